@@ -1,0 +1,2 @@
+orvo_bench(platform_bench ${CMAKE_CURRENT_LIST_DIR}/platform/PlatformBench.cpp)
+target_link_libraries(platform_bench PRIVATE Channel Text Crypto)

@@ -1,0 +1,66 @@
+# Every module is one directory holding its headers and sources, built into
+# one library target named after the module; its tests live in tests/.
+
+# orvo_add_package(<dir>): adds every module found below <dir> (a directory
+# with a CMakeLists.txt, nested modules such as OrvoStore/SQLite included).
+function(orvo_add_package package)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/${package}/*/CMakeLists.txt")
+  list(SORT lists)
+  foreach(list_file IN LISTS lists)
+    get_filename_component(dir "${list_file}" DIRECTORY)
+    file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}/${package}" "${dir}")
+    # tests/ and fixture folders are added by their module, not here.
+    if(rel MATCHES "(^|/)(tests|fixtures|fuzz)(/|$)")
+      continue()
+    endif()
+    add_subdirectory("${dir}")
+  endforeach()
+endfunction()
+
+# The directory of the package that holds the current module (the include root).
+function(_orvo_package_root out)
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(package platform speech kit app)
+    if(dir MATCHES "^${CMAKE_SOURCE_DIR}/${package}(/|$)")
+      set(${out} "${CMAKE_SOURCE_DIR}/${package}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "module outside a package: ${dir}")
+endfunction()
+
+# orvo_module(<Name> [DEPS targets...] [PRIVATE_DEPS targets...]
+#             [TEST_DEPS targets...] [SOURCES extra...])
+# Builds the module library from the .cpp files beside the CMakeLists (an
+# interface library when there are none) and its gtest suite from tests/*.cpp.
+function(orvo_module name)
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;SOURCES" ${ARGN})
+  _orvo_package_root(root)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(APPEND sources ${M_SOURCES})
+  if(sources)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC "${root}")
+    target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE ${headers})
+    target_include_directories(${name} INTERFACE "${root}")
+    target_link_libraries(${name} INTERFACE ${M_DEPS} ${M_PRIVATE_DEPS})
+  endif()
+
+  file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  if(test_sources)
+    add_executable(${name}_tests ${test_sources})
+    target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      ORVO_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
+      ORVO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    gtest_discover_tests(${name}_tests
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 LABELS ${name})
+  endif()
+endfunction()

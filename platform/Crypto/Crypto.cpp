@@ -1,0 +1,93 @@
+#include "Crypto/Crypto.h"
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::crypto {
+namespace {
+
+void ensureInitialised() {
+    static const bool ok = sodium_init() >= 0;
+    if (!ok) throw CryptoError("libsodium could not be initialised");
+}
+
+static_assert(sizeof(crypto_hash_sha256_state) <= 512, "state buffer too small");
+
+}  // namespace
+
+Sha256::Sha256() {
+    ensureInitialised();
+    crypto_hash_sha256_init(reinterpret_cast<crypto_hash_sha256_state*>(state_));
+}
+
+void Sha256::update(std::span<const std::uint8_t> bytes) {
+    crypto_hash_sha256_update(reinterpret_cast<crypto_hash_sha256_state*>(state_), bytes.data(), bytes.size());
+}
+
+void Sha256::update(std::string_view bytes) {
+    update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+Sha256Digest Sha256::finish() {
+    if (finished_) throw CryptoError("SHA-256 digest finished twice");
+    finished_ = true;
+    Sha256Digest out{};
+    crypto_hash_sha256_final(reinterpret_cast<crypto_hash_sha256_state*>(state_), out.data());
+    return out;
+}
+
+Sha256Digest sha256(std::span<const std::uint8_t> bytes) {
+    Sha256 h;
+    h.update(bytes);
+    return h.finish();
+}
+
+Sha256Digest sha256(std::string_view bytes) {
+    Sha256 h;
+    h.update(bytes);
+    return h.finish();
+}
+
+Sha256Digest sha256File(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw CryptoError("cannot open file for hashing: " + std::string(std::strerror(errno)));
+    Sha256 h;
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throw CryptoError("cannot read file for hashing: " + std::string(std::strerror(err)));
+        }
+        if (n == 0) break;
+        h.update(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    return h.finish();
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (auto b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0xF]);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> randomBytes(std::size_t count) {
+    ensureInitialised();
+    std::vector<std::uint8_t> out(count);
+    randombytes_buf(out.data(), out.size());
+    return out;
+}
+
+}  // namespace platform::crypto

@@ -1,0 +1,48 @@
+#pragma once
+// SHA-256 digests and secure random bytes (libsodium underneath).
+
+#include "Error/Error.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::crypto {
+
+class CryptoError : public Error {
+public:
+    using Error::Error;
+};
+
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+Sha256Digest sha256(std::span<const std::uint8_t> bytes);
+Sha256Digest sha256(std::string_view bytes);
+
+// Streams the file in blocks; throws CryptoError when it cannot be read, so a
+// digest that could not be computed never passes for a match.
+Sha256Digest sha256File(const std::filesystem::path& path);
+
+// Incremental digest for data that arrives in pieces.
+class Sha256 {
+public:
+    Sha256();
+    void update(std::span<const std::uint8_t> bytes);
+    void update(std::string_view bytes);
+    Sha256Digest finish();
+
+private:
+    alignas(64) unsigned char state_[512];
+    bool finished_ = false;
+};
+
+std::string hex(std::span<const std::uint8_t> bytes);
+
+std::vector<std::uint8_t> randomBytes(std::size_t count);
+
+}  // namespace platform::crypto

@@ -1,0 +1,33 @@
+#include "Crypto/Crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace platform::crypto;
+
+TEST(Crypto, Sha256KnownVectors) {
+    EXPECT_EQ(hex(sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex(sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    Sha256 pieces;
+    pieces.update("a");
+    pieces.update("bc");
+    EXPECT_EQ(pieces.finish(), sha256("abc"));
+}
+
+TEST(Crypto, FileDigestStreamsAndFailsLoudly) {
+    const auto path = std::filesystem::path(ORVO_TEST_BINARY_DIR) / "digest-input.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string block(3 << 20, 'x');  // spans several read blocks
+        out << block;
+    }
+    EXPECT_EQ(sha256File(path), sha256(std::string(3 << 20, 'x')));
+    EXPECT_THROW(sha256File(path.string() + ".missing"), CryptoError);
+}
+
+TEST(Crypto, RandomBytesDiffer) {
+    EXPECT_EQ(randomBytes(32).size(), 32u);
+    EXPECT_NE(randomBytes(16), randomBytes(16));
+}

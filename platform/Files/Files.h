@@ -1,0 +1,50 @@
+#pragma once
+// Crash-safe file writes and owner-only folders.
+
+#include "Error/Error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform::files {
+
+class FileError : public Error {
+public:
+    FileError(const std::string& what, std::filesystem::path path, int errnoValue)
+        : Error(what, "The file could not be saved."), path_(std::move(path)), errno_(errnoValue) {}
+    const std::filesystem::path& path() const { return path_; }
+    int errnoValue() const { return errno_; }
+
+private:
+    std::filesystem::path path_;
+    int errno_;
+};
+
+struct AtomicWriteOptions {
+    mode_t mode = 0600;
+    // Called after the temporary file is complete and synced, just before it
+    // replaces the target. A hook that throws abandons the write: the
+    // temporary file is removed and the old file stays as it was.
+    std::function<void(const std::filesystem::path& temporary)> beforeRename;
+};
+
+// Writes to a temporary file (mode 0600 until done) in the same folder,
+// fsyncs it, renames it over `path` and fsyncs the folder. Readers see the
+// old file or the new one, never a mix.
+void writeAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                     const AtomicWriteOptions& options = {});
+void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                     const AtomicWriteOptions& options = {});
+
+// Creates the folder and its missing parents; the folder itself gets mode
+// 0700, and an existing one is tightened to 0700.
+void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
+
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace platform::files

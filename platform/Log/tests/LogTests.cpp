@@ -1,0 +1,51 @@
+#include "Log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct CapturedLog {
+    std::vector<LogRecord> records;
+    CapturedLog() {
+        setLogSink([this](const LogRecord& r) { records.push_back(r); });
+    }
+    ~CapturedLog() {
+        setLogSink({});
+        setMinimumLogLevel(LogLevel::defaultLevel);
+    }
+};
+
+}  // namespace
+
+TEST(Log, ValuesArePrivateUnlessMarkedPublic) {
+    CapturedLog captured;
+    Logger logger("com.orvo.store", "database");
+    const std::string secret = "token-abc";
+    logger.error("open failed for {} after {} tries ({})", secret, pub(3), pub(std::string("busy")));
+    ASSERT_EQ(captured.records.size(), 1u);
+    EXPECT_EQ(captured.records[0].message, "open failed for <private> after 3 tries (busy)");
+    EXPECT_EQ(captured.records[0].subsystem, "com.orvo.store");
+    EXPECT_EQ(captured.records[0].category, "database");
+    EXPECT_EQ(captured.records[0].level, LogLevel::error);
+}
+
+TEST(Log, MinimumLevelFilters) {
+    CapturedLog captured;
+    Logger logger("s", "c");
+    setMinimumLogLevel(LogLevel::defaultLevel);
+    logger.debug("d");
+    logger.info("i");
+    logger.notice("n");
+    logger.fault("f");
+    ASSERT_EQ(captured.records.size(), 2u);
+    EXPECT_EQ(captured.records[0].level, LogLevel::defaultLevel);
+    EXPECT_EQ(captured.records[1].level, LogLevel::fault);
+    setMinimumLogLevel(LogLevel::debug);
+    logger.debug("d");
+    EXPECT_EQ(captured.records.size(), 3u);
+    EXPECT_EQ(logLevelName(LogLevel::defaultLevel), "default");
+}

@@ -1,0 +1,127 @@
+#include "Text/Text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace platform::text {
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) throw TextError("ICU character break iterator unavailable");
+    it->setText(text);
+    return it;
+}
+
+const icu::Normalizer2& normalizer(bool composed) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n =
+        composed ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || !n) throw TextError("ICU normalizer unavailable");
+    return *n;
+}
+
+icu::UnicodeString normalize(const icu::UnicodeString& s, bool composed) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out = normalizer(composed).normalize(s, status);
+    if (U_FAILURE(status)) throw TextError("ICU normalization failed");
+    return out;
+}
+
+}  // namespace
+
+std::size_t graphemeCount(std::string_view utf8) {
+    if (utf8.empty()) return 0;
+    const icu::UnicodeString text = fromUtf8(utf8);
+    auto it = characterIterator(text);
+    std::size_t count = 0;
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next()) ++count;
+    return count;
+}
+
+std::string graphemePrefix(std::string_view utf8, std::size_t count) {
+    if (count == 0 || utf8.empty()) return {};
+    const icu::UnicodeString text = fromUtf8(utf8);
+    auto it = characterIterator(text);
+    int32_t end = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int32_t p = it->next();
+        if (p == icu::BreakIterator::DONE) return toUtf8(text);
+        end = p;
+    }
+    return toUtf8(icu::UnicodeString(text, 0, end));
+}
+
+std::string lowercased(std::string_view utf8) {
+    icu::UnicodeString s = fromUtf8(utf8);
+    s.toLower(icu::Locale::getRoot());
+    return toUtf8(s);
+}
+
+std::string uppercased(std::string_view utf8) {
+    icu::UnicodeString s = fromUtf8(utf8);
+    s.toUpper(icu::Locale::getRoot());
+    return toUtf8(s);
+}
+
+std::string nfc(std::string_view utf8) { return toUtf8(normalize(fromUtf8(utf8), true)); }
+
+std::string nfd(std::string_view utf8) { return toUtf8(normalize(fromUtf8(utf8), false)); }
+
+std::string foldCaseAndDiacritics(std::string_view utf8) {
+    const icu::UnicodeString decomposed = normalize(fromUtf8(utf8), false);
+    icu::UnicodeString stripped;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        i += U16_LENGTH(c);
+        if (u_charType(c) == U_NON_SPACING_MARK) continue;
+        // Letters with a stroke have no decomposition but read as their base.
+        switch (c) {
+            case 0x0110: case 0x0111: stripped.append(UChar32('d')); continue;
+            case 0x0141: case 0x0142: stripped.append(UChar32('l')); continue;
+            case 0x00D8: case 0x00F8: stripped.append(UChar32('o')); continue;
+            default: stripped.append(c);
+        }
+    }
+    stripped.foldCase();
+    return toUtf8(normalize(stripped, true));
+}
+
+bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b) {
+    return foldCaseAndDiacritics(a) == foldCaseAndDiacritics(b);
+}
+
+bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) return true;
+    return foldCaseAndDiacritics(haystack).find(foldCaseAndDiacritics(needle)) != std::string::npos;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    int32_t i = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace platform::text

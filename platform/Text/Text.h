@@ -1,0 +1,41 @@
+#pragma once
+// Unicode text rules on UTF-8 strings (ICU underneath): user-perceived
+// characters, full lower-casing, normal forms and loose comparison.
+
+#include "Error/Error.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+class TextError : public Error {
+public:
+    using Error::Error;
+};
+
+// Number of extended grapheme clusters ("characters" as people count them).
+std::size_t graphemeCount(std::string_view utf8);
+
+// The first `count` grapheme clusters, never splitting one.
+std::string graphemePrefix(std::string_view utf8, std::size_t count);
+
+// Full Unicode lower- and upper-casing (root locale), e.g. "ẞ" and "İ".
+std::string lowercased(std::string_view utf8);
+std::string uppercased(std::string_view utf8);
+
+std::string nfc(std::string_view utf8);
+std::string nfd(std::string_view utf8);
+
+// Folded form used for loose matching: canonical decomposition, marks
+// removed, case folded, recomposed. "Café", "CAFE" and "café" fold alike.
+std::string foldCaseAndDiacritics(std::string_view utf8);
+
+bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b);
+bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle);
+
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace platform::text
