@@ -1,0 +1,484 @@
+#include "Http/Client.h"
+
+#include "Error/Error.h"
+#include "Http/Url.h"
+#include "Log/Log.h"
+
+#include <curl/curl.h>
+
+#include <strings.h>
+#include <cmath>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace platform::http {
+
+namespace {
+
+const Logger& logger() {
+    static const Logger instance("orvo.platform", "Http");
+    return instance;
+}
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isCredentialHeader(std::string_view name) {
+    for (std::string_view credential : {"authorization", "proxy-authorization", "cookie"}) {
+        if (name.size() == credential.size() &&
+            strncasecmp(name.data(), credential.data(), name.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool isToken(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (!isTokenChar(c)) return false;
+    }
+    return true;
+}
+
+bool isSafeValue(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c == '\r' || c == '\n' || c == '\0') return false;
+    }
+    return true;
+}
+
+void validate(const Request& request) {
+    if (!isToken(request.method)) {
+        throw HttpError(HttpError::Kind::invalidRequest, "unusable HTTP method");
+    }
+    for (const auto& [name, value] : request.headers) {
+        if (!isToken(name) || !isSafeValue(value)) {
+            throw HttpError(HttpError::Kind::invalidRequest, "unusable header " + name);
+        }
+    }
+    if (request.bearerToken &&
+        (request.bearerToken->empty() || !isSafeValue(*request.bearerToken))) {
+        throw HttpError(HttpError::Kind::invalidRequest, "unusable bearer token");
+    }
+    if (request.maxRedirects < 0) {
+        throw HttpError(HttpError::Kind::invalidRequest, "negative redirect limit");
+    }
+    checkFetchable(request.url);
+}
+
+HttpError errorFor(CURLcode code, const std::string& host, const char* detail) {
+    std::string message = host + ": " + curl_easy_strerror(code);
+    if (detail != nullptr && detail[0] != '\0') message += std::string(" (") + detail + ")";
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpError(HttpError::Kind::timedOut, message);
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+            return HttpError(HttpError::Kind::connectionFailed, message);
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return HttpError(HttpError::Kind::insecureUrl, message);
+        case CURLE_URL_MALFORMAT:
+            return HttpError(HttpError::Kind::invalidUrl, message);
+        default:
+            return HttpError(HttpError::Kind::transferFailed, message);
+    }
+}
+
+// One request and the hops of its redirects, driven by a multi handle.
+class Exchange {
+  public:
+    Exchange(const Request& request, const StreamHandler& handler)
+        : request_(request),
+          handler_(handler),
+          url_(request.url),
+          method_(request.method),
+          body_(request.body),
+          redirectsLeft_(request.maxRedirects) {
+        easy_ = curl_easy_init();
+        if (easy_ == nullptr) throw std::bad_alloc();
+    }
+    ~Exchange() {
+        curl_easy_cleanup(easy_);
+        curl_slist_free_all(headerList_);
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    CURL* easy() const { return easy_; }
+    std::size_t index = 0;
+
+    // Prepares the easy handle for the current hop.
+    void configure() {
+        curl_easy_reset(easy_);
+        curl_slist_free_all(headerList_);
+        headerList_ = nullptr;
+        head_ = ResponseHead{};
+        statusOfBlock_ = 0;
+        hopIsRedirect_ = false;
+        headDelivered_ = false;
+        errorBuffer_[0] = '\0';
+
+        host_ = originOf(url_).host;
+        curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy_, CURLOPT_VERBOSE, 0L);
+        curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Orvo");
+        curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+        curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request_.connectTimeout));
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
+                         std::max(1L, static_cast<long>(std::ceil(request_.idleTimeout))));
+        if (request_.totalTimeout) {
+            curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, milliseconds(*request_.totalTimeout));
+        }
+        // A proxy from the environment has no business seeing loopback test
+        // traffic.
+        if (isLoopbackHost(host_)) curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+
+        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Exchange::onHeaderLine);
+        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::onBodyBytes);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+
+        if (method_ == "GET") {
+            curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+        } else if (method_ == "HEAD") {
+            curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+        } else {
+            if (method_ != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+            curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body_.size()));
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+        }
+
+        for (const auto& [name, value] : request_.headers) {
+            if (!firstHop_ && isCredentialHeader(name)) continue;
+            appendHeader(name + ": " + value);
+        }
+        if (firstHop_ && request_.bearerToken) {
+            appendHeader("Authorization: Bearer " + *request_.bearerToken);
+        }
+        // Bodies go straight out instead of waiting for "100 Continue".
+        appendHeader("Expect:");
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+    }
+
+    enum class Outcome { finished, redirected };
+
+    // Called when the hop's transfer ended; throws the hop's failure.
+    Outcome complete(CURLcode code) {
+        if (callbackError_) std::rethrow_exception(callbackError_);
+        if (stoppedByHandler_) {
+            response_.complete = false;
+            fillResponse();
+            return Outcome::finished;
+        }
+        if (code != CURLE_OK) throw errorFor(code, host_, errorBuffer_);
+        if (hopIsRedirect_) {
+            char* target = nullptr;
+            curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target);
+            std::string next = target != nullptr ? std::string(target) : std::string();
+            if (next.empty()) {
+                fillResponse();
+                return Outcome::finished;
+            }
+            if (redirectsLeft_ == 0) {
+                throw HttpError(
+                    HttpError::Kind::tooManyRedirects,
+                    host_ + ": more than " + std::to_string(request_.maxRedirects) + " redirects");
+            }
+            --redirectsLeft_;
+            checkFetchable(next);
+            long status = head_.status;
+            if (status == 303 || ((status == 301 || status == 302) && method_ == "POST")) {
+                if (method_ != "HEAD") method_ = "GET";
+                body_.clear();
+            }
+            logger().debug("redirect {} from {} to {}", pub(status), pub(host_),
+                           pub(originOf(next).host));
+            url_ = std::move(next);
+            firstHop_ = false;
+            return Outcome::redirected;
+        }
+        fillResponse();
+        logger().debug("{} {} answered {}", pub(method_), pub(host_), pub(head_.status));
+        return Outcome::finished;
+    }
+
+    Response& response() { return response_; }
+
+  private:
+    static long milliseconds(double seconds) {
+        return std::max(1L, static_cast<long>(std::ceil(seconds * 1000.0)));
+    }
+
+    void appendHeader(const std::string& line) {
+        curl_slist* grown = curl_slist_append(headerList_, line.c_str());
+        if (grown == nullptr) throw std::bad_alloc();
+        headerList_ = grown;
+    }
+
+    void fillResponse() {
+        response_.status = head_.status;
+        response_.headers = head_.headers;
+        response_.url = url_;
+    }
+
+    // The end of a header block: an interim answer, a redirect hop, or the
+    // final head that the handler gets to see.
+    bool headerBlockEnded() {
+        head_.status = statusOfBlock_;
+        if (head_.status >= 100 && head_.status < 200) {
+            head_.headers.clear();
+            return true;
+        }
+        bool redirect = head_.status >= 300 && head_.status < 400 && head_.status != 304 &&
+                        request_.redirects == RedirectPolicy::followWithoutCredentials &&
+                        head_.headers.value("Location").has_value();
+        if (redirect) {
+            hopIsRedirect_ = true;
+            return true;
+        }
+        headDelivered_ = true;
+        head_.url = url_;
+        if (handler_.onHead && !handler_.onHead(head_)) {
+            stoppedByHandler_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    static std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* exchange = static_cast<Exchange*>(self);
+        std::size_t length = size * count;
+        try {
+            std::string_view line(data, length);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+                line.remove_suffix(1);
+            }
+            if (line.rfind("HTTP/", 0) == 0) {
+                exchange->head_.headers.clear();
+                std::size_t space = line.find(' ');
+                exchange->statusOfBlock_ =
+                    space == std::string_view::npos
+                        ? 0
+                        : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+            } else if (line.empty()) {
+                if (!exchange->headerBlockEnded()) return 0;
+            } else if (line.front() != ' ' && line.front() != '\t') {
+                std::size_t colon = line.find(':');
+                if (colon != std::string_view::npos) {
+                    std::string_view value = line.substr(colon + 1);
+                    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+                        value.remove_prefix(1);
+                    }
+                    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+                        value.remove_suffix(1);
+                    }
+                    exchange->head_.headers.add(std::string(line.substr(0, colon)),
+                                                std::string(value));
+                }
+            }
+            return length;
+        } catch (...) {
+            exchange->callbackError_ = std::current_exception();
+            return 0;
+        }
+    }
+
+    static std::size_t onBodyBytes(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* exchange = static_cast<Exchange*>(self);
+        std::size_t length = size * count;
+        if (exchange->hopIsRedirect_) return length;
+        try {
+            if (!exchange->headDelivered_) {
+                // A body without a finished head (HTTP/0.9 style) is refused.
+                throw HttpError(HttpError::Kind::transferFailed,
+                                exchange->host_ + ": body before response headers");
+            }
+            exchange->response_.bodyBytes += static_cast<long long>(length);
+            if (exchange->handler_.onBody) {
+                auto bytes = std::span<const std::uint8_t>(
+                    reinterpret_cast<const std::uint8_t*>(data), length);
+                if (!exchange->handler_.onBody(bytes)) {
+                    exchange->stoppedByHandler_ = true;
+                    return 0;
+                }
+            } else {
+                exchange->response_.body.append(data, length);
+            }
+            return length;
+        } catch (...) {
+            exchange->callbackError_ = std::current_exception();
+            return 0;
+        }
+    }
+
+    const Request& request_;
+    const StreamHandler& handler_;
+    CURL* easy_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+
+    std::string url_;
+    std::string host_;
+    std::string method_;
+    std::string body_;
+    int redirectsLeft_;
+    bool firstHop_ = true;
+
+    ResponseHead head_;
+    long statusOfBlock_ = 0;
+    bool hopIsRedirect_ = false;
+    bool headDelivered_ = false;
+    bool stoppedByHandler_ = false;
+    std::exception_ptr callbackError_;
+    Response response_;
+};
+
+// Owns the multi handle and removes every easy handle still attached, so an
+// exception anywhere leaves nothing behind.
+class Multi {
+  public:
+    Multi() : multi_(curl_multi_init()) {
+        if (multi_ == nullptr) throw std::bad_alloc();
+    }
+    ~Multi() {
+        for (CURL* easy : attached_) curl_multi_remove_handle(multi_, easy);
+        curl_multi_cleanup(multi_);
+    }
+    Multi(const Multi&) = delete;
+    Multi& operator=(const Multi&) = delete;
+
+    CURLM* get() const { return multi_; }
+    void add(CURL* easy) {
+        CURLMcode code = curl_multi_add_handle(multi_, easy);
+        if (code != CURLM_OK) {
+            throw HttpError(
+                HttpError::Kind::transferFailed,
+                std::string("could not start a transfer: ") + curl_multi_strerror(code));
+        }
+        attached_.push_back(easy);
+    }
+    void remove(CURL* easy) {
+        curl_multi_remove_handle(multi_, easy);
+        std::erase(attached_, easy);
+    }
+
+  private:
+    CURLM* multi_;
+    std::vector<CURL*> attached_;
+};
+
+void run(const std::vector<const Request*>& requests,
+         const std::vector<const StreamHandler*>& handlers, std::size_t maxConcurrent,
+         const std::function<void(std::size_t, Response&)>& onFinished, std::stop_token stop) {
+    initialiseCurlOnce();
+    for (const Request* request : requests) validate(*request);
+    if (stop.stop_requested()) throw CancellationError();
+
+    maxConcurrent = std::max<std::size_t>(maxConcurrent, 1);
+    // Declared before the multi handle so that it outlives it: the multi
+    // handle detaches the easy handles before their owners free them.
+    std::deque<std::unique_ptr<Exchange>> active;
+    Multi multi;
+    curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maxConcurrent));
+    std::stop_callback wake(stop, [&multi] { curl_multi_wakeup(multi.get()); });
+
+    std::size_t nextToStart = 0;
+    auto startNext = [&] {
+        auto exchange = std::make_unique<Exchange>(*requests[nextToStart], *handlers[nextToStart]);
+        exchange->index = nextToStart++;
+        exchange->configure();
+        multi.add(exchange->easy());
+        active.push_back(std::move(exchange));
+    };
+    while (nextToStart < requests.size() && active.size() < maxConcurrent) startNext();
+
+    while (!active.empty()) {
+        int running = 0;
+        CURLMcode code = curl_multi_perform(multi.get(), &running);
+        if (code != CURLM_OK) {
+            throw HttpError(HttpError::Kind::transferFailed,
+                            std::string("transfer loop failed: ") + curl_multi_strerror(code));
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
+            CURLcode result = message->data.result;
+            Exchange* exchange = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &exchange);
+            multi.remove(easy);
+            if (exchange->complete(result) == Exchange::Outcome::redirected) {
+                exchange->configure();
+                multi.add(exchange->easy());
+                continue;
+            }
+            onFinished(exchange->index, exchange->response());
+            std::erase_if(active, [exchange](const auto& held) { return held.get() == exchange; });
+            if (nextToStart < requests.size()) startNext();
+        }
+        if (stop.stop_requested()) throw CancellationError();
+        if (active.empty()) break;
+        code = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+        if (code != CURLM_OK) {
+            throw HttpError(HttpError::Kind::transferFailed,
+                            std::string("transfer loop failed: ") + curl_multi_strerror(code));
+        }
+        if (stop.stop_requested()) throw CancellationError();
+    }
+}
+
+}  // namespace
+
+Client::Client() {
+    initialiseCurlOnce();
+}
+
+Response Client::send(const Request& request, std::stop_token stop) const {
+    return send(request, StreamHandler{}, stop);
+}
+
+Response Client::send(const Request& request, const StreamHandler& handler,
+                      std::stop_token stop) const {
+    Response result;
+    run(
+        {&request}, {&handler}, 1,
+        [&result](std::size_t, Response& response) { result = std::move(response); }, stop);
+    return result;
+}
+
+void Client::sendAll(const std::vector<Transfer>& transfers, std::size_t maxConcurrent,
+                     const std::function<void(std::size_t, Response&)>& onFinished,
+                     std::stop_token stop) const {
+    std::vector<const Request*> requests;
+    std::vector<const StreamHandler*> handlers;
+    for (const Transfer& transfer : transfers) {
+        requests.push_back(&transfer.request);
+        handlers.push_back(&transfer.handler);
+    }
+    run(requests, handlers, maxConcurrent, onFinished, stop);
+}
+
+}  // namespace platform::http

@@ -1,0 +1,54 @@
+#pragma once
+// The one HTTP client of Orvo, on libcurl. Every call blocks the calling
+// thread until the exchange ends and can be cancelled through its stop token
+// (CancellationError). Only https is fetched, except plain http to loopback;
+// redirects are followed without credentials; time-outs are idle time-outs
+// unless the request asks for a total one. Safe to use from any thread.
+
+#include "Http/HttpError.h"
+#include "Http/Request.h"
+#include "Http/Response.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+namespace platform::http {
+
+// Receives a response as it arrives instead of collecting its body. Either
+// callback may return false to stop the transfer (the response then comes
+// back with complete == false) or throw, which ends the call with that
+// exception. Neither sees the answers of redirect hops.
+struct StreamHandler {
+    std::function<bool(const ResponseHead&)> onHead;
+    // When absent the body is collected into Response::body.
+    std::function<bool(std::span<const std::uint8_t>)> onBody;
+};
+
+struct Transfer {
+    Request request;
+    StreamHandler handler;
+};
+
+class Client {
+  public:
+    Client();
+
+    Response send(const Request& request, std::stop_token stop = {}) const;
+    Response send(const Request& request, const StreamHandler& handler,
+                  std::stop_token stop = {}) const;
+
+    // Runs the transfers with at most maxConcurrent in flight (at least one),
+    // starting them in order and sharing connections. onFinished runs on the
+    // calling thread as each transfer ends with a response (any status). The
+    // first failure (a transport error, or an exception from a handler or
+    // from onFinished) cancels the transfers still in flight and is rethrown.
+    void sendAll(const std::vector<Transfer>& transfers, std::size_t maxConcurrent,
+                 const std::function<void(std::size_t index, Response&)>& onFinished,
+                 std::stop_token stop = {}) const;
+};
+
+}  // namespace platform::http

@@ -1,0 +1,45 @@
+#include "Http/HttpError.h"
+
+namespace platform::http {
+
+namespace {
+
+std::string userText(HttpError::Kind kind) {
+    switch (kind) {
+        case HttpError::Kind::timedOut:
+            return "The server stopped responding.";
+        case HttpError::Kind::connectionFailed:
+            return "The server could not be reached.";
+        case HttpError::Kind::transferFailed:
+            return "The connection to the server was interrupted.";
+        default:
+            return "The request could not be sent.";
+    }
+}
+
+}  // namespace
+
+HttpError::HttpError(Kind kind, const std::string& message)
+    : Error(message, userText(kind)), kind_(kind) {}
+
+std::string_view rawValue(HttpError::Kind kind) {
+    switch (kind) {
+        case HttpError::Kind::invalidUrl:
+            return "invalidUrl";
+        case HttpError::Kind::insecureUrl:
+            return "insecureUrl";
+        case HttpError::Kind::invalidRequest:
+            return "invalidRequest";
+        case HttpError::Kind::tooManyRedirects:
+            return "tooManyRedirects";
+        case HttpError::Kind::timedOut:
+            return "timedOut";
+        case HttpError::Kind::connectionFailed:
+            return "connectionFailed";
+        case HttpError::Kind::transferFailed:
+            return "transferFailed";
+    }
+    return "unknown";
+}
+
+}  // namespace platform::http

@@ -1,0 +1,43 @@
+#pragma once
+// The HTTP client's one error type. Messages name the host at most, never a
+// full URL (signed download links carry secrets in their query).
+
+#include "Error/Error.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::http {
+
+class HttpError : public Error {
+  public:
+    enum class Kind {
+        // The URL does not parse, or names no host.
+        invalidUrl,
+        // Not https, and not plain http to a loopback address.
+        insecureUrl,
+        // A method or header that cannot be sent as given (line breaks in a
+        // value would smuggle extra headers).
+        invalidRequest,
+        // More redirects than the request allows.
+        tooManyRedirects,
+        // Nothing arrived for the idle time-out, or the total time-out passed.
+        timedOut,
+        // Name resolution, connection or TLS set-up failed.
+        connectionFailed,
+        // The connection broke or the server sent something that is not HTTP.
+        transferFailed,
+    };
+
+    HttpError(Kind kind, const std::string& message);
+
+    Kind kind() const { return kind_; }
+
+  private:
+    Kind kind_;
+};
+
+std::string_view rawValue(HttpError::Kind kind);
+
+}  // namespace platform::http

@@ -1,0 +1,527 @@
+#include "Error/Error.h"
+#include "Http/Client.h"
+#include "Http/testing/LoopbackServer.h"
+#include "Log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform::http {
+namespace {
+
+using testing::LoopbackServer;
+using namespace std::chrono_literals;
+
+// Runs a blocking call on another thread so a hang fails the test instead of
+// stalling the suite.
+template <class F>
+auto withDeadline(F&& body, std::chrono::seconds limit = 20s) {
+    auto future = std::async(std::launch::async, std::forward<F>(body));
+    if (future.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "call did not return in time";
+        std::abort();
+    }
+    return future.get();
+}
+
+HttpError::Kind kindOf(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const HttpError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no HttpError";
+    return HttpError::Kind::invalidUrl;
+}
+
+struct Seen {
+    std::mutex mutex;
+    std::vector<std::string> paths;
+    std::vector<std::string> authorizations;
+    std::vector<std::string> cookies;
+    void record(const httplib::Request& request) {
+        std::lock_guard lock(mutex);
+        paths.push_back(request.path);
+        authorizations.push_back(request.get_header_value("Authorization"));
+        cookies.push_back(request.get_header_value("Cookie"));
+    }
+};
+
+TEST(HttpClient, GetReturnsStatusHeadersAndBodyAndSendsTheToken) {
+    LoopbackServer server;
+    Seen seen;
+    server.server().Get("/models",
+                        [&](const httplib::Request& request, httplib::Response& response) {
+                            seen.record(request);
+                            response.status = 200;
+                            response.set_header("X-Repo-Commit", "abc123");
+                            response.set_content("{\"ok\":true}", "application/json");
+                        });
+    server.server().Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("nope", "text/plain");
+    });
+
+    Client client;
+    Request request;
+    request.url = server.url("/models");
+    request.bearerToken = "hf_secret";
+    Response response = withDeadline([&] { return client.send(request); });
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "{\"ok\":true}");
+    EXPECT_EQ(response.bodyBytes, 11);
+    EXPECT_TRUE(response.complete);
+    EXPECT_EQ(response.headers.value("x-repo-commit"), "abc123");
+    EXPECT_EQ(response.url, server.url("/models"));
+    ASSERT_EQ(seen.authorizations.size(), 1u);
+    EXPECT_EQ(seen.authorizations[0], "Bearer hf_secret");
+
+    // Error statuses are answers, not failures.
+    request.url = server.url("/missing");
+    Response missing = withDeadline([&] { return client.send(request); });
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, "nope");
+}
+
+TEST(HttpClient, RedirectsAreFollowedWithoutAnyCredential) {
+    LoopbackServer hub;
+    LoopbackServer cdn;
+    Seen hubSeen;
+    Seen cdnSeen;
+    hub.server().Get("/resolve", [&](const httplib::Request& request, httplib::Response& response) {
+        hubSeen.record(request);
+        response.status = 302;
+        response.set_header("Location", cdn.url("/blob?signature=s3cr3t"));
+        response.set_content("redirect body must not reach the handler", "text/plain");
+    });
+    hub.server().Get("/relative",
+                     [&](const httplib::Request& request, httplib::Response& response) {
+                         hubSeen.record(request);
+                         response.status = 307;
+                         response.set_header("Location", "/landing");
+                     });
+    hub.server().Get("/landing", [&](const httplib::Request& request, httplib::Response& response) {
+        hubSeen.record(request);
+        response.set_content("landed", "text/plain");
+    });
+    cdn.server().Get("/blob", [&](const httplib::Request& request, httplib::Response& response) {
+        cdnSeen.record(request);
+        response.set_content("weights", "application/octet-stream");
+    });
+
+    Client client;
+    Request request;
+    request.url = hub.url("/resolve");
+    request.bearerToken = "hf_secret";
+    request.headers = {{"Cookie", "session=1"}, {"Authorization", "Basic abc"}, {"X-Keep", "1"}};
+    std::vector<long> headsSeen;
+    std::string streamed;
+    StreamHandler handler;
+    handler.onHead = [&](const ResponseHead& head) {
+        headsSeen.push_back(head.status);
+        return true;
+    };
+    handler.onBody = [&](std::span<const std::uint8_t> bytes) {
+        streamed.append(bytes.begin(), bytes.end());
+        return true;
+    };
+    Response response = withDeadline([&] { return client.send(request, handler); });
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(streamed, "weights");
+    EXPECT_EQ(headsSeen, std::vector<long>{200});
+    EXPECT_EQ(response.url, cdn.url("/blob?signature=s3cr3t"));
+    ASSERT_EQ(cdnSeen.authorizations.size(), 1u);
+    EXPECT_EQ(cdnSeen.authorizations[0], "");
+    EXPECT_EQ(cdnSeen.cookies[0], "");
+    // Only the first hop carried credentials.
+    ASSERT_EQ(hubSeen.authorizations.size(), 1u);
+    EXPECT_NE(hubSeen.authorizations[0], "");
+
+    // Even a redirect back to the same origin drops the credentials.
+    request.url = hub.url("/relative");
+    request.headers.clear();
+    Response relative = withDeadline([&] { return client.send(request); });
+    EXPECT_EQ(relative.body, "landed");
+    ASSERT_EQ(hubSeen.authorizations.size(), 3u);
+    EXPECT_EQ(hubSeen.authorizations[1], "Bearer hf_secret");
+    EXPECT_EQ(hubSeen.authorizations[2], "");
+}
+
+TEST(HttpClient, RedirectPolicyAndLimits) {
+    LoopbackServer server;
+    server.server().Get("/loop", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = 302;
+        response.set_header("Location", "/loop");
+    });
+    server.server().Get("/downgrade", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = 301;
+        response.set_header("Location", "http://hub.example.org/plain");
+    });
+
+    Client client;
+    Request request;
+    request.url = server.url("/loop");
+    request.redirects = RedirectPolicy::none;
+    Response unfollowed = withDeadline([&] { return client.send(request); });
+    EXPECT_EQ(unfollowed.status, 302);
+    EXPECT_EQ(unfollowed.headers.value("Location"), "/loop");
+
+    request.redirects = RedirectPolicy::followWithoutCredentials;
+    request.maxRedirects = 3;
+    EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
+              HttpError::Kind::tooManyRedirects);
+
+    request.url = server.url("/downgrade");
+    EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
+              HttpError::Kind::insecureUrl);
+}
+
+TEST(HttpClient, RefusesUnsafeRequestsBeforeConnecting) {
+    Client client;
+    struct Case {
+        Request request;
+        HttpError::Kind kind;
+    };
+    Request plain;
+    plain.url = "http://hub.example.org/x";
+    Request injectedHeader;
+    injectedHeader.url = "http://127.0.0.1:1/x";
+    injectedHeader.headers = {{"X-A", "1\r\nX-Evil: 2"}};
+    Request injectedToken;
+    injectedToken.url = "http://127.0.0.1:1/x";
+    injectedToken.bearerToken = "t\nX-Evil: 2";
+    Request badMethod;
+    badMethod.url = "http://127.0.0.1:1/x";
+    badMethod.method = "GET /other";
+    const Case cases[] = {
+        {plain, HttpError::Kind::insecureUrl},
+        {injectedHeader, HttpError::Kind::invalidRequest},
+        {injectedToken, HttpError::Kind::invalidRequest},
+        {badMethod, HttpError::Kind::invalidRequest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.kind));
+        EXPECT_EQ(kindOf([&] { client.send(c.request); }), c.kind);
+    }
+}
+
+TEST(HttpClient, PostsJsonAndSeeOtherTurnsIntoGet) {
+    LoopbackServer server;
+    std::mutex mutex;
+    std::string receivedBody;
+    std::string receivedType;
+    server.server().Post("/events",
+                         [&](const httplib::Request& request, httplib::Response& response) {
+                             std::lock_guard lock(mutex);
+                             receivedBody = request.body;
+                             receivedType = request.get_header_value("Content-Type");
+                             response.status = 429;
+                             response.set_header("Retry-After", "30");
+                         });
+    server.server().Post("/submit", [&](const httplib::Request&, httplib::Response& response) {
+        response.status = 303;
+        response.set_header("Location", "/result");
+    });
+    server.server().Get("/result", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content("done", "text/plain");
+    });
+
+    Client client;
+    Request request;
+    request.method = "POST";
+    request.url = server.url("/events");
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = std::string(5000, 'x');  // large enough that curl would ask for 100-continue
+    request.bearerToken = "key";
+    request.totalTimeout = 10;
+    Response response = withDeadline([&] { return client.send(request); });
+    EXPECT_EQ(response.status, 429);
+    EXPECT_EQ(response.headers.value("retry-after"), "30");
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(receivedBody, request.body);
+        EXPECT_EQ(receivedType, "application/json");
+    }
+
+    request.url = server.url("/submit");
+    Response result = withDeadline([&] { return client.send(request); });
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.body, "done");
+}
+
+TEST(HttpClient, StreamingHandlersCanStopOrFailTheTransfer) {
+    LoopbackServer server;
+    const std::string payload(256 * 1024, 'w');
+    // The server slices Range requests itself and answers 206.
+    server.server().Get("/file", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(payload, "application/octet-stream");
+    });
+
+    Client client;
+    Request request;
+    request.url = server.url("/file");
+
+    // A ranged request sees the 206 and its headers before any byte.
+    request.headers = {{"Range", "bytes=10-19"}};
+    long status = 0;
+    std::string body;
+    StreamHandler collect;
+    collect.onHead = [&](const ResponseHead& head) {
+        status = head.status;
+        EXPECT_TRUE(head.headers.value("Content-Range").has_value());
+        return true;
+    };
+    collect.onBody = [&](std::span<const std::uint8_t> bytes) {
+        EXPECT_EQ(status, 206);
+        body.append(bytes.begin(), bytes.end());
+        return true;
+    };
+    Response ranged = withDeadline([&] { return client.send(request, collect); });
+    EXPECT_EQ(ranged.status, 206);
+    EXPECT_EQ(body, std::string(10, 'w'));
+    EXPECT_TRUE(ranged.body.empty());
+
+    // The head handler may refuse an answer; no body is read.
+    request.headers.clear();
+    StreamHandler refuse;
+    std::size_t bodyCalls = 0;
+    refuse.onHead = [](const ResponseHead& head) { return head.status == 206; };
+    refuse.onBody = [&](std::span<const std::uint8_t>) {
+        ++bodyCalls;
+        return true;
+    };
+    Response refused = withDeadline([&] { return client.send(request, refuse); });
+    EXPECT_FALSE(refused.complete);
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_EQ(bodyCalls, 0u);
+
+    // The body handler stops after the first piece.
+    StreamHandler stopEarly;
+    stopEarly.onBody = [](std::span<const std::uint8_t>) { return false; };
+    Response stopped = withDeadline([&] { return client.send(request, stopEarly); });
+    EXPECT_FALSE(stopped.complete);
+    EXPECT_LT(stopped.bodyBytes, static_cast<long long>(payload.size()));
+
+    // An exception from a handler comes out of send unchanged.
+    struct DiskFull : std::runtime_error {
+        DiskFull() : std::runtime_error("disk full") {}
+    };
+    StreamHandler failing;
+    failing.onBody = [](std::span<const std::uint8_t>) -> bool { throw DiskFull(); };
+    EXPECT_THROW(withDeadline([&] { return client.send(request, failing); }), DiskFull);
+}
+
+TEST(HttpClient, BrokenConnectionsAndSilenceAreErrors) {
+    LoopbackServer server;
+    server.server().Get("/dropped", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(1000, "application/octet-stream",
+                                      [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset > 0)
+                                              return false;  // close the connection after 100 bytes
+                                          sink.write(std::string(100, 'a').data(), 100);
+                                          return true;
+                                      });
+    });
+    server.server().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            1000, "application/octet-stream",
+            [&server](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write("a", 1);
+                    return true;
+                }
+                server.waitForRelease();
+                return false;
+            });
+    });
+    server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            8, "application/octet-stream", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(250ms);  // the server's pace, not the test's wait
+                sink.write("s", 1);
+                return true;
+            });
+    });
+
+    Client client;
+    Request request;
+    request.url = server.url("/dropped");
+    EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
+              HttpError::Kind::transferFailed);
+
+    request.url = server.url("/silent");
+    request.idleTimeout = 1;
+    EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
+              HttpError::Kind::timedOut);
+
+    // Two seconds of a live trickle outlast a one-second idle limit.
+    request.url = server.url("/slow");
+    Response slow = withDeadline([&] { return client.send(request); });
+    EXPECT_EQ(slow.body, "ssssssss");
+
+    request.url = "http://127.0.0.1:1/closed-port";
+    EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
+              HttpError::Kind::connectionFailed);
+}
+
+TEST(HttpClient, CancellationEndsAHangingTransfer) {
+    LoopbackServer server;
+    std::atomic<bool> reached{false};
+    server.server().Get("/hang", [&](const httplib::Request&, httplib::Response& response) {
+        reached = true;
+        server.waitForRelease();
+        response.set_content("late", "text/plain");
+    });
+
+    Client client;
+    Request request;
+    request.url = server.url("/hang");
+    std::stop_source stop;
+    auto call = std::async(std::launch::async, [&] {
+        try {
+            client.send(request, stop.get_token());
+        } catch (const CancellationError&) {
+            return true;
+        }
+        return false;
+    });
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!reached && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(reached);
+    stop.request_stop();
+    ASSERT_EQ(call.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(call.get());
+
+    std::stop_source already;
+    already.request_stop();
+    EXPECT_THROW(client.send(request, already.get_token()), CancellationError);
+}
+
+TEST(HttpClient, SendAllBoundsConcurrencyAndStartsInOrder) {
+    LoopbackServer server;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inFlight = 0;
+    int maxInFlight = 0;
+    int target = 0;
+    std::vector<std::string> order;
+    server.server().Get(
+        R"(/part/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+            std::unique_lock lock(mutex);
+            order.push_back(request.matches[1]);
+            ++inFlight;
+            maxInFlight = std::max(maxInFlight, inFlight);
+            changed.notify_all();
+            // Hold each request until the wanted number are in flight together,
+            // so a client that runs fewer at once shows it.
+            changed.wait_for(lock, 3s, [&] { return inFlight >= target; });
+            --inFlight;
+            response.set_content("part " + std::string(request.matches[1]), "text/plain");
+        });
+
+    Client client;
+    auto transfersFor = [&](int count) {
+        std::vector<Transfer> transfers(count);
+        for (int i = 0; i < count; ++i)
+            transfers[i].request.url = server.url("/part/" + std::to_string(i));
+        return transfers;
+    };
+
+    target = 3;
+    std::vector<Transfer> six = transfersFor(6);
+    std::vector<std::string> bodies(6);
+    withDeadline([&] {
+        client.sendAll(
+            six, 3, [&](std::size_t index, Response& response) { bodies[index] = response.body; });
+        return 0;
+    });
+    EXPECT_EQ(maxInFlight, 3);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(bodies[i], "part " + std::to_string(i));
+
+    // One at a time means strictly in order.
+    target = 1;
+    maxInFlight = 0;
+    order.clear();
+    std::vector<Transfer> four = transfersFor(4);
+    withDeadline([&] {
+        client.sendAll(four, 1, [](std::size_t, Response&) {});
+        return 0;
+    });
+    EXPECT_EQ(maxInFlight, 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
+TEST(HttpClient, SendAllStopsAtTheFirstFailure) {
+    LoopbackServer server;
+    std::atomic<int> hanging{0};
+    server.server().Get("/hang", [&](const httplib::Request&, httplib::Response& response) {
+        ++hanging;
+        server.waitForRelease();
+        response.set_content("late", "text/plain");
+    });
+    server.server().Get("/ok", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("fine", "text/plain");
+    });
+
+    Client client;
+    std::vector<Transfer> transfers(3);
+    transfers[0].request.url = server.url("/hang");
+    transfers[1].request.url = server.url("/hang");
+    transfers[2].request.url = server.url("/ok");
+    struct Rejected : std::runtime_error {
+        Rejected() : std::runtime_error("rejected") {}
+    };
+    std::vector<std::size_t> finished;
+    EXPECT_THROW(withDeadline([&] {
+                     client.sendAll(transfers, 3, [&](std::size_t index, Response&) {
+                         finished.push_back(index);
+                         throw Rejected();
+                     });
+                     return 0;
+                 }),
+                 Rejected);
+    EXPECT_EQ(finished, std::vector<std::size_t>{2});
+}
+
+TEST(HttpClient, TheTokenNeverReachesTheLog) {
+    LoopbackServer server;
+    server.server().Get("/x", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 302;
+        response.set_header("Location", "/y?sig=querysecret");
+    });
+    server.server().Get("/y", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("y", "text/plain");
+    });
+    std::mutex mutex;
+    std::vector<std::string> messages;
+    setMinimumLogLevel(LogLevel::debug);
+    setLogSink([&](const LogRecord& record) {
+        std::lock_guard lock(mutex);
+        messages.push_back(record.message);
+    });
+    Client client;
+    Request request;
+    request.url = server.url("/x");
+    request.bearerToken = "hf_tokenvalue";
+    withDeadline([&] { return client.send(request); });
+    request.url = "http://127.0.0.1:1/?token=hf_tokenvalue";
+    EXPECT_THROW(client.send(request), HttpError);
+    setLogSink({});
+    setMinimumLogLevel(LogLevel::defaultLevel);
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(messages.empty());
+    for (const std::string& message : messages) {
+        EXPECT_EQ(message.find("hf_tokenvalue"), std::string::npos) << message;
+        EXPECT_EQ(message.find("querysecret"), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+}  // namespace platform::http
