@@ -1,0 +1,191 @@
+#include "OrvoStore/SQLite/Connection.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+
+namespace OrvoStore::SQLite {
+
+// MARK: Row
+
+std::string Row::text(int column) const {
+    const auto* bytes = sqlite3_column_text(statement_, column);
+    if (!bytes) return {};
+    const int length = sqlite3_column_bytes(statement_, column);
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+std::optional<std::string> Row::optionalText(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return text(column);
+}
+
+std::int64_t Row::int_(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::optional<std::int64_t> Row::optionalInt(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return int_(column);
+}
+
+double Row::double_(int column) const { return sqlite3_column_double(statement_, column); }
+
+std::optional<double> Row::optionalDouble(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return double_(column);
+}
+
+bool Row::isNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+// MARK: Connection
+
+Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
+    int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)
+                         : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    flags |= extraFlags;
+    sqlite3* handle = nullptr;
+    const int result = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    if (result != SQLITE_OK) {
+        std::string message = "open failed";
+        if (handle) {
+            message = sqlite3_errmsg(handle);
+            sqlite3_close_v2(handle);
+        }
+        throw StoreError::sqlite(result, message);
+    }
+    if (!handle) throw StoreError::sqlite(0, "open failed");
+    handle_ = handle;
+    sqlite3_busy_timeout(handle_, 5000);
+    sqlite3_extended_result_codes(handle_, 1);
+}
+
+Connection::~Connection() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
+    sqlite3_close_v2(handle_);
+}
+
+std::string Connection::errorMessage() const { return sqlite3_errmsg(handle_); }
+
+void Connection::execute(const std::string& sql) {
+    const int result = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+}
+
+sqlite3_stmt* Connection::prepared(const std::string& sql) {
+    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+    sqlite3_stmt* statement = nullptr;
+    const int result =
+        sqlite3_prepare_v3(handle_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (result != SQLITE_OK || !statement) {
+        // A text without a statement (blank, only a comment) prepares to
+        // nothing with SQLITE_OK; it is still a failure of the caller's SQL.
+        throw StoreError::sqlite(result, errorMessage());
+    }
+    statements_.emplace(sql, statement);
+    return statement;
+}
+
+void Connection::bind(sqlite3_stmt* statement, const std::vector<SQLValue>& values) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    int index = 1;
+    for (const auto& value : values) {
+        int result = SQLITE_OK;
+        const auto& storage = value.storage();
+        if (const auto* i = std::get_if<std::int64_t>(&storage)) {
+            result = sqlite3_bind_int64(statement, index, *i);
+        } else if (const auto* d = std::get_if<double>(&storage)) {
+            result = sqlite3_bind_double(statement, index, *d);
+        } else if (const auto* s = std::get_if<std::string>(&storage)) {
+            // Length -1: the text ends at its first NUL, as a C string would.
+            result = sqlite3_bind_text(statement, index, s->c_str(), -1, SQLITE_TRANSIENT);
+        } else {
+            result = sqlite3_bind_null(statement, index);
+        }
+        if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+        ++index;
+    }
+}
+
+void Connection::forEachRow(const std::string& sql, const std::vector<SQLValue>& values,
+                            const std::function<void(const Row&)>& body) {
+    sqlite3_stmt* statement = prepared(sql);
+    bind(statement, values);
+    const Row row(statement);
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_ROW) {
+            if (body) {
+                try {
+                    body(row);
+                } catch (...) {
+                    sqlite3_reset(statement);
+                    throw;
+                }
+            }
+            continue;
+        }
+        if (step == SQLITE_DONE) {
+            sqlite3_reset(statement);
+            return;
+        }
+        const std::string message = errorMessage();
+        sqlite3_reset(statement);
+        throw StoreError::sqlite(step, message);
+    }
+}
+
+void Connection::run(const std::string& sql, const std::vector<SQLValue>& values) {
+    forEachRow(sql, values, nullptr);
+}
+
+std::int64_t Connection::scalarInt(const std::string& sql, const std::vector<SQLValue>& values) {
+    std::optional<std::int64_t> first;
+    forEachRow(sql, values, [&](const Row& row) {
+        if (!first) first = row.int_(0);
+    });
+    return first.value_or(0);
+}
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
+
+std::int64_t Connection::lastInsertRowID() const { return sqlite3_last_insert_rowid(handle_); }
+
+namespace {
+
+using TextFunction = std::function<std::string(std::string_view)>;
+
+void callTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    assert(argc == 1);
+    (void)argc;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* bytes = sqlite3_value_text(argv[0]);
+    const int length = sqlite3_value_bytes(argv[0]);
+    auto* function = static_cast<TextFunction*>(sqlite3_user_data(context));
+    try {
+        const std::string out = (*function)(
+            std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
+        sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+}  // namespace
+
+void Connection::createTextFunction(const std::string& name, TextFunction function) {
+    auto* owned = new TextFunction(std::move(function));
+    const int result = sqlite3_create_function_v2(
+        handle_, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, owned,
+        callTextFunction, nullptr, nullptr,
+        [](void* p) { delete static_cast<TextFunction*>(p); });
+    // On failure SQLite has already called the destructor.
+    if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+}
+
+}  // namespace OrvoStore::SQLite

@@ -1,0 +1,89 @@
+#pragma once
+// One SQLite connection: a statement cache keyed by the exact SQL text, typed
+// bindings, row readers, and every failure turned into StoreError. It has no
+// lock and no notion of transactions; the store serialises its use.
+
+#include "OrvoStore/SQLite/SQLValue.h"
+#include "OrvoStore/SQLite/StoreError.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace OrvoStore::SQLite {
+
+// The current row of a statement being stepped; valid only inside the
+// row-mapping closure. Column indexes start at 0.
+class Row {
+public:
+    explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
+
+    std::string text(int column) const;  // NULL reads as ""
+    std::optional<std::string> optionalText(int column) const;
+    std::int64_t int_(int column) const;  // NULL reads as 0
+    std::optional<std::int64_t> optionalInt(int column) const;
+    double double_(int column) const;  // NULL reads as 0
+    std::optional<double> optionalDouble(int column) const;
+    bool isNull(int column) const;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+class Connection {
+public:
+    // Read-only opens with SQLITE_OPEN_READONLY; otherwise read-write and
+    // create. `extraFlags` are ORed into the open flags. Throws StoreError.
+    Connection(const std::string& path, bool readOnly, int extraFlags = 0);
+    ~Connection();
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs a script of one or more statements; no parameters, no rows.
+    void execute(const std::string& sql);
+    // Runs the first statement of `sql` to its end, ignoring rows.
+    void run(const std::string& sql, const std::vector<SQLValue>& values = {});
+    // Column 0 of the first row as an integer, or 0 without rows. Every row
+    // is still read, so no statement is left half-stepped.
+    std::int64_t scalarInt(const std::string& sql, const std::vector<SQLValue>& values = {});
+
+    template <class Map>
+    auto query(const std::string& sql, const std::vector<SQLValue>& values, Map&& map)
+        -> std::vector<std::invoke_result_t<Map&, const Row&>> {
+        std::vector<std::invoke_result_t<Map&, const Row&>> out;
+        forEachRow(sql, values, [&](const Row& row) { out.push_back(map(row)); });
+        return out;
+    }
+
+    // Steps the statement to its end, calling `body` for each row.
+    void forEachRow(const std::string& sql, const std::vector<SQLValue>& values,
+                    const std::function<void(const Row&)>& body);
+
+    // Rows changed by the latest INSERT, UPDATE or DELETE on this connection.
+    std::int64_t changes() const;
+    std::int64_t lastInsertRowID() const;
+
+    // Registers a deterministic one-argument SQL function from text to text;
+    // NULL in gives NULL out. Used for folding text in queries.
+    void createTextFunction(const std::string& name,
+                            std::function<std::string(std::string_view)> function);
+
+private:
+    sqlite3_stmt* prepared(const std::string& sql);
+    void bind(sqlite3_stmt* statement, const std::vector<SQLValue>& values);
+    std::string errorMessage() const;
+
+    sqlite3* handle_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace OrvoStore::SQLite

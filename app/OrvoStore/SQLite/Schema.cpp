@@ -1,0 +1,423 @@
+#include "OrvoStore/SQLite/Schema.h"
+
+#include "OrvoStore/SQLite/Connection.h"
+
+namespace OrvoStore::SQLite {
+namespace {
+
+// Every script only adds: tables, columns, indexes, triggers. Nothing is ever
+// dropped or rewritten, so a file at any version holds exactly the objects of
+// that version.
+
+const char* const v1 = R"sql(
+CREATE TABLE people (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    initials TEXT NOT NULL,
+    role TEXT NOT NULL DEFAULT '',
+    slot INTEGER NOT NULL DEFAULT 1,
+    voice_profile TEXT NOT NULL DEFAULT 'No profile',
+    created_at REAL NOT NULL,
+    updated_at REAL NOT NULL
+);
+CREATE TABLE meetings (
+    id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    short_title TEXT NOT NULL DEFAULT '',
+    started_at REAL NOT NULL,
+    duration_seconds INTEGER NOT NULL DEFAULT 0,
+    template TEXT NOT NULL DEFAULT 'General',
+    lifecycle TEXT NOT NULL DEFAULT 'recording',
+    privacy TEXT NOT NULL DEFAULT 'local',
+    ai_state TEXT NOT NULL DEFAULT 'off',
+    starred INTEGER NOT NULL DEFAULT 0,
+    tags TEXT NOT NULL DEFAULT '[]',
+    created_at REAL NOT NULL,
+    updated_at REAL NOT NULL
+);
+CREATE INDEX meetings_by_start ON meetings (started_at DESC);
+CREATE TABLE meeting_participants (
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    person_id TEXT NOT NULL REFERENCES people(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    PRIMARY KEY (meeting_id, person_id)
+) WITHOUT ROWID;
+CREATE INDEX participants_by_person ON meeting_participants (person_id);
+CREATE TABLE meeting_speakers (
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    speaker_key TEXT NOT NULL,
+    person_id TEXT REFERENCES people(id) ON DELETE SET NULL,
+    display_name TEXT,
+    PRIMARY KEY (meeting_id, speaker_key)
+) WITHOUT ROWID;
+CREATE TABLE transcript_lines (
+    rowid INTEGER PRIMARY KEY,
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    line_id TEXT NOT NULL,
+    seq INTEGER NOT NULL,
+    start_ms INTEGER NOT NULL,
+    end_ms INTEGER,
+    speaker_key TEXT NOT NULL,
+    track TEXT NOT NULL,
+    language TEXT NOT NULL,
+    text TEXT NOT NULL,
+    search_text TEXT NOT NULL,
+    edited INTEGER NOT NULL DEFAULT 0,
+    UNIQUE (meeting_id, line_id)
+);
+CREATE INDEX lines_by_meeting ON transcript_lines (meeting_id, seq);
+CREATE VIRTUAL TABLE transcript_fts USING fts5(
+    search_text,
+    content = 'transcript_lines',
+    content_rowid = 'rowid',
+    tokenize = 'unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER transcript_lines_ai AFTER INSERT ON transcript_lines BEGIN
+    INSERT INTO transcript_fts (rowid, search_text) VALUES (new.rowid, new.search_text);
+END;
+CREATE TRIGGER transcript_lines_ad AFTER DELETE ON transcript_lines BEGIN
+    INSERT INTO transcript_fts (transcript_fts, rowid, search_text)
+        VALUES ('delete', old.rowid, old.search_text);
+END;
+CREATE TRIGGER transcript_lines_au AFTER UPDATE OF search_text ON transcript_lines BEGIN
+    INSERT INTO transcript_fts (transcript_fts, rowid, search_text)
+        VALUES ('delete', old.rowid, old.search_text);
+    INSERT INTO transcript_fts (rowid, search_text) VALUES (new.rowid, new.search_text);
+END;
+CREATE TABLE summaries (
+    id INTEGER PRIMARY KEY,
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    version INTEGER NOT NULL,
+    template TEXT NOT NULL,
+    created_at REAL NOT NULL,
+    is_current INTEGER NOT NULL DEFAULT 1,
+    UNIQUE (meeting_id, version)
+);
+CREATE TABLE summary_items (
+    rowid INTEGER PRIMARY KEY,
+    summary_id INTEGER NOT NULL REFERENCES summaries(id) ON DELETE CASCADE,
+    section_index INTEGER NOT NULL,
+    section_title TEXT NOT NULL,
+    item_index INTEGER NOT NULL,
+    number TEXT,
+    bullet INTEGER NOT NULL DEFAULT 0,
+    owner TEXT,
+    text TEXT NOT NULL,
+    priority TEXT,
+    edited INTEGER NOT NULL DEFAULT 0,
+    citations TEXT NOT NULL DEFAULT '[]'
+);
+CREATE INDEX summary_items_by_summary ON summary_items (summary_id, section_index, item_index);
+CREATE TABLE action_items (
+    id TEXT PRIMARY KEY,
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    task TEXT NOT NULL,
+    owner_id TEXT,
+    due_label TEXT NOT NULL DEFAULT '',
+    due_date REAL,
+    priority TEXT NOT NULL DEFAULT 'Medium',
+    status TEXT NOT NULL DEFAULT 'To do',
+    source_line_id TEXT,
+    source_time TEXT NOT NULL DEFAULT '',
+    sync TEXT NOT NULL DEFAULT 'Not sent',
+    external_key TEXT,
+    suggestion TEXT NOT NULL DEFAULT 'none',
+    position INTEGER NOT NULL DEFAULT 0,
+    created_at REAL NOT NULL,
+    updated_at REAL NOT NULL
+);
+CREATE INDEX action_items_by_meeting ON action_items (meeting_id, position);
+CREATE TABLE glossary_terms (
+    term TEXT PRIMARY KEY COLLATE NOCASE,
+    type TEXT NOT NULL,
+    aliases TEXT NOT NULL DEFAULT '',
+    definition TEXT NOT NULL DEFAULT '',
+    language TEXT NOT NULL DEFAULT 'EN',
+    seen_count INTEGER NOT NULL DEFAULT 0,
+    source TEXT NOT NULL DEFAULT 'local',
+    position INTEGER NOT NULL DEFAULT 0,
+    updated_at REAL NOT NULL
+);
+CREATE TABLE templates (
+    name TEXT PRIMARY KEY,
+    icon TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    sections TEXT NOT NULL DEFAULT '[]',
+    rule TEXT NOT NULL DEFAULT '',
+    position INTEGER NOT NULL DEFAULT 0,
+    updated_at REAL NOT NULL
+);
+CREATE TABLE audio_files (
+    id INTEGER PRIMARY KEY,
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    track TEXT NOT NULL,
+    relative_path TEXT NOT NULL,
+    byte_size INTEGER NOT NULL DEFAULT 0,
+    duration_seconds REAL NOT NULL DEFAULT 0,
+    created_at REAL NOT NULL,
+    deleted_at REAL,
+    trash_path TEXT
+);
+CREATE INDEX audio_by_meeting ON audio_files (meeting_id);
+)sql";
+
+const char* const v2 = R"sql(
+CREATE VIRTUAL TABLE summary_fts USING fts5(
+    text,
+    content = 'summary_items',
+    content_rowid = 'rowid',
+    tokenize = 'unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER summary_items_ai AFTER INSERT ON summary_items BEGIN
+    INSERT INTO summary_fts (rowid, text) VALUES (new.rowid, new.text);
+END;
+CREATE TRIGGER summary_items_ad AFTER DELETE ON summary_items BEGIN
+    INSERT INTO summary_fts (summary_fts, rowid, text) VALUES ('delete', old.rowid, old.text);
+END;
+CREATE TRIGGER summary_items_au AFTER UPDATE OF text ON summary_items BEGIN
+    INSERT INTO summary_fts (summary_fts, rowid, text) VALUES ('delete', old.rowid, old.text);
+    INSERT INTO summary_fts (rowid, text) VALUES (new.rowid, new.text);
+END;
+INSERT INTO summary_fts (summary_fts) VALUES ('rebuild');
+CREATE TABLE line_marks (
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    line_id TEXT NOT NULL,
+    kind TEXT NOT NULL CHECK (kind IN ('bookmark', 'highlight')),
+    created_at REAL NOT NULL,
+    PRIMARY KEY (meeting_id, line_id, kind)
+) WITHOUT ROWID;
+)sql";
+
+const char* const v3 = R"sql(
+CREATE TABLE cloud_requests (
+    id INTEGER PRIMARY KEY,
+    meeting_id TEXT REFERENCES meetings(id) ON DELETE CASCADE,
+    kind TEXT NOT NULL,
+    sent_at REAL NOT NULL,
+    line_count INTEGER NOT NULL DEFAULT 0,
+    char_count INTEGER NOT NULL DEFAULT 0,
+    redactions INTEGER NOT NULL DEFAULT 0,
+    meeting_count INTEGER NOT NULL DEFAULT 1,
+    model TEXT,
+    input_tokens INTEGER,
+    output_tokens INTEGER,
+    cost_usd REAL,
+    succeeded INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX cloud_requests_by_meeting ON cloud_requests (meeting_id, sent_at);
+CREATE TABLE waveforms (
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    bins INTEGER NOT NULL,
+    source_key TEXT NOT NULL,
+    duration_seconds REAL NOT NULL,
+    peaks TEXT NOT NULL,
+    created_at REAL NOT NULL,
+    PRIMARY KEY (meeting_id, bins)
+) WITHOUT ROWID;
+)sql";
+
+const char* const v4 = R"sql(
+CREATE TABLE folders (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    color TEXT,
+    icon TEXT,
+    position INTEGER NOT NULL DEFAULT 0,
+    created_at REAL NOT NULL,
+    updated_at REAL NOT NULL
+);
+CREATE INDEX folders_by_position ON folders (position, created_at);
+ALTER TABLE meetings ADD COLUMN folder_id TEXT REFERENCES folders(id) ON DELETE SET NULL;
+CREATE INDEX meetings_by_folder ON meetings (folder_id, started_at DESC);
+)sql";
+
+const char* const v5 = R"sql(
+ALTER TABLE meetings ADD COLUMN room_voices TEXT;
+ALTER TABLE meetings ADD COLUMN background_lines INTEGER NOT NULL DEFAULT 0;
+)sql";
+
+const char* const v6 = R"sql(
+ALTER TABLE transcript_lines ADD COLUMN speaker_uid INTEGER;
+ALTER TABLE meetings ADD COLUMN speaker_engine TEXT;
+CREATE TABLE meeting_roster (
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    speaker_uid INTEGER NOT NULL,
+    speaker_key TEXT NOT NULL,
+    is_me INTEGER NOT NULL DEFAULT 0,
+    me_evidence TEXT,
+    mic_seconds REAL NOT NULL DEFAULT 0,
+    system_seconds REAL NOT NULL DEFAULT 0,
+    first_seen REAL NOT NULL DEFAULT 0,
+    is_background INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (meeting_id, speaker_uid)
+) WITHOUT ROWID;
+)sql";
+
+const char* const v7 = R"sql(
+ALTER TABLE meetings ADD COLUMN speakers_changed_at REAL;
+CREATE TABLE speaker_aliases (
+    id INTEGER PRIMARY KEY,
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    kind TEXT NOT NULL CHECK (kind IN ('merge', 'lines')),
+    from_keys TEXT NOT NULL DEFAULT '[]',
+    to_key TEXT NOT NULL,
+    speaker_uids TEXT NOT NULL DEFAULT '[]',
+    line_ids TEXT NOT NULL DEFAULT '[]',
+    undo TEXT NOT NULL,
+    created_at REAL NOT NULL
+);
+CREATE INDEX speaker_aliases_by_meeting ON speaker_aliases (meeting_id, id);
+)sql";
+
+const char* const v8 = R"sql(
+CREATE TABLE line_translations (
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    line_id TEXT NOT NULL,
+    target TEXT NOT NULL,
+    source_lang TEXT NOT NULL,
+    source_key TEXT NOT NULL,
+    text TEXT NOT NULL,
+    engine TEXT NOT NULL,
+    created_at REAL NOT NULL,
+    PRIMARY KEY (meeting_id, line_id, target)
+) WITHOUT ROWID;
+CREATE INDEX line_translations_by_key ON line_translations (source_key);
+CREATE TABLE paragraph_translations (
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    first_line_id TEXT NOT NULL,
+    target TEXT NOT NULL,
+    span_key TEXT NOT NULL,
+    text TEXT NOT NULL,
+    engine TEXT NOT NULL,
+    created_at REAL NOT NULL,
+    PRIMARY KEY (meeting_id, first_line_id, target)
+) WITHOUT ROWID;
+CREATE TRIGGER transcript_lines_translation_ad AFTER DELETE ON transcript_lines BEGIN
+    DELETE FROM line_translations WHERE meeting_id = old.meeting_id AND line_id = old.line_id;
+END;
+)sql";
+
+const char* const v9 = R"sql(
+CREATE TABLE summary_documents (
+    summary_id INTEGER PRIMARY KEY REFERENCES summaries(id) ON DELETE CASCADE,
+    markdown TEXT NOT NULL CHECK(length(markdown) <= 160000),
+    updated_at REAL NOT NULL
+);
+CREATE TABLE summary_upload_proofs (
+    meeting_id TEXT PRIMARY KEY REFERENCES meetings(id) ON DELETE CASCADE,
+    source_hash TEXT NOT NULL,
+    uploaded_at REAL NOT NULL
+);
+)sql";
+
+const char* const v10 = R"sql(
+CREATE TABLE knowledge (
+    id TEXT PRIMARY KEY,
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    question TEXT NOT NULL CHECK(length(question) BETWEEN 1 AND 500),
+    answer TEXT NOT NULL CHECK(length(answer) BETWEEN 1 AND 2000),
+    origin TEXT NOT NULL DEFAULT 'suggestion' CHECK(origin IN ('suggestion','edited','typed')),
+    created_at REAL NOT NULL,
+    updated_at REAL NOT NULL
+);
+CREATE INDEX knowledge_by_meeting ON knowledge (meeting_id, updated_at DESC);
+CREATE VIRTUAL TABLE knowledge_fts USING fts5(
+    question,
+    answer,
+    content = 'knowledge',
+    content_rowid = 'rowid',
+    tokenize = 'unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER knowledge_ai AFTER INSERT ON knowledge BEGIN
+    INSERT INTO knowledge_fts (rowid, question, answer)
+        VALUES (new.rowid, new.question, new.answer);
+END;
+CREATE TRIGGER knowledge_ad AFTER DELETE ON knowledge BEGIN
+    INSERT INTO knowledge_fts (knowledge_fts, rowid, question, answer)
+        VALUES ('delete', old.rowid, old.question, old.answer);
+END;
+CREATE TRIGGER knowledge_au AFTER UPDATE ON knowledge BEGIN
+    INSERT INTO knowledge_fts (knowledge_fts, rowid, question, answer)
+        VALUES ('delete', old.rowid, old.question, old.answer);
+    INSERT INTO knowledge_fts (rowid, question, answer)
+        VALUES (new.rowid, new.question, new.answer);
+END;
+)sql";
+
+const char* const v11 = R"sql(
+CREATE TABLE meeting_context (
+    id TEXT PRIMARY KEY,
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    kind TEXT NOT NULL CHECK(kind IN ('note','file')),
+    name TEXT NOT NULL CHECK(length(name) BETWEEN 1 AND 300),
+    origin TEXT,
+    body TEXT NOT NULL,
+    included INTEGER NOT NULL DEFAULT 1,
+    position INTEGER NOT NULL DEFAULT 0,
+    added_at REAL NOT NULL
+);
+CREATE INDEX meeting_context_by_meeting ON meeting_context (meeting_id, position);
+)sql";
+
+const char* const v12 = R"sql(
+ALTER TABLE meeting_roster ADD COLUMN voice TEXT;
+CREATE TABLE meeting_speaker_hints (
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    keep_uid INTEGER NOT NULL,
+    drop_uid INTEGER NOT NULL,
+    PRIMARY KEY (meeting_id, keep_uid, drop_uid)
+) WITHOUT ROWID;
+)sql";
+
+const char* const v13 = R"sql(
+CREATE TABLE summary_web (
+    id INTEGER PRIMARY KEY,
+    meeting_id TEXT NOT NULL REFERENCES meetings(id) ON DELETE CASCADE,
+    layout TEXT NOT NULL,
+    title TEXT NOT NULL DEFAULT '',
+    html TEXT NOT NULL CHECK(length(html) <= 120000),
+    citations TEXT NOT NULL DEFAULT '[]',
+    created_at REAL NOT NULL,
+    updated_at REAL NOT NULL,
+    is_current INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX summary_web_by_meeting ON summary_web (meeting_id, is_current);
+)sql";
+
+const char* const v14 = R"sql(
+ALTER TABLE summary_web ADD COLUMN version INTEGER NOT NULL DEFAULT 1 CHECK(version IN (1, 2));
+)sql";
+
+}  // namespace
+
+const std::vector<Migration>& Schema::migrations() {
+    static const std::vector<Migration> list = {
+        {1, v1},   {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},   {7, v7},
+        {8, v8},   {9, v9},   {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14},
+    };
+    return list;
+}
+
+void Schema::migrate(Connection& connection, std::int64_t target) {
+    const std::int64_t current = connection.scalarInt("PRAGMA user_version");
+    if (current > currentVersion) throw StoreError::newerSchema(current, currentVersion);
+    for (const auto& migration : migrations()) {
+        if (migration.version <= current || migration.version > target) continue;
+        connection.execute("BEGIN IMMEDIATE");
+        try {
+            connection.execute(migration.script);
+            connection.execute("PRAGMA user_version = " + std::to_string(migration.version));
+            connection.execute("COMMIT");
+        } catch (...) {
+            try {
+                connection.execute("ROLLBACK");
+            } catch (const StoreError&) {
+                // The first error is the one worth reporting.
+            }
+            throw;
+        }
+    }
+}
+
+}  // namespace OrvoStore::SQLite

@@ -1,0 +1,67 @@
+#pragma once
+// The one error type of the meeting library: SQLite failures with their
+// extended result code, a schema written by a newer program, and the refusals
+// of the store's operations.
+
+#include "Error/Error.h"
+
+#include <cstdint>
+#include <string>
+
+namespace OrvoStore::SQLite {
+
+class StoreError : public platform::Error {
+public:
+    enum class Kind {
+        sqlite,
+        newerSchema,
+        notFound,
+        meetingFinished,
+        storeNotEmpty,
+        audioOutsideStore,
+        // A value that has no JSON form (a non-finite number, text that is
+        // not UTF-8) offered for a JSON column; refused rather than stored
+        // as something else.
+        unencodableValue,
+    };
+
+    static StoreError sqlite(std::int32_t code, std::string message);
+    static StoreError newerSchema(std::int64_t found, std::int64_t supported);
+    static StoreError notFound(std::string what);
+    static StoreError meetingFinished(std::string meetingID);
+    static StoreError storeNotEmpty();
+    static StoreError audioOutsideStore();
+    static StoreError unencodableValue(std::string what);
+
+    Kind kind() const { return kind_; }
+    // sqlite: the extended result code and SQLite's message.
+    std::int32_t code() const { return code_; }
+    const std::string& message() const { return text_; }
+    // newerSchema: the file's version and the newest this program knows.
+    std::int64_t found() const { return found_; }
+    std::int64_t supported() const { return supported_; }
+    // notFound, meetingFinished, unencodableValue: what is missing or refused,
+    // or the meeting id.
+    const std::string& subject() const { return text_; }
+
+    // The full text, SQLite's message included.
+    std::string description() const;
+    // The text for log lines: SQLite's message is left out, because it may
+    // quote a constraint or a value; what() returns the same.
+    std::string logDescription() const;
+    std::string userDescription() const override { return description(); }
+
+    bool operator==(const StoreError& other) const;
+
+private:
+    StoreError(Kind kind, std::int32_t code, std::string text, std::int64_t found,
+               std::int64_t supported);
+
+    Kind kind_;
+    std::int32_t code_ = 0;
+    std::string text_;
+    std::int64_t found_ = 0;
+    std::int64_t supported_ = 0;
+};
+
+}  // namespace OrvoStore::SQLite
