@@ -1,0 +1,47 @@
+#include "OrvoUI/Model/Settings.h"
+
+namespace OrvoUI::Model {
+
+const MemorySettings::Value* MemorySettings::find(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+bool MemorySettings::contains(std::string_view key) const { return find(key) != nullptr; }
+
+std::optional<bool> MemorySettings::boolean(std::string_view key) const {
+    const Value* v = find(key);
+    if (const bool* b = v ? std::get_if<bool>(v) : nullptr) return *b;
+    return std::nullopt;
+}
+
+std::optional<std::string> MemorySettings::string(std::string_view key) const {
+    const Value* v = find(key);
+    if (const auto* s = v ? std::get_if<std::string>(v) : nullptr) return *s;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> MemorySettings::stringArray(std::string_view key) const {
+    const Value* v = find(key);
+    if (const auto* a = v ? std::get_if<std::vector<std::string>>(v) : nullptr) return *a;
+    return std::nullopt;
+}
+
+void MemorySettings::setBoolean(std::string_view key, bool value) {
+    values_.insert_or_assign(std::string(key), Value(value));
+}
+
+void MemorySettings::setString(std::string_view key, std::string_view value) {
+    values_.insert_or_assign(std::string(key), Value(std::string(value)));
+}
+
+void MemorySettings::setStringArray(std::string_view key, const std::vector<std::string>& value) {
+    values_.insert_or_assign(std::string(key), Value(value));
+}
+
+void MemorySettings::remove(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+}
+
+}  // namespace OrvoUI::Model

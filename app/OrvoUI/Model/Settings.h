@@ -1,0 +1,85 @@
+#pragma once
+// The app's typed settings: values kept under fixed keys between runs. The
+// QSettings-backed store serves the app, the in-memory one tests.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+// Readers answer only for a value stored with the asked type; everything
+// else (missing, another type) reads as nothing, and each preference falls
+// back to its default.
+class Settings {
+public:
+    virtual ~Settings() = default;
+
+    virtual bool contains(std::string_view key) const = 0;
+    virtual std::optional<bool> boolean(std::string_view key) const = 0;
+    virtual std::optional<std::string> string(std::string_view key) const = 0;
+    virtual std::optional<std::vector<std::string>> stringArray(std::string_view key) const = 0;
+
+    virtual void setBoolean(std::string_view key, bool value) = 0;
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+    virtual void setStringArray(std::string_view key, const std::vector<std::string>& value) = 0;
+    virtual void remove(std::string_view key) = 0;
+};
+
+class MemorySettings final : public Settings {
+public:
+    using Value = std::variant<bool, std::string, std::vector<std::string>>;
+
+    bool contains(std::string_view key) const override;
+    std::optional<bool> boolean(std::string_view key) const override;
+    std::optional<std::string> string(std::string_view key) const override;
+    std::optional<std::vector<std::string>> stringArray(std::string_view key) const override;
+
+    void setBoolean(std::string_view key, bool value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    void setStringArray(std::string_view key, const std::vector<std::string>& value) override;
+    void remove(std::string_view key) override;
+
+private:
+    const Value* find(std::string_view key) const;
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+// Settings in a QSettings file (INI format). The file keeps text only, so a
+// Boolean reads back from the texts "true" and "false" that it writes, and a
+// one-element text array reads back from a plain text.
+class FileSettings final : public Settings {
+public:
+    // The user's settings file of the app (QSettings' default location for
+    // the organisation and application names set on the process).
+    static std::shared_ptr<FileSettings> user();
+    explicit FileSettings(const std::filesystem::path& file);
+    ~FileSettings() override;
+    FileSettings(const FileSettings&) = delete;
+    FileSettings& operator=(const FileSettings&) = delete;
+
+    bool contains(std::string_view key) const override;
+    std::optional<bool> boolean(std::string_view key) const override;
+    std::optional<std::string> string(std::string_view key) const override;
+    std::optional<std::vector<std::string>> stringArray(std::string_view key) const override;
+
+    void setBoolean(std::string_view key, bool value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    void setStringArray(std::string_view key, const std::vector<std::string>& value) override;
+    void remove(std::string_view key) override;
+
+    // Writes pending changes to disk (also done on destruction).
+    void sync();
+
+private:
+    struct Impl;
+    FileSettings();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,109 @@
+#pragma once
+// What on-device translation offers the user: target languages, the ways a
+// transcript shows translations, a line's translation status, the progress of
+// a run and a translated selection. Raw values are stored in the settings.
+
+#include "OrvoUI/Model/EnumTable.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace OrvoUI::Model {
+
+enum class TranslationDestination {
+    vietnamese,
+    english,
+    chinese,
+    japanese,
+    korean,
+    french,
+    german,
+    spanish,
+    portuguese,
+    italian,
+    russian,
+    thai,
+    indonesian,
+    hindi,
+    arabic,
+};
+
+template <>
+struct RawValueTable<TranslationDestination> {
+    using D = TranslationDestination;
+    // The two-letter code: stored under "OrvoTranslationDestination" and sent
+    // to the translation engine.
+    static constexpr std::array<RawValueEntry<D>, 15> entries{{
+        {D::vietnamese, "vi"}, {D::english, "en"},    {D::chinese, "zh"},   {D::japanese, "ja"},
+        {D::korean, "ko"},     {D::french, "fr"},     {D::german, "de"},    {D::spanish, "es"},
+        {D::portuguese, "pt"}, {D::italian, "it"},    {D::russian, "ru"},   {D::thai, "th"},
+        {D::indonesian, "id"}, {D::hindi, "hi"},      {D::arabic, "ar"},
+    }};
+};
+ORVO_RAW_VALUE_LOOKUP(TranslationDestination)
+
+std::string_view label(TranslationDestination d);       // English name
+std::string_view nativeName(TranslationDestination d);  // name in the language itself
+
+// The targets offered before the user changes the list.
+std::set<TranslationDestination> defaultEnabledTranslationDestinations();
+
+enum class TranslationDisplayMode { inline_, sideBySide, translationOnly, off };
+
+template <>
+struct RawValueTable<TranslationDisplayMode> {
+    static constexpr std::array<RawValueEntry<TranslationDisplayMode>, 4> entries{{
+        {TranslationDisplayMode::inline_, "inline"},
+        {TranslationDisplayMode::sideBySide, "sideBySide"},
+        {TranslationDisplayMode::translationOnly, "translationOnly"},
+        {TranslationDisplayMode::off, "off"},
+    }};
+};
+ORVO_RAW_VALUE_LOOKUP(TranslationDisplayMode)
+
+inline constexpr TranslationDisplayMode defaultTranslationDisplayMode = TranslationDisplayMode::sideBySide;
+
+std::string_view label(TranslationDisplayMode m);
+std::string_view shortLabel(TranslationDisplayMode m);
+std::string_view help(TranslationDisplayMode m);
+
+// Reads a saved display mode, also accepting the words of earlier releases
+// ("subtitle" and "hover" for inline, "replace" for translation only).
+std::optional<TranslationDisplayMode> translationDisplayModeFromSaved(std::string_view saved);
+
+enum class LineTranslationStatus { pending, done, refined, failed };
+
+template <>
+struct RawValueTable<LineTranslationStatus> {
+    static constexpr std::array<RawValueEntry<LineTranslationStatus>, 4> entries{{
+        {LineTranslationStatus::pending, "Pending"},
+        {LineTranslationStatus::done, "Done"},
+        {LineTranslationStatus::refined, "Refined"},
+        {LineTranslationStatus::failed, "Failed"},
+    }};
+};
+ORVO_RAW_VALUE_LOOKUP(LineTranslationStatus)
+
+struct TranslationProgress {
+    std::int64_t completed = 0;
+    std::int64_t total = 0;
+
+    bool isActive() const { return total > 0 && completed < total; }
+    // completed / total within 0...1; 0 when there is nothing to do.
+    double fraction() const;
+
+    bool operator==(const TranslationProgress&) const = default;
+};
+
+struct TranslationSelection {
+    std::string original;
+    std::string translated;
+
+    bool operator==(const TranslationSelection&) const = default;
+};
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,184 @@
+#include "OrvoUI/Model/UnicodeText.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <cstdlib>
+#include <cstdio>
+
+namespace OrvoUI::Model::unicode {
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+[[noreturn]] void icuUnavailable(const char* what) {
+    std::fprintf(stderr, "ICU %s unavailable\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+std::vector<std::string_view> graphemes(std::string_view text) {
+    std::vector<std::string_view> out;
+    if (text.empty()) return out;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status)) icuUnavailable("UTF-8 text");
+    // One iterator per thread: creating it costs far more than iterating.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode s = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), s));
+        if (U_FAILURE(s) || !it) icuUnavailable("character break iterator");
+        return it;
+    }();
+    iterator->setText(ut, status);
+    if (U_FAILURE(status)) icuUnavailable("character break iterator");
+    int32_t start = iterator->first();
+    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
+        out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+        start = end;
+    }
+    // Detach the iterator from the text before the text goes away.
+    icu::UnicodeString empty;
+    iterator->setText(empty);
+    utext_close(ut);
+    return out;
+}
+
+std::u32string scalars(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(s, i, length, c);
+        out.push_back(static_cast<char32_t>(c));
+    }
+    return out;
+}
+
+char32_t firstScalar(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT_OR_FFFD(s, i, length, c);
+    return static_cast<char32_t>(c);
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string utf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) appendUtf8(out, c);
+    return out;
+}
+
+bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+bool isAlphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+
+bool isNumeric(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+
+bool isAlphanumeric(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool isSpaceSeparator(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
+
+std::vector<std::string_view> wordsSeparatedByWhiteSpace(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    for (std::string_view c : graphemes(text)) {
+        const auto at = static_cast<std::size_t>(c.data() - text.data());
+        if (isWhiteSpaceCharacter(c)) {
+            if (end > start) words.push_back(text.substr(start, end - start));
+            start = end = at + c.size();
+        } else {
+            end = at + c.size();
+        }
+    }
+    if (end > start) words.push_back(text.substr(start, end - start));
+    return words;
+}
+
+std::string collapseWhiteSpace(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::string_view word : wordsSeparatedByWhiteSpace(text)) {
+        if (!out.empty()) out.push_back(' ');
+        out.append(word);
+    }
+    return out;
+}
+
+std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) out.append(separator);
+        out.append(pieces[i]);
+    }
+    return out;
+}
+
+struct Regex::Impl {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+Regex::Regex(std::string_view pattern, bool caseInsensitive) : impl_(std::make_unique<Impl>()) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    impl_->pattern.reset(icu::RegexPattern::compile(fromUtf8(pattern),
+                                                    caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
+                                                    parseError, status));
+    if (U_FAILURE(status) || !impl_->pattern) {
+        std::fprintf(stderr, "invalid built-in regular expression: %.*s\n",
+                     static_cast<int>(pattern.size()), pattern.data());
+        std::abort();
+    }
+}
+
+Regex::~Regex() = default;
+
+std::optional<bool> Regex::find(std::string_view text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = fromUtf8(text);
+    std::unique_ptr<icu::RegexMatcher> matcher(impl_->pattern->matcher(input, status));
+    if (U_FAILURE(status) || !matcher) icuUnavailable("regular expression matcher");
+    const bool found = matcher->find(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return found;
+}
+
+}  // namespace OrvoUI::Model::unicode

@@ -1,0 +1,68 @@
+#pragma once
+// Character-level helpers shared by the model's text rules: user-perceived
+// characters (extended grapheme clusters) as views into UTF-8 text, Unicode
+// properties of code points, white-space collapsing and ICU regular
+// expressions compiled once.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OrvoUI::Model::unicode {
+
+// The extended grapheme clusters of `utf8`, as views into it. Invalid bytes
+// form clusters of their own, so the views always cover the whole text.
+std::vector<std::string_view> graphemes(std::string_view utf8);
+
+// Code points of `utf8`; invalid sequences decode as U+FFFD.
+std::u32string scalars(std::string_view utf8);
+// First code point of `utf8`, or 0 for the empty text.
+char32_t firstScalar(std::string_view utf8);
+
+void appendUtf8(std::string& out, char32_t c);
+std::string utf8(std::u32string_view text);
+
+bool isWhiteSpace(char32_t c);   // Unicode White_Space property
+bool isAlphabetic(char32_t c);   // Unicode Alphabetic property
+bool isNumeric(char32_t c);      // general category N*
+bool isAlphanumeric(char32_t c); // general categories L*, M* and N*
+bool isSpaceSeparator(char32_t c);  // general category Zs
+
+// A character is white space when its first code point is, so a space that
+// carries a combining mark counts as white space as a whole.
+inline bool isWhiteSpaceCharacter(std::string_view cluster) {
+    return isWhiteSpace(firstScalar(cluster));
+}
+
+// Splits at white-space characters and drops the empty pieces.
+std::vector<std::string_view> wordsSeparatedByWhiteSpace(std::string_view utf8);
+
+// The words above joined with one space: leading, trailing and repeated white
+// space (line breaks included) leave no trace.
+std::string collapseWhiteSpace(std::string_view utf8);
+
+std::string join(const std::vector<std::string>& pieces, std::string_view separator);
+
+// An ICU regular expression compiled once; matching creates its own matcher,
+// so one pattern may be shared across threads.
+class Regex {
+public:
+    explicit Regex(std::string_view pattern, bool caseInsensitive = false);
+    ~Regex();
+    Regex(const Regex&) = delete;
+    Regex& operator=(const Regex&) = delete;
+
+    // Whether the pattern matches anywhere in `utf8` (patterns carry their own
+    // anchors where the whole text must match); nothing when ICU gave up (its
+    // backtracking stack overflowed), so each caller picks the cautious answer.
+    std::optional<bool> find(std::string_view utf8) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace OrvoUI::Model::unicode
