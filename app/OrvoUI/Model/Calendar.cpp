@@ -1,0 +1,88 @@
+#include "OrvoUI/Model/Calendar.h"
+
+#include <unicode/calendar.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <memory>
+
+namespace OrvoUI::Model {
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::unique_ptr<icu::Calendar> makeCalendar(const Calendar& calendar) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(
+        icu::TimeZone::createTimeZone(fromUtf8(calendar.timeZone)),
+        icu::Locale::createCanonical(calendar.locale.c_str()), status));
+    if (U_FAILURE(status)) return nullptr;
+    return cal;
+}
+
+constexpr double kMillis = 1000.0;
+
+}  // namespace
+
+Calendar Calendar::current() {
+    Calendar calendar;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    if (zone) {
+        icu::UnicodeString id;
+        zone->getID(id);
+        calendar.timeZone.clear();
+        id.toUTF8String(calendar.timeZone);
+    }
+    calendar.locale = icu::Locale::getDefault().getName();
+    return calendar;
+}
+
+std::string formatDate(double at, const Calendar& calendar, std::string_view pattern,
+                       std::string_view locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(fromUtf8(pattern),
+                                 icu::Locale::createCanonical(std::string(locale).c_str()), status);
+    std::unique_ptr<icu::Calendar> cal = makeCalendar(calendar);
+    if (U_FAILURE(status) || !cal || !std::isfinite(at)) return {};
+    format.setCalendar(*cal);
+    icu::UnicodeString out;
+    format.format(at * kMillis, out);
+    std::string text;
+    out.toUTF8String(text);
+    return text;
+}
+
+std::optional<double> startOfDay(double at, const Calendar& calendar) {
+    std::unique_ptr<icu::Calendar> cal = makeCalendar(calendar);
+    if (!cal || !std::isfinite(at)) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(at * kMillis, status);
+    const int32_t year = cal->get(UCAL_YEAR, status);
+    const int32_t month = cal->get(UCAL_MONTH, status);
+    const int32_t day = cal->get(UCAL_DATE, status);
+    const int32_t era = cal->get(UCAL_ERA, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    cal->clear();
+    cal->set(UCAL_ERA, era);
+    cal->set(year, month, day, 0, 0, 0);
+    const UDate start = cal->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return start / kMillis;
+}
+
+std::optional<double> addingDays(double at, int days, const Calendar& calendar) {
+    std::unique_ptr<icu::Calendar> cal = makeCalendar(calendar);
+    if (!cal || !std::isfinite(at)) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(at * kMillis, status);
+    cal->add(UCAL_DATE, days, status);
+    const UDate moved = cal->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return moved / kMillis;
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,35 @@
+#pragma once
+// A calendar as the app's date texts and date filters use it: the Gregorian
+// calendar in one time zone and locale. Passing it in (rather than reading
+// the process's zone) lets callers and tests fix both.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace OrvoUI::Model {
+
+struct Calendar {
+    std::string timeZone = "UTC";  // IANA zone id, e.g. "Europe/London"
+    std::string locale = "en_GB";  // ICU locale id (week rules)
+
+    // The host's time zone and the process's default locale.
+    static Calendar current();
+
+    bool operator==(const Calendar&) const = default;
+};
+
+// Formats a point in time (seconds since 1970) with an ICU date pattern in the
+// calendar's time zone, using the given locale's names (not the calendar's).
+std::string formatDate(double at, const Calendar& calendar, std::string_view pattern,
+                       std::string_view locale);
+
+// Midnight that begins the day of `at` in the calendar's zone; none when ICU
+// cannot compute it (for example a non-finite time).
+std::optional<double> startOfDay(double at, const Calendar& calendar);
+
+// `at` moved by whole calendar days, keeping the wall-clock time across
+// daylight-saving changes; none when ICU cannot compute it.
+std::optional<double> addingDays(double at, int days, const Calendar& calendar);
+
+}  // namespace OrvoUI::Model
