@@ -1,6 +1,6 @@
 #pragma once
 // URL checks shared by the client and its callers: which URLs may be fetched,
-// relative references, origins and pagination links.
+// relative references and origins.
 
 #include <optional>
 #include <string>
@@ -30,9 +30,5 @@ std::string resolveUrl(std::string_view base, std::string_view reference);
 
 // Same scheme, host and port; false when either does not parse.
 bool sameOrigin(std::string_view a, std::string_view b);
-
-// The target of the first link with the given relation in a Link header
-// value, e.g. `<https://h/x?cursor=2>; rel="next"`.
-std::optional<std::string> linkWithRelation(std::string_view linkHeader, std::string_view relation);
 
 }  // namespace platform::http

@@ -64,29 +64,5 @@ TEST(HttpUrl, ResolvesRelativeReferences) {
     EXPECT_THROW(resolveUrl("https://h.org/a", "/x\r\nSet-Cookie: a"), HttpError);
 }
 
-TEST(HttpUrl, FindsLinkByRelation) {
-    struct Case {
-        std::string header;
-        std::string relation;
-        std::optional<std::string> target;
-    };
-    const Case cases[] = {
-        {R"(<https://h.org/x?cursor=abc>; rel="next")", "next", "https://h.org/x?cursor=abc"},
-        {R"(<https://h.org/p>; rel="prev", <https://h.org/n>; rel="next")", "next",
-         "https://h.org/n"},
-        {R"(<https://h.org/a,b>; rel=next)", "next", "https://h.org/a,b"},
-        {R"(<https://h.org/n>; title="x"; rel="last next")", "next", "https://h.org/n"},
-        {R"(<https://h.org/n>; REL="Next")", "next", "https://h.org/n"},
-        {R"(<https://h.org/p>; rel="prev")", "next", std::nullopt},
-        {R"(<https://h.org/p>; rel="nextish")", "next", std::nullopt},
-        {"", "next", std::nullopt},
-        {"<unterminated; rel=next", "next", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.header);
-        EXPECT_EQ(linkWithRelation(c.header, c.relation), c.target);
-    }
-}
-
 }  // namespace
 }  // namespace platform::http
