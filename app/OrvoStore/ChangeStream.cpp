@@ -1,0 +1,69 @@
+#include "OrvoStore/ChangeStream.h"
+
+namespace OrvoStore {
+
+ChangeStream::ChangeStream(std::function<void()> onTermination)
+    : onTermination_(std::move(onTermination)) {}
+
+ChangeStream::~ChangeStream() { finish(); }
+
+std::optional<StoreChange> ChangeStream::next(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, stop, [&] { return !buffer_.empty() || ended_; });
+    if (buffer_.empty()) return std::nullopt;
+    StoreChange change = std::move(buffer_.front());
+    buffer_.pop_front();
+    return change;
+}
+
+std::optional<StoreChange> ChangeStream::tryNext() {
+    std::lock_guard lock(mutex_);
+    if (buffer_.empty()) return std::nullopt;
+    StoreChange change = std::move(buffer_.front());
+    buffer_.pop_front();
+    return change;
+}
+
+void ChangeStream::finish() {
+    std::function<void()> termination;
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        buffer_.clear();
+        termination = std::move(onTermination_);
+        onTermination_ = nullptr;
+    }
+    ready_.notify_all();
+    // Outside our lock: the handler takes the store's observer lock.
+    if (termination) termination();
+}
+
+std::size_t ChangeStream::pending() const {
+    std::lock_guard lock(mutex_);
+    return buffer_.size();
+}
+
+void ChangeStream::deliver(const StoreChange& change) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_) return;
+        if (buffer_.size() >= bufferLimit) {
+            buffer_.clear();
+            buffer_.push_back(StoreChange::all());
+        } else {
+            buffer_.push_back(change);
+        }
+    }
+    ready_.notify_one();
+}
+
+void ChangeStream::end() {
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        onTermination_ = nullptr;
+    }
+    ready_.notify_all();
+}
+
+}  // namespace OrvoStore

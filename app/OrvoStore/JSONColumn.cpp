@@ -1,0 +1,24 @@
+#include "OrvoStore/JSONColumn.h"
+
+#include <cmath>
+
+namespace OrvoStore::json_column {
+
+void checkEncodable(const nlohmann::ordered_json& j) {
+    if (j.is_number_float()) {
+        if (!std::isfinite(j.get<double>()))
+            throw SQLite::StoreError::unencodableValue("a number that is not finite");
+    } else if (j.is_structured()) {
+        for (const auto& element : j) checkEncodable(element);
+    }
+}
+
+std::string dump(const nlohmann::ordered_json& j) {
+    try {
+        return j.dump();
+    } catch (const nlohmann::json::type_error&) {
+        throw SQLite::StoreError::unencodableValue("text that is not UTF-8");
+    }
+}
+
+}  // namespace OrvoStore::json_column

@@ -1,0 +1,233 @@
+#include "OrvoStore/OrvoStore.h"
+
+#include "Files/Files.h"
+#include "OrvoStore/SQLite/Schema.h"
+#include "Text/Text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace OrvoStore {
+namespace {
+
+constexpr const char* kLogSubsystem = "orvoapp.macos";
+
+// The SQL function that search uses to compare titles and tags without
+// regard to case or diacritics ("cafe" finds "Café"): the same folding as
+// the rest of the app's loose matching.
+constexpr const char* kFoldFunction = "orvo_fold";
+
+void registerFunctions(Connection& connection) {
+    connection.createTextFunction(kFoldFunction, [](std::string_view text) {
+        return platform::text::foldCaseAndDiacritics(text);
+    });
+}
+
+// SQLite gives the write-ahead log and its index the permissions of the
+// database file, so making that file owner-only before the first open keeps
+// all three private whatever the umask is.
+void prepareDatabaseFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    // Companion files left by an earlier run with looser permissions.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path companion = path.string() + suffix;
+        std::error_code ec;
+        if (fs::exists(companion, ec)) OrvoStore::protect(companion);
+    }
+}
+
+}  // namespace
+
+double OrvoStore::systemNow() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+fs::path OrvoStore::defaultRoot() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return fs::path(data) / "Orvo";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return fs::path(home) / ".local" / "share" / "Orvo";
+    throw platform::files::FileError("no data folder: neither XDG_DATA_HOME nor HOME is set",
+                                     fs::path(), ENOENT);
+}
+
+void OrvoStore::protect(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(path.c_str(), 0700);
+    } else if (S_ISREG(st.st_mode)) {
+        ::chmod(path.c_str(), 0600);
+    }
+}
+
+OrvoStore::OrvoStore() : OrvoStore(defaultRoot()) {}
+
+OrvoStore::OrvoStore(fs::path root, Clock now)
+    : root_(std::move(root)), now_(std::move(now)), log_(kLogSubsystem, "store") {
+    for (const fs::path& folder : {root_, root_ / "Audio", root_ / "Trash"}) {
+        platform::files::ensureOwnerOnlyDirectory(folder);
+        protect(folder);
+    }
+
+    const std::string path = databaseURL().string();
+    prepareDatabaseFile(path);
+
+    writer_ = std::make_unique<Connection>(path, false);
+    // Read the version before anything else touches the file, so a library
+    // written by a newer program is refused without a single change to it.
+    const std::int64_t before = writer_->scalarInt("PRAGMA user_version");
+    if (before > SQLite::Schema::currentVersion)
+        throw StoreError::newerSchema(before, SQLite::Schema::currentVersion);
+    writer_->execute(
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;");
+    SQLite::Schema::migrate(*writer_, SQLite::Schema::currentVersion);
+    if (before != SQLite::Schema::currentVersion) {
+        log_.info("schema migrated v{} → v{}", platform::pub(before),
+                  platform::pub(SQLite::Schema::currentVersion));
+    }
+    const double seededAt = now_();
+    writer_->run(
+        "INSERT OR IGNORE INTO people (id, name, initials, role, slot, voice_profile, created_at, "
+        "updated_at)\nVALUES ('me', 'Me', 'ME', '', 0, 'No profile', ?, ?)",
+        {seededAt, seededAt});
+    registerFunctions(*writer_);
+
+    reader_ = std::make_unique<Connection>(path, false);
+    reader_->execute("PRAGMA query_only = ON;");
+    registerFunctions(*reader_);
+
+    protect(databaseURL());
+    for (const char* suffix : {"-wal", "-shm"}) protect(path + suffix);
+}
+
+OrvoStore::~OrvoStore() {
+    // Listeners blocked on a stream wake up and see its end instead of
+    // waiting for a store that is gone.
+    std::vector<std::shared_ptr<ChangeStream>> open;
+    {
+        std::lock_guard lock(observers_->mutex);
+        for (auto& [id, weak] : observers_->streams)
+            if (auto stream = weak.lock()) open.push_back(std::move(stream));
+        observers_->streams.clear();
+    }
+    for (auto& stream : open) stream->end();
+}
+
+// MARK: Transactions
+
+OrvoStore::Transaction::Transaction(OrvoStore& store, Side side)
+    : store_(store), side_(side) {
+    const bool writer = side == Side::writer;
+    auto& owner = writer ? store.writerOwner_ : store.readerOwner_;
+    if (owner.load() == std::this_thread::get_id()) {
+        std::fprintf(stderr, "OrvoStore: nested %s on one thread would deadlock\n",
+                     writer ? "write" : "read");
+        std::abort();
+    }
+    lock_ = std::unique_lock(writer ? store.writerMutex_ : store.readerMutex_);
+    owner.store(std::this_thread::get_id());
+    connection_ = writer ? store.writer_.get() : store.reader_.get();
+    try {
+        connection_->execute(writer ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+    } catch (...) {
+        owner.store(std::thread::id());
+        throw;
+    }
+}
+
+void OrvoStore::Transaction::commit() {
+    connection_->execute("COMMIT");
+    finished_ = true;
+}
+
+OrvoStore::Transaction::~Transaction() {
+    if (!finished_) {
+        try {
+            // A read ends with COMMIT whatever happened; a write that did not
+            // commit is undone.
+            connection_->execute(side_ == Side::writer ? "ROLLBACK" : "COMMIT");
+        } catch (const StoreError&) {
+            // The caller's error, if any, is the one that matters.
+        }
+    }
+    (side_ == Side::writer ? store_.writerOwner_ : store_.readerOwner_).store(std::thread::id());
+}
+
+bool OrvoStore::checkpoint() {
+    std::unique_lock lock(writerMutex_);
+    try {
+        writer_->execute("PRAGMA wal_checkpoint(FULL);");
+        return true;
+    } catch (const StoreError& error) {
+        log_.error("checkpoint failed: {}", platform::pub(error.logDescription()));
+        return false;
+    }
+}
+
+std::int64_t OrvoStore::schemaVersion() {
+    return read([](Connection& c) { return c.scalarInt("PRAGMA user_version"); });
+}
+
+// MARK: Change stream
+
+std::shared_ptr<ChangeStream> OrvoStore::changes() {
+    std::weak_ptr<Observers> weakObservers = observers_;
+    std::lock_guard lock(observers_->mutex);
+    const std::uint64_t id = observers_->nextID++;
+    auto stream = std::make_shared<ChangeStream>([weakObservers, id] {
+        if (auto observers = weakObservers.lock()) {
+            std::lock_guard lock(observers->mutex);
+            observers->streams.erase(id);
+        }
+    });
+    observers_->streams.emplace(id, stream);
+    return stream;
+}
+
+std::size_t OrvoStore::listenerCount() const {
+    std::lock_guard lock(observers_->mutex);
+    std::size_t open = 0;
+    for (const auto& [id, weak] : observers_->streams) open += weak.expired() ? 0 : 1;
+    return open;
+}
+
+void OrvoStore::notify(std::initializer_list<StoreChange> changes) {
+    deliver(std::vector<StoreChange>(changes));
+}
+
+void OrvoStore::notify(const std::vector<StoreChange>& changes) { deliver(changes); }
+
+void OrvoStore::deliver(const std::vector<StoreChange>& changes) {
+    std::vector<std::shared_ptr<ChangeStream>> streams;
+    {
+        std::lock_guard lock(observers_->mutex);
+        for (auto it = observers_->streams.begin(); it != observers_->streams.end();) {
+            if (auto stream = it->second.lock()) {
+                streams.push_back(std::move(stream));
+                ++it;
+            } else {
+                it = observers_->streams.erase(it);
+            }
+        }
+    }
+    // No lock is held while delivering; a stream finished meanwhile simply
+    // ignores what it is given.
+    for (const auto& stream : streams)
+        for (const auto& change : changes) stream->deliver(change);
+}
+
+}  // namespace OrvoStore
