@@ -29,9 +29,9 @@ std::vector<float> speechLikeSecond() {
 }
 
 void reportPerSecondOfAudio(benchmark::State& state) {
-    state.counters["realtime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
-                                                     benchmark::Counter::kInvert);
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel("per second of audio");
 }
 

@@ -16,7 +16,7 @@
 namespace OrvoPipeline {
 
 class RNNoiseDenoiser final : public Denoiser {
-public:
+  public:
     // The chain's delay in 16 kHz samples (22.625 ms): 21 for each resampler
     // and 320 for the suppressor.
     static constexpr int latency = 362;
@@ -30,7 +30,7 @@ public:
     std::vector<float> process(std::span<const float> samples) override;
     std::vector<float> flush() override;
 
-private:
+  private:
     // 48 kHz silence put ahead of the suppressor's output so that its delay
     // is the one the latency above accounts for.
     static constexpr int padding48k = suppressorDelay48k - RNNoiseState::delay;

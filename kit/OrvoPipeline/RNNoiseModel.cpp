@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace OrvoPipeline {
 
@@ -19,7 +19,9 @@ namespace {
 // only a file that cannot be a model is refused unread.
 constexpr std::uintmax_t maxFileSize = 16u << 20;
 
-std::string errnoText(int code) { return std::strerror(code); }
+std::string errnoText(int code) {
+    return std::strerror(code);
+}
 
 int sealedCopy(const std::string& text) {
     const int fd = memfd_create("rnnoise-weights", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -58,8 +60,9 @@ RNNoiseModel::LoadError RNNoiseModel::LoadError::missing(const std::filesystem::
 }
 
 RNNoiseModel::LoadError RNNoiseModel::LoadError::invalid(const std::filesystem::path& path,
-                                                        const std::string& reason) {
-    const std::string text = fmt::format("RNNoise weights at {} could not be loaded", path.string());
+                                                         const std::string& reason) {
+    const std::string text =
+        fmt::format("RNNoise weights at {} could not be loaded", path.string());
     return LoadError(Kind::invalid, path, reason.empty() ? text : text + ": " + reason, text);
 }
 
@@ -71,7 +74,8 @@ RNNoiseModel::RNNoiseModel(const std::filesystem::path& contentsOf) {
         throw LoadError::invalid(contentsOf, "not a readable regular file");
     }
     const std::uintmax_t size = std::filesystem::file_size(contentsOf, ec);
-    if (ec || size > maxFileSize) throw LoadError::invalid(contentsOf, "too large for a model");
+    if (ec) throw LoadError::invalid(contentsOf, "its size cannot be read: " + ec.message());
+    if (size > maxFileSize) throw LoadError::invalid(contentsOf, "too large for a model");
 
     std::string text;
     try {

@@ -13,13 +13,13 @@
 namespace OrvoPipeline {
 
 class RNNoiseModel {
-public:
+  public:
     // The name of the weights file inside the folder where the model
     // provisioning keeps it.
     static constexpr std::string_view fileName = "weights_blob.bin";
 
     class LoadError : public platform::Error {
-    public:
+      public:
         enum class Kind { missing, invalid };
 
         static LoadError missing(const std::filesystem::path& path);
@@ -30,7 +30,7 @@ public:
         const std::filesystem::path& path() const { return path_; }
         std::string description() const { return userDescription(); }
 
-    private:
+      private:
         LoadError(Kind kind, std::filesystem::path path, const std::string& logText,
                   std::string userText);
         Kind kind_;
@@ -48,7 +48,7 @@ public:
     // A new suppressor over these weights. Throws RNNoiseState::Error.
     std::unique_ptr<RNNoiseState> makeState() const;
 
-private:
+  private:
     // The checked weights, rewritten in canonical form into a sealed
     // in-memory file: the suppressor reads exactly what was checked, however
     // the original file changes afterwards.

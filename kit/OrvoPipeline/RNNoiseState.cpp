@@ -46,7 +46,8 @@ struct RNNoiseState::Graph {
     }
 };
 
-RNNoiseState::RNNoiseState(const std::string& checkedModelPath) : graph_(std::make_unique<Graph>()) {
+RNNoiseState::RNNoiseState(const std::string& checkedModelPath)
+    : graph_(std::make_unique<Graph>()) {
     Graph& g = *graph_;
     g.graph = avfilter_graph_alloc();
     g.input = av_frame_alloc();

@@ -12,7 +12,7 @@
 namespace OrvoPipeline {
 
 class RNNoiseState {
-public:
+  public:
     static constexpr int frameSize = 480;
     static constexpr int sampleRate = 48000;
     // The filter's own delay in 48 kHz samples: its analysis window spans two
@@ -20,7 +20,7 @@ public:
     static constexpr int delay = frameSize;
 
     class Error : public platform::Error {
-    public:
+      public:
         explicit Error(const std::string& what)
             : platform::Error(what, "The noise filter could not run.") {}
     };
@@ -38,7 +38,7 @@ public:
     // Error only when FFmpeg itself fails (out of memory).
     void processFrame(std::span<const float, frameSize> input, std::span<float, frameSize> output);
 
-private:
+  private:
     struct Graph;
     std::unique_ptr<Graph> graph_;
 };

@@ -1,22 +1,24 @@
 #include "OrvoPipeline/RNNoiseWeights.h"
 
-#include <charconv>
 #include <fmt/format.h>
+#include <charconv>
 
 namespace OrvoPipeline {
 
 namespace {
 
 constexpr std::array<const char*, RNNoiseWeights::layerCount> layerNames = {
-    "input dense", "voice-activity GRU", "noise GRU", "denoise GRU", "denoise output",
-    "voice-activity output"};
+    "input dense", "voice-activity GRU", "noise GRU",
+    "denoise GRU", "denoise output",     "voice-activity output"};
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Reads the text line by line; blank-only lines count as lines so an empty
 // array (which a checked model never has) cannot shift the layout.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view text) : text_(text) {}
 
     bool atEnd() const { return position_ >= text_.size(); }
@@ -39,7 +41,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view text_;
     std::size_t position_ = 0;
     int line_ = 0;
@@ -107,8 +109,8 @@ RNNoiseWeights RNNoiseWeights::parse(std::string_view text) {
         const std::vector<int> shape = expectIntegers(reader, 3, name, "shape");
         for (int i = 0; i < 2; ++i) {
             if (shape[i] < 1 || shape[i] > maxCount) {
-                throw FormatError(fmt::format("{} has a count of {}, outside 1..{}", name,
-                                              shape[i], maxCount));
+                throw FormatError(
+                    fmt::format("{} has a count of {}, outside 1..{}", name, shape[i], maxCount));
             }
         }
         if (shape[2] < 0 || shape[2] > 2) {
@@ -128,8 +130,8 @@ RNNoiseWeights RNNoiseWeights::parse(std::string_view text) {
         layer.bias = expectIntegers(reader, neurons * gates, name, "bias");
     }
     if (!reader.restIsWhiteSpace()) {
-        throw FormatError(fmt::format("text follows the last layer after line {}",
-                                      reader.lineNumber()));
+        throw FormatError(
+            fmt::format("text follows the last layer after line {}", reader.lineNumber()));
     }
     weights.validate();
     return weights;
@@ -161,8 +163,8 @@ void RNNoiseWeights::validate() const {
             throw FormatError(fmt::format("{} has counts outside 1..{}", name, maxCount));
         }
         if (layer.inputs != rule.inputs) {
-            throw FormatError(fmt::format("{} takes {} inputs where the network gives it {}",
-                                          name, layer.inputs, rule.inputs));
+            throw FormatError(fmt::format("{} takes {} inputs where the network gives it {}", name,
+                                          layer.inputs, rule.inputs));
         }
         if (rule.neurons != 0 && layer.neurons != rule.neurons) {
             throw FormatError(

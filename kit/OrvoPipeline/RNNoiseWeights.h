@@ -47,14 +47,14 @@ struct RNNoiseWeights {
     static constexpr int maxCount = 128;
 
     class FormatError : public platform::Error {
-    public:
+      public:
         explicit FormatError(const std::string& reason)
             : platform::Error("malformed RNNoise weights: " + reason,
                               "The noise filter's weights file is damaged."),
               reason_(reason) {}
         const std::string& reason() const { return reason_; }
 
-    private:
+      private:
         std::string reason_;
     };
 

@@ -35,10 +35,11 @@ std::array<float, Resampler3x::taps> makeFilter() {
     double sum = 0.0;
     for (int i = 0; i < Resampler3x::taps; ++i) {
         const int n = i - centre;
-        const double ideal = n == 0 ? cutoff / std::numbers::pi
-                                    : std::sin(cutoff * n) / (std::numbers::pi * n);
+        const double ideal =
+            n == 0 ? cutoff / std::numbers::pi : std::sin(cutoff * n) / (std::numbers::pi * n);
         const double ratio = static_cast<double>(n) / centre;
-        const double window = besselI0(beta * std::sqrt(std::max(0.0, 1.0 - ratio * ratio))) / i0Beta;
+        const double window =
+            besselI0(beta * std::sqrt(std::max(0.0, 1.0 - ratio * ratio))) / i0Beta;
         taps[i] = ideal * window;
         sum += taps[i];
     }

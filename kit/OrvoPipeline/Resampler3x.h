@@ -10,7 +10,7 @@
 namespace OrvoPipeline {
 
 class Resampler3x {
-public:
+  public:
     enum class Direction { up, down };
 
     static constexpr int taps = 127;
@@ -38,7 +38,7 @@ public:
     static std::vector<float> upsampleBlock(std::span<const float> samples);
     static std::vector<float> downsampleBlock(std::span<const float> samples);
 
-private:
+  private:
     static constexpr std::size_t historyLength = taps - 1;
 
     std::vector<float> upsample(std::span<const float> samples);

@@ -18,14 +18,14 @@ namespace {
 std::vector<float> tone(std::size_t count, double hertz, double amplitude) {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<float>(amplitude *
-                                        std::sin(2.0 * std::numbers::pi * hertz * i / 16000.0));
+        samples[i] =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hertz * i / 16000.0));
     }
     return samples;
 }
 
 class RNNoiseDenoiserTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<const RNNoiseModel> model(int gainBias) {
         return std::make_shared<RNNoiseModel>(
             folder_.write("weights_blob.bin", synthetic::constantGainWeights(gainBias)));
@@ -37,10 +37,8 @@ protected:
         std::vector<float> output;
         std::size_t at = 0;
         for (std::size_t i = 0; at < input.size(); ++i) {
-            const std::size_t take =
-                std::min(chunkSizes[i % chunkSizes.size()], input.size() - at);
-            const std::vector<float> out =
-                denoiser.process(std::span(input).subspan(at, take));
+            const std::size_t take = std::min(chunkSizes[i % chunkSizes.size()], input.size() - at);
+            const std::vector<float> out = denoiser.process(std::span(input).subspan(at, take));
             output.insert(output.end(), out.begin(), out.end());
             at += take;
         }
@@ -49,7 +47,7 @@ protected:
         return output;
     }
 
-private:
+  private:
     synthetic::TemporaryFolder folder_;
 };
 
@@ -116,9 +114,8 @@ TEST_F(RNNoiseDenoiserTest, OutputLinesUpWithInput) {
             RNNoiseDenoiser denoiser(pass);
             const std::vector<float> out = denoise(denoiser, impulse, chunks);
             ASSERT_EQ(out.size(), impulse.size());
-            const auto peak = std::max_element(out.begin(), out.end(), [](float a, float b) {
-                return std::abs(a) < std::abs(b);
-            });
+            const auto peak = std::max_element(
+                out.begin(), out.end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
             EXPECT_EQ(static_cast<std::size_t>(peak - out.begin()), position)
                 << "chunks of " << chunks[0];
             EXPECT_GT(*peak, 0.25f);

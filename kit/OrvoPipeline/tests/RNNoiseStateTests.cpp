@@ -24,15 +24,14 @@ std::vector<float> run(RNNoiseState& state, const std::vector<float>& input) {
 }
 
 class RNNoiseStateTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<RNNoiseState> state(int gainBias) {
-        models_.push_back(std::make_unique<RNNoiseModel>(
-            folder_.write("m" + std::to_string(models_.size()),
-                          synthetic::constantGainWeights(gainBias))));
+        models_.push_back(std::make_unique<RNNoiseModel>(folder_.write(
+            "m" + std::to_string(models_.size()), synthetic::constantGainWeights(gainBias))));
         return models_.back()->makeState();
     }
 
-private:
+  private:
     synthetic::TemporaryFolder folder_;
     std::vector<std::unique_ptr<RNNoiseModel>> models_;
 };
@@ -44,9 +43,8 @@ TEST_F(RNNoiseStateTest, DelaysByOneFrame) {
         std::vector<float> impulse(6 * frame, 0.0f);
         impulse[position] = 0.5f;
         const std::vector<float> out = run(*pass, impulse);
-        const auto peak = std::max_element(out.begin(), out.end(), [](float a, float b) {
-            return std::abs(a) < std::abs(b);
-        });
+        const auto peak = std::max_element(
+            out.begin(), out.end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
         EXPECT_EQ(peak - out.begin(), position + RNNoiseState::delay) << position;
         EXPECT_GT(*peak, 0.3f);
     }
@@ -59,7 +57,8 @@ TEST_F(RNNoiseStateTest, BandGainsOfTheNetworkShapeTheOutput) {
     };
     // sigmoid(0) halves every band; the ratio is measured on the 16-bit-scale
     // network, so a -1..1 input must reach it scaled.
-    for (const Case& c : {Case{synthetic::passBias, 1.0}, Case{0, 0.5}, Case{synthetic::muteBias, 0.0}}) {
+    for (const Case& c :
+         {Case{synthetic::passBias, 1.0}, Case{0, 0.5}, Case{synthetic::muteBias, 0.0}}) {
         auto s = state(c.gainBias);
         std::vector<float> tone(20 * frame);
         for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.01f * std::sin(0.1 * i);

@@ -11,7 +11,7 @@
 namespace OrvoPipeline::synthetic {
 
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "rnnoise-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
@@ -35,7 +35,7 @@ public:
         return write(name, weights.text());
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -27,8 +27,8 @@ std::string join(const std::vector<std::string>& parts) {
 }
 
 TEST(RNNoiseWeights, TextRoundTrips) {
-    for (const W& weights : {synthetic::constantGainWeights(synthetic::passBias),
-                             synthetic::randomWeights()}) {
+    for (const W& weights :
+         {synthetic::constantGainWeights(synthetic::passBias), synthetic::randomWeights()}) {
         const std::string text = weights.text();
         EXPECT_EQ(lines(text).size(), 1u + 4 * 3 + 3 * 3);
         EXPECT_EQ(W::parse(text).text(), text);
@@ -95,8 +95,16 @@ TEST(RNNoiseWeights, RefusesMalformedText) {
     const std::vector<Case> cases = {
         {"empty", [] { return std::string(); }, "ends after line 0"},
         {"other version", edited(0, "rnnoise-nu model file version 2"), "header"},
-        {"no header", [&] { return join({base.begin() + 1, base.end()}); }, "header"},
-        {"truncated", [&] { return join({base.begin(), base.begin() + 10}); }, "ends after"},
+        {"no header",
+         [&] {
+             return join({base.begin() + 1, base.end()});
+         },
+         "header"},
+        {"truncated",
+         [&] {
+             return join({base.begin(), base.begin() + 10});
+         },
+         "ends after"},
         {"band bias short", edited(18, base[18].substr(0, base[18].rfind(' '))),
          "line 19 (denoise output bias) holds 21 integers, not 22"},
         {"weights line long", edited(2, base[2] + " 5"), "not 168"},

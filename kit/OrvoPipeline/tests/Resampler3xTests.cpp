@@ -15,8 +15,8 @@ using Direction = Resampler3x::Direction;
 std::vector<float> tone(std::size_t count, double hertz, double rate, double amplitude = 0.5) {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<float>(amplitude *
-                                        std::sin(2.0 * std::numbers::pi * hertz * i / rate));
+        samples[i] =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hertz * i / rate));
     }
     return samples;
 }
@@ -162,9 +162,9 @@ TEST(Resampler3xBlock, OutputLengths) {
         bool up;
         std::size_t in, out;
     };
-    for (const Case& c : {Case{true, 160, 480}, Case{true, 1, 3}, Case{true, 0, 0},
-                          Case{false, 480, 160}, Case{false, 481, 161}, Case{false, 1, 1},
-                          Case{false, 2, 1}, Case{false, 0, 0}}) {
+    for (const Case& c :
+         {Case{true, 160, 480}, Case{true, 1, 3}, Case{true, 0, 0}, Case{false, 480, 160},
+          Case{false, 481, 161}, Case{false, 1, 1}, Case{false, 2, 1}, Case{false, 0, 0}}) {
         const std::vector<float> input(c.in, 0.25f);
         const std::vector<float> output =
             c.up ? Resampler3x::upsampleBlock(input) : Resampler3x::downsampleBlock(input);
