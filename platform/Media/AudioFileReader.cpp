@@ -1,0 +1,317 @@
+#include "Media/AudioFileReader.h"
+
+#include "Log/Log.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace platform::media {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Audio containers only; playlists, concatenation and image or text
+// demuxers that could open further resources are left out.
+constexpr const char* kContainers = "wav,w64,flac,mp3,mov,ogg,matroska,aac,aiff,caf,au";
+
+const Logger& mediaLog() {
+    static const Logger* logger = new Logger("media", "FFmpeg");
+    return *logger;
+}
+
+void forwardLibraryLog(void*, int level, const char* format, va_list args) {
+    if (level > AV_LOG_WARNING) return;
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    mediaLog().debug("{}", text);
+}
+
+void installLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(forwardLibraryLog); });
+}
+
+std::string errorText(int code) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buffer, sizeof buffer);
+    return buffer;
+}
+
+template <class Sample, class Convert>
+void appendAs(const AVFrame* frame, bool planar, int channels, int first, int count,
+              PlanarAudio& out, Convert convert) {
+    for (int ch = 0; ch < channels; ++ch) {
+        auto& target = out[static_cast<std::size_t>(ch)];
+        const std::size_t base = target.size();
+        target.resize(base + static_cast<std::size_t>(count));
+        const auto* plane =
+            reinterpret_cast<const Sample*>(planar ? frame->extended_data[ch] : frame->extended_data[0]);
+        const std::size_t stride = planar ? 1 : static_cast<std::size_t>(channels);
+        const std::size_t offset = planar ? 0 : static_cast<std::size_t>(ch);
+        float* dst = target.data() + base;
+        for (int i = 0; i < count; ++i) {
+            dst[i] = convert(plane[static_cast<std::size_t>(first + i) * stride + offset]);
+        }
+    }
+}
+
+// Appends `count` frames of a decoded frame, whatever its sample layout, as
+// float per channel.
+void appendFrames(const AVFrame* frame, int channels, int first, int count, PlanarAudio& out) {
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_U8:
+            appendAs<uint8_t>(frame, planar, channels, first, count, out, [](uint8_t v) {
+                return (static_cast<float>(v) - 128.0f) / 128.0f;
+            });
+            break;
+        case AV_SAMPLE_FMT_S16:
+            appendAs<int16_t>(frame, planar, channels, first, count, out,
+                              [](int16_t v) { return static_cast<float>(v) / 32768.0f; });
+            break;
+        case AV_SAMPLE_FMT_S32:
+            appendAs<int32_t>(frame, planar, channels, first, count, out, [](int32_t v) {
+                return static_cast<float>(static_cast<double>(v) / 2147483648.0);
+            });
+            break;
+        case AV_SAMPLE_FMT_S64:
+            appendAs<int64_t>(frame, planar, channels, first, count, out, [](int64_t v) {
+                return static_cast<float>(static_cast<double>(v) / 9223372036854775808.0);
+            });
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            appendAs<float>(frame, planar, channels, first, count, out, [](float v) { return v; });
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            appendAs<double>(frame, planar, channels, first, count, out,
+                             [](double v) { return static_cast<float>(v); });
+            break;
+        default:
+            throw MediaError(MediaError::Kind::decodeFailed, {}, "unknown sample format");
+    }
+}
+
+}  // namespace
+
+bool looksLikeUrl(const std::string& location) {
+    // RFC 3986 scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
+    if (location.empty() || !std::isalpha(static_cast<unsigned char>(location[0]))) return false;
+    for (std::size_t i = 1; i < location.size(); ++i) {
+        const auto c = static_cast<unsigned char>(location[i]);
+        if (c == ':') return true;
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
+struct AudioFileReader::State {
+    fs::path path;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int streamIndex = -1;
+    int channels = 0;
+    int rate = 0;
+    std::optional<std::int64_t> declaredFrames;
+    // Frames of `frame` not handed out yet.
+    int frameOffset = 0;
+    int frameRemaining = 0;
+    bool flushed = false;  // the decoder was told the input has ended
+    bool finished = false;  // the decoder has nothing more
+
+    ~State() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    [[noreturn]] void fail(MediaError::Kind kind, const std::string& detail) const {
+        throw MediaError(kind, path, detail);
+    }
+
+    // Decodes until a frame with samples is ready; false at the end.
+    bool decodeNext() {
+        while (!finished) {
+            int received = avcodec_receive_frame(codec, frame);
+            if (received == 0) {
+                if (frame->nb_samples <= 0) continue;
+                if (frame->ch_layout.nb_channels != channels || frame->sample_rate != rate) {
+                    fail(MediaError::Kind::decodeFailed,
+                         "audio format changes inside " + path.filename().string());
+                }
+                frameOffset = 0;
+                frameRemaining = frame->nb_samples;
+                return true;
+            }
+            if (received == AVERROR_EOF) {
+                finished = true;
+                break;
+            }
+            if (received != AVERROR(EAGAIN)) {
+                fail(MediaError::Kind::decodeFailed, "decoding failed: " + errorText(received));
+            }
+            if (flushed) {
+                finished = true;
+                break;
+            }
+            feedPacket();
+        }
+        return false;
+    }
+
+    void feedPacket() {
+        for (;;) {
+            const int read = av_read_frame(format, packet);
+            if (read < 0) {
+                if (read != AVERROR_EOF) {
+                    fail(MediaError::Kind::decodeFailed, "reading failed: " + errorText(read));
+                }
+                avcodec_send_packet(codec, nullptr);
+                flushed = true;
+                return;
+            }
+            if (packet->stream_index != streamIndex) {
+                av_packet_unref(packet);
+                continue;
+            }
+            const int sent = avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+            // A damaged packet is dropped the way players do; the rest plays.
+            if (sent == AVERROR_INVALIDDATA) continue;
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                fail(MediaError::Kind::decodeFailed, "decoding failed: " + errorText(sent));
+            }
+            return;
+        }
+    }
+};
+
+AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique<State>()) {
+    installLibraryLog();
+    state_->path = path;
+    const std::string location = path.string();
+    if (location.empty() || looksLikeUrl(location)) {
+        state_->fail(MediaError::Kind::notALocalFile, "not a local file path: " + location);
+    }
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error || fs::is_directory(absolute, error)) {
+        state_->fail(MediaError::Kind::cannotOpen, "cannot open " + path.filename().string());
+    }
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kContainers, 0);
+    const std::string url = "file:" + absolute.string();
+    const int opened = avformat_open_input(&state_->format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        const bool notAudio = opened == AVERROR_INVALIDDATA || opened == AVERROR(EINVAL) ||
+                              opened == AVERROR_DEMUXER_NOT_FOUND;
+        state_->fail(notAudio ? MediaError::Kind::notAudio : MediaError::Kind::cannotOpen,
+                     "cannot open " + path.filename().string() + ": " + errorText(opened));
+    }
+    if (avformat_find_stream_info(state_->format, nullptr) < 0) {
+        state_->fail(MediaError::Kind::notAudio, "no stream information in " +
+                                                     path.filename().string());
+    }
+    const AVCodec* decoder = nullptr;
+    state_->streamIndex =
+        av_find_best_stream(state_->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (state_->streamIndex < 0 || decoder == nullptr) {
+        state_->fail(MediaError::Kind::notAudio, "no audio stream in " + path.filename().string());
+    }
+    for (unsigned i = 0; i < state_->format->nb_streams; ++i) {
+        if (static_cast<int>(i) != state_->streamIndex) {
+            state_->format->streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    AVStream* stream = state_->format->streams[state_->streamIndex];
+    state_->codec = avcodec_alloc_context3(decoder);
+    if (state_->codec == nullptr ||
+        avcodec_parameters_to_context(state_->codec, stream->codecpar) < 0 ||
+        avcodec_open2(state_->codec, decoder, nullptr) < 0) {
+        state_->fail(MediaError::Kind::decodeFailed, "cannot decode " + path.filename().string());
+    }
+    state_->channels = state_->codec->ch_layout.nb_channels;
+    state_->rate = state_->codec->sample_rate;
+    if (state_->channels <= 0 || state_->rate <= 0) {
+        state_->fail(MediaError::Kind::notAudio,
+                     "audio stream without channels or rate in " + path.filename().string());
+    }
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        state_->declaredFrames = av_rescale_q(stream->duration, stream->time_base,
+                                              AVRational{1, state_->rate});
+    } else if (state_->format->duration != AV_NOPTS_VALUE && state_->format->duration > 0) {
+        state_->declaredFrames =
+            av_rescale_q(state_->format->duration, AV_TIME_BASE_Q, AVRational{1, state_->rate});
+    }
+    state_->packet = av_packet_alloc();
+    state_->frame = av_frame_alloc();
+    if (state_->packet == nullptr || state_->frame == nullptr) {
+        state_->fail(MediaError::Kind::decodeFailed, "out of memory");
+    }
+}
+
+AudioFileReader::~AudioFileReader() = default;
+
+int AudioFileReader::channelCount() const { return state_->channels; }
+int AudioFileReader::sampleRate() const { return state_->rate; }
+std::optional<std::int64_t> AudioFileReader::declaredFrameCount() const {
+    return state_->declaredFrames;
+}
+
+const char* AudioFileReader::allowedContainers() { return kContainers; }
+
+std::size_t AudioFileReader::read(std::size_t maxFrames, PlanarAudio& channels) {
+    channels.resize(static_cast<std::size_t>(state_->channels));
+    std::size_t delivered = 0;
+    while (delivered < maxFrames) {
+        if (state_->frameRemaining == 0 && !state_->decodeNext()) break;
+        const int take = static_cast<int>(std::min<std::size_t>(
+            maxFrames - delivered, static_cast<std::size_t>(state_->frameRemaining)));
+        appendFrames(state_->frame, state_->channels, state_->frameOffset, take, channels);
+        state_->frameOffset += take;
+        state_->frameRemaining -= take;
+        delivered += static_cast<std::size_t>(take);
+    }
+    return delivered;
+}
+
+bool AudioFileReader::atEnd() {
+    if (state_->frameRemaining > 0) return false;
+    return !state_->decodeNext();
+}
+
+PlanarAudio AudioFileReader::readAll() {
+    PlanarAudio channels(static_cast<std::size_t>(state_->channels));
+    if (state_->declaredFrames) {
+        for (auto& channel : channels) {
+            channel.reserve(static_cast<std::size_t>(
+                std::min<std::int64_t>(*state_->declaredFrames, std::int64_t{1} << 28)));
+        }
+    }
+    while (read(std::size_t{1} << 20, channels) > 0) {
+    }
+    return channels;
+}
+
+}  // namespace platform::media

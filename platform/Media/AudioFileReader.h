@@ -1,0 +1,57 @@
+#pragma once
+// Sequential decoding of a local audio file into per-channel float samples
+// at the file's own rate. Only plain local paths are opened, through FFmpeg's
+// "file" protocol alone and a fixed list of audio containers, so a file can
+// never make the decoder fetch other files or network resources.
+
+#include "Media/MediaError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::media {
+
+// Per-channel samples, channel 0 first, all of one length.
+using PlanarAudio = std::vector<std::vector<float>>;
+
+class AudioFileReader {
+public:
+    // Throws MediaError: notALocalFile for a URL-like location, cannotOpen,
+    // notAudio when no allowed container or no audio stream is found,
+    // decodeFailed when the decoder cannot be set up.
+    explicit AudioFileReader(const std::filesystem::path& path);
+    ~AudioFileReader();
+    AudioFileReader(const AudioFileReader&) = delete;
+    AudioFileReader& operator=(const AudioFileReader&) = delete;
+
+    int channelCount() const;
+    int sampleRate() const;
+    // Frames the container declares (from its duration), when it does.
+    std::optional<std::int64_t> declaredFrameCount() const;
+
+    // Appends up to maxFrames frames to `channels` (resized to channelCount()
+    // vectors first) and returns how many were appended; 0 only at the end.
+    // Throws MediaError::decodeFailed.
+    std::size_t read(std::size_t maxFrames, PlanarAudio& channels);
+    // True once every frame has been delivered.
+    bool atEnd();
+    // Everything not read yet.
+    PlanarAudio readAll();
+
+    // The containers that are opened, as FFmpeg demuxer names.
+    static const char* allowedContainers();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Whether `location` names something other than a plain path ("http://...",
+// "concat:...", "file:..."): such locations are refused, never interpreted.
+bool looksLikeUrl(const std::string& location);
+
+}  // namespace platform::media

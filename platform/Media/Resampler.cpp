@@ -1,0 +1,142 @@
+#include "Media/Resampler.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <string>
+
+namespace platform::media {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& detail) {
+    throw MediaError(MediaError::Kind::resamplerFailed, {}, detail);
+}
+
+}  // namespace
+
+struct Resampler::State {
+    soxr_t soxr = nullptr;
+    const Source* source = nullptr;  // set only during pull()
+    std::exception_ptr sourceError;
+    bool pullInstalled = false;
+
+    ~State() {
+        if (soxr) soxr_delete(soxr);
+    }
+};
+
+Resampler::Resampler(double inputRate, double outputRate, unsigned channels,
+                     ResamplerQuality quality)
+    : state_(std::make_unique<State>()),
+      inputRate_(inputRate),
+      outputRate_(outputRate),
+      channels_(channels) {
+    if (!(inputRate > 0) || !(outputRate > 0) || !std::isfinite(inputRate) ||
+        !std::isfinite(outputRate) || channels == 0) {
+        fail("cannot resample " + std::to_string(channels) + " channel(s) from " +
+             std::to_string(inputRate) + " Hz to " + std::to_string(outputRate) + " Hz");
+    }
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t spec =
+        soxr_quality_spec(quality == ResamplerQuality::veryHigh ? SOXR_VHQ : SOXR_HQ, 0);
+    soxr_error_t error = nullptr;
+    state_->soxr = soxr_create(inputRate, outputRate, channels, &error, &io, &spec, nullptr);
+    if (error || !state_->soxr) fail(std::string("cannot create resampler: ") + soxr_strerror(error));
+}
+
+Resampler::~Resampler() = default;
+
+void Resampler::process(std::span<const float> interleaved, std::vector<float>& output) {
+    const std::size_t inFrames = interleaved.size() / channels_;
+    // Room for the block's share plus what the filter may release with it.
+    const std::size_t room =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(inFrames) * outputRate_ / inputRate_)) +
+        64;
+    std::size_t consumed = 0;
+    while (consumed < inFrames) {
+        const std::size_t base = output.size();
+        output.resize(base + room * channels_);
+        std::size_t used = 0;
+        std::size_t produced = 0;
+        soxr_error_t error =
+            soxr_process(state_->soxr, interleaved.data() + consumed * channels_,
+                         inFrames - consumed, &used, output.data() + base, room, &produced);
+        output.resize(base + produced * channels_);
+        if (error) fail(std::string("resampling failed: ") + soxr_strerror(error));
+        consumed += used;
+        if (used == 0 && produced == 0) break;
+    }
+}
+
+void Resampler::flush(std::vector<float>& output) {
+    for (;;) {
+        const std::size_t room = 4096;
+        const std::size_t base = output.size();
+        output.resize(base + room * channels_);
+        std::size_t produced = 0;
+        soxr_error_t error =
+            soxr_process(state_->soxr, nullptr, 0, nullptr, output.data() + base, room, &produced);
+        output.resize(base + produced * channels_);
+        if (error) fail(std::string("resampling failed: ") + soxr_strerror(error));
+        if (produced == 0) return;
+    }
+}
+
+double Resampler::delay() const { return soxr_delay(state_->soxr); }
+
+std::size_t Resampler::pullInput(void* context, const void** data, std::size_t requested) {
+    auto* self = static_cast<Resampler*>(context);
+    State& state = *self->state_;
+    // An exception must not cross the C library: keep it and end the input.
+    static const float endMarker = 0;
+    *data = &endMarker;
+    if (state.sourceError) return 0;
+    try {
+        std::span<const float> block = (*state.source)(requested);
+        const std::size_t frames = std::min(block.size() / self->channels_, requested);
+        if (frames > 0) *data = block.data();
+        return frames;
+    } catch (...) {
+        state.sourceError = std::current_exception();
+        return 0;
+    }
+}
+
+std::size_t Resampler::pull(const Source& source, std::size_t capacity,
+                            std::vector<float>& output) {
+    state_->source = &source;
+    if (!state_->pullInstalled) {
+        soxr_set_input_fn(state_->soxr, &Resampler::pullInput, this, 1 << 20);
+        state_->pullInstalled = true;
+    }
+    const std::size_t base = output.size();
+    output.resize(base + capacity * channels_);
+    const std::size_t produced = soxr_output(state_->soxr, output.data() + base, capacity);
+    output.resize(base + produced * channels_);
+    state_->source = nullptr;
+    if (state_->sourceError) std::rethrow_exception(std::exchange(state_->sourceError, nullptr));
+    if (soxr_error_t error = soxr_error(state_->soxr)) {
+        fail(std::string("resampling failed: ") + soxr_strerror(error));
+    }
+    return produced;
+}
+
+std::vector<float> Resampler::convert(std::span<const float> interleaved, double inputRate,
+                                      double outputRate, unsigned channels,
+                                      ResamplerQuality quality) {
+    Resampler resampler(inputRate, outputRate, channels, quality);
+    std::vector<float> output;
+    output.reserve(static_cast<std::size_t>(std::ceil(
+                       static_cast<double>(interleaved.size() / channels) * outputRate / inputRate)) *
+                       channels +
+                   4096 * channels);
+    resampler.process(interleaved, output);
+    resampler.flush(output);
+    return output;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,236 @@
+#include "Media/AudioFileReader.h"
+#include "Media/Resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+using namespace platform::media;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path workDir() {
+    static const fs::path dir = [] {
+        auto d = fs::path(ORVO_TEST_BINARY_DIR) / "media";
+        fs::remove_all(d);
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// Encodes one sine per channel (amplitude 0.5, then 0.25, ...) with the
+// ffmpeg tool; `extra` picks codec options.
+fs::path tone(const std::string& name, int rate, int channels, double seconds, double hz,
+              const std::string& extra = "") {
+    const fs::path out = workDir() / name;
+    std::string expressions;
+    for (int ch = 0; ch < channels; ++ch) {
+        if (ch) expressions += "|";
+        expressions += std::to_string(0.5 / (1 << ch)) + "*sin(2*PI*" + std::to_string(hz) + "*t)";
+    }
+    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=" +
+                                expressions + ":s=" + std::to_string(rate) +
+                                ":d=" + std::to_string(seconds) + "' " + extra + " '" +
+                                out.string() + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
+    return out;
+}
+
+// Frequency from upward zero crossings over the middle of the signal.
+double frequencyOf(const std::vector<float>& s, int rate) {
+    const std::size_t from = s.size() / 10, to = s.size() - s.size() / 10;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) crossings += (s[i - 1] < 0 && s[i] >= 0);
+    return crossings / (static_cast<double>(to - from) / rate);
+}
+
+// Over the middle of the signal, past encoder priming and padding.
+double rmsOf(const std::vector<float>& s) {
+    const std::size_t from = s.size() / 10, to = s.size() - s.size() / 10;
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return std::sqrt(sum / std::max<std::size_t>(to - from, 1));
+}
+
+MediaError::Kind openFailure(const fs::path& path) {
+    try {
+        AudioFileReader reader(path);
+    } catch (const MediaError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "opened " << path;
+    return MediaError::Kind::decodeFailed;
+}
+
+}  // namespace
+
+TEST(AudioFileReader, DecodesCommonFormatsAtTheirOwnRate) {
+    struct Case {
+        std::string name;
+        std::string options;
+        bool exactLength;
+    };
+    const std::vector<Case> cases = {
+        {"tone.wav", "-c:a pcm_s16le", true},
+        {"tone24.wav", "-c:a pcm_s24le", true},
+        {"tone.flac", "", true},
+        {"tone.m4a", "-c:a aac -b:a 128k", false},
+        {"tone.mp3", "-c:a libmp3lame -b:a 128k", false},
+        {"tone.ogg", "-c:a libvorbis", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = tone(c.name, 44100, 2, 1.0, 440, c.options);
+        AudioFileReader reader(path);
+        EXPECT_EQ(reader.channelCount(), 2);
+        EXPECT_EQ(reader.sampleRate(), 44100);
+        auto audio = reader.readAll();
+        ASSERT_EQ(audio.size(), 2u);
+        EXPECT_EQ(audio[0].size(), audio[1].size());
+        if (c.exactLength) {
+            EXPECT_EQ(audio[0].size(), 44100u);
+        } else {
+            EXPECT_NEAR(static_cast<double>(audio[0].size()), 44100, 3000);
+        }
+        EXPECT_NEAR(frequencyOf(audio[0], 44100), 440, 3);
+        // Lossy joint-stereo coding moves levels by a few percent.
+        const double tolerance = c.exactLength ? 0.001 : 0.03;
+        EXPECT_NEAR(rmsOf(audio[0]), 0.5 / std::numbers::sqrt2, tolerance);
+        EXPECT_NEAR(rmsOf(audio[1]), 0.25 / std::numbers::sqrt2, tolerance);
+        EXPECT_TRUE(reader.atEnd());
+        EXPECT_EQ(reader.read(100, audio), 0u);
+    }
+}
+
+TEST(AudioFileReader, ReadsInBlocksOfAtMostTheAskedSize) {
+    const auto path = tone("blocks.wav", 16000, 1, 1.0, 300, "-c:a pcm_s16le");
+    AudioFileReader whole(path);
+    const auto expected = whole.readAll();
+
+    AudioFileReader reader(path);
+    ASSERT_TRUE(reader.declaredFrameCount().has_value());
+    EXPECT_EQ(*reader.declaredFrameCount(), 16000);
+    PlanarAudio collected;
+    std::size_t blocks = 0;
+    while (!reader.atEnd()) {
+        PlanarAudio block;
+        const std::size_t n = reader.read(3000, block);
+        ASSERT_LE(n, 3000u);
+        ASSERT_GT(n, 0u);
+        collected.resize(1);
+        collected[0].insert(collected[0].end(), block[0].begin(), block[0].end());
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 6u);  // five full blocks and a last one of 1000
+    EXPECT_EQ(collected, expected);
+}
+
+TEST(AudioFileReader, RefusesLocationsThatAreNotLocalAudioFiles) {
+    using K = MediaError::Kind;
+    const auto text = workDir() / "notes.wav";
+    std::ofstream(text) << "these are meeting notes, not audio\n";
+    const auto playlist = workDir() / "list.m3u8";
+    const auto target = tone("target.wav", 16000, 1, 0.1, 300, "-c:a pcm_s16le");
+    std::ofstream(playlist) << "#EXTM3U\n#EXTINF:1,\n" << target.string() << "\n";
+    const auto concat = workDir() / "list.ffconcat";
+    std::ofstream(concat) << "ffconcat version 1.0\nfile '" << target.string() << "'\n";
+
+    struct Case {
+        fs::path path;
+        K kind;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:9/a.wav", K::notALocalFile},
+        {"concat:" + target.string() + "|" + target.string(), K::notALocalFile},
+        {"file:" + target.string(), K::notALocalFile},
+        {"", K::notALocalFile},
+        {workDir() / "missing.wav", K::cannotOpen},
+        {workDir(), K::cannotOpen},
+        {text, K::notAudio},
+        {playlist, K::notAudio},
+        {concat, K::notAudio},
+    };
+    for (const auto& c : cases) EXPECT_EQ(openFailure(c.path), c.kind) << c.path;
+    EXPECT_TRUE(looksLikeUrl("https://x"));
+    EXPECT_FALSE(looksLikeUrl("/tmp/a:b.wav"));
+    EXPECT_FALSE(looksLikeUrl("relative/a.wav"));
+}
+
+TEST(Resampler, ConvertsLengthAndKeepsFrequency) {
+    std::vector<float> tone48(48000);
+    for (std::size_t i = 0; i < tone48.size(); ++i) {
+        tone48[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * i / 48000.0));
+    }
+    for (auto quality : {ResamplerQuality::high, ResamplerQuality::veryHigh}) {
+        auto out = Resampler::convert(tone48, 48000, 16000, 1, quality);
+        EXPECT_NEAR(static_cast<double>(out.size()), 16000, 2);
+        EXPECT_NEAR(frequencyOf(out, 16000), 1000, 2);
+        EXPECT_NEAR(rmsOf(out), 0.5 / std::numbers::sqrt2, 0.01);
+    }
+}
+
+TEST(Resampler, PushedBlocksMatchOneShotConversion) {
+    std::vector<float> input(44100);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        input[i] = static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / 44100.0));
+    }
+    const auto whole = Resampler::convert(input, 44100, 16000, 1);
+    Resampler streaming(44100, 16000, 1);
+    std::vector<float> pushed;
+    for (std::size_t at = 0; at < input.size(); at += 1024) {
+        const std::size_t n = std::min<std::size_t>(1024, input.size() - at);
+        streaming.process(std::span<const float>(input).subspan(at, n), pushed);
+    }
+    streaming.flush(pushed);
+    ASSERT_EQ(pushed.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(pushed[i], whole[i], 1e-5) << i;
+}
+
+TEST(Resampler, OutputIsAlignedWithItsInput) {
+    // A click at 0.5 s stays at 0.5 s: the filter's delay is compensated.
+    std::vector<float> input(48000, 0.0f);
+    input[24000] = 1.0f;
+    const auto out = Resampler::convert(input, 48000, 16000, 1);
+    const auto peak = std::max_element(out.begin(), out.end()) - out.begin();
+    EXPECT_NEAR(static_cast<double>(peak), 8000, 1);
+}
+
+TEST(Resampler, PullModeAsksForBoundedBlocksAndPassesSourceFailures) {
+    std::vector<float> block(4000, 0.25f);
+    int calls = 0;
+    std::size_t largestAsk = 0;
+    Resampler resampler(48000, 16000, 1);
+    auto source = [&](std::size_t maxFrames) -> std::span<const float> {
+        largestAsk = std::max(largestAsk, maxFrames);
+        if (calls++ >= 6) return {};
+        return std::span<const float>(block).first(std::min(maxFrames, block.size()));
+    };
+    std::vector<float> out;
+    std::size_t total = 0;
+    for (;;) {
+        const std::size_t n = resampler.pull(source, 1600, out);
+        total += n;
+        if (n < 1600) break;
+    }
+    EXPECT_GT(largestAsk, 0u);
+    EXPECT_EQ(out.size(), total);
+    EXPECT_NEAR(static_cast<double>(total), 6 * 4000 / 3.0, 2);
+
+    Resampler failing(48000, 16000, 1);
+    auto broken = [](std::size_t) -> std::span<const float> { throw std::runtime_error("disk"); };
+    std::vector<float> none;
+    EXPECT_THROW(failing.pull(broken, 100, none), std::runtime_error);
+}
+
+TEST(Resampler, RefusesImpossibleSettings) {
+    EXPECT_THROW(Resampler(0, 16000, 1), MediaError);
+    EXPECT_THROW(Resampler(48000, -1, 1), MediaError);
+    EXPECT_THROW(Resampler(48000, 16000, 0), MediaError);
+    EXPECT_THROW(Resampler(NAN, 16000, 1), MediaError);
+}
