@@ -14,7 +14,7 @@ namespace OrvoAudio {
 
 // A pull stream of one track's chunks, read by one consumer.
 class ChunkStream {
-public:
+  public:
     virtual ~ChunkStream() = default;
 
     // Blocks until the next chunk; nothing once the track has ended normally.
@@ -24,7 +24,7 @@ public:
 };
 
 class AudioSource {
-public:
+  public:
     virtual ~AudioSource() = default;
 
     virtual OrvoDomain::Track track() const = 0;

@@ -14,7 +14,7 @@
 namespace OrvoAudio {
 
 class ChunkChannel final : public ChunkStream {
-public:
+  public:
     // Returns false once the stream has been finished or failed.
     bool send(OrvoDomain::TimedChunk chunk);
     // Ends the stream normally. Idempotent; the first of finish/fail wins.
@@ -25,7 +25,7 @@ public:
 
     std::optional<OrvoDomain::TimedChunk> next(std::stop_token stop = {}) override;
 
-private:
+  private:
     platform::Channel<OrvoDomain::TimedChunk> channel_;
     std::mutex mutex_;
     bool ended_ = false;

@@ -18,7 +18,7 @@ using TestClock = platform::ManualClock;
 // The clock of real recordings: seconds since construction on the boot-time
 // clock, which keeps counting while the machine sleeps.
 class SystemClock final : public platform::Clock {
-public:
+  public:
     SystemClock() : origin_(base_.now()) {}
 
     double now() const override { return base_.now() - origin_; }
@@ -27,7 +27,7 @@ public:
     // once. Throws platform::CancellationError when `stop` fires.
     void sleep(double deadline, std::stop_token stop = {}) override;
 
-private:
+  private:
     platform::SystemClock base_;
     double origin_;
 };

@@ -10,7 +10,7 @@
 namespace OrvoAudio {
 
 class HealthWatchdog {
-public:
+  public:
     struct Status {
         enum class Kind { healthy, waitingForAudio, silentSuspected };
         Kind kind = Kind::waitingForAudio;
@@ -37,7 +37,7 @@ public:
     std::int64_t framesSeen() const { return framesSeen_; }
     std::int64_t nonSilentFrames() const { return nonSilentFrames_; }
 
-private:
+  private:
     double sampleRate_;
     double suspectAfterSeconds_;
     std::int64_t framesSeen_ = 0;

@@ -9,7 +9,7 @@
 namespace OrvoDomain {
 
 class DecodingError : public platform::Error {
-public:
+  public:
     explicit DecodingError(const std::string& detail)
         : platform::Error("decoding failed: " + detail, "The data could not be read.") {}
 };

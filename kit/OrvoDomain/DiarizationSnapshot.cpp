@@ -24,9 +24,17 @@ void decode(const Json& j, DiarizedSpan& span) {
 
 }  // namespace
 
-void to_json(nlohmann::json& j, const DiarizedSpan& span) { encode(j, span); }
-void to_json(nlohmann::ordered_json& j, const DiarizedSpan& span) { encode(j, span); }
-void from_json(const nlohmann::json& j, DiarizedSpan& span) { decode(j, span); }
-void from_json(const nlohmann::ordered_json& j, DiarizedSpan& span) { decode(j, span); }
+void to_json(nlohmann::json& j, const DiarizedSpan& span) {
+    encode(j, span);
+}
+void to_json(nlohmann::ordered_json& j, const DiarizedSpan& span) {
+    encode(j, span);
+}
+void from_json(const nlohmann::json& j, DiarizedSpan& span) {
+    decode(j, span);
+}
+void from_json(const nlohmann::ordered_json& j, DiarizedSpan& span) {
+    decode(j, span);
+}
 
 }  // namespace OrvoDomain

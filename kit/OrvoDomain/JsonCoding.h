@@ -14,7 +14,8 @@ namespace OrvoDomain::json_detail {
 
 template <class Json>
 const Json& member(const Json& j, const char* key) {
-    if (!j.is_object()) throw DecodingError(std::string("expected an object holding \"") + key + "\"");
+    if (!j.is_object())
+        throw DecodingError(std::string("expected an object holding \"") + key + "\"");
     auto it = j.find(key);
     if (it == j.end()) throw DecodingError(std::string("missing key \"") + key + "\"");
     return *it;

@@ -9,7 +9,7 @@
 namespace OrvoDomain {
 
 class SpeakerLabel {
-public:
+  public:
     enum class Kind { me, speaker, unknown };
 
     static SpeakerLabel me() { return SpeakerLabel(Kind::me, 0); }
@@ -26,7 +26,7 @@ public:
 
     friend bool operator==(const SpeakerLabel&, const SpeakerLabel&) = default;
 
-private:
+  private:
     SpeakerLabel(Kind kind, std::int64_t number) : kind_(kind), number_(number) {}
 
     Kind kind_;

@@ -23,7 +23,8 @@ std::vector<SpeakerSimilarity> SpeakerSimilarity::suggestions(
     std::vector<SpeakerSimilarity> pairs;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         for (std::size_t j = i + 1; j < candidates.size(); ++j) {
-            const double similarity = SpeakerMath::cosine(*candidates[i]->voice, *candidates[j]->voice);
+            const double similarity =
+                SpeakerMath::cosine(*candidates[i]->voice, *candidates[j]->voice);
             if (similarity >= threshold) {
                 const auto [lo, hi] = std::minmax(candidates[i]->id, candidates[j]->id);
                 pairs.push_back({lo, hi, similarity});

@@ -16,9 +16,17 @@ void decode(const Json& j, SplitReason& reason) {
 
 }  // namespace
 
-void to_json(nlohmann::json& j, SplitReason reason) { j = std::string(rawValue(reason)); }
-void to_json(nlohmann::ordered_json& j, SplitReason reason) { j = std::string(rawValue(reason)); }
-void from_json(const nlohmann::json& j, SplitReason& reason) { decode(j, reason); }
-void from_json(const nlohmann::ordered_json& j, SplitReason& reason) { decode(j, reason); }
+void to_json(nlohmann::json& j, SplitReason reason) {
+    j = std::string(rawValue(reason));
+}
+void to_json(nlohmann::ordered_json& j, SplitReason reason) {
+    j = std::string(rawValue(reason));
+}
+void from_json(const nlohmann::json& j, SplitReason& reason) {
+    decode(j, reason);
+}
+void from_json(const nlohmann::ordered_json& j, SplitReason& reason) {
+    decode(j, reason);
+}
 
 }  // namespace OrvoDomain

@@ -20,9 +20,17 @@ void decode(const Json& j, TimeSpan& span) {
 
 }  // namespace
 
-void to_json(nlohmann::json& j, const TimeSpan& span) { encode(j, span); }
-void to_json(nlohmann::ordered_json& j, const TimeSpan& span) { encode(j, span); }
-void from_json(const nlohmann::json& j, TimeSpan& span) { decode(j, span); }
-void from_json(const nlohmann::ordered_json& j, TimeSpan& span) { decode(j, span); }
+void to_json(nlohmann::json& j, const TimeSpan& span) {
+    encode(j, span);
+}
+void to_json(nlohmann::ordered_json& j, const TimeSpan& span) {
+    encode(j, span);
+}
+void from_json(const nlohmann::json& j, TimeSpan& span) {
+    decode(j, span);
+}
+void from_json(const nlohmann::ordered_json& j, TimeSpan& span) {
+    decode(j, span);
+}
 
 }  // namespace OrvoDomain

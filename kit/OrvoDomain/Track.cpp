@@ -16,9 +16,17 @@ void decode(const Json& j, Track& track) {
 
 }  // namespace
 
-void to_json(nlohmann::json& j, Track track) { j = std::string(rawValue(track)); }
-void to_json(nlohmann::ordered_json& j, Track track) { j = std::string(rawValue(track)); }
-void from_json(const nlohmann::json& j, Track& track) { decode(j, track); }
-void from_json(const nlohmann::ordered_json& j, Track& track) { decode(j, track); }
+void to_json(nlohmann::json& j, Track track) {
+    j = std::string(rawValue(track));
+}
+void to_json(nlohmann::ordered_json& j, Track track) {
+    j = std::string(rawValue(track));
+}
+void from_json(const nlohmann::json& j, Track& track) {
+    decode(j, track);
+}
+void from_json(const nlohmann::ordered_json& j, Track& track) {
+    decode(j, track);
+}
 
 }  // namespace OrvoDomain

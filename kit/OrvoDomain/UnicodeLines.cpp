@@ -57,10 +57,11 @@ std::string_view trimmed(std::string_view s) {
 
 std::vector<std::string_view> splitAtWhitespace(std::string_view s) {
     std::vector<std::string_view> pieces;
-    forEachPiece(s, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; },
-                 [&](int32_t b, int32_t e) {
-                     if (e > b) pieces.push_back(s.substr(b, e - b));
-                 });
+    forEachPiece(
+        s, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; },
+        [&](int32_t b, int32_t e) {
+            if (e > b) pieces.push_back(s.substr(b, e - b));
+        });
     return pieces;
 }
 

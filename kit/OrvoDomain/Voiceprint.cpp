@@ -35,8 +35,8 @@ double shortestDouble(float value) {
 VoiceprintError::VoiceprintError(Kind kind, const std::string& detail)
     : platform::Error("voiceprint: " + detail, userText(kind)), kind_(kind) {}
 
-Voiceprint Voiceprint::make(std::span<const float> vector, std::string model,
-                            std::int64_t version, double speechSeconds, double consistency) {
+Voiceprint Voiceprint::make(std::span<const float> vector, std::string model, std::int64_t version,
+                            double speechSeconds, double consistency) {
     auto unit = SpeakerMath::normalized(vector);
     if (!unit) {
         throw VoiceprintError(VoiceprintError::Kind::unusableVector,

@@ -13,7 +13,7 @@
 namespace OrvoDomain {
 
 class VoiceprintError : public platform::Error {
-public:
+  public:
     enum class Kind {
         unusableVector,  // empty, all zero, or holding a non-finite value
         malformed,       // not JSON, a key missing, or a value of the wrong type
@@ -24,7 +24,7 @@ public:
 
     Kind kind() const { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 

@@ -7,7 +7,7 @@
 namespace OrvoPipeline {
 
 class Denoiser {
-public:
+  public:
     virtual ~Denoiser() = default;
 
     // May return fewer samples than given (held back), never samples it has

@@ -9,7 +9,7 @@
 namespace OrvoPipeline {
 
 class Diarizer {
-public:
+  public:
     virtual ~Diarizer() = default;
 
     virtual OrvoDomain::DiarizationSnapshot push(std::span<const float> samples) = 0;

@@ -8,7 +8,7 @@
 namespace OrvoPipeline {
 
 class EchoCanceller {
-public:
+  public:
     virtual ~EchoCanceller() = default;
 
     // `microphone` and `reference` have equal length and are aligned sample

@@ -5,14 +5,14 @@ namespace OrvoPipeline {
 using OrvoDomain::Track;
 
 const FrontEnd& FrontEnd::off() {
-    static const FrontEnd value{DenoiserKind::off, {Track::me}, DenoiseTarget::vad,
-                                EchoCancellerKind::off};
+    static const FrontEnd value{
+        DenoiserKind::off, {Track::me}, DenoiseTarget::vad, EchoCancellerKind::off};
     return value;
 }
 
 const FrontEnd& FrontEnd::recommended() {
-    static const FrontEnd value{DenoiserKind::off, {Track::me}, DenoiseTarget::vad,
-                                EchoCancellerKind::ambrel};
+    static const FrontEnd value{
+        DenoiserKind::off, {Track::me}, DenoiseTarget::vad, EchoCancellerKind::ambrel};
     return value;
 }
 

@@ -14,7 +14,7 @@
 namespace OrvoPipeline {
 
 class LatencyCompensator {
-public:
+  public:
     explicit LatencyCompensator(std::int64_t latency) : latency_(latency < 0 ? 0 : latency) {}
 
     std::int64_t latency() const { return latency_; }
@@ -23,7 +23,7 @@ public:
     void willConsume(std::int64_t count) { consumed_ += count; }
     std::vector<float> emit(std::span<const float> output);
 
-private:
+  private:
     std::int64_t latency_;
     std::int64_t consumed_ = 0;
     std::int64_t produced_ = 0;  // stage output so far, dropped samples included

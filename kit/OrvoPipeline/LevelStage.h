@@ -9,7 +9,7 @@
 namespace OrvoPipeline {
 
 class LevelStage {
-public:
+  public:
     virtual ~LevelStage() = default;
 
     // Always returns exactly as many samples as it was given. Cannot fail.

@@ -65,3 +65,20 @@ struct EnrolledMatch {
 };
 
 }  // namespace OrvoPipeline::MeResolver
+
+namespace OrvoPipeline::MeResolver {
+
+// The enrolled match when there is one; otherwise the near-field heuristic,
+// or nothing when no identity qualifies (or the choice is ambiguous).
+std::optional<Decision> resolve(const std::vector<OrvoDomain::SpeakerIdentity>& identities,
+                                const std::vector<MicLine>& micLines, std::optional<double> floorDB,
+                                std::optional<EnrolledMatch> enrolled, const Config& config);
+
+// One entry per identity that has lines, in the identities' order.
+std::vector<MicStats> stats(const std::vector<OrvoDomain::SpeakerIdentity>& identities,
+                            const std::vector<MicLine>& micLines);
+
+// -120 for an empty list.
+double median(std::vector<double> values);
+
+}  // namespace OrvoPipeline::MeResolver

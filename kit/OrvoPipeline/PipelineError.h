@@ -9,14 +9,14 @@
 namespace OrvoPipeline {
 
 class PipelineError : public platform::Error {
-public:
+  public:
     enum class Kind { replayMissing, invalidCase };
 
     // A replayed item (keyed by the harness) has no recorded output.
     static PipelineError replayMissing(const std::string& key) {
-        return PipelineError(Kind::replayMissing, key,
-                             "no recorded output for " + key +
-                                 " \u2014 re-record with --record-dir");
+        return PipelineError(
+            Kind::replayMissing, key,
+            "no recorded output for " + key + " \u2014 re-record with --record-dir");
     }
     // What is wrong with an evaluation case.
     static PipelineError invalidCase(const std::string& message) {
@@ -27,7 +27,7 @@ public:
     const std::string& payload() const { return payload_; }
     std::string description() const { return what(); }
 
-private:
+  private:
     PipelineError(Kind kind, std::string payload, const std::string& text)
         : platform::Error(text), kind_(kind), payload_(std::move(payload)) {}
 

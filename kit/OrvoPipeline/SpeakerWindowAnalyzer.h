@@ -20,7 +20,7 @@ struct SpeakerWindow {
 };
 
 class SpeakerWindowAnalyzer {
-public:
+  public:
     virtual ~SpeakerWindowAnalyzer() = default;
 
     virtual int windowSamples() const = 0;

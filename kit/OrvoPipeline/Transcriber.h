@@ -11,7 +11,7 @@
 namespace OrvoPipeline {
 
 class Transcriber {
-public:
+  public:
     virtual ~Transcriber() = default;
 
     // The recogniser's model id, recorded with results.

@@ -58,7 +58,7 @@ struct UnifiedDiarizationComponents {
 
 // The speaker engine of a run: unified with its settings, or hybrid.
 class DiarizationMode {
-public:
+  public:
     DiarizationMode() = default;  // hybrid
 
     static DiarizationMode hybrid() { return {}; }
@@ -76,7 +76,7 @@ public:
 
     friend bool operator==(const DiarizationMode&, const DiarizationMode&) = default;
 
-private:
+  private:
     std::optional<UnifiedDiarization::Config> unified_;
 };
 

@@ -9,7 +9,7 @@
 namespace OrvoPipeline {
 
 class VoiceActivityDetector {
-public:
+  public:
     virtual ~VoiceActivityDetector() = default;
 
     // The events these samples completed, possibly none. Cannot fail.

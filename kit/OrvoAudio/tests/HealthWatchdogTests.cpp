@@ -10,7 +10,9 @@ using Status = HealthWatchdog::Status;
 
 namespace {
 
-std::vector<float> zeros(std::size_t n) { return std::vector<float>(n, 0.0f); }
+std::vector<float> zeros(std::size_t n) {
+    return std::vector<float>(n, 0.0f);
+}
 
 }  // namespace
 
@@ -33,7 +35,9 @@ TEST(HealthWatchdog, StatusTable) {
         {"32000 silent frames", {zeros(16000), zeros(16000)}, Status::silentSuspected(2.0)},
         {"silence keeps growing", {zeros(48000)}, Status::silentSuspected(3.0)},
         {"one sample above threshold", {oneLoud}, Status::healthy()},
-        {"exactly the threshold is silence", {atThreshold, zeros(30400)}, Status::silentSuspected(2.0)},
+        {"exactly the threshold is silence",
+         {atThreshold, zeros(30400)},
+         Status::silentSuspected(2.0)},
         {"NaN is not sound", {nan}, Status::silentSuspected(2.0)},
         {"sound then long silence", {oneLoud, zeros(160000)}, Status::healthy()},
     };

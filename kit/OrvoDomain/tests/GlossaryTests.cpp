@@ -14,15 +14,16 @@ TEST(Glossary, NormalizesCaseHyphensUnderscoresAndWhitespace) {
         {" follow  up", "follow up"},
         {"A\t-_ B\u00a0C", "a b c"},
         {"\u0130stanbul", "i\u0307stanbul"},  // full lower-casing, not per-byte
-        {"cafe\u0301", "caf\u00e9"},           // composed to NFC
+        {"cafe\u0301", "caf\u00e9"},          // composed to NFC
         {"-", ""},
     };
-    for (const auto& [input, expected] : cases) EXPECT_EQ(Glossary::normalize(input), expected) << input;
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(Glossary::normalize(input), expected) << input;
 }
 
 TEST(Glossary, KeepsTheFirstSpellingOfEachTerm) {
-    const Glossary g({"  Kubernetes ", "kubernetes", "# comment", "", "follow-up", "Follow_Up",
-                      "follow  up"});
+    const Glossary g(
+        {"  Kubernetes ", "kubernetes", "# comment", "", "follow-up", "Follow_Up", "follow  up"});
     EXPECT_EQ(g.terms, (std::vector<std::string>{"Kubernetes", "follow-up"}));
     EXPECT_EQ(g.contextString(), "Glossary: Kubernetes, follow-up");
 }

@@ -25,10 +25,10 @@ TEST(TimeSpan, DurationAndOverlapAreFlooredAtZero) {
         double duration, overlap;
     };
     const Case cases[] = {
-        {{5, 3}, {0, 10}, 0, 0},      // reversed span: no duration, overlaps nothing
+        {{5, 3}, {0, 10}, 0, 0},  // reversed span: no duration, overlaps nothing
         {{1, 4}, {3, 10}, 3, 1},
-        {{0, 2}, {2, 5}, 2, 0},       // touching spans
-        {{0, 10}, {2, 3}, 10, 1},     // containment
+        {{0, 2}, {2, 5}, 2, 0},    // touching spans
+        {{0, 10}, {2, 3}, 10, 1},  // containment
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.a.duration(), c.duration) << c.a.start << "-" << c.a.end;
@@ -113,9 +113,10 @@ TEST(TranscriptLine, WireSpeakerPrefersTheRoomSpeaker) {
 }
 
 TEST(TranscriptLine, EqualityComparesEveryField) {
-    const TranscriptLine base{"H0001", Track::others, SpeakerLabel::speaker(1), {1, 2}, "hello",
-                              SplitReason::vad, 0.25, std::nullopt, std::nullopt, std::nullopt,
-                              std::nullopt};
+    const TranscriptLine base{"H0001",      Track::others, SpeakerLabel::speaker(1),
+                              {1, 2},       "hello",       SplitReason::vad,
+                              0.25,         std::nullopt,  std::nullopt,
+                              std::nullopt, std::nullopt};
     EXPECT_EQ(base, base);
     auto changed = [&](auto mutate) {
         TranscriptLine copy = base;

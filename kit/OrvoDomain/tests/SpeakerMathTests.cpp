@@ -22,12 +22,9 @@ TEST(SpeakerMath, NormalizedRefusesUnusableVectors) {
         std::optional<V> expected;
     };
     const Case cases[] = {
-        {{3, 4}, V{0.6f, 0.8f}},
-        {{0, 0}, std::nullopt},
-        {{1, nanf_}, std::nullopt},
-        {{inff_, 1}, std::nullopt},
-        {{}, std::nullopt},
-        {{1e-10f, 0}, std::nullopt},  // norm below the 1e-9 floor
+        {{3, 4}, V{0.6f, 0.8f}},    {{0, 0}, std::nullopt},
+        {{1, nanf_}, std::nullopt}, {{inff_, 1}, std::nullopt},
+        {{}, std::nullopt},         {{1e-10f, 0}, std::nullopt},  // norm below the 1e-9 floor
         {{2e-9f}, V{1.0f}},
     };
     for (const auto& c : cases) {
@@ -35,7 +32,8 @@ TEST(SpeakerMath, NormalizedRefusesUnusableVectors) {
         ASSERT_EQ(result.has_value(), c.expected.has_value()) << c.input.size();
         if (!result) continue;
         ASSERT_EQ(result->size(), c.expected->size());
-        for (std::size_t i = 0; i < result->size(); ++i) EXPECT_FLOAT_EQ((*result)[i], (*c.expected)[i]);
+        for (std::size_t i = 0; i < result->size(); ++i)
+            EXPECT_FLOAT_EQ((*result)[i], (*c.expected)[i]);
     }
     EXPECT_EQ(SpeakerMath::normalized(std::optional<std::vector<float>>()), std::nullopt);
 }
@@ -48,12 +46,9 @@ TEST(SpeakerMath, CosineIsZeroForUnusableInput) {
     };
     const Case cases[] = {
         {{1, 0}, {1, 0, 0}, 0},  // lengths differ
-        {{1, 0}, {0, 1}, 0},
-        {{1, 1}, {2, 2}, 1},
-        {{1, 0}, {-1, 0}, -1},
-        {{}, {}, 0},
-        {{0, 0}, {1, 1}, 0},
-        {{1e-7f, 0}, {1e-7f, 0}, 0},  // denominator 1e-28 is under the floor
+        {{1, 0}, {0, 1}, 0},    {{1, 1}, {2, 2}, 1},         {{1, 0}, {-1, 0}, -1}, {{}, {}, 0},
+        {{0, 0}, {1, 1}, 0},    {{1e-7f, 0}, {1e-7f, 0}, 0},  // denominator 1e-28 is under the
+                                                              // floor
     };
     for (const auto& c : cases) EXPECT_NEAR(SpeakerMath::cosine(c.a, c.b), c.expected, 1e-12);
 }
@@ -63,8 +58,8 @@ TEST(Voiceprint, MakeNormalizesAndRefusesUnusableEmbeddings) {
     const auto print = Voiceprint::make(v, "wespeaker", 1, 30, 0.9);
     EXPECT_FLOAT_EQ(print.vector[0], 0.6f);
     EXPECT_FLOAT_EQ(print.vector[1], 0.8f);
-    for (const std::vector<float>& bad : {std::vector<float>{0, 0}, std::vector<float>{},
-                                         std::vector<float>{1, nanf_}}) {
+    for (const std::vector<float>& bad :
+         {std::vector<float>{0, 0}, std::vector<float>{}, std::vector<float>{1, nanf_}}) {
         try {
             Voiceprint::make(bad, "m", 1, 1, 1);
             ADD_FAILURE() << "accepted an unusable embedding";
@@ -77,8 +72,9 @@ TEST(Voiceprint, MakeNormalizesAndRefusesUnusableEmbeddings) {
 TEST(Voiceprint, EncodesWithSortedKeysAndRoundTrips) {
     const auto print = Voiceprint::make(std::vector<float>{3, 4}, "wespeaker", 1, 12.5, 0.875);
     const std::string text = print.encoded();
-    EXPECT_EQ(text,
-              R"({"consistency":0.875,"model":"wespeaker","speechSeconds":12.5,"vector":[0.6,0.8],"version":1})");
+    EXPECT_EQ(
+        text,
+        R"({"consistency":0.875,"model":"wespeaker","speechSeconds":12.5,"vector":[0.6,0.8],"version":1})");
     EXPECT_EQ(Voiceprint::decode(text), print);
 }
 
@@ -98,11 +94,14 @@ TEST(Voiceprint, DecodingRefusesMalformedInput) {
     const auto malformed = VoiceprintError::Kind::malformed;
     const Case cases[] = {
         {R"({"vector":[1],"model":"m","version":1,"speechSeconds":5})", malformed},
-        {R"({"vector":[1],"model":"m","version":1.5,"speechSeconds":5,"consistency":1})", malformed},
+        {R"({"vector":[1],"model":"m","version":1.5,"speechSeconds":5,"consistency":1})",
+         malformed},
         {R"({"vector":"1","model":"m","version":1,"speechSeconds":5,"consistency":1})", malformed},
-        {R"({"vector":[1,"a"],"model":"m","version":1,"speechSeconds":5,"consistency":1})", malformed},
+        {R"({"vector":[1,"a"],"model":"m","version":1,"speechSeconds":5,"consistency":1})",
+         malformed},
         {R"({"vector":[1],"model":2,"version":1,"speechSeconds":5,"consistency":1})", malformed},
-        {R"({"vector":[1],"model":"m","version":1,"speechSeconds":"5","consistency":1})", malformed},
+        {R"({"vector":[1],"model":"m","version":1,"speechSeconds":"5","consistency":1})",
+         malformed},
         {R"([1])", malformed},
         {"not json", malformed},
         {R"({"vector":[0,0],"model":"m","version":1,"speechSeconds":5,"consistency":1})",
@@ -154,8 +153,8 @@ TEST(SpeakerIdentity, TracksAndRoomPresence) {
 }
 
 TEST(SpeakerIdentity, EqualityIncludesEvidenceAndVoice) {
-    const SpeakerIdentity a{1, true, MeEvidence::voiceprint(0.8), {{Track::me, 1}}, 0, false,
-                            std::vector<float>{1, 0}};
+    const SpeakerIdentity a{1, true,  MeEvidence::voiceprint(0.8), {{Track::me, 1}},
+                            0, false, std::vector<float>{1, 0}};
     auto b = a;
     EXPECT_EQ(a, b);
     b.meEvidence = MeEvidence::nearField(0.8);
@@ -168,7 +167,12 @@ TEST(SpeakerIdentity, EqualityIncludesEvidenceAndVoice) {
 namespace {
 
 SpeakerIdentity voice(std::int64_t id, std::vector<float> v, double seconds = 20) {
-    return SpeakerIdentity{id, false, std::nullopt, {{Track::others, seconds}}, 0, false,
+    return SpeakerIdentity{id,
+                           false,
+                           std::nullopt,
+                           {{Track::others, seconds}},
+                           0,
+                           false,
                            SpeakerMath::normalized(std::span<const float>(v))};
 }
 
@@ -191,8 +195,12 @@ TEST(SpeakerSimilarity, CandidateRules) {
     background.isBackground = true;
     auto silent = voice(4, {1, 0});
     silent.voice.reset();
-    const std::vector<SpeakerIdentity> ids{me, background, silent, voice(6, {1, 0}, 10),
-                                           voice(8, {1, 0}, 9.99), voice(9, {1, 0}),
+    const std::vector<SpeakerIdentity> ids{me,
+                                           background,
+                                           silent,
+                                           voice(6, {1, 0}, 10),
+                                           voice(8, {1, 0}, 9.99),
+                                           voice(9, {1, 0}),
                                            voice(10, {1, 0})};
     // 6 has exactly minSeconds; 8 has too little; 9 is excluded.
     const auto result = SpeakerSimilarity::suggestions(ids, 1.0, 10, {9});

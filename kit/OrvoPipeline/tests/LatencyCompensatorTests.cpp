@@ -17,7 +17,7 @@ std::vector<float> ramp(std::size_t n, float first) {
 
 // A stage that delays its input by a fixed number of samples.
 class DelayLine {
-public:
+  public:
     explicit DelayLine(std::size_t delay) : pending_(delay, 0.0f) {}
     std::vector<float> run(const std::vector<float>& in) {
         pending_.insert(pending_.end(), in.begin(), in.end());
@@ -26,7 +26,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::vector<float> pending_;
 };
 
@@ -76,12 +76,10 @@ TEST(LatencyCompensator, OutputNeverRunsAheadOfInput) {
         std::size_t expected;
     };
     const Case cases[] = {
-        {0, 100, 100, 100},
-        {0, 100, 150, 100},  // longer than given: cut to the allowance
-        {-5, 10, 10, 10},    // negative latency acts as 0
-        {362, 480, 300, 0},  // shorter than the remaining delay
-        {362, 480, 0, 0},
-        {0, 0, 0, 0},
+        {0, 100, 100, 100}, {0, 100, 150, 100},  // longer than given: cut to the allowance
+        {-5, 10, 10, 10},                        // negative latency acts as 0
+        {362, 480, 300, 0},                      // shorter than the remaining delay
+        {362, 480, 0, 0},   {0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         LatencyCompensator comp(c.latency);

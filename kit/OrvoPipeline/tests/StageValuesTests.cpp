@@ -57,10 +57,14 @@ TEST(FrontEnd, PresetsAndEquality) {
     FrontEnd off = FrontEnd::off();
     off.echoCancellation = FrontEnd::EchoCancellerKind::ambrel;
     EXPECT_EQ(off, FrontEnd::recommended());
-    const FrontEnd a{FrontEnd::DenoiserKind::rnnoise, {Track::me, Track::others},
-                     FrontEnd::DenoiseTarget::all, FrontEnd::EchoCancellerKind::off};
-    const FrontEnd b{FrontEnd::DenoiserKind::rnnoise, {Track::others, Track::me},
-                     FrontEnd::DenoiseTarget::all, FrontEnd::EchoCancellerKind::off};
+    const FrontEnd a{FrontEnd::DenoiserKind::rnnoise,
+                     {Track::me, Track::others},
+                     FrontEnd::DenoiseTarget::all,
+                     FrontEnd::EchoCancellerKind::off};
+    const FrontEnd b{FrontEnd::DenoiserKind::rnnoise,
+                     {Track::others, Track::me},
+                     FrontEnd::DenoiseTarget::all,
+                     FrontEnd::EchoCancellerKind::off};
     EXPECT_EQ(a, b);
     EXPECT_EQ(FrontEnd::recommended().denoiser, FrontEnd::DenoiserKind::off);
     EXPECT_EQ(FrontEnd::recommended().denoiseTracks, std::set<Track>{Track::me});
@@ -69,7 +73,8 @@ TEST(FrontEnd, PresetsAndEquality) {
 
 TEST(FrontEnd, RawValues) {
     for (auto kind : allDenoiserKinds) EXPECT_EQ(denoiserKindFromRawValue(rawValue(kind)), kind);
-    for (auto kind : allEchoCancellerKinds) EXPECT_EQ(echoCancellerKindFromRawValue(rawValue(kind)), kind);
+    for (auto kind : allEchoCancellerKinds)
+        EXPECT_EQ(echoCancellerKindFromRawValue(rawValue(kind)), kind);
     for (auto t : allDenoiseTargets) EXPECT_EQ(denoiseTargetFromRawValue(rawValue(t)), t);
     EXPECT_EQ(rawValue(FrontEnd::DenoiserKind::deepFilterNet), "deepfilternet");
     EXPECT_EQ(denoiserKindFromRawValue("deepFilterNet"), std::nullopt);
@@ -102,7 +107,10 @@ TEST(UnifiedDiarizationConfig, DefaultsAndFieldByFieldEquality) {
         {"registry", [](auto& c) { c.registry.continuityVeto = 0.5; }},
         {"registry flag", [](auto& c) { c.registry.rankByEvidence = false; }},
         {"me", [](auto& c) { c.me.absorbCloseVoices = false; }},
-        {"voiceprint", [](auto& c) { c.voiceprint = OrvoDomain::Voiceprint{{1}, "m", 1, 1, 1}; }},
+        {"voiceprint",
+         [](auto& c) {
+             c.voiceprint = OrvoDomain::Voiceprint{{1}, "m", 1, 1, 1};
+         }},
         {"refineTracks", [](auto& c) { c.refineTracks = {Track::me}; }},
         {"finalInBackground", [](auto& c) { c.finalInBackground = false; }},
         {"finalLinkThreshold", [](auto& c) { c.finalLinkThreshold = 0.5; }},
