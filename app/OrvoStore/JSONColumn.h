@@ -18,6 +18,8 @@
 
 namespace OrvoStore {
 
+using SQLite::StoreError;
+
 namespace json_column {
 
 template <class T>
@@ -53,6 +55,18 @@ bool hasShape(const nlohmann::json& j) {
         return j.is_object();
     }
 }
+
+// Strict member readers for records: a required member must be present with
+// exactly its type; an optional one may be missing or null. A mismatch
+// throws nlohmann::json::exception, which the decoders turn into "does not
+// decode".
+std::string requiredString(const nlohmann::json& j, const char* key);
+std::optional<std::string> optionalString(const nlohmann::json& j, const char* key);
+std::int64_t requiredInt(const nlohmann::json& j, const char* key);
+std::optional<std::int64_t> optionalInt(const nlohmann::json& j, const char* key);
+double requiredDouble(const nlohmann::json& j, const char* key);
+std::optional<double> optionalDouble(const nlohmann::json& j, const char* key);
+bool requiredBool(const nlohmann::json& j, const char* key);
 
 // Throws StoreError::unencodableValue for a non-finite number anywhere in
 // the value.

@@ -1,0 +1,324 @@
+#pragma once
+// The plain value records the library's rows are read into and written from,
+// and the four enumerations the meetings and action items tables store as
+// text. Times are seconds since 1970; line times whole milliseconds.
+
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Calendar.h"
+#include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Track.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OrvoUI::Model {
+struct TranscriptLine;
+}
+
+namespace OrvoStore {
+
+using OrvoUI::Model::ActionStatus;
+using OrvoUI::Model::LineLanguage;
+using OrvoUI::Model::Priority;
+using OrvoUI::Model::RoomVoices;
+using OrvoUI::Model::SpeakerEngine;
+using OrvoUI::Model::SyncState;
+using OrvoUI::Model::Track;
+using OrvoUI::Model::VoiceProfile;
+
+// Whether AI features may use a meeting's (redacted) text.
+enum class PrivacyState { localOnly, cloudAllowed };
+// State of a meeting's AI summary.
+enum class AIState { off, queued, generating, ready, failed };
+// A meeting still being written by a recording (or cut off), or complete.
+enum class MeetingLifecycle { recording, finished };
+// Whether an action item is an AI suggestion and what the user decided.
+enum class SuggestionState { none, pending, confirmed, rejected };
+
+}  // namespace OrvoStore
+
+namespace OrvoUI::Model {
+
+template <>
+struct RawValueTable<OrvoStore::PrivacyState> {
+    static constexpr std::array<RawValueEntry<OrvoStore::PrivacyState>, 2> entries{{
+        {OrvoStore::PrivacyState::localOnly, "local"},
+        {OrvoStore::PrivacyState::cloudAllowed, "cloud"},
+    }};
+};
+ORVO_RAW_VALUE_LOOKUP(OrvoStore::PrivacyState)
+
+template <>
+struct RawValueTable<OrvoStore::AIState> {
+    static constexpr std::array<RawValueEntry<OrvoStore::AIState>, 5> entries{{
+        {OrvoStore::AIState::off, "off"},
+        {OrvoStore::AIState::queued, "queued"},
+        {OrvoStore::AIState::generating, "generating"},
+        {OrvoStore::AIState::ready, "ready"},
+        {OrvoStore::AIState::failed, "failed"},
+    }};
+};
+ORVO_RAW_VALUE_LOOKUP(OrvoStore::AIState)
+
+template <>
+struct RawValueTable<OrvoStore::MeetingLifecycle> {
+    static constexpr std::array<RawValueEntry<OrvoStore::MeetingLifecycle>, 2> entries{{
+        {OrvoStore::MeetingLifecycle::recording, "recording"},
+        {OrvoStore::MeetingLifecycle::finished, "finished"},
+    }};
+};
+ORVO_RAW_VALUE_LOOKUP(OrvoStore::MeetingLifecycle)
+
+template <>
+struct RawValueTable<OrvoStore::SuggestionState> {
+    static constexpr std::array<RawValueEntry<OrvoStore::SuggestionState>, 4> entries{{
+        {OrvoStore::SuggestionState::none, "none"},
+        {OrvoStore::SuggestionState::pending, "pending"},
+        {OrvoStore::SuggestionState::confirmed, "confirmed"},
+        {OrvoStore::SuggestionState::rejected, "rejected"},
+    }};
+};
+ORVO_RAW_VALUE_LOOKUP(OrvoStore::SuggestionState)
+
+}  // namespace OrvoUI::Model
+
+namespace OrvoStore {
+
+using OrvoUI::Model::allCases;
+using OrvoUI::Model::fromRawValue;
+using OrvoUI::Model::rawValue;
+
+// A meeting: a row of `meetings` plus its participants in order.
+struct MeetingRecord {
+    std::string id{};
+    std::string title{};
+    std::string shortTitle{};  // empty when there is none
+    double startedAt = 0;
+    std::int64_t durationSeconds = 0;
+    std::string template_{};
+    std::vector<std::string> participantIDs{};
+    PrivacyState privacy = PrivacyState::localOnly;
+    AIState aiState = AIState::off;
+    MeetingLifecycle lifecycle = MeetingLifecycle::recording;
+    bool starred = false;
+    std::vector<std::string> tags{};
+    std::optional<std::string> folderID{};
+    std::optional<RoomVoices> roomVoices{};
+    std::int64_t backgroundLines = 0;
+    std::optional<SpeakerEngine> speakerEngine{};
+
+    bool operator==(const MeetingRecord&) const = default;
+};
+
+// A folder (workspace) of meetings.
+struct FolderRecord {
+    std::string id{};
+    std::string name{};
+    std::optional<std::string> color{};
+    std::optional<std::string> icon{};
+    std::int64_t position = 0;
+    double createdAt = 0;
+
+    bool operator==(const FolderRecord&) const = default;
+};
+
+// A person of the library; "me" is the user's own person, slot 0.
+struct PersonRecord {
+    std::string id{};
+    std::string name{};
+    std::string initials{};
+    std::string role{};
+    std::int64_t slot = 1;
+    VoiceProfile voice = VoiceProfile::none;
+
+    // Initials absent: computed from the name. A given text, empty or not,
+    // is kept as it is.
+    static PersonRecord make(std::string id, std::string name,
+                             std::optional<std::string> initials, std::string role,
+                             std::int64_t slot, VoiceProfile voice);
+
+    // First character of the first and of the last white-space separated
+    // word, upper-cased; "?" without words.
+    static std::string initialsFor(std::string_view name);
+
+    bool operator==(const PersonRecord&) const = default;
+};
+
+// A stored transcript line (its search text is not part of the record). The
+// id is unique only within its meeting.
+struct LineRecord {
+    std::string id{};
+    std::string meetingID{};
+    std::int64_t seq = 0;
+    std::int64_t startMs = 0;
+    std::optional<std::int64_t> endMs{};
+    std::string speakerKey{};
+    Track track = Track::others;
+    LineLanguage language = LineLanguage::en;
+    std::string text{};
+    bool edited = false;
+    std::optional<std::int64_t> speakerUID{};
+
+    bool operator==(const LineRecord&) const = default;
+};
+
+// A transcript line to append to a meeting.
+struct NewLine {
+    std::optional<std::string> id{};  // absent: the store makes one from the line's place
+    std::int64_t startMs = 0;
+    std::optional<std::int64_t> endMs{};
+    std::string speakerKey{};
+    Track track = Track::others;
+    LineLanguage language = LineLanguage::en;
+    std::string text{};
+    std::optional<std::int64_t> speakerUID{};
+
+    // Track absent: "me" and room-voice keys give `me`, others `others`.
+    static NewLine make(std::optional<std::string> id, std::int64_t startMs,
+                        std::optional<std::int64_t> endMs, std::string speakerKey,
+                        std::optional<Track> track, LineLanguage language, std::string text,
+                        std::optional<std::int64_t> speakerUID = std::nullopt);
+
+    // From an app transcript line. A start or end that is not a finite number
+    // of milliseconds within 64 bits falls back like an absent one.
+    static NewLine from(const OrvoUI::Model::TranscriptLine& line);
+
+    static Track trackForSpeaker(std::string_view speakerKey);
+
+    bool operator==(const NewLine&) const = default;
+};
+
+// A speaker of one meeting.
+struct SpeakerRecord {
+    std::string meetingID{};
+    std::string speakerKey{};
+    std::optional<std::string> personID{};
+    std::optional<std::string> displayName{};
+
+    bool operator==(const SpeakerRecord&) const = default;
+};
+
+// A reference from a summary item to one transcript line.
+struct CitationRecord {
+    std::string lineID{};
+    std::string time{};
+    std::string meetingID{};
+    std::optional<std::string> label{};
+
+    bool operator==(const CitationRecord&) const = default;
+};
+
+void to_json(nlohmann::ordered_json& j, const CitationRecord& citation);
+// Throws when "lineID", "time" or "meetingID" is missing or not text, or a
+// present label is neither text nor null.
+void from_json(const nlohmann::json& j, CitationRecord& citation);
+
+struct SummaryItemRecord {
+    std::optional<std::string> number{};
+    bool bullet = false;
+    std::optional<std::string> owner{};
+    std::string text{};
+    std::optional<std::string> priority{};
+    bool edited = false;
+    std::vector<CitationRecord> citations{};
+
+    bool operator==(const SummaryItemRecord&) const = default;
+};
+
+struct SummarySectionRecord {
+    std::string title{};
+    std::vector<SummaryItemRecord> items{};
+
+    bool operator==(const SummarySectionRecord&) const = default;
+};
+
+// One summary version of a meeting with its sections.
+struct SummaryRecord {
+    std::string meetingID{};
+    std::int64_t version = 0;
+    std::string template_{};
+    double createdAt = 0;
+    std::vector<SummarySectionRecord> sections{};
+
+    bool operator==(const SummaryRecord&) const = default;
+};
+
+struct ActionItemRecord {
+    std::string id{};
+    std::string meetingID{};
+    std::string task{};
+    std::optional<std::string> ownerID{};
+    std::string dueLabel{};
+    std::optional<double> dueDate{};
+    Priority priority = Priority::medium;
+    ActionStatus status = ActionStatus::todo;
+    std::optional<std::string> sourceLineID{};
+    std::string sourceTime{};
+    SyncState sync = SyncState::notSent;
+    std::optional<std::string> externalKey{};
+    SuggestionState suggestion = SuggestionState::none;
+
+    // Due before the start of the day of `now` in the calendar and not done.
+    bool isOverdue(double now, const OrvoUI::Model::Calendar& calendar) const;
+
+    bool operator==(const ActionItemRecord&) const = default;
+};
+
+struct GlossaryRecord {
+    std::string term{};  // compared without regard to ASCII case by the table
+    std::string type{};
+    std::string aliases{};
+    std::string definition{};
+    std::string language{};
+    std::int64_t seenCount = 0;
+    std::string source{};
+
+    bool operator==(const GlossaryRecord&) const = default;
+};
+
+struct TemplateRecord {
+    std::string name{};
+    std::string icon{};
+    std::string kind{};
+    std::string description{};
+    std::vector<std::string> sections{};
+    std::string rule{};
+
+    bool operator==(const TemplateRecord&) const = default;
+};
+
+// One audio file of a meeting (the row's trash path is not part of it).
+struct AudioFileRecord {
+    std::int64_t id = 0;
+    std::string meetingID{};
+    Track track = Track::me;
+    std::string relativePath{};  // relative to the store's Audio folder
+    std::int64_t byteSize = 0;
+    double durationSeconds = 0;
+    double createdAt = 0;
+    std::optional<double> deletedAt{};
+
+    bool operator==(const AudioFileRecord&) const = default;
+};
+
+// A question and its answer kept with a meeting.
+struct KnowledgeRecord {
+    std::string id{};
+    std::string meetingID{};
+    std::string question{};
+    std::string answer{};
+    std::string origin{};  // "suggestion", "edited" or "typed"
+    double updatedAt = 0;
+
+    bool operator==(const KnowledgeRecord&) const = default;
+};
+
+}  // namespace OrvoStore
