@@ -5,6 +5,8 @@
 
 #include "Log/Log.h"
 #include "OrvoStore/ChangeStream.h"
+#include "OrvoStore/MeetingExcerpt.h"
+#include "OrvoStore/SearchResults.h"
 #include "OrvoStore/SQLite/Connection.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/StoreChange.h"
@@ -17,9 +19,18 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+namespace OrvoUI::Model {
+struct SearchFilters;
+}
 
 namespace OrvoStore {
 
@@ -101,6 +112,47 @@ public:
 
     // Number of open change streams.
     std::size_t listenerCount() const;
+
+    // MARK: Library search
+
+    // Meetings by title, short title or tag, transcript lines, current
+    // summary items and action items matching `query` under `filters`; each
+    // list holds at most `limit` hits. A blank query with active filters
+    // lists the meetings that pass them. One read on the reader.
+    SearchResults search(std::string_view query, const OrvoUI::Model::SearchFilters& filters,
+                         std::int64_t limit);
+
+    // The filter conditions on the meetings table under `alias`, joined by
+    // " AND ", with the values for their placeholders.
+    std::pair<std::string, std::vector<SQLValue>> meetingConditions(
+        const OrvoUI::Model::SearchFilters& filters, std::string_view alias) const;
+
+    // Every white-space separated piece holding a letter or number, as a
+    // quoted phrase (quotes doubled), the last one a prefix; none without
+    // such a piece.
+    static std::optional<std::string> ftsQuery(std::string_view text);
+    // Matches `text` anywhere, with backslash as the escape character.
+    static std::string likePattern(std::string_view text);
+    // Cuts SQLite's snippet text (match marked by characters 1 and 2).
+    static Snippet snippet(std::string_view marked);
+
+    // MARK: Question excerpts
+
+    // The best transcript excerpts for a question among the meetings whose
+    // privacy allows AI ("cloud"), optionally within one workspace; best
+    // meeting first. Falls back to the latest lines of the newest meetings
+    // when no word of the question matches. `linesPerMeeting` and `context`
+    // must not be negative.
+    std::vector<MeetingExcerpt> askExcerpts(std::string_view question,
+                                            const std::optional<std::string>& folderID,
+                                            std::int64_t maxMeetings,
+                                            std::int64_t linesPerMeeting, std::int64_t context);
+
+    // Any significant word of `text` as a prefix term, joined by " OR ";
+    // none when no word is left.
+    static std::optional<std::string> anyWordQuery(std::string_view text);
+    // The 87 lower-case words (NFC) the any-word query leaves out.
+    static const std::unordered_set<std::string>& stopWords();
 
 private:
     enum class Side { writer, reader };
