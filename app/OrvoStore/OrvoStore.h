@@ -6,6 +6,7 @@
 #include "Log/Log.h"
 #include "OrvoStore/ChangeStream.h"
 #include "OrvoStore/MeetingExcerpt.h"
+#include "OrvoStore/Records.h"
 #include "OrvoStore/SearchResults.h"
 #include "OrvoStore/SQLite/Connection.h"
 #include "OrvoStore/SQLite/StoreError.h"
@@ -112,6 +113,17 @@ public:
 
     // Number of open change streams.
     std::size_t listenerCount() const;
+
+    // MARK: Transcript lines
+
+    // Appends lines to one meeting inside the caller's open write
+    // transaction: sequence numbers continue after the highest stored one, a
+    // line without an id gets "L-%04d" of its sequence number + 1, and each
+    // row stores its search text (the text without marks and fillers).
+    // Announces nothing; the caller does.
+    static std::vector<LineRecord> insertLines(Connection& connection,
+                                               const std::string& meetingID,
+                                               const std::vector<NewLine>& lines);
 
     // MARK: Library search
 
