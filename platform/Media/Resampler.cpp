@@ -51,20 +51,21 @@ Resampler::Resampler(double inputRate, double outputRate, unsigned channels,
 Resampler::~Resampler() = default;
 
 void Resampler::process(std::span<const float> interleaved, std::vector<float>& output) {
+    // Slices keep the scratch output small whatever the size of the block.
+    constexpr std::size_t kSliceFrames = 1 << 15;
     const std::size_t inFrames = interleaved.size() / channels_;
-    // Room for the block's share plus what the filter may release with it.
-    const std::size_t room =
-        static_cast<std::size_t>(std::ceil(static_cast<double>(inFrames) * outputRate_ / inputRate_)) +
-        64;
     std::size_t consumed = 0;
     while (consumed < inFrames) {
+        const std::size_t slice = std::min(kSliceFrames, inFrames - consumed);
+        const std::size_t room =
+            static_cast<std::size_t>(std::ceil(static_cast<double>(slice) * outputRate_ / inputRate_)) +
+            64;
         const std::size_t base = output.size();
         output.resize(base + room * channels_);
         std::size_t used = 0;
         std::size_t produced = 0;
-        soxr_error_t error =
-            soxr_process(state_->soxr, interleaved.data() + consumed * channels_,
-                         inFrames - consumed, &used, output.data() + base, room, &produced);
+        soxr_error_t error = soxr_process(state_->soxr, interleaved.data() + consumed * channels_,
+                                          slice, &used, output.data() + base, room, &produced);
         output.resize(base + produced * channels_);
         if (error) fail(std::string("resampling failed: ") + soxr_strerror(error));
         consumed += used;

@@ -1,0 +1,2 @@
+orvo_bench(audiocommon_bench ${CMAKE_CURRENT_LIST_DIR}/audiocommon/DecodeResampleBench.cpp)
+target_link_libraries(audiocommon_bench PRIVATE AudioCommon Media)
