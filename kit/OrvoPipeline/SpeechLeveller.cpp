@@ -1,5 +1,7 @@
 #include "OrvoPipeline/SpeechLeveller.h"
 
+#include "OrvoPipeline/FrameLevel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,9 +57,7 @@ std::vector<float> SpeechLeveller::process(std::vector<float> samples) {
 }
 
 void SpeechLeveller::analyse() {
-    float sum = 0;
-    for (float x : frame_) sum += x * x;
-    const float level = 10.0f * std::log10(sum / frameLength + 1e-12f);
+    const float level = frameLevelDBSingle(frame_);
     frameIndex_ += 1;
 
     if (std::isfinite(level)) {
