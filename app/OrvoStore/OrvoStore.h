@@ -114,6 +114,12 @@ public:
     // Number of open change streams.
     std::size_t listenerCount() const;
 
+    // MARK: People
+
+    // The person shown for a speaker key or person id that has no `people`
+    // row. Reads nothing and cannot fail.
+    static PersonRecord placeholderPerson(std::string_view keyOrID);
+
     // MARK: Transcript lines
 
     // Appends lines to one meeting inside the caller's open write

@@ -1,0 +1,271 @@
+#include "OrvoStore/OrvoStore.h"
+
+#include "OrvoStore/JSONColumn.h"
+#include "OrvoStore/SearchText.h"
+#include "OrvoUI/Model/SearchFilters.h"
+#include "OrvoUI/Model/UnicodeText.h"
+#include "Text/Text.h"
+
+#include <algorithm>
+
+namespace OrvoStore {
+namespace {
+
+constexpr char kStartMark = '\x01';
+constexpr char kEndMark = '\x02';
+
+std::string withoutMarks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        if (c != kStartMark && c != kEndMark) out += c;
+    return out;
+}
+
+// A text split around the first loose match of `needle`, or nothing.
+std::optional<Snippet> splitAround(std::string_view text, std::string_view needle) {
+    const auto range = search_text::findIgnoringCaseAndDiacritics(text, needle);
+    if (!range) return std::nullopt;
+    return Snippet{std::string(text.substr(0, range->first)),
+                   std::string(text.substr(range->first, range->second - range->first)),
+                   std::string(text.substr(range->second))};
+}
+
+Snippet meetingSnippet(const std::string& title, const std::string& tagsJSON,
+                       std::string_view trimmed) {
+    if (auto inTitle = splitAround(title, trimmed)) return *inTitle;
+    const auto tags = JSONColumn::decode(tagsJSON, std::vector<std::string>{});
+    const auto tag = std::find_if(tags.begin(), tags.end(), [&](const std::string& t) {
+        return platform::text::containsIgnoringCaseAndDiacritics(t, trimmed);
+    });
+    // Found only through the short title: the query itself stands for it.
+    return Snippet{title + " \u00b7 #", tag != tags.end() ? *tag : std::string(trimmed), ""};
+}
+
+}  // namespace
+
+// MARK: Pieces of the statements
+
+std::optional<std::string> OrvoStore::ftsQuery(std::string_view text) {
+    std::vector<std::string> phrases;
+    for (const auto piece : OrvoUI::Model::unicode::wordsSeparatedByWhiteSpace(text)) {
+        const auto characters = OrvoUI::Model::unicode::graphemes(piece);
+        const bool searchable = std::any_of(characters.begin(), characters.end(), [](auto c) {
+            return search_text::isLetter(c) || search_text::isNumber(c);
+        });
+        if (!searchable) continue;
+        std::string phrase = "\"";
+        for (const char c : piece) {
+            phrase += c;
+            if (c == '"') phrase += '"';
+        }
+        phrase += '"';
+        phrases.push_back(std::move(phrase));
+    }
+    if (phrases.empty()) return std::nullopt;
+    std::string expression;
+    for (const auto& phrase : phrases) {
+        if (!expression.empty()) expression += ' ';
+        expression += phrase;
+    }
+    return expression + " *";
+}
+
+std::string OrvoStore::likePattern(std::string_view text) {
+    std::string pattern = "%";
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+Snippet OrvoStore::snippet(std::string_view marked) {
+    const auto start = marked.find(kStartMark);
+    if (start == std::string_view::npos) return Snippet{withoutMarks(marked), "", ""};
+    Snippet out{std::string(marked.substr(0, start)), "", ""};
+    const auto rest = marked.substr(start + 1);
+    const auto end = rest.find(kEndMark);
+    if (end == std::string_view::npos) {
+        out.hit = std::string(rest);
+    } else {
+        out.hit = std::string(rest.substr(0, end));
+        out.after = withoutMarks(rest.substr(end + 1));
+    }
+    return out;
+}
+
+std::pair<std::string, std::vector<SQLValue>> OrvoStore::meetingConditions(
+    const OrvoUI::Model::SearchFilters& filters, std::string_view alias) const {
+    const std::string a(alias);
+    std::vector<std::string> conditions;
+    std::vector<SQLValue> values;
+    if (filters.dateRange != OrvoUI::Model::SearchDateRange::any) {
+        if (const auto since = OrvoUI::Model::since(filters.dateRange, now_(),
+                                                    OrvoUI::Model::Calendar::current())) {
+            conditions.push_back(a + ".started_at >= ?");
+            values.emplace_back(*since);
+        }
+    }
+    if (filters.template_) {
+        conditions.push_back(a + ".template = ?");
+        values.emplace_back(*filters.template_);
+    }
+    if (filters.folder) {
+        if (filters.folder->isUnfiled()) {
+            conditions.push_back(a + ".folder_id IS NULL");
+        } else {
+            conditions.push_back(a + ".folder_id = ?");
+            values.emplace_back(*filters.folder->folderID);
+        }
+    }
+    if (filters.hasActionItems) {
+        conditions.push_back("EXISTS (SELECT 1 FROM action_items fa WHERE fa.meeting_id = " + a +
+                             ".id AND fa.suggestion <> 'rejected')");
+    }
+    if (filters.personID) {
+        conditions.push_back(
+            "(EXISTS (SELECT 1 FROM meeting_participants fp WHERE fp.meeting_id = " + a +
+            ".id AND fp.person_id = ?)\n OR EXISTS (SELECT 1 FROM meeting_speakers fs WHERE "
+            "fs.meeting_id = " +
+            a + ".id AND (fs.person_id = ? OR fs.speaker_key = ?)))");
+        for (int i = 0; i < 3; ++i) values.emplace_back(*filters.personID);
+    }
+    std::string text;
+    for (const auto& condition : conditions) {
+        if (!text.empty()) text += " AND ";
+        text += condition;
+    }
+    return {text, values};
+}
+
+// MARK: The search
+
+SearchResults OrvoStore::search(std::string_view query,
+                                const OrvoUI::Model::SearchFilters& filters, std::int64_t limit) {
+    SearchResults results;
+    results.query = std::string(query);
+    const auto expression = ftsQuery(query);
+    const std::string trimmed(search_text::trimmed(query));
+    if (!expression && !(trimmed.empty() && filters.isActive())) return results;
+
+    // A negative LIMIT would mean "no limit" to SQLite.
+    const std::int64_t cap = std::max<std::int64_t>(limit, 0);
+    const auto [conditions, conditionValues] = meetingConditions(filters, "m");
+    const std::string meetingClause = conditions.empty() ? "" : " AND " + conditions;
+    auto with = [&](std::vector<SQLValue> first, bool person, bool withLimit) {
+        first.insert(first.end(), conditionValues.begin(), conditionValues.end());
+        if (person && filters.personID) first.emplace_back(*filters.personID);
+        if (withLimit) first.emplace_back(cap);
+        return first;
+    };
+
+    if (!expression) {
+        read([&](Connection& c) {
+            c.forEachRow("SELECT m.id, m.title FROM meetings m WHERE 1 = 1" + meetingClause +
+                             " ORDER BY m.started_at DESC LIMIT ?",
+                         with({}, false, true), [&](const Row& row) {
+                             results.meetings.push_back({row.text(0), {row.text(1), "", ""}});
+                         });
+        });
+        return results;
+    }
+
+    const std::string personClause =
+        filters.personID ? " AND coalesce(s.person_id, l.speaker_key) = ?" : "";
+    const std::string transcriptJoins =
+        "\nJOIN transcript_lines l ON l.rowid = transcript_fts.rowid"
+        "\nJOIN meetings m ON m.id = l.meeting_id"
+        "\nLEFT JOIN meeting_speakers s ON s.meeting_id = l.meeting_id AND s.speaker_key = "
+        "l.speaker_key";
+    const std::string summaryJoins =
+        "\nJOIN summaries su ON su.id = i.summary_id AND su.is_current = 1"
+        "\nJOIN meetings m ON m.id = su.meeting_id"
+        "\nWHERE summary_fts MATCH ?";
+    const std::string pattern = likePattern(trimmed);
+
+    read([&](Connection& c) {
+        c.forEachRow(
+            "SELECT l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
+            "s.display_name, p.name,"
+            "\nsnippet(transcript_fts, 0, char(1), char(2), '…', 14), bm25(transcript_fts)"
+            "\nFROM transcript_fts" +
+                transcriptJoins +
+                "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
+                "\nWHERE transcript_fts MATCH ?" +
+                meetingClause + personClause +
+                "\nORDER BY bm25(transcript_fts), m.started_at DESC, l.seq\nLIMIT ?",
+            with({*expression}, true, true), [&](const Row& row) {
+                TranscriptHit hit;
+                hit.meetingID = row.text(0);
+                hit.lineID = row.text(1);
+                hit.startMs = row.int_(2);
+                hit.speakerID = row.optionalText(4).value_or(row.text(3));
+                if (auto name = row.optionalText(6)) {
+                    hit.speakerName = *name;
+                } else if (auto shown = row.optionalText(5)) {
+                    hit.speakerName = *shown;
+                } else {
+                    hit.speakerName = placeholderPerson(hit.speakerID).name;
+                }
+                hit.snippet = snippet(row.text(7));
+                hit.rank = row.double_(8);
+                results.transcript.push_back(std::move(hit));
+            });
+
+        results.transcriptCount =
+            c.scalarInt("SELECT count(*) FROM transcript_fts" + transcriptJoins +
+                            "\nWHERE transcript_fts MATCH ?" + meetingClause + personClause,
+                        with({*expression}, true, false));
+
+        c.forEachRow(
+            "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority,"
+            "\nsnippet(summary_fts, 0, char(1), char(2), '…', 14), bm25(summary_fts)"
+            "\nFROM summary_fts"
+            "\nJOIN summary_items i ON i.rowid = summary_fts.rowid" +
+                summaryJoins + meetingClause +
+                "\nORDER BY bm25(summary_fts), m.started_at DESC, i.section_index, i.item_index"
+                "\nLIMIT ?",
+            with({*expression}, false, true), [&](const Row& row) {
+                results.summaries.push_back({row.text(0), row.int_(1), row.text(2),
+                                             row.optionalText(3), row.optionalText(4),
+                                             snippet(row.text(5)), row.double_(6)});
+            });
+
+        results.summaryCount = c.scalarInt(
+            "SELECT count(*) FROM summary_fts JOIN summary_items i ON i.rowid = summary_fts.rowid" +
+                summaryJoins + meetingClause,
+            with({*expression}, false, false));
+
+        // Titles and tags are compared folded on both sides, so "cafe" finds
+        // "Café" (LIKE alone folds ASCII letters only), and tags by their
+        // decoded text rather than their JSON spelling.
+        c.forEachRow(
+            "SELECT m.id, m.title, m.tags FROM meetings m"
+            "\nWHERE (orvo_fold(m.title) LIKE orvo_fold(?) ESCAPE '\\'"
+            " OR orvo_fold(m.short_title) LIKE orvo_fold(?) ESCAPE '\\'"
+            " OR EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.tags) THEN CASE "
+            "json_type(m.tags) WHEN 'array' THEN m.tags ELSE '[]' END ELSE '[]' END) t"
+            " WHERE t.type = 'text' AND orvo_fold(t.value) LIKE orvo_fold(?) ESCAPE '\\'))" +
+                meetingClause + "\nORDER BY m.started_at DESC LIMIT ?",
+            with({pattern, pattern, pattern}, false, true), [&](const Row& row) {
+                results.meetings.push_back(
+                    {row.text(0), meetingSnippet(row.text(1), row.text(2), trimmed)});
+            });
+
+        c.forEachRow(
+            "SELECT a.id, a.meeting_id, a.task FROM action_items a JOIN meetings m ON m.id = "
+            "a.meeting_id"
+            "\nWHERE a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" +
+                meetingClause + (filters.personID ? " AND a.owner_id = ?" : "") +
+                "\nORDER BY a.position LIMIT ?",
+            with({pattern}, true, true), [&](const Row& row) {
+                const std::string task = row.text(2);
+                results.actionItems.push_back(
+                    {row.text(0), row.text(1), splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
+            });
+    });
+    return results;
+}
+
+}  // namespace OrvoStore

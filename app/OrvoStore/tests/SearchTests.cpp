@@ -1,0 +1,272 @@
+#include "OrvoStore/OrvoStore.h"
+
+#include "LibraryBuilder.h"
+#include "OrvoUI/Model/SearchFilters.h"
+#include "StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace OrvoStore {
+namespace {
+
+using OrvoUI::Model::FolderScope;
+using OrvoUI::Model::SearchDateRange;
+using OrvoUI::Model::SearchFilters;
+using test::LibraryBuilder;
+
+TEST(SearchPieces, FtsQueryQuotesEveryPieceAndPrefixesTheLast) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"budget review Q3", R"("budget" "review" "Q3" *)"},
+        {"  plan\n", R"("plan" *)"},
+        {"ab\"cd", R"("ab""cd" *)"},
+        {"\" OR NEAR( *", R"("OR" "NEAR(" *)"},
+        {"-- !! ...", std::nullopt},
+        {"50%", R"("50%" *)"},
+        {"", std::nullopt},
+        {"ngân\tsách", R"("ngân" "sách" *)"},
+    };
+    for (const auto& [text, expression] : cases)
+        EXPECT_EQ(OrvoStore::ftsQuery(text), expression) << text;
+}
+
+TEST(SearchPieces, LikePatternEscapesWildcardsAndBackslash) {
+    EXPECT_EQ(OrvoStore::likePattern("50%"), "%50\\%%");
+    EXPECT_EQ(OrvoStore::likePattern("a_b\\c"), "%a\\_b\\\\c%");
+    EXPECT_EQ(OrvoStore::likePattern(""), "%%");
+}
+
+TEST(SearchPieces, SnippetHighlightsOnlyTheFirstMatch) {
+    struct Case {
+        std::string marked;
+        Snippet snippet;
+    };
+    const std::vector<Case> cases = {
+        {"plain text", {"plain text", "", ""}},
+        {"stray \x02mark", {"stray mark", "", ""}},
+        {"…the \x01" "budget\x02 and \x01" "budget\x02 again…",
+         {"…the ", "budget", " and budget again…"}},
+        {"\x01open to the end", {"", "open to the end", ""}},
+        {"a \x01" "b\x02", {"a ", "b", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OrvoStore::snippet(c.marked), c.snippet) << c.marked;
+}
+
+class Search : public test::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        clock = 1'750'000'000;  // the store's now
+        const double day = 86400;
+        LibraryBuilder b(*store);
+        b.folder("f1");
+        b.meeting({"m-new", "Weekly Café sync", clock - 1 * day, "cloud", "f1"});
+        b.meeting({"m-old", "Planning review", clock - 20 * day, "local", std::nullopt, "",
+                   R"(["budget-2025","Ops"])", "Retro"});
+        b.meeting({"m-short", "Standup", clock - 40 * day, "local", std::nullopt, "Budget chat"});
+        b.meeting({"m-50", "50% off plan", clock - 60 * day});
+        b.meeting({"m-ways", "50 ways", clock - 61 * day});
+        b.lines("m-new", {"we need the q3 planning doc", "q3 numbers look fine",
+                          "the budget is tight", "say foo\"bar twice"},
+                "s1");
+        b.lines("m-old", {"the budget is tight", "another budget line"}, "p-linh");
+        b.lines("m-short", {"budget budget", "ngân sách quý ba"}, "s2");
+        store->write([&](Connection& c) {
+            c.execute(
+                "INSERT INTO people (id, name, initials, created_at, updated_at) VALUES "
+                "('p-linh', 'Linh Tran', 'LT', 1, 1), ('p-minh', 'Minh Vo', 'MV', 1, 1);"
+                "INSERT INTO meeting_speakers VALUES ('m-new', 's1', 'p-minh', NULL);"
+                "INSERT INTO meeting_speakers VALUES ('m-short', 's2', NULL, 'Guest');"
+                "INSERT INTO meeting_speakers VALUES ('m-old', 'p-linh', NULL, NULL);"
+                "INSERT INTO meeting_participants VALUES ('m-new', 'p-minh', 0);"
+                "INSERT INTO summaries (id, meeting_id, version, template, created_at, is_current) "
+                "VALUES (1, 'm-new', 1, 'General', 1, 0), (2, 'm-new', 2, 'General', 2, 1), "
+                "(3, 'm-old', 1, 'Retro', 1, 1);"
+                "INSERT INTO summary_items (summary_id, section_index, section_title, item_index, "
+                "number, priority, text) VALUES "
+                "(1, 0, 'Old', 0, NULL, NULL, 'budget from the old version'),"
+                "(2, 1, 'Risks', 0, '2', 'High', 'budget overrun'),"
+                "(2, 0, 'Decisions', 1, NULL, NULL, 'budget overrun'),"
+                "(2, 0, 'Decisions', 0, '1', NULL, 'budget overrun'),"
+                "(3, 0, 'Notes', 0, NULL, NULL, 'budget overrun');"
+                "INSERT INTO action_items (id, meeting_id, task, owner_id, suggestion, position, "
+                "created_at, updated_at) VALUES "
+                "('a1', 'm-new', 'Draft the Budget memo', 'p-minh', 'none', 1, 1, 1),"
+                "('a2', 'm-old', 'Review budget', 'p-linh', 'none', 0, 1, 1),"
+                "('a3', 'm-short', 'Budget idea', NULL, 'rejected', 2, 1, 1);");
+        });
+    }
+
+    SearchResults run(const std::string& q, SearchFilters f = {}, std::int64_t limit = 20) {
+        return store->search(q, f, limit);
+    }
+
+    static std::vector<std::string> meetingIDs(const SearchResults& r) {
+        std::vector<std::string> out;
+        for (const auto& m : r.meetings) out.push_back(m.meetingID);
+        return out;
+    }
+    static std::vector<std::string> lineKeys(const SearchResults& r) {
+        std::vector<std::string> out;
+        for (const auto& t : r.transcript) out.push_back(t.meetingID + "/" + t.lineID);
+        return out;
+    }
+    static std::vector<std::string> itemIDs(const SearchResults& r) {
+        std::vector<std::string> out;
+        for (const auto& a : r.actionItems) out.push_back(a.itemID);
+        return out;
+    }
+};
+
+TEST_F(Search, QueriesByTable) {
+    struct Case {
+        std::string query;
+        std::vector<std::string> lines;
+        std::vector<std::string> meetings;
+    };
+    const std::vector<Case> cases = {
+        {"Q3 plan", {"m-new/L0"}, {}},
+        {"50%", {}, {"m-50"}},
+        {"foo\"bar", {"m-new/L3"}, {}},
+        {"ngan sach", {"m-short/L1"}, {}},
+        {"cafe", {}, {"m-new"}},
+        {"CAFÉ", {}, {"m-new"}},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.query);
+        EXPECT_EQ(lineKeys(r), c.lines) << c.query;
+        EXPECT_EQ(meetingIDs(r), c.meetings) << c.query;
+        EXPECT_EQ(r.query, c.query);
+    }
+}
+
+TEST_F(Search, MeetingSnippetsFromTitleTagOrShortTitle) {
+    auto r = run("cafe");
+    ASSERT_EQ(r.meetings.size(), 1u);
+    EXPECT_EQ(r.meetings[0].snippet, (Snippet{"Weekly ", "Café", " sync"}));
+
+    r = run(" budget ");
+    EXPECT_EQ(meetingIDs(r), (std::vector<std::string>{"m-old", "m-short"}));
+    EXPECT_EQ(r.meetings[0].snippet, (Snippet{"Planning review \u00b7 #", "budget-2025", ""}));
+    EXPECT_EQ(r.meetings[1].snippet, (Snippet{"Standup \u00b7 #", "budget", ""}))
+        << "found through the short title: the trimmed query stands in";
+    // Tags are matched by their text, not their JSON spelling.
+    EXPECT_TRUE(run("2025\",\"Ops").meetings.empty());
+}
+
+TEST_F(Search, TranscriptHitsNamesRanksAndTies) {
+    const auto r = run("budget");
+    EXPECT_EQ(r.transcriptCount, 4);
+    // Equal bm25 (same text): newest meeting first; within a meeting by seq.
+    const auto keys = lineKeys(r);
+    const auto newTight = std::find(keys.begin(), keys.end(), "m-new/L2");
+    const auto oldTight = std::find(keys.begin(), keys.end(), "m-old/L0");
+    ASSERT_NE(newTight, keys.end());
+    ASSERT_NE(oldTight, keys.end());
+    EXPECT_LT(newTight, oldTight);
+    for (std::size_t i = 1; i < r.transcript.size(); ++i)
+        EXPECT_LE(r.transcript[i - 1].rank, r.transcript[i].rank);
+
+    std::map<std::string, std::pair<std::string, std::string>> speakers;
+    for (const auto& t : r.transcript) speakers[t.meetingID] = {t.speakerID, t.speakerName};
+    EXPECT_EQ(speakers["m-new"], std::make_pair(std::string("p-minh"), std::string("Minh Vo")));
+    EXPECT_EQ(speakers["m-old"], std::make_pair(std::string("p-linh"), std::string("Linh Tran")));
+    EXPECT_EQ(speakers["m-short"], std::make_pair(std::string("s2"), std::string("Guest")));
+
+    for (const auto& t : r.transcript) {
+        if (t.meetingID == "m-new") {
+            EXPECT_EQ(t.snippet, (Snippet{"the ", "budget", " is tight"}));
+        }
+    }
+
+    const auto limited = run("budget", {}, 2);
+    EXPECT_EQ(limited.transcript.size(), 2u);
+    EXPECT_EQ(limited.transcriptCount, 4);
+    EXPECT_EQ(limited.summaryCount, 4);
+    EXPECT_EQ(limited.summaries.size(), 2u);
+    EXPECT_TRUE(run("budget", {}, -1).isEmpty()) << "a negative limit lists nothing";
+}
+
+TEST_F(Search, PlaceholderNamesForUnknownSpeakers) {
+    LibraryBuilder b(*store);
+    b.meeting({"m-x", "Other", 1});
+    b.lines("m-x", {"zebra one"}, "s3");
+    b.lines("m-x", {"zebra two"}, "speaker-12");
+    b.lines("m-x", {"zebra three"}, "guest key");
+    std::vector<std::string> names;
+    for (const auto& t : run("zebra").transcript) names.push_back(t.speakerName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Speaker 12", "Speaker 3", "guest key"}));
+}
+
+TEST_F(Search, SummaryItemsOfCurrentVersionsOnly) {
+    const auto r = run("budget");
+    std::vector<std::string> order;
+    for (const auto& s : r.summaries)
+        order.push_back(s.meetingID + "/" + std::to_string(s.version) + "/" + s.sectionTitle +
+                        "/" + s.number.value_or("-"));
+    // Same text, same bm25: newest meeting first, then section and item.
+    EXPECT_EQ(order, (std::vector<std::string>{"m-new/2/Decisions/1", "m-new/2/Decisions/-",
+                                               "m-new/2/Risks/2", "m-old/1/Notes/-"}));
+    EXPECT_EQ(r.summaries[2].priority, std::optional<std::string>("High"));
+    EXPECT_EQ(r.summaries[0].priority, std::nullopt);
+    EXPECT_EQ(r.summaryCount, 4);
+}
+
+TEST_F(Search, ActionItemsSkipRejectedSuggestions) {
+    const auto r = run("budget");
+    EXPECT_EQ(itemIDs(r), (std::vector<std::string>{"a2", "a1"}));
+    EXPECT_EQ(r.actionItems[1].snippet, (Snippet{"Draft the ", "Budget", " memo"}));
+    SearchFilters withItems;
+    withItems.hasActionItems = true;
+    EXPECT_EQ(meetingIDs(run("", withItems)), (std::vector<std::string>{"m-new", "m-old"}));
+}
+
+TEST_F(Search, PersonFilterActsOnEveryGroup) {
+    SearchFilters f;
+    f.personID = "p-minh";
+    auto r = run("budget", f);
+    EXPECT_EQ(lineKeys(r), std::vector<std::string>{"m-new/L2"});
+    EXPECT_EQ(r.transcriptCount, 1);
+    EXPECT_EQ(itemIDs(r), std::vector<std::string>{"a1"});
+    EXPECT_EQ(r.summaryCount, 3) << "summaries of the meetings the person took part in";
+    // A speaker key equal to the person id counts as that person.
+    f.personID = "p-linh";
+    r = run("budget", f);
+    auto keys = lineKeys(r);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"m-old/L0", "m-old/L1"}));
+    EXPECT_EQ(meetingIDs(r), std::vector<std::string>{"m-old"});
+    EXPECT_EQ(itemIDs(r), std::vector<std::string>{"a2"});
+}
+
+TEST_F(Search, FiltersAndBlankQueries) {
+    EXPECT_EQ(run("   ").meetings.size(), 0u);
+    EXPECT_TRUE(run("").isEmpty());
+
+    SearchFilters unfiled;
+    unfiled.folder = FolderScope::unfiled();
+    auto r = run("  ", unfiled);
+    EXPECT_EQ(meetingIDs(r), (std::vector<std::string>{"m-old", "m-short", "m-50", "m-ways"}));
+    EXPECT_EQ(r.meetings[0].snippet, (Snippet{"Planning review", "", ""}));
+    EXPECT_TRUE(r.transcript.empty());
+    EXPECT_EQ(r.transcriptCount, 0);
+    EXPECT_TRUE(run("?!", unfiled).isEmpty()) << "punctuation only reads nothing";
+
+    SearchFilters week;
+    week.dateRange = SearchDateRange::week;
+    EXPECT_EQ(meetingIDs(run("", week)), std::vector<std::string>{"m-new"});
+    SearchFilters month;
+    month.dateRange = SearchDateRange::month;
+    EXPECT_EQ(lineKeys(run("tight", month)),
+              (std::vector<std::string>{"m-new/L2", "m-old/L0"}));
+
+    SearchFilters retro;
+    retro.template_ = "Retro";
+    EXPECT_EQ(meetingIDs(run("", retro)), std::vector<std::string>{"m-old"});
+    SearchFilters folder;
+    folder.folder = FolderScope::folder("f1");
+    EXPECT_EQ(lineKeys(run("tight", folder)), std::vector<std::string>{"m-new/L2"});
+}
+
+}  // namespace
+}  // namespace OrvoStore
