@@ -257,11 +257,10 @@ std::optional<std::string> attributes(std::string_view element, const std::map<s
         }
         const auto check = svgAttributes().find(name);
         if (check == svgAttributes().end()) continue;
-        // Checked as it will be written: escaping drops control characters
-        // such as a form feed, and the page must read the same when it is
-        // sanitized again.
+        // Checked also as it will be written: escaping drops a form feed,
+        // and the page must read the same when it is sanitized again.
         std::string written = escape(v);
-        if (!check->second(written)) return std::nullopt;
+        if (!check->second(v) || !check->second(written)) return std::nullopt;
         if (matches(urlRef(), written)) written = "url(#" + namespacedID(std::string_view(written).substr(5, written.size() - 6)) + ")";
         out += " " + std::string(svgAttributeCase(name)) + "=\"" + written + "\"";
     }

@@ -143,6 +143,7 @@ TEST(WebSummaryAttributes, AttributeTexts) {
         // A form feed inside a value is dropped by escaping; the check sees the written value.
         {"rect", {{"fill", "rgba(\f)"}}, 2, true, std::nullopt},
         {"path", {{"d", "M0 0\fL1 1"}}, 2, true, " d=\"M0 0L1 1\""},
+        {"svg", {{"viewbox", "\x14 0 10 10"}}, 2, true, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S::attributes(c.element, c.attributes, c.version, c.svg), c.text) << c.element;
