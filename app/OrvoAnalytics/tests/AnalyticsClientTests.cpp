@@ -61,13 +61,15 @@ public:
         std::string authorization;
         std::string contentType;
         std::string method;
+        std::string path;
     };
 
     FakeService() {
-        server_.server().Post("/edge/v1/analytics/events",
-                              [this](const httplib::Request& request, httplib::Response& response) {
-                                  handle(request, response);
-                              });
+        for (const char* path : {"/edge/v1/analytics/events", "/elsewhere"}) {
+            server_.server().Post(path, [this](const httplib::Request& request, httplib::Response& response) {
+                handle(request, response);
+            });
+        }
     }
 
     std::string edgeURL() const { return server_.url("/edge"); }
@@ -96,7 +98,7 @@ private:
         {
             std::lock_guard lock(mutex_);
             received_.push_back({nlohmann::json::parse(request.body), request.get_header_value("Authorization"),
-                                 request.get_header_value("Content-Type"), request.method});
+                                 request.get_header_value("Content-Type"), request.method, request.path});
             if (!answers_.empty()) {
                 answer = answers_.front();
                 answers_.pop_front();
@@ -109,11 +111,12 @@ private:
         response.set_content(answer.body, "application/json");
     }
 
-    platform::http::testing::LoopbackServer server_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<Answer> answers_;
     std::vector<Received> received_;
+    // Last, so its handler threads have stopped before the fields above go.
+    platform::http::testing::LoopbackServer server_;
 };
 
 class AnalyticsClientTest : public ::testing::Test {
@@ -359,6 +362,23 @@ TEST_F(AnalyticsClientTest, ARefusedTokenIsRefreshedOnceBeforeBackingOff) {
         EXPECT_EQ(service->received().size(), 4u);
         EXPECT_EQ(queue->count(), 1u);
     }
+}
+
+TEST_F(AnalyticsClientTest, TheTokenNeverFollowsARedirectNorGoesOverPlainHTTP) {
+    fill(1);
+    service->script({{307, "", {{"Location", "/elsewhere"}}}});
+    auto client = makeClient();
+    EXPECT_EQ(withDeadline([&] { return client->flush(); }).stop, Stop::backoff(start + 30));
+    ASSERT_EQ(service->received().size(), 1u);
+    EXPECT_EQ(service->received()[0].path, "/edge/v1/analytics/events");
+    EXPECT_EQ(queue->count(), 1u);
+
+    // Plain http to a host that is not this machine is refused before any
+    // connection: a failed send, the events kept.
+    auto insecure = makeClient(AnalyticsClient::Configuration("http://analytics.example.invalid"));
+    now = start + 3600;
+    EXPECT_EQ(withDeadline([&] { return insecure->flush(); }).stop, Stop::backoff(start + 3600 + 30));
+    EXPECT_EQ(queue->count(), 1u);
 }
 
 TEST_F(AnalyticsClientTest, StopsWithoutATokenOrConsent) {
