@@ -1,0 +1,548 @@
+#include "PulseAudio/PulseContext.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <cassert>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+namespace platform::pulse {
+
+namespace {
+std::string describe(const std::string& what, int code) {
+    return code ? what + ": " + pa_strerror(code) : what;
+}
+}  // namespace
+
+PulseError::PulseError(const std::string& what, int code)
+    : Error(describe(what, code), describe(what, code)), code_(code) {}
+
+namespace {
+
+std::uint64_t monotonicNowNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000ull +
+           static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+std::optional<std::int32_t> processIdOf(pa_proplist* properties) {
+    const char* text = properties ? pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID)
+                                  : nullptr;
+    if (text == nullptr) return std::nullopt;
+    std::int32_t pid = 0;
+    const char* end = text + std::strlen(text);
+    auto [ptr, error] = std::from_chars(text, end, pid);
+    if (error != std::errc() || ptr != end) return std::nullopt;
+    return pid;
+}
+
+std::string stringOf(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+struct PulseContext::State {
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    std::map<std::uint64_t, std::function<void(const ServerEvent&)>> handlers;
+    std::uint64_t nextHandler = 1;
+    bool subscribed = false;
+
+    // Holds the loop lock for one public call.
+    class Lock {
+    public:
+        explicit Lock(const State& state) : loop_(state.loop) {
+            assert(!pa_threaded_mainloop_in_thread(loop_) &&
+                   "sound server calls must not run on the event-loop thread");
+            pa_threaded_mainloop_lock(loop_);
+        }
+        ~Lock() { pa_threaded_mainloop_unlock(loop_); }
+
+    private:
+        pa_threaded_mainloop* loop_;
+    };
+
+    bool contextAlive() const {
+        const auto state = pa_context_get_state(context);
+        return PA_CONTEXT_IS_GOOD(state);
+    }
+
+    // Waits (lock held) until the operation has finished or the connection died.
+    void await(pa_operation* operation, const char* what) {
+        if (operation == nullptr) throw PulseError(what, pa_context_errno(context));
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && contextAlive()) {
+            pa_threaded_mainloop_wait(loop);
+        }
+        const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
+        pa_operation_unref(operation);
+        if (!done) throw PulseError(what, pa_context_errno(context));
+    }
+
+    static void onContextState(pa_context*, void* userdata) {
+        pa_threaded_mainloop_signal(static_cast<State*>(userdata)->loop, 0);
+    }
+
+    static void onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
+                        void* userdata) {
+        auto* self = static_cast<State*>(userdata);
+        ServerEvent event;
+        event.index = index;
+        switch (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
+            case PA_SUBSCRIPTION_EVENT_SERVER: event.facility = ServerEvent::Facility::server; break;
+            case PA_SUBSCRIPTION_EVENT_SINK: event.facility = ServerEvent::Facility::sink; break;
+            case PA_SUBSCRIPTION_EVENT_SOURCE: event.facility = ServerEvent::Facility::source; break;
+            case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
+                event.facility = ServerEvent::Facility::sinkInput;
+                break;
+            case PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT:
+                event.facility = ServerEvent::Facility::sourceOutput;
+                break;
+            case PA_SUBSCRIPTION_EVENT_MODULE: event.facility = ServerEvent::Facility::module; break;
+            default: event.facility = ServerEvent::Facility::other; break;
+        }
+        switch (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) {
+            case PA_SUBSCRIPTION_EVENT_NEW: event.kind = ServerEvent::Kind::added; break;
+            case PA_SUBSCRIPTION_EVENT_REMOVE: event.kind = ServerEvent::Kind::removed; break;
+            default: event.kind = ServerEvent::Kind::changed; break;
+        }
+        for (const auto& [id, handler] : self->handlers) handler(event);
+    }
+
+    ~State() {
+        if (loop) pa_threaded_mainloop_stop(loop);
+        if (context) {
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+        }
+        if (loop) pa_threaded_mainloop_free(loop);
+    }
+};
+
+struct RecordStream::Impl {
+    std::shared_ptr<PulseContext> owner;
+    pa_stream* stream = nullptr;
+    std::function<void(const RecordBlock&)> onData;
+    std::function<void(const std::string&)> onFailure;
+    std::uint32_t rate = 0;
+    std::uint8_t channels = 0;
+    bool ready = false;
+    bool failed = false;
+
+    static void onState(pa_stream* s, void* userdata) {
+        auto* self = static_cast<Impl*>(userdata);
+        const auto state = pa_stream_get_state(s);
+        if (state == PA_STREAM_READY) self->ready = true;
+        if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+            const bool wasReady = self->ready;
+            self->failed = true;
+            if (wasReady && self->onFailure) {
+                self->onFailure(pa_strerror(pa_context_errno(pa_stream_get_context(s))));
+            }
+        }
+        pa_threaded_mainloop_signal(self->owner->state_->loop, 0);
+    }
+
+    static void onRead(pa_stream* s, std::size_t, void* userdata) {
+        auto* self = static_cast<Impl*>(userdata);
+        const std::size_t frameBytes = sizeof(float) * self->channels;
+        for (;;) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0) return;
+            const std::size_t frames = bytes / frameBytes;
+            const bool hole = data == nullptr;
+            // A copy: the server's buffer may be misaligned for floats.
+            std::vector<float> samples;
+            if (!hole) {
+                samples.resize(frames * self->channels);
+                std::memcpy(samples.data(), data, frames * frameBytes);
+            }
+            pa_stream_drop(s);
+            if (hole || frames == 0) continue;
+            // What is still buffered (server side and unread) lies after this
+            // block, so the block ends `latency` before now.
+            pa_usec_t latency = 0;
+            int negative = 0;
+            const std::uint64_t now = monotonicNowNs();
+            std::uint64_t latencyNs = 0;
+            if (pa_stream_get_latency(s, &latency, &negative) == 0 && !negative) {
+                latencyNs = latency * 1000ull;
+            }
+            RecordBlock block;
+            block.samples = samples.data();
+            block.frames = frames;
+            block.endTimeNs = now > latencyNs ? now - latencyNs : 0;
+            if (self->onData) self->onData(block);
+        }
+    }
+};
+
+RecordStream::RecordStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+RecordStream::~RecordStream() {
+    if (!impl_ || !impl_->stream) return;
+    PulseContext::State::Lock lock(*impl_->owner->state_);
+    pa_stream_set_read_callback(impl_->stream, nullptr, nullptr);
+    pa_stream_set_state_callback(impl_->stream, nullptr, nullptr);
+    pa_stream_disconnect(impl_->stream);
+    pa_stream_unref(impl_->stream);
+    impl_->stream = nullptr;
+}
+
+std::uint32_t RecordStream::rate() const { return impl_->rate; }
+std::uint8_t RecordStream::channels() const { return impl_->channels; }
+std::uint32_t RecordStream::index() const {
+    PulseContext::State::Lock lock(*impl_->owner->state_);
+    return pa_stream_get_index(impl_->stream);
+}
+
+EventSubscription::~EventSubscription() { context_->unsubscribe(id_); }
+
+PulseContext::PulseContext(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+PulseContext::~PulseContext() = default;
+
+std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicationName,
+                                                    const std::string& server) {
+    auto state = std::make_unique<State>();
+    state->loop = pa_threaded_mainloop_new();
+    if (!state->loop) throw PulseError("cannot create the sound server event loop", 0);
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName.c_str());
+    state->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(state->loop),
+                                                  applicationName.c_str(), properties);
+    pa_proplist_free(properties);
+    if (!state->context) throw PulseError("cannot create a sound server context", 0);
+    pa_context_set_state_callback(state->context, &State::onContextState, state.get());
+    pa_context_set_subscribe_callback(state->context, &State::onEvent, state.get());
+    if (pa_threaded_mainloop_start(state->loop) < 0) {
+        throw PulseError("cannot start the sound server event loop", 0);
+    }
+    {
+        State::Lock lock(*state);
+        if (pa_context_connect(state->context, server.empty() ? nullptr : server.c_str(),
+                               PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            throw PulseError("cannot connect to the sound server",
+                             pa_context_errno(state->context));
+        }
+        for (;;) {
+            const auto s = pa_context_get_state(state->context);
+            if (s == PA_CONTEXT_READY) break;
+            if (!PA_CONTEXT_IS_GOOD(s)) {
+                throw PulseError("cannot connect to the sound server",
+                                 pa_context_errno(state->context));
+            }
+            pa_threaded_mainloop_wait(state->loop);
+        }
+    }
+    return std::shared_ptr<PulseContext>(new PulseContext(std::move(state)));
+}
+
+std::shared_ptr<PulseContext> PulseContext::shared() {
+    static std::mutex mutex;
+    static std::shared_ptr<PulseContext> context;
+    std::lock_guard lock(mutex);
+    if (!context || !context->isConnected()) context = connect("Orvo");
+    return context;
+}
+
+bool PulseContext::isConnected() const {
+    State::Lock lock(*state_);
+    return pa_context_get_state(state_->context) == PA_CONTEXT_READY;
+}
+
+bool PulseContext::inLoopThread() const { return pa_threaded_mainloop_in_thread(state_->loop); }
+
+ServerInfo PulseContext::serverInfo() {
+    State::Lock lock(*state_);
+    struct Reply {
+        State* state;
+        ServerInfo info;
+    } reply{state_.get(), {}};
+    state_->await(pa_context_get_server_info(
+                      state_->context,
+                      [](pa_context*, const pa_server_info* info, void* userdata) {
+                          auto* r = static_cast<Reply*>(userdata);
+                          if (info) {
+                              r->info.defaultSinkName = stringOf(info->default_sink_name);
+                              r->info.defaultSourceName = stringOf(info->default_source_name);
+                          }
+                          pa_threaded_mainloop_signal(r->state->loop, 0);
+                      },
+                      &reply),
+                  "cannot read the sound server's settings");
+    return reply.info;
+}
+
+namespace {
+
+struct SinkReply {
+    pa_threaded_mainloop* loop;
+    std::optional<SinkInfo> info;
+};
+
+void collectSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+    auto* r = static_cast<SinkReply*>(userdata);
+    if (eol == 0 && info) {
+        SinkInfo sink;
+        sink.index = info->index;
+        sink.name = stringOf(info->name);
+        sink.monitorSourceName = stringOf(info->monitor_source_name);
+        sink.rate = info->sample_spec.rate;
+        sink.channels = info->sample_spec.channels;
+        r->info = sink;
+    }
+    if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
+}
+
+}  // namespace
+
+std::optional<SinkInfo> PulseContext::sink(const std::string& name) {
+    State::Lock lock(*state_);
+    SinkReply reply{state_->loop, std::nullopt};
+    pa_operation* op =
+        pa_context_get_sink_info_by_name(state_->context, name.c_str(), collectSink, &reply);
+    try {
+        state_->await(op, "cannot read the sink");
+    } catch (const PulseError& error) {
+        if (error.code() == PA_ERR_NOENTITY) return std::nullopt;
+        throw;
+    }
+    return reply.info;
+}
+
+std::optional<SinkInfo> PulseContext::sinkByIndex(std::uint32_t index) {
+    State::Lock lock(*state_);
+    SinkReply reply{state_->loop, std::nullopt};
+    pa_operation* op =
+        pa_context_get_sink_info_by_index(state_->context, index, collectSink, &reply);
+    try {
+        state_->await(op, "cannot read the sink");
+    } catch (const PulseError& error) {
+        if (error.code() == PA_ERR_NOENTITY) return std::nullopt;
+        throw;
+    }
+    return reply.info;
+}
+
+std::vector<SourceInfo> PulseContext::sources() {
+    State::Lock lock(*state_);
+    struct Reply {
+        pa_threaded_mainloop* loop;
+        std::vector<SourceInfo> list;
+    } reply{state_->loop, {}};
+    state_->await(
+        pa_context_get_source_info_list(
+            state_->context,
+            [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+                auto* r = static_cast<Reply*>(userdata);
+                if (eol == 0 && info) {
+                    SourceInfo source;
+                    source.index = info->index;
+                    source.name = stringOf(info->name);
+                    source.rate = info->sample_spec.rate;
+                    source.channels = info->sample_spec.channels;
+                    if (info->monitor_of_sink != PA_INVALID_INDEX) {
+                        source.monitorOfSink = info->monitor_of_sink;
+                    }
+                    if (info->owner_module != PA_INVALID_INDEX) source.ownerModule = info->owner_module;
+                    r->list.push_back(source);
+                }
+                if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
+            },
+            &reply),
+        "cannot list the sources");
+    return reply.list;
+}
+
+std::vector<SinkInputInfo> PulseContext::sinkInputs() {
+    State::Lock lock(*state_);
+    struct Reply {
+        pa_threaded_mainloop* loop;
+        std::vector<SinkInputInfo> list;
+    } reply{state_->loop, {}};
+    state_->await(pa_context_get_sink_input_info_list(
+                      state_->context,
+                      [](pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+                          auto* r = static_cast<Reply*>(userdata);
+                          if (eol == 0 && info) {
+                              SinkInputInfo input;
+                              input.index = info->index;
+                              input.sink = info->sink;
+                              input.processId = processIdOf(info->proplist);
+                              input.applicationName = stringOf(
+                                  pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_NAME));
+                              input.corked = info->corked != 0;
+                              r->list.push_back(input);
+                          }
+                          if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
+                      },
+                      &reply),
+                  "cannot list the playback streams");
+    return reply.list;
+}
+
+std::vector<SourceOutputInfo> PulseContext::sourceOutputs() {
+    State::Lock lock(*state_);
+    struct Reply {
+        pa_threaded_mainloop* loop;
+        std::vector<SourceOutputInfo> list;
+    } reply{state_->loop, {}};
+    state_->await(pa_context_get_source_output_info_list(
+                      state_->context,
+                      [](pa_context*, const pa_source_output_info* info, int eol, void* userdata) {
+                          auto* r = static_cast<Reply*>(userdata);
+                          if (eol == 0 && info) {
+                              r->list.push_back(
+                                  {info->index, info->source, processIdOf(info->proplist)});
+                          }
+                          if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
+                      },
+                      &reply),
+                  "cannot list the record streams");
+    return reply.list;
+}
+
+std::vector<ModuleInfo> PulseContext::modules() {
+    State::Lock lock(*state_);
+    struct Reply {
+        pa_threaded_mainloop* loop;
+        std::vector<ModuleInfo> list;
+    } reply{state_->loop, {}};
+    state_->await(pa_context_get_module_info_list(
+                      state_->context,
+                      [](pa_context*, const pa_module_info* info, int eol, void* userdata) {
+                          auto* r = static_cast<Reply*>(userdata);
+                          if (eol == 0 && info) {
+                              r->list.push_back(
+                                  {info->index, stringOf(info->name), stringOf(info->argument)});
+                          }
+                          if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
+                      },
+                      &reply),
+                  "cannot list the sound server's modules");
+    return reply.list;
+}
+
+std::uint32_t PulseContext::loadModule(const std::string& name, const std::string& arguments) {
+    State::Lock lock(*state_);
+    struct Reply {
+        pa_threaded_mainloop* loop;
+        std::uint32_t index = PA_INVALID_INDEX;
+    } reply{state_->loop};
+    state_->await(pa_context_load_module(
+                      state_->context, name.c_str(), arguments.c_str(),
+                      [](pa_context*, std::uint32_t index, void* userdata) {
+                          auto* r = static_cast<Reply*>(userdata);
+                          r->index = index;
+                          pa_threaded_mainloop_signal(r->loop, 0);
+                      },
+                      &reply),
+                  "cannot load a sound server module");
+    if (reply.index == PA_INVALID_INDEX) {
+        throw PulseError("the sound server could not load " + name,
+                         pa_context_errno(state_->context));
+    }
+    return reply.index;
+}
+
+void PulseContext::unloadModule(std::uint32_t index) {
+    State::Lock lock(*state_);
+    state_->await(pa_context_unload_module(
+                      state_->context, index,
+                      [](pa_context*, int, void* userdata) {
+                          pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata),
+                                                      0);
+                      },
+                      state_->loop),
+                  "cannot unload a sound server module");
+}
+
+std::unique_ptr<EventSubscription> PulseContext::subscribe(
+    std::function<void(const ServerEvent&)> handler) {
+    State::Lock lock(*state_);
+    const std::uint64_t id = state_->nextHandler++;
+    state_->handlers.emplace(id, std::move(handler));
+    if (!state_->subscribed) {
+        const auto mask = static_cast<pa_subscription_mask_t>(
+            PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+            PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT |
+            PA_SUBSCRIPTION_MASK_MODULE);
+        state_->await(pa_context_subscribe(
+                          state_->context, mask,
+                          [](pa_context*, int, void* userdata) {
+                              pa_threaded_mainloop_signal(
+                                  static_cast<pa_threaded_mainloop*>(userdata), 0);
+                          },
+                          state_->loop),
+                      "cannot subscribe to sound server events");
+        state_->subscribed = true;
+    }
+    return std::unique_ptr<EventSubscription>(new EventSubscription(shared_from_this(), id));
+}
+
+void PulseContext::unsubscribe(std::uint64_t id) {
+    State::Lock lock(*state_);
+    state_->handlers.erase(id);
+}
+
+std::unique_ptr<RecordStream> PulseContext::record(const RecordOptions& options,
+                                                   std::function<void(const RecordBlock&)> onData,
+                                                   std::function<void(const std::string&)> onFailure) {
+    if (options.channels == 0 || options.rate == 0 || options.channels > PA_CHANNELS_MAX) {
+        throw PulseError("invalid record format", PA_ERR_INVALID);
+    }
+    auto impl = std::make_unique<RecordStream::Impl>();
+    impl->owner = shared_from_this();
+    impl->onData = std::move(onData);
+    impl->onFailure = std::move(onFailure);
+    impl->rate = options.rate;
+    impl->channels = options.channels;
+
+    State::Lock lock(*state_);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, options.rate, options.channels};
+    if (!pa_sample_spec_valid(&spec)) throw PulseError("invalid record format", PA_ERR_INVALID);
+    pa_channel_map map;
+    pa_channel_map_init_auto(&map, options.channels, PA_CHANNEL_MAP_DEFAULT);
+    impl->stream = pa_stream_new(state_->context, options.streamName.c_str(), &spec, &map);
+    if (!impl->stream) {
+        throw PulseError("cannot create a record stream", pa_context_errno(state_->context));
+    }
+    pa_stream_set_state_callback(impl->stream, &RecordStream::Impl::onState, impl.get());
+    pa_stream_set_read_callback(impl->stream, &RecordStream::Impl::onRead, impl.get());
+    if (options.monitorSinkInput) pa_stream_set_monitor_stream(impl->stream, *options.monitorSinkInput);
+    pa_buffer_attr attributes;
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(-1);
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = options.fragmentFrames * static_cast<std::uint32_t>(pa_frame_size(&spec));
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+        PA_STREAM_DONT_MOVE);
+    auto release = [&] {
+        pa_stream_set_state_callback(impl->stream, nullptr, nullptr);
+        pa_stream_set_read_callback(impl->stream, nullptr, nullptr);
+        pa_stream_unref(impl->stream);
+        impl->stream = nullptr;
+    };
+    if (pa_stream_connect_record(impl->stream, options.sourceName.c_str(), &attributes, flags) < 0) {
+        const int code = pa_context_errno(state_->context);
+        release();
+        throw PulseError("cannot record from " + options.sourceName, code);
+    }
+    while (!impl->ready && !impl->failed) pa_threaded_mainloop_wait(state_->loop);
+    if (impl->failed) {
+        const int code = pa_context_errno(state_->context);
+        pa_stream_disconnect(impl->stream);
+        release();
+        throw PulseError("cannot record from " + options.sourceName, code);
+    }
+    return std::unique_ptr<RecordStream>(new RecordStream(std::move(impl)));
+}
+
+}  // namespace platform::pulse

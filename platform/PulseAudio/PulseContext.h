@@ -1,0 +1,187 @@
+#pragma once
+// One connection to the sound server (PulseAudio, or PipeWire through
+// pipewire-pulse) on its own event-loop thread, shared by every capture
+// source: server queries, change events and record streams.
+
+#include "Error/Error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::pulse {
+
+class PulseError : public Error {
+public:
+    // `code` is the sound server's error number (0 when there is none).
+    PulseError(const std::string& what, int code);
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+struct ServerInfo {
+    std::string defaultSinkName;
+    std::string defaultSourceName;
+};
+
+struct SinkInfo {
+    std::uint32_t index = 0;
+    std::string name;
+    std::string monitorSourceName;
+    std::uint32_t rate = 0;
+    std::uint8_t channels = 0;
+};
+
+struct SourceInfo {
+    std::uint32_t index = 0;
+    std::string name;
+    std::uint32_t rate = 0;
+    std::uint8_t channels = 0;
+    std::optional<std::uint32_t> monitorOfSink;
+    std::optional<std::uint32_t> ownerModule;
+};
+
+struct SinkInputInfo {
+    std::uint32_t index = 0;
+    std::uint32_t sink = 0;
+    std::optional<std::int32_t> processId;
+    std::string applicationName;
+    bool corked = false;
+};
+
+struct SourceOutputInfo {
+    std::uint32_t index = 0;
+    std::uint32_t source = 0;
+    std::optional<std::int32_t> processId;
+};
+
+struct ModuleInfo {
+    std::uint32_t index = 0;
+    std::string name;
+    std::string argument;
+};
+
+struct ServerEvent {
+    enum class Facility { server, sink, source, sinkInput, sourceOutput, module, other };
+    enum class Kind { added, changed, removed };
+    Facility facility = Facility::other;
+    Kind kind = Kind::changed;
+    std::uint32_t index = 0;
+};
+
+// A block of recorded float32 frames (interleaved) with the CLOCK_MONOTONIC
+// time, in nanoseconds, of the sample that follows its last frame.
+struct RecordBlock {
+    const float* samples = nullptr;
+    std::size_t frames = 0;
+    std::uint64_t endTimeNs = 0;
+};
+
+struct RecordOptions {
+    std::string sourceName;  // a source, or a sink's monitor source
+    // Records only this sink input (sourceName must be its sink's monitor).
+    std::optional<std::uint32_t> monitorSinkInput;
+    std::uint32_t rate = 48000;
+    std::uint8_t channels = 1;
+    std::uint32_t fragmentFrames = 1024;
+    std::string streamName = "Recording";
+};
+
+class PulseContext;
+
+// A connected record stream. Its callbacks run on the event-loop thread;
+// destroying it (from any other thread) disconnects it, after which no
+// callback runs.
+class RecordStream {
+public:
+    ~RecordStream();
+    RecordStream(const RecordStream&) = delete;
+    RecordStream& operator=(const RecordStream&) = delete;
+
+    std::uint32_t rate() const;
+    std::uint8_t channels() const;
+    // The index of this stream as the server lists it (a source output).
+    std::uint32_t index() const;
+
+    struct Impl;
+
+private:
+    friend class PulseContext;
+    explicit RecordStream(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Keeps an event handler registered; destroying it unregisters.
+class EventSubscription {
+public:
+    ~EventSubscription();
+    EventSubscription(const EventSubscription&) = delete;
+    EventSubscription& operator=(const EventSubscription&) = delete;
+
+private:
+    friend class PulseContext;
+    EventSubscription(std::shared_ptr<PulseContext> context, std::uint64_t id)
+        : context_(std::move(context)), id_(id) {}
+    std::shared_ptr<PulseContext> context_;
+    std::uint64_t id_;
+};
+
+class PulseContext : public std::enable_shared_from_this<PulseContext> {
+public:
+    // Connects to `server` (a server string such as "unix:/run/user/1000/pulse/native"),
+    // or the default server when empty. Never starts a server. Throws PulseError.
+    static std::shared_ptr<PulseContext> connect(const std::string& applicationName,
+                                                 const std::string& server = {});
+    // A process-wide connection to the default server, made on first use and
+    // made again when the previous one has failed. Throws PulseError.
+    static std::shared_ptr<PulseContext> shared();
+
+    ~PulseContext();
+    PulseContext(const PulseContext&) = delete;
+    PulseContext& operator=(const PulseContext&) = delete;
+
+    bool isConnected() const;
+
+    // Queries; each blocks until the server answers. Must not be called on
+    // the event-loop thread (from a record or event callback). Throw PulseError.
+    ServerInfo serverInfo();
+    std::optional<SinkInfo> sink(const std::string& name);
+    std::optional<SinkInfo> sinkByIndex(std::uint32_t index);
+    std::vector<SourceInfo> sources();
+    std::vector<SinkInputInfo> sinkInputs();
+    std::vector<SourceOutputInfo> sourceOutputs();
+    std::vector<ModuleInfo> modules();
+    std::uint32_t loadModule(const std::string& name, const std::string& arguments);
+    void unloadModule(std::uint32_t index);
+
+    // `handler` runs on the event-loop thread and must not call the queries
+    // above: hand the event to a thread of your own.
+    std::unique_ptr<EventSubscription> subscribe(std::function<void(const ServerEvent&)> handler);
+
+    // Connects a float32 record stream and waits until it runs. `onData` and
+    // `onFailure` run on the event-loop thread. Throws PulseError.
+    std::unique_ptr<RecordStream> record(const RecordOptions& options,
+                                         std::function<void(const RecordBlock&)> onData,
+                                         std::function<void(const std::string&)> onFailure = {});
+
+    // Whether the calling thread is the event-loop thread.
+    bool inLoopThread() const;
+
+    struct State;
+
+private:
+    friend class EventSubscription;
+    friend class RecordStream;
+    explicit PulseContext(std::unique_ptr<State> state);
+    void unsubscribe(std::uint64_t id);
+
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform::pulse

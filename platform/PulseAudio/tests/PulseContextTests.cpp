@@ -1,0 +1,143 @@
+#include "PulseAudio/PrivateSoundServer.h"
+#include "PulseAudio/PulseContext.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+using namespace platform::pulse;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PulseContextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new PrivateSoundServer({"module-null-sink sink_name=call_sink rate=48000",
+                                          "module-null-sink sink_name=other_sink rate=44100"});
+        ASSERT_EQ(server_->run({"pactl", "set-default-sink", "call_sink"}), 0);
+        const auto wav = fs::path(ORVO_TEST_BINARY_DIR) / "pulse-tone.wav";
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1.5' "
+            "-c:a pcm_s16le '" + wav.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        tone_ = new fs::path(wav);
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete tone_;
+    }
+
+    static PrivateSoundServer* server_;
+    static fs::path* tone_;
+};
+
+PrivateSoundServer* PulseContextTest::server_ = nullptr;
+fs::path* PulseContextTest::tone_ = nullptr;
+
+}  // namespace
+
+TEST_F(PulseContextTest, QueriesTheServer) {
+    auto context = PulseContext::connect("orvo-test", server_->server());
+    EXPECT_TRUE(context->isConnected());
+    EXPECT_EQ(context->serverInfo().defaultSinkName, "call_sink");
+    auto sink = context->sink("call_sink");
+    ASSERT_TRUE(sink.has_value());
+    EXPECT_EQ(sink->rate, 48000u);
+    EXPECT_EQ(sink->monitorSourceName, "call_sink.monitor");
+    EXPECT_EQ(context->sink("no_such_sink"), std::nullopt);
+    bool monitorListed = false;
+    for (const auto& source : context->sources()) {
+        if (source.name == "other_sink.monitor") {
+            monitorListed = true;
+            EXPECT_TRUE(source.monitorOfSink.has_value());
+        }
+    }
+    EXPECT_TRUE(monitorListed);
+}
+
+TEST_F(PulseContextTest, RefusesToConnectWhereNoServerRuns) {
+    EXPECT_THROW(PulseContext::connect("orvo-test", "unix:/nonexistent/pulse/native"), PulseError);
+}
+
+TEST_F(PulseContextTest, RecordsAMonitorWithTimesAndReleasesTheStream) {
+    auto context = PulseContext::connect("orvo-test", server_->server());
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<float> samples;
+    std::vector<std::uint64_t> endTimes;
+    RecordOptions options;
+    options.sourceName = "call_sink.monitor";
+    options.rate = 48000;
+    options.channels = 1;
+    auto stream = context->record(options, [&](const RecordBlock& block) {
+        std::lock_guard lock(mutex);
+        samples.insert(samples.end(), block.samples, block.samples + block.frames);
+        endTimes.push_back(block.endTimeNs);
+        arrived.notify_all();
+    });
+    const auto player = server_->spawn({"paplay", "--device=call_sink", tone_->string()});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, 10s, [&] {
+            std::size_t loud = 0;
+            for (float s : samples) loud += std::abs(s) > 0.3f;
+            return loud > 24000;
+        }));
+    }
+    ASSERT_EQ(PrivateSoundServer::wait(player), 0);
+    {
+        std::lock_guard lock(mutex);
+        for (std::size_t i = 1; i < endTimes.size(); ++i) EXPECT_GE(endTimes[i], endTimes[i - 1]);
+    }
+    const auto ours = stream->index();
+    auto listed = [&] {
+        for (const auto& output : context->sourceOutputs()) {
+            if (output.index == ours) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed());
+    stream.reset();
+    EXPECT_FALSE(listed());
+
+    options.sourceName = "no_such_source";
+    EXPECT_THROW(context->record(options, [](const RecordBlock&) {}), PulseError);
+}
+
+TEST_F(PulseContextTest, DeliversServerEventsAndLoadsModules) {
+    auto context = PulseContext::connect("orvo-test", server_->server());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<ServerEvent> events;
+    auto subscription = context->subscribe([&](const ServerEvent& event) {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+        changed.notify_all();
+    });
+    const auto module = context->loadModule("module-null-sink", "sink_name=extra_sink");
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] {
+            for (const auto& e : events) {
+                if (e.facility == ServerEvent::Facility::sink &&
+                    e.kind == ServerEvent::Kind::added) {
+                    return true;
+                }
+            }
+            return false;
+        }));
+    }
+    EXPECT_TRUE(context->sink("extra_sink").has_value());
+    context->unloadModule(module);
+    EXPECT_FALSE(context->sink("extra_sink").has_value());
+    EXPECT_THROW(context->loadModule("module-does-not-exist", ""), PulseError);
+}
