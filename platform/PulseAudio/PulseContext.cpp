@@ -329,103 +329,79 @@ std::optional<SinkInfo> PulseContext::sinkByIndex(std::uint32_t index) {
     return reply.info;
 }
 
+namespace {
+
+SourceInfo sourceOf(const pa_source_info* info) {
+    SourceInfo source;
+    source.index = info->index;
+    source.name = stringOf(info->name);
+    source.rate = info->sample_spec.rate;
+    source.channels = info->sample_spec.channels;
+    if (info->monitor_of_sink != PA_INVALID_INDEX) source.monitorOfSink = info->monitor_of_sink;
+    if (info->owner_module != PA_INVALID_INDEX) source.ownerModule = info->owner_module;
+    return source;
+}
+
+SinkInputInfo sinkInputOf(const pa_sink_input_info* info) {
+    SinkInputInfo input;
+    input.index = info->index;
+    input.sink = info->sink;
+    input.processId = processIdOf(info->proplist);
+    input.applicationName = stringOf(pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_NAME));
+    input.corked = info->corked != 0;
+    return input;
+}
+
+SourceOutputInfo sourceOutputOf(const pa_source_output_info* info) {
+    return {info->index, info->source, processIdOf(info->proplist)};
+}
+
+ModuleInfo moduleOf(const pa_module_info* info) {
+    return {info->index, stringOf(info->name), stringOf(info->argument)};
+}
+
+// Collects one server list through its info callback.
+template <class Info, class Item>
+struct ListReply {
+    pa_threaded_mainloop* loop;
+    Item (*convert)(const Info*);
+    std::vector<Item> items;
+
+    static void collect(pa_context*, const Info* info, int eol, void* userdata) {
+        auto* reply = static_cast<ListReply*>(userdata);
+        if (eol == 0 && info) reply->items.push_back(reply->convert(info));
+        if (eol != 0) pa_threaded_mainloop_signal(reply->loop, 0);
+    }
+};
+
+template <class Info, class Item, class Start>
+std::vector<Item> listOf(PulseContext::State& state, Start start, Item (*convert)(const Info*),
+                         const char* what) {
+    PulseContext::State::Lock lock(state);
+    ListReply<Info, Item> reply{state.loop, convert, {}};
+    state.await(start(state.context, &ListReply<Info, Item>::collect, &reply), what);
+    return std::move(reply.items);
+}
+
+}  // namespace
+
 std::vector<SourceInfo> PulseContext::sources() {
-    State::Lock lock(*state_);
-    struct Reply {
-        pa_threaded_mainloop* loop;
-        std::vector<SourceInfo> list;
-    } reply{state_->loop, {}};
-    state_->await(
-        pa_context_get_source_info_list(
-            state_->context,
-            [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
-                auto* r = static_cast<Reply*>(userdata);
-                if (eol == 0 && info) {
-                    SourceInfo source;
-                    source.index = info->index;
-                    source.name = stringOf(info->name);
-                    source.rate = info->sample_spec.rate;
-                    source.channels = info->sample_spec.channels;
-                    if (info->monitor_of_sink != PA_INVALID_INDEX) {
-                        source.monitorOfSink = info->monitor_of_sink;
-                    }
-                    if (info->owner_module != PA_INVALID_INDEX) source.ownerModule = info->owner_module;
-                    r->list.push_back(source);
-                }
-                if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
-            },
-            &reply),
-        "cannot list the sources");
-    return reply.list;
+    return listOf(*state_, pa_context_get_source_info_list, sourceOf, "cannot list the sources");
 }
 
 std::vector<SinkInputInfo> PulseContext::sinkInputs() {
-    State::Lock lock(*state_);
-    struct Reply {
-        pa_threaded_mainloop* loop;
-        std::vector<SinkInputInfo> list;
-    } reply{state_->loop, {}};
-    state_->await(pa_context_get_sink_input_info_list(
-                      state_->context,
-                      [](pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
-                          auto* r = static_cast<Reply*>(userdata);
-                          if (eol == 0 && info) {
-                              SinkInputInfo input;
-                              input.index = info->index;
-                              input.sink = info->sink;
-                              input.processId = processIdOf(info->proplist);
-                              input.applicationName = stringOf(
-                                  pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_NAME));
-                              input.corked = info->corked != 0;
-                              r->list.push_back(input);
-                          }
-                          if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
-                      },
-                      &reply),
+    return listOf(*state_, pa_context_get_sink_input_info_list, sinkInputOf,
                   "cannot list the playback streams");
-    return reply.list;
 }
 
 std::vector<SourceOutputInfo> PulseContext::sourceOutputs() {
-    State::Lock lock(*state_);
-    struct Reply {
-        pa_threaded_mainloop* loop;
-        std::vector<SourceOutputInfo> list;
-    } reply{state_->loop, {}};
-    state_->await(pa_context_get_source_output_info_list(
-                      state_->context,
-                      [](pa_context*, const pa_source_output_info* info, int eol, void* userdata) {
-                          auto* r = static_cast<Reply*>(userdata);
-                          if (eol == 0 && info) {
-                              r->list.push_back(
-                                  {info->index, info->source, processIdOf(info->proplist)});
-                          }
-                          if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
-                      },
-                      &reply),
+    return listOf(*state_, pa_context_get_source_output_info_list, sourceOutputOf,
                   "cannot list the record streams");
-    return reply.list;
 }
 
 std::vector<ModuleInfo> PulseContext::modules() {
-    State::Lock lock(*state_);
-    struct Reply {
-        pa_threaded_mainloop* loop;
-        std::vector<ModuleInfo> list;
-    } reply{state_->loop, {}};
-    state_->await(pa_context_get_module_info_list(
-                      state_->context,
-                      [](pa_context*, const pa_module_info* info, int eol, void* userdata) {
-                          auto* r = static_cast<Reply*>(userdata);
-                          if (eol == 0 && info) {
-                              r->list.push_back(
-                                  {info->index, stringOf(info->name), stringOf(info->argument)});
-                          }
-                          if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
-                      },
-                      &reply),
+    return listOf(*state_, pa_context_get_module_info_list, moduleOf,
                   "cannot list the sound server's modules");
-    return reply.list;
 }
 
 std::uint32_t PulseContext::loadModule(const std::string& name, const std::string& arguments) {
