@@ -38,7 +38,8 @@ AIServiceError AIServiceError::signInRequired() {
 
 AIServiceError AIServiceError::aiOff() {
     return AIServiceError(
-        Case::aiOff, "AI is off for this meeting. Turn it on to send transcript text (never audio).",
+        Case::aiOff,
+        "AI is off for this meeting. Turn it on to send transcript text (never audio).",
         AIFailureKind::unknown);
 }
 

@@ -72,7 +72,7 @@ ORVO_RAW_VALUE_LOOKUP(SignInFailure)
 // Thrown by AI features. `message()` is what the user reads; the log text
 // (`what()`) names the case and kind only, never the message.
 class AIServiceError : public platform::Error {
-public:
+  public:
     enum class Case { failed, signInRequired, aiOff, nothingToSend };
 
     static AIServiceError failed(std::string message, AIFailureKind kind);
@@ -94,7 +94,7 @@ public:
 
     bool operator==(const AIServiceError& other) const;
 
-private:
+  private:
     AIServiceError(Case errorCase, std::string message, AIFailureKind kind);
 
     Case case_;

@@ -7,6 +7,8 @@ std::string ActionItem::syncLabel() const {
     return std::string(rawValue(sync));
 }
 
-std::string ActionItem::dueLabel() const { return overdue ? due + " · overdue" : due; }
+std::string ActionItem::dueLabel() const {
+    return overdue ? due + " · overdue" : due;
+}
 
 }  // namespace OrvoUI::Model

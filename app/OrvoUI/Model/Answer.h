@@ -16,9 +16,9 @@ struct Answer {
     std::string question{};
     std::string text{};
     std::vector<Citation> cites{};
-    bool notInTranscript = false;  // the transcript does not hold the answer
+    bool notInTranscript = false;             // the transcript does not hold the answer
     std::optional<std::string> suggestion{};  // proposed as a note of the meeting
-    bool fromNotes = false;  // answered from the meeting's saved notes
+    bool fromNotes = false;                   // answered from the meeting's saved notes
     SuggestionState suggestionState = SuggestionState::open;
 
     bool operator==(const Answer&) const = default;

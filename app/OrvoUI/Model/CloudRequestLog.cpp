@@ -9,13 +9,20 @@ namespace OrvoUI::Model {
 
 std::string_view label(CloudRequestKind kind) {
     switch (kind) {
-        case CloudRequestKind::liveSummary: return "Live summary";
-        case CloudRequestKind::catchUp: return "Catch me up";
-        case CloudRequestKind::ask: return "Ask";
-        case CloudRequestKind::askAcross: return "Ask · all meetings";
-        case CloudRequestKind::finalSummary: return "Final summary";
-        case CloudRequestKind::summaryEdit: return "Summary assistance";
-        case CloudRequestKind::agent: return "Agent";
+        case CloudRequestKind::liveSummary:
+            return "Live summary";
+        case CloudRequestKind::catchUp:
+            return "Catch me up";
+        case CloudRequestKind::ask:
+            return "Ask";
+        case CloudRequestKind::askAcross:
+            return "Ask · all meetings";
+        case CloudRequestKind::finalSummary:
+            return "Final summary";
+        case CloudRequestKind::summaryEdit:
+            return "Summary assistance";
+        case CloudRequestKind::agent:
+            return "Agent";
     }
     return {};
 }

@@ -14,7 +14,8 @@ std::string oneDecimal(double value, double* rounded = nullptr) {
     std::snprintf(buffer, sizeof buffer, "%.1f", value);
     if (rounded) *rounded = std::strtod(buffer, nullptr);
     std::string text(buffer);
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+        text.resize(text.size() - 2);
     if (text == "-0") text = "0";
     return text;
 }

@@ -24,7 +24,8 @@ std::string captionOf(const std::string& key, bool unnamed, const std::string& d
                       const std::optional<SpeakerPresence>& presence) {
     const std::string suffix = presence ? " · " + std::string(label(*presence)) : "";
     if (key == SpeakerKeys::me) return "You";
-    if (const auto room = RoomSpeaker::number(key)) return "Room " + std::to_string(*room) + " · mic";
+    if (const auto room = RoomSpeaker::number(key))
+        return "Room " + std::to_string(*room) + " · mic";
     if (const auto n = captionNumber(key)) return "Speaker " + std::to_string(*n) + suffix;
     if (key == SpeakerKeys::unknown) return "No speaker found";
     if (unnamed) return displayName + suffix;
@@ -83,8 +84,8 @@ std::vector<EndOfMeetingSpeaker> EndOfMeetingSpeaker::from(
         std::string name = displayName(key);
         std::string caption = captionOf(key, unnamed, name, presence(key));
         const Seen& entry = seen.at(key);
-        rows.push_back({key, std::move(caption), entry.count, entry.sample, std::move(name), me,
-                        unnamed});
+        rows.push_back(
+            {key, std::move(caption), entry.count, entry.sample, std::move(name), me, unnamed});
     }
     return rows;
 }
@@ -110,7 +111,8 @@ std::vector<std::pair<EndOfMeetingSpeaker, EndOfMeetingSpeaker>> EndOfMeetingSpe
         const EndOfMeetingSpeaker& row = rows[i];
         const auto typedText = typed.find(row.speakerID);
         const std::optional<std::string> mergeName = row.effectiveName(
-            typedText == typed.end() ? std::nullopt : std::optional<std::string>(typedText->second));
+            typedText == typed.end() ? std::nullopt
+                                     : std::optional<std::string>(typedText->second));
         if (!mergeName) continue;
         // A blank name names nobody, so it neither claims nor joins a name.
         const std::string nameKey = SpeakerName::key(*mergeName);

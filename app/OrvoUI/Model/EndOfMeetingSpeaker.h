@@ -44,8 +44,8 @@ struct EndOfMeetingSpeaker {
     // claimed by an earlier row merges into it, unless kept separate or it
     // is the user. Pairs are (source, target), in row order.
     static std::vector<std::pair<EndOfMeetingSpeaker, EndOfMeetingSpeaker>> plannedMerges(
-        const std::vector<EndOfMeetingSpeaker>& rows, const std::map<std::string, std::string>& typed,
-        const std::set<std::string>& keepSeparate);
+        const std::vector<EndOfMeetingSpeaker>& rows,
+        const std::map<std::string, std::string>& typed, const std::set<std::string>& keepSeparate);
 
     // "ME", "R3", "S12", or the first letters of the first and last words.
     std::string initials() const;

@@ -28,7 +28,9 @@ template <class E>
 struct RawValueTable;
 
 template <class E>
-concept HasRawValueTable = requires { RawValueTable<E>::entries; };
+concept HasRawValueTable = requires {
+    RawValueTable<E>::entries;
+};
 
 template <HasRawValueTable E>
 constexpr std::string_view rawValue(E value) {
@@ -65,8 +67,8 @@ constexpr std::span<const E> allCases() {
 }  // namespace OrvoUI::Model
 
 // Defines fromRawValue<E> from E's table; use at namespace OrvoUI::Model scope.
-#define ORVO_RAW_VALUE_LOOKUP(E)                                       \
-    template <>                                                        \
-    inline std::optional<E> fromRawValue<E>(std::string_view raw) {    \
-        return valueForRaw<E>(raw);                                    \
+#define ORVO_RAW_VALUE_LOOKUP(E)                                    \
+    template <>                                                     \
+    inline std::optional<E> fromRawValue<E>(std::string_view raw) { \
+        return valueForRaw<E>(raw);                                 \
     }

@@ -8,7 +8,7 @@ namespace {
 // A cursor over an ASCII duration text; every step either consumes what it
 // expects or fails, so only the exact forms are read.
 class DurationReader {
-public:
+  public:
     explicit DurationReader(std::string_view text) : rest_(text) {}
 
     bool literal(std::string_view expected) {
@@ -29,7 +29,7 @@ public:
 
     bool atEnd() const { return rest_.empty(); }
 
-private:
+  private:
     std::string_view rest_;
 };
 

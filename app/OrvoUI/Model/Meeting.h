@@ -20,9 +20,9 @@ enum class MeetingTone { ready, local, queued };
 struct Meeting {
     std::string id{};
     std::string title{};
-    std::string short_{};  // short title for narrow places
-    std::string when{};    // e.g. "Today, 10:00"
-    std::string duration{};  // e.g. "52 min" or "1 h 05 min"
+    std::string short_{};     // short title for narrow places
+    std::string when{};       // e.g. "Today, 10:00"
+    std::string duration{};   // e.g. "52 min" or "1 h 05 min"
     std::string template_{};  // name of the meeting's summary template
     std::vector<std::string> speakerIDs{};
     std::string status{};  // e.g. "Summary ready" or "AI off"
@@ -30,7 +30,7 @@ struct Meeting {
     bool starred = false;
     std::vector<std::string> tags{};
     std::int64_t durationSeconds = 0;
-    std::optional<double> startedAt{};  // seconds since 1970
+    std::optional<double> startedAt{};      // seconds since 1970
     std::optional<std::string> folderID{};  // absent when unfiled
     std::optional<RoomVoices> roomVoices{};
     std::int64_t backgroundLineCount = 0;

@@ -55,8 +55,8 @@ std::optional<MeetingFacts> MeetingFacts::measure(const std::vector<TranscriptLi
     double lastEnd = -INFINITY;
     for (std::size_t i = 0; i < intervals.size(); ++i) {
         Interval& interval = intervals[i];
-        const double next = i + 1 < intervals.size() ? intervals[i + 1].start
-                                                     : interval.start + kLastLineSeconds;
+        const double next =
+            i + 1 < intervals.size() ? intervals[i + 1].start : interval.start + kLastLineSeconds;
         interval.end = interval.line->endSeconds
                            ? *interval.line->endSeconds
                            : std::min(interval.start + kMaxLineSeconds,
@@ -174,8 +174,8 @@ std::vector<MeetingFacts::Span> MeetingFacts::sliced(const std::vector<Span>& sp
         for (auto it = totals.begin(); it != totals.end(); ++it) {
             if (it->second > dominant->second) dominant = it;
         }
-        result.push_back({dominant->first, width * static_cast<double>(i),
-                          width * static_cast<double>(i + 1)});
+        result.push_back(
+            {dominant->first, width * static_cast<double>(i), width * static_cast<double>(i + 1)});
     }
     return join(result, kSliceJoinGap);
 }

@@ -46,7 +46,7 @@ struct MeetingFacts {
     // A speaker key's display name and colour slot.
     using PersonLookup = std::function<std::pair<std::string, std::int64_t>(const std::string&)>;
 
-    double duration = 0;  // the larger of the recording and the last line's end
+    double duration = 0;              // the larger of the recording and the last line's end
     std::vector<Speaker> speakers{};  // most talk time first
     std::vector<Span> spans{};        // in time order, at most 600
     std::int64_t turns = 0;           // runs of consecutive lines of one speaker

@@ -12,10 +12,9 @@ namespace {
 
 std::vector<TranscriptLine> sortedBySecond(const std::vector<TranscriptLine>& lines) {
     std::vector<TranscriptLine> sorted = lines;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TranscriptLine& a, const TranscriptLine& b) {
-                         return a.seconds() < b.seconds();
-                     });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const TranscriptLine& a, const TranscriptLine& b) { return a.seconds() < b.seconds(); });
     return sorted;
 }
 
@@ -49,8 +48,8 @@ MeetingStats MeetingStats::compute(const std::vector<TranscriptLine>& lines,
 
         auto [it, isNew] = talkIndex.try_emplace(line.speakerID, talk.size());
         if (isNew) {
-            talk.push_back({.speakerID = line.speakerID,
-                            .order = static_cast<std::int64_t>(talk.size())});
+            talk.push_back(
+                {.speakerID = line.speakerID, .order = static_cast<std::int64_t>(talk.size())});
         }
         Talk& entry = talk[it->second];
         entry.seconds += lineSeconds;
@@ -73,8 +72,9 @@ MeetingStats MeetingStats::compute(const std::vector<TranscriptLine>& lines,
     std::vector<LanguageShare> languages;
     for (const auto& [language, words] : languageWords) {
         if (words <= 0) continue;
-        languages.push_back({language, static_cast<double>(words) /
-                                           static_cast<double>(std::max(wordCount, std::int64_t{1}))});
+        languages.push_back(
+            {language, static_cast<double>(words) /
+                           static_cast<double>(std::max(wordCount, std::int64_t{1}))});
     }
     std::sort(languages.begin(), languages.end(),
               [](const LanguageShare& a, const LanguageShare& b) {

@@ -33,7 +33,7 @@ struct MeetingStats {
 
     std::int64_t durationSeconds = 0;  // as passed in
     std::int64_t lineCount = 0;
-    std::int64_t wordCount = 0;  // filler words not counted
+    std::int64_t wordCount = 0;              // filler words not counted
     std::vector<LanguageShare> languages{};  // larger share first
     std::vector<Talk> talk{};                // more talk time first
 

@@ -24,7 +24,8 @@ std::vector<WaveBar> MeetingWaveform::bars(
         }
         const double height = peak >= 0 ? 0.12 + 0.84 * std::min(peak, 1.0) : 0.12;
         const double x = static_cast<double>(i) / static_cast<double>(count);
-        std::optional<std::string> speaker = speakerAt ? speakerAt(durationSeconds * x) : std::nullopt;
+        std::optional<std::string> speaker =
+            speakerAt ? speakerAt(durationSeconds * x) : std::nullopt;
         result.push_back({height, speaker.value_or(std::string()), x});
     }
     return result;

@@ -36,9 +36,9 @@ std::optional<double> since(SearchDateRange range, double now, const Calendar& c
 
 struct SearchFilters {
     SearchDateRange dateRange = SearchDateRange::any;
-    std::optional<std::string> personID{};  // participant or linked speaker
+    std::optional<std::string> personID{};   // participant or linked speaker
     std::optional<std::string> template_{};  // summary template name
-    bool hasActionItems = false;  // at least one action item not rejected
+    bool hasActionItems = false;             // at least one action item not rejected
     std::optional<FolderScope> folder{};
 
     static SearchFilters none() { return {}; }

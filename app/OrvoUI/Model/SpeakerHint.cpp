@@ -31,7 +31,9 @@ std::optional<double> cosine(const std::vector<float>& a, const std::vector<floa
 
 }  // namespace
 
-SpeakerHint SpeakerHint::sample() { return SpeakerHint{"marek", "xuan", {2, 4}, 0.82}; }
+SpeakerHint SpeakerHint::sample() {
+    return SpeakerHint{"marek", "xuan", {2, 4}, 0.82};
+}
 
 std::vector<SpeakerHint> SpeakerHint::suggestions(const std::vector<MeetingSpeakerInfo>& roster,
                                                   const SpeakerPairSet& declined) {

@@ -9,11 +9,15 @@
 namespace OrvoUI::Model::SpeakerKeys {
 namespace {
 
-std::int64_t diarizedSlot(std::int64_t n) { return ((n - 1) % 8) + 1; }
+std::int64_t diarizedSlot(std::int64_t n) {
+    return ((n - 1) % 8) + 1;
+}
 
 }  // namespace
 
-std::string speaker(std::int64_t number) { return "s" + std::to_string(number); }
+std::string speaker(std::int64_t number) {
+    return "s" + std::to_string(number);
+}
 
 std::optional<std::int64_t> speakerNumber(std::string_view key) {
     return positiveNumberAfter(key, "s");
@@ -51,9 +55,13 @@ std::int64_t slot(std::string_view key) {
     return 1;
 }
 
-bool canReceive(std::string_view key) { return key != pending && key != unknown; }
+bool canReceive(std::string_view key) {
+    return key != pending && key != unknown;
+}
 
-bool canMerge(std::string_view key) { return key != me && key != pending; }
+bool canMerge(std::string_view key) {
+    return key != me && key != pending;
+}
 
 std::string newSpeakerKey(const std::vector<std::string>& keys) {
     std::unordered_set<std::int64_t> taken;

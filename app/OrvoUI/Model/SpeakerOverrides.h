@@ -100,7 +100,9 @@ struct SpeakerDragPayload {
     std::variant<Speaker, Lines> value;
 
     static SpeakerDragPayload speaker(std::string key) { return {Speaker{std::move(key)}}; }
-    static SpeakerDragPayload lines(std::vector<std::string> ids) { return {Lines{std::move(ids)}}; }
+    static SpeakerDragPayload lines(std::vector<std::string> ids) {
+        return {Lines{std::move(ids)}};
+    }
 
     // Drops can come from anywhere: anything but a well-formed payload (valid
     // UTF-8, no control characters inside keys or ids, bounded sizes) gives

@@ -4,9 +4,12 @@ namespace OrvoUI::Model {
 
 std::string_view label(SpeakerPresence presence) {
     switch (presence) {
-        case SpeakerPresence::room: return "in the room";
-        case SpeakerPresence::remote: return "remote";
-        case SpeakerPresence::both: return "in the room + remote";
+        case SpeakerPresence::room:
+            return "in the room";
+        case SpeakerPresence::remote:
+            return "remote";
+        case SpeakerPresence::both:
+            return "in the room + remote";
     }
     return {};
 }

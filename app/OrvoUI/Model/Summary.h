@@ -34,7 +34,7 @@ struct SummarySection {
 
 struct SummaryVersion {
     std::int64_t number = 1;  // within the meeting, counted from 1
-    std::string label{};        // e.g. "Version 2 · 09:30"
+    std::string label{};      // e.g. "Version 2 · 09:30"
     bool isCurrent = false;
 
     std::int64_t id() const { return number; }

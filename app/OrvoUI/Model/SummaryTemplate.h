@@ -11,9 +11,9 @@ namespace OrvoUI::Model {
 
 struct SummaryTemplate {
     Icon icon = Icon::notes;
-    std::string name{};         // unique, e.g. "General"
-    std::string kind{};         // where it comes from, e.g. "Built-in" or "Yours"
-    std::string description{};  // one sentence on what the summary covers
+    std::string name{};                   // unique, e.g. "General"
+    std::string kind{};                   // where it comes from, e.g. "Built-in" or "Yours"
+    std::string description{};            // one sentence on what the summary covers
     std::vector<std::string> sections{};  // section titles, in order
     std::string rule{};                   // when the template applies
 

@@ -67,10 +67,11 @@ TEST(CountFormatBytes, Progress) {
 TEST(CountFormatTimeUntil, Countdown) {
     const double now = 1'700'000'000;
     const std::vector<std::pair<double, std::string>> cases = {
-        {0.5, "now"},      {-30, "now"},     {0, "now"},          {1, "under 1m"},
-        {59.9, "under 1m"}, {60, "1m"},      {3599, "59m"},       {3600, "1h"},
-        {3659, "1h"},      {3660, "1h 1m"},  {86399, "23h 59m"},  {86400, "1d"},
-        {89999, "1d"},     {90000, "1d 1h"}, {2 * 86400 + 23 * 3600 + 59 * 60, "2d 23h"},
+        {0.5, "now"},    {-30, "now"},       {0, "now"},
+        {1, "under 1m"}, {59.9, "under 1m"}, {60, "1m"},
+        {3599, "59m"},   {3600, "1h"},       {3659, "1h"},
+        {3660, "1h 1m"}, {86399, "23h 59m"}, {86400, "1d"},
+        {89999, "1d"},   {90000, "1d 1h"},   {2 * 86400 + 23 * 3600 + 59 * 60, "2d 23h"},
     };
     for (const auto& [ahead, text] : cases) {
         EXPECT_EQ(CountFormat::timeUntil(now + ahead, now), text) << ahead;
@@ -82,11 +83,11 @@ TEST(CountFormatTimeUntil, Countdown) {
 
 TEST(ClockText, HoursUnwrappedNegativeClamped) {
     const std::vector<std::tuple<std::int64_t, std::string, std::string>> cases = {
-        {0, "00:00:00", "00:00"},          {59, "00:00:59", "00:59"},
-        {3599, "00:59:59", "59:59"},       {3600, "01:00:00", "01:00:00"},
-        {3725, "01:02:05", "01:02:05"},    {86399, "23:59:59", "23:59:59"},
-        {90000, "25:00:00", "25:00:00"},   {360000, "100:00:00", "100:00:00"},
-        {-5, "00:00:00", "00:00"},         {INT64_MIN, "00:00:00", "00:00"},
+        {0, "00:00:00", "00:00"},        {59, "00:00:59", "00:59"},
+        {3599, "00:59:59", "59:59"},     {3600, "01:00:00", "01:00:00"},
+        {3725, "01:02:05", "01:02:05"},  {86399, "23:59:59", "23:59:59"},
+        {90000, "25:00:00", "25:00:00"}, {360000, "100:00:00", "100:00:00"},
+        {-5, "00:00:00", "00:00"},       {INT64_MIN, "00:00:00", "00:00"},
     };
     for (const auto& [seconds, clock, shortClock] : cases) {
         EXPECT_EQ(formatClock(seconds), clock) << seconds;

@@ -12,7 +12,8 @@ namespace {
 // Optional fields tell absent from present-but-empty; the screens rely on it
 // (a banner with an empty action label still draws a button).
 TEST(DisplayRecords, AbsentDiffersFromEmpty) {
-    const Banner plain{Icon::info, "Offline", "AI needs a connection", std::nullopt, Banner::Tone::warn};
+    const Banner plain{Icon::info, "Offline", "AI needs a connection", std::nullopt,
+                       Banner::Tone::warn};
     Banner withAction = plain;
     withAction.action = "";
     EXPECT_NE(plain, withAction);
@@ -30,8 +31,8 @@ TEST(DisplayRecords, AbsentDiffersFromEmpty) {
 
     EXPECT_NE((TimelineSegment{"s1", 0, 0.5}), (TimelineSegment{"s1", 0, 0.6}));
 
-    const Answer answer{"When?", "Friday", {Citation("l2", "00:05", "m1")}, false, std::nullopt,
-                        false, Answer::SuggestionState::open};
+    const Answer answer{"When?",      "Friday", {Citation("l2", "00:05", "m1")}, false,
+                        std::nullopt, false,    Answer::SuggestionState::open};
     Answer suggested = answer;
     suggested.suggestion = "";
     EXPECT_NE(answer, suggested);

@@ -6,7 +6,8 @@ namespace OrvoUI::Model {
 namespace {
 
 TranscriptLine said(std::string key, std::string text) {
-    return TranscriptLine{.id = "l", .time = "00:00:00", .speakerID = std::move(key), .text = std::move(text)};
+    return TranscriptLine{
+        .id = "l", .time = "00:00:00", .speakerID = std::move(key), .text = std::move(text)};
 }
 
 struct Session {
@@ -16,8 +17,7 @@ struct Session {
 
     std::vector<EndOfMeetingSpeaker> rows(const std::vector<TranscriptLine>& lines) const {
         return EndOfMeetingSpeaker::from(
-            lines,
-            [&](const std::string& key) { return names.count(key) ? names.at(key) : key; },
+            lines, [&](const std::string& key) { return names.count(key) ? names.at(key) : key; },
             [&](const std::string& key) { return unnamed.count(key) > 0; },
             [&](const std::string& key) -> std::optional<SpeakerPresence> {
                 if (!presence.count(key)) return std::nullopt;
@@ -27,15 +27,15 @@ struct Session {
 };
 
 EndOfMeetingSpeaker row(std::string key, std::string name, bool unnamed = false) {
-    return EndOfMeetingSpeaker{.speakerID = key, .name = std::move(name), .isMe = key == "me",
-                               .isUnnamed = unnamed};
+    return EndOfMeetingSpeaker{
+        .speakerID = key, .name = std::move(name), .isMe = key == "me", .isUnnamed = unnamed};
 }
 
 TEST(EndOfMeetingRows, UserFirstPendingSkippedLongestSample) {
     const Session session;
-    const auto rows = session.rows({said("s1", "hi"), said("me", "hello there"),
-                                    said("pending", "…"), said("s1", "a longer sentence"),
-                                    said("s1", "same length text!")});
+    const auto rows =
+        session.rows({said("s1", "hi"), said("me", "hello there"), said("pending", "…"),
+                      said("s1", "a longer sentence"), said("s1", "same length text!")});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].speakerID, "me");
     EXPECT_EQ(rows[0].lineCount, 1);
@@ -53,15 +53,15 @@ TEST(EndOfMeetingRows, UserFirstPendingSkippedLongestSample) {
 
 TEST(EndOfMeetingRows, Labels) {
     Session session;
-    session.presence = {{"me", SpeakerPresence::room},   {"r2", SpeakerPresence::remote},
-                        {"s3", SpeakerPresence::remote}, {"others", SpeakerPresence::both},
+    session.presence = {{"me", SpeakerPresence::room},    {"r2", SpeakerPresence::remote},
+                        {"s3", SpeakerPresence::remote},  {"others", SpeakerPresence::both},
                         {"named", SpeakerPresence::both}, {"unknown", SpeakerPresence::room}};
     session.names = {{"others", "Others"}, {"named", "Lan"}, {"s0", "Speaker 0"}};
     session.unnamed = {"others", "s0", "s3"};
-    const auto rows = session.rows({said("me", "a"), said("r2", "a"), said("s3", "a"),
-                                    said("speaker-4", "a"), said("s0", "a"), said("s-1", "a"),
-                                    said("unknown", "a"), said("others", "a"), said("named", "a"),
-                                    said("s07", "a")});
+    const auto rows =
+        session.rows({said("me", "a"), said("r2", "a"), said("s3", "a"), said("speaker-4", "a"),
+                      said("s0", "a"), said("s-1", "a"), said("unknown", "a"), said("others", "a"),
+                      said("named", "a"), said("s07", "a")});
     std::map<std::string, std::string> labels;
     for (const auto& r : rows) labels[r.speakerID] = r.label;
     EXPECT_EQ(labels["me"], "You");
@@ -92,10 +92,14 @@ TEST(EndOfMeetingRows, EffectiveNames) {
 }
 
 TEST(EndOfMeetingRows, PlannedMerges) {
-    const std::vector<EndOfMeetingSpeaker> rows = {
-        row("me", "Me"), row("s1", "Speaker 1", true), row("s2", "Speaker 2", true),
-        row("s3", "Speaker 3", true), row("s4", "Đức"), row("s5", "Speaker 5", true),
-        row("s6", "   "), row("s7", "   ")};
+    const std::vector<EndOfMeetingSpeaker> rows = {row("me", "Me"),
+                                                   row("s1", "Speaker 1", true),
+                                                   row("s2", "Speaker 2", true),
+                                                   row("s3", "Speaker 3", true),
+                                                   row("s4", "Đức"),
+                                                   row("s5", "Speaker 5", true),
+                                                   row("s6", "   "),
+                                                   row("s7", "   ")};
     auto pairs = [&](const std::map<std::string, std::string>& typed,
                      const std::set<std::string>& keep) {
         std::vector<std::pair<std::string, std::string>> out;
@@ -121,7 +125,7 @@ TEST(EndOfMeetingRows, Initials) {
     EXPECT_EQ(row("s2", "anne marie dupont").initials(), "AD");
     EXPECT_EQ(row("s2", "bob").initials(), "B");
     EXPECT_EQ(row("s2", "").initials(), "?");
-    EXPECT_EQ(row("s2", "Speaker 2").initials(), "S2");  // named: first and last word
+    EXPECT_EQ(row("s2", "Speaker 2").initials(), "S2");      // named: first and last word
     EXPECT_EQ(row("s2", "đức anh", true).initials(), "ĐA");  // unnamed but no digits
 }
 

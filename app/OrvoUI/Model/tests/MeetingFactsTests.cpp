@@ -91,13 +91,19 @@ TEST(MeetingFactsMeasure, IntervalRules) {
         {{line("a", "A", 0)}, 90, {{0, 0, 5}}, 90},
         // Gaps of exactly 2 s join; 2.001 s do not; A, B, A stay three.
         {{line("a", "A", 0, 1), line("b", "A", 3, 4)}, std::nullopt, {{0, 0, 4}}, 4},
-        {{line("a", "A", 0, 1), line("b", "A", 3.001, 4)}, std::nullopt,
-         {{0, 0, 1}, {0, 3.001, 4}}, 4},
-        {{line("a", "A", 0, 1), line("b", "B", 1, 2), line("c", "A", 2, 3)}, std::nullopt,
-         {{0, 0, 1}, {1, 1, 2}, {0, 2, 3}}, 3},
+        {{line("a", "A", 0, 1), line("b", "A", 3.001, 4)},
+         std::nullopt,
+         {{0, 0, 1}, {0, 3.001, 4}},
+         4},
+        {{line("a", "A", 0, 1), line("b", "B", 1, 2), line("c", "A", 2, 3)},
+         std::nullopt,
+         {{0, 0, 1}, {1, 1, 2}, {0, 2, 3}},
+         3},
         // Lines with times that are not finite are left out.
-        {{line("n", "A", NAN), line("i", "A", 1, INFINITY), line("a", "B", 2)}, NAN,
-         {{0, 2, 7}}, 7},
+        {{line("n", "A", NAN), line("i", "A", 1, INFINITY), line("a", "B", 2)},
+         NAN,
+         {{0, 2, 7}},
+         7},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -112,10 +118,10 @@ TEST(MeetingFactsMeasure, IntervalRules) {
 TEST(MeetingFactsMeasure, SpeakerOrderTurnsAndLookups) {
     Lookup lookup;
     // B talks most; A and C tie, A spoke first.
-    const auto facts = MeetingFacts::measure(
-        {line("1", "A", 0, 2), line("2", "B", 2, 12), line("3", "C", 12, 14), line("4", "B", 14, 16),
-         line("5", "pending", 16, 17)},
-        std::nullopt, {}, lookup.fn());
+    const auto facts =
+        MeetingFacts::measure({line("1", "A", 0, 2), line("2", "B", 2, 12), line("3", "C", 12, 14),
+                               line("4", "B", 14, 16), line("5", "pending", 16, 17)},
+                              std::nullopt, {}, lookup.fn());
     ASSERT_TRUE(facts);
     std::vector<std::string> ids;
     for (const auto& s : facts->speakers) ids.push_back(s.id);
@@ -131,8 +137,8 @@ TEST(MeetingFactsMeasure, Moments) {
     const std::vector<TranscriptLine> lines = {
         line("x", "A", 20), line("y", "B", 10), line("f", "B", 30, std::nullopt, "{um}"),
         line("x", "C", 99)};  // a second "x": the first one's start counts
-    const auto facts = MeetingFacts::measure(lines, std::nullopt, {"x", "x", "y", "nope", "f"},
-                                             lookup.fn());
+    const auto facts =
+        MeetingFacts::measure(lines, std::nullopt, {"x", "x", "y", "nope", "f"}, lookup.fn());
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->moments, (std::vector<Moment>{{"y", 10}, {"x", 20}, {"f", 30}}));
 }
@@ -166,8 +172,7 @@ TEST(MeetingFactsSpans, SlicedPicksTheDominantSpeaker) {
     // Width 10: slice 0 is A's (6 s against 4 s), slice 1 a tie won by the
     // smaller position, slice 2 empty, slice 3 B's.
     const std::vector<Span> spans = {{0, 0, 6}, {1, 6, 15}, {0, 15, 20}, {1, 31, 35}};
-    EXPECT_EQ(MeetingFacts::sliced(spans, 40, 4),
-              (std::vector<Span>{{0, 0, 20}, {1, 30, 40}}));
+    EXPECT_EQ(MeetingFacts::sliced(spans, 40, 4), (std::vector<Span>{{0, 0, 20}, {1, 30, 40}}));
     // A span past the end adds nothing; one starting before 0 counts in the first slice.
     EXPECT_EQ(MeetingFacts::sliced({{2, 50, 60}, {1, -5, 1}}, 40, 4),
               (std::vector<Span>{{1, 0, 10}}));
@@ -183,8 +188,7 @@ TEST(MeetingFactsJSON, KeysAndScriptSafety) {
         return std::pair<std::string, std::int64_t>(
             "</script><script>alert(1)</script> & \u2028\u2029 \xff", 2);
     };
-    const auto facts =
-        MeetingFacts::measure({line("a", "s1", 1.5, 3)}, 10, {"a"}, hostile);
+    const auto facts = MeetingFacts::measure({line("a", "s1", 1.5, 3)}, 10, {"a"}, hostile);
     ASSERT_TRUE(facts);
     const std::string text = facts->scriptJSON();
     for (std::string_view forbidden : {"<", ">", "&", "\u2028", "\u2029", "\xff"}) {

@@ -107,7 +107,9 @@ TEST(TimelineSegments, RunsOfOneSpeakerAsFractions) {
         {{at(0, "a"), at(30, "a"), at(60, "b")}, 120, {{"a", 0, 0.5}, {"b", 0.5, 1}}},
         {{at(30, "a")}, 120, {{"a", 0.25, 1}}},
         {{at(60, "b"), at(0, "a"), at(200, "c")}, 120, {{"a", 0, 0.5}, {"b", 0.5, 1}, {"c", 1, 1}}},
-        {{at(0, "a"), at(10, "b"), at(20, "a")}, 40, {{"a", 0, 0.25}, {"b", 0.25, 0.5}, {"a", 0.5, 1}}},
+        {{at(0, "a"), at(10, "b"), at(20, "a")},
+         40,
+         {{"a", 0, 0.25}, {"b", 0.25, 0.5}, {"a", 0.5, 1}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TimelineSegment::from(c.lines, c.length), c.segments);

@@ -12,9 +12,18 @@ using test_support::utc;
 
 TEST(MeetingDuration, ReadsTheTextsTheAppWrites) {
     const std::vector<std::pair<std::string, std::int64_t>> cases = {
-        {"52 min", 3120},     {"<1 min", 60},      {"1 h 05 min", 3900}, {"3 h 12 min", 11520},
-        {"1 h 00 min", 3600}, {"14 min", 840},     {"2h", 7200},         {"2 h", 7200},
-        {"1:30", 90},         {"1:02:03", 3723},   {"—", 0},             {"0 min", 0},
+        {"52 min", 3120},
+        {"<1 min", 60},
+        {"1 h 05 min", 3900},
+        {"3 h 12 min", 11520},
+        {"1 h 00 min", 3600},
+        {"14 min", 840},
+        {"2h", 7200},
+        {"2 h", 7200},
+        {"1:30", 90},
+        {"1:02:03", 3723},
+        {"—", 0},
+        {"0 min", 0},
         {"125 h 59 min", 125 * 3600 + 59 * 60},
     };
     for (const auto& [text, seconds] : cases) {
@@ -24,9 +33,12 @@ TEST(MeetingDuration, ReadsTheTextsTheAppWrites) {
 
 TEST(MeetingDuration, RefusesOtherTexts) {
     for (std::string_view text :
-         {"", "h", "90 sec", "1.5 h", "1H 20M", "1:30 min", "52 minutes", " 52 min", "52 min ",
-          "1 h 5", "1 h 60 min", "1:60", "1:2", ":30", "1:02:03:04", "-5 min", "+5 min", "min",
-          "99999999999 min", "9999999999999999999999 h", "١٢ min", "1 h 05"}) {
+         {"",        "h",        "90 sec",          "1.5 h",
+          "1H 20M",  "1:30 min", "52 minutes",      " 52 min",
+          "52 min ", "1 h 5",    "1 h 60 min",      "1:60",
+          "1:2",     ":30",      "1:02:03:04",      "-5 min",
+          "+5 min",  "min",      "99999999999 min", "9999999999999999999999 h",
+          "١٢ min",  "1 h 05"}) {
         EXPECT_EQ(Meeting::seconds(text), std::nullopt) << text;
     }
 }

@@ -32,16 +32,19 @@ TEST(SpeakerHintSuggestions, KeepsTheLowerUid) {
     EXPECT_EQ(SpeakerHint::suggestions(roster, {SpeakerPair{5, 2}}).size(), 1u);
 
     // Equal uids: the later entry stays.
-    const auto same = SpeakerHint::suggestions({voice("s1", 3, {1, 0}), voice("s2", 3, {4, 3})}, {});
+    const auto same =
+        SpeakerHint::suggestions({voice("s1", 3, {1, 0}), voice("s2", 3, {4, 3})}, {});
     ASSERT_EQ(same.size(), 1u);
     EXPECT_EQ(same[0].keepKey, "s2");
 }
 
 TEST(SpeakerHintSuggestions, ThresholdIsInclusive) {
     // cos((1,0), (3,4)) = 3/5 exactly; cos((1,0,0), (30,40,1)) = 30/sqrt(2501) < 0.6.
-    EXPECT_EQ(SpeakerHint::suggestions({voice("s1", 1, {1, 0}), voice("s2", 2, {3, 4})}, {}).size(), 1u);
+    EXPECT_EQ(SpeakerHint::suggestions({voice("s1", 1, {1, 0}), voice("s2", 2, {3, 4})}, {}).size(),
+              1u);
     EXPECT_TRUE(
-        SpeakerHint::suggestions({voice("s1", 1, {1, 0, 0}), voice("s2", 2, {30, 40, 1})}, {}).empty());
+        SpeakerHint::suggestions({voice("s1", 1, {1, 0, 0}), voice("s2", 2, {30, 40, 1})}, {})
+            .empty());
 }
 
 TEST(SpeakerHintSuggestions, OnlyQualifiedCandidatesTakePart) {
@@ -70,9 +73,9 @@ TEST(SpeakerHintSuggestions, OnlyQualifiedCandidatesTakePart) {
     EXPECT_EQ(SpeakerHint::suggestions({voice("s1", 1, print, 6, 4), partner}, {}).size(), 1u);
     EXPECT_TRUE(SpeakerHint::suggestions({voice("s1", 1, {0, 0, 0}), voice("s2", 2, {0, 0, 0})}, {})
                     .empty());
-    EXPECT_TRUE(SpeakerHint::suggestions(
-                    {voice("s1", 1, std::vector<float>(192, 1)), voice("s2", 2, std::vector<float>(256, 1))},
-                    {})
+    EXPECT_TRUE(SpeakerHint::suggestions({voice("s1", 1, std::vector<float>(192, 1)),
+                                          voice("s2", 2, std::vector<float>(256, 1))},
+                                         {})
                     .empty());
     EXPECT_TRUE(SpeakerHint::suggestions({}, {}).empty());
     EXPECT_TRUE(SpeakerHint::suggestions({partner}, {}).empty());

@@ -8,10 +8,19 @@ namespace {
 
 TEST(SpeakerKeysScheme, DiarizedNumbers) {
     const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
-        {"s1", 1},           {"s07", 7},          {"s+2", 2},          {"s0", std::nullopt},
-        {"s-2", std::nullopt}, {"s", std::nullopt}, {"S1", std::nullopt}, {"s1a", std::nullopt},
-        {"s 1", std::nullopt}, {"r1", std::nullopt}, {"s" + std::string(20, '9'), std::nullopt},
-        {"s9223372036854775807", INT64_MAX},   {"s١", std::nullopt},
+        {"s1", 1},
+        {"s07", 7},
+        {"s+2", 2},
+        {"s0", std::nullopt},
+        {"s-2", std::nullopt},
+        {"s", std::nullopt},
+        {"S1", std::nullopt},
+        {"s1a", std::nullopt},
+        {"s 1", std::nullopt},
+        {"r1", std::nullopt},
+        {"s" + std::string(20, '9'), std::nullopt},
+        {"s9223372036854775807", INT64_MAX},
+        {"s١", std::nullopt},
     };
     for (const auto& [key, number] : cases) {
         EXPECT_EQ(SpeakerKeys::speakerNumber(key), number) << key;
@@ -53,7 +62,8 @@ TEST(SpeakerKeysScheme, DisplayPersons) {
     const std::vector<Case> cases = {
         {"me", "Ann", Person{"me", "Me", "ME", "You", 0}},
         {"pending", "Ann", Person{"pending", "Identifying…", "…", "Speaker not settled yet", 1}},
-        {"unknown", std::nullopt, Person{"unknown", "Unknown speaker", "?", "Speaker not found", 1}},
+        {"unknown", std::nullopt,
+         Person{"unknown", "Unknown speaker", "?", "Speaker not found", 1}},
         {"unknown", "", Person{"unknown", "", "?", "Speaker not found", 1}},
         {"s2", std::nullopt, Person{"s2", "Speaker 2", "S2", "Speaker", 2}},
         {"s2", "Speaker 2", Person{"s2", "Speaker 2", "S2", "Speaker", 2}},
@@ -67,7 +77,8 @@ TEST(SpeakerKeysScheme, DisplayPersons) {
         {"x", "Ann", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SpeakerKeys::person(c.key, c.name), c.person) << c.key << " " << c.name.value_or("-");
+        EXPECT_EQ(SpeakerKeys::person(c.key, c.name), c.person)
+            << c.key << " " << c.name.value_or("-");
     }
 }
 

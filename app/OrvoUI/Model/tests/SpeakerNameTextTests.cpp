@@ -40,7 +40,9 @@ TEST(SpeakerNameText, ReplacesWholeWordsOnly) {
 
 TEST(LiveSummaryRename, RewritesOnlyItemTexts) {
     const std::vector<LiveSummarySection> sections = {
-        {"decisions", "Speaker 2 decisions", Icon::gavel,
+        {"decisions",
+         "Speaker 2 decisions",
+         Icon::gavel,
          {{"i1", "Speaker 2 ships Friday", Citation("l1", "00:01", "m1"), "Speaker 2",
            "Speaker 2 Fri", true, false, true},
           {"i2", "Speaker 20 reviews", Citation("l2", "00:02", "m1")}}},

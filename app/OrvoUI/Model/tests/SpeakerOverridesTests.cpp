@@ -8,7 +8,8 @@
 namespace OrvoUI::Model {
 namespace {
 
-TranscriptLine line(std::string id, std::string key, std::optional<std::int64_t> uid = std::nullopt) {
+TranscriptLine line(std::string id, std::string key,
+                    std::optional<std::int64_t> uid = std::nullopt) {
     return TranscriptLine{.id = std::move(id),
                           .time = "00:00:00",
                           .speakerID = std::move(key),
@@ -104,14 +105,17 @@ TEST(SpeakerOverridesRules, EffectiveNames) {
 // A slow model of the same rules: plain vectors of pairs, linear scans, and
 // a resolver bounded by step count rather than a seen set.
 class ReferenceOverrides {
-public:
+  public:
     void merge(const std::string& s, const std::string& t, const std::vector<std::int64_t>& uids) {
         if (s == t) return;
         set(merged_, s, t);
         for (std::int64_t uid : uids) set(ids_, uid, t);
-        for (auto& entry : merged_) if (entry.second == s) entry.second = t;
-        for (auto& entry : ids_) if (entry.second == s) entry.second = t;
-        for (auto& entry : lines_) if (entry.second == s) entry.second = t;
+        for (auto& entry : merged_)
+            if (entry.second == s) entry.second = t;
+        for (auto& entry : ids_)
+            if (entry.second == s) entry.second = t;
+        for (auto& entry : lines_)
+            if (entry.second == s) entry.second = t;
         std::erase_if(merged_, [&](const auto& entry) { return entry.first == t; });
     }
 
@@ -119,7 +123,8 @@ public:
                         const std::vector<TranscriptLine>& lines) {
         std::vector<std::int64_t> uids;
         for (const TranscriptLine& l : lines) {
-            if (l.speakerID == s && l.speakerUID && !find(lines_, l.id)) uids.push_back(*l.speakerUID);
+            if (l.speakerID == s && l.speakerUID && !find(lines_, l.id))
+                uids.push_back(*l.speakerUID);
         }
         merge(s, t, uids);
     }
@@ -151,16 +156,18 @@ public:
     std::map<std::string, std::string> names(const std::map<std::string, std::string>& caller,
                                              const std::map<std::string, std::string>& own) const {
         std::map<std::string, std::string> out;
-        for (const auto& [key, name] : caller) if (!find(merged_, key)) out[key] = name;
+        for (const auto& [key, name] : caller)
+            if (!find(merged_, key)) out[key] = name;
         for (const auto& [key, name] : own) {
             if (!caller.count(key) && !find(merged_, key)) out[key] = name;
         }
         return out;
     }
 
-private:
+  private:
     template <class K>
-    static void set(std::vector<std::pair<K, std::string>>& map, const K& key, const std::string& v) {
+    static void set(std::vector<std::pair<K, std::string>>& map, const K& key,
+                    const std::string& v) {
         for (auto& entry : map) {
             if (entry.first == key) {
                 entry.second = v;
@@ -172,7 +179,8 @@ private:
     template <class K>
     static std::optional<std::string> find(const std::vector<std::pair<K, std::string>>& map,
                                            const K& key) {
-        for (const auto& entry : map) if (entry.first == key) return entry.second;
+        for (const auto& entry : map)
+            if (entry.first == key) return entry.second;
         return std::nullopt;
     }
 
@@ -192,8 +200,9 @@ TEST(SpeakerOverridesRules, RandomEditSequencesMatchTheReference) {
         std::vector<TranscriptLine> lines;
         for (int i = 0; i < 30; ++i) {
             const bool hasUid = random() % 3 != 0;
-            lines.push_back(line("l" + std::to_string(i), pick(keys),
-                                 hasUid ? std::optional<std::int64_t>(random() % 8) : std::nullopt));
+            lines.push_back(
+                line("l" + std::to_string(i), pick(keys),
+                     hasUid ? std::optional<std::int64_t>(random() % 8) : std::nullopt));
         }
         SpeakerOverrides actual;
         actual.names = {{"s1", "Ann"}, {"s3", "Cy"}, {"r1", "Room guest"}};
@@ -261,7 +270,10 @@ TEST(SpeakerDragPayloadText, RoundTripsAndRefusesOtherText) {
         {"orvo-meeting:loan", std::nullopt},
         // Outside text: control characters, invalid UTF-8 and huge ids are refused.
         {"orvo-speaker:s2\n", std::nullopt},
-        {std::string("orvo-speaker:s\0" "2", 16), std::nullopt},
+        {std::string("orvo-speaker:s\0"
+                     "2",
+                     16),
+         std::nullopt},
         {"orvo-lines:a\r\nb", std::nullopt},
         {"orvo-lines:a\n\xff\xfe", std::nullopt},
         {"orvo-speaker:" + std::string(300, 'x'), std::nullopt},

@@ -59,8 +59,10 @@ TEST(SpeakerDiagnosticsText, Summary) {
         {{SpeakerEngine::unified, true, 1, 0, {}}, "Standard · 1 speaker · 0 background lines"},
         {{SpeakerEngine::unified, false, 3, 1, {"x"}},
          "Compatibility (standard mode not loaded) · 3 speakers · 1 background line"},
-        {{SpeakerEngine::hybrid, true, 0, 2, {}}, "Compatibility · 0 speakers · 2 background lines"},
-        {{SpeakerEngine::hybrid, false, 0, 2, {}}, "Compatibility · 0 speakers · 2 background lines"},
+        {{SpeakerEngine::hybrid, true, 0, 2, {}},
+         "Compatibility · 0 speakers · 2 background lines"},
+        {{SpeakerEngine::hybrid, false, 0, 2, {}},
+         "Compatibility · 0 speakers · 2 background lines"},
     };
     for (const auto& [diagnostics, summary] : cases) EXPECT_EQ(diagnostics.summary(), summary);
 }

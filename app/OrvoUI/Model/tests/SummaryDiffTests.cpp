@@ -10,7 +10,8 @@ using Change = SummaryDiff::Change;
 
 SummaryItem item(std::string text, std::optional<std::string> owner = std::nullopt,
                  std::optional<std::string> number = std::nullopt) {
-    return SummaryItem{.number = std::move(number), .owner = std::move(owner), .text = std::move(text)};
+    return SummaryItem{
+        .number = std::move(number), .owner = std::move(owner), .text = std::move(text)};
 }
 
 TEST(SummaryDiffCompare, MatchesItemsLoosely) {
@@ -26,8 +27,8 @@ TEST(SummaryDiffCompare, MatchesItemsLoosely) {
     EXPECT_EQ(SummaryDiff::compare({}, {}), SummaryDiff{});
 
     // Case and spacing in items and section titles do not count.
-    const SummaryDiff spaced = SummaryDiff::compare(
-        {{"Decisions", {item("Ship on Friday")}}}, {{"decisions", {item("ship  on\nfriday ")}}});
+    const SummaryDiff spaced = SummaryDiff::compare({{"Decisions", {item("Ship on Friday")}}},
+                                                    {{"decisions", {item("ship  on\nfriday ")}}});
     EXPECT_TRUE(spaced.isEmpty());
     EXPECT_EQ(spaced.unchanged, 1);
 
@@ -37,13 +38,15 @@ TEST(SummaryDiffCompare, MatchesItemsLoosely) {
     touched.priority = "High";
     touched.edited = true;
     touched.cites = {Citation("l1", "00:01", "m1")};
-    EXPECT_TRUE(SummaryDiff::compare({{"D", {item("Ship on Friday")}}}, {{"D", {touched}}}).isEmpty());
+    EXPECT_TRUE(
+        SummaryDiff::compare({{"D", {item("Ship on Friday")}}}, {{"D", {touched}}}).isEmpty());
 }
 
 TEST(SummaryDiffCompare, ReportsChangesInOrder) {
     // An owner change is one removal and one addition, under the display texts.
-    const SummaryDiff owner = SummaryDiff::compare({{"Actions", {item("Send the deck", "Ann", "2.")}}},
-                                                   {{"Actions", {item("Send the deck", "Bo", "2.")}}});
+    const SummaryDiff owner =
+        SummaryDiff::compare({{"Actions", {item("Send the deck", "Ann", "2.")}}},
+                             {{"Actions", {item("Send the deck", "Bo", "2.")}}});
     EXPECT_EQ(owner.added, (std::vector<Change>{{"Actions", "2. Bo – Send the deck"}}));
     EXPECT_EQ(owner.removed, (std::vector<Change>{{"Actions", "2. Ann – Send the deck"}}));
     EXPECT_EQ(owner.unchanged, 0);
@@ -64,7 +67,9 @@ TEST(SummaryDiffCompare, ReportsChangesInOrder) {
     EXPECT_FALSE(moved.isEmpty());
 }
 
-SummaryTemplate named(std::string name) { return SummaryTemplate{.name = std::move(name)}; }
+SummaryTemplate named(std::string name) {
+    return SummaryTemplate{.name = std::move(name)};
+}
 
 TEST(TemplateSuggestionRules, FirstRuleThatApplies) {
     const std::vector<SummaryTemplate> templates = {named("General"), named("Sales call"),

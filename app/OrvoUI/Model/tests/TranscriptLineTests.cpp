@@ -37,7 +37,9 @@ TEST(TranscriptLineSegments, SplitsAtMarks) {
          "so max 10 MB per file",
          "Um, so max 10 MB per file"},
         {"", {}, "", ""},
-        {"see [roadmap", {{Kind::plain, "see "}, {Kind::glossary, "roadmap"}}, "see roadmap",
+        {"see [roadmap",
+         {{Kind::plain, "see "}, {Kind::glossary, "roadmap"}},
+         "see roadmap",
          "see roadmap"},
         {"{um", {{Kind::filler, "um"}}, "", "um"},
         {"a ] b", {{Kind::plain, "a ] b"}}, "a ] b", "a ] b"},
@@ -45,8 +47,10 @@ TEST(TranscriptLineSegments, SplitsAtMarks) {
         {"[a {b} c]", {{Kind::glossary, "a {b} c"}}, "a {b} c", "a {b} c"},
         {"{a [b] c}", {{Kind::filler, "a [b] c"}}, "", "a [b] c"},
         {"a[]b{}c", {{Kind::plain, "a"}, {Kind::plain, "b"}, {Kind::plain, "c"}}, "abc", "abc"},
-        {"so {um} we met", {{Kind::plain, "so "}, {Kind::filler, "um"}, {Kind::plain, " we met"}},
-         "so  we met", "so um we met"},
+        {"so {um} we met",
+         {{Kind::plain, "so "}, {Kind::filler, "um"}, {Kind::plain, " we met"}},
+         "so  we met",
+         "so um we met"},
         // A bracket carrying a combining mark is one character, not a mark.
         {"a [\u0301b] c", {{Kind::plain, "a [\u0301b] c"}}, "a [\u0301b] c", "a [\u0301b] c"},
         {"[Đức] nói", {{Kind::glossary, "Đức"}, {Kind::plain, " nói"}}, "Đức nói", "Đức nói"},
@@ -62,9 +66,15 @@ TEST(TranscriptLineSegments, SplitsAtMarks) {
 
 TEST(TranscriptLineTime, SecondsAndShortTime) {
     const std::vector<std::tuple<std::string, std::int64_t, std::string>> cases = {
-        {"00:12:34", 754, "12:34"}, {"1:02:03", 3723, "2:03"}, {"12", 12, ""},
-        {"1::5", 65, "5"},          {"a:30", 30, "0"},        {"", 0, ""},
-        {"00:59:59", 3599, "59:59"}, {"01:02:03", 3723, "02:03"}, {"-1:30", -30, "30"},
+        {"00:12:34", 754, "12:34"},
+        {"1:02:03", 3723, "2:03"},
+        {"12", 12, ""},
+        {"1::5", 65, "5"},
+        {"a:30", 30, "0"},
+        {"", 0, ""},
+        {"00:59:59", 3599, "59:59"},
+        {"01:02:03", 3723, "02:03"},
+        {"-1:30", -30, "30"},
         // Overflowing numbers are not expected from the app's clock; they read as 0.
         {"99999999999999999999", 0, "99999999999999999"},
     };
@@ -90,10 +100,10 @@ TEST(TranscriptLineTrack, SourceThenSpeakerKey) {
         Track track;
     };
     const std::vector<Case> cases = {
-        {"r2", std::nullopt, Track::me},       {"r0", std::nullopt, Track::others},
-        {"rx", std::nullopt, Track::others},   {"s1", std::nullopt, Track::others},
-        {"me", std::nullopt, Track::me},       {"me", Track::others, Track::others},
-        {"s1", Track::me, Track::me},          {"R1", std::nullopt, Track::others},
+        {"r2", std::nullopt, Track::me},     {"r0", std::nullopt, Track::others},
+        {"rx", std::nullopt, Track::others}, {"s1", std::nullopt, Track::others},
+        {"me", std::nullopt, Track::me},     {"me", Track::others, Track::others},
+        {"s1", Track::me, Track::me},        {"R1", std::nullopt, Track::others},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speaker);
