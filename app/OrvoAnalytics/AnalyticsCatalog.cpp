@@ -22,10 +22,10 @@ Catalog::Property settingValue() {
     Catalog::Dependent dependent{"key", {}};
     for (const Ev::SettingKey key : allCases<Ev::SettingKey>()) {
         const auto allowed = Ev::allowedValues(key);
-        const bool inserted =
-            dependent.valuesByKey
-                .emplace(std::string(rawValue(key)), std::vector<std::string>(allowed.begin(), allowed.end()))
-                .second;
+        const bool inserted = dependent.valuesByKey
+                                  .emplace(std::string(rawValue(key)),
+                                           std::vector<std::string>(allowed.begin(), allowed.end()))
+                                  .second;
         assert(inserted && "setting keys must be unique");
         (void)inserted;
     }
@@ -59,17 +59,14 @@ std::vector<Catalog::Event> makeEvents() {
          {en<Ev::AskScope>("scope", true), en<Ev::AskOutcome>("outcome", false),
           en<Ev::LatencyBucket>("latency_bucket", false)}},
         {"search_used",
-         {en<Ev::CountBucket>("result_count_bucket", true),
-          en<Ev::SearchScope>("scope", false)}},
+         {en<Ev::CountBucket>("result_count_bucket", true), en<Ev::SearchScope>("scope", false)}},
         {"export_used",
-         {en<Ev::ExportFormat>("format", true),
-          en<Ev::ExportDestination>("destination", false)}},
+         {en<Ev::ExportFormat>("format", true), en<Ev::ExportDestination>("destination", false)}},
         {"settings_changed", {en<Ev::SettingKey>("key", true), settingValue()}},
         {"sign_in_completed", {en<Ev::SignInTrigger>("trigger", false)}},
         {"sign_in_failed",
          {en<Ev::SignInFailureReason>("reason", true), en<Ev::SignInTrigger>("trigger", false)}},
-        {"error_shown",
-         {en<Ev::ErrorCode>("code", true), en<Ev::ErrorSurface>("surface", false)}},
+        {"error_shown", {en<Ev::ErrorCode>("code", true), en<Ev::ErrorSurface>("surface", false)}},
     };
 }
 

@@ -99,7 +99,8 @@ void AnalyticsClient::enqueue(const AnalyticsEvent& event, double occurredAt,
     if (!problems.empty()) {
         std::string joined;
         for (const auto& problem : problems) joined += (joined.empty() ? "" : ", ") + problem;
-        AnalyticsLog::log().fault("analytics event {} not in the catalog: {}", pub(name), pub(joined));
+        AnalyticsLog::log().fault("analytics event {} not in the catalog: {}", pub(name),
+                                  pub(joined));
         return;
     }
 
@@ -132,7 +133,9 @@ void AnalyticsClient::enqueue(const AnalyticsEvent& event, double occurredAt,
     if (count >= configuration_.flushThreshold) flushFuture();
 }
 
-void AnalyticsClient::waitForPendingEvents() { ingest_.sync(); }
+void AnalyticsClient::waitForPendingEvents() {
+    ingest_.sync();
+}
 
 // MARK: - Consent and identity
 
@@ -186,7 +189,9 @@ std::string AnalyticsClient::sessionID() const {
     return sessionIDValue_;
 }
 
-std::optional<std::string> AnalyticsClient::installID() const { return preferences_.installID(); }
+std::optional<std::string> AnalyticsClient::installID() const {
+    return preferences_.installID();
+}
 
 std::optional<AnalyticsClient::IngestSummary> AnalyticsClient::lastIngest() const {
     std::lock_guard lock(mutex_);

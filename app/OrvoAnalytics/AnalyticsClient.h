@@ -31,7 +31,7 @@
 namespace OrvoAnalytics {
 
 class AnalyticsClient final : public AnalyticsSink {
-public:
+  public:
     struct Configuration {
         std::string endpoint;
         double flushInterval = 60;
@@ -105,11 +105,12 @@ public:
     // Takes the consent from the preferences; without it the queue is
     // emptied and the install id removed. Starts nothing: see start().
     // `clock` drives the periodic flush and the quit time-out.
-    AnalyticsClient(Configuration configuration, AnalyticsPreferences preferences,
-                    std::shared_ptr<AnalyticsQueue> queue, AnalyticsContext context,
-                    AccessTokenProvider accessToken, std::function<double()> now = systemNow,
-                    std::function<double()> jitter = defaultJitter,
-                    std::shared_ptr<platform::Clock> clock = std::make_shared<platform::SystemClock>());
+    AnalyticsClient(
+        Configuration configuration, AnalyticsPreferences preferences,
+        std::shared_ptr<AnalyticsQueue> queue, AnalyticsContext context,
+        AccessTokenProvider accessToken, std::function<double()> now = systemNow,
+        std::function<double()> jitter = defaultJitter,
+        std::shared_ptr<platform::Clock> clock = std::make_shared<platform::SystemClock>());
     // Stops the timer, cancels the upload in flight and queues the events
     // still being taken in.
     ~AnalyticsClient() override;
@@ -152,7 +153,7 @@ public:
     static std::optional<IngestSummary> summary(std::string_view body);
     static void log(const std::optional<IngestSummary>& summary, std::size_t sent);
 
-private:
+  private:
     struct FlushTask {
         std::uint64_t id;
         std::stop_source stop;

@@ -19,9 +19,15 @@
 namespace OrvoAnalytics {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
@@ -145,7 +151,7 @@ AnalyticsContext::AnalyticsContext(std::string_view appVersion, std::string_view
       osVersion(version(osVersion).value_or("0.0")),
       arch(oneOf(arch, {"arm64", "x86_64"}) ? std::string(arch) : "arm64"),
       deviceClass(oneOf(deviceClass, {"laptop", "desktop", "unknown"}) ? std::string(deviceClass)
-                                                                        : "unknown"),
+                                                                       : "unknown"),
       locale(parseLocale(locale).value_or("en")) {}
 
 std::optional<std::string> AnalyticsContext::version(std::string_view text) {
@@ -190,11 +196,27 @@ std::string AnalyticsContext::deviceClassForChassis(std::optional<std::string_vi
     switch (std::atoi(std::string(text).c_str())) {
         // Portable, laptop, notebook, hand held, sub notebook, tablet,
         // convertible, detachable.
-        case 8: case 9: case 10: case 11: case 14: case 30: case 31: case 32:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 14:
+        case 30:
+        case 31:
+        case 32:
             return "laptop";
         // Desktop, low-profile desktop, pizza box, mini tower, tower,
         // all in one, space-saving, lunch box, mini PC, stick PC.
-        case 3: case 4: case 5: case 6: case 7: case 13: case 15: case 16: case 35: case 36:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 13:
+        case 15:
+        case 16:
+        case 35:
+        case 36:
             return "desktop";
         default:
             return "unknown";
@@ -211,7 +233,8 @@ std::string AnalyticsContext::rawLocale(const std::vector<std::string>& preferre
                                         std::string_view currentLocale) {
     const PosixLocale current = parsePosixLocale(currentLocale);
     std::string language;
-    if (!preferredLanguages.empty()) language = parsePosixLocale(preferredLanguages.front()).language;
+    if (!preferredLanguages.empty())
+        language = parsePosixLocale(preferredLanguages.front()).language;
     if (language.empty()) language = current.language;
     if (language.empty()) language = "en";
     return current.region.empty() ? language : language + "-" + current.region;

@@ -16,12 +16,23 @@ using Event = AnalyticsEvent;
 
 // Names in case order of Event::Case.
 constexpr std::array<std::string_view, std::variant_size_v<Event::Case>> eventNames{
-    "app_launched",       "crash_detected",          "onboarding_step_viewed",
-    "onboarding_step_completed", "onboarding_step_skipped", "recording_started",
-    "recording_stopped",  "capture_condition",       "model_download_finished",
-    "summary_generated",  "ask_used",                "search_used",
-    "export_used",        "settings_changed",        "sign_in_completed",
-    "sign_in_failed",     "error_shown",
+    "app_launched",
+    "crash_detected",
+    "onboarding_step_viewed",
+    "onboarding_step_completed",
+    "onboarding_step_skipped",
+    "recording_started",
+    "recording_stopped",
+    "capture_condition",
+    "model_download_finished",
+    "summary_generated",
+    "ask_used",
+    "search_used",
+    "export_used",
+    "settings_changed",
+    "sign_in_completed",
+    "sign_in_failed",
+    "error_shown",
 };
 
 struct PropertyBuilder {
@@ -31,7 +42,9 @@ struct PropertyBuilder {
     void add(const char* key, T value) {
         properties.emplace(key, PropertyValue::enumValue(std::string(rawValue(value))));
     }
-    void add(const char* key, bool value) { properties.emplace(key, PropertyValue::boolean(value)); }
+    void add(const char* key, bool value) {
+        properties.emplace(key, PropertyValue::boolean(value));
+    }
     template <class T>
     void add(const char* key, const std::optional<T>& value) {
         if (value) add(key, *value);
@@ -40,7 +53,9 @@ struct PropertyBuilder {
 
 // Whitespace that a template name is trimmed of: Unicode space separators
 // and the horizontal tab, but no line breaks.
-bool isTrimmedSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
+bool isTrimmedSpace(UChar32 c) {
+    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
 
 std::string_view trimSpaces(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -190,7 +205,9 @@ Event::LiveSummaryInterval Event::liveSummaryInterval(std::int64_t seconds) {
 
 // MARK: - Name and properties
 
-std::string_view Event::name() const { return eventNames[event.index()]; }
+std::string_view Event::name() const {
+    return eventNames[event.index()];
+}
 
 Properties Event::properties() const {
     PropertyBuilder b;
@@ -285,7 +302,9 @@ void from_json(const nlohmann::json& json, PropertyValue& value) {
 std::size_t std::hash<OrvoAnalytics::AnalyticsEvent>::operator()(
     const OrvoAnalytics::AnalyticsEvent& event) const noexcept {
     std::size_t seed = event.event.index();
-    const auto mix = [&seed](std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const auto mix = [&seed](std::size_t h) {
+        seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
     for (const auto& [key, value] : event.properties()) {
         mix(std::hash<std::string>{}(key));
         mix(std::hash<OrvoAnalytics::PropertyValue>{}(value));

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 std::optional<fs::path> analyticsDataFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "Orvo" / "Analytics";
+    if (dataHome && fs::path(dataHome).is_absolute())
+        return fs::path(dataHome) / "Orvo" / "Analytics";
     const char* home = std::getenv("HOME");
     if (home && fs::path(home).is_absolute()) {
         return fs::path(home) / ".local" / "share" / "Orvo" / "Analytics";
@@ -42,8 +43,8 @@ void createOwnerOnlyFolders(const fs::path& folder) {
             ::chmod(it->c_str(), 0700);
         } else if (errno != EEXIST) {
             const int err = errno;
-            throw platform::files::FileError(std::string("cannot create folder: ") + std::strerror(err),
-                                             *it, err);
+            throw platform::files::FileError(
+                std::string("cannot create folder: ") + std::strerror(err), *it, err);
         }
     }
 }

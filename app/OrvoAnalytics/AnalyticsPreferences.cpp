@@ -16,7 +16,9 @@ namespace OrvoAnalytics {
 namespace fs = std::filesystem;
 namespace {
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // 8-4-4-4-12 hexadecimal digits, either case; lower-cased.
 std::optional<std::string> canonicalUUID(std::string_view text) {
@@ -58,7 +60,9 @@ bool AnalyticsPreferences::shareDiagnostics() const {
     return shareDiagnosticsByDefault;
 }
 
-void AnalyticsPreferences::setShareDiagnostics(bool share) { defaults_->setValue(consentKey, share); }
+void AnalyticsPreferences::setShareDiagnostics(bool share) {
+    defaults_->setValue(consentKey, share);
+}
 
 std::optional<std::string> AnalyticsPreferences::installID() const {
     const auto value = defaults_->value(installIDKey);
@@ -205,8 +209,8 @@ AnalyticsEvent::CrashType RunMarker::crashType(double since, std::string_view pr
             if (name.rfind(hyphen, 0) != 0 && name.rfind(underscore, 0) != 0) continue;
             struct stat st {};
             if (::stat(it->path().c_str(), &st) != 0) continue;
-            const double modified =
-                static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+            const double modified = static_cast<double>(st.st_mtim.tv_sec) +
+                                    static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
             if (modified < since) continue;
             if (endsWith(name, ".ips") || endsWith(name, ".crash")) return CrashType::crash;
             if (endsWith(name, ".hang") || endsWith(name, ".spin")) result = CrashType::hang;

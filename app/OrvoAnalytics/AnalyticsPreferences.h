@@ -25,7 +25,7 @@ struct AnalyticsLog {
 };
 
 class AnalyticsPreferences {
-public:
+  public:
     static constexpr std::string_view consentKey = "OrvoShareDiagnostics";
     static constexpr std::string_view installIDKey = "OrvoAnalyticsInstallID";
     static constexpr std::string_view launchedKey = "OrvoAnalyticsLaunched";
@@ -51,7 +51,7 @@ public:
     // True exactly once in the life of the store.
     bool takeFirstLaunch();
 
-private:
+  private:
     std::shared_ptr<SettingsStore> defaults_;
 };
 
@@ -61,7 +61,7 @@ private:
 // instance neither reads nor writes the marker, so it cannot report a crash
 // for a run that is still going.
 class RunMarker {
-public:
+  public:
     // Without a lock file the marker is used unguarded.
     explicit RunMarker(AnalyticsPreferences preferences,
                        std::optional<std::filesystem::path> lockFile = defaultLockFile());
@@ -87,10 +87,11 @@ public:
     // `crash` when a report named "<process>-…" or "<process>_…" ending in
     // ".ips" or ".crash" was modified at or after `since`, else `hang` for
     // such a ".hang" or ".spin" report, else `unknown`.
-    static AnalyticsEvent::CrashType crashType(double since, std::string_view processName,
-                                               const std::vector<std::filesystem::path>& directories);
+    static AnalyticsEvent::CrashType crashType(
+        double since, std::string_view processName,
+        const std::vector<std::filesystem::path>& directories);
 
-private:
+  private:
     struct Lock;
 
     AnalyticsPreferences preferences_;

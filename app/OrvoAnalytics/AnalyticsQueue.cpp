@@ -37,7 +37,9 @@ AnalyticsQueue::AnalyticsQueue(std::optional<fs::path> fileURL, std::size_t maxE
                                std::size_t maxBytes)
     : fileURL_(std::move(fileURL)), maxEvents_(maxEvents), maxBytes_(maxBytes) {}
 
-AnalyticsQueue::~AnalyticsQueue() { io_.shutdown(); }
+AnalyticsQueue::~AnalyticsQueue() {
+    io_.shutdown();
+}
 
 std::size_t AnalyticsQueue::size(const QueuedEvent& event) {
     try {
@@ -92,7 +94,8 @@ void AnalyticsQueue::remove(const std::unordered_set<std::string>& ids) {
     {
         std::lock_guard lock(mutex_);
         loadLocked();
-        std::erase_if(events_, [&ids](const Entry& entry) { return ids.contains(entry.event.eventID); });
+        std::erase_if(events_,
+                      [&ids](const Entry& entry) { return ids.contains(entry.event.eventID); });
         bytes_ = 0;
         for (const auto& entry : events_) bytes_ += entry.size;
     }
@@ -126,7 +129,9 @@ void AnalyticsQueue::removeAll() {
     scheduleWrite();
 }
 
-void AnalyticsQueue::waitForWrites() { io_.sync(); }
+void AnalyticsQueue::waitForWrites() {
+    io_.sync();
+}
 
 void AnalyticsQueue::setDidWriteHook(std::function<void()> hook) {
     std::lock_guard lock(mutex_);
@@ -163,7 +168,8 @@ void AnalyticsQueue::loadLocked() {
         }
     }
     if (dropped > 0) {
-        AnalyticsLog::log().error("analytics queue: {} unreadable events dropped", platform::pub(dropped));
+        AnalyticsLog::log().error("analytics queue: {} unreadable events dropped",
+                                  platform::pub(dropped));
     }
     trimLocked();
 }
@@ -219,7 +225,8 @@ void AnalyticsQueue::write() {
             file["events"] = std::move(list);
             platform::files::writeAtomically(*fileURL_, file.dump());
         } catch (const std::exception& error) {
-            AnalyticsLog::log().error("analytics queue not saved: {}", platform::pub(typeName(error)));
+            AnalyticsLog::log().error("analytics queue not saved: {}",
+                                      platform::pub(typeName(error)));
         }
     }
     if (hook) hook();

@@ -20,7 +20,7 @@
 namespace OrvoAnalytics {
 
 class AnalyticsQueue {
-public:
+  public:
     // <analytics data folder>/queue.json; nothing when there is no data folder.
     static std::optional<std::filesystem::path> defaultFileURL();
 
@@ -61,7 +61,7 @@ public:
     // Bytes of the event's compact JSON encoding; 512 when it cannot be encoded.
     static std::size_t size(const QueuedEvent& event);
 
-private:
+  private:
     struct Entry {
         QueuedEvent event;
         std::size_t size;

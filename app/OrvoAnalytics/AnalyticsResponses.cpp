@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
-#include <locale.h>
 #include <set>
 
 namespace OrvoAnalytics {
@@ -66,8 +66,9 @@ std::optional<double> parseHTTPDate(std::string_view text) {
     const auto hour = number(17, 2);
     const auto minute = number(20, 2);
     const auto second = number(23, 2);
-    if (text[7] != ' ' || text[11] != ' ' || text[16] != ' ' || text[19] != ':' || text[22] != ':' ||
-        text[25] != ' ' || !day || month < 0 || !year || !hour || !minute || !second) {
+    if (text[7] != ' ' || text[11] != ' ' || text[16] != ' ' || text[19] != ':' ||
+        text[22] != ':' || text[25] != ' ' || !day || month < 0 || !year || !hour || !minute ||
+        !second) {
         return std::nullopt;
     }
     const auto zone = text.substr(26);
@@ -87,7 +88,8 @@ std::optional<double> parseHTTPDate(std::string_view text) {
 
 }  // namespace
 
-std::optional<double> AnalyticsClient::retryAfter(std::optional<std::string_view> header, double now) {
+std::optional<double> AnalyticsClient::retryAfter(std::optional<std::string_view> header,
+                                                  double now) {
     if (!header) return std::nullopt;
     const auto text = trimmedWhitespace(*header);
     if (text.empty()) return std::nullopt;
@@ -102,8 +104,8 @@ std::optional<double> AnalyticsClient::retryAfter(std::optional<std::string_view
 
 std::optional<AnalyticsClient::IngestSummary> AnalyticsClient::summary(std::string_view body) {
     static const std::set<std::string, std::less<>> reasons{
-        "invalid_event", "unknown_event", "unknown_property", "missing_property",
-        "invalid_property", "too_old", "install_mismatch"};
+        "invalid_event",    "unknown_event", "unknown_property", "missing_property",
+        "invalid_property", "too_old",       "install_mismatch"};
     try {
         const auto json = nlohmann::json::parse(body);
         const auto integer = [](const nlohmann::json& value) {
@@ -131,15 +133,15 @@ std::optional<AnalyticsClient::IngestSummary> AnalyticsClient::summary(std::stri
 void AnalyticsClient::log(const std::optional<IngestSummary>& summary, std::size_t sent) {
     if (!summary) return;
     if (summary->rejected.empty()) {
-        AnalyticsLog::log().debug("analytics batch: {} accepted, {} duplicates", pub(summary->accepted),
-                                  pub(summary->duplicates));
+        AnalyticsLog::log().debug("analytics batch: {} accepted, {} duplicates",
+                                  pub(summary->accepted), pub(summary->duplicates));
         return;
     }
     const std::set<std::string> distinct(summary->rejected.begin(), summary->rejected.end());
     std::string joined;
     for (const auto& reason : distinct) joined += (joined.empty() ? "" : ",") + reason;
-    AnalyticsLog::log().error("analytics batch: {} of {} rejected ({})", pub(summary->rejected.size()),
-                              pub(sent), pub(joined));
+    AnalyticsLog::log().error("analytics batch: {} of {} rejected ({})",
+                              pub(summary->rejected.size()), pub(sent), pub(joined));
 }
 
 }  // namespace OrvoAnalytics

@@ -8,14 +8,14 @@
 namespace OrvoAnalytics {
 
 class AnalyticsSink {
-public:
+  public:
     virtual ~AnalyticsSink() = default;
     virtual void track(const AnalyticsEvent& event) = 0;
 };
 
 // The sink used when the process has no analytics client.
 class NoAnalytics final : public AnalyticsSink {
-public:
+  public:
     void track(const AnalyticsEvent&) override {}
 
     static const std::shared_ptr<NoAnalytics>& shared() {

@@ -89,7 +89,9 @@ void AnalyticsClient::spawnLocked(std::function<void()> work) {
     workers_.push_back(Worker{std::move(thread), std::move(done)});
 }
 
-AnalyticsClient::FlushResult AnalyticsClient::flush() { return flushFuture().get(); }
+AnalyticsClient::FlushResult AnalyticsClient::flush() {
+    return flushFuture().get();
+}
 
 AnalyticsClient::FlushResult AnalyticsClient::performFlush(std::uint64_t id, std::stop_token stop) {
     // Every event tracked before the flush reaches the queue first.
@@ -209,8 +211,8 @@ AnalyticsClient::FlushResult AnalyticsClient::sendBatches(std::stop_token stop) 
         }
         if (status == 400 || status == 413) {
             queue_->remove(ids);
-            AnalyticsLog::log().error("analytics batch refused (HTTP {}); {} events dropped", pub(status),
-                                      pub(body->events));
+            AnalyticsLog::log().error("analytics batch refused (HTTP {}); {} events dropped",
+                                      pub(status), pub(body->events));
             ++batches;
             continue;
         }
@@ -247,12 +249,14 @@ double AnalyticsClient::backoffLocked(double t) {
     ++failures_;
     const int k = std::min(failures_, 17);
     const double delay =
-        std::min(configuration_.backoffBase * std::ldexp(1.0, k - 1), configuration_.backoffMax) * jitter_();
+        std::min(configuration_.backoffBase * std::ldexp(1.0, k - 1), configuration_.backoffMax) *
+        jitter_();
     notBefore_ = t + delay;
     return t + delay;
 }
 
-std::optional<AnalyticsClient::Body> AnalyticsClient::makeBody(const std::vector<QueuedEvent>& batch) const {
+std::optional<AnalyticsClient::Body> AnalyticsClient::makeBody(
+    const std::vector<QueuedEvent>& batch) const {
     std::size_t n = std::min(configuration_.maxBatchEvents, batch.size());
     while (n >= 1) {
         WireBatch wire;

@@ -14,7 +14,9 @@ template <class E>
 struct EnumStrings;
 
 template <class E>
-concept StringEnum = requires { EnumStrings<E>::names; };
+concept StringEnum = requires {
+    EnumStrings<E>::names;
+};
 
 template <StringEnum E>
 constexpr std::string_view rawValue(E value) {
@@ -43,8 +45,8 @@ constexpr auto allCases() {
 
 // Declares the string table of an enumeration, inside namespace
 // OrvoAnalytics; the strings must be listed in case order.
-#define ORVO_ANALYTICS_ENUM_STRINGS(Type, ...)                                   \
-    template <>                                                                  \
-    struct EnumStrings<Type> {                                                   \
+#define ORVO_ANALYTICS_ENUM_STRINGS(Type, ...)                                        \
+    template <>                                                                       \
+    struct EnumStrings<Type> {                                                        \
         static constexpr auto names = std::to_array<std::string_view>({__VA_ARGS__}); \
     }

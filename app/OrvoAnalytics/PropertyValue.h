@@ -16,9 +16,13 @@ struct PropertyValue {
     using Storage = std::variant<std::string, bool, std::int64_t>;
     Storage storage;
 
-    static PropertyValue enumValue(std::string text) { return {Storage(std::in_place_index<0>, std::move(text))}; }
+    static PropertyValue enumValue(std::string text) {
+        return {Storage(std::in_place_index<0>, std::move(text))};
+    }
     static PropertyValue boolean(bool value) { return {Storage(std::in_place_index<1>, value)}; }
-    static PropertyValue integer(std::int64_t value) { return {Storage(std::in_place_index<2>, value)}; }
+    static PropertyValue integer(std::int64_t value) {
+        return {Storage(std::in_place_index<2>, value)};
+    }
 
     const std::string* asEnum() const { return std::get_if<0>(&storage); }
     const bool* asBool() const { return std::get_if<1>(&storage); }

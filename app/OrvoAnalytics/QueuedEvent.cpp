@@ -11,8 +11,8 @@ namespace {
 std::string stringMember(const nlohmann::json& json, const char* key) {
     const auto& value = json.at(key);
     if (!value.is_string()) {
-        throw nlohmann::json::type_error::create(302, std::string("\"") + key + "\" is not a string",
-                                                 &value);
+        throw nlohmann::json::type_error::create(
+            302, std::string("\"") + key + "\" is not a string", &value);
     }
     return value.get<std::string>();
 }
@@ -85,7 +85,8 @@ void from_json(const nlohmann::json& json, QueuedEvent& event) {
     event.locale = stringMember(json, "locale");
     const auto& properties = json.at("properties");
     if (!properties.is_object()) {
-        throw nlohmann::json::type_error::create(302, "\"properties\" is not an object", &properties);
+        throw nlohmann::json::type_error::create(302, "\"properties\" is not an object",
+                                                 &properties);
     }
     event.properties.clear();
     for (const auto& [key, value] : properties.items()) {

@@ -11,7 +11,9 @@ SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
     thread_ = std::thread([this] { run(); });
 }
 
-SerialQueue::~SerialQueue() { shutdown(); }
+SerialQueue::~SerialQueue() {
+    shutdown();
+}
 
 void SerialQueue::async(std::function<void()> job) {
     {
@@ -46,7 +48,8 @@ void SerialQueue::shutdown() {
 
 void SerialQueue::run() {
     // Thread names are limited to 15 bytes.
-    pthread_setname_np(pthread_self(), label_.substr(label_.size() > 15 ? label_.size() - 15 : 0).c_str());
+    pthread_setname_np(pthread_self(),
+                       label_.substr(label_.size() > 15 ? label_.size() - 15 : 0).c_str());
     for (;;) {
         std::function<void()> job;
         {

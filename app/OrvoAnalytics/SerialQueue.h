@@ -12,7 +12,7 @@
 namespace OrvoAnalytics {
 
 class SerialQueue {
-public:
+  public:
     explicit SerialQueue(std::string label);
     // Runs the jobs still waiting, then ends the thread.
     ~SerialQueue();
@@ -30,7 +30,7 @@ public:
 
     bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-private:
+  private:
     void run();
 
     std::string label_;

@@ -17,7 +17,7 @@ using SettingValue = std::variant<bool, std::int64_t, double, std::string>;
 
 // Implementations must be safe to use from any thread.
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     virtual std::optional<SettingValue> value(std::string_view key) const = 0;
     virtual void setValue(std::string_view key, SettingValue value) = 0;
@@ -25,12 +25,12 @@ public:
 };
 
 class InMemorySettingsStore final : public SettingsStore {
-public:
+  public:
     std::optional<SettingValue> value(std::string_view key) const override;
     void setValue(std::string_view key, SettingValue value) override;
     void removeValue(std::string_view key) override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, SettingValue, std::less<>> values_;
 };

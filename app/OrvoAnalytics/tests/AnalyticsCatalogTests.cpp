@@ -27,29 +27,37 @@ std::vector<Ev> everyEvent() {
                 if (!present) return std::nullopt;
                 return pick<T>(i);
             };
-            events.push_back(Ev::AppLaunched{i % 2 == 0, present ? std::optional(i % 3 == 0) : std::nullopt,
-                                             present ? std::optional(true) : std::nullopt,
-                                             opt(Ev::LaunchKind{})});
+            events.push_back(Ev::AppLaunched{
+                i % 2 == 0, present ? std::optional(i % 3 == 0) : std::nullopt,
+                present ? std::optional(true) : std::nullopt, opt(Ev::LaunchKind{})});
             events.push_back(Ev::CrashDetected{pick<Ev::CrashType>(i)});
             events.push_back(Ev::OnboardingStepViewed{pick<Ev::OnboardingStep>(i)});
             events.push_back(Ev::OnboardingStepCompleted{pick<Ev::OnboardingStep>(i)});
             events.push_back(Ev::OnboardingStepSkipped{pick<Ev::OnboardingStep>(i)});
-            events.push_back(Ev::RecordingStarted{pick<Ev::Sources>(i), present, opt(Ev::RecordingTrigger{})});
-            events.push_back(Ev::RecordingStopped{pick<Ev::DurationBucket>(i), pick<Ev::Sources>(i), !present,
-                                                  opt(Ev::EndReason{}), opt(Ev::SpeakersBucket{})});
+            events.push_back(
+                Ev::RecordingStarted{pick<Ev::Sources>(i), present, opt(Ev::RecordingTrigger{})});
+            events.push_back(Ev::RecordingStopped{pick<Ev::DurationBucket>(i), pick<Ev::Sources>(i),
+                                                  !present, opt(Ev::EndReason{}),
+                                                  opt(Ev::SpeakersBucket{})});
             events.push_back(Ev::CaptureCondition{pick<Ev::CaptureConditionKind>(i)});
-            events.push_back(Ev::ModelDownloadFinished{pick<Ev::DownloadOutcome>(i), opt(Ev::DurationBucket{})});
+            events.push_back(
+                Ev::ModelDownloadFinished{pick<Ev::DownloadOutcome>(i), opt(Ev::DurationBucket{})});
             events.push_back(Ev::SummaryGenerated{pick<Ev::Template>(i), pick<Ev::LatencyBucket>(i),
-                                                  pick<Ev::SummaryOutcome>(i), opt(Ev::SummaryMode{})});
-            events.push_back(Ev::AskUsed{pick<Ev::AskScope>(i), opt(Ev::AskOutcome{}), opt(Ev::LatencyBucket{})});
+                                                  pick<Ev::SummaryOutcome>(i),
+                                                  opt(Ev::SummaryMode{})});
+            events.push_back(Ev::AskUsed{pick<Ev::AskScope>(i), opt(Ev::AskOutcome{}),
+                                         opt(Ev::LatencyBucket{})});
             events.push_back(Ev::SearchUsed{pick<Ev::CountBucket>(i), opt(Ev::SearchScope{})});
-            events.push_back(Ev::ExportUsed{pick<Ev::ExportFormat>(i), opt(Ev::ExportDestination{})});
-            events.push_back(Ev::SettingsChanged{{Ev::SettingChange::Toggle{pick<Ev::ToggleSetting>(i), present}}});
+            events.push_back(
+                Ev::ExportUsed{pick<Ev::ExportFormat>(i), opt(Ev::ExportDestination{})});
+            events.push_back(Ev::SettingsChanged{
+                {Ev::SettingChange::Toggle{pick<Ev::ToggleSetting>(i), present}}});
             events.push_back(Ev::SettingsChanged{{pick<Ev::UILanguage>(i)}});
             events.push_back(Ev::SettingsChanged{{pick<Ev::LiveSummaryInterval>(i)}});
             events.push_back(Ev::SettingsChanged{{pick<Ev::Template>(i)}});
             events.push_back(Ev::SignInCompleted{opt(Ev::SignInTrigger{})});
-            events.push_back(Ev::SignInFailed{pick<Ev::SignInFailureReason>(i), opt(Ev::SignInTrigger{})});
+            events.push_back(
+                Ev::SignInFailed{pick<Ev::SignInFailureReason>(i), opt(Ev::SignInTrigger{})});
             events.push_back(Ev::ErrorShown{pick<Ev::ErrorCode>(i), opt(Ev::ErrorSurface{})});
         }
     }
@@ -129,16 +137,26 @@ TEST(AnalyticsCatalogTest, ReportsProblemsInOrder) {
           "invalid_property ai_on", "invalid_property trigger"}},
         {"settings_changed", {{"key", en("ui_language")}, {"value", en("en")}}, {}},
         {"settings_changed", {{"key", en("ui_language")}, {"value", en("vi")}}, {}},
-        {"settings_changed", {{"key", en("ui_language")}, {"value", en("on")}}, {"invalid_property value"}},
+        {"settings_changed",
+         {{"key", en("ui_language")}, {"value", en("on")}},
+         {"invalid_property value"}},
         {"settings_changed", {{"key", en("launch_at_login")}, {"value", en("off")}}, {}},
-        {"settings_changed", {{"key", en("launch_at_login")}, {"value", en("en")}}, {"invalid_property value"}},
-        {"settings_changed", {{"key", en("volume")}, {"value", en("on")}},
+        {"settings_changed",
+         {{"key", en("launch_at_login")}, {"value", en("en")}},
+         {"invalid_property value"}},
+        {"settings_changed",
+         {{"key", en("volume")}, {"value", en("on")}},
          {"invalid_property key", "invalid_property value"}},
-        {"settings_changed", {{"value", en("on")}}, {"missing_property key", "invalid_property value"}},
+        {"settings_changed",
+         {{"value", en("on")}},
+         {"missing_property key", "invalid_property value"}},
         {"settings_changed", {{"key", en("ui_language")}}, {"missing_property value"}},
-        {"settings_changed", {{"key", b(true)}, {"value", en("on")}},
+        {"settings_changed",
+         {{"key", b(true)}, {"value", en("on")}},
          {"invalid_property key", "invalid_property value"}},
-        {"settings_changed", {{"key", en("ui_language")}, {"value", b(true)}}, {"invalid_property value"}},
+        {"settings_changed",
+         {{"key", en("ui_language")}, {"value", b(true)}},
+         {"invalid_property value"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

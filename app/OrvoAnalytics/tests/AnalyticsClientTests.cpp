@@ -46,9 +46,10 @@ auto withDeadline(F&& body, std::chrono::seconds limit = 30s) {
 
 // The analytics endpoint with scripted answers; 200 when the script is out.
 class FakeService {
-public:
+  public:
     struct Answer {
-        Answer(int status = 200, std::string body = R"({"accepted":0,"duplicates":0,"rejected":[]})",
+        Answer(int status = 200,
+               std::string body = R"({"accepted":0,"duplicates":0,"rejected":[]})",
                std::vector<std::pair<std::string, std::string>> headers = {}, bool hang = false)
             : status(status), body(std::move(body)), headers(std::move(headers)), hang(hang) {}
         int status;
@@ -66,9 +67,10 @@ public:
 
     FakeService() {
         for (const char* path : {"/edge/v1/analytics/events", "/elsewhere"}) {
-            server_.server().Post(path, [this](const httplib::Request& request, httplib::Response& response) {
-                handle(request, response);
-            });
+            server_.server().Post(
+                path, [this](const httplib::Request& request, httplib::Response& response) {
+                    handle(request, response);
+                });
         }
     }
 
@@ -92,13 +94,14 @@ public:
     }
     void release() { server_.release(); }
 
-private:
+  private:
     void handle(const httplib::Request& request, httplib::Response& response) {
         Answer answer;
         {
             std::lock_guard lock(mutex_);
-            received_.push_back({nlohmann::json::parse(request.body), request.get_header_value("Authorization"),
-                                 request.get_header_value("Content-Type"), request.method, request.path});
+            received_.push_back(
+                {nlohmann::json::parse(request.body), request.get_header_value("Authorization"),
+                 request.get_header_value("Content-Type"), request.method, request.path});
             if (!answers_.empty()) {
                 answer = answers_.front();
                 answers_.pop_front();
@@ -120,11 +123,12 @@ private:
 };
 
 class AnalyticsClientTest : public ::testing::Test {
-protected:
+  protected:
     TempDir home;
     fs::path queueFile = home.path() / "Orvo" / "Analytics" / "queue.json";
     std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
-    std::shared_ptr<AnalyticsQueue> queue = std::make_shared<AnalyticsQueue>(queueFile, 1000, 524288);
+    std::shared_ptr<AnalyticsQueue> queue =
+        std::make_shared<AnalyticsQueue>(queueFile, 1000, 524288);
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
     std::atomic<double> now{start};
     std::atomic<double> jitter{1.0};
@@ -139,8 +143,8 @@ protected:
         return c;
     }
 
-    std::unique_ptr<AnalyticsClient> makeClient(std::optional<AnalyticsClient::Configuration> config = {},
-                                                bool defaultJitter = false) {
+    std::unique_ptr<AnalyticsClient> makeClient(
+        std::optional<AnalyticsClient::Configuration> config = {}, bool defaultJitter = false) {
         return std::make_unique<AnalyticsClient>(
             config ? *config : configuration(), AnalyticsPreferences(store), queue,
             AnalyticsContext("1.4.0", build, "beta", "12.0", "x86_64", "laptop", "en-US"),
@@ -158,7 +162,8 @@ protected:
 
     void fill(std::size_t count, const char* install = installA, const std::string& prefix = "e") {
         for (std::size_t i = 0; i < count; ++i) {
-            queue->append(sampleEvent(prefix + std::to_string(i), "2025-03-07T14:05:09.042Z", install));
+            queue->append(
+                sampleEvent(prefix + std::to_string(i), "2025-03-07T14:05:09.042Z", install));
         }
     }
 
@@ -224,7 +229,8 @@ TEST_F(AnalyticsClientTest, DropsAnEventThatCannotFitAlone) {
     EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{0, Stop::empty()}));
     EXPECT_TRUE(service->received().empty());
     EXPECT_EQ(queue->count(), 0u);
-    EXPECT_TRUE(logs.contains(platform::LogLevel::error, "analytics event too large to send; dropped"));
+    EXPECT_TRUE(
+        logs.contains(platform::LogLevel::error, "analytics event too large to send; dropped"));
 }
 
 TEST_F(AnalyticsClientTest, EventsWithoutAValidBuildAreNeverPostedAsAnEmptyBatch) {
@@ -235,7 +241,8 @@ TEST_F(AnalyticsClientTest, EventsWithoutAValidBuildAreNeverPostedAsAnEmptyBatch
     EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{0, Stop::empty()}));
     EXPECT_TRUE(service->received().empty());
     EXPECT_EQ(queue->count(), 0u);
-    EXPECT_TRUE(logs.contains(platform::LogLevel::error, "analytics events not sendable; 2 events dropped"));
+    EXPECT_TRUE(logs.contains(platform::LogLevel::error,
+                              "analytics events not sendable; 2 events dropped"));
 
     // Mixed with sendable events they leave with the delivered batch.
     queue->append(sampleEvent("zero", "2025-03-07T14:05:09.042Z", installA, "0"));
@@ -258,8 +265,9 @@ TEST_F(AnalyticsClientTest, ARefusedBatchIsDroppedAndTheLoopGoesOn) {
         EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{2, Stop::empty()}));
         EXPECT_EQ(service->batchSizes(), (std::vector<std::size_t>{50, 10}));
         EXPECT_EQ(queue->count(), 0u);
-        EXPECT_TRUE(logs.contains(platform::LogLevel::error, "analytics batch refused (HTTP " +
-                                                                 std::to_string(status) + "); 50 events dropped"));
+        EXPECT_TRUE(logs.contains(
+            platform::LogLevel::error,
+            "analytics batch refused (HTTP " + std::to_string(status) + "); 50 events dropped"));
     }
 }
 
@@ -272,7 +280,9 @@ TEST_F(AnalyticsClientTest, ARateLimitWaitsForTheServersDelayWithinBounds) {
     const std::vector<Case> cases = {
         {{{"Retry-After", "0.5"}}, 1, "analytics rate limited; next try in 1 s"},
         {{{"Retry-After", "7200"}}, 3600, "analytics rate limited; next try in 3600 s"},
-        {{{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}, 1, "analytics rate limited; next try in 1 s"},
+        {{{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}},
+         1,
+         "analytics rate limited; next try in 1 s"},
         {{{"Retry-After", "90.7"}}, 90.7, "analytics rate limited; next try in 90 s"},
         {{}, 60, "analytics rate limited; next try in 60 s"},
     };
@@ -284,12 +294,14 @@ TEST_F(AnalyticsClientTest, ARateLimitWaitsForTheServersDelayWithinBounds) {
         fill(3);
         service->script({{429, "", c.headers}});
         auto client = makeClient();
-        EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{0, Stop::rateLimited(start + c.delay)}));
+        EXPECT_EQ(withDeadline([&] { return client->flush(); }),
+                  (FlushResult{0, Stop::rateLimited(start + c.delay)}));
         EXPECT_TRUE(logs.contains(platform::LogLevel::info, c.log));
         EXPECT_EQ(queue->count(), 3u);
         // Until then nothing is sent.
         now = start + c.delay - 0.001;
-        EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{0, Stop::waiting(start + c.delay)}));
+        EXPECT_EQ(withDeadline([&] { return client->flush(); }),
+                  (FlushResult{0, Stop::waiting(start + c.delay)}));
         EXPECT_EQ(service->received().size(), 1u);
         now = start + c.delay;
         EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{1, Stop::empty()}));
@@ -377,7 +389,8 @@ TEST_F(AnalyticsClientTest, TheTokenNeverFollowsARedirectNorGoesOverPlainHTTP) {
     // connection: a failed send, the events kept.
     auto insecure = makeClient(AnalyticsClient::Configuration("http://analytics.example.invalid"));
     now = start + 3600;
-    EXPECT_EQ(withDeadline([&] { return insecure->flush(); }).stop, Stop::backoff(start + 3600 + 30));
+    EXPECT_EQ(withDeadline([&] { return insecure->flush(); }).stop,
+              Stop::backoff(start + 3600 + 30));
     EXPECT_EQ(queue->count(), 1u);
 }
 
@@ -404,11 +417,14 @@ TEST_F(AnalyticsClientTest, DropsEventsPastTheMaximumAgeUnsent) {
 TEST_F(AnalyticsClientTest, KeepsTheSummaryOfTheLastAcceptedBatch) {
     LogCapture logs;
     fill(3);
-    service->script({{200, R"({"accepted":1,"duplicates":1,"rejected":[{"index":2,"reason":"too_old"}],"x":1})"}});
+    service->script(
+        {{200,
+          R"({"accepted":1,"duplicates":1,"rejected":[{"index":2,"reason":"too_old"}],"x":1})"}});
     auto client = makeClient();
     EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{1, Stop::empty()}));
     EXPECT_EQ(client->lastIngest(), (AnalyticsClient::IngestSummary{1, 1, {"too_old"}}));
-    EXPECT_TRUE(logs.contains(platform::LogLevel::error, "analytics batch: 1 of 3 rejected (too_old)"));
+    EXPECT_TRUE(
+        logs.contains(platform::LogLevel::error, "analytics batch: 1 of 3 rejected (too_old)"));
 
     fill(1, installA, "next");
     service->script({{202, "not json"}});
@@ -464,16 +480,17 @@ TEST_F(AnalyticsClientTest, QueuesOnlyTheEventsTheServiceKnows) {
     EXPECT_EQ(events[0].os, (QueuedEvent::OS{"linux", "12.0", "x86_64"}));
     EXPECT_EQ(events[0].deviceClass, "laptop");
     EXPECT_EQ(events[0].locale, "en-US");
-    EXPECT_EQ(events[0].properties, (Ev(Ev::RecordingStarted{Ev::Sources::micOnly, true,
-                                                               Ev::RecordingTrigger::shortcut})
-                                         .properties()));
+    EXPECT_EQ(events[0].properties,
+              (Ev(Ev::RecordingStarted{Ev::Sources::micOnly, true, Ev::RecordingTrigger::shortcut})
+                   .properties()));
     // Dropping an event the service does not know is routine: no message.
     EXPECT_TRUE(logs.records().empty());
 }
 
 TEST_F(AnalyticsClientTest, TheFiftiethEventStartsAFlush) {
     auto client = makeClient();
-    for (int i = 0; i < 49; ++i) client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
+    for (int i = 0; i < 49; ++i)
+        client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
     client->waitForPendingEvents();
     EXPECT_EQ(queue->count(), 49u);
     client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
@@ -509,7 +526,8 @@ TEST_F(AnalyticsClientTest, WithdrawingConsentEmptiesTheQueueAndItsFile) {
     auto config = configuration();
     config.flushThreshold = 1000;
     auto client = makeClient(config);
-    for (int i = 0; i < 3; ++i) client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
+    for (int i = 0; i < 3; ++i)
+        client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
     client->waitForPendingEvents();
     EXPECT_EQ(fileIDs().size(), 3u);
     client->setEnabled(false);
@@ -526,7 +544,8 @@ TEST_F(AnalyticsClientTest, EventsTrackedJustBeforeAWithdrawalOrResetAreNeverQue
     auto client = makeClient(config);
     // Many events, so that most still wait on the ingest worker when the
     // switch happens.
-    for (int i = 0; i < 500; ++i) client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
+    for (int i = 0; i < 500; ++i)
+        client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
     client->setEnabled(false);
     client->setEnabled(true);
     client->waitForPendingEvents();
@@ -534,7 +553,8 @@ TEST_F(AnalyticsClientTest, EventsTrackedJustBeforeAWithdrawalOrResetAreNeverQue
     EXPECT_EQ(client->installID(), std::nullopt);
 
     const std::string session = client->sessionID();
-    for (int i = 0; i < 500; ++i) client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
+    for (int i = 0; i < 500; ++i)
+        client->track(Ev::RecordingStarted{Ev::Sources::micOnly, false, {}});
     client->resetIdentity();
     client->waitForPendingEvents();
     EXPECT_EQ(queue->count(), 0u);
@@ -550,17 +570,23 @@ TEST_F(AnalyticsClientTest, EventsTrackedJustBeforeAWithdrawalOrResetAreNeverQue
     EXPECT_EQ(queue->all()[0].sessionID, client->sessionID());
 }
 
-TEST_F(AnalyticsClientTest, AResetClearsTheBackOff) {
-    fill(1);
-    service->script({{503}});
-    auto client = makeClient();
-    EXPECT_EQ(withDeadline([&] { return client->flush(); }).stop.kind, Stop::Kind::backoff);
-    // A second withdrawal leaves the upload state alone; a reset clears it.
-    client->setEnabled(false);
-    client->setEnabled(true);
-    client->resetIdentity();
-    fill(1, installB);
-    EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{1, Stop::empty()}));
+TEST_F(AnalyticsClientTest, AResetOrAWithdrawalClearsTheBackOff) {
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "withdrawal");
+        service = std::make_unique<FakeService>();
+        fill(1);
+        service->script({{503}});
+        auto client = makeClient();
+        EXPECT_EQ(withDeadline([&] { return client->flush(); }).stop.kind, Stop::Kind::backoff);
+        if (reset) {
+            client->resetIdentity();
+        } else {
+            client->setEnabled(false);
+            client->setEnabled(true);
+        }
+        fill(1, installB);
+        EXPECT_EQ(withDeadline([&] { return client->flush(); }), (FlushResult{1, Stop::empty()}));
+    }
 }
 
 // MARK: - Timer and quit
@@ -613,7 +639,8 @@ TEST_F(AnalyticsClientTest, TheQuitFlushOnTheSystemClockEndsAfterAboutASecond) {
         [this] { return now.load(); });
     const auto began = std::chrono::steady_clock::now();
     withDeadline([&] { client->flushBeforeQuit(1); });
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_GE(elapsed, 0.9);
     EXPECT_EQ(fileIDs(), (std::vector<std::string>{"e0"}));
 }

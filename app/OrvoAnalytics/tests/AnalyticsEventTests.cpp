@@ -9,8 +9,12 @@ namespace OrvoAnalytics {
 namespace {
 
 using Ev = AnalyticsEvent;
-PropertyValue en(const char* s) { return PropertyValue::enumValue(s); }
-PropertyValue b(bool v) { return PropertyValue::boolean(v); }
+PropertyValue en(const char* s) {
+    return PropertyValue::enumValue(s);
+}
+PropertyValue b(bool v) {
+    return PropertyValue::boolean(v);
+}
 
 struct PropertiesCase {
     Ev event;
@@ -20,17 +24,26 @@ struct PropertiesCase {
 
 TEST(AnalyticsEventTest, NamesAndPropertiesFollowTheWireKeys) {
     const std::vector<PropertiesCase> cases = {
-        {Ev::AppLaunched{true, std::nullopt, false, std::nullopt}, "app_launched",
+        {Ev::AppLaunched{true, std::nullopt, false, std::nullopt},
+         "app_launched",
          {{"first_launch", b(true)}, {"ai_enabled", b(false)}}},
-        {Ev::AppLaunched{false, true, true, Ev::LaunchKind::loginItem}, "app_launched",
-         {{"first_launch", b(false)}, {"signed_in", b(true)}, {"ai_enabled", b(true)},
+        {Ev::AppLaunched{false, true, true, Ev::LaunchKind::loginItem},
+         "app_launched",
+         {{"first_launch", b(false)},
+          {"signed_in", b(true)},
+          {"ai_enabled", b(true)},
           {"launch_kind", en("login_item")}}},
-        {Ev::CrashDetected{Ev::CrashType::outOfMemory}, "crash_detected", {{"type", en("out_of_memory")}}},
-        {Ev::OnboardingStepViewed{Ev::OnboardingStep::speechModel}, "onboarding_step_viewed",
+        {Ev::CrashDetected{Ev::CrashType::outOfMemory},
+         "crash_detected",
+         {{"type", en("out_of_memory")}}},
+        {Ev::OnboardingStepViewed{Ev::OnboardingStep::speechModel},
+         "onboarding_step_viewed",
          {{"step", en("speech_model")}}},
-        {Ev::OnboardingStepCompleted{Ev::OnboardingStep::ready}, "onboarding_step_completed",
+        {Ev::OnboardingStepCompleted{Ev::OnboardingStep::ready},
+         "onboarding_step_completed",
          {{"step", en("ready")}}},
-        {Ev::OnboardingStepSkipped{Ev::OnboardingStep::yourVoice}, "onboarding_step_skipped",
+        {Ev::OnboardingStepSkipped{Ev::OnboardingStep::yourVoice},
+         "onboarding_step_skipped",
          {{"step", en("your_voice")}}},
         {Ev::RecordingStarted{Ev::Sources::micAndSystem, true, Ev::RecordingTrigger::overlay},
          "recording_started",
@@ -41,39 +54,60 @@ TEST(AnalyticsEventTest, NamesAndPropertiesFollowTheWireKeys) {
         {Ev::RecordingStopped{Ev::DurationBucket::gt120m, Ev::Sources::systemOnly, true,
                               Ev::EndReason::appQuit, Ev::SpeakersBucket::from3to5},
          "recording_stopped",
-         {{"duration_bucket", en("gt_120m")}, {"sources", en("system_only")}, {"ai_on", b(true)},
-          {"end_reason", en("app_quit")}, {"speakers_bucket", en("3_5")}}},
-        {Ev::CaptureCondition{Ev::CaptureConditionKind::long_}, "capture_condition", {{"kind", en("long")}}},
-        {Ev::ModelDownloadFinished{Ev::DownloadOutcome::failed, {}}, "model_download_finished",
+         {{"duration_bucket", en("gt_120m")},
+          {"sources", en("system_only")},
+          {"ai_on", b(true)},
+          {"end_reason", en("app_quit")},
+          {"speakers_bucket", en("3_5")}}},
+        {Ev::CaptureCondition{Ev::CaptureConditionKind::long_},
+         "capture_condition",
+         {{"kind", en("long")}}},
+        {Ev::ModelDownloadFinished{Ev::DownloadOutcome::failed, {}},
+         "model_download_finished",
          {{"outcome", en("failed")}}},
         {Ev::ModelDownloadFinished{Ev::DownloadOutcome::ok, Ev::DurationBucket::lt1m},
-         "model_download_finished", {{"outcome", en("ok")}, {"duration_bucket", en("lt_1m")}}},
+         "model_download_finished",
+         {{"outcome", en("ok")}, {"duration_bucket", en("lt_1m")}}},
         {Ev::SummaryGenerated{Ev::Template::clientCall, Ev::LatencyBucket::s10to30,
                               Ev::SummaryOutcome::budgetExceeded, Ev::SummaryMode::live},
          "summary_generated",
-         {{"template", en("client-call")}, {"latency_bucket", en("10_30s")},
-          {"outcome", en("budget_exceeded")}, {"mode", en("live")}}},
-        {Ev::AskUsed{Ev::AskScope::allMeetings, {}, {}}, "ask_used", {{"scope", en("all_meetings")}}},
+         {{"template", en("client-call")},
+          {"latency_bucket", en("10_30s")},
+          {"outcome", en("budget_exceeded")},
+          {"mode", en("live")}}},
+        {Ev::AskUsed{Ev::AskScope::allMeetings, {}, {}},
+         "ask_used",
+         {{"scope", en("all_meetings")}}},
         {Ev::AskUsed{Ev::AskScope::live, Ev::AskOutcome::notInTranscript, Ev::LatencyBucket::gt60s},
          "ask_used",
-         {{"scope", en("live")}, {"outcome", en("not_in_transcript")}, {"latency_bucket", en("gt_60s")}}},
-        {Ev::SearchUsed{Ev::CountBucket::over100, Ev::SearchScope::global}, "search_used",
+         {{"scope", en("live")},
+          {"outcome", en("not_in_transcript")},
+          {"latency_bucket", en("gt_60s")}}},
+        {Ev::SearchUsed{Ev::CountBucket::over100, Ev::SearchScope::global},
+         "search_used",
          {{"result_count_bucket", en("gt_100")}, {"scope", en("global")}}},
-        {Ev::ExportUsed{Ev::ExportFormat::srt, Ev::ExportDestination::shareSheet}, "export_used",
+        {Ev::ExportUsed{Ev::ExportFormat::srt, Ev::ExportDestination::shareSheet},
+         "export_used",
          {{"format", en("srt")}, {"destination", en("share_sheet")}}},
         {Ev::SettingsChanged{{Ev::SettingChange::Toggle{Ev::ToggleSetting::micIsMe, false}}},
-         "settings_changed", {{"key", en("mic_is_me")}, {"value", en("off")}}},
-        {Ev::SettingsChanged{{Ev::Template::techDiscussion}}, "settings_changed",
+         "settings_changed",
+         {{"key", en("mic_is_me")}, {"value", en("off")}}},
+        {Ev::SettingsChanged{{Ev::Template::techDiscussion}},
+         "settings_changed",
          {{"key", en("default_template")}, {"value", en("tech-discussion")}}},
-        {Ev::SettingsChanged{{Ev::UILanguage::vi}}, "settings_changed",
+        {Ev::SettingsChanged{{Ev::UILanguage::vi}},
+         "settings_changed",
          {{"key", en("ui_language")}, {"value", en("vi")}}},
-        {Ev::SettingsChanged{{Ev::LiveSummaryInterval::s120}}, "settings_changed",
+        {Ev::SettingsChanged{{Ev::LiveSummaryInterval::s120}},
+         "settings_changed",
          {{"key", en("live_summary_interval")}, {"value", en("120s")}}},
         {Ev::SignInCompleted{}, "sign_in_completed", {}},
         {Ev::SignInFailed{Ev::SignInFailureReason::invalidGrant, Ev::SignInTrigger::aiPrompt},
-         "sign_in_failed", {{"reason", en("invalid_grant")}, {"trigger", en("ai_prompt")}}},
+         "sign_in_failed",
+         {{"reason", en("invalid_grant")}, {"trigger", en("ai_prompt")}}},
         {Ev::ErrorShown{Ev::ErrorCode::systemAudioUnavailable, Ev::ErrorSurface::export_},
-         "error_shown", {{"code", en("system_audio_unavailable")}, {"surface", en("export")}}},
+         "error_shown",
+         {{"code", en("system_audio_unavailable")}, {"surface", en("export")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name));
@@ -93,7 +127,8 @@ TEST(AnalyticsEventTest, EnumerationsHaveTheirExactStringForms) {
               (V{"lt_1m", "1_5m", "5_15m", "15_30m", "30_60m", "60_120m", "gt_120m"}));
     EXPECT_EQ(strings(allCases<Ev::LatencyBucket>()),
               (V{"lt_2s", "2_5s", "5_10s", "10_30s", "30_60s", "gt_60s"}));
-    EXPECT_EQ(strings(allCases<Ev::CountBucket>()), (V{"0", "1", "2_5", "6_20", "21_100", "gt_100"}));
+    EXPECT_EQ(strings(allCases<Ev::CountBucket>()),
+              (V{"0", "1", "2_5", "6_20", "21_100", "gt_100"}));
     EXPECT_EQ(strings(allCases<Ev::SpeakersBucket>()), (V{"1", "2", "3_5", "6_10", "gt_10"}));
     EXPECT_EQ(strings(allCases<Ev::Template>()),
               (V{"requirement-workshop", "standup", "client-call", "tech-discussion", "custom"}));
@@ -126,10 +161,10 @@ TEST(AnalyticsEventTest, ParsingAStringFormIsExactAndCaseSensitive) {
 TEST(AnalyticsEventTest, MeasurementsLandInTheirBuckets) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::pair<double, Ev::DurationBucket>> durations = {
-        {59.999, Ev::DurationBucket::lt1m},    {60, Ev::DurationBucket::m1to5},
-        {299.9, Ev::DurationBucket::m1to5},    {300, Ev::DurationBucket::m5to15},
-        {1800, Ev::DurationBucket::m30to60},   {7199.9, Ev::DurationBucket::m60to120},
-        {7200, Ev::DurationBucket::gt120m},    {-5, Ev::DurationBucket::lt1m},
+        {59.999, Ev::DurationBucket::lt1m},  {60, Ev::DurationBucket::m1to5},
+        {299.9, Ev::DurationBucket::m1to5},  {300, Ev::DurationBucket::m5to15},
+        {1800, Ev::DurationBucket::m30to60}, {7199.9, Ev::DurationBucket::m60to120},
+        {7200, Ev::DurationBucket::gt120m},  {-5, Ev::DurationBucket::lt1m},
         {nan, Ev::DurationBucket::gt120m},
     };
     for (const auto& [seconds, bucket] : durations) {
@@ -137,9 +172,9 @@ TEST(AnalyticsEventTest, MeasurementsLandInTheirBuckets) {
     }
 
     const std::vector<std::pair<double, Ev::LatencyBucket>> latencies = {
-        {1.999, Ev::LatencyBucket::lt2s}, {2, Ev::LatencyBucket::s2to5},
+        {1.999, Ev::LatencyBucket::lt2s},  {2, Ev::LatencyBucket::s2to5},
         {9.99, Ev::LatencyBucket::s5to10}, {30, Ev::LatencyBucket::s30to60},
-        {60, Ev::LatencyBucket::gt60s},   {nan, Ev::LatencyBucket::gt60s},
+        {60, Ev::LatencyBucket::gt60s},    {nan, Ev::LatencyBucket::gt60s},
     };
     for (const auto& [seconds, bucket] : latencies) {
         EXPECT_EQ(Ev::latencyBucket(seconds), bucket) << seconds;
@@ -149,20 +184,25 @@ TEST(AnalyticsEventTest, MeasurementsLandInTheirBuckets) {
     EXPECT_EQ(Ev::latencyBucket(4, 999'999'999'999'999'999), Ev::LatencyBucket::s5to10);
 
     const std::vector<std::pair<std::int64_t, Ev::CountBucket>> counts = {
-        {-1, Ev::CountBucket::zero},      {0, Ev::CountBucket::zero},
-        {1, Ev::CountBucket::one},        {2, Ev::CountBucket::from2to5},
-        {5, Ev::CountBucket::from2to5},   {6, Ev::CountBucket::from6to20},
-        {20, Ev::CountBucket::from6to20}, {21, Ev::CountBucket::from21to100},
+        {-1, Ev::CountBucket::zero},         {0, Ev::CountBucket::zero},
+        {1, Ev::CountBucket::one},           {2, Ev::CountBucket::from2to5},
+        {5, Ev::CountBucket::from2to5},      {6, Ev::CountBucket::from6to20},
+        {20, Ev::CountBucket::from6to20},    {21, Ev::CountBucket::from21to100},
         {100, Ev::CountBucket::from21to100}, {101, Ev::CountBucket::over100},
     };
     for (const auto& [count, bucket] : counts) EXPECT_EQ(Ev::countBucket(count), bucket) << count;
 
     const std::vector<std::pair<std::int64_t, std::optional<Ev::SpeakersBucket>>> speakers = {
-        {-3, std::nullopt}, {0, std::nullopt}, {1, Ev::SpeakersBucket::one},
-        {2, Ev::SpeakersBucket::two}, {5, Ev::SpeakersBucket::from3to5},
-        {10, Ev::SpeakersBucket::from6to10}, {11, Ev::SpeakersBucket::over10},
+        {-3, std::nullopt},
+        {0, std::nullopt},
+        {1, Ev::SpeakersBucket::one},
+        {2, Ev::SpeakersBucket::two},
+        {5, Ev::SpeakersBucket::from3to5},
+        {10, Ev::SpeakersBucket::from6to10},
+        {11, Ev::SpeakersBucket::over10},
     };
-    for (const auto& [count, bucket] : speakers) EXPECT_EQ(Ev::speakersBucket(count), bucket) << count;
+    for (const auto& [count, bucket] : speakers)
+        EXPECT_EQ(Ev::speakersBucket(count), bucket) << count;
 
     EXPECT_EQ(Ev::onboardingStep(0), std::nullopt);
     EXPECT_EQ(Ev::onboardingStep(9), std::nullopt);
@@ -171,8 +211,8 @@ TEST(AnalyticsEventTest, MeasurementsLandInTheirBuckets) {
     EXPECT_EQ(Ev::onboardingStep(8), Ev::OnboardingStep::ready);
 
     const std::vector<std::pair<std::int64_t, Ev::LiveSummaryInterval>> intervals = {
-        {-1, Ev::LiveSummaryInterval::s60},  {89, Ev::LiveSummaryInterval::s60},
-        {90, Ev::LiveSummaryInterval::s120}, {149, Ev::LiveSummaryInterval::s120},
+        {-1, Ev::LiveSummaryInterval::s60},   {89, Ev::LiveSummaryInterval::s60},
+        {90, Ev::LiveSummaryInterval::s120},  {149, Ev::LiveSummaryInterval::s120},
         {150, Ev::LiveSummaryInterval::s180}, {239, Ev::LiveSummaryInterval::s180},
         {240, Ev::LiveSummaryInterval::s300},
     };
@@ -204,7 +244,8 @@ TEST(AnalyticsEventTest, SettingKeysListTheirAllowedValues) {
     EXPECT_EQ(Ev::allowedValues(Ev::SettingKey::launchAtLogin), (V{"on", "off"}));
     EXPECT_EQ(Ev::allowedValues(Ev::SettingKey::aiFeatures), (V{"on", "off"}));
     EXPECT_EQ(Ev::allowedValues(Ev::SettingKey::uiLanguage), (V{"en", "vi"}));
-    EXPECT_EQ(Ev::allowedValues(Ev::SettingKey::liveSummaryInterval), (V{"60s", "120s", "180s", "300s"}));
+    EXPECT_EQ(Ev::allowedValues(Ev::SettingKey::liveSummaryInterval),
+              (V{"60s", "120s", "180s", "300s"}));
     EXPECT_EQ(Ev::allowedValues(Ev::SettingKey::defaultTemplate),
               (V{"requirement-workshop", "standup", "client-call", "tech-discussion", "custom"}));
 }

@@ -66,7 +66,7 @@ TEST(AnalyticsPreferencesTest, InstallIDsAreLowerCaseUUIDs) {
 }
 
 class RunMarkerTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
     fs::path lockFile = dir.path() / "Orvo" / "Analytics" / "run.lock";
@@ -133,12 +133,13 @@ TEST_F(RunMarkerTest, TheLockIsHeldAcrossProcesses) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second process reported a crash";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the second process reported a crash";
     running.end();
 }
 
 class CrashTypeTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     fs::path reports = dir.path() / "DiagnosticReports";
     fs::path retired = reports / "Retired";
@@ -148,7 +149,8 @@ protected:
     void report(const fs::path& folder, const std::string& name, double modified) {
         const fs::path path = folder / name;
         platform::files::writeAtomically(path, "report");
-        const timespec times[2] = {{static_cast<time_t>(modified), 0}, {static_cast<time_t>(modified), 0}};
+        const timespec times[2] = {{static_cast<time_t>(modified), 0},
+                                   {static_cast<time_t>(modified), 0}};
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
     CrashType classify() { return RunMarker::crashType(since, "Orvo", {reports, retired}); }
@@ -159,9 +161,9 @@ TEST_F(CrashTypeTest, ClassifiesReportsWrittenSinceTheRunBegan) {
     EXPECT_EQ(RunMarker::crashType(since, "Orvo", {dir.path() / "missing"}), CrashType::unknown);
 
     report(reports, "Orvo-2025-03-07-140509.log", since + 10);  // other ending: no effect
-    report(reports, "Orvox-2025-03-07.ips", since + 10);         // process name then a letter
-    report(reports, "orvo-2025-03-07.ips", since + 10);          // other letter case
-    report(reports, "Orvo-2025-03-01.ips", since - 10);          // before the run began
+    report(reports, "Orvox-2025-03-07.ips", since + 10);        // process name then a letter
+    report(reports, "orvo-2025-03-07.ips", since + 10);         // other letter case
+    report(reports, "Orvo-2025-03-01.ips", since - 10);         // before the run began
     EXPECT_EQ(classify(), CrashType::unknown);
 
     report(reports, "Orvo-2025-03-07-140509.hang", since);  // exactly at `since` counts

@@ -19,7 +19,9 @@ using testing::LogCapture;
 using testing::sampleEvent;
 using testing::TempDir;
 
-std::string eventJson(const QueuedEvent& event) { return nlohmann::ordered_json(event).dump(); }
+std::string eventJson(const QueuedEvent& event) {
+    return nlohmann::ordered_json(event).dump();
+}
 
 std::string fileWith(const std::vector<std::string>& events, const std::string& version = "1") {
     std::string out = "{\"version\":" + version + ",\"events\":[";
@@ -40,7 +42,7 @@ mode_t modeOf(const fs::path& path) {
 }
 
 class AnalyticsQueueTest : public ::testing::Test {
-protected:
+  protected:
     TempDir home;
     fs::path file = home.path() / "share" / "Orvo" / "Analytics" / "queue.json";
 
@@ -91,11 +93,13 @@ TEST_F(AnalyticsQueueTest, AcceptsAnyVersionAndDropsOnlyBadRecords) {
     writeFile(fileWith({good, missingKey.dump(), "7", eventJson(sampleEvent("b"))}, "2"));
     AnalyticsQueue queue(file, 1000, 524288);
     EXPECT_EQ(ids(queue.all()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(logs.contains(platform::LogLevel::error, "analytics queue: 2 unreadable events dropped"));
+    EXPECT_TRUE(
+        logs.contains(platform::LogLevel::error, "analytics queue: 2 unreadable events dropped"));
 
-    for (const std::string& bad : {std::string("{\"events\":[") + good + "]}", std::string("{\"version\":1}"),
-                                   std::string("{\"version\":\"1\",\"events\":[]}"), std::string("not json"),
-                                   std::string("[]")}) {
+    for (const std::string& bad :
+         {std::string("{\"events\":[") + good + "]}", std::string("{\"version\":1}"),
+          std::string("{\"version\":\"1\",\"events\":[]}"), std::string("not json"),
+          std::string("[]")}) {
         writeFile(bad);
         AnalyticsQueue other(file, 1000, 524288);
         EXPECT_EQ(other.count(), 0u) << bad;
@@ -104,7 +108,8 @@ TEST_F(AnalyticsQueueTest, AcceptsAnyVersionAndDropsOnlyBadRecords) {
 
 TEST_F(AnalyticsQueueTest, TrimsToItsLimitsOldestFirst) {
     AnalyticsQueue queue(std::nullopt, 1000, 1 << 30);
-    for (int i = 0; i < 1000; ++i) EXPECT_EQ(queue.append(sampleEvent("e" + std::to_string(i))), i + 1u);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(queue.append(sampleEvent("e" + std::to_string(i))), i + 1u);
     EXPECT_EQ(queue.append(sampleEvent("e1000")), 1000u);
     const auto all = queue.all();
     EXPECT_EQ(all.front().eventID, "e1");
@@ -149,7 +154,8 @@ TEST_F(AnalyticsQueueTest, ABurstOfChangesCoalescesIntoFewWrites) {
         }
     });
     queue.append(sampleEvent("first"));
-    ASSERT_EQ(firstWrite.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(firstWrite.get_future().wait_for(std::chrono::seconds(30)),
+              std::future_status::ready);
     for (int i = 0; i < 100; ++i) queue.append(sampleEvent("e" + std::to_string(i)));
     release.set_value();
     queue.waitForWrites();
@@ -171,7 +177,8 @@ TEST_F(AnalyticsQueueTest, WritesAnOwnerOnlyFileAndFolders) {
     EXPECT_EQ(modeOf(file.parent_path().parent_path()), 0700u);
     EXPECT_EQ(modeOf(home.path() / "share"), 0755u);  // existing folders keep theirs
     // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+              1);
 }
 
 TEST_F(AnalyticsQueueTest, RemovalsRewriteOrDeleteTheFile) {
@@ -262,11 +269,13 @@ TEST_F(AnalyticsQueueTest, WithoutAFileEverythingStaysInMemory) {
 TEST(AnalyticsQueueLocationTest, DefaultsToTheDataFolder) {
     {
         testing::ScopedEnv dataHome("XDG_DATA_HOME", "/tmp/data-home");
-        EXPECT_EQ(AnalyticsQueue::defaultFileURL(), fs::path("/tmp/data-home/Orvo/Analytics/queue.json"));
+        EXPECT_EQ(AnalyticsQueue::defaultFileURL(),
+                  fs::path("/tmp/data-home/Orvo/Analytics/queue.json"));
     }
     testing::ScopedEnv relative("XDG_DATA_HOME", "relative");
     testing::ScopedEnv home("HOME", "/tmp/home");
-    EXPECT_EQ(AnalyticsQueue::defaultFileURL(), fs::path("/tmp/home/.local/share/Orvo/Analytics/queue.json"));
+    EXPECT_EQ(AnalyticsQueue::defaultFileURL(),
+              fs::path("/tmp/home/.local/share/Orvo/Analytics/queue.json"));
     testing::ScopedEnv noHome("HOME", nullptr);
     EXPECT_EQ(AnalyticsQueue::defaultFileURL(), std::nullopt);
 }

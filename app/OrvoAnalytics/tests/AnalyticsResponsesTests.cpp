@@ -48,12 +48,14 @@ TEST(AnalyticsResponsesTest, ReadsRetryAfterAsSecondsOrAnHTTPDate) {
 }
 
 TEST(AnalyticsResponsesTest, SummarisesAnAcceptedBatchWithKnownReasons) {
-    EXPECT_EQ(AnalyticsClient::summary(R"({"accepted":48,"duplicates":1,"rejected":[{"index":7,"reason":"too_old"}]})"),
-              (Summary{48, 1, {"too_old"}}));
     EXPECT_EQ(AnalyticsClient::summary(
-                  R"({"rejected":[{"index":0,"reason":"gone"},{"reason":"install_mismatch","index":1}],
+                  R"({"accepted":48,"duplicates":1,"rejected":[{"index":7,"reason":"too_old"}]})"),
+              (Summary{48, 1, {"too_old"}}));
+    EXPECT_EQ(
+        AnalyticsClient::summary(
+            R"({"rejected":[{"index":0,"reason":"gone"},{"reason":"install_mismatch","index":1}],
                       "duplicates":0,"accepted":0,"extra":true})"),
-              (Summary{0, 0, {"other", "install_mismatch"}}));
+        (Summary{0, 0, {"other", "install_mismatch"}}));
     for (const char* bad : {"", "not json", R"({"accepted":1,"duplicates":0})",
                             R"({"accepted":1,"duplicates":0,"rejected":[{"reason":"too_old"}]})",
                             R"({"accepted":1,"duplicates":0,"rejected":[{"index":0}]})",
@@ -68,13 +70,15 @@ TEST(AnalyticsResponsesTest, LogsOneLinePerSummary) {
     {
         LogCapture logs;
         AnalyticsClient::log(Summary{47, 0, {"too_old", "other", "too_old"}}, 50);
-        EXPECT_TRUE(logs.contains(platform::LogLevel::error, "analytics batch: 3 of 50 rejected (other,too_old)"));
+        EXPECT_TRUE(logs.contains(platform::LogLevel::error,
+                                  "analytics batch: 3 of 50 rejected (other,too_old)"));
         EXPECT_EQ(logs.records().size(), 1u);
     }
     {
         LogCapture logs;
         AnalyticsClient::log(Summary{49, 1, {}}, 50);
-        EXPECT_TRUE(logs.contains(platform::LogLevel::debug, "analytics batch: 49 accepted, 1 duplicates"));
+        EXPECT_TRUE(
+            logs.contains(platform::LogLevel::debug, "analytics batch: 49 accepted, 1 duplicates"));
         EXPECT_EQ(logs.records().size(), 1u);
     }
     {

@@ -39,16 +39,18 @@ TEST(AnalyticsContextTest, NormalisesEveryField) {
          {"1.2", "1", "dev", "6.1", "x86_64", "unknown", "sr"}},
     };
     for (const auto& c : cases) {
-        const AnalyticsContext context(c.in[0], c.in[1], c.in[2], c.in[3], c.in[4], c.in[5], c.in[6]);
-        const std::array<std::string_view, 7> got{context.appVersion, context.appBuild, context.channel,
-                                                  context.osVersion, context.arch, context.deviceClass,
-                                                  context.locale};
+        const AnalyticsContext context(c.in[0], c.in[1], c.in[2], c.in[3], c.in[4], c.in[5],
+                                       c.in[6]);
+        const std::array<std::string_view, 7> got{
+            context.appVersion, context.appBuild,    context.channel, context.osVersion,
+            context.arch,       context.deviceClass, context.locale};
         EXPECT_EQ(got, c.out) << c.in[0] << " " << c.in[1] << " " << c.in[6];
     }
 }
 
 TEST(AnalyticsContextTest, GathersRawValuesFromTheSystemsForms) {
-    EXPECT_EQ(AnalyticsContext::rawOSVersion("NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", "6.1.0-18-amd64"),
+    EXPECT_EQ(AnalyticsContext::rawOSVersion("NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
+                                             "6.1.0-18-amd64"),
               "12.0");
     EXPECT_EQ(AnalyticsContext::rawOSVersion("VERSION_ID=22.04\n", ""), "22.4");
     EXPECT_EQ(AnalyticsContext::rawOSVersion("VERSION_ID=\"15.3.1\"", ""), "15.3.1");
@@ -70,9 +72,10 @@ TEST(AnalyticsContextTest, GathersRawValuesFromTheSystemsForms) {
     EXPECT_EQ(AnalyticsContext::rawLocale({}, "C.UTF-8"), "en");
     EXPECT_EQ(AnalyticsContext::rawLocale({}, ""), "en");
     // A region such as 419 passes through raw and is dropped by the rule.
-    EXPECT_EQ(AnalyticsContext(
-                  "1.0", "1", "dev", "1.0", "arm64", "unknown",
-                  AnalyticsContext::rawLocale({}, "es_419.UTF-8")).locale, "es");
+    EXPECT_EQ(AnalyticsContext("1.0", "1", "dev", "1.0", "arm64", "unknown",
+                               AnalyticsContext::rawLocale({}, "es_419.UTF-8"))
+                  .locale,
+              "es");
 
     const auto current = AnalyticsContext::current();
     EXPECT_TRUE(AnalyticsContext::version(current.appVersion).has_value());
@@ -102,9 +105,9 @@ TEST(AnalyticsClockTest, ParsesWhatItFormats) {
         EXPECT_NEAR(*parsed, t, 0.0005);
     }
     EXPECT_EQ(AnalyticsClock::parse("2024-01-01T07:00:00.000+0700"), 1704067200.0);
-    for (const char* bad : {"", "2024-01-01T00:00:00Z", "2024-01-01 00:00:00.000Z",
-                            "2024-01-01T00:00:00.000+07:00", "2024-02-31T00:00:00.000Z",
-                            "2024-01-01T00:00:00.000", "yesterday"}) {
+    for (const char* bad :
+         {"", "2024-01-01T00:00:00Z", "2024-01-01 00:00:00.000Z", "2024-01-01T00:00:00.000+07:00",
+          "2024-02-31T00:00:00.000Z", "2024-01-01T00:00:00.000", "yesterday"}) {
         EXPECT_EQ(AnalyticsClock::parse(bad), std::nullopt) << bad;
     }
 }
@@ -113,7 +116,8 @@ TEST(QueuedEventTest, EncodesEveryKeyCompactlyAndRequiresThemBack) {
     const QueuedEvent event = sampleEvent("e1");
     const std::string json = nlohmann::ordered_json(event).dump();
     EXPECT_EQ(json,
-              "{\"event_id\":\"e1\",\"name\":\"recording_started\",\"occurred_at\":\"2025-03-07T14:05:09.042Z\","
+              "{\"event_id\":\"e1\",\"name\":\"recording_started\",\"occurred_at\":\"2025-03-07T14:"
+              "05:09.042Z\","
               "\"install_id\":\"11111111-1111-4111-8111-111111111111\","
               "\"session_id\":\"22222222-2222-4222-8222-222222222222\","
               "\"app\":{\"version\":\"1.4.0\",\"build\":\"812\",\"channel\":\"beta\"},"
@@ -127,8 +131,8 @@ TEST(QueuedEventTest, EncodesEveryKeyCompactlyAndRequiresThemBack) {
     EXPECT_NE(nlohmann::ordered_json(bare).dump().find("\"properties\":{}"), std::string::npos);
 
     const auto full = nlohmann::json::parse(json);
-    for (const char* key : {"event_id", "name", "occurred_at", "install_id", "session_id", "app", "os",
-                            "device_class", "locale", "properties"}) {
+    for (const char* key : {"event_id", "name", "occurred_at", "install_id", "session_id", "app",
+                            "os", "device_class", "locale", "properties"}) {
         auto missing = full;
         missing.erase(key);
         EXPECT_ANY_THROW(missing.get<QueuedEvent>()) << key;
@@ -152,8 +156,9 @@ TEST(WireEventTest, MapsUploadedEventsAndSkipsTheRest) {
     EXPECT_EQ(WireEvent::serverName("model_download_finished"), "model.install.completed");
     EXPECT_EQ(WireEvent::serverName("search_used"), std::nullopt);
 
-    const auto launched = sampleEvent("e1", "2025-03-07T14:05:09.042Z",
-                                      "11111111-1111-4111-8111-111111111111", "812", "app_launched");
+    const auto launched =
+        sampleEvent("e1", "2025-03-07T14:05:09.042Z", "11111111-1111-4111-8111-111111111111", "812",
+                    "app_launched");
     const auto wire = WireEvent::from(launched);
     ASSERT_TRUE(wire.has_value());
     EXPECT_EQ(nlohmann::ordered_json(WireBatch{{*wire}}).dump(),

@@ -17,9 +17,10 @@
 namespace OrvoAnalytics::testing {
 
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvo-analytics-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvo-analytics-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempDir() {
@@ -28,13 +29,13 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Sets (or with nullptr unsets) an environment variable for its lifetime.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) previous_ = old;
         value ? ::setenv(name, value, 1) : ::unsetenv(name);
@@ -43,7 +44,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> previous_;
 };
@@ -68,7 +69,7 @@ inline QueuedEvent sampleEvent(std::string id, std::string occurredAt = "2025-03
 
 // Collects log records while alive.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         previousLevel_ = platform::minimumLogLevel();
         platform::setMinimumLogLevel(platform::LogLevel::debug);
@@ -93,7 +94,7 @@ public:
         return false;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<platform::LogRecord> records_;
     platform::LogLevel previousLevel_;
