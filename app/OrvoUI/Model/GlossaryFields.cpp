@@ -1,0 +1,96 @@
+// Normalising what a glossary file says about one entry: the term check, the
+// canonical alias text and language codes read from free text.
+#include "OrvoUI/Model/GlossaryImport.h"
+#include "OrvoUI/Model/GlossaryImportText.h"
+
+#include "Text/Text.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace OrvoUI::Model::GlossaryImport {
+namespace {
+
+using detail::split;
+using detail::trimWhiteSpace;
+using detail::trimWhiteSpaceAndLineEnds;
+
+const std::unordered_map<std::string, std::string>& names() {
+    static const std::unordered_map<std::string, std::string> table = {
+        {"vietnamese", "VI"}, {"english", "EN"}, {"chinese", "ZH"}, {"mandarin", "ZH"}, {"japanese", "JA"},
+        {"korean", "KO"},     {"french", "FR"},  {"german", "DE"},  {"spanish", "ES"},  {"thai", "TH"},
+        {"russian", "RU"},    {"all", "ALL"},    {"any", "ALL"},    {"mixed", "ALL"},
+        // Two words: only found when it is the whole language text.
+        {platform::text::nfc("ti\xE1\xBA\xBFng vi\xE1\xBB\x87t"), "VI"},
+    };
+    return table;
+}
+
+std::optional<std::string> languageCode(std::string_view word) {
+    const auto named = names().find(std::string(word));
+    if (named != names().end()) return named->second;
+    const std::vector<std::string_view> parts = split(word, {"-", "_"});
+    const std::string_view stem = parts.empty() ? word : parts.front();
+    const std::vector<std::string_view> letters = unicode::graphemes(stem);
+    if (letters.size() != 2) return std::nullopt;
+    for (std::string_view c : letters)
+        if (!unicode::isAlphabetic(unicode::firstScalar(c))) return std::nullopt;
+    return platform::text::uppercased(stem);
+}
+
+std::vector<std::string> unique(const std::vector<std::string>& items) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const std::string& s : items)
+        if (seen.insert(s).second) out.push_back(s);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> problem(std::string_view term) {
+    const std::string_view trimmed = trimWhiteSpaceAndLineEnds(term);
+    if (trimmed.empty()) return std::string("No term");
+    if (trimmed.size() > maximumTermCharacters && platform::text::graphemeCount(trimmed) > maximumTermCharacters)
+        return std::string("Longer than 80 characters");
+    return std::nullopt;
+}
+
+std::string normalisedAliases(std::string_view aliases) {
+    std::vector<std::string> kept;
+    std::unordered_set<std::string> seen;
+    for (std::string_view piece : split(aliases, {",", ";", "|", "\n"})) {
+        const std::string_view alias = trimWhiteSpaceAndLineEnds(piece);
+        if (alias.empty()) continue;
+        if (seen.insert(platform::text::lowercased(alias)).second) kept.emplace_back(alias);
+    }
+    return unicode::join(kept, ", ");
+}
+
+std::vector<std::string> aliasList(std::string_view aliases) {
+    const std::string canonical = normalisedAliases(aliases);
+    std::vector<std::string> out;
+    for (std::string_view piece : split(canonical, {","})) out.emplace_back(trimWhiteSpace(piece));
+    return out;
+}
+
+std::vector<std::string> languages(std::string_view text) {
+    // A name of several words ("tiếng việt") as the whole text.
+    const std::string whole = platform::text::nfc(platform::text::lowercased(trimWhiteSpaceAndLineEnds(text)));
+    if (whole.find(' ') != std::string::npos) {
+        const auto named = names().find(whole);
+        if (named != names().end()) return {named->second};
+    }
+    std::vector<std::string> codes;
+    for (std::string_view piece : split(text, {",", ";", "|", "/", "&", "+", " ", "\n"})) {
+        const std::string word = platform::text::lowercased(trimWhiteSpace(piece));
+        if (word.empty()) continue;
+        if (auto code = languageCode(word)) codes.push_back(std::move(*code));
+    }
+    return unique(codes);
+}
+
+std::string Row::languageText() const { return unicode::join(languages, "|"); }
+
+}  // namespace OrvoUI::Model::GlossaryImport

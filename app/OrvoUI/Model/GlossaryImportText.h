@@ -1,0 +1,31 @@
+#pragma once
+// Character classes the glossary import trims and splits with (internal to
+// the import's sources).
+
+#include "OrvoUI/Model/UnicodeText.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OrvoUI::Model::GlossaryImport::detail {
+
+// A character whose first code point ends a line: LF, VT, FF, CR (CR LF is
+// one character), NEL, LS or PS.
+bool isLineEnd(std::string_view character);
+
+// Trims code points at both ends: `white space` is the space separators and
+// the tab; `white space and line ends` adds U+000A to U+000D, NEL, LS and PS.
+std::string_view trimWhiteSpace(std::string_view text);
+std::string_view trimWhiteSpaceAndLineEnds(std::string_view text);
+
+// Splits at characters equal to one of `separators` (each one character),
+// dropping empty pieces.
+std::vector<std::string_view> split(std::string_view text, const std::vector<std::string_view>& separators);
+
+// Lines split at every line end, empty lines kept.
+std::vector<std::string_view> lines(std::string_view text);
+
+bool containsCharacter(std::string_view text, std::string_view character);
+
+}  // namespace OrvoUI::Model::GlossaryImport::detail

@@ -1,0 +1,156 @@
+// Delimited text records and the character classes of the glossary import.
+#include "OrvoUI/Model/GlossaryImport.h"
+#include "OrvoUI/Model/GlossaryImportText.h"
+
+#include "Text/Text.h"
+
+#include <unicode/utf8.h>
+
+namespace OrvoUI::Model::GlossaryImport {
+namespace detail {
+namespace {
+
+bool isSpaceOrTab(char32_t c) { return c == U'\t' || unicode::isSpaceSeparator(c); }
+
+bool isLineEndScalar(char32_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+template <class Predicate>
+std::string_view trim(std::string_view text, Predicate trimmed) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT_OR_FFFD(s, next, length, c);
+        if (!trimmed(static_cast<char32_t>(c))) break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV_OR_FFFD(s, begin, previous, c);
+        if (!trimmed(static_cast<char32_t>(c))) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+}  // namespace
+
+bool isLineEnd(std::string_view character) { return isLineEndScalar(unicode::firstScalar(character)); }
+
+std::string_view trimWhiteSpace(std::string_view text) { return trim(text, isSpaceOrTab); }
+
+std::string_view trimWhiteSpaceAndLineEnds(std::string_view text) {
+    return trim(text, [](char32_t c) { return isSpaceOrTab(c) || isLineEndScalar(c); });
+}
+
+std::vector<std::string_view> split(std::string_view text, const std::vector<std::string_view>& separators) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::string_view c : unicode::graphemes(text)) {
+        const auto at = static_cast<std::size_t>(c.data() - text.data());
+        bool separator = false;
+        for (std::string_view s : separators) separator = separator || c == s;
+        if (!separator) continue;
+        if (at > start) pieces.push_back(text.substr(start, at - start));
+        start = at + c.size();
+    }
+    if (text.size() > start) pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::string_view c : unicode::graphemes(text)) {
+        if (!isLineEnd(c)) continue;
+        const auto at = static_cast<std::size_t>(c.data() - text.data());
+        out.push_back(text.substr(start, at - start));
+        start = at + c.size();
+    }
+    out.push_back(text.substr(start));
+    return out;
+}
+
+bool containsCharacter(std::string_view text, std::string_view character) {
+    if (text.find(character) == std::string_view::npos) return false;
+    for (std::string_view c : unicode::graphemes(text))
+        if (c == character) return true;
+    return false;
+}
+
+}  // namespace detail
+
+std::string firstLine(std::string_view text) {
+    for (std::string_view line : detail::lines(text))
+        if (!line.empty()) return std::string(line);
+    return {};
+}
+
+std::string_view delimiter(std::string_view text) {
+    const std::string first = firstLine(text);
+    std::size_t semicolons = 0;
+    std::size_t commas = 0;
+    for (std::string_view c : unicode::graphemes(first)) {
+        if (c == ";") ++semicolons;
+        if (c == ",") ++commas;
+    }
+    return semicolons > commas ? ";" : ",";
+}
+
+std::vector<Record> records(std::string_view text, std::string_view delimiter) {
+    const std::vector<std::string_view> chars = unicode::graphemes(text);
+    // Canonically equivalent characters are equal.
+    const std::string wanted = platform::text::nfc(delimiter);
+    const auto isDelimiter = [&](std::string_view c) {
+        return c == wanted || (static_cast<unsigned char>(c[0]) >= 0x80 && platform::text::nfc(c) == wanted);
+    };
+    std::vector<Record> out;
+    std::vector<std::string> fields;
+    std::string field;
+    bool inQuotes = false;
+    std::int64_t line = 1;
+    std::int64_t recordLine = 1;
+    const auto endRecord = [&] {
+        fields.push_back(std::move(field));
+        field.clear();
+        if (!(fields.size() == 1 && fields[0].empty())) out.push_back({std::move(fields), recordLine});
+        fields.clear();
+    };
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const std::string_view c = chars[i];
+        if (inQuotes) {
+            if (c == "\"") {
+                if (i + 1 < chars.size() && chars[i + 1] == "\"") {
+                    field.push_back('"');
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                field.append(c);
+                if (detail::isLineEnd(c)) ++line;
+            }
+        } else if (c == "\"" && field.empty()) {
+            inQuotes = true;
+        } else if (isDelimiter(c)) {
+            fields.push_back(std::move(field));
+            field.clear();
+        } else if (detail::isLineEnd(c)) {
+            endRecord();
+            ++line;
+            recordLine = line;
+        } else {
+            field.append(c);
+        }
+    }
+    if (!(field.empty() && fields.empty())) endRecord();
+    return out;
+}
+
+}  // namespace OrvoUI::Model::GlossaryImport
