@@ -1,0 +1,132 @@
+#include "AudioCommon/DownloadAttempts.h"
+
+#include "AudioCommon/AudioModelError.h"
+#include "AudioCommon/DownloadError.h"
+#include "AudioCommon/DownloadSettings.h"
+#include "AudioCommon/ManifestTransfer.h"
+#include "Error/Error.h"
+#include "Http/HttpError.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace AudioCommon::HuggingFaceDownloader {
+
+const std::vector<std::int64_t>& downloadRetryDelaysSeconds() {
+    static const std::vector<std::int64_t> delays{5, 15, 30, 60};
+    return delays;
+}
+
+bool isLikelyNetworkFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadError& e) {
+        return e.kind() == DownloadError::Kind::networkUnavailable ||
+               e.kind() == DownloadError::Kind::stalled;
+    } catch (const platform::http::HttpError& e) {
+        using Kind = platform::http::HttpError::Kind;
+        return e.kind() == Kind::timedOut || e.kind() == Kind::connectionFailed ||
+               e.kind() == Kind::transferFailed;
+    } catch (...) {
+        return false;
+    }
+}
+
+void withDownloadStallGuard(const std::string& modelId, std::int64_t stallTimeoutSeconds,
+                            const GuardedBody& body, const DownloadContext& context) {
+    platform::Clock& clock = *context.clock;
+    std::mutex mutex;
+    double last = clock.now();
+    const MarkProgress mark = [&](double) {
+        std::lock_guard lock(mutex);
+        last = clock.now();
+    };
+
+    std::stop_source bodyStop;
+    std::stop_callback forward(context.stop, [&bodyStop] { bodyStop.request_stop(); });
+    std::atomic<bool> stalled{false};
+    const double interval =
+        stallTimeoutSeconds > 2 ? static_cast<double>(stallTimeoutSeconds / 3) : 1.0;
+    std::jthread watchdog([&](std::stop_token stop) {
+        try {
+            while (true) {
+                clock.sleepFor(interval, stop);
+                std::lock_guard lock(mutex);
+                if (clock.now() - last >= static_cast<double>(stallTimeoutSeconds)) {
+                    stalled = true;
+                    bodyStop.request_stop();
+                    return;
+                }
+            }
+        } catch (const platform::CancellationError&) {
+        }
+    });
+    auto stopWatchdog = [&watchdog] {
+        watchdog.request_stop();
+        if (watchdog.joinable()) watchdog.join();
+    };
+
+    try {
+        body(mark, context.withStop(bodyStop.get_token()));
+    } catch (...) {
+        stopWatchdog();
+        if (stalled && !context.stop.stop_requested()) {
+            throw DownloadError::stalled(modelId, stallTimeoutSeconds);
+        }
+        throw;
+    }
+    stopWatchdog();
+}
+
+void withDownloadStallGuardIfInProcess(const std::string& modelId, const GuardedBody& body,
+                                       const DownloadContext& context) {
+    withDownloadStallGuard(modelId, downloadStallTimeoutSeconds(), body, context);
+}
+
+void performDownload(const std::string& modelId, const std::filesystem::path& directory,
+                     const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                     const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,
+                     const DownloadContext& context) {
+    const std::vector<std::int64_t>& delays =
+        retryDelaysSeconds ? *retryDelaysSeconds : downloadRetryDelaysSeconds();
+    for (std::size_t attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            withDownloadStallGuardIfInProcess(
+                modelId,
+                [&](const MarkProgress& mark, const DownloadContext& attemptContext) {
+                    RepoSelection selection = resolve(attemptContext);
+                    mark(0.0);
+                    downloadManifestFiles(
+                        selection.files, modelId, directory,
+                        [&](double fraction, std::int64_t completed, std::int64_t total,
+                            const std::string& file) {
+                            mark(fraction);
+                            if (progressHandler) progressHandler(fraction, completed, total, file);
+                        },
+                        attemptContext, selection.commit.value_or("main"));
+                },
+                context);
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A cancelled download says so, whatever the attempt was doing.
+        if (context.stop.stop_requested()) throw platform::CancellationError();
+        if (attempt <= delays.size()) {
+            std::int64_t delay = delays[attempt - 1];
+            if (delay > 0) context.clock->sleepFor(static_cast<double>(delay), context.stop);
+            continue;
+        }
+        const std::string description = describeError(failure);
+        if (isLikelyNetworkFailure(failure)) {
+            throw DownloadError::networkUnavailable(modelId, description);
+        }
+        throw DownloadError::failedToDownload(
+            modelId + " after " + std::to_string(attempt) + " attempt" + (attempt == 1 ? "" : "s") +
+            " (target: " + directory.string() + "): " + description);
+    }
+}
+
+}  // namespace AudioCommon::HuggingFaceDownloader

@@ -1,0 +1,48 @@
+#pragma once
+// The engine every online model download runs through: whole attempts (list,
+// then transfer what is missing) repeated after fixed pauses, each guarded
+// against a transfer that stops making progress, and the last failure turned
+// into networkUnavailable or a failedToDownload naming the attempts.
+
+#include "AudioCommon/DownloadContext.h"
+#include "AudioCommon/RepoManifest.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace AudioCommon::HuggingFaceDownloader {
+
+// Pauses after failed attempts 1 to 4.
+const std::vector<std::int64_t>& downloadRetryDelaysSeconds();
+
+// Lists the repository and selects what to fetch; called once per attempt,
+// with the attempt's context (whose stop token also fires on a stall).
+using ResolveOperation = std::function<RepoSelection(const DownloadContext& context)>;
+using MarkProgress = std::function<void(double fraction)>;
+using GuardedBody = std::function<void(const MarkProgress& mark, const DownloadContext& context)>;
+
+// Throws the last attempt's classified error; CancellationError as soon as
+// the context's stop token fires.
+void performDownload(const std::string& modelId, const std::filesystem::path& directory,
+                     const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                     const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,
+                     const DownloadContext& context);
+
+bool isLikelyNetworkFailure(const std::exception_ptr& error);
+
+// Runs the body with a watchdog that stops it with DownloadError::stalled when
+// no progress is marked for stallTimeoutSeconds on the context's clock.
+void withDownloadStallGuard(const std::string& modelId, std::int64_t stallTimeoutSeconds,
+                            const GuardedBody& body, const DownloadContext& context);
+
+// The guard with HF_DOWNLOAD_STALL_TIMEOUT (background transfers, which would
+// run unguarded, are not available here).
+void withDownloadStallGuardIfInProcess(const std::string& modelId, const GuardedBody& body,
+                                       const DownloadContext& context);
+
+}  // namespace AudioCommon::HuggingFaceDownloader

@@ -1,0 +1,159 @@
+#include "AudioCommon/ManifestTransfer.h"
+
+#include "AudioCommon/DownloadError.h"
+#include "AudioCommon/DownloadSettings.h"
+#include "AudioCommon/RangedDownload.h"
+#include "Http/Client.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace AudioCommon::HuggingFaceDownloader {
+
+namespace {
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    if (b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return a + b;
+}
+
+class Reporter {
+  public:
+    Reporter(std::int64_t total, const ByteProgressHandler& handler)
+        : total_(total), handler_(handler) {}
+
+    void operator()(std::int64_t completed, const std::string& path) const {
+        if (!handler_) return;
+        if (total_ < 1) {
+            handler_(1.0, completed, total_, path);
+            return;
+        }
+        std::int64_t count = std::clamp<std::int64_t>(completed, 0, total_);
+        handler_(static_cast<double>(count) / static_cast<double>(total_), count, total_, path);
+    }
+
+  private:
+    std::int64_t total_;
+    const ByteProgressHandler& handler_;
+};
+
+}  // namespace
+
+void verifyDownloaded(const RepoFile& file, const ConfinedFolder& folder, const std::string& name,
+                      const std::string& modelId) {
+    const std::string label = modelId + "/" + file.path;
+    std::int64_t size = folder.fileSize(name);
+    if (size != file.size) {
+        folder.remove(name);
+        throw DownloadError::failedToDownload(label + ": wrote " + std::to_string(size) +
+                                              " bytes, expected " + std::to_string(file.size));
+    }
+    if (!file.sha256) return;
+    std::optional<std::string> actual;
+    try {
+        UniqueFd fd = folder.openFile(name, O_RDONLY);
+        actual = descriptorSHA256(fd.get());
+    } catch (const std::exception&) {
+    }
+    if (!actual) {
+        // Left in place it would pass the next attempt's size check unverified.
+        folder.remove(name);
+        throw DownloadError::failedToDownload(label + ": could not read the file to verify it");
+    }
+    if (*actual != *file.sha256) {
+        folder.remove(name);
+        throw DownloadError::checksumMismatch(label, *file.sha256, *actual);
+    }
+}
+
+void downloadWhole(const RepoFile& file, const std::string& modelId,
+                   const ConfinedFolder& destinationFolder, const std::string& name,
+                   const ConfinedFolder& modelFolder, const DownloadContext& context,
+                   const std::string& revision) {
+    const std::string url = resolveURL(modelId, file.path, revision);
+    const std::string label = modelId + "/" + file.path;
+    ConfinedFolder staging = modelFolder.subfolder(stagingFolderName, true);
+    const std::string temporary = stagingFileName(file.path) + ".whole";
+    staging.remove(temporary);
+    UniqueFd out = staging.openFile(temporary, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const std::filesystem::path temporaryPath = staging.path() / temporary;
+    try {
+        std::int64_t offset = 0;
+        platform::http::StreamHandler handler;
+        handler.onHead = [&label](const platform::http::ResponseHead& head) {
+            if (head.status < 200 || head.status > 299) {
+                throw DownloadError::failedToDownload(label + ": HTTP " +
+                                                      std::to_string(head.status));
+            }
+            return true;
+        };
+        handler.onBody = [&](std::span<const std::uint8_t> bytes) {
+            writeAllAt(out.get(), bytes, offset, temporaryPath);
+            offset += static_cast<std::int64_t>(bytes.size());
+            return true;
+        };
+        context.http->send(hubRequest(url, fileRequestIdleTimeoutSeconds), handler, context.stop);
+        (void)::fsync(out.get());
+        out.reset();
+        destinationFolder.remove(name);
+        staging.moveTo(temporary, destinationFolder, name);
+    } catch (...) {
+        out.reset();
+        staging.remove(temporary);
+        throw;
+    }
+}
+
+void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string& modelId,
+                           const std::filesystem::path& folder,
+                           const ByteProgressHandler& progressHandler,
+                           const DownloadContext& context, const std::string& revision) {
+    std::int64_t total = 0;
+    for (const RepoFile& file : files)
+        total = saturatingAdd(total, std::max<std::int64_t>(file.size, 0));
+    const Reporter report(total, progressHandler);
+    std::int64_t completed = 0;
+    const std::int64_t threshold = rangedDownloadThresholdBytes();
+    std::optional<ConfinedFolder> modelFolder;
+
+    for (const RepoFile& file : files) {
+        const std::string path = validatedRelativePath(file.path);
+        // The lexical check of the Part; the descriptor walk below is what
+        // keeps links from leading outside.
+        validatedLocalPath(folder, path);
+        if (!modelFolder) {
+            std::filesystem::create_directories(folder);
+            modelFolder.emplace(ConfinedFolder::open(folder));
+        }
+        const std::size_t slash = path.rfind('/');
+        const std::string parentPath = slash == std::string::npos ? "" : path.substr(0, slash);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        ConfinedFolder parent = modelFolder->subfolder(parentPath, true);
+
+        if (parent.fileSize(name) == file.size) {
+            completed = saturatingAdd(completed, std::max<std::int64_t>(file.size, 0));
+            report(completed, file.path);
+            continue;
+        }
+        report(completed, file.path);
+        if (context.stop.stop_requested()) throw platform::CancellationError();
+        if (file.size < threshold) {
+            downloadWhole(file, modelId, parent, name, *modelFolder, context, revision);
+        } else {
+            downloadRanged(file, modelId, parent, name, *modelFolder, completed, total,
+                           progressHandler, context, revision);
+        }
+        verifyDownloaded(file, parent, name, modelId);
+        completed = saturatingAdd(completed, std::max<std::int64_t>(file.size, 0));
+        report(completed, file.path);
+    }
+    removeStagingDirectoryIfEmpty(folder);
+    if (total == 0 && progressHandler) progressHandler(1.0, 0, 0, "");
+}
+
+}  // namespace AudioCommon::HuggingFaceDownloader

@@ -1,0 +1,330 @@
+#include "AudioCommon/RangedDownload.h"
+
+#include "AudioCommon/DownloadError.h"
+#include "AudioCommon/DownloadSettings.h"
+#include "Files/Files.h"
+#include "Http/Client.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace AudioCommon {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const ConfinedFolder& folder, const std::string& name) {
+    UniqueFd fd = folder.openFile(name, O_RDONLY);
+    std::string text;
+    char buffer[4096];
+    while (true) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::runtime_error("unreadable sidecar");
+        if (got == 0) return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+        // A sidecar lists chunk numbers only; anything huge is not ours.
+        if (text.size() > 16 * 1024 * 1024) throw std::runtime_error("oversized sidecar");
+    }
+}
+
+}  // namespace
+
+ChunkedFileWriter::ChunkedFileWriter(const ConfinedFolder& stagingFolder, std::string stagingName,
+                                     std::string sidecarName, std::int64_t totalSize,
+                                     int chunkCount, std::string commit)
+    : folder_(stagingFolder.subfolder("", false)),
+      stagingName_(std::move(stagingName)),
+      sidecarName_(std::move(sidecarName)),
+      commit_(std::move(commit)),
+      chunkCount_(chunkCount) {
+    const fs::path stagingPath = folder_.path() / stagingName_;
+    auto existing = folder_.status(stagingName_);
+    if (existing && S_ISREG(existing->st_mode) && existing->st_size == totalSize) {
+        resumedExistingFile_ = true;
+        completed_ = readSidecarLocked();
+        try {
+            handle_ = folder_.openFile(stagingName_, O_WRONLY);
+        } catch (const platform::files::FileError&) {
+            throw DownloadError::failedToDownload("could not open staging file at " +
+                                                  stagingPath.string());
+        }
+    } else {
+        folder_.remove(stagingName_);
+        folder_.remove(sidecarName_);
+        try {
+            handle_ = folder_.openFile(stagingName_, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        } catch (const platform::files::FileError&) {
+            throw DownloadError::failedToDownload("could not create staging file at " +
+                                                  stagingPath.string());
+        }
+        // Sized once, so chunks land at their offsets without growing it.
+        (void)::ftruncate(handle_.get(), static_cast<off_t>(std::max<std::int64_t>(totalSize, 0)));
+    }
+}
+
+ChunkedFileWriter::~ChunkedFileWriter() {
+    close();
+}
+
+std::set<int> ChunkedFileWriter::completed() const {
+    std::lock_guard lock(mutex_);
+    return completed_;
+}
+
+std::string ChunkedFileWriter::sidecarText(const std::set<int>& chunks, const std::string& commit) {
+    nlohmann::ordered_json object;
+    object["commit"] = commit;
+    object["chunks"] = nlohmann::json::array();
+    for (int chunk : chunks) object["chunks"].push_back(chunk);
+    return object.dump();
+}
+
+std::set<int> ChunkedFileWriter::readSidecarLocked() const {
+    std::set<int> chunks;
+    try {
+        nlohmann::json object =
+            nlohmann::json::parse(readText(folder_, sidecarName_), nullptr, false);
+        if (object.is_discarded() || !object.is_object()) return {};
+        auto commit = object.find("commit");
+        auto list = object.find("chunks");
+        if (commit == object.end() || !commit->is_string() || *commit != commit_) return {};
+        if (list == object.end() || !list->is_array()) return {};
+        for (const auto& value : *list) {
+            if (!value.is_number_integer()) return {};
+            auto index = value.get<std::int64_t>();
+            if (index >= 0 && index < chunkCount_) chunks.insert(static_cast<int>(index));
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return chunks;
+}
+
+void ChunkedFileWriter::write(std::span<const std::uint8_t> bytes, std::int64_t offset,
+                              int chunkIndex) {
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+        throw DownloadError::failedToDownload("write after close on chunk " +
+                                              std::to_string(chunkIndex));
+    }
+    const fs::path stagingPath = folder_.path() / stagingName_;
+    writeAllAt(handle_.get(), bytes, offset, stagingPath);
+    // The sidecar may only promise bytes that are on storage.
+    if (::fdatasync(handle_.get()) != 0) {
+        int err = errno;
+        throw platform::files::FileError("sync failed", stagingPath, err);
+    }
+    completed_.insert(chunkIndex);
+    try {
+        folder_.writeAtomically(sidecarName_, sidecarText(completed_, commit_));
+    } catch (const std::exception&) {
+        // The chunk stays done for this writer; a later attempt would only
+        // fetch it again.
+    }
+}
+
+void ChunkedFileWriter::close() {
+    std::lock_guard lock(mutex_);
+    closeLocked();
+}
+
+void ChunkedFileWriter::closeLocked() {
+    if (closed_) return;
+    closed_ = true;
+    if (handle_) (void)::fsync(handle_.get());
+    handle_.reset();
+}
+
+RangedDownloadProgress::RangedDownloadProgress(std::int64_t completedBeforeFile,
+                                               std::int64_t totalBytes, std::string fileName,
+                                               ByteProgressHandler progressHandler)
+    : completedBeforeFile_(completedBeforeFile),
+      totalBytes_(totalBytes),
+      fileName_(std::move(fileName)),
+      progressHandler_(std::move(progressHandler)) {}
+
+void RangedDownloadProgress::addCompletedBytes(std::int64_t bytes) {
+    std::lock_guard lock(mutex_);
+    fileCompletedBytes_ += bytes;
+    reportIfNeededLocked();
+}
+
+void RangedDownloadProgress::addCompletedBytesForSlot(std::int64_t bytes, int slot) {
+    std::lock_guard lock(mutex_);
+    if (!completedSlots_.insert(slot).second) return;
+    inFlightBytesBySlot_.erase(slot);
+    fileCompletedBytes_ += bytes;
+    reportIfNeededLocked();
+}
+
+void RangedDownloadProgress::updateInFlightBytes(std::int64_t received, int slot,
+                                                 std::int64_t expectedBytes) {
+    std::lock_guard lock(mutex_);
+    if (completedSlots_.count(slot)) return;
+    std::int64_t limit = std::max<std::int64_t>(expectedBytes, 0);
+    std::int64_t value = std::clamp<std::int64_t>(received, 0, limit);
+    std::int64_t& entry = inFlightBytesBySlot_[slot];
+    entry = std::max(entry, value);
+    reportIfNeededLocked();
+}
+
+void RangedDownloadProgress::reportIfNeededLocked() {
+    std::int64_t inFlight = 0;
+    for (const auto& [slot, bytes] : inFlightBytesBySlot_) inFlight += bytes;
+    std::int64_t done = completedBeforeFile_ + fileCompletedBytes_ + inFlight;
+    auto megabytes = static_cast<std::int64_t>(std::round(static_cast<double>(done) / 1e6));
+    if (done < totalBytes_ && megabytes == lastReportedMegabytes_) return;
+    lastReportedMegabytes_ = megabytes;
+    std::int64_t reported = done;
+    double fraction = 1.0;
+    if (totalBytes_ > 0) {
+        reported = std::clamp<std::int64_t>(done, 0, totalBytes_);
+        fraction = static_cast<double>(reported) / static_cast<double>(totalBytes_);
+    }
+    if (progressHandler_) progressHandler_(fraction, reported, totalBytes_, fileName_);
+}
+
+namespace HuggingFaceDownloader {
+
+std::vector<DownloadChunk> makeDownloadChunks(std::int64_t fileSize, std::int64_t chunkBytes) {
+    std::vector<DownloadChunk> chunks;
+    if (fileSize <= 0 || chunkBytes <= 0) return chunks;
+    int index = 0;
+    for (std::int64_t start = 0; start < fileSize; ++index) {
+        std::int64_t end = start + std::min(chunkBytes, fileSize - start) - 1;
+        chunks.push_back(DownloadChunk{index, start, end});
+        start = end + 1;
+    }
+    return chunks;
+}
+
+std::string stableDiscriminator(std::string_view text) {
+    std::uint32_t hash = 0x84222325u;
+    for (unsigned char byte : text) {
+        hash ^= byte;
+        hash *= 0x1b3u;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", hash);
+    return digits;
+}
+
+std::string stagingFileName(std::string_view repositoryPath) {
+    std::string flattened(repositoryPath);
+    std::replace(flattened.begin(), flattened.end(), '/', '_');
+    return stableDiscriminator(repositoryPath) + "-" + flattened;
+}
+
+std::int64_t localFileSize(const fs::path& path) {
+    struct ::stat info {};
+    if (::stat(path.c_str(), &info) != 0) return 0;
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+void downloadRanged(const RepoFile& file, const std::string& modelId,
+                    const ConfinedFolder& destinationFolder, const std::string& destinationName,
+                    const ConfinedFolder& modelFolder, std::int64_t completedBeforeFile,
+                    std::int64_t totalBytes, const ByteProgressHandler& progressHandler,
+                    const DownloadContext& context, const std::string& revision) {
+    ConfinedFolder staging = modelFolder.subfolder(stagingFolderName, true);
+    const std::string stagingName = stagingFileName(file.path);
+    const std::string sidecarName = stagingName + ".chunks";
+    const std::vector<DownloadChunk> plan =
+        makeDownloadChunks(file.size, rangedDownloadChunkBytes());
+    ChunkedFileWriter writer(staging, stagingName, sidecarName, file.size,
+                             static_cast<int>(plan.size()), revision);
+
+    const std::set<int> alreadyDone = writer.completed();
+    RangedDownloadProgress progress(completedBeforeFile, totalBytes, file.path, progressHandler);
+    std::vector<DownloadChunk> remaining;
+    for (const DownloadChunk& chunk : plan) {
+        if (alreadyDone.count(chunk.index)) {
+            progress.addCompletedBytes(chunk.length());
+        } else {
+            remaining.push_back(chunk);
+        }
+    }
+
+    if (!remaining.empty()) {
+        const std::string url = resolveURL(modelId, file.path, revision);
+        const std::string label = modelId + "/" + file.path;
+        // One buffer per chunk in flight: memory stays within concurrency ×
+        // chunk size, since a buffer is released as soon as it is written.
+        std::vector<std::vector<std::uint8_t>> buffers(remaining.size());
+        std::vector<platform::http::Transfer> transfers(remaining.size());
+        for (std::size_t i = 0; i < remaining.size(); ++i) {
+            const DownloadChunk& chunk = remaining[i];
+            platform::http::Transfer& transfer = transfers[i];
+            transfer.request = hubRequest(url, fileRequestIdleTimeoutSeconds);
+            transfer.request.headers.emplace_back(
+                "Range", "bytes=" + std::to_string(chunk.start) + "-" + std::to_string(chunk.end));
+            const std::string part = label + " part " + std::to_string(chunk.index);
+            transfer.handler.onHead = [part, &buffers, i,
+                                       chunk](const platform::http::ResponseHead& head) {
+                if (head.status != 206) {
+                    throw DownloadError::failedToDownload(part + ": expected HTTP 206, got " +
+                                                          std::to_string(head.status));
+                }
+                buffers[i].reserve(static_cast<std::size_t>(chunk.length()));
+                return true;
+            };
+            transfer.handler.onBody = [part, &buffers, i,
+                                       chunk](std::span<const std::uint8_t> bytes) {
+                std::vector<std::uint8_t>& buffer = buffers[i];
+                buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+                if (static_cast<std::int64_t>(buffer.size()) > chunk.length()) {
+                    throw DownloadError::failedToDownload(
+                        part + ": got " + std::to_string(buffer.size()) + " bytes, expected " +
+                        std::to_string(chunk.length()));
+                }
+                return true;
+            };
+        }
+        try {
+            context.http->sendAll(
+                transfers, static_cast<std::size_t>(std::max(downloadRangeConcurrency(), 1)),
+                [&](std::size_t i, platform::http::Response&) {
+                    const DownloadChunk& chunk = remaining[i];
+                    std::vector<std::uint8_t> buffer = std::move(buffers[i]);
+                    if (static_cast<std::int64_t>(buffer.size()) != chunk.length()) {
+                        throw DownloadError::failedToDownload(
+                            label + " part " + std::to_string(chunk.index) + ": got " +
+                            std::to_string(buffer.size()) + " bytes, expected " +
+                            std::to_string(chunk.length()));
+                    }
+                    writer.write(buffer, chunk.start, chunk.index);
+                    progress.addCompletedBytes(chunk.length());
+                },
+                context.stop);
+        } catch (...) {
+            writer.close();
+            throw;
+        }
+    }
+
+    writer.close();
+    destinationFolder.remove(destinationName);
+    staging.moveTo(stagingName, destinationFolder, destinationName);
+    staging.remove(sidecarName);
+}
+
+void removeStagingDirectoryIfEmpty(const fs::path& modelFolder) {
+    std::error_code error;
+    const fs::path staging = modelFolder / std::string(stagingFolderName);
+    fs::directory_iterator it(staging, error);
+    if (error || it != fs::directory_iterator()) return;
+    fs::remove(staging, error);
+}
+
+}  // namespace HuggingFaceDownloader
+
+}  // namespace AudioCommon

@@ -1,0 +1,134 @@
+#pragma once
+// Large files arrive as numbered byte ranges written into a pre-sized staging
+// file under the model folder's ".incomplete", with a sidecar recording the
+// chunks already on disk, so a later attempt fetches only what is missing.
+
+#include "AudioCommon/ConfinedFolder.h"
+#include "AudioCommon/DownloadContext.h"
+#include "AudioCommon/RepoManifest.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace AudioCommon {
+
+struct DownloadChunk {
+    int index = 0;
+    std::int64_t start = 0;
+    std::int64_t end = 0;  // inclusive
+
+    std::int64_t length() const { return end - start + 1; }
+    bool operator==(const DownloadChunk&) const = default;
+};
+
+// One per staging file. The sidecar holds the completed chunk indices and the
+// commit they were fetched at; a chunk is listed only after its bytes were
+// synced to storage, and the sidecar is replaced atomically and synced.
+class ChunkedFileWriter {
+  public:
+    // Resumes a staging file of exactly totalSize whose sidecar names the same
+    // commit; otherwise starts over with a fresh file of that size. Throws
+    // DownloadError.
+    ChunkedFileWriter(const ConfinedFolder& stagingFolder, std::string stagingName,
+                      std::string sidecarName, std::int64_t totalSize, int chunkCount,
+                      std::string commit);
+    ~ChunkedFileWriter();
+    ChunkedFileWriter(const ChunkedFileWriter&) = delete;
+    ChunkedFileWriter& operator=(const ChunkedFileWriter&) = delete;
+
+    bool resumedExistingFile() const { return resumedExistingFile_; }
+    std::set<int> completed() const;
+
+    // Writes one chunk's bytes at their offset, syncs them and records the
+    // chunk. Throws DownloadError after close(), FileError when the write or
+    // sync fails (nothing is recorded then).
+    void write(std::span<const std::uint8_t> bytes, std::int64_t offset, int chunkIndex);
+    // Syncs and closes the file; idempotent.
+    void close();
+
+    // The sidecar's text for a set of chunks at a commit.
+    static std::string sidecarText(const std::set<int>& chunks, const std::string& commit);
+
+  private:
+    std::set<int> readSidecarLocked() const;
+    void closeLocked();
+
+    bool resumedExistingFile_ = false;
+    mutable std::mutex mutex_;
+    ConfinedFolder folder_;
+    std::string stagingName_;
+    std::string sidecarName_;
+    std::string commit_;
+    UniqueFd handle_;
+    int chunkCount_ = 0;
+    std::set<int> completed_;
+    bool closed_ = false;
+};
+
+// Progress within one ranged file, reported at most once per decimal megabyte
+// and always when the total is reached. Calls are serialised; the handler runs
+// under the object's lock and must not call back into it.
+class RangedDownloadProgress {
+  public:
+    RangedDownloadProgress(std::int64_t completedBeforeFile, std::int64_t totalBytes,
+                           std::string fileName, ByteProgressHandler progressHandler);
+
+    void addCompletedBytes(std::int64_t bytes);
+    // For transports that report chunks by slot while they run.
+    void addCompletedBytesForSlot(std::int64_t bytes, int slot);
+    void updateInFlightBytes(std::int64_t received, int slot, std::int64_t expectedBytes);
+
+  private:
+    void reportIfNeededLocked();
+
+    std::mutex mutex_;
+    std::int64_t completedBeforeFile_;
+    std::int64_t totalBytes_;
+    std::string fileName_;
+    ByteProgressHandler progressHandler_;
+    std::int64_t fileCompletedBytes_ = 0;
+    std::map<int, std::int64_t> inFlightBytesBySlot_;
+    std::set<int> completedSlots_;
+    std::int64_t lastReportedMegabytes_ = -1;
+};
+
+namespace HuggingFaceDownloader {
+
+inline constexpr std::string_view stagingFolderName = ".incomplete";
+inline constexpr double fileRequestIdleTimeoutSeconds = 120;
+
+std::vector<DownloadChunk> makeDownloadChunks(std::int64_t fileSize, std::int64_t chunkBytes);
+
+// Low 32 bits of FNV-1a 64 over the UTF-8 bytes, as eight hex digits.
+std::string stableDiscriminator(std::string_view text);
+
+// The staging file's name for a repository path: discriminator, "-", the path
+// with "/" turned into "_".
+std::string stagingFileName(std::string_view repositoryPath);
+
+// Size of the item; 0 when missing or unreadable.
+std::int64_t localFileSize(const std::filesystem::path& path);
+
+// Fetches a file in chunks, at most HF_DOWNLOAD_RANGE_CONCURRENCY at once, into
+// the staging folder of modelFolder, then moves it to destinationName inside
+// destinationFolder. On failure the staging file and sidecar stay for the next
+// attempt.
+void downloadRanged(const RepoFile& file, const std::string& modelId,
+                    const ConfinedFolder& destinationFolder, const std::string& destinationName,
+                    const ConfinedFolder& modelFolder, std::int64_t completedBeforeFile,
+                    std::int64_t totalBytes, const ByteProgressHandler& progressHandler,
+                    const DownloadContext& context, const std::string& revision = "main");
+
+// Removes the model folder's ".incomplete" when it is empty; never fails.
+void removeStagingDirectoryIfEmpty(const std::filesystem::path& modelFolder);
+
+}  // namespace HuggingFaceDownloader
+
+}  // namespace AudioCommon

@@ -1,0 +1,247 @@
+#include "AudioCommon/DownloadAttempts.h"
+#include "AudioCommon/DownloadError.h"
+#include "Clock/ManualClock.h"
+#include "DownloadTestSupport.h"
+#include "Error/Error.h"
+#include "Http/HttpError.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <thread>
+
+namespace AudioCommon::HuggingFaceDownloader {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::http::HttpError;
+using testing::ScopedEnv;
+using testing::TemporaryFolder;
+
+// Pauses on the test's own thread are recorded and pass at once; the
+// watchdog's sleeps (on its own thread) last until it is stopped.
+class RecordingClock final : public platform::Clock {
+  public:
+    double now() const override {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void sleep(double deadline, std::stop_token stop) override {
+        if (std::this_thread::get_id() == owner_) {
+            std::lock_guard lock(mutex_);
+            pauses.push_back(deadline - now_);
+            now_ = std::max(now_, deadline);
+            return;
+        }
+        std::mutex mutex;
+        std::condition_variable_any cv;
+        std::unique_lock lock(mutex);
+        cv.wait(lock, stop, [] { return false; });
+        throw platform::CancellationError();
+    }
+    std::vector<double> pauses;
+
+  private:
+    std::thread::id owner_ = std::this_thread::get_id();
+    mutable std::mutex mutex_;
+    double now_ = 0;
+};
+
+DownloadContext contextWith(std::shared_ptr<platform::Clock> clock, std::stop_token stop = {}) {
+    DownloadContext context = DownloadContext::standard(stop);
+    context.clock = std::move(clock);
+    return context;
+}
+
+TEST(DownloadAttempts, RetriesAfterTheGivenPauses) {
+    TemporaryFolder folder;
+    struct Case {
+        std::optional<std::vector<std::int64_t>> delays;
+        std::vector<double> pauses;
+        std::string attempts;
+    };
+    const Case cases[] = {
+        {std::nullopt, {5, 15, 30, 60}, "5 attempts"},
+        {std::vector<std::int64_t>{2}, {2}, "2 attempts"},
+        {std::vector<std::int64_t>{}, {}, "1 attempt "},
+        {std::vector<std::int64_t>{0, -1}, {}, "3 attempts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attempts);
+        auto clock = std::make_shared<RecordingClock>();
+        int calls = 0;
+        try {
+            performDownload(
+                "o/m", folder.path(), c.delays, {},
+                [&](const DownloadContext&) -> RepoSelection {
+                    ++calls;
+                    throw DownloadError::failedToDownload("o/m: tree listing HTTP 500");
+                },
+                contextWith(clock));
+            ADD_FAILURE() << "succeeded";
+        } catch (const DownloadError& error) {
+            EXPECT_EQ(error.kind(), DownloadError::Kind::failedToDownload);
+            EXPECT_EQ(std::string(error.what()),
+                      "Failed to download: o/m after " +
+                          c.attempts.substr(0, c.attempts.find_last_not_of(' ') + 1) +
+                          " (target: " + folder.path().string() +
+                          "): Failed to download: o/m: tree listing HTTP 500");
+        }
+        EXPECT_EQ(clock->pauses, c.pauses);
+        EXPECT_EQ(calls, static_cast<int>((c.delays ? c.delays->size() : 4) + 1));
+    }
+}
+
+TEST(DownloadAttempts, OnlyTheLastFailureIsClassified) {
+    TemporaryFolder folder;
+    const auto offline = [] {
+        return std::make_exception_ptr(HttpError(HttpError::Kind::connectionFailed, "h: refused"));
+    };
+    const auto mismatch = [] {
+        return std::make_exception_ptr(DownloadError::checksumMismatch("o/m/f", "a", "b"));
+    };
+    struct Case {
+        std::vector<std::exception_ptr> failures;
+        DownloadError::Kind kind;
+    };
+    const Case cases[] = {
+        {{mismatch(), offline()}, DownloadError::Kind::networkUnavailable},
+        {{offline(), mismatch()}, DownloadError::Kind::failedToDownload},
+        {{offline(), std::make_exception_ptr(DownloadError::stalled("o/m", 300))},
+         DownloadError::Kind::networkUnavailable},
+    };
+    for (const Case& c : cases) {
+        std::size_t call = 0;
+        try {
+            performDownload(
+                "o/m", folder.path(), std::vector<std::int64_t>{0}, {},
+                [&](const DownloadContext&) -> RepoSelection {
+                    std::rethrow_exception(c.failures.at(call++));
+                },
+                contextWith(std::make_shared<RecordingClock>()));
+            ADD_FAILURE();
+        } catch (const DownloadError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+        }
+    }
+
+    EXPECT_TRUE(isLikelyNetworkFailure(offline()));
+    EXPECT_TRUE(
+        isLikelyNetworkFailure(std::make_exception_ptr(HttpError(HttpError::Kind::timedOut, "h"))));
+    EXPECT_TRUE(isLikelyNetworkFailure(
+        std::make_exception_ptr(DownloadError::networkUnavailable("o/m", "x"))));
+    EXPECT_FALSE(isLikelyNetworkFailure(
+        std::make_exception_ptr(HttpError(HttpError::Kind::insecureUrl, "h"))));
+    EXPECT_FALSE(isLikelyNetworkFailure(std::make_exception_ptr(platform::CancellationError())));
+    EXPECT_FALSE(isLikelyNetworkFailure(mismatch()));
+    EXPECT_FALSE(isLikelyNetworkFailure(std::make_exception_ptr(std::runtime_error("x"))));
+}
+
+TEST(DownloadAttempts, CancellingDuringAPauseEndsAtOnce) {
+    TemporaryFolder folder;
+    auto clock = std::make_shared<platform::ManualClock>();
+    std::stop_source stop;
+    std::atomic<int> calls{0};
+    auto run = std::async(std::launch::async, [&] {
+        try {
+            performDownload(
+                "o/m", folder.path(), std::vector<std::int64_t>{30}, {},
+                [&](const DownloadContext&) -> RepoSelection {
+                    ++calls;
+                    throw DownloadError::failedToDownload("x");
+                },
+                contextWith(clock, stop.get_token()));
+        } catch (const platform::CancellationError&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    });
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (calls == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    stop.request_stop();
+    ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(run.get());
+    EXPECT_EQ(calls, 1);
+    EXPECT_DOUBLE_EQ(clock->now(), 0);
+}
+
+// A body that waits until it is stopped, then reports cancellation.
+void waitUntilStopped(const DownloadContext& context) {
+    std::mutex mutex;
+    std::condition_variable_any cv;
+    std::unique_lock lock(mutex);
+    if (!cv.wait_for(lock, context.stop, 20s, [] { return false; }) &&
+        context.stop.stop_requested()) {
+        throw platform::CancellationError();
+    }
+    throw std::runtime_error("never stopped");
+}
+
+TEST(StallGuard, AnIdleBodyIsStoppedAsStalled) {
+    auto clock = std::make_shared<platform::ManualClock>();
+    std::vector<double> wakeups;
+    clock->setResumeObserver([&](double deadline) { wakeups.push_back(deadline); });
+    auto run = std::async(std::launch::async, [&] {
+        try {
+            withDownloadStallGuard(
+                "o/m", 10,
+                [](const MarkProgress&, const DownloadContext& c) { waitUntilStopped(c); },
+                contextWith(clock));
+        } catch (const DownloadError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no stall");
+    });
+    // With 10 s the watchdog looks every 3 s: the fourth look (12 s) finds it.
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(clock->waitForSleepers(1));
+        clock->advance(3);
+    }
+    ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(run.get(), "Download stalled for o/m: no progress in 10s");
+    EXPECT_EQ(wakeups, (std::vector<double>{3, 6, 9, 12}));
+}
+
+TEST(StallGuard, ProgressMarksKeepTheBodyAlive) {
+    auto clock = std::make_shared<platform::ManualClock>();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ticks = 0;
+    int marked = 0;
+    auto run = std::async(std::launch::async, [&] {
+        withDownloadStallGuard(
+            "o/m", 2,
+            [&](const MarkProgress& mark, const DownloadContext&) {
+                for (int i = 1; i <= 6; ++i) {
+                    std::unique_lock lock(mutex);
+                    if (!changed.wait_for(lock, 20s, [&] { return ticks >= i; })) return;
+                    mark(0.5);  // the same fraction every time still counts
+                    marked = i;
+                    changed.notify_all();
+                }
+            },
+            contextWith(clock));
+        return true;
+    });
+    for (int i = 1; i <= 6; ++i) {
+        {
+            std::unique_lock lock(mutex);
+            ticks = i;
+            changed.notify_all();
+            ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return marked >= i; }));
+        }
+        if (i < 6) {
+            ASSERT_TRUE(clock->waitForSleepers(1));
+            clock->advance(1);
+        }
+    }
+    ASSERT_EQ(run.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(run.get());
+    EXPECT_DOUBLE_EQ(clock->now(), 5);  // well past the 2 s limit in total
+}
+
+}  // namespace
+}  // namespace AudioCommon::HuggingFaceDownloader

@@ -1,0 +1,491 @@
+// Downloads against a fake hub on loopback: listings, whole and ranged
+// transfers, verification, retries, fall-back to the cache and the token's
+// confinement to the hub.
+
+#include "AudioCommon/HuggingFaceDownloader.h"
+#include "AudioCommon/ManifestTransfer.h"
+#include "AudioCommon/RangedDownload.h"
+#include "Clock/ManualClock.h"
+#include "DownloadTestSupport.h"
+#include "Error/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <nlohmann/json.hpp>
+
+namespace AudioCommon::HuggingFaceDownloader {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::FakeHub;
+using testing::patternBytes;
+using testing::readFile;
+using testing::ScopedEnv;
+using testing::sha256Hex;
+using testing::TemporaryFolder;
+using testing::writeFile;
+
+constexpr const char* token = "hf_secret_token";
+constexpr std::int64_t MiB = 1024 * 1024;
+
+// Runs a blocking call with a hard limit so a hang fails instead of stalling.
+template <class F>
+auto bounded(F&& body, std::chrono::seconds limit = 60s) {
+    auto future = std::async(std::launch::async, std::forward<F>(body));
+    if (future.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "download did not return in time";
+        std::abort();
+    }
+    return future.get();
+}
+
+// The error a call throws, as text; empty when it succeeds.
+std::string failureOf(const std::function<void()>& body) {
+    try {
+        bounded([&] {
+            body();
+            return 0;
+        });
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+DownloadError::Kind downloadKindOf(const std::function<void()>& body) {
+    try {
+        bounded([&] {
+            body();
+            return 0;
+        });
+    } catch (const DownloadError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no DownloadError";
+    return DownloadError::Kind::failedToDownload;
+}
+
+class HubDownload : public ::testing::Test {
+  protected:
+    HubDownload()
+        : env_{{"HF_ENDPOINT", hub.endpoint()},
+               {"HF_TOKEN", std::string(token)},
+               {"HUGGING_FACE_HUB_TOKEN", std::nullopt},
+               {"HF_DOWNLOAD_RANGE_THRESHOLD", std::to_string(MiB)},
+               {"HF_DOWNLOAD_RANGE_CHUNK", std::to_string(MiB / 2)},
+               {"HF_DOWNLOAD_RANGE_CONCURRENCY", std::nullopt},
+               {"HF_DOWNLOAD_STALL_TIMEOUT", std::nullopt}} {}
+
+    FakeHub hub;
+    TemporaryFolder folder;
+    ScopedEnv env_;
+    ScopedEnv extra;
+};
+
+TEST_F(HubDownload, ListingFollowsPagesOnTheHubOnly) {
+    hub.addDirectory("sub");
+    for (int i = 0; i < 5; ++i) hub.addFile("f" + std::to_string(i) + ".json", "x", false);
+    hub.addFile("sub/w.safetensors", "weights");
+    hub.configure([](FakeHub::Behaviour& b) { b.pageSize = 2; });
+
+    RepoManifest manifest =
+        bounded([] { return fetchManifest("o/m", "main", DownloadContext::standard()); });
+    ASSERT_EQ(manifest.files.size(), 6u);
+    EXPECT_EQ(manifest.files[5], (RepoFile{"sub/w.safetensors", 7, sha256Hex("weights")}));
+    EXPECT_EQ(manifest.commit, "c0ffee0000000000000000000000000000000001");
+    EXPECT_EQ(manifest.totalBytes(), 12);
+    EXPECT_EQ(hub.listingRequests(), 4);
+    for (const auto& request : hub.requests())
+        EXPECT_EQ(request.authorization, std::string("Bearer ") + token);
+
+    // A next page on another host is refused rather than sent the token.
+    hub.configure([&](FakeHub::Behaviour& b) {
+        b.foreignNextPage = hub.cdnEndpoint() + "/api/models/o/m/tree/main?cursor=2";
+    });
+    EXPECT_EQ(failureOf([] { fetchManifest("o/m", "main", DownloadContext::standard()); }),
+              "Failed to download: o/m: tree listing points to another host");
+    for (const auto& request : hub.requests()) EXPECT_EQ(request.host, "hub");
+
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.foreignNextPage.reset();
+        b.listingFailuresLeft = 1;
+        b.listingStatus = 404;
+    });
+    EXPECT_EQ(failureOf([] { fetchManifest("o/m", "main", DownloadContext::standard()); }),
+              "Failed to download: o/m: tree listing HTTP 404");
+}
+
+TEST_F(HubDownload, ListingStopsAfterSixtyFourPages) {
+    for (int i = 0; i < 64; ++i) hub.addFile("f" + std::to_string(i), "x", false);
+    hub.configure([](FakeHub::Behaviour& b) { b.pageSize = 1; });
+    EXPECT_EQ(bounded([] {
+                  return fetchManifest("o/m", "main", DownloadContext::standard());
+              }).files.size(),
+              64u);
+    hub.addFile("f64", "x", false);
+    EXPECT_EQ(failureOf([] { fetchManifest("o/m", "main", DownloadContext::standard()); }),
+              "Failed to download: o/m: tree listing exceeded 64 pages");
+}
+
+TEST_F(HubDownload, WholeFilesAreVerifiedAndPlaced) {
+    hub.addFile("config.json", "{\"a\":1}", false);
+    hub.addFile("sub/tokenizer.json", "tokens");
+    hub.addFile("present.bin", "real");
+    hub.addFile("empty.bin", "");
+    RepoManifest manifest =
+        bounded([] { return fetchManifest("o/m", "main", DownloadContext::standard()); });
+    writeFile(folder / "present.bin", "fake");  // right size: skipped, not checked
+
+    struct Report {
+        double fraction;
+        std::int64_t completed;
+        std::string file;
+    };
+    std::vector<Report> reports;
+    bounded([&] {
+        downloadManifestFiles(
+            manifest.files, "o/m", folder.path(),
+            [&](double f, std::int64_t c, std::int64_t, const std::string& p) {
+                reports.push_back({f, c, p});
+            },
+            DownloadContext::standard(), *manifest.commit);
+        return 0;
+    });
+    EXPECT_EQ(readFile(folder / "config.json"), "{\"a\":1}");
+    EXPECT_EQ(readFile(folder / "sub/tokenizer.json"), "tokens");
+    EXPECT_EQ(readFile(folder / "present.bin"), "fake");
+    EXPECT_FALSE(fs::exists(folder / ".incomplete"));
+    EXPECT_TRUE(hub.requestsFor("present.bin").empty());
+    EXPECT_TRUE(hub.requestsFor("empty.bin").empty());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_DOUBLE_EQ(reports.back().fraction, 1.0);
+    EXPECT_EQ(reports.back().completed, 17);
+    for (const Report& r : reports) EXPECT_LE(r.fraction, 1.0);
+    // Requests were pinned to the listed commit.
+    EXPECT_NE(hub.requestsFor("config.json").at(0).path.find("/resolve/c0ffee"), std::string::npos);
+
+    std::vector<std::tuple<double, std::int64_t, std::int64_t, std::string>> emptyReports;
+    downloadManifestFiles(
+        {}, "o/m", folder.path(),
+        [&](double f, std::int64_t c, std::int64_t t, const std::string& p) {
+            emptyReports.emplace_back(f, c, t, p);
+        },
+        DownloadContext::standard());
+    EXPECT_EQ(emptyReports, (decltype(emptyReports){{1.0, 0, 0, ""}}));
+}
+
+TEST_F(HubDownload, BadAnswersAndNamesFailWithoutTouchingWhatIsThere) {
+    hub.addFile("a.json", "aaaa", false);
+    hub.addFile("b.bin", "bbbb");
+    hub.setListedSha256("b.bin", std::string(64, '0'));
+    writeFile(folder / "a.json", "old");
+    hub.configure([](FakeHub::Behaviour& b) { b.statusForPath["a.json"] = 404; });
+    const auto download = [&](const std::vector<RepoFile>& files) {
+        return failureOf([&] {
+            downloadManifestFiles(files, "o/m", folder.path(), {}, DownloadContext::standard());
+        });
+    };
+
+    EXPECT_EQ(download({{"a.json", 4, std::nullopt}}), "Failed to download: o/m/a.json: HTTP 404");
+    EXPECT_EQ(readFile(folder / "a.json"), "old");
+    EXPECT_TRUE(fs::is_empty(folder / ".incomplete") || !fs::exists(folder / ".incomplete"));
+
+    EXPECT_EQ(download({{"b.bin", 4, std::string(64, '0')}}),
+              "Checksum mismatch for o/m/b.bin: expected " + std::string(64, '0') + ", got " +
+                  sha256Hex("bbbb"));
+    EXPECT_FALSE(fs::exists(folder / "b.bin"));
+
+    EXPECT_EQ(download({{"b.bin", 5, std::nullopt}}),
+              "Failed to download: o/m/b.bin: wrote 4 bytes, expected 5");
+    EXPECT_FALSE(fs::exists(folder / "b.bin"));
+
+    std::size_t before = hub.requests().size();
+    EXPECT_EQ(download({{"../escape.json", 4, std::nullopt}}),
+              "Refusing to write unsafe remote file name: ../escape.json");
+    EXPECT_EQ(download({{"/etc/x", 4, std::nullopt}}),
+              "Refusing to write unsafe remote file name: /etc/x");
+    EXPECT_EQ(hub.requests().size(), before);
+    EXPECT_FALSE(fs::exists(folder.path().parent_path() / "escape.json"));
+
+    // A link planted in the model folder does not lead the write outside.
+    TemporaryFolder outside;
+    fs::create_directory_symlink(outside.path(), folder / "sub");
+    EXPECT_NE(download({{"sub/b.bin", 4, std::nullopt}}), "");
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+TEST_F(HubDownload, FortyMiBArriveInBoundedRangesAndResumeAfterADrop) {
+    extra.set("HF_DOWNLOAD_RANGE_CHUNK", std::to_string(4 * MiB));
+    extra.set("HF_DOWNLOAD_RANGE_CONCURRENCY", "3");
+    const std::string weights = patternBytes(40 * MiB, 7);
+    hub.addFile("model.safetensors", weights);
+    hub.addFile("config.json", "{}", false);
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.holdUntilInFlight = 3;
+        b.rangesBeforeDrop = 4;
+    });
+
+    DownloadError::Kind first = downloadKindOf([&] {
+        downloadFiles("o/m", folder.path(), {"*.safetensors", "config.json"}, false,
+                      std::vector<std::int64_t>{});
+    });
+    EXPECT_EQ(first, DownloadError::Kind::networkUnavailable);
+    const std::string staging =
+        (folder / ".incomplete" / stagingFileName("model.safetensors")).string();
+    ASSERT_TRUE(fs::exists(staging));
+    EXPECT_EQ(fs::file_size(staging), weights.size());
+    const auto sidecar = nlohmann::json::parse(readFile(staging + ".chunks"));
+    EXPECT_EQ(sidecar["commit"], "c0ffee0000000000000000000000000000000001");
+    const std::set<int> landed = sidecar["chunks"].get<std::set<int>>();
+    EXPECT_FALSE(landed.empty());
+    EXPECT_LT(landed.size(), 10u);
+    EXPECT_EQ(hub.maxRangesInFlight(), 3);
+
+    hub.configure([](FakeHub::Behaviour& b) { b.rangesBeforeDrop = -1; });
+    std::size_t seenBefore = hub.requestsFor("model.safetensors").size();
+
+    std::vector<double> fractions;
+    bounded([&] {
+        downloadFiles("o/m", folder.path(), {"*.safetensors", "config.json"}, false,
+                      std::vector<std::int64_t>{}, [&](double f) { fractions.push_back(f); });
+        return 0;
+    });
+    EXPECT_EQ(sha256Hex(readFile(folder / "model.safetensors")), sha256Hex(weights));
+    EXPECT_FALSE(fs::exists(folder / ".incomplete"));
+    std::vector<FakeHub::Request> resumed = hub.requestsFor("model.safetensors");
+    resumed.erase(resumed.begin(), resumed.begin() + static_cast<long>(seenBefore));
+    // Only the chunks the sidecar did not list were asked for again.
+    std::set<std::string> expectedRanges;
+    for (const DownloadChunk& chunk : makeDownloadChunks(40 * MiB, 4 * MiB)) {
+        if (!landed.count(chunk.index)) {
+            expectedRanges.insert("bytes=" + std::to_string(chunk.start) + "-" +
+                                  std::to_string(chunk.end));
+        }
+    }
+    std::set<std::string> resumedRanges;
+    for (const auto& r : resumed) resumedRanges.insert(r.range);
+    EXPECT_EQ(resumedRanges, expectedRanges);
+    EXPECT_EQ(resumed.size(), expectedRanges.size());
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+}
+
+TEST_F(HubDownload, RangeAnswersMustBeExact) {
+    hub.addFile("w.bin", patternBytes(2 * MiB));
+    RepoFile file{"w.bin", 2 * MiB, std::nullopt};
+    struct Case {
+        const char* name;
+        std::function<void(FakeHub::Behaviour&)> fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"whole file for a range", [](FakeHub::Behaviour& b) { b.ignoreRange = true; },
+         "Failed to download: o/m/w.bin part 0: expected HTTP 206, got 200"},
+        {"one byte short", [](FakeHub::Behaviour& b) { b.shortRanges = true; },
+         "Failed to download: o/m/w.bin part 0: got 524287 bytes, expected 524288"},
+    };
+    extra.set("HF_DOWNLOAD_RANGE_CONCURRENCY", "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub.configure([&](FakeHub::Behaviour& b) {
+            b = FakeHub::Behaviour{};
+            c.fault(b);
+        });
+        EXPECT_EQ(failureOf([&] {
+                      downloadManifestFiles({file}, "o/m", folder.path(), {},
+                                            DownloadContext::standard());
+                  }),
+                  c.message);
+        // Nothing was recorded for the failed chunk.
+        const fs::path sidecar = folder / ".incomplete" / (stagingFileName("w.bin") + ".chunks");
+        EXPECT_FALSE(fs::exists(sidecar) && readFile(sidecar).find("[0") != std::string::npos);
+        EXPECT_FALSE(fs::exists(folder / "w.bin"));
+    }
+}
+
+TEST_F(HubDownload, TheTokenNeverFollowsARedirectToTheCdn) {
+    hub.addFile("config.json", "{}", false);
+    hub.addFile("model.safetensors", patternBytes(3 * MiB, 3));
+    hub.configure([](FakeHub::Behaviour& b) { b.redirectResolveToCdn = true; });
+    bounded([&] {
+        downloadWeights("o/m", folder.path(), {}, false, std::vector<std::int64_t>{});
+        return 0;
+    });
+    EXPECT_TRUE(fs::exists(folder / "model.safetensors"));
+    int cdnRequests = 0;
+    for (const auto& request : hub.requests()) {
+        if (request.host == "cdn") {
+            ++cdnRequests;
+            EXPECT_EQ(request.authorization, "") << request.path;
+        } else {
+            EXPECT_EQ(request.authorization, std::string("Bearer ") + token) << request.path;
+        }
+    }
+    EXPECT_GE(cdnRequests, 7);  // config plus six ranges
+}
+
+TEST_F(HubDownload, ShardedRepositoriesFetchShardsAndDropARedundantConsolidatedFile) {
+    auto safetensors = [](const std::string& header) {
+        std::string bytes(8, '\0');
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((header.size() >> (8 * i)) & 0xFF);
+        return bytes + header;
+    };
+    hub.addFile("config.json", "{}", false);
+    hub.addFile("model.safetensors", safetensors(R"({"x":{},"y":{}})"));
+    hub.addFile("model-00001-of-00002.safetensors", safetensors(R"({"x":{}})"));
+    hub.addFile("model-00002-of-00002.safetensors", safetensors(R"({"y":{}})"));
+    hub.addFile(
+        "model.safetensors.index.json",
+        R"({"weight_map":{"x":"model-00001-of-00002.safetensors","y":"model-00002-of-00002.safetensors"}})",
+        false);
+    writeFile(folder / "model.safetensors", safetensors(R"({"x":{},"y":{}})"));
+    bounded([&] {
+        downloadWeights("o/m", folder.path(), {}, false, std::vector<std::int64_t>{});
+        return 0;
+    });
+    EXPECT_TRUE(hub.requestsFor("/model.safetensors").empty());
+    EXPECT_TRUE(fs::exists(folder / "model-00002-of-00002.safetensors"));
+    EXPECT_FALSE(fs::exists(folder / "model.safetensors"));
+}
+
+TEST_F(HubDownload, RetriesThenClassifiesTheLastFailure) {
+    hub.addFile("config.json", "{}", false);
+    hub.addFile("model.safetensors", "weights");
+
+    hub.configure([](FakeHub::Behaviour& b) { b.listingFailuresLeft = 1; });
+    bounded([&] {
+        downloadWeights("o/m", folder.path(), {}, false, std::vector<std::int64_t>{0});
+        return 0;
+    });
+    EXPECT_EQ(hub.listingRequests(), 2);
+
+    TemporaryFolder other;
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.listingFailuresLeft = 100;
+        b.listingStatus = 503;
+    });
+    EXPECT_EQ(failureOf([&] {
+                  downloadWeights("o/m", other.path(), {}, false, std::vector<std::int64_t>{0, 0});
+              }),
+              "Failed to download: o/m after 3 attempts (target: " + other.path().string() +
+                  "): Failed to download: o/m: tree listing HTTP 503");
+    EXPECT_EQ(failureOf([&] {
+                  downloadWeights("o/m", other.path(), {}, false, std::vector<std::int64_t>{});
+              }),
+              "Failed to download: o/m after 1 attempt (target: " + other.path().string() +
+                  "): Failed to download: o/m: tree listing HTTP 503");
+
+    // A wrong digest is fetched again on every attempt, then reported.
+    hub.configure([](FakeHub::Behaviour& b) { b.listingFailuresLeft = 0; });
+    hub.setListedSha256("model.safetensors", std::string(64, 'f'));
+    std::size_t before = hub.requestsFor("model.safetensors").size();
+    std::string message = failureOf([&] {
+        downloadWeights("o/m", other.path(), {}, false, std::vector<std::int64_t>{0, 0});
+    });
+    EXPECT_NE(message.find("after 3 attempts"), std::string::npos) << message;
+    EXPECT_NE(message.find("Checksum mismatch for o/m/model.safetensors"), std::string::npos);
+    EXPECT_EQ(hub.requestsFor("model.safetensors").size() - before, 3u);
+    EXPECT_FALSE(fs::exists(other / "model.safetensors"));
+}
+
+TEST_F(HubDownload, UnreachableHubFallsBackOnlyToACompleteCache) {
+    extra.set("HF_ENDPOINT", "http://127.0.0.1:1");
+    writeFile(folder / "model.safetensors", "w");
+    EXPECT_EQ(downloadKindOf([&] {
+                  downloadWeights("o/m", folder.path(), {}, false, std::vector<std::int64_t>{});
+              }),
+              DownloadError::Kind::networkUnavailable);  // config.json is missing
+    writeFile(folder / "config.json", "{}");
+    std::vector<double> fractions;
+    bounded([&] {
+        downloadWeights("o/m", folder.path(), {}, false, std::vector<std::int64_t>{},
+                        [&](double f) { fractions.push_back(f); });
+        return 0;
+    });
+    EXPECT_EQ(fractions, std::vector<double>{1.0});
+
+    EXPECT_EQ(failureOf([&] {
+                  downloadFiles("o/m", folder.path(), {"config.json"}, false,
+                                std::vector<std::int64_t>{});
+              }),
+              "");
+    EXPECT_EQ(downloadKindOf([&] {
+                  downloadFilesByteWeighted("o/m", folder.path(), {"config.json", "vocab.json"},
+                                            false, std::vector<std::int64_t>{});
+              }),
+              DownloadError::Kind::networkUnavailable);
+}
+
+TEST_F(HubDownload, OfflineModeLooksOnlyAtTheFolder) {
+    extra.set("HF_ENDPOINT", "http://127.0.0.1:1");
+    EXPECT_EQ(failureOf([&] { downloadWeights("o/m", folder.path(), {}, true); }),
+              "Failed to download: o/m offline cache miss: no model weights in " +
+                  folder.path().string());
+    writeFile(folder / "model.safetensors", "w");
+    std::vector<double> fractions;
+    downloadWeights("o/m", folder.path(), {}, true, std::nullopt,
+                    [&](double f) { fractions.push_back(f); });
+    EXPECT_EQ(fractions, std::vector<double>{1.0});
+
+    EXPECT_EQ(failureOf([&] {
+                  downloadFiles("o/m", folder.path(), {"*.safetensors", "*.json"}, true);
+              }),
+              "Failed to download: o/m offline cache miss: nothing matching *.json in " +
+                  folder.path().string());
+    EXPECT_EQ(
+        failureOf([&] {
+            downloadFilesByteWeighted("o/m", folder.path(), {"model.safetensors", "a.json"}, true);
+        }),
+        "Failed to download: o/m offline cache miss: a.json is not present in " +
+            folder.path().string());
+    std::vector<std::int64_t> counts;
+    downloadFilesByteWeighted("o/m", folder.path(), {"model.safetensors"}, true, std::nullopt,
+                              [&](double, std::int64_t c, std::int64_t t, const std::string& s) {
+                                  counts = {c, t, static_cast<std::int64_t>(s.size())};
+                              });
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{1, 1, 0}));
+    EXPECT_EQ(failureOf([&] { downloadFilesByteWeighted("o/m", folder.path(), {"../x"}, true); }),
+              "Refusing to write unsafe remote file name: ../x");
+    EXPECT_EQ(hub.requests().size(), 0u);
+}
+
+TEST_F(HubDownload, AStalledTransferEndsTheAttempt) {
+    extra.set("HF_DOWNLOAD_STALL_TIMEOUT", "3");
+    hub.addFile("config.json", "{}", false);
+    hub.addFile("model.safetensors", patternBytes(2 * MiB));
+    hub.configure([](FakeHub::Behaviour& b) { b.stallRanges = true; });
+    auto clock = std::make_shared<platform::ManualClock>();
+    DownloadContext context = DownloadContext::standard();
+    context.clock = clock;
+
+    auto download = std::async(std::launch::async, [&] {
+        try {
+            downloadWeights("o/m", folder.path(), {}, false, std::vector<std::int64_t>{}, {},
+                            context);
+        } catch (const DownloadError& error) {
+            return std::string(error.what());
+        }
+        return std::string("succeeded");
+    });
+    // Time moves only once a range hangs, so only the hang can trip the guard.
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (hub.stalledRequests() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GT(hub.stalledRequests(), 0);
+    while (download.wait_for(0ms) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (clock->waitForSleepers(1, 20ms)) clock->advance(1);
+    }
+    ASSERT_EQ(download.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(
+        download.get(),
+        "Network unavailable while fetching o/m: Download stalled for o/m: no progress in 3s");
+    EXPECT_DOUBLE_EQ(clock->now(), 3.0);
+}
+
+}  // namespace
+}  // namespace AudioCommon::HuggingFaceDownloader
