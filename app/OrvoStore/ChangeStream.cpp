@@ -5,7 +5,9 @@ namespace OrvoStore {
 ChangeStream::ChangeStream(std::function<void()> onTermination)
     : onTermination_(std::move(onTermination)) {}
 
-ChangeStream::~ChangeStream() { finish(); }
+ChangeStream::~ChangeStream() {
+    finish();
+}
 
 std::optional<StoreChange> ChangeStream::next(std::stop_token stop) {
     std::unique_lock lock(mutex_);

@@ -15,7 +15,7 @@
 namespace OrvoStore {
 
 class ChangeStream {
-public:
+  public:
     // A listener more than this many changes behind is not left with a
     // silent gap: its backlog is replaced by one `all`, which tells it to
     // reload everything.
@@ -44,7 +44,7 @@ public:
     // The store is going away: changes already buffered are still handed out.
     void end();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable_any ready_;
     std::deque<StoreChange> buffer_;

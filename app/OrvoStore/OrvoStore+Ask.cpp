@@ -31,17 +31,17 @@ const std::unordered_set<std::string>& OrvoStore::stopWords() {
     static const std::unordered_set<std::string> words = [] {
         std::unordered_set<std::string> set;
         for (const char* word :
-             {"the",      "and",  "for",   "are",  "was",   "were",   "what",     "when",
-              "where",    "which", "who",  "whom", "why",   "how",    "did",      "does",
-              "has",      "have", "had",   "this", "that",  "these",  "those",    "with",
-              "about",    "from", "into",  "over", "they",  "them",   "their",    "there",
-              "then",     "than", "you",   "your", "our",   "ours",   "can",      "could",
-              "would",    "should", "will", "shall", "any",  "all",    "some",     "not",
-              "but",      "its",  "his",   "her",  "she",   "him",    "out",      "get",
-              "got",      "let",  "say",   "said", "tell",  "show",   "list",     "give",
-              "anyone",   "anything", "meeting", "meetings", "last", "week", "month", "today",
-              "yesterday", "của", "và",   "các",  "những", "này",    "đó",       "không",
-              "được",     "cho",  "với",   "là",   "thì",   "mà",     "có"})
+             {"the",       "and",      "for",     "are",      "was",   "were",  "what",  "when",
+              "where",     "which",    "who",     "whom",     "why",   "how",   "did",   "does",
+              "has",       "have",     "had",     "this",     "that",  "these", "those", "with",
+              "about",     "from",     "into",    "over",     "they",  "them",  "their", "there",
+              "then",      "than",     "you",     "your",     "our",   "ours",  "can",   "could",
+              "would",     "should",   "will",    "shall",    "any",   "all",   "some",  "not",
+              "but",       "its",      "his",     "her",      "she",   "him",   "out",   "get",
+              "got",       "let",      "say",     "said",     "tell",  "show",  "list",  "give",
+              "anyone",    "anything", "meeting", "meetings", "last",  "week",  "month", "today",
+              "yesterday", "của",      "và",      "các",      "những", "này",   "đó",    "không",
+              "được",      "cho",      "với",     "là",       "thì",   "mà",    "có"})
             set.insert(platform::text::nfc(word));
         return set;
     }();

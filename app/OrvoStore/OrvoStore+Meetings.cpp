@@ -34,8 +34,8 @@ PersonRecord OrvoStore::placeholderPerson(std::string_view keyOrID) {
     const std::string id(keyOrID);
     if (keyOrID == "me") return PersonRecord{id, "Me", "ME", "", 0, VoiceProfile::none};
     if (auto person = OrvoUI::Model::SpeakerKeys::person(keyOrID, std::nullopt))
-        return PersonRecord{id, person->name, person->initials, person->role, person->slot,
-                            VoiceProfile::none};
+        return PersonRecord{id,           person->name, person->initials,
+                            person->role, person->slot, VoiceProfile::none};
     if (const auto n = olderSpeakerNumber(keyOrID)) {
         // Computed wide: N - 1 must not overflow for the most negative N.
         const auto slot = static_cast<std::int64_t>((static_cast<__int128>(*n) - 1) % 8 + 1);

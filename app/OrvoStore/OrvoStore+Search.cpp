@@ -141,8 +141,8 @@ std::pair<std::string, std::vector<SQLValue>> OrvoStore::meetingConditions(
 
 // MARK: The search
 
-SearchResults OrvoStore::search(std::string_view query,
-                                const OrvoUI::Model::SearchFilters& filters, std::int64_t limit) {
+SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::SearchFilters& filters,
+                                std::int64_t limit) {
     SearchResults results;
     results.query = std::string(query);
     const auto expression = ftsQuery(query);
@@ -262,7 +262,8 @@ SearchResults OrvoStore::search(std::string_view query,
             with({pattern}, true, true), [&](const Row& row) {
                 const std::string task = row.text(2);
                 results.actionItems.push_back(
-                    {row.text(0), row.text(1), splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
+                    {row.text(0), row.text(1),
+                     splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
             });
     });
     return results;

@@ -6,15 +6,13 @@
 
 namespace OrvoStore {
 
-std::vector<LineRecord> OrvoStore::insertLines(Connection& connection,
-                                               const std::string& meetingID,
+std::vector<LineRecord> OrvoStore::insertLines(Connection& connection, const std::string& meetingID,
                                                const std::vector<NewLine>& lines) {
     std::vector<LineRecord> stored;
     if (lines.empty()) return stored;
     stored.reserve(lines.size());
     const std::int64_t first = connection.scalarInt(
-        "SELECT coalesce(max(seq) + 1, 0) FROM transcript_lines WHERE meeting_id = ?",
-        {meetingID});
+        "SELECT coalesce(max(seq) + 1, 0) FROM transcript_lines WHERE meeting_id = ?", {meetingID});
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const NewLine& line = lines[i];
         const std::int64_t seq = first + static_cast<std::int64_t>(i);

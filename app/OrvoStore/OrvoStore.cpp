@@ -129,8 +129,7 @@ OrvoStore::~OrvoStore() {
 
 // MARK: Transactions
 
-OrvoStore::Transaction::Transaction(OrvoStore& store, Side side)
-    : store_(store), side_(side) {
+OrvoStore::Transaction::Transaction(OrvoStore& store, Side side) : store_(store), side_(side) {
     const bool writer = side == Side::writer;
     auto& owner = writer ? store.writerOwner_ : store.readerOwner_;
     if (owner.load() == std::this_thread::get_id()) {
@@ -209,7 +208,9 @@ void OrvoStore::notify(std::initializer_list<StoreChange> changes) {
     deliver(std::vector<StoreChange>(changes));
 }
 
-void OrvoStore::notify(const std::vector<StoreChange>& changes) { deliver(changes); }
+void OrvoStore::notify(const std::vector<StoreChange>& changes) {
+    deliver(changes);
+}
 
 void OrvoStore::deliver(const std::vector<StoreChange>& changes) {
     std::vector<std::shared_ptr<ChangeStream>> streams;

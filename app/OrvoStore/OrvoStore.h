@@ -7,9 +7,9 @@
 #include "OrvoStore/ChangeStream.h"
 #include "OrvoStore/MeetingExcerpt.h"
 #include "OrvoStore/Records.h"
-#include "OrvoStore/SearchResults.h"
 #include "OrvoStore/SQLite/Connection.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoStore/SearchResults.h"
 #include "OrvoStore/StoreChange.h"
 
 #include <atomic>
@@ -23,10 +23,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <utility>
 #include <thread>
 #include <type_traits>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -41,7 +41,7 @@ using SQLite::SQLValue;
 using SQLite::StoreError;
 
 class OrvoStore {
-public:
+  public:
     // Seconds since 1970; the times the store writes come from it.
     using Clock = std::function<double()>;
     static double systemNow();
@@ -127,8 +127,7 @@ public:
     // line without an id gets "L-%04d" of its sequence number + 1, and each
     // row stores its search text (the text without marks and fillers).
     // Announces nothing; the caller does.
-    static std::vector<LineRecord> insertLines(Connection& connection,
-                                               const std::string& meetingID,
+    static std::vector<LineRecord> insertLines(Connection& connection, const std::string& meetingID,
                                                const std::vector<NewLine>& lines);
 
     // MARK: Library search
@@ -163,8 +162,8 @@ public:
     // must not be negative.
     std::vector<MeetingExcerpt> askExcerpts(std::string_view question,
                                             const std::optional<std::string>& folderID,
-                                            std::int64_t maxMeetings,
-                                            std::int64_t linesPerMeeting, std::int64_t context);
+                                            std::int64_t maxMeetings, std::int64_t linesPerMeeting,
+                                            std::int64_t context);
 
     // Any significant word of `text` as a prefix term, joined by " OR ";
     // none when no word is left.
@@ -172,13 +171,13 @@ public:
     // The 87 lower-case words (NFC) the any-word query leaves out.
     static const std::unordered_set<std::string>& stopWords();
 
-private:
+  private:
     enum class Side { writer, reader };
 
     // One locked use of a connection inside a transaction. Taking the same
     // connection twice on one thread would deadlock, so it is caught here.
     class Transaction {
-    public:
+      public:
         Transaction(OrvoStore& store, Side side);
         ~Transaction();
         Transaction(const Transaction&) = delete;
@@ -186,7 +185,7 @@ private:
         Connection& connection() { return *connection_; }
         void commit();
 
-    private:
+      private:
         OrvoStore& store_;
         Side side_;
         Connection* connection_;

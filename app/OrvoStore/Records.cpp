@@ -6,7 +6,6 @@
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"
 
-
 namespace OrvoStore {
 
 // MARK: People
@@ -40,8 +39,8 @@ NewLine NewLine::make(std::optional<std::string> id, std::int64_t startMs,
                       std::optional<Track> track, LineLanguage language, std::string text,
                       std::optional<std::int64_t> speakerUID) {
     const Track chosen = track ? *track : trackForSpeaker(speakerKey);
-    return NewLine{std::move(id),  startMs,        endMs,          std::move(speakerKey),
-                   chosen,         language,       std::move(text), speakerUID};
+    return NewLine{std::move(id), startMs,  endMs,           std::move(speakerKey),
+                   chosen,        language, std::move(text), speakerUID};
 }
 
 // MARK: Action items

@@ -141,9 +141,8 @@ struct PersonRecord {
 
     // Initials absent: computed from the name. A given text, empty or not,
     // is kept as it is.
-    static PersonRecord make(std::string id, std::string name,
-                             std::optional<std::string> initials, std::string role,
-                             std::int64_t slot, VoiceProfile voice);
+    static PersonRecord make(std::string id, std::string name, std::optional<std::string> initials,
+                             std::string role, std::int64_t slot, VoiceProfile voice);
 
     // First character of the first and of the last white-space separated
     // word, upper-cased; "?" without words.

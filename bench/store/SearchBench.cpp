@@ -63,44 +63,64 @@ int main(int argc, char** argv) {
         orvo_bench::buildLibrary(store, shape, text);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         const double lines = double(shape.meetings) * shape.linesPerMeeting;
-        fmt::print("built {} meetings, {:.0f} lines in {:.1f} s ({:.0f} lines/s)\n",
-                   shape.meetings, lines, s, lines / s);
+        fmt::print("built {} meetings, {:.0f} lines in {:.1f} s ({:.0f} lines/s)\n", shape.meetings,
+                   lines, s, lines / s);
     }
     store.checkpoint();
 
-    const std::vector<std::string> queries = {
-        "budget",       "forecast review", "hiring plan",  text.word(40),
-        text.word(900), text.word(5000),   "roadmap cust", text.word(12) + " " + text.word(30),
-        "zzzz nothing", "pri",
+    // Queries by how many lines they match: the cost of ranking and counting
+    // grows with the number of matching lines.
+    struct Group {
+        const char* name;
+        std::vector<std::string> queries;
+    };
+    const std::vector<Group> groups = {
+        {"very common word (~15% of lines)", {text.word(0), text.word(1), text.word(2)}},
+        {"common word (~1% of lines)", {"budget", text.word(160), text.word(170)}},
+        {"rare word (~0.05% of lines)", {"pricing", "security", text.word(5200)}},
+        {"two words", {"budget forecast", "hiring plan", text.word(12) + " " + text.word(900)}},
+        {"prefix of a word", {"bud", "onboa", "cust"}},
+        {"no match", {"zzzz nothing", "qqqq"}},
     };
     const std::vector<std::string> questions = {
-        "what did we decide about the budget forecast?", "who owns hiring and onboarding?",
-        "when is the launch and what about pricing?",    "what did they say?",
-        "tell me about " + text.word(60) + " and " + text.word(700),
+        "what did we decide about the budget forecast?",
+        "who owns hiring and onboarding?",
+        "when is the launch and what about pricing?",
+        "tell me about " + text.word(700),
     };
+    const std::vector<std::string> common = {"what about " + text.word(0) + " and " + text.word(3) +
+                                             "?"};
     OrvoUI::Model::SearchFilters none;
     OrvoUI::Model::SearchFilters person;
     person.personID = "p7";
     OrvoUI::Model::SearchFilters unfiled;
     unfiled.folder = OrvoUI::Model::FolderScope::unfiled();
 
-    const int runs = 40;
-    auto report = [](const char* what, Figures f) {
-        fmt::print("{:<34} median {:8.2f} ms   p95 {:8.2f} ms\n", what, f.median, f.p95);
+    const int runs = 30;
+    auto report = [](const std::string& what, Figures f) {
+        fmt::print("{:<56} median {:8.2f} ms   p95 {:8.2f} ms\n", what, f.median, f.p95);
     };
-    report("search (no filters)", measure(runs, [&](int i) {
-               store.search(queries[i % queries.size()], none, 20);
-           }));
-    report("search (person filter)", measure(runs, [&](int i) {
-               store.search(queries[i % queries.size()], person, 20);
-           }));
-    report("search (blank, unfiled listing)",
+    auto each = [&](const std::vector<std::string>& list, auto&& call) {
+        return measure(runs, [&](int i) { call(list[static_cast<std::size_t>(i) % list.size()]); });
+    };
+    for (const auto& group : groups) {
+        report(std::string("search: ") + group.name,
+               each(group.queries, [&](const std::string& q) { store.search(q, none, 20); }));
+        report(std::string("search + person filter: ") + group.name,
+               each(group.queries, [&](const std::string& q) { store.search(q, person, 20); }));
+    }
+    report("search: blank query, unfiled listing",
            measure(runs, [&](int) { store.search("", unfiled, 20); }));
-    report("ask excerpts (5 meetings)", measure(runs, [&](int i) {
-               store.askExcerpts(questions[i % questions.size()], std::nullopt, 5, 30, 1);
+    report("ask excerpts: ordinary questions", each(questions, [&](const std::string& q) {
+               store.askExcerpts(q, std::nullopt, 5, 30, 1);
            }));
-    report("ask excerpts (workspace)", measure(runs, [&](int i) {
-               store.askExcerpts(questions[i % questions.size()], "f1", 5, 30, 1);
+    report("ask excerpts: ordinary questions, one workspace",
+           each(questions, [&](const std::string& q) { store.askExcerpts(q, "f1", 5, 30, 1); }));
+    report("ask excerpts: very common words", each(common, [&](const std::string& q) {
+               store.askExcerpts(q, std::nullopt, 5, 30, 1);
+           }));
+    report("ask excerpts: stop words only (fallback)", measure(runs, [&](int) {
+               store.askExcerpts("what did they say?", std::nullopt, 5, 30, 1);
            }));
     if (temporary) fs::remove_all(library);
     return 0;

@@ -25,8 +25,9 @@ void InsertLines(benchmark::State& state) {
     const auto root = scratch("insert");
     auto store = std::make_unique<OrvoStore::OrvoStore>(root);
     store->write([](Connection& c) {
-        c.run("INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES "
-              "('m', 'Bench', 1, 1, 1)");
+        c.run(
+            "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES "
+            "('m', 'Bench', 1, 1, 1)");
     });
     orvo_bench::SyntheticText text;
     const auto batch = orvo_bench::syntheticLines(text, static_cast<int>(state.range(0)));

@@ -12,7 +12,7 @@
 namespace orvo_bench {
 
 class SyntheticText {
-public:
+  public:
     explicit SyntheticText(std::uint64_t seed = 42);
     // A sentence of `words` words drawn with a Zipf-like skew.
     std::string sentence(int words);
@@ -20,7 +20,7 @@ public:
     std::size_t vocabularySize() const { return vocabulary_.size(); }
     std::mt19937_64& random() { return random_; }
 
-private:
+  private:
     std::vector<std::string> vocabulary_;
     std::mt19937_64 random_;
     std::vector<double> cumulative_;

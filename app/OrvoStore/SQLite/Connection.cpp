@@ -20,14 +20,18 @@ std::optional<std::string> Row::optionalText(int column) const {
     return text(column);
 }
 
-std::int64_t Row::int_(int column) const { return sqlite3_column_int64(statement_, column); }
+std::int64_t Row::int_(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
 
 std::optional<std::int64_t> Row::optionalInt(int column) const {
     if (isNull(column)) return std::nullopt;
     return int_(column);
 }
 
-double Row::double_(int column) const { return sqlite3_column_double(statement_, column); }
+double Row::double_(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
 
 std::optional<double> Row::optionalDouble(int column) const {
     if (isNull(column)) return std::nullopt;
@@ -66,7 +70,9 @@ Connection::~Connection() {
     sqlite3_close_v2(handle_);
 }
 
-std::string Connection::errorMessage() const { return sqlite3_errmsg(handle_); }
+std::string Connection::errorMessage() const {
+    return sqlite3_errmsg(handle_);
+}
 
 void Connection::execute(const std::string& sql) {
     const int result = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -76,8 +82,8 @@ void Connection::execute(const std::string& sql) {
 sqlite3_stmt* Connection::prepared(const std::string& sql) {
     if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
     sqlite3_stmt* statement = nullptr;
-    const int result =
-        sqlite3_prepare_v3(handle_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const int result = sqlite3_prepare_v3(handle_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                          &statement, nullptr);
     if (result != SQLITE_OK || !statement) {
         // A text without a statement (blank, only a comment) prepares to
         // nothing with SQLITE_OK; it is still a failure of the caller's SQL.
@@ -149,9 +155,13 @@ std::int64_t Connection::scalarInt(const std::string& sql, const std::vector<SQL
     return first.value_or(0);
 }
 
-std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
+std::int64_t Connection::changes() const {
+    return sqlite3_changes64(handle_);
+}
 
-std::int64_t Connection::lastInsertRowID() const { return sqlite3_last_insert_rowid(handle_); }
+std::int64_t Connection::lastInsertRowID() const {
+    return sqlite3_last_insert_rowid(handle_);
+}
 
 namespace {
 
@@ -168,8 +178,8 @@ void callTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
     const int length = sqlite3_value_bytes(argv[0]);
     auto* function = static_cast<TextFunction*>(sqlite3_user_data(context));
     try {
-        const std::string out = (*function)(
-            std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
+        const std::string out = (*function)(std::string_view(reinterpret_cast<const char*>(bytes),
+                                                             static_cast<std::size_t>(length)));
         sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     } catch (const std::exception& error) {
         sqlite3_result_error(context, error.what(), -1);
@@ -182,8 +192,7 @@ void Connection::createTextFunction(const std::string& name, TextFunction functi
     auto* owned = new TextFunction(std::move(function));
     const int result = sqlite3_create_function_v2(
         handle_, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, owned,
-        callTextFunction, nullptr, nullptr,
-        [](void* p) { delete static_cast<TextFunction*>(p); });
+        callTextFunction, nullptr, nullptr, [](void* p) { delete static_cast<TextFunction*>(p); });
     // On failure SQLite has already called the destructor.
     if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
 }

@@ -23,7 +23,7 @@ namespace OrvoStore::SQLite {
 // The current row of a statement being stepped; valid only inside the
 // row-mapping closure. Column indexes start at 0.
 class Row {
-public:
+  public:
     explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
 
     std::string text(int column) const;  // NULL reads as ""
@@ -34,12 +34,12 @@ public:
     std::optional<double> optionalDouble(int column) const;
     bool isNull(int column) const;
 
-private:
+  private:
     sqlite3_stmt* statement_;
 };
 
 class Connection {
-public:
+  public:
     // Read-only opens with SQLITE_OPEN_READONLY; otherwise read-write and
     // create. `extraFlags` are ORed into the open flags. Throws StoreError.
     Connection(const std::string& path, bool readOnly, int extraFlags = 0);
@@ -77,7 +77,7 @@ public:
     void createTextFunction(const std::string& name,
                             std::function<std::string(std::string_view)> function);
 
-private:
+  private:
     sqlite3_stmt* prepared(const std::string& sql);
     void bind(sqlite3_stmt* statement, const std::vector<SQLValue>& values);
     std::string errorMessage() const;

@@ -11,7 +11,7 @@
 namespace OrvoStore::SQLite {
 
 class SQLValue {
-public:
+  public:
     using Storage = std::variant<std::monostate, std::int64_t, double, std::string>;
 
     SQLValue() = default;  // NULL
@@ -39,7 +39,7 @@ public:
 
     bool operator==(const SQLValue&) const = default;
 
-private:
+  private:
     Storage value_;
 };
 

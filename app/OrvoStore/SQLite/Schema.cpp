@@ -393,8 +393,8 @@ ALTER TABLE summary_web ADD COLUMN version INTEGER NOT NULL DEFAULT 1 CHECK(vers
 
 const std::vector<Migration>& Schema::migrations() {
     static const std::vector<Migration> list = {
-        {1, v1},   {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},   {7, v7},
-        {8, v8},   {9, v9},   {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14},
+        {1, v1}, {2, v2}, {3, v3},   {4, v4},   {5, v5},   {6, v6},   {7, v7},
+        {8, v8}, {9, v9}, {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14},
     };
     return list;
 }

@@ -18,7 +18,7 @@ struct Migration {
 };
 
 class Schema {
-public:
+  public:
     static constexpr std::int64_t currentVersion = 14;
 
     // Versions 1 to 14, ascending.

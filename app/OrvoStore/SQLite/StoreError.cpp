@@ -12,8 +12,7 @@ std::string describe(StoreError::Kind kind, std::int32_t code, const std::string
             return forLog ? fmt::format("SQLite error {}", code)
                           : fmt::format("SQLite error {}: {}", code, text);
         case StoreError::Kind::newerSchema:
-            return fmt::format("Database schema v{} is newer than supported v{}", found,
-                               supported);
+            return fmt::format("Database schema v{} is newer than supported v{}", found, supported);
         case StoreError::Kind::notFound:
             return "Not found: " + text;
         case StoreError::Kind::meetingFinished:
@@ -51,7 +50,9 @@ StoreError StoreError::notFound(std::string what) {
 StoreError StoreError::meetingFinished(std::string meetingID) {
     return StoreError(Kind::meetingFinished, 0, std::move(meetingID), 0, 0);
 }
-StoreError StoreError::storeNotEmpty() { return StoreError(Kind::storeNotEmpty, 0, {}, 0, 0); }
+StoreError StoreError::storeNotEmpty() {
+    return StoreError(Kind::storeNotEmpty, 0, {}, 0, 0);
+}
 StoreError StoreError::audioOutsideStore() {
     return StoreError(Kind::audioOutsideStore, 0, {}, 0, 0);
 }

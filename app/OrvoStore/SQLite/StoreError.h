@@ -11,7 +11,7 @@
 namespace OrvoStore::SQLite {
 
 class StoreError : public platform::Error {
-public:
+  public:
     enum class Kind {
         sqlite,
         newerSchema,
@@ -53,7 +53,7 @@ public:
 
     bool operator==(const StoreError& other) const;
 
-private:
+  private:
     StoreError(Kind kind, std::int32_t code, std::string text, std::int64_t found,
                std::int64_t supported);
 

@@ -24,10 +24,12 @@ TEST(AnyWordQuery, SignificantWordsOnly) {
         {"Budget, budget and BUDGET again", R"("budget"* OR "again"*)"},
         {"15 of 2025 by Q3", R"("15"* OR "2025"*)"},
         {"say \"quote\"* OR NEAR(x)", R"("quote"* OR "near"*)"},
-        {"Quyết định CỦA nhóm về ngân sách", R"("quyết"* OR "định"* OR "nhóm"* OR "ngân"* OR "sách"*)"},
+        {"Quyết định CỦA nhóm về ngân sách",
+         R"("quyết"* OR "định"* OR "nhóm"* OR "ngân"* OR "sách"*)"},
         {"a1 b2 c3d", R"("c3d"*)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(OrvoStore::anyWordQuery(c.question), c.expression) << c.question;
+    for (const auto& c : cases)
+        EXPECT_EQ(OrvoStore::anyWordQuery(c.question), c.expression) << c.question;
 
     // Decomposed Vietnamese stop words are the same words.
     EXPECT_EQ(OrvoStore::anyWordQuery(platform::text::nfd("không được với")), std::nullopt);
@@ -46,7 +48,7 @@ TEST(AnyWordQuery, StopWordList) {
 }
 
 class AskExcerpts : public test::StoreTest {
-protected:
+  protected:
     std::vector<MeetingExcerpt> ask(const std::string& q, std::int64_t maxMeetings = 5,
                                     std::int64_t perMeeting = 30, std::int64_t context = 1,
                                     std::optional<std::string> folder = std::nullopt) {
@@ -64,7 +66,9 @@ TEST_F(AskExcerpts, ContextWindowsAroundMatchingLines) {
     EXPECT_EQ(excerpts[0].lineIDs, LibraryBuilder::ids({3, 4, 5, 6, 7}));
     EXPECT_GT(excerpts[0].score, 0);
 
-    LibraryBuilder(*store).meeting({"m2", "Kickoff", 50}).lines("m2", {"roadmap first", "then tea", "and more"});
+    LibraryBuilder(*store)
+        .meeting({"m2", "Kickoff", 50})
+        .lines("m2", {"roadmap first", "then tea", "and more"});
     excerpts = ask("roadmap");
     ASSERT_EQ(excerpts.size(), 1u);
     EXPECT_EQ(excerpts[0].lineIDs, LibraryBuilder::ids({0, 1}));
@@ -120,8 +124,8 @@ TEST_F(AskExcerpts, TotalsAddUpEveryHitAndCapTheMeetings) {
     LibraryBuilder b(*store);
     b.meeting({"strong", "One strong", 300}).lines("strong", {"budget budget budget budget"});
     b.meeting({"weak", "Many weak", 100});
-    b.lines("weak", {"the budget came up", "budget again later", "a budget note",
-                     "another budget", "budget once more", "unrelated"});
+    b.lines("weak", {"the budget came up", "budget again later", "a budget note", "another budget",
+                     "budget once more", "unrelated"});
     auto excerpts = ask("budget", 5, 2, 0);
     ASSERT_EQ(excerpts.size(), 2u);
     EXPECT_EQ(excerpts[0].meetingID, "weak");

@@ -8,12 +8,13 @@ namespace OrvoStore {
 namespace {
 
 class InsertLines : public test::StoreTest {
-protected:
+  protected:
     void SetUp() override {
         StoreTest::SetUp();
         store->write([](Connection& c) {
-            c.run("INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES "
-                  "('m1', 'T', 1, 1, 1), ('m2', 'T', 1, 1, 1)");
+            c.run(
+                "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES "
+                "('m1', 'T', 1, 1, 1), ('m2', 'T', 1, 1, 1)");
         });
     }
 
@@ -29,8 +30,9 @@ protected:
 
     std::vector<std::pair<std::int64_t, std::string>> stored(const std::string& meeting) {
         return store->read([&](Connection& c) {
-            return c.query("SELECT seq, line_id FROM transcript_lines WHERE meeting_id = ? ORDER BY seq",
-                           {meeting}, [](const Row& r) { return std::make_pair(r.int_(0), r.text(1)); });
+            return c.query(
+                "SELECT seq, line_id FROM transcript_lines WHERE meeting_id = ? ORDER BY seq",
+                {meeting}, [](const Row& r) { return std::make_pair(r.int_(0), r.text(1)); });
         });
     }
 };
@@ -61,22 +63,24 @@ TEST_F(InsertLines, SequenceNumbersAndGeneratedIdsContinue) {
 
 TEST_F(InsertLines, WideIdsAndStoredColumns) {
     store->write([](Connection& c) {
-        c.run("INSERT INTO transcript_lines (meeting_id, line_id, seq, start_ms, speaker_key, "
-              "track, language, text, search_text) VALUES ('m1', 'old', 9999, 0, 'me', 'me', 'EN', "
-              "'x', 'x')");
+        c.run(
+            "INSERT INTO transcript_lines (meeting_id, line_id, seq, start_ms, speaker_key, "
+            "track, language, text, search_text) VALUES ('m1', 'old', 9999, 0, 'me', 'me', 'EN', "
+            "'x', 'x')");
     });
     EXPECT_EQ(append("m1", {line("a")})[0].id, "L-10001");
     auto n = NewLine::make(std::nullopt, 0, std::nullopt, "me", std::nullopt, LineLanguage::en,
                            "we use [e-KYC] {um }daily");
     append("m2", {n});
     const auto row = store->read([](Connection& c) {
-        return c.query("SELECT track, language, search_text, end_ms IS NULL, speaker_uid IS NULL, "
-                       "edited FROM transcript_lines WHERE meeting_id = 'm2'",
-                       {}, [](const Row& r) {
-                           return r.text(0) + "|" + r.text(1) + "|" + r.text(2) + "|" +
-                                  std::to_string(r.int_(3)) + std::to_string(r.int_(4)) +
-                                  std::to_string(r.int_(5));
-                       });
+        return c.query(
+            "SELECT track, language, search_text, end_ms IS NULL, speaker_uid IS NULL, "
+            "edited FROM transcript_lines WHERE meeting_id = 'm2'",
+            {}, [](const Row& r) {
+                return r.text(0) + "|" + r.text(1) + "|" + r.text(2) + "|" +
+                       std::to_string(r.int_(3)) + std::to_string(r.int_(4)) +
+                       std::to_string(r.int_(5));
+            });
     });
     EXPECT_EQ(row, std::vector<std::string>{"me|EN|we use e-KYC daily|110"});
 }

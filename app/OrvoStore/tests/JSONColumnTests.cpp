@@ -47,12 +47,12 @@ TEST(JSONColumnLists, TextThatDoesNotDecodeGivesTheDefault) {
         const char* why;
     };
     for (const auto& c : std::vector<Case>{{"", "empty"},
-                                            {"null", "null"},
-                                            {"{}", "object for a list"},
-                                            {"[\"a\", 1]", "a number among texts"},
-                                            {"[\"a\"", "truncated"},
-                                            {"\"a\"", "a single text"},
-                                            {"[null]", "null element"}}) {
+                                           {"null", "null"},
+                                           {"{}", "object for a list"},
+                                           {"[\"a\", 1]", "a number among texts"},
+                                           {"[\"a\"", "truncated"},
+                                           {"\"a\"", "a single text"},
+                                           {"[null]", "null element"}}) {
         EXPECT_EQ(JSONColumn::decode(c.text, kDefault), kDefault) << c.why;
     }
     EXPECT_EQ(JSONColumn::decode("[]", kDefault), Strings{});
@@ -72,12 +72,13 @@ TEST(CitationJSON, LabelIsOptionalAndRequiredKeysAreChecked) {
 
     const std::vector<CitationRecord> none;
     const std::vector<CitationRecord> fallback{labelled};
-    EXPECT_EQ(JSONColumn::decode(R"([{"meetingID":"m","time":"t","lineID":"l","label":null}])", none),
-              (std::vector<CitationRecord>{{"l", "t", "m", std::nullopt}}));
-    for (const char* bad : {R"([{"lineID":"l","meetingID":"m"}])",
-                            R"([{"lineID":"l","time":5,"meetingID":"m"}])",
-                            R"([{"lineID":"l","time":"t","meetingID":"m","label":3}])",
-                            R"([{"lineID":"l","time":"t","meetingID":"m"}, 7])"}) {
+    EXPECT_EQ(
+        JSONColumn::decode(R"([{"meetingID":"m","time":"t","lineID":"l","label":null}])", none),
+        (std::vector<CitationRecord>{{"l", "t", "m", std::nullopt}}));
+    for (const char* bad :
+         {R"([{"lineID":"l","meetingID":"m"}])", R"([{"lineID":"l","time":5,"meetingID":"m"}])",
+          R"([{"lineID":"l","time":"t","meetingID":"m","label":3}])",
+          R"([{"lineID":"l","time":"t","meetingID":"m"}, 7])"}) {
         EXPECT_EQ(JSONColumn::decode(bad, fallback), fallback) << bad;
     }
 }
@@ -101,14 +102,17 @@ TEST(SpeakerEditUndoJSON, MissingOrMistypedMembersDoNotDecode) {
     const std::string good =
         R"({"lines":[{"id":"a","key":"s1"}],"speakers":[],"roster":[{"uid":1,"key":"s1","isMe":false,"micSeconds":1,"systemSeconds":0,"firstSeen":0,"isBackground":false}],"participants":["me"]})";
     ASSERT_TRUE(JSONColumn::decodeIfValid<SpeakerEditUndo>(good));
-    for (const std::string& bad : {
-             std::string("[]"),
-             std::string("not json"),
-             std::string(R"({"lines":[],"speakers":[],"roster":[]})"),
-             std::string(R"({"lines":[{"id":"a"}],"speakers":[],"roster":[],"participants":[]})"),
-             std::string(R"({"lines":[],"speakers":[],"roster":[{"uid":1,"key":"s1","isMe":0,"micSeconds":1,"systemSeconds":0,"firstSeen":0,"isBackground":false}],"participants":[]})"),
-             std::string(R"({"lines":[{"id":"a","key":"s","uid":1.5}],"speakers":[],"roster":[],"participants":[]})"),
-         }) {
+    for (
+        const std::string& bad : {
+            std::string("[]"),
+            std::string("not json"),
+            std::string(R"({"lines":[],"speakers":[],"roster":[]})"),
+            std::string(R"({"lines":[{"id":"a"}],"speakers":[],"roster":[],"participants":[]})"),
+            std::string(
+                R"({"lines":[],"speakers":[],"roster":[{"uid":1,"key":"s1","isMe":0,"micSeconds":1,"systemSeconds":0,"firstSeen":0,"isBackground":false}],"participants":[]})"),
+            std::string(
+                R"({"lines":[{"id":"a","key":"s","uid":1.5}],"speakers":[],"roster":[],"participants":[]})"),
+        }) {
         EXPECT_EQ(JSONColumn::decodeIfValid<SpeakerEditUndo>(bad), std::nullopt) << bad;
     }
 }

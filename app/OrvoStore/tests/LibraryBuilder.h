@@ -23,7 +23,7 @@ struct MeetingRow {
 };
 
 class LibraryBuilder {
-public:
+  public:
     explicit LibraryBuilder(OrvoStore& store) : store_(store) {}
 
     LibraryBuilder& folder(const std::string& id) {
@@ -36,10 +36,11 @@ public:
 
     LibraryBuilder& meeting(const MeetingRow& m) {
         store_.write([&](Connection& c) {
-            c.run("INSERT INTO meetings (id, title, short_title, started_at, template, privacy, "
-                  "tags, folder_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1)",
-                  {m.id, m.title, m.shortTitle, m.startedAt, m.template_, m.privacy, m.tags,
-                   m.folderID});
+            c.run(
+                "INSERT INTO meetings (id, title, short_title, started_at, template, privacy, "
+                "tags, folder_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1)",
+                {m.id, m.title, m.shortTitle, m.startedAt, m.template_, m.privacy, m.tags,
+                 m.folderID});
         });
         return *this;
     }
@@ -50,10 +51,11 @@ public:
         store_.write([&](Connection& c) {
             for (const auto& text : texts) {
                 const auto seq = next_[meetingID]++;
-                c.run("INSERT INTO transcript_lines (meeting_id, line_id, seq, start_ms, "
-                      "speaker_key, track, language, text, search_text) VALUES (?, ?, ?, ?, ?, "
-                      "'others', 'EN', ?, ?)",
-                      {meetingID, lineID(seq), seq, seq * 1000, speakerKey, text, text});
+                c.run(
+                    "INSERT INTO transcript_lines (meeting_id, line_id, seq, start_ms, "
+                    "speaker_key, track, language, text, search_text) VALUES (?, ?, ?, ?, ?, "
+                    "'others', 'EN', ?, ?)",
+                    {meetingID, lineID(seq), seq, seq * 1000, speakerKey, text, text});
             }
         });
         return *this;
@@ -67,7 +69,7 @@ public:
         return out;
     }
 
-private:
+  private:
     OrvoStore& store_;
     std::map<std::string, std::int64_t> next_;
 };

@@ -48,8 +48,10 @@ struct LogCapture {
 };
 
 void insertMeeting(Connection& c, const std::string& id, double at = 1) {
-    c.run("INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
-          {id, "Meeting " + id, at, at, at});
+    c.run(
+        "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES (?, ?, ?, ?, "
+        "?)",
+        {id, "Meeting " + id, at, at, at});
 }
 
 class OrvoStoreTest : public test::StoreTest {};
@@ -76,13 +78,13 @@ TEST(OrvoStoreOpen, EmptyFolderIsLaidOutMigratedAndSeeded) {
             double created, updated;
         };
         const auto people = store.read([](Connection& c) {
-            return c.query("SELECT id, name, initials, role, voice_profile, slot, created_at, "
-                           "updated_at FROM people",
-                           {}, [](const Row& r) {
-                               return Person{r.text(0),   r.text(1),    r.text(2),   r.text(3),
-                                             r.text(4),   r.int_(5),    r.double_(6),
-                                             r.double_(7)};
-                           });
+            return c.query(
+                "SELECT id, name, initials, role, voice_profile, slot, created_at, "
+                "updated_at FROM people",
+                {}, [](const Row& r) {
+                    return Person{r.text(0), r.text(1), r.text(2),    r.text(3),
+                                  r.text(4), r.int_(5), r.double_(6), r.double_(7)};
+                });
         });
         ASSERT_EQ(people.size(), 1u);
         EXPECT_EQ(people[0].id, "me");
@@ -153,7 +155,8 @@ TEST_F(OrvoStoreTest, ReopeningLogsNoMigrationAndKeepsTheRenamedMe) {
     clock += 100;
     reopen();
     EXPECT_TRUE(logs.messages("store").empty());
-    EXPECT_EQ(count("SELECT count(*) FROM people WHERE name = 'Linh' AND created_at = 1700000000"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM people WHERE name = 'Linh' AND created_at = 1700000000"),
+              1);
     EXPECT_EQ(count("SELECT count(*) FROM people"), 1);
 }
 
@@ -182,7 +185,9 @@ TEST_F(OrvoStoreTest, ThrowingWriteLeavesNoTraceAndAnnouncesNothing) {
 TEST_F(OrvoStoreTest, WriteReturnsTheBodysValue) {
     const auto rowid = store->write([](Connection& c) {
         insertMeeting(c, "m1");
-        c.run("INSERT INTO audio_files (meeting_id, track, relative_path, created_at) VALUES ('m1', 'me', 'a', 1)");
+        c.run(
+            "INSERT INTO audio_files (meeting_id, track, relative_path, created_at) VALUES ('m1', "
+            "'me', 'a', 1)");
         return c.lastInsertRowID();
     });
     EXPECT_EQ(rowid, 1);
@@ -192,8 +197,7 @@ TEST_F(OrvoStoreTest, ReaderRefusesEveryWrite) {
     store->write([](Connection& c) { insertMeeting(c, "m1"); });
     for (const std::string sql :
          {"INSERT INTO folders (id, name, created_at, updated_at) VALUES ('f', 'F', 1, 1)",
-          "UPDATE meetings SET title = 'x'", "DELETE FROM meetings",
-          "CREATE TABLE scratch (x)"}) {
+          "UPDATE meetings SET title = 'x'", "DELETE FROM meetings", "CREATE TABLE scratch (x)"}) {
         try {
             store->read([&](Connection& c) { c.run(sql); });
             ADD_FAILURE() << "reader accepted: " << sql;
@@ -215,7 +219,8 @@ TEST_F(OrvoStoreTest, ReadsSeeOnlyCommittedDataWithoutWaitingForTheWriter) {
         });
     });
     ASSERT_EQ(inserted.get_future().wait_for(10s), std::future_status::ready);
-    auto reading = std::async(std::launch::async, [&] { return count("SELECT count(*) FROM meetings"); });
+    auto reading =
+        std::async(std::launch::async, [&] { return count("SELECT count(*) FROM meetings"); });
     ASSERT_EQ(reading.wait_for(10s), std::future_status::ready) << "read waited for the writer";
     EXPECT_EQ(reading.get(), 0);
     release.set_value();

@@ -2,24 +2,31 @@
 
 #include <gtest/gtest.h>
 
-
 namespace OrvoStore {
 namespace {
 
 TEST(PersonRecordInitials, FirstAndLastWord) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"blue river", "BR"},     {"blue green river", "BR"}, {"  river  ", "R"},
-        {"", "?"},                {"   ", "?"},               {"blue\triver", "BR"},
-        {"blue\nriver", "BR"},    {"élan vital", "ÉV"},       {"e\u0301lan vital", "E\u0301V"},
-        {"ßtraße", "SS"},         {"\u00a0linh\u2003tran", "LT"},
+        {"blue river", "BR"},
+        {"blue green river", "BR"},
+        {"  river  ", "R"},
+        {"", "?"},
+        {"   ", "?"},
+        {"blue\triver", "BR"},
+        {"blue\nriver", "BR"},
+        {"élan vital", "ÉV"},
+        {"e\u0301lan vital", "E\u0301V"},
+        {"ßtraße", "SS"},
+        {"\u00a0linh\u2003tran", "LT"},
     };
     for (const auto& [name, initials] : cases)
         EXPECT_EQ(PersonRecord::initialsFor(name), initials) << "'" << name << "'";
 }
 
 TEST(PersonRecordInitials, GivenInitialsAreKeptEvenWhenEmpty) {
-    EXPECT_EQ(PersonRecord::make("p", "blue river", std::nullopt, "", 1, VoiceProfile::none).initials,
-              "BR");
+    EXPECT_EQ(
+        PersonRecord::make("p", "blue river", std::nullopt, "", 1, VoiceProfile::none).initials,
+        "BR");
     EXPECT_EQ(PersonRecord::make("p", "blue river", "", "", 1, VoiceProfile::none).initials, "");
     EXPECT_EQ(PersonRecord::make("p", "blue river", "xY", "", 1, VoiceProfile::none).initials,
               "xY");
@@ -27,21 +34,22 @@ TEST(PersonRecordInitials, GivenInitialsAreKeptEvenWhenEmpty) {
 
 TEST(NewLineTrack, DerivedFromTheKeyOnlyWhenNotGiven) {
     const std::vector<std::pair<std::string, Track>> cases = {
-        {"me", Track::me},          {"r3", Track::me},          {"r0", Track::others},
-        {"r", Track::others},       {"s2", Track::others},      {"pending", Track::others},
+        {"me", Track::me},          {"r3", Track::me},
+        {"r0", Track::others},      {"r", Track::others},
+        {"s2", Track::others},      {"pending", Track::others},
         {"unknown", Track::others}, {"speaker-1", Track::others},
     };
     for (const auto& [key, track] : cases) {
-        EXPECT_EQ(NewLine::make(std::nullopt, 0, std::nullopt, key, std::nullopt,
-                                LineLanguage::en, "x")
-                      .track,
-                  track)
+        EXPECT_EQ(
+            NewLine::make(std::nullopt, 0, std::nullopt, key, std::nullopt, LineLanguage::en, "x")
+                .track,
+            track)
             << key;
     }
-    EXPECT_EQ(NewLine::make(std::nullopt, 0, std::nullopt, "me", Track::others, LineLanguage::en,
-                            "x")
-                  .track,
-              Track::others);
+    EXPECT_EQ(
+        NewLine::make(std::nullopt, 0, std::nullopt, "me", Track::others, LineLanguage::en, "x")
+            .track,
+        Track::others);
 }
 
 TEST(ActionItemOverdue, ComparesWithTheStartOfToday) {
@@ -54,11 +62,12 @@ TEST(ActionItemOverdue, ComparesWithTheStartOfToday) {
         ActionStatus status;
         bool overdue;
     };
-    for (const auto& c : std::vector<Case>{{midnight - 60, ActionStatus::todo, true},
-                                           {midnight, ActionStatus::todo, false},
-                                           {midnight - 7 * 86400, ActionStatus::done, false},
-                                           {std::nullopt, ActionStatus::todo, false},
-                                           {midnight - 7 * 86400, ActionStatus::inProgress, true}}) {
+    for (const auto& c :
+         std::vector<Case>{{midnight - 60, ActionStatus::todo, true},
+                           {midnight, ActionStatus::todo, false},
+                           {midnight - 7 * 86400, ActionStatus::done, false},
+                           {std::nullopt, ActionStatus::todo, false},
+                           {midnight - 7 * 86400, ActionStatus::inProgress, true}}) {
         ActionItemRecord item;
         item.dueDate = c.due;
         item.status = c.status;

@@ -43,16 +43,20 @@ TEST(SearchPieces, SnippetHighlightsOnlyTheFirstMatch) {
     const std::vector<Case> cases = {
         {"plain text", {"plain text", "", ""}},
         {"stray \x02mark", {"stray mark", "", ""}},
-        {"…the \x01" "budget\x02 and \x01" "budget\x02 again…",
+        {"…the \x01"
+         "budget\x02 and \x01"
+         "budget\x02 again…",
          {"…the ", "budget", " and budget again…"}},
         {"\x01open to the end", {"", "open to the end", ""}},
-        {"a \x01" "b\x02", {"a ", "b", ""}},
+        {"a \x01"
+         "b\x02",
+         {"a ", "b", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(OrvoStore::snippet(c.marked), c.snippet) << c.marked;
 }
 
 class Search : public test::StoreTest {
-protected:
+  protected:
     void SetUp() override {
         StoreTest::SetUp();
         clock = 1'750'000'000;  // the store's now
@@ -65,8 +69,9 @@ protected:
         b.meeting({"m-short", "Standup", clock - 40 * day, "local", std::nullopt, "Budget chat"});
         b.meeting({"m-50", "50% off plan", clock - 60 * day});
         b.meeting({"m-ways", "50 ways", clock - 61 * day});
-        b.lines("m-new", {"we need the q3 planning doc", "q3 numbers look fine",
-                          "the budget is tight", "say foo\"bar twice"},
+        b.lines("m-new",
+                {"we need the q3 planning doc", "q3 numbers look fine", "the budget is tight",
+                 "say foo\"bar twice"},
                 "s1");
         b.lines("m-old", {"the budget is tight", "another budget line"}, "p-linh");
         b.lines("m-short", {"budget budget", "ngân sách quý ba"}, "s2");
@@ -124,12 +129,8 @@ TEST_F(Search, QueriesByTable) {
         std::vector<std::string> meetings;
     };
     const std::vector<Case> cases = {
-        {"Q3 plan", {"m-new/L0"}, {}},
-        {"50%", {}, {"m-50"}},
-        {"foo\"bar", {"m-new/L3"}, {}},
-        {"ngan sach", {"m-short/L1"}, {}},
-        {"cafe", {}, {"m-new"}},
-        {"CAFÉ", {}, {"m-new"}},
+        {"Q3 plan", {"m-new/L0"}, {}},     {"50%", {}, {"m-50"}},   {"foo\"bar", {"m-new/L3"}, {}},
+        {"ngan sach", {"m-short/L1"}, {}}, {"cafe", {}, {"m-new"}}, {"CAFÉ", {}, {"m-new"}},
     };
     for (const auto& c : cases) {
         const auto r = run(c.query);
@@ -202,8 +203,8 @@ TEST_F(Search, SummaryItemsOfCurrentVersionsOnly) {
     const auto r = run("budget");
     std::vector<std::string> order;
     for (const auto& s : r.summaries)
-        order.push_back(s.meetingID + "/" + std::to_string(s.version) + "/" + s.sectionTitle +
-                        "/" + s.number.value_or("-"));
+        order.push_back(s.meetingID + "/" + std::to_string(s.version) + "/" + s.sectionTitle + "/" +
+                        s.number.value_or("-"));
     // Same text, same bm25: newest meeting first, then section and item.
     EXPECT_EQ(order, (std::vector<std::string>{"m-new/2/Decisions/1", "m-new/2/Decisions/-",
                                                "m-new/2/Risks/2", "m-old/1/Notes/-"}));
@@ -257,8 +258,7 @@ TEST_F(Search, FiltersAndBlankQueries) {
     EXPECT_EQ(meetingIDs(run("", week)), std::vector<std::string>{"m-new"});
     SearchFilters month;
     month.dateRange = SearchDateRange::month;
-    EXPECT_EQ(lineKeys(run("tight", month)),
-              (std::vector<std::string>{"m-new/L2", "m-old/L0"}));
+    EXPECT_EQ(lineKeys(run("tight", month)), (std::vector<std::string>{"m-new/L2", "m-old/L0"}));
 
     SearchFilters retro;
     retro.template_ = "Retro";

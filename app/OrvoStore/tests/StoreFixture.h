@@ -24,7 +24,7 @@ inline std::string currentTestName() {
 }
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = freshDir("stores", currentTestName());
         store = std::make_unique<OrvoStore>(root, [this] { return clock; });

@@ -12,7 +12,9 @@ using namespace OrvoStore::SQLite;
 
 namespace {
 
-fs::path freshDir(const std::string& name) { return test::freshDir("connection", name); }
+fs::path freshDir(const std::string& name) {
+    return test::freshDir("connection", name);
+}
 
 StoreError errorOf(const std::function<void()>& body) {
     try {
@@ -25,11 +27,12 @@ StoreError errorOf(const std::function<void()>& body) {
 }
 
 class ConnectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         db = std::make_unique<Connection>((dir / "t.sqlite").string(), false);
-        db->execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT UNIQUE, n INTEGER, r REAL);");
+        db->execute(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT UNIQUE, n INTEGER, r REAL);");
     }
     fs::path dir;
     std::unique_ptr<Connection> db;
@@ -39,8 +42,7 @@ protected:
 
 TEST(ConnectionOpen, MissingFolderFailsWithCantOpen) {
     const auto dir = freshDir("missing-folder");
-    const auto error =
-        errorOf([&] { Connection c((dir / "nope" / "x.sqlite").string(), false); });
+    const auto error = errorOf([&] { Connection c((dir / "nope" / "x.sqlite").string(), false); });
     EXPECT_EQ(error.kind(), StoreError::Kind::sqlite);
     EXPECT_EQ(error.code() & 0xff, SQLITE_CANTOPEN);
     EXPECT_FALSE(error.message().empty());
@@ -132,8 +134,8 @@ TEST_F(ConnectionTest, RowAccessorsReadNullAsEmptyOrAbsent) {
         std::optional<double> optR;
     };
     const auto rows = db->query("SELECT name, n, r FROM t ORDER BY id", {}, [](const Row& row) {
-        return Read{row.text(0),   row.optionalText(0), row.int_(1),
-                    row.optionalInt(1), row.double_(2), row.optionalDouble(2)};
+        return Read{row.text(0),        row.optionalText(0), row.int_(1),
+                    row.optionalInt(1), row.double_(2),      row.optionalDouble(2)};
     });
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].text, "");

@@ -37,6 +37,7 @@ struct Fixture {
     std::string sql;
 };
 
+// clang-format off
 std::vector<Fixture> fixturesFor(const std::string& m) {
     const std::string q = "'" + m + "'";
     return {
@@ -67,6 +68,7 @@ std::vector<Fixture> fixturesFor(const std::string& m) {
         {13, "summary_web", "INSERT INTO summary_web (meeting_id, layout, html, created_at, updated_at) VALUES (" + q + ", 'brief', '<p>x</p>', 1, 1)"},
     };
 }
+// clang-format on
 
 void insertFixtures(Connection& c, const std::string& meeting, std::int64_t upTo) {
     for (const auto& f : fixturesFor(meeting))
@@ -102,13 +104,31 @@ TEST(Schema, NewFileHasTheFullVersion14Objects) {
                   {}, [&](const Row& r) { actual.emplace(r.text(0), r.text(1), r.text(2)); });
 
     std::set<std::tuple<std::string, std::string, std::string>> expected;
-    for (const char* t :
-         {"people", "meetings", "meeting_participants", "meeting_speakers", "transcript_lines",
-          "summaries", "summary_items", "action_items", "glossary_terms", "templates",
-          "audio_files", "line_marks", "cloud_requests", "waveforms", "folders", "meeting_roster",
-          "speaker_aliases", "line_translations", "paragraph_translations", "summary_documents",
-          "summary_upload_proofs", "knowledge", "meeting_context", "meeting_speaker_hints",
-          "summary_web"})
+    for (const char* t : {"people",
+                          "meetings",
+                          "meeting_participants",
+                          "meeting_speakers",
+                          "transcript_lines",
+                          "summaries",
+                          "summary_items",
+                          "action_items",
+                          "glossary_terms",
+                          "templates",
+                          "audio_files",
+                          "line_marks",
+                          "cloud_requests",
+                          "waveforms",
+                          "folders",
+                          "meeting_roster",
+                          "speaker_aliases",
+                          "line_translations",
+                          "paragraph_translations",
+                          "summary_documents",
+                          "summary_upload_proofs",
+                          "knowledge",
+                          "meeting_context",
+                          "meeting_speaker_hints",
+                          "summary_web"})
         expected.emplace("table", t, t);
     ASSERT_EQ(expected.size(), 25u);
     for (const char* fts : {"transcript_fts", "summary_fts", "knowledge_fts"}) {
@@ -163,6 +183,7 @@ TEST(Schema, NewFileHasTheFullVersion14Objects) {
 TEST(Schema, ColumnDeclarationsOfEveryTable) {
     auto c = openWriter(freshFile("columns"));
     Schema::migrate(*c, 14);
+    // clang-format off
     const std::map<std::string, std::string> expected = {
         {"people", "id TEXT pk1; name TEXT nn; initials TEXT nn; role TEXT nn =''; slot INTEGER nn =1; voice_profile TEXT nn ='No profile'; created_at REAL nn; updated_at REAL nn"},
         {"meetings", "id TEXT pk1; title TEXT nn; short_title TEXT nn =''; started_at REAL nn; duration_seconds INTEGER nn =0; template TEXT nn ='General'; lifecycle TEXT nn ='recording'; privacy TEXT nn ='local'; ai_state TEXT nn ='off'; starred INTEGER nn =0; tags TEXT nn ='[]'; created_at REAL nn; updated_at REAL nn; folder_id TEXT; room_voices TEXT; background_lines INTEGER nn =0; speaker_engine TEXT; speakers_changed_at REAL"},
@@ -190,16 +211,16 @@ TEST(Schema, ColumnDeclarationsOfEveryTable) {
         {"meeting_speaker_hints", "meeting_id TEXT nn pk1; keep_uid INTEGER nn pk2; drop_uid INTEGER nn pk3"},
         {"summary_web", "id INTEGER pk1; meeting_id TEXT nn; layout TEXT nn; title TEXT nn =''; html TEXT nn; citations TEXT nn ='[]'; created_at REAL nn; updated_at REAL nn; is_current INTEGER nn =1; version INTEGER nn =1"},
     };
+    // clang-format on
     for (const auto& [table, columns] : expected) EXPECT_EQ(columnsOf(*c, table), columns) << table;
 
     // Which tables are WITHOUT ROWID.
     std::set<std::string> withoutRowid;
-    c->forEachRow("SELECT name, sql FROM sqlite_master WHERE type = 'table'", {},
-                  [&](const Row& r) {
-                      if (expected.count(r.text(0)) &&
-                          r.text(1).find("WITHOUT ROWID") != std::string::npos)
-                          withoutRowid.insert(r.text(0));
-                  });
+    c->forEachRow(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'table'", {}, [&](const Row& r) {
+            if (expected.count(r.text(0)) && r.text(1).find("WITHOUT ROWID") != std::string::npos)
+                withoutRowid.insert(r.text(0));
+        });
     EXPECT_EQ(withoutRowid,
               (std::set<std::string>{"meeting_participants", "meeting_speakers", "line_marks",
                                      "waveforms", "meeting_roster", "line_translations",
@@ -283,7 +304,7 @@ TEST(Schema, FailingScriptRollsBackOnlyItsOwnVersion) {
 }
 
 class SchemaRules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         c = openWriter(freshFile(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         Schema::migrate(*c, 14);
@@ -301,7 +322,9 @@ TEST_F(SchemaRules, ConstraintsByTable) {
         std::vector<SQLValue> values;
         int code;  // 0: accepted
     };
-    const auto sumID = std::to_string(c->scalarInt("SELECT id FROM summaries WHERE meeting_id = 'm1'"));
+    const auto sumID =
+        std::to_string(c->scalarInt("SELECT id FROM summaries WHERE meeting_id = 'm1'"));
+    // clang-format off
     const std::vector<Case> cases = {
         {"glossary term differing in ASCII case", "INSERT INTO glossary_terms (term, type, updated_at) VALUES ('KUBERNETES', 't', 1)", {}, SQLITE_CONSTRAINT_PRIMARYKEY},
         {"glossary term differing in accented case", "INSERT INTO glossary_terms (term, type, updated_at) VALUES ('Émile', 't', 1), ('émile', 't', 1)", {}, 0},
@@ -325,6 +348,7 @@ TEST_F(SchemaRules, ConstraintsByTable) {
         {"duplicate summary version", "INSERT INTO summaries (meeting_id, version, template, created_at) VALUES ('m1', 1, 'General', 1)", {}, SQLITE_CONSTRAINT_UNIQUE},
         {"meeting in a missing folder", "UPDATE meetings SET folder_id = 'nope' WHERE id = 'm1'", {}, SQLITE_CONSTRAINT_FOREIGNKEY},
     };
+    // clang-format on
     for (const auto& tc : cases) {
         c->execute("SAVEPOINT rule");
         int code = 0;
@@ -339,7 +363,9 @@ TEST_F(SchemaRules, ConstraintsByTable) {
 }
 
 TEST_F(SchemaRules, DeletingALineRemovesItsIndexEntryAndLineTranslations) {
-    c->run("INSERT INTO line_translations VALUES ('m1', 'L-0001', 'FR', 'EN', 'k2', 'budget', 'm2m', 1)");
+    c->run(
+        "INSERT INTO line_translations VALUES ('m1', 'L-0001', 'FR', 'EN', 'k2', 'budget', 'm2m', "
+        "1)");
     ASSERT_EQ(ftsHits(*c, "transcript_fts", "budget"), 2);
     c->run("DELETE FROM transcript_lines WHERE meeting_id = 'm1' AND line_id = 'L-0001'");
     EXPECT_EQ(ftsHits(*c, "transcript_fts", "budget"), 1);
@@ -352,7 +378,9 @@ TEST_F(SchemaRules, DeletingALineRemovesItsIndexEntryAndLineTranslations) {
 
 TEST_F(SchemaRules, UpdatesKeepTheFullTextIndexesInStep) {
     c->run("UPDATE transcript_lines SET search_text = 'hiring plan' WHERE meeting_id = 'm1'");
-    c->run("UPDATE summary_items SET text = 'hiring freeze' WHERE summary_id = (SELECT id FROM summaries WHERE meeting_id = 'm1')");
+    c->run(
+        "UPDATE summary_items SET text = 'hiring freeze' WHERE summary_id = (SELECT id FROM "
+        "summaries WHERE meeting_id = 'm1')");
     c->run("UPDATE knowledge SET answer = 'Minh decides' WHERE id = 'k-m1'");
     EXPECT_EQ(ftsHits(*c, "transcript_fts", "budget"), 1);
     EXPECT_EQ(ftsHits(*c, "transcript_fts", "hiring"), 1);
