@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <time.h>
@@ -24,6 +25,9 @@ void SystemClock::sleep(double deadline, std::stop_token stop) {
     std::mutex mutex;
     std::condition_variable_any cv;
     std::unique_lock lock(mutex);
+    // A NaN deadline is never reached by comparison; treat it as due rather
+    // than computing an undefined wait.
+    if (std::isnan(deadline)) return;
     for (;;) {
         if (stop.stop_requested()) throw CancellationError();
         const double remaining = deadline - now();

@@ -3,6 +3,7 @@
 #include "Error/Error.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -13,7 +14,7 @@ double ManualClock::now() const {
 
 void ManualClock::sleep(double deadline, std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    if (deadline <= now_) return;
+    if (std::isnan(deadline) || deadline <= now_) return;
     if (stop.stop_requested()) throw CancellationError();
     auto self = sleepers_.insert(sleepers_.end(), Sleeper{deadline, nextOrder_++});
     changed_.notify_all();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,9 +44,10 @@ TEST(ManualClock, ResumesSleepersInDeadlineThenRegistrationOrder) {
     EXPECT_EQ(order.back(), "late@200");
 }
 
-TEST(ManualClock, PastDeadlineReturnsAtOnceAndTimeNeverGoesBack) {
+TEST(ManualClock, PastOrNaNDeadlineReturnsAtOnceAndTimeNeverGoesBack) {
     ManualClock clock(10);
     clock.sleep(5);
+    clock.sleep(std::nan(""));
     clock.advanceTo(3);
     EXPECT_DOUBLE_EQ(clock.now(), 10);
 }
@@ -86,6 +88,7 @@ TEST(SystemClock, SleepsUntilTheDeadlineAndHonoursStop) {
     SystemClock clock;
     const double start = clock.now();
     clock.sleep(start + 0.02);
+    clock.sleep(std::nan(""));
     EXPECT_GE(clock.now(), start + 0.02);
     std::stop_source stop;
     stop.request_stop();
