@@ -1,0 +1,181 @@
+#include "OrvoAudio/AudioFileDecoder.h"
+
+#include "Files/Files.h"
+#include "Media/AudioFileReader.h"
+#include "Media/Resampler.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace OrvoAudio::AudioFileDecoder {
+
+namespace fs = std::filesystem;
+using platform::media::AudioFileReader;
+using platform::media::MediaError;
+using platform::media::PlanarAudio;
+
+namespace {
+
+// Channel 0 alone, or the mean of all channels.
+void appendMono(const PlanarAudio& channels, std::vector<float>& out) {
+    if (channels.empty() || channels[0].empty()) return;
+    const std::size_t frames = channels[0].size();
+    if (channels.size() == 1) {
+        out.insert(out.end(), channels[0].begin(), channels[0].end());
+        return;
+    }
+    const float scale = 1.0f / static_cast<float>(channels.size());
+    const std::size_t base = out.size();
+    out.resize(base + frames, 0.0f);
+    float* dst = out.data() + base;
+    for (const auto& channel : channels) {
+        for (std::size_t i = 0; i < frames; ++i) dst[i] += channel[i];
+    }
+    for (std::size_t i = 0; i < frames; ++i) dst[i] *= scale;
+}
+
+// Opens the file, reporting a missing or unreadable one with the system's
+// own message rather than the decoder's.
+std::unique_ptr<AudioFileReader> open(const fs::path& path) {
+    std::error_code error;
+    const auto status = fs::status(path, error);
+    if (error || !fs::exists(status)) {
+        throw AudioDecodeError::unreadable(
+            path, error ? error.message()
+                        : std::make_error_code(std::errc::no_such_file_or_directory).message());
+    }
+    try {
+        return std::make_unique<AudioFileReader>(path);
+    } catch (const MediaError& e) {
+        throw AudioDecodeError::unreadable(path, e.detail());
+    }
+}
+
+void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void appendTag(std::vector<std::uint8_t>& bytes, const char* tag) {
+    bytes.insert(bytes.end(), tag, tag + 4);
+}
+
+std::int16_t pcm16(float x) {
+    // NaN fails x < 1 and so becomes full scale, like a sample above 1.
+    if (!(x < 1.0f)) return 32767;
+    return static_cast<std::int16_t>(std::max(x, -1.0f) * 32767.0f);
+}
+
+}  // namespace
+
+std::vector<float> load(const fs::path& path) {
+    auto reader = open(path);
+    PlanarAudio channels;
+    try {
+        channels = reader->readAll();
+    } catch (const MediaError& e) {
+        throw AudioDecodeError::unreadable(path, e.detail());
+    }
+    std::vector<float> mono;
+    appendMono(channels, mono);
+    channels.clear();
+    const int rate = reader->sampleRate();
+    if (rate == static_cast<int>(sampleRate) || mono.empty()) return mono;
+    try {
+        return platform::media::Resampler::convert(mono, rate, sampleRate, 1);
+    } catch (const MediaError&) {
+        throw AudioDecodeError::conversionFailed(path);
+    }
+}
+
+void writeWAV(std::span<const float> samples, std::uint32_t rate, const fs::path& path) {
+    constexpr std::uint64_t maxSamples = (std::numeric_limits<std::uint32_t>::max() - 36) / 2;
+    if (samples.size() > maxSamples) {
+        throw std::length_error("too many samples for one WAV file");
+    }
+    if (static_cast<std::uint64_t>(rate) * 2 > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("sample rate too large for a WAV header");
+    }
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(44 + samples.size() * 2);
+    appendTag(bytes, "RIFF");
+    appendLittleEndian(bytes, 36 + dataBytes, 4);
+    appendTag(bytes, "WAVE");
+    appendTag(bytes, "fmt ");
+    appendLittleEndian(bytes, 16, 4);
+    appendLittleEndian(bytes, 1, 2);  // PCM
+    appendLittleEndian(bytes, 1, 2);  // mono
+    appendLittleEndian(bytes, rate, 4);
+    appendLittleEndian(bytes, rate * 2, 4);
+    appendLittleEndian(bytes, 2, 2);
+    appendLittleEndian(bytes, 16, 2);
+    appendTag(bytes, "data");
+    appendLittleEndian(bytes, dataBytes, 4);
+    for (float x : samples) {
+        appendLittleEndian(bytes, static_cast<std::uint16_t>(pcm16(x)), 2);
+    }
+    platform::files::AtomicWriteOptions options;
+    options.mode = 0644;
+    platform::files::writeAtomically(path, bytes, options);
+}
+
+BlockReader::BlockReader(const fs::path& path, std::uint32_t blockFrames)
+    : path_(path), file_(open(path)), blockFrames_(blockFrames) {
+    isNativeRate_ = file_->sampleRate() == static_cast<int>(sampleRate);
+    if (blockFrames_ == 0) throw AudioDecodeError::conversionFailed(path);
+}
+
+BlockReader::~BlockReader() = default;
+
+std::vector<float> BlockReader::next(std::size_t count) {
+    while (pending_.size() - pendingStart_ < count && !atEnd_) {
+        PlanarAudio block;
+        std::size_t frames = 0;
+        try {
+            frames = file_->read(blockFrames_, block);
+        } catch (const MediaError& e) {
+            throw AudioDecodeError::unreadable(path_, e.detail());
+        }
+        if (frames == 0) {
+            atEnd_ = true;
+            break;
+        }
+        // Drop what was handed out before growing, so memory stays bounded.
+        if (pendingStart_ > 0) {
+            pending_.erase(pending_.begin(),
+                           pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_));
+            pendingStart_ = 0;
+        }
+        appendMono(block, pending_);
+    }
+    const std::size_t end = std::min(pending_.size(), pendingStart_ + count);
+    std::vector<float> out(pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_),
+                           pending_.begin() + static_cast<std::ptrdiff_t>(end));
+    pendingStart_ = end;
+    return out;
+}
+
+double duration(const fs::path& path) {
+    auto reader = open(path);
+    const double rate = reader->sampleRate();
+    if (auto frames = reader->declaredFrameCount()) return static_cast<double>(*frames) / rate;
+    // No length in the container: count the frames.
+    std::size_t total = 0;
+    try {
+        for (;;) {
+            PlanarAudio block;
+            const std::size_t n = reader->read(64000, block);
+            if (n == 0) break;
+            total += n;
+        }
+    } catch (const MediaError& e) {
+        throw AudioDecodeError::unreadable(path, e.detail());
+    }
+    return static_cast<double>(total) / rate;
+}
+
+}  // namespace OrvoAudio::AudioFileDecoder
