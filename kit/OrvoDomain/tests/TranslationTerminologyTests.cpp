@@ -87,6 +87,19 @@ TEST(TranslationTerminology, DomainTermsFromEnglishToVietnamese) {
     }
 }
 
+TEST(TranslationTerminology, RestoresTargetsAndTermsInTheirOwnCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"gdp and Gdp grew", "gdp and Gdp grew"},
+        {"BLOOMBERG and the Fed", "BLOOMBERG and the Fed"},
+        {"Free Cash Flow, then cash flow", "dòng tiền tự do, then dòng tiền"},
+        {"U. S. basis points", "U. S. điểm cơ bản"},
+    };
+    for (const auto& [text, restored] : cases) {
+        const auto prepared = economics().prepare(text, "en", "vi");
+        EXPECT_EQ(prepared.restoringTerms(prepared.text), restored) << text;
+    }
+}
+
 TEST(TranslationTerminology, LanguageTagsMustBeExactlyEnglishAndVietnamese) {
     const std::pair<const char*, const char*> qualifying[] = {{"en", "vi"}, {"EN", "Vi"}};
     const std::pair<const char*, const char*> others[] = {
