@@ -53,14 +53,19 @@ void CaptureSources::save(Settings& settings) const {
 
 std::string_view label(RoomVoices v) {
     switch (v) {
-        case RoomVoices::meOnly: return "Me only";
-        case RoomVoices::separate: return "Separate room voices";
-        case RoomVoices::dropBackground: return "Drop background voices";
+        case RoomVoices::meOnly:
+            return "Me only";
+        case RoomVoices::separate:
+            return "Separate room voices";
+        case RoomVoices::dropBackground:
+            return "Drop background voices";
     }
     return {};
 }
 
-std::string_view label(SpeakerEngine e) { return e == SpeakerEngine::unified ? "Standard" : "Compatibility"; }
+std::string_view label(SpeakerEngine e) {
+    return e == SpeakerEngine::unified ? "Standard" : "Compatibility";
+}
 
 std::string_view menuLabel(SpeakerEngine e) {
     return e == SpeakerEngine::unified ? "Standard (default)" : "Compatibility";
@@ -68,26 +73,32 @@ std::string_view menuLabel(SpeakerEngine e) {
 
 std::string_view detailText(SpeakerEngine e) {
     if (e == SpeakerEngine::unified)
-        return "Tells every voice apart on the mic and the system audio alike, and finds you by your "
-               "voice. Labels settle a few seconds after the words.";
-    return "The earlier engine: everything your mic hears is \u201CMe\u201D, only the system audio is "
-           "split into speakers.";
+        return "Tells every voice apart on the mic and the system audio alike, and finds you by "
+               "your voice. Labels settle a few seconds after the words.";
+    return "The earlier engine: everything your mic hears is \u201CMe\u201D, only the system audio "
+           "is split into speakers.";
 }
 
 std::string_view name(NoiseFilter f) {
     switch (f) {
-        case NoiseFilter::off: return "Off";
-        case NoiseFilter::deepFilterNet: return "Standard";
-        case NoiseFilter::rnnoise: return "Light";
+        case NoiseFilter::off:
+            return "Off";
+        case NoiseFilter::deepFilterNet:
+            return "Standard";
+        case NoiseFilter::rnnoise:
+            return "Light";
     }
     return {};
 }
 
 std::string_view label(NoiseFilter f) {
     switch (f) {
-        case NoiseFilter::off: return "Off";
-        case NoiseFilter::deepFilterNet: return "Standard (speech detection only)";
-        case NoiseFilter::rnnoise: return "Light (speech detection only)";
+        case NoiseFilter::off:
+            return "Off";
+        case NoiseFilter::deepFilterNet:
+            return "Standard (speech detection only)";
+        case NoiseFilter::rnnoise:
+            return "Light (speech detection only)";
     }
     return {};
 }
@@ -107,7 +118,8 @@ RoomVoices CaptureFrontEnd::appliedRoomVoices() const {
 void CaptureFrontEnd::migrate(Settings& settings) {
     const std::optional<std::string> old = settings.string(legacyRoomVoicesKey);
     if (!old) return;
-    if (!settings.contains(dropBackgroundKey)) settings.setBoolean(dropBackgroundKey, *old == "drop-background");
+    if (!settings.contains(dropBackgroundKey))
+        settings.setBoolean(dropBackgroundKey, *old == "drop-background");
     settings.remove(legacyRoomVoicesKey);
 }
 
@@ -117,9 +129,12 @@ CaptureFrontEnd CaptureFrontEnd::saved(Settings& settings) {
     f.echoCancellation = settings.boolean(echoCancellationKey).value_or(true);
     f.dropBackground = settings.boolean(dropBackgroundKey).value_or(false);
     const std::optional<std::string> filter = settings.string(noiseFilterKey);
-    if (filter == "deepfilternet") f.noiseFilter = NoiseFilter::deepFilterNet;
-    else if (filter == "rnnoise") f.noiseFilter = NoiseFilter::rnnoise;
-    f.speakerEngine = settings.string(speakerEngineKey) == "hybrid" ? SpeakerEngine::hybrid : SpeakerEngine::unified;
+    if (filter == "deepfilternet")
+        f.noiseFilter = NoiseFilter::deepFilterNet;
+    else if (filter == "rnnoise")
+        f.noiseFilter = NoiseFilter::rnnoise;
+    f.speakerEngine = settings.string(speakerEngineKey) == "hybrid" ? SpeakerEngine::hybrid
+                                                                    : SpeakerEngine::unified;
     return f;
 }
 
@@ -132,37 +147,59 @@ void CaptureFrontEnd::save(Settings& settings) const {
 
 std::string_view name(SpokenLanguage l) {
     switch (l) {
-        case SpokenLanguage::vi: return "Vietnamese";
-        case SpokenLanguage::en: return "English";
-        case SpokenLanguage::zh: return "Chinese";
-        case SpokenLanguage::ja: return "Japanese";
-        case SpokenLanguage::ko: return "Korean";
-        case SpokenLanguage::fr: return "French";
-        case SpokenLanguage::de: return "German";
-        case SpokenLanguage::es: return "Spanish";
-        case SpokenLanguage::th: return "Thai";
-        case SpokenLanguage::ru: return "Russian";
+        case SpokenLanguage::vi:
+            return "Vietnamese";
+        case SpokenLanguage::en:
+            return "English";
+        case SpokenLanguage::zh:
+            return "Chinese";
+        case SpokenLanguage::ja:
+            return "Japanese";
+        case SpokenLanguage::ko:
+            return "Korean";
+        case SpokenLanguage::fr:
+            return "French";
+        case SpokenLanguage::de:
+            return "German";
+        case SpokenLanguage::es:
+            return "Spanish";
+        case SpokenLanguage::th:
+            return "Thai";
+        case SpokenLanguage::ru:
+            return "Russian";
     }
     return {};
 }
 
 LineLanguage lineLanguage(SpokenLanguage l) {
     switch (l) {
-        case SpokenLanguage::vi: return LineLanguage::vi;
-        case SpokenLanguage::en: return LineLanguage::en;
-        case SpokenLanguage::zh: return LineLanguage::zh;
-        case SpokenLanguage::ja: return LineLanguage::ja;
-        case SpokenLanguage::ko: return LineLanguage::ko;
-        case SpokenLanguage::fr: return LineLanguage::fr;
-        case SpokenLanguage::de: return LineLanguage::de;
-        case SpokenLanguage::es: return LineLanguage::es;
-        case SpokenLanguage::th: return LineLanguage::th;
-        case SpokenLanguage::ru: return LineLanguage::ru;
+        case SpokenLanguage::vi:
+            return LineLanguage::vi;
+        case SpokenLanguage::en:
+            return LineLanguage::en;
+        case SpokenLanguage::zh:
+            return LineLanguage::zh;
+        case SpokenLanguage::ja:
+            return LineLanguage::ja;
+        case SpokenLanguage::ko:
+            return LineLanguage::ko;
+        case SpokenLanguage::fr:
+            return LineLanguage::fr;
+        case SpokenLanguage::de:
+            return LineLanguage::de;
+        case SpokenLanguage::es:
+            return LineLanguage::es;
+        case SpokenLanguage::th:
+            return LineLanguage::th;
+        case SpokenLanguage::ru:
+            return LineLanguage::ru;
     }
     return LineLanguage::en;
 }
 
-std::set<SpokenLanguage> defaultAllowedSpokenLanguages() { return {SpokenLanguage::vi, SpokenLanguage::en}; }
+std::set<SpokenLanguage> defaultAllowedSpokenLanguages() {
+    return {SpokenLanguage::vi, SpokenLanguage::en};
+}
 
 std::optional<std::string> asrHint(const std::set<SpokenLanguage>& languages) {
     if (languages.size() != 1) return std::nullopt;
@@ -181,7 +218,8 @@ std::string label(const std::set<SpokenLanguage>& languages) {
 
 std::set<SpokenLanguage> savedAllowedSpokenLanguages(const Settings& settings) {
     std::set<SpokenLanguage> out;
-    for (const std::string& code : settings.stringArray(spokenLanguagesDefaultsKey).value_or(std::vector<std::string>{}))
+    for (const std::string& code :
+         settings.stringArray(spokenLanguagesDefaultsKey).value_or(std::vector<std::string>{}))
         if (const auto l = fromRawValue<SpokenLanguage>(code)) out.insert(*l);
     return out.empty() ? defaultAllowedSpokenLanguages() : out;
 }
@@ -194,10 +232,14 @@ void saveAllowedSpokenLanguages(const std::set<SpokenLanguage>& languages, Setti
 
 std::optional<std::string> SpeechModelState::label() const {
     switch (kind) {
-        case Kind::unavailable: return message;
-        case Kind::notLoaded: return std::nullopt;
-        case Kind::preparing: return std::string("Preparing models\u2026");
-        case Kind::ready: return std::string("Ready");
+        case Kind::unavailable:
+            return message;
+        case Kind::notLoaded:
+            return std::nullopt;
+        case Kind::preparing:
+            return std::string("Preparing models\u2026");
+        case Kind::ready:
+            return std::string("Ready");
     }
     return std::nullopt;
 }

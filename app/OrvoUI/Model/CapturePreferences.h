@@ -161,7 +161,9 @@ struct SpeechModelState {
 
     static constexpr std::string_view keepLoadedKey = "OrvoKeepSpeechModelsLoaded";
 
-    static SpeechModelState unavailable(std::string message) { return {Kind::unavailable, std::move(message)}; }
+    static SpeechModelState unavailable(std::string message) {
+        return {Kind::unavailable, std::move(message)};
+    }
     static SpeechModelState notLoaded() { return {Kind::notLoaded, {}}; }
     static SpeechModelState preparing() { return {Kind::preparing, {}}; }
     static SpeechModelState ready() { return {Kind::ready, {}}; }

@@ -10,9 +10,13 @@
 namespace OrvoUI::Model {
 namespace {
 
-QString qstring(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qstring(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
 
 }  // namespace
 
@@ -32,7 +36,9 @@ FileSettings::FileSettings(const std::filesystem::path& file)
     : impl_(std::make_unique<Impl>(
           new QSettings(QString::fromStdString(file.string()), QSettings::IniFormat))) {}
 
-FileSettings::~FileSettings() { sync(); }
+FileSettings::~FileSettings() {
+    sync();
+}
 
 std::shared_ptr<FileSettings> FileSettings::user() {
     return std::shared_ptr<FileSettings>(new FileSettings());

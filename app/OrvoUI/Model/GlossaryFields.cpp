@@ -18,9 +18,20 @@ using detail::trimWhiteSpaceAndLineEnds;
 
 const std::unordered_map<std::string, std::string>& names() {
     static const std::unordered_map<std::string, std::string> table = {
-        {"vietnamese", "VI"}, {"english", "EN"}, {"chinese", "ZH"}, {"mandarin", "ZH"}, {"japanese", "JA"},
-        {"korean", "KO"},     {"french", "FR"},  {"german", "DE"},  {"spanish", "ES"},  {"thai", "TH"},
-        {"russian", "RU"},    {"all", "ALL"},    {"any", "ALL"},    {"mixed", "ALL"},
+        {"vietnamese", "VI"},
+        {"english", "EN"},
+        {"chinese", "ZH"},
+        {"mandarin", "ZH"},
+        {"japanese", "JA"},
+        {"korean", "KO"},
+        {"french", "FR"},
+        {"german", "DE"},
+        {"spanish", "ES"},
+        {"thai", "TH"},
+        {"russian", "RU"},
+        {"all", "ALL"},
+        {"any", "ALL"},
+        {"mixed", "ALL"},
         // Two words: only found when it is the whole language text.
         {platform::text::nfc("ti\xE1\xBA\xBFng vi\xE1\xBB\x87t"), "VI"},
     };
@@ -52,7 +63,8 @@ std::vector<std::string> unique(const std::vector<std::string>& items) {
 std::optional<std::string> problem(std::string_view term) {
     const std::string_view trimmed = trimWhiteSpaceAndLineEnds(term);
     if (trimmed.empty()) return std::string("No term");
-    if (trimmed.size() > maximumTermCharacters && platform::text::graphemeCount(trimmed) > maximumTermCharacters)
+    if (trimmed.size() > maximumTermCharacters &&
+        platform::text::graphemeCount(trimmed) > maximumTermCharacters)
         return std::string("Longer than 80 characters");
     return std::nullopt;
 }
@@ -77,7 +89,8 @@ std::vector<std::string> aliasList(std::string_view aliases) {
 
 std::vector<std::string> languages(std::string_view text) {
     // A name of several words ("tiếng việt") as the whole text.
-    const std::string whole = platform::text::nfc(platform::text::lowercased(trimWhiteSpaceAndLineEnds(text)));
+    const std::string whole =
+        platform::text::nfc(platform::text::lowercased(trimWhiteSpaceAndLineEnds(text)));
     if (whole.find(' ') != std::string::npos) {
         const auto named = names().find(whole);
         if (named != names().end()) return {named->second};
@@ -91,6 +104,8 @@ std::vector<std::string> languages(std::string_view text) {
     return unique(codes);
 }
 
-std::string Row::languageText() const { return unicode::join(languages, "|"); }
+std::string Row::languageText() const {
+    return unicode::join(languages, "|");
+}
 
 }  // namespace OrvoUI::Model::GlossaryImport

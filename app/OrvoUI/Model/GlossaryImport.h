@@ -18,7 +18,7 @@
 namespace OrvoUI::Model {
 
 class GlossaryImportError : public platform::Error {
-public:
+  public:
     using Error::Error;
 };
 
@@ -27,8 +27,9 @@ namespace GlossaryImport {
 // Delimited text records
 
 struct Record {
-    std::vector<std::string> fields;  // as written: untrimmed, quotes removed, doubled quotes collapsed
-    std::int64_t line = 1;            // the 1-based line on which the record begins
+    std::vector<std::string>
+        fields;             // as written: untrimmed, quotes removed, doubled quotes collapsed
+    std::int64_t line = 1;  // the 1-based line on which the record begins
 
     bool operator==(const Record&) const = default;
 };
@@ -108,8 +109,12 @@ struct Kind {
 
     static Kind new_() { return {}; }
     static Kind same() { return {Case::same, {}, 0}; }
-    static Kind conflict(std::vector<std::string> fields) { return {Case::conflict, std::move(fields), 0}; }
-    static Kind duplicateInFile(std::int64_t firstLine) { return {Case::duplicateInFile, {}, firstLine}; }
+    static Kind conflict(std::vector<std::string> fields) {
+        return {Case::conflict, std::move(fields), 0};
+    }
+    static Kind duplicateInFile(std::int64_t firstLine) {
+        return {Case::duplicateInFile, {}, firstLine};
+    }
 
     bool operator==(const Kind&) const = default;
 };

@@ -21,7 +21,8 @@ std::string_view trimWhiteSpaceAndLineEnds(std::string_view text);
 
 // Splits at characters equal to one of `separators` (each one character),
 // dropping empty pieces.
-std::vector<std::string_view> split(std::string_view text, const std::vector<std::string_view>& separators);
+std::vector<std::string_view> split(std::string_view text,
+                                    const std::vector<std::string_view>& separators);
 
 // Lines split at every line end, empty lines kept.
 std::vector<std::string_view> lines(std::string_view text);

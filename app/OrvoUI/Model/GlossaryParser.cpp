@@ -17,14 +17,16 @@ using detail::trimWhiteSpace;
 using detail::trimWhiteSpaceAndLineEnds;
 using Json = nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 6> termNames = {"term", "word", "name", "phrase", "text", "keyword"};
-constexpr std::array<std::string_view, 8> aliasNames = {"aliases",  "alias",        "heard as", "heard_as",
-                                                        "misheard", "mis-hearings", "variants", "synonyms"};
+constexpr std::array<std::string_view, 6> termNames = {"term",   "word", "name",
+                                                       "phrase", "text", "keyword"};
+constexpr std::array<std::string_view, 8> aliasNames = {
+    "aliases", "alias", "heard as", "heard_as", "misheard", "mis-hearings", "variants", "synonyms"};
 constexpr std::array<std::string_view, 6> definitionNames = {"definition", "meaning", "description",
                                                              "note",       "notes",   "gloss"};
 constexpr std::array<std::string_view, 6> languageNames = {"language", "languages", "lang",
                                                            "langs",    "locale",    "locales"};
-constexpr std::array<std::string_view, 5> listKeys = {"terms", "glossary", "items", "entries", "words"};
+constexpr std::array<std::string_view, 5> listKeys = {"terms", "glossary", "items", "entries",
+                                                      "words"};
 
 template <std::size_t N>
 bool inSet(const std::array<std::string_view, N>& set, std::string_view name) {
@@ -43,7 +45,8 @@ std::vector<std::pair<std::string, const Json*>> lowerCasedKeys(const Json& obje
     std::vector<std::pair<std::string, const Json*>> out;
     for (auto it = object.begin(); it != object.end(); ++it) {
         std::string key = platform::text::lowercased(it.key());
-        const bool seen = std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
+        const bool seen =
+            std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
         if (!seen) out.emplace_back(std::move(key), &it.value());
     }
     return out;
@@ -60,13 +63,18 @@ const Json* valueOf(const std::vector<std::pair<std::string, const Json*>>& keys
 }
 
 // Of several keys of one set holding text, the first with more than white space.
-bool isText(const Json& v) { return v.is_string() && !trimWhiteSpaceAndLineEnds(v.get_ref<const std::string&>()).empty(); }
-
-bool isStringArray(const Json& v) {
-    return v.is_array() && std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_string(); });
+bool isText(const Json& v) {
+    return v.is_string() && !trimWhiteSpaceAndLineEnds(v.get_ref<const std::string&>()).empty();
 }
 
-std::string stringOf(const Json* v) { return v ? v->get<std::string>() : std::string(); }
+bool isStringArray(const Json& v) {
+    return v.is_array() &&
+           std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_string(); });
+}
+
+std::string stringOf(const Json* v) {
+    return v ? v->get<std::string>() : std::string();
+}
 
 void readItem(const Json& item, std::int64_t position, Parsed& parsed) {
     if (item.is_string()) {
@@ -102,13 +110,16 @@ void readItem(const Json& item, std::int64_t position, Parsed& parsed) {
         if (const Json* list = valueOf(keys, languageNames, isStringArray)) {
             for (const Json& e : *list) {
                 for (std::string& code : languages(e.get<std::string>())) {
-                    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(std::move(code));
+                    if (std::find(codes.begin(), codes.end(), code) == codes.end())
+                        codes.push_back(std::move(code));
                 }
             }
         }
     }
-    const std::string definition(trimWhiteSpaceAndLineEnds(stringOf(valueOf(keys, definitionNames, isText))));
-    parsed.rows.push_back({term, normalisedAliases(aliases), definition, std::move(codes), position});
+    const std::string definition(
+        trimWhiteSpaceAndLineEnds(stringOf(valueOf(keys, definitionNames, isText))));
+    parsed.rows.push_back(
+        {term, normalisedAliases(aliases), definition, std::move(codes), position});
 }
 
 std::optional<Parsed> parseJSON(std::string_view text) {
@@ -118,7 +129,8 @@ std::optional<Parsed> parseJSON(std::string_view text) {
         return !tooDeep;
     };
     const Json root = Json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/false);
-    if (tooDeep || root.is_discarded() || !(root.is_array() || root.is_object())) return std::nullopt;
+    if (tooDeep || root.is_discarded() || !(root.is_array() || root.is_object()))
+        return std::nullopt;
 
     Json items = Json::array();
     if (root.is_array()) {
@@ -148,7 +160,8 @@ std::optional<Parsed> parseJSON(std::string_view text) {
             }
             std::stable_sort(entries.begin(), entries.end(),
                              [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
-            for (const Entry& e : entries) items.push_back({{"term", *e.term}, {"definition", *e.definition}});
+            for (const Entry& e : entries)
+                items.push_back({{"term", *e.term}, {"definition", *e.definition}});
         }
     }
     Parsed parsed{Format::json, {}, {}};
@@ -206,7 +219,8 @@ Parsed parseTable(std::string_view text, std::string_view delimiter, Format form
             parsed.skipped.push_back({record.line, std::move(*message)});
             continue;
         }
-        parsed.rows.push_back({term, normalisedAliases(cell(columns.aliases)), std::string(cell(columns.definition)),
+        parsed.rows.push_back({term, normalisedAliases(cell(columns.aliases)),
+                               std::string(cell(columns.definition)),
                                languages(cell(columns.language)), record.line});
     }
     return parsed;
@@ -239,7 +253,8 @@ Parsed parse(std::string_view input, std::optional<std::string_view> fileExtensi
     std::string_view text = owned;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const std::string_view trimmed = trimWhiteSpaceAndLineEnds(text);
-    const std::string ext = fileExtension ? platform::text::lowercased(*fileExtension) : std::string();
+    const std::string ext =
+        fileExtension ? platform::text::lowercased(*fileExtension) : std::string();
 
     if (ext == "json" || trimmed.starts_with("[") || trimmed.starts_with("{")) {
         if (auto json = parseJSON(trimmed)) return std::move(*json);

@@ -22,7 +22,8 @@ std::size_t countItems(const std::vector<Item>& items, Predicate p) {
     return static_cast<std::size_t>(std::count_if(items.begin(), items.end(), p));
 }
 
-std::vector<std::string> appendingNew(std::vector<std::string> codes, const std::vector<std::string>& more) {
+std::vector<std::string> appendingNew(std::vector<std::string> codes,
+                                      const std::vector<std::string>& more) {
     for (const std::string& c : more)
         if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
     return codes;
@@ -32,10 +33,13 @@ std::vector<std::string> appendingNew(std::vector<std::string> codes, const std:
 
 bool Item::willWrite() const {
     switch (kind.case_) {
-        case Kind::Case::new_: return true;
+        case Kind::Case::new_:
+            return true;
         case Kind::Case::same:
-        case Kind::Case::duplicateInFile: return false;
-        case Kind::Case::conflict: return resolution != Resolution::keepExisting;
+        case Kind::Case::duplicateInFile:
+            return false;
+        case Kind::Case::conflict:
+            return resolution != Resolution::keepExisting;
     }
     return false;
 }
@@ -50,7 +54,8 @@ std::size_t Plan::conflictCount() const {
     return countItems(items, [](const Item& i) { return i.kind.case_ == Kind::Case::conflict; });
 }
 std::size_t Plan::duplicateCount() const {
-    return countItems(items, [](const Item& i) { return i.kind.case_ == Kind::Case::duplicateInFile; });
+    return countItems(items,
+                      [](const Item& i) { return i.kind.case_ == Kind::Case::duplicateInFile; });
 }
 std::size_t Plan::writeCount() const {
     return countItems(items, [](const Item& i) { return i.willWrite(); });
@@ -58,7 +63,8 @@ std::size_t Plan::writeCount() const {
 
 std::vector<std::string> differences(const Row& row, const GlossaryTerm& stored) {
     std::vector<std::string> fields;
-    if (!aliasList(row.aliases).empty() && lowerCasedAliases(row.aliases) != lowerCasedAliases(stored.aliases))
+    if (!aliasList(row.aliases).empty() &&
+        lowerCasedAliases(row.aliases) != lowerCasedAliases(stored.aliases))
         fields.emplace_back("aliases");
     if (!row.definition.empty() &&
         platform::text::lowercased(row.definition) != platform::text::lowercased(stored.definition))
@@ -66,14 +72,16 @@ std::vector<std::string> differences(const Row& row, const GlossaryTerm& stored)
     if (!row.languages.empty()) {
         const std::set<std::string> mine(row.languages.begin(), row.languages.end());
         const std::vector<std::string> theirs = languages(stored.language);
-        if (mine != std::set<std::string>(theirs.begin(), theirs.end())) fields.emplace_back("language");
+        if (mine != std::set<std::string>(theirs.begin(), theirs.end()))
+            fields.emplace_back("language");
     }
     return fields;
 }
 
 Plan plan(const Parsed& parsed, const std::vector<GlossaryTerm>& stored) {
     std::unordered_map<std::string, const GlossaryTerm*> byTerm;
-    for (const GlossaryTerm& t : stored) byTerm.emplace(platform::text::lowercased(t.term), &t);  // the first wins
+    for (const GlossaryTerm& t : stored)
+        byTerm.emplace(platform::text::lowercased(t.term), &t);  // the first wins
     std::unordered_map<std::string, std::int64_t> firstLines;
     Plan out{{}, parsed.skipped, parsed.format};
     for (std::size_t i = 0; i < parsed.rows.size(); ++i) {
@@ -82,7 +90,8 @@ Plan plan(const Parsed& parsed, const std::vector<GlossaryTerm>& stored) {
         const auto storedTerm = byTerm.find(key);
         std::optional<GlossaryTerm> existing;
         if (storedTerm != byTerm.end()) existing = *storedTerm->second;
-        Item item{static_cast<std::int64_t>(i), row, Kind::new_(), existing, Resolution::keepExisting};
+        Item item{static_cast<std::int64_t>(i), row, Kind::new_(), existing,
+                  Resolution::keepExisting};
         if (const auto earlier = firstLines.find(key); earlier != firstLines.end()) {
             item.kind = Kind::duplicateInFile(earlier->second);
         } else {
@@ -111,7 +120,8 @@ std::optional<GlossaryTerm> result(const Item& item, std::string_view defaultLan
         std::vector<std::string> aliases;
         if (!stored->aliases.empty()) aliases.push_back(stored->aliases);
         if (!row.aliases.empty()) aliases.push_back(row.aliases);
-        const std::vector<std::string> codes = appendingNew(languages(stored->language), row.languages);
+        const std::vector<std::string> codes =
+            appendingNew(languages(stored->language), row.languages);
         const std::string language = codes.empty() ? fallback : unicode::join(codes, "|");
         return GlossaryTerm{stored->term,
                             stored->type,

@@ -10,7 +10,9 @@ namespace OrvoUI::Model::GlossaryImport {
 namespace detail {
 namespace {
 
-bool isSpaceOrTab(char32_t c) { return c == U'\t' || unicode::isSpaceSeparator(c); }
+bool isSpaceOrTab(char32_t c) {
+    return c == U'\t' || unicode::isSpaceSeparator(c);
+}
 
 bool isLineEndScalar(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -41,15 +43,20 @@ std::string_view trim(std::string_view text, Predicate trimmed) {
 
 }  // namespace
 
-bool isLineEnd(std::string_view character) { return isLineEndScalar(unicode::firstScalar(character)); }
+bool isLineEnd(std::string_view character) {
+    return isLineEndScalar(unicode::firstScalar(character));
+}
 
-std::string_view trimWhiteSpace(std::string_view text) { return trim(text, isSpaceOrTab); }
+std::string_view trimWhiteSpace(std::string_view text) {
+    return trim(text, isSpaceOrTab);
+}
 
 std::string_view trimWhiteSpaceAndLineEnds(std::string_view text) {
     return trim(text, [](char32_t c) { return isSpaceOrTab(c) || isLineEndScalar(c); });
 }
 
-std::vector<std::string_view> split(std::string_view text, const std::vector<std::string_view>& separators) {
+std::vector<std::string_view> split(std::string_view text,
+                                    const std::vector<std::string_view>& separators) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     for (std::string_view c : unicode::graphemes(text)) {
@@ -108,7 +115,8 @@ std::vector<Record> records(std::string_view text, std::string_view delimiter) {
     // Canonically equivalent characters are equal.
     const std::string wanted = platform::text::nfc(delimiter);
     const auto isDelimiter = [&](std::string_view c) {
-        return c == wanted || (static_cast<unsigned char>(c[0]) >= 0x80 && platform::text::nfc(c) == wanted);
+        return c == wanted ||
+               (static_cast<unsigned char>(c[0]) >= 0x80 && platform::text::nfc(c) == wanted);
     };
     std::vector<Record> out;
     std::vector<std::string> fields;
@@ -119,7 +127,8 @@ std::vector<Record> records(std::string_view text, std::string_view delimiter) {
     const auto endRecord = [&] {
         fields.push_back(std::move(field));
         field.clear();
-        if (!(fields.size() == 1 && fields[0].empty())) out.push_back({std::move(fields), recordLine});
+        if (!(fields.size() == 1 && fields[0].empty()))
+            out.push_back({std::move(fields), recordLine});
         fields.clear();
     };
     for (std::size_t i = 0; i < chars.size(); ++i) {

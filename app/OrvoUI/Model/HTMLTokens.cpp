@@ -13,7 +13,8 @@ namespace OrvoUI::Model {
 namespace {
 
 constexpr std::array<std::string_view, 10> rawTextElements = {
-    "script", "style", "textarea", "title", "xmp", "noscript", "iframe", "noembed", "noframes", "plaintext"};
+    "script",   "style",  "textarea", "title",    "xmp",
+    "noscript", "iframe", "noembed",  "noframes", "plaintext"};
 
 bool isRawTextElement(std::string_view name) {
     for (std::string_view e : rawTextElements)
@@ -36,9 +37,13 @@ bool lowersTo(char32_t c, char32_t lower) {
     return U_SUCCESS(status) && length == 1 && out[0] == lower;
 }
 
-bool isSpace(char32_t c) { return unicode::isWhiteSpace(c); }
+bool isSpace(char32_t c) {
+    return unicode::isWhiteSpace(c);
+}
 
-std::u32string_view u32(const char32_t* s) { return std::u32string_view(s); }
+std::u32string_view u32(const char32_t* s) {
+    return std::u32string_view(s);
+}
 
 struct NamedReference {
     std::u32string_view name;
@@ -67,7 +72,8 @@ std::optional<std::uint32_t> unsigned32(std::u32string_view digits, int base) {
         ascii.push_back(static_cast<char>(c));
     }
     std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, base);
+    const auto [end, error] =
+        std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, base);
     if (error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
     return value;
 }
@@ -123,7 +129,8 @@ std::string HTMLTokens::decode(std::string_view text) {
         std::size_t semicolon = i + 1;
         while (semicolon < limit && s[semicolon] != U';') ++semicolon;
         if (semicolon < limit) {
-            if (const auto c = referenced(std::u32string_view(s).substr(i + 1, semicolon - i - 1))) {
+            if (const auto c =
+                    referenced(std::u32string_view(s).substr(i + 1, semicolon - i - 1))) {
                 out.push_back(*c);
                 i = semicolon + 1;
                 continue;
@@ -165,7 +172,8 @@ std::optional<HTMLTokens::Token> HTMLTokens::next() {
                     same = lowersTo(scalars_[end + k], pattern[k]);
                 if (same) break;
             }
-            const std::string text = unicode::utf8(std::u32string_view(scalars_).substr(position_, end - position_));
+            const std::string text =
+                unicode::utf8(std::u32string_view(scalars_).substr(position_, end - position_));
             position_ = end;
             if (text.empty()) continue;
             return Token{Token::Kind::text, decoded ? decode(text) : text, {}, false};
@@ -184,7 +192,8 @@ std::optional<HTMLTokens::Token> HTMLTokens::next() {
         }
         std::size_t end = position_;
         while (end < n && scalars_[end] != U'<') ++end;
-        const std::string text = unicode::utf8(std::u32string_view(scalars_).substr(position_, end - position_));
+        const std::string text =
+            unicode::utf8(std::u32string_view(scalars_).substr(position_, end - position_));
         position_ = end;
         return Token{Token::Kind::text, decode(text), {}, false};
     }
@@ -214,7 +223,9 @@ HTMLTokens::TagResult HTMLTokens::tag(Token& token) {
     if (!unicode::isAlphabetic(scalars_[i])) return TagResult::notATag;
 
     const std::size_t nameStart = i;
-    while (i < n && (unicode::isAlphabetic(scalars_[i]) || unicode::isNumeric(scalars_[i]) || scalars_[i] == U'-')) ++i;
+    while (i < n && (unicode::isAlphabetic(scalars_[i]) || unicode::isNumeric(scalars_[i]) ||
+                     scalars_[i] == U'-'))
+        ++i;
     token.text = asciiLower(std::u32string_view(scalars_).substr(nameStart, i - nameStart));
     token.attributes.clear();
     token.selfClosing = false;
@@ -232,8 +243,11 @@ HTMLTokens::TagResult HTMLTokens::tag(Token& token) {
             continue;
         }
         const std::size_t attributeStart = i;
-        while (i < n && !isSpace(scalars_[i]) && scalars_[i] != U'=' && scalars_[i] != U'>' && scalars_[i] != U'/') ++i;
-        const std::u32string_view name = std::u32string_view(scalars_).substr(attributeStart, i - attributeStart);
+        while (i < n && !isSpace(scalars_[i]) && scalars_[i] != U'=' && scalars_[i] != U'>' &&
+               scalars_[i] != U'/')
+            ++i;
+        const std::u32string_view name =
+            std::u32string_view(scalars_).substr(attributeStart, i - attributeStart);
         while (i < n && isSpace(scalars_[i])) ++i;
         std::u32string_view value;
         if (i < n && scalars_[i] == U'=') {
@@ -256,7 +270,8 @@ HTMLTokens::TagResult HTMLTokens::tag(Token& token) {
             continue;
         }
         const std::string key = asciiLower(name);
-        if (!token.attributes.contains(key)) token.attributes.emplace(key, decode(unicode::utf8(value)));
+        if (!token.attributes.contains(key))
+            token.attributes.emplace(key, decode(unicode::utf8(value)));
     }
     position_ = i;
     if (endTag) {

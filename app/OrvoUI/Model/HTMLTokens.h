@@ -16,13 +16,14 @@
 namespace OrvoUI::Model {
 
 class HTMLTokens {
-public:
+  public:
     struct Token {
         enum class Kind { text, open, close };
 
         Kind kind = Kind::text;
         std::string text;  // the text of a run, or the (ASCII lower-cased) tag name
-        std::map<std::string, std::string> attributes;  // start tags: lower-cased names, decoded values
+        std::map<std::string, std::string>
+            attributes;  // start tags: lower-cased names, decoded values
         bool selfClosing = false;
 
         bool operator==(const Token&) const = default;
@@ -40,7 +41,7 @@ public:
     // pass: "&amp;lt;" gives "&lt;".
     static std::string decode(std::string_view text);
 
-private:
+  private:
     enum class TagResult { token, skipped, notATag };
 
     TagResult tag(Token& token);

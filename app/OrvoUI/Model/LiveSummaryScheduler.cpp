@@ -7,7 +7,8 @@
 
 namespace OrvoUI::Model {
 
-LiveSummaryScheduler::Content LiveSummaryScheduler::Content::of(const std::vector<TranscriptLine>& lines) {
+LiveSummaryScheduler::Content LiveSummaryScheduler::Content::of(
+    const std::vector<TranscriptLine>& lines) {
     if (lines.empty()) return empty();
     Content c;
     c.lines = static_cast<std::int64_t>(lines.size());
@@ -44,28 +45,35 @@ LiveSummaryScheduler::Outcome LiveSummaryScheduler::Outcome::of(const LiveSummar
         }
     }
     switch (update.state) {
-        case LiveSummaryState::ok: return of(Kind::success);
+        case LiveSummaryState::ok:
+            return of(Kind::success);
         case LiveSummaryState::offline:
-        case LiveSummaryState::error: return of(Kind::transient);
+        case LiveSummaryState::error:
+            return of(Kind::transient);
         case LiveSummaryState::off:
-        case LiveSummaryState::waiting: return of(Kind::nothingSent);
-        case LiveSummaryState::budget: return of(Kind::stopped);
+        case LiveSummaryState::waiting:
+            return of(Kind::nothingSent);
+        case LiveSummaryState::budget:
+            return of(Kind::stopped);
     }
     return of(Kind::transient);
 }
 
 double LiveSummaryScheduler::backoff(std::int64_t failures) const {
     if (failures <= 0 || policy_.backoff.empty()) return 0;
-    const auto index = std::min<std::size_t>(static_cast<std::size_t>(failures), policy_.backoff.size()) - 1;
+    const auto index =
+        std::min<std::size_t>(static_cast<std::size_t>(failures), policy_.backoff.size()) - 1;
     return policy_.backoff[index];
 }
 
 bool LiveSummaryScheduler::firstUpdateAllowed(const Content& content) const {
     if (content.chars >= policy_.firstUpdateEnoughChars) return true;
-    return content.span >= policy_.firstUpdateMinSpan && content.chars >= policy_.firstUpdateMinChars;
+    return content.span >= policy_.firstUpdateMinSpan &&
+           content.chars >= policy_.firstUpdateMinChars;
 }
 
-bool LiveSummaryScheduler::shouldStartAutomatic(double now, double interval, const Content& content) const {
+bool LiveSummaryScheduler::shouldStartAutomatic(double now, double interval,
+                                                const Content& content) const {
     if (inFlight_ || stoppedUntilManual_ || pause_ || content.lines <= 0) return false;
     if (notBefore_ && now < *notBefore_) return false;
     if (waitingForLinesBeyond_ && content.lines <= *waitingForLinesBeyond_) return false;
@@ -82,9 +90,11 @@ bool LiveSummaryScheduler::shouldStartAutomatic(double now, double interval, con
 }
 
 bool LiveSummaryScheduler::observe(double now, double interval, const Content& content) {
-    if (inFlight_ || pause_ || stoppedUntilManual_ || !hasSummary_ || !lastSuccessAt_ || consecutiveFailures_ > 0)
+    if (inFlight_ || pause_ || stoppedUntilManual_ || !hasSummary_ || !lastSuccessAt_ ||
+        consecutiveFailures_ > 0)
         return false;
-    if (now - *lastSuccessAt_ >= std::max(interval, policy_.minimumGap) && content.lines <= contentAtSuccess_.lines) {
+    if (now - *lastSuccessAt_ >= std::max(interval, policy_.minimumGap) &&
+        content.lines <= contentAtSuccess_.lines) {
         pause_ = Pause::noNewText;
         return true;
     }
@@ -133,22 +143,28 @@ void LiveSummaryScheduler::finished(double now, const Outcome& outcome) {
         case Outcome::Kind::stopped:
             ++consecutiveFailures_;
             failed(now, backoff(consecutiveFailures_));
-            if (outcome.kind == Outcome::Kind::rejected) waitingForLinesBeyond_ = startedWith_.lines;
+            if (outcome.kind == Outcome::Kind::rejected)
+                waitingForLinesBeyond_ = startedWith_.lines;
             if (outcome.kind == Outcome::Kind::stopped) stoppedUntilManual_ = true;
             break;
         case Outcome::Kind::rateLimited:
             ++consecutiveFailures_;
             // A retry-after that is no finite number counts as absent.
-            failed(now, std::max(std::isfinite(outcome.retryAfter.value_or(0)) ? outcome.retryAfter.value_or(0) : 0.0,
+            failed(now, std::max(std::isfinite(outcome.retryAfter.value_or(0))
+                                     ? outcome.retryAfter.value_or(0)
+                                     : 0.0,
                                  backoff(consecutiveFailures_)));
             break;
     }
 }
 
-void LiveSummaryScheduler::reset() { *this = LiveSummaryScheduler(policy_); }
+void LiveSummaryScheduler::reset() {
+    *this = LiveSummaryScheduler(policy_);
+}
 
 std::optional<double> LiveSummaryScheduler::retryAt() const {
-    if (inFlight_ || consecutiveFailures_ < 1 || stoppedUntilManual_ || waitingForLinesBeyond_) return std::nullopt;
+    if (inFlight_ || consecutiveFailures_ < 1 || stoppedUntilManual_ || waitingForLinesBeyond_)
+        return std::nullopt;
     return notBefore_;
 }
 

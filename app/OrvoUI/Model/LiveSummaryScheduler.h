@@ -17,7 +17,7 @@
 namespace OrvoUI::Model {
 
 class LiveSummaryScheduler {
-public:
+  public:
     struct Policy {
         std::int64_t firstUpdateMinChars = 400;
         double firstUpdateMinSpan = 45;
@@ -48,12 +48,22 @@ public:
     enum class Pause { noNewText, notRelevant };
 
     struct Outcome {
-        enum class Kind { rateLimited, success, unchanged, nothingSent, transient, rejected, stopped };
+        enum class Kind {
+            rateLimited,
+            success,
+            unchanged,
+            nothingSent,
+            transient,
+            rejected,
+            stopped
+        };
 
         Kind kind = Kind::success;
         std::optional<double> retryAfter;  // only for rateLimited
 
-        static Outcome rateLimited(std::optional<double> retryAfter) { return {Kind::rateLimited, retryAfter}; }
+        static Outcome rateLimited(std::optional<double> retryAfter) {
+            return {Kind::rateLimited, retryAfter};
+        }
         static Outcome of(Kind kind) { return {kind, std::nullopt}; }
         // The outcome an update's result stands for (never `unchanged`: the
         // caller reports that).
@@ -62,7 +72,8 @@ public:
         bool operator==(const Outcome&) const = default;
     };
 
-    explicit LiveSummaryScheduler(Policy policy = Policy::standard()) : policy_(std::move(policy)) {}
+    explicit LiveSummaryScheduler(Policy policy = Policy::standard())
+        : policy_(std::move(policy)) {}
 
     // Sets the pause `noNewText` when an update is due but no line came since
     // the last success; returns whether it did.
@@ -94,7 +105,7 @@ public:
 
     bool operator==(const LiveSummaryScheduler&) const = default;
 
-private:
+  private:
     bool firstUpdateAllowed(const Content& content) const;
     void failed(double now, double delay);
 

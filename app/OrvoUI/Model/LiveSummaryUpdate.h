@@ -29,9 +29,9 @@ ORVO_RAW_VALUE_LOOKUP(LiveSummaryState)
 struct LiveSummaryUpdate {
     std::vector<LiveSummarySection> sections;  // the whole outline after the update
     LiveSummaryState state = LiveSummaryState::waiting;
-    std::optional<std::string> error;       // user text of a failure
+    std::optional<std::string> error;  // user text of a failure
     std::optional<AIFailureKind> failure;
-    std::optional<double> retryAfter;       // seconds the service asked to wait
+    std::optional<double> retryAfter;  // seconds the service asked to wait
 
     bool operator==(const LiveSummaryUpdate&) const = default;
 };

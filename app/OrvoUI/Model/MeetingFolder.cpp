@@ -16,28 +16,36 @@ std::unordered_set<std::string_view> knownIDs(const std::vector<MeetingFolder>& 
 }
 
 // The known workspace a meeting is filed in, or nothing when it is unfiled.
-const std::string* filedIn(const Meeting& meeting, const std::unordered_set<std::string_view>& known) {
+const std::string* filedIn(const Meeting& meeting,
+                           const std::unordered_set<std::string_view>& known) {
     if (!meeting.folderID || !known.contains(*meeting.folderID)) return nullptr;
     return &*meeting.folderID;
 }
 
-bool inScope(const FolderScope& scope, const Meeting& meeting, const std::unordered_set<std::string_view>& known) {
+bool inScope(const FolderScope& scope, const Meeting& meeting,
+             const std::unordered_set<std::string_view>& known) {
     const std::string* folder = filedIn(meeting, known);
     if (scope.isUnfiled()) return folder == nullptr;
     return folder != nullptr && *folder == *scope.folderID;
 }
 
-std::string inQuotes(std::string_view name) { return "\u201C" + std::string(name) + "\u201D"; }
+std::string inQuotes(std::string_view name) {
+    return "\u201C" + std::string(name) + "\u201D";
+}
 
 }  // namespace
 
-std::string outlineKey(const FolderScope& scope) { return scope.folderID.value_or("unfiled"); }
+std::string outlineKey(const FolderScope& scope) {
+    return scope.folderID.value_or("unfiled");
+}
 
-bool contains(const FolderScope& scope, const Meeting& meeting, const std::vector<MeetingFolder>& folders) {
+bool contains(const FolderScope& scope, const Meeting& meeting,
+              const std::vector<MeetingFolder>& folders) {
     return inScope(scope, meeting, knownIDs(folders));
 }
 
-std::vector<Meeting> inFolder(const std::vector<Meeting>& meetings, const std::optional<FolderScope>& scope,
+std::vector<Meeting> inFolder(const std::vector<Meeting>& meetings,
+                              const std::optional<FolderScope>& scope,
                               const std::vector<MeetingFolder>& folders) {
     if (!scope) return meetings;
     const auto known = knownIDs(folders);
@@ -47,7 +55,8 @@ std::vector<Meeting> inFolder(const std::vector<Meeting>& meetings, const std::o
     return out;
 }
 
-FolderCounts::FolderCounts(const std::vector<Meeting>& meetings, const std::vector<MeetingFolder>& folders) {
+FolderCounts::FolderCounts(const std::vector<Meeting>& meetings,
+                           const std::vector<MeetingFolder>& folders) {
     const auto known = knownIDs(folders);
     all = static_cast<std::int64_t>(meetings.size());
     for (const Meeting& m : meetings) {
@@ -78,11 +87,14 @@ std::optional<std::string> normalized(std::string_view name) {
     return cut;
 }
 
-bool same(std::string_view a, std::string_view b) { return platform::text::equalsIgnoringCaseAndDiacritics(a, b); }
+bool same(std::string_view a, std::string_view b) {
+    return platform::text::equalsIgnoringCaseAndDiacritics(a, b);
+}
 
 std::string unique(std::string_view base, const std::vector<std::string>& existing) {
     const auto taken = [&](std::string_view candidate) {
-        return std::any_of(existing.begin(), existing.end(), [&](const std::string& e) { return same(e, candidate); });
+        return std::any_of(existing.begin(), existing.end(),
+                           [&](const std::string& e) { return same(e, candidate); });
     };
     if (!taken(base)) return std::string(base);
     for (std::int64_t n = 2;; ++n) {
@@ -95,7 +107,8 @@ std::optional<std::string> problem(std::string_view name, const std::vector<Meet
                                    const std::optional<std::string>& except) {
     const std::optional<std::string> n = normalized(name);
     if (!n) return std::string("Enter a name.");
-    if (same(*n, unfiled) || same(*n, allMeetings)) return inQuotes(*n) + " is reserved. Choose another name.";
+    if (same(*n, unfiled) || same(*n, allMeetings))
+        return inQuotes(*n) + " is reserved. Choose another name.";
     for (const MeetingFolder& f : folders) {
         if (except && f.id == *except) continue;
         if (same(f.name, *n)) return "A workspace named " + inQuotes(*n) + " already exists.";
@@ -107,7 +120,9 @@ std::optional<std::string> problem(std::string_view name, const std::vector<Meet
 
 namespace MeetingDrag {
 
-std::string payload(std::string_view meetingID) { return std::string(prefix) + std::string(meetingID); }
+std::string payload(std::string_view meetingID) {
+    return std::string(prefix) + std::string(meetingID);
+}
 
 std::optional<std::string> meetingID(std::string_view payload) {
     if (!payload.starts_with(prefix)) return std::nullopt;
@@ -118,9 +133,12 @@ std::optional<std::string> meetingID(std::string_view payload) {
 
 }  // namespace OrvoUI::Model
 
-std::size_t std::hash<OrvoUI::Model::MeetingFolder>::operator()(const OrvoUI::Model::MeetingFolder& f) const noexcept {
+std::size_t std::hash<OrvoUI::Model::MeetingFolder>::operator()(
+    const OrvoUI::Model::MeetingFolder& f) const noexcept {
     std::size_t seed = 0;
-    const auto mix = [&](std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const auto mix = [&](std::size_t v) {
+        seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
     const std::hash<std::string> text;
     mix(text(f.id));
     mix(text(f.name));

@@ -32,15 +32,17 @@ struct MeetingFolder {
 std::string outlineKey(const FolderScope& scope);
 
 // Whether the meeting is in the scope, given the known workspaces.
-bool contains(const FolderScope& scope, const Meeting& meeting, const std::vector<MeetingFolder>& folders);
+bool contains(const FolderScope& scope, const Meeting& meeting,
+              const std::vector<MeetingFolder>& folders);
 
 // The meetings of a scope (all for no scope), in the order given.
-std::vector<Meeting> inFolder(const std::vector<Meeting>& meetings, const std::optional<FolderScope>& scope,
+std::vector<Meeting> inFolder(const std::vector<Meeting>& meetings,
+                              const std::optional<FolderScope>& scope,
                               const std::vector<MeetingFolder>& folders);
 
 struct FolderCounts {
     std::int64_t all = 0;
-    std::int64_t unfiled = 0;  // no workspace, or one that is not known
+    std::int64_t unfiled = 0;                      // no workspace, or one that is not known
     std::map<std::string, std::int64_t> byFolder;  // known workspaces with meetings
 
     FolderCounts() = default;

@@ -7,7 +7,9 @@ const MemorySettings::Value* MemorySettings::find(std::string_view key) const {
     return it == values_.end() ? nullptr : &it->second;
 }
 
-bool MemorySettings::contains(std::string_view key) const { return find(key) != nullptr; }
+bool MemorySettings::contains(std::string_view key) const {
+    return find(key) != nullptr;
+}
 
 std::optional<bool> MemorySettings::boolean(std::string_view key) const {
     const Value* v = find(key);

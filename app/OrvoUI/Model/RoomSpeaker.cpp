@@ -8,7 +8,9 @@
 
 namespace OrvoUI::Model::RoomSpeaker {
 
-std::string id(std::int64_t number) { return "r" + std::to_string(number); }
+std::string id(std::int64_t number) {
+    return "r" + std::to_string(number);
+}
 
 std::optional<std::int64_t> number(std::string_view id) {
     if (id.size() < 2 || id[0] != 'r') return std::nullopt;
@@ -18,13 +20,18 @@ std::optional<std::int64_t> number(std::string_view id) {
     if (digits.empty()) return std::nullopt;
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || value <= 0) return std::nullopt;
+    if (error != std::errc() || end != digits.data() + digits.size() || value <= 0)
+        return std::nullopt;
     return value;
 }
 
-std::string defaultName(std::int64_t number) { return "Room " + std::to_string(number); }
+std::string defaultName(std::int64_t number) {
+    return "Room " + std::to_string(number);
+}
 
-std::int64_t slot(std::int64_t number) { return 8 - ((number - 1) % 8); }
+std::int64_t slot(std::int64_t number) {
+    return 8 - ((number - 1) % 8);
+}
 
 std::optional<Person> person(std::string_view id, const std::optional<std::string>& name) {
     const std::optional<std::int64_t> n = number(id);
@@ -49,7 +56,8 @@ std::optional<Person> person(std::string_view id, const std::optional<std::strin
         initials = platform::text::uppercased(initials);
     }
     if (initials.empty()) initials = "R" + std::to_string(*n);
-    return Person{std::string(id), name ? *name : defaultName(*n), initials, "Voice near your mic", slot(*n)};
+    return Person{std::string(id), name ? *name : defaultName(*n), initials, "Voice near your mic",
+                  slot(*n)};
 }
 
 }  // namespace OrvoUI::Model::RoomSpeaker

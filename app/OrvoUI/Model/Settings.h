@@ -17,7 +17,7 @@ namespace OrvoUI::Model {
 // else (missing, another type) reads as nothing, and each preference falls
 // back to its default.
 class Settings {
-public:
+  public:
     virtual ~Settings() = default;
 
     virtual bool contains(std::string_view key) const = 0;
@@ -32,7 +32,7 @@ public:
 };
 
 class MemorySettings final : public Settings {
-public:
+  public:
     using Value = std::variant<bool, std::string, std::vector<std::string>>;
 
     bool contains(std::string_view key) const override;
@@ -45,7 +45,7 @@ public:
     void setStringArray(std::string_view key, const std::vector<std::string>& value) override;
     void remove(std::string_view key) override;
 
-private:
+  private:
     const Value* find(std::string_view key) const;
     std::map<std::string, Value, std::less<>> values_;
 };
@@ -54,7 +54,7 @@ private:
 // Boolean reads back from the texts "true" and "false" that it writes, and a
 // one-element text array reads back from a plain text.
 class FileSettings final : public Settings {
-public:
+  public:
     // The user's settings file of the app (QSettings' default location for
     // the organisation and application names set on the process).
     static std::shared_ptr<FileSettings> user();
@@ -76,7 +76,7 @@ public:
     // Writes pending changes to disk (also done on destruction).
     void sync();
 
-private:
+  private:
     struct Impl;
     FileSettings();
     std::unique_ptr<Impl> impl_;

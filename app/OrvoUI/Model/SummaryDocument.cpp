@@ -26,17 +26,28 @@ std::string itemLine(const SummaryItem& item) {
 
 std::string_view caseName(LineLanguage language) {
     switch (language) {
-        case LineLanguage::en: return "en";
-        case LineLanguage::vi: return "vi";
-        case LineLanguage::mixed: return "mixed";
-        case LineLanguage::zh: return "zh";
-        case LineLanguage::ja: return "ja";
-        case LineLanguage::ko: return "ko";
-        case LineLanguage::fr: return "fr";
-        case LineLanguage::de: return "de";
-        case LineLanguage::es: return "es";
-        case LineLanguage::th: return "th";
-        case LineLanguage::ru: return "ru";
+        case LineLanguage::en:
+            return "en";
+        case LineLanguage::vi:
+            return "vi";
+        case LineLanguage::mixed:
+            return "mixed";
+        case LineLanguage::zh:
+            return "zh";
+        case LineLanguage::ja:
+            return "ja";
+        case LineLanguage::ko:
+            return "ko";
+        case LineLanguage::fr:
+            return "fr";
+        case LineLanguage::de:
+            return "de";
+        case LineLanguage::es:
+            return "es";
+        case LineLanguage::th:
+            return "th";
+        case LineLanguage::ru:
+            return "ru";
     }
     return {};
 }
@@ -44,19 +55,36 @@ std::string_view caseName(LineLanguage language) {
 // A JSON string as the platform's default encoder writes it: the solidus is
 // escaped too, other control characters as \u00xx, everything else raw.
 void appendJSONString(std::string& out, std::string_view s) {
-    if (!platform::text::isValidUtf8(s)) throw SummaryDocumentError("transcript text is not valid UTF-8");
+    if (!platform::text::isValidUtf8(s))
+        throw SummaryDocumentError("transcript text is not valid UTF-8");
     out.push_back('"');
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '/':
+                out += "\\/";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buffer[8];
@@ -89,7 +117,9 @@ std::optional<std::size_t> byteOffset(std::string_view text, std::int64_t utf16)
 }
 
 // ICU's \s is the White_Space property.
-bool isRegexSpace(char32_t c) { return unicode::isWhiteSpace(c); }
+bool isRegexSpace(char32_t c) {
+    return unicode::isWhiteSpace(c);
+}
 
 // Whether "!\[[^\]]*\]\s*\(" matches anywhere, in one pass: every "![" before
 // a given "]" reaches that same "]" first, so each "]" is tried once. A
@@ -130,7 +160,8 @@ std::string markdown(const std::vector<SummarySection>& sections) {
 
 bool isSafe(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return false;
-    if (text.size() > maximumCharacters && platform::text::graphemeCount(text) > maximumCharacters) return false;
+    if (text.size() > maximumCharacters && platform::text::graphemeCount(text) > maximumCharacters)
+        return false;
     if (containsMarkdownImage(text)) return false;
     // The rest of "(?is)<\s*(script|iframe|object|embed|img|svg|style)\b|
     // !\[[^\]]*\]\s*\(|(?:\]\(\s*|<)(?:javascript|data)\s*:", whose searches
@@ -219,14 +250,15 @@ std::vector<std::string> translationSentences(std::string_view text, std::string
         const std::string code(language);
         std::unique_ptr<icu::BreakIterator> sentences(
             icu::BreakIterator::createSentenceInstance(icu::Locale(code.c_str()), status));
-        UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+        UText* ut =
+            utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
         if (U_SUCCESS(status) && sentences) {
             sentences->setText(ut, status);
             int32_t start = sentences->first();
-            for (int32_t end = sentences->next(); end != icu::BreakIterator::DONE && U_SUCCESS(status);
-                 end = sentences->next()) {
-                for (std::string& chunk : translationChunks(
-                         text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))))
+            for (int32_t end = sentences->next();
+                 end != icu::BreakIterator::DONE && U_SUCCESS(status); end = sentences->next()) {
+                for (std::string& chunk : translationChunks(text.substr(
+                         static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))))
                     result.push_back(std::move(chunk));
                 start = end;
             }
@@ -238,7 +270,8 @@ std::vector<std::string> translationSentences(std::string_view text, std::string
     return result;
 }
 
-std::optional<std::string> replacingSelection(std::string_view document, UTF16Range range, std::string_view selected,
+std::optional<std::string> replacingSelection(std::string_view document, UTF16Range range,
+                                              std::string_view selected,
                                               std::string_view replacement) {
     if (range.length < 0) return std::nullopt;
     const std::optional<std::size_t> begin = byteOffset(document, range.location);
@@ -249,7 +282,9 @@ std::optional<std::string> replacingSelection(std::string_view document, UTF16Ra
     if (platform::text::nfc(current) != platform::text::nfc(selected)) return std::nullopt;
     std::string result;
     result.reserve(document.size() - current.size() + replacement.size());
-    result.append(document.substr(0, *begin)).append(replacement).append(document.substr(*begin + *length));
+    result.append(document.substr(0, *begin))
+        .append(replacement)
+        .append(document.substr(*begin + *length));
     if (!isSafe(result)) return std::nullopt;
     return result;
 }

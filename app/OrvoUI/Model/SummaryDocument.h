@@ -21,7 +21,7 @@
 namespace OrvoUI::Model {
 
 class SummaryDocumentError : public platform::Error {
-public:
+  public:
     using Error::Error;
 };
 
@@ -84,7 +84,8 @@ std::vector<std::string> translationChunks(std::string_view text);
 // The document with the range replaced, or nothing when the range is outside
 // the document, no longer holds `selected` (compared by canonical
 // equivalence) or the result is not safe.
-std::optional<std::string> replacingSelection(std::string_view document, UTF16Range range, std::string_view selected,
+std::optional<std::string> replacingSelection(std::string_view document, UTF16Range range,
+                                              std::string_view selected,
                                               std::string_view replacement);
 
 }  // namespace SummaryDocument

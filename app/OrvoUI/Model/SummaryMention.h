@@ -24,7 +24,9 @@ struct SummaryMention {
     static SummaryMention folder(std::string id, std::string name) {
         return {Kind::folder, std::move(id), std::move(name)};
     }
-    static SummaryMention file(const std::filesystem::path& path) { return {Kind::file, path.string(), {}}; }
+    static SummaryMention file(const std::filesystem::path& path) {
+        return {Kind::file, path.string(), {}};
+    }
 
     // "meeting:<id>", "folder:<id>" or "file:<path>".
     std::string id() const;
@@ -40,7 +42,8 @@ struct SummaryMention {
 template <>
 struct std::hash<OrvoUI::Model::SummaryMention> {
     std::size_t operator()(const OrvoUI::Model::SummaryMention& m) const noexcept {
-        const std::size_t h = std::hash<std::string>()(m.target) ^ (std::hash<std::string>()(m.name) << 1);
+        const std::size_t h =
+            std::hash<std::string>()(m.target) ^ (std::hash<std::string>()(m.name) << 1);
         return h ^ (static_cast<std::size_t>(m.kind) << 2);
     }
 };

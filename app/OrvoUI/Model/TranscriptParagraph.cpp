@@ -60,10 +60,12 @@ std::int64_t TranscriptParagraphRules::wordCount(const TranscriptLine& line) {
 bool TranscriptParagraphRules::endsSentence(std::string_view text) {
     static constexpr std::array<std::string_view, 10> closers = {
         "\"", "'", "\u201D", "\u2019", ")", "]", "\u00BB", "\u300D", "\u300F", " "};
-    static constexpr std::array<std::string_view, 7> enders = {".", "?", "!", "\u3002", "\u2026", "\uFF1F", "\uFF01"};
+    static constexpr std::array<std::string_view, 7> enders = {
+        ".", "?", "!", "\u3002", "\u2026", "\uFF1F", "\uFF01"};
     const std::vector<std::string_view> chars = unicode::graphemes(text);
     for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
-        if (unicode::isWhiteSpaceCharacter(*it) || std::find(closers.begin(), closers.end(), *it) != closers.end())
+        if (unicode::isWhiteSpaceCharacter(*it) ||
+            std::find(closers.begin(), closers.end(), *it) != closers.end())
             continue;
         return std::find(enders.begin(), enders.end(), *it) != enders.end();
     }
@@ -91,7 +93,9 @@ LineLanguage TranscriptParagraph::language(const std::vector<TranscriptLine>& li
     }
     const std::optional<LineLanguage> best = heaviest(weights, false);
     if (!best) return LineLanguage::mixed;
-    return static_cast<double>(weights[*best]) >= share * static_cast<double>(total) ? *best : LineLanguage::mixed;
+    return static_cast<double>(weights[*best]) >= share * static_cast<double>(total)
+               ? *best
+               : LineLanguage::mixed;
 }
 
 std::string TranscriptParagraph::plainText(bool includeFiller) const {
@@ -106,7 +110,8 @@ std::string TranscriptParagraph::plainText(bool includeFiller) const {
     return out;
 }
 
-std::vector<TranscriptTurn> TranscriptTurn::group(const std::vector<TranscriptParagraph>& paragraphs) {
+std::vector<TranscriptTurn> TranscriptTurn::group(
+    const std::vector<TranscriptParagraph>& paragraphs) {
     std::vector<TranscriptTurn> turns;
     for (const TranscriptParagraph& p : paragraphs) {
         if (!turns.empty() && turns.back().speakerID() == p.speakerID()) {
@@ -118,11 +123,14 @@ std::vector<TranscriptTurn> TranscriptTurn::group(const std::vector<TranscriptPa
     return turns;
 }
 
-double TranscriptParagrapher::start(std::size_t k) const { return lines_[k].start(); }
+double TranscriptParagrapher::start(std::size_t k) const {
+    return lines_[k].start();
+}
 
 double TranscriptParagrapher::end(std::size_t k) const {
     if (lines_[k].endSeconds) return *lines_[k].endSeconds;
-    return start(k) + std::max(rules_.minimumLineSeconds, rules_.secondsPerWord * static_cast<double>(words_[k]));
+    return start(k) + std::max(rules_.minimumLineSeconds,
+                               rules_.secondsPerWord * static_cast<double>(words_[k]));
 }
 
 bool TranscriptParagrapher::languageSwitch(const Open& open, std::size_t i) const {
@@ -140,7 +148,9 @@ bool TranscriptParagrapher::breaks(const Open& open, std::size_t i) const {
     const auto lastEndsSentence = [&] {
         return TranscriptParagraphRules::endsSentence(lines_[last].plainText(false));
     };
-    if (g >= rules_.sentencePauseSeconds && words_[last] > rules_.fragmentMaxWords && lastEndsSentence()) return true;
+    if (g >= rules_.sentencePauseSeconds && words_[last] > rules_.fragmentMaxWords &&
+        lastEndsSentence())
+        return true;
     if (languageSwitch(open, i)) return true;
     const double span = end(last) - start(open.start);
     if (span >= rules_.hardMaxSeconds) return true;
@@ -157,8 +167,9 @@ void TranscriptParagrapher::add(Open& open, std::size_t i) const {
 
 void TranscriptParagrapher::close(const Open& open) {
     if (open.end <= open.start) return;
-    paragraphs_.emplace_back(std::vector<TranscriptLine>(lines_.begin() + static_cast<std::ptrdiff_t>(open.start),
-                                                         lines_.begin() + static_cast<std::ptrdiff_t>(open.end)));
+    paragraphs_.emplace_back(
+        std::vector<TranscriptLine>(lines_.begin() + static_cast<std::ptrdiff_t>(open.start),
+                                    lines_.begin() + static_cast<std::ptrdiff_t>(open.end)));
     starts_.push_back(open.start);
     cleanStarts_.push_back(open.clean);
 }
@@ -240,21 +251,23 @@ void TranscriptParagrapher::update(const std::vector<TranscriptLine>& lines) {
     updateDominantLanguage();
 }
 
-std::vector<TranscriptParagraph> TranscriptParagrapher::paragraphs(const std::vector<TranscriptLine>& lines,
-                                                                   const TranscriptParagraphRules& rules) {
+std::vector<TranscriptParagraph> TranscriptParagrapher::paragraphs(
+    const std::vector<TranscriptLine>& lines, const TranscriptParagraphRules& rules) {
     TranscriptParagrapher grouper(rules);
     grouper.update(lines);
     return grouper.paragraphs_;
 }
 
-std::vector<TranscriptParagraph> TranscriptParagrapher::singleLines(const std::vector<TranscriptLine>& lines) {
+std::vector<TranscriptParagraph> TranscriptParagrapher::singleLines(
+    const std::vector<TranscriptLine>& lines) {
     std::vector<TranscriptParagraph> out;
     out.reserve(lines.size());
     for (const TranscriptLine& line : lines) out.emplace_back(std::vector<TranscriptLine>{line});
     return out;
 }
 
-std::size_t TranscriptParagrapher::paragraphIndex(std::size_t line, const std::vector<std::size_t>& starts) {
+std::size_t TranscriptParagrapher::paragraphIndex(std::size_t line,
+                                                  const std::vector<std::size_t>& starts) {
     if (starts.size() < 2) return 0;
     // The last start at most `line`.
     const auto after = std::upper_bound(starts.begin(), starts.end(), line);

@@ -19,17 +19,17 @@
 namespace OrvoUI::Model {
 
 struct TranscriptParagraphRules {
-    double pauseSeconds = 2.5;           // a gap this long always breaks
-    double sentencePauseSeconds = 1.2;   // breaks after a finished sentence that is no fragment
-    double softMaxSeconds = 50;          // from here on, break at the next sentence end
+    double pauseSeconds = 2.5;          // a gap this long always breaks
+    double sentencePauseSeconds = 1.2;  // breaks after a finished sentence that is no fragment
+    double softMaxSeconds = 50;         // from here on, break at the next sentence end
     std::int64_t softMaxWords = 90;
-    double hardMaxSeconds = 75;          // a paragraph this long always breaks
+    double hardMaxSeconds = 75;  // a paragraph this long always breaks
     std::int64_t hardMaxWords = 140;
     std::int64_t languageSwitchMinWords = 8;
-    std::int64_t fragmentMaxWords = 3;   // a line this short is a fragment
-    double secondsPerWord = 0.4;         // estimated duration of lines without an end time
+    std::int64_t fragmentMaxWords = 3;  // a line this short is a fragment
+    double secondsPerWord = 0.4;        // estimated duration of lines without an end time
     double minimumLineSeconds = 0.6;
-    double languageShare = 0.8;          // share of words that makes a paragraph one language
+    double languageShare = 0.8;  // share of words that makes a paragraph one language
 
     static TranscriptParagraphRules standard() { return {}; }
 
@@ -80,8 +80,9 @@ struct TranscriptTurn {
 };
 
 class TranscriptParagrapher {
-public:
-    explicit TranscriptParagrapher(TranscriptParagraphRules rules = TranscriptParagraphRules::standard())
+  public:
+    explicit TranscriptParagrapher(
+        TranscriptParagraphRules rules = TranscriptParagraphRules::standard())
         : rules_(rules) {}
 
     const TranscriptParagraphRules& rules() const { return rules_; }
@@ -99,7 +100,7 @@ public:
     // Index of the last start at most `line`; 0 with fewer than two starts.
     static std::size_t paragraphIndex(std::size_t line, const std::vector<std::size_t>& starts);
 
-private:
+  private:
     struct Open {
         std::size_t start = 0;
         std::size_t end = 0;

@@ -6,19 +6,21 @@ namespace OrvoUI::Model {
 namespace {
 
 bool holds(const TranscriptParagraph& p, std::string_view lineID) {
-    return std::any_of(p.lines.begin(), p.lines.end(), [&](const TranscriptLine& l) { return l.id == lineID; });
+    return std::any_of(p.lines.begin(), p.lines.end(),
+                       [&](const TranscriptLine& l) { return l.id == lineID; });
 }
 
 }  // namespace
 
-const std::vector<TranscriptParagraph>& TranscriptParagraphCache::paragraphs(const std::vector<TranscriptLine>& lines,
-                                                                           bool grouped) {
+const std::vector<TranscriptParagraph>& TranscriptParagraphCache::paragraphs(
+    const std::vector<TranscriptLine>& lines, bool grouped) {
     lastGrouped_ = grouped;
     if (grouped) {
         paragrapher_.update(lines);
         return paragrapher_.paragraphs();
     }
-    if (!single_ || single_->lines != lines) single_ = Single{lines, TranscriptParagrapher::singleLines(lines)};
+    if (!single_ || single_->lines != lines)
+        single_ = Single{lines, TranscriptParagrapher::singleLines(lines)};
     return single_->paragraphs;
 }
 

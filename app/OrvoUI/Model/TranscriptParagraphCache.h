@@ -13,16 +13,17 @@
 namespace OrvoUI::Model {
 
 class TranscriptParagraphCache {
-public:
+  public:
     // The paragraphs of the complete current lines; valid until the next call.
-    const std::vector<TranscriptParagraph>& paragraphs(const std::vector<TranscriptLine>& lines, bool grouped);
+    const std::vector<TranscriptParagraph>& paragraphs(const std::vector<TranscriptLine>& lines,
+                                                       bool grouped);
 
     std::optional<LineLanguage> dominantLanguage() const { return paragrapher_.dominantLanguage(); }
     // The paragraph or turn holding the line, in the mode of the latest call.
     std::optional<std::string> paragraphID(std::string_view lineID) const;
     std::optional<std::string> turnID(std::string_view lineID) const;
 
-private:
+  private:
     struct Single {
         std::vector<TranscriptLine> lines;
         std::vector<TranscriptParagraph> paragraphs;

@@ -25,8 +25,14 @@ std::vector<Unit> removeSpacesInsidePunctuation(const std::string& text) {
     units.reserve(text.size());
     for (char c : text) units.push_back({c, false});
     // Literal replacements, each over the whole text in turn, left to right.
-    constexpr std::array<std::pair<char, char>, 8> pairs = {{
-        {' ', ','}, {' ', '.'}, {' ', '!'}, {' ', '?'}, {' ', ';'}, {' ', ':'}, {'(', ' '}, {' ', ')'}}};
+    constexpr std::array<std::pair<char, char>, 8> pairs = {{{' ', ','},
+                                                             {' ', '.'},
+                                                             {' ', '!'},
+                                                             {' ', '?'},
+                                                             {' ', ';'},
+                                                             {' ', ':'},
+                                                             {'(', ' '},
+                                                             {' ', ')'}}};
     for (const auto& [first, second] : pairs) {
         std::vector<Unit> out;
         out.reserve(units.size());
@@ -51,7 +57,9 @@ bool isOneOf(std::string_view c, std::string_view set) {
     return c.size() == 1 && set.find(c[0]) != std::string_view::npos;
 }
 
-bool isDigit(std::string_view c) { return !c.empty() && u_isdigit(static_cast<UChar32>(unicode::firstScalar(c))); }
+bool isDigit(std::string_view c) {
+    return !c.empty() && u_isdigit(static_cast<UChar32>(unicode::firstScalar(c)));
+}
 
 }  // namespace
 

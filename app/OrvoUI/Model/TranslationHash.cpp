@@ -6,10 +6,12 @@
 
 namespace OrvoUI::Model::TranslationHash {
 
-std::string sha256(std::string_view text) { return platform::crypto::hex(platform::crypto::sha256(text)); }
+std::string sha256(std::string_view text) {
+    return platform::crypto::hex(platform::crypto::sha256(text));
+}
 
-std::string sourceKey(std::string_view text, std::string_view sourceLanguage, std::string_view target,
-                      std::string_view engine) {
+std::string sourceKey(std::string_view text, std::string_view sourceLanguage,
+                      std::string_view target, std::string_view engine) {
     std::string key;
     key.append(engine).append("|").append(std::to_string(preparationVersion)).append("|");
     key.append(sourceLanguage).append("|").append(target).append("|");

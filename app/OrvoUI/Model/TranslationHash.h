@@ -16,7 +16,7 @@ std::string sha256(std::string_view text);
 // The cache key of a translation: sha256 of
 // "engine|1|source|target|normalised text", where the text is lower-cased
 // (full, locale-free mapping) and its white space collapsed to single spaces.
-std::string sourceKey(std::string_view text, std::string_view sourceLanguage, std::string_view target,
-                      std::string_view engine);
+std::string sourceKey(std::string_view text, std::string_view sourceLanguage,
+                      std::string_view target, std::string_view engine);
 
 }  // namespace OrvoUI::Model::TranslationHash

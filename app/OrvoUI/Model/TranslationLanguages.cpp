@@ -47,14 +47,26 @@ constexpr std::array<ModeNames, 4> modes = {{
 
 }  // namespace
 
-std::string_view label(D d) { return destinations[static_cast<std::size_t>(d)].label; }
-std::string_view nativeName(D d) { return destinations[static_cast<std::size_t>(d)].nativeName; }
+std::string_view label(D d) {
+    return destinations[static_cast<std::size_t>(d)].label;
+}
+std::string_view nativeName(D d) {
+    return destinations[static_cast<std::size_t>(d)].nativeName;
+}
 
-std::set<D> defaultEnabledTranslationDestinations() { return {D::vietnamese, D::english}; }
+std::set<D> defaultEnabledTranslationDestinations() {
+    return {D::vietnamese, D::english};
+}
 
-std::string_view label(M m) { return modes[static_cast<std::size_t>(m)].label; }
-std::string_view shortLabel(M m) { return modes[static_cast<std::size_t>(m)].shortLabel; }
-std::string_view help(M m) { return modes[static_cast<std::size_t>(m)].help; }
+std::string_view label(M m) {
+    return modes[static_cast<std::size_t>(m)].label;
+}
+std::string_view shortLabel(M m) {
+    return modes[static_cast<std::size_t>(m)].shortLabel;
+}
+std::string_view help(M m) {
+    return modes[static_cast<std::size_t>(m)].help;
+}
 
 std::optional<M> translationDisplayModeFromSaved(std::string_view saved) {
     if (saved == "subtitle" || saved == "hover") return M::inline_;

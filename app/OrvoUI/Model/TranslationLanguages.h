@@ -38,10 +38,21 @@ struct RawValueTable<TranslationDestination> {
     // The two-letter code: stored under "OrvoTranslationDestination" and sent
     // to the translation engine.
     static constexpr std::array<RawValueEntry<D>, 15> entries{{
-        {D::vietnamese, "vi"}, {D::english, "en"},    {D::chinese, "zh"},   {D::japanese, "ja"},
-        {D::korean, "ko"},     {D::french, "fr"},     {D::german, "de"},    {D::spanish, "es"},
-        {D::portuguese, "pt"}, {D::italian, "it"},    {D::russian, "ru"},   {D::thai, "th"},
-        {D::indonesian, "id"}, {D::hindi, "hi"},      {D::arabic, "ar"},
+        {D::vietnamese, "vi"},
+        {D::english, "en"},
+        {D::chinese, "zh"},
+        {D::japanese, "ja"},
+        {D::korean, "ko"},
+        {D::french, "fr"},
+        {D::german, "de"},
+        {D::spanish, "es"},
+        {D::portuguese, "pt"},
+        {D::italian, "it"},
+        {D::russian, "ru"},
+        {D::thai, "th"},
+        {D::indonesian, "id"},
+        {D::hindi, "hi"},
+        {D::arabic, "ar"},
     }};
 };
 ORVO_RAW_VALUE_LOOKUP(TranslationDestination)
@@ -65,7 +76,8 @@ struct RawValueTable<TranslationDisplayMode> {
 };
 ORVO_RAW_VALUE_LOOKUP(TranslationDisplayMode)
 
-inline constexpr TranslationDisplayMode defaultTranslationDisplayMode = TranslationDisplayMode::sideBySide;
+inline constexpr TranslationDisplayMode defaultTranslationDisplayMode =
+    TranslationDisplayMode::sideBySide;
 
 std::string_view label(TranslationDisplayMode m);
 std::string_view shortLabel(TranslationDisplayMode m);

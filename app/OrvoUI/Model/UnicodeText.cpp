@@ -7,8 +7,8 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace OrvoUI::Model::unicode {
 namespace {
@@ -42,7 +42,8 @@ std::vector<std::string_view> graphemes(std::string_view text) {
     if (U_FAILURE(status)) icuUnavailable("character break iterator");
     int32_t start = iterator->first();
     for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
-        out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+        out.push_back(
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
         start = end;
     }
     // Detach the iterator from the text before the text goes away.
@@ -102,19 +103,26 @@ std::string utf8(std::u32string_view text) {
     return out;
 }
 
-bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool isWhiteSpace(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 
-bool isAlphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+bool isAlphabetic(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
 
 bool isNumeric(char32_t c) {
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
 }
 
 bool isAlphanumeric(char32_t c) {
-    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) !=
+           0;
 }
 
-bool isSpaceSeparator(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
+bool isSpaceSeparator(char32_t c) {
+    return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
 
 std::vector<std::string_view> wordsSeparatedByWhiteSpace(std::string_view text) {
     std::vector<std::string_view> words;
@@ -159,9 +167,8 @@ struct Regex::Impl {
 Regex::Regex(std::string_view pattern, bool caseInsensitive) : impl_(std::make_unique<Impl>()) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    impl_->pattern.reset(icu::RegexPattern::compile(fromUtf8(pattern),
-                                                    caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
-                                                    parseError, status));
+    impl_->pattern.reset(icu::RegexPattern::compile(
+        fromUtf8(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
     if (U_FAILURE(status) || !impl_->pattern) {
         std::fprintf(stderr, "invalid built-in regular expression: %.*s\n",
                      static_cast<int>(pattern.size()), pattern.data());

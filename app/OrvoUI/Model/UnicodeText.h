@@ -25,10 +25,10 @@ char32_t firstScalar(std::string_view utf8);
 void appendUtf8(std::string& out, char32_t c);
 std::string utf8(std::u32string_view text);
 
-bool isWhiteSpace(char32_t c);   // Unicode White_Space property
-bool isAlphabetic(char32_t c);   // Unicode Alphabetic property
-bool isNumeric(char32_t c);      // general category N*
-bool isAlphanumeric(char32_t c); // general categories L*, M* and N*
+bool isWhiteSpace(char32_t c);      // Unicode White_Space property
+bool isAlphabetic(char32_t c);      // Unicode Alphabetic property
+bool isNumeric(char32_t c);         // general category N*
+bool isAlphanumeric(char32_t c);    // general categories L*, M* and N*
 bool isSpaceSeparator(char32_t c);  // general category Zs
 
 // A character is white space when its first code point is, so a space that
@@ -49,7 +49,7 @@ std::string join(const std::vector<std::string>& pieces, std::string_view separa
 // An ICU regular expression compiled once; matching creates its own matcher,
 // so one pattern may be shared across threads.
 class Regex {
-public:
+  public:
     explicit Regex(std::string_view pattern, bool caseInsensitive = false);
     ~Regex();
     Regex(const Regex&) = delete;
@@ -60,7 +60,7 @@ public:
     // backtracking stack overflowed), so each caller picks the cautious answer.
     std::optional<bool> find(std::string_view utf8) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -47,7 +47,7 @@ std::string_view label(SummaryStyle style);
 struct WebSummary {
     WebSummaryLayout layout = WebSummaryLayout::brief;
     std::string title;
-    std::string html;  // always the output of WebSummarySanitizer
+    std::string html;                    // always the output of WebSummarySanitizer
     std::vector<std::string> citations;  // cited line ids, once each, in order of first appearance
     // 1: elements and class names only; 2: figures, charts, tabs, diagrams, inline SVG.
     std::int64_t version = 1;

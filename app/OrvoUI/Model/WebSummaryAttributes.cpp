@@ -14,7 +14,9 @@ namespace {
 
 using unicode::Regex;
 
-bool matches(const Regex& pattern, std::string_view text) { return pattern.find(text).value_or(false); }
+bool matches(const Regex& pattern, std::string_view text) {
+    return pattern.find(text).value_or(false);
+}
 
 const Regex& urlRef() {
     static const Regex r(R"(^url\(#((?:w-)?[a-z][a-z0-9-]{0,40})\)\z)");
@@ -51,19 +53,23 @@ using Check = bool (*)(std::string_view);
 const std::unordered_map<std::string_view, Check>& svgAttributes() {
     static const std::unordered_map<std::string_view, Check> table = [] {
         std::unordered_map<std::string_view, Check> t;
-        for (std::string_view n : {"viewbox", "points", "stroke-dasharray", "dx", "dy"}) t.emplace(n, numberList);
-        for (std::string_view n : {"width", "height", "x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "rx", "ry",
-                                   "stroke-width", "offset", "font-size", "markerwidth", "markerheight", "refx",
-                                   "refy"})
+        for (std::string_view n : {"viewbox", "points", "stroke-dasharray", "dx", "dy"})
+            t.emplace(n, numberList);
+        for (std::string_view n :
+             {"width", "height",       "x",      "y",         "x1",          "y1",
+              "x2",    "y2",           "cx",     "cy",        "r",           "rx",
+              "ry",    "stroke-width", "offset", "font-size", "markerwidth", "markerheight",
+              "refx",  "refy"})
             t.emplace(n, length);
-        for (std::string_view n : {"opacity", "fill-opacity", "stroke-opacity", "stop-opacity"}) t.emplace(n, fraction);
-        for (std::string_view n : {"fill", "stroke", "stop-color", "clip-path", "marker-start", "marker-end",
-                                   "marker-mid"})
+        for (std::string_view n : {"opacity", "fill-opacity", "stroke-opacity", "stop-opacity"})
+            t.emplace(n, fraction);
+        for (std::string_view n : {"fill", "stroke", "stop-color", "clip-path", "marker-start",
+                                   "marker-end", "marker-mid"})
             t.emplace(n, paint);
         t.emplace("font-weight", fontWeight);
-        for (std::string_view n : {"stroke-linecap", "stroke-linejoin", "text-anchor", "dominant-baseline",
-                                   "font-style", "gradientunits", "orient", "markerunits", "preserveaspectratio",
-                                   "role", "fill-rule"})
+        for (std::string_view n :
+             {"stroke-linecap", "stroke-linejoin", "text-anchor", "dominant-baseline", "font-style",
+              "gradientunits", "orient", "markerunits", "preserveaspectratio", "role", "fill-rule"})
             t.emplace(n, keyword);
         t.emplace("d", pathData);
         t.emplace("transform", transform);
@@ -75,10 +81,14 @@ const std::unordered_map<std::string_view, Check>& svgAttributes() {
 
 std::string_view svgAttributeCase(std::string_view name) {
     static const std::unordered_map<std::string_view, std::string_view> table = {
-        {"viewbox", "viewBox"},         {"gradientunits", "gradientUnits"},
-        {"gradienttransform", "gradientTransform"}, {"markerwidth", "markerWidth"},
-        {"markerheight", "markerHeight"}, {"refx", "refX"},
-        {"refy", "refY"},               {"markerunits", "markerUnits"},
+        {"viewbox", "viewBox"},
+        {"gradientunits", "gradientUnits"},
+        {"gradienttransform", "gradientTransform"},
+        {"markerwidth", "markerWidth"},
+        {"markerheight", "markerHeight"},
+        {"refx", "refX"},
+        {"refy", "refY"},
+        {"markerunits", "markerUnits"},
         {"preserveaspectratio", "preserveAspectRatio"},
     };
     const auto it = table.find(name);
@@ -93,17 +103,18 @@ bool inSet(std::string_view word, std::initializer_list<std::string_view> set) {
 
 const std::unordered_set<std::string_view>& classes() {
     static const std::unordered_set<std::string_view> set = {
-        "lead", "headline", "card", "cards", "grid", "kpi", "kpi-value", "kpi-label", "decision", "action", "question",
-        "risk", "owner", "due", "tag", "muted", "callout", "timeline", "step", "done", "open", "two-col", "subject",
-        "note"};
+        "lead",     "headline", "card",     "cards", "grid",  "kpi",     "kpi-value", "kpi-label",
+        "decision", "action",   "question", "risk",  "owner", "due",     "tag",       "muted",
+        "callout",  "timeline", "step",     "done",  "open",  "two-col", "subject",   "note"};
     return set;
 }
 
 const std::unordered_set<std::string_view>& classes2() {
     static const std::unordered_set<std::string_view> set = {
-        "figure", "wide", "hero", "quote", "for", "against", "neutral", "highlight", "good", "bad", "warn",
-        "info", "accent", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "label", "axis", "faint",
-        "strong", "center", "matrix", "scale", "stance", "flow", "chips", "big"};
+        "figure", "wide",   "hero",   "quote", "for",    "against", "neutral", "highlight",
+        "good",   "bad",    "warn",   "info",  "accent", "c1",      "c2",      "c3",
+        "c4",     "c5",     "c6",     "c7",    "c8",     "label",   "axis",    "faint",
+        "strong", "center", "matrix", "scale", "stance", "flow",    "chips",   "big"};
     return set;
 }
 
@@ -111,7 +122,8 @@ const std::unordered_set<std::string_view>& classes2() {
 bool spanCount(std::string_view v) {
     std::string_view digits = v;
     if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
     std::int64_t n = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (error != std::errc() || end != digits.data() + digits.size()) return false;
@@ -138,13 +150,28 @@ std::string escape(std::string_view text) {
     out.reserve(text.size() + text.size() / 8);
     for (char32_t c : unicode::scalars(text)) {
         switch (c) {
-            case U'"': out += "&quot;"; continue;
-            case U'&': out += "&amp;"; continue;
-            case U'\'': out += "&#39;"; continue;
-            case U'<': out += "&lt;"; continue;
-            case U'>': out += "&gt;"; continue;
-            case U'\t': case U'\n': case U'\r': out.push_back(static_cast<char>(c)); continue;
-            default: break;
+            case U'"':
+                out += "&quot;";
+                continue;
+            case U'&':
+                out += "&amp;";
+                continue;
+            case U'\'':
+                out += "&#39;";
+                continue;
+            case U'<':
+                out += "&lt;";
+                continue;
+            case U'>':
+                out += "&gt;";
+                continue;
+            case U'\t':
+            case U'\n':
+            case U'\r':
+                out.push_back(static_cast<char>(c));
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7F || c == 0xFFFE || c == 0xFFFF) continue;
         unicode::appendUtf8(out, c);
@@ -179,8 +206,8 @@ bool paint(std::string_view text) {
     static const Regex rgb("^rgba?\\([0-9.,%\\t\\n\\f\\r ]{1,40}\\)\\z");
     static const Regex var("^var\\(--[a-zA-Z0-9-]{1,24}\\)\\z");
     static const Regex name("^[a-zA-Z]{1,24}\\z");
-    return matches(hex, text) || matches(rgb, text) || matches(var, text) || matches(urlRef(), text) ||
-           matches(name, text);
+    return matches(hex, text) || matches(rgb, text) || matches(var, text) ||
+           matches(urlRef(), text) || matches(name, text);
 }
 
 bool fontWeight(std::string_view text) {
@@ -197,7 +224,8 @@ bool transform(std::string_view text) {
     return text.size() <= 400 && matches(r, text);
 }
 
-std::optional<std::string> component(std::string_view element, std::string_view attribute, std::string_view v) {
+std::optional<std::string> component(std::string_view element, std::string_view attribute,
+                                     std::string_view v) {
     const auto accept = [&](bool ok) -> std::optional<std::string> {
         if (!ok) return std::nullopt;
         return std::string(v);
@@ -212,13 +240,16 @@ std::optional<std::string> component(std::string_view element, std::string_view 
         return accept(unicode::graphemes(v).size() <= 12 && label(v));
     if (element == "pre" && attribute == "data-diagram") return accept(v == "mermaid");
     if (element == "data" && attribute == "value") return accept(value(v));
-    if (element == "progress" && (attribute == "value" || attribute == "max")) return accept(value(v));
+    if (element == "progress" && (attribute == "value" || attribute == "max"))
+        return accept(value(v));
     if (element == "meter" && (attribute == "value" || attribute == "max" || attribute == "min"))
         return accept(value(v));
-    if (element == "data" && (attribute == "data-label" || attribute == "data-group")) return accept(label(v));
+    if (element == "data" && (attribute == "data-label" || attribute == "data-group"))
+        return accept(label(v));
     if (attribute == "data-tabs" || attribute == "data-steps" || attribute == "data-debate")
         return empty(inSet(element, {"div", "section", "ol", "ul"}));
-    if (attribute == "data-tab") return accept((element == "section" || element == "div") && !v.empty() && label(v));
+    if (attribute == "data-tab")
+        return accept((element == "section" || element == "div") && !v.empty() && label(v));
     if (attribute == "data-side") return accept(inSet(v, {"for", "against", "neutral"}));
     if (attribute == "data-who") return accept(label(v));
     if (element == "details" && attribute == "open") return empty(true);
@@ -228,7 +259,8 @@ std::optional<std::string> component(std::string_view element, std::string_view 
     return std::nullopt;
 }
 
-std::optional<std::string> attributes(std::string_view element, const std::map<std::string, std::string>& map,
+std::optional<std::string> attributes(std::string_view element,
+                                      const std::map<std::string, std::string>& map,
                                       std::int64_t version, bool svg) {
     std::string out;
     for (const auto& [name, raw] : map) {
@@ -246,7 +278,8 @@ std::optional<std::string> attributes(std::string_view element, const std::map<s
         }
         if (name == "data-line" || version < 2) continue;
         if (!svg) {
-            if (const auto written = component(element, name, v)) out += " " + name + "=\"" + escape(*written) + "\"";
+            if (const auto written = component(element, name, v))
+                out += " " + name + "=\"" + escape(*written) + "\"";
             continue;
         }
         if (name == "id") {
@@ -261,7 +294,9 @@ std::optional<std::string> attributes(std::string_view element, const std::map<s
         // and the page must read the same when it is sanitized again.
         std::string written = escape(v);
         if (!check->second(v) || !check->second(written)) return std::nullopt;
-        if (matches(urlRef(), written)) written = "url(#" + namespacedID(std::string_view(written).substr(5, written.size() - 6)) + ")";
+        if (matches(urlRef(), written))
+            written = "url(#" +
+                      namespacedID(std::string_view(written).substr(5, written.size() - 6)) + ")";
         out += " " + std::string(svgAttributeCase(name)) + "=\"" + written + "\"";
     }
     return out;

@@ -11,34 +11,43 @@ namespace {
 using Set = std::unordered_set<std::string_view>;
 
 const Set& tags() {
-    static const Set set = {"h1", "h2", "h3", "h4", "p", "ul", "ol", "li", "strong", "em", "blockquote", "table",
-                            "thead", "tbody", "tr", "th", "td", "section", "header", "div", "span", "cite", "hr", "br"};
+    static const Set set = {"h1",     "h2",    "h3",     "h4",   "p",          "ul",
+                            "ol",     "li",    "strong", "em",   "blockquote", "table",
+                            "thead",  "tbody", "tr",     "th",   "td",         "section",
+                            "header", "div",   "span",   "cite", "hr",         "br"};
     return set;
 }
 
 const Set& tags2() {
-    static const Set set = {"figure", "figcaption", "details", "summary", "dl", "dt", "dd", "mark", "small", "abbr",
-                            "kbd", "progress", "meter", "data", "pre", "nav", "aside", "footer", "article", "b",
-                            "i", "u", "sub", "sup", "caption", "tfoot", "colgroup", "col"};
+    static const Set set = {"figure",  "figcaption", "details",  "summary", "dl",    "dt",
+                            "dd",      "mark",       "small",    "abbr",    "kbd",   "progress",
+                            "meter",   "data",       "pre",      "nav",     "aside", "footer",
+                            "article", "b",          "i",        "u",       "sub",   "sup",
+                            "caption", "tfoot",      "colgroup", "col"};
     return set;
 }
 
 const Set& svgTags() {
-    static const Set set = {"svg", "g", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "text",
-                            "tspan", "title", "desc", "defs", "lineargradient", "radialgradient", "stop", "clippath",
-                            "marker"};
+    static const Set set = {"svg",     "g",        "path",           "rect",
+                            "circle",  "ellipse",  "line",           "polyline",
+                            "polygon", "text",     "tspan",          "title",
+                            "desc",    "defs",     "lineargradient", "radialgradient",
+                            "stop",    "clippath", "marker"};
     return set;
 }
 
 const Set& dropWithContent() {
-    static const Set set = {"script", "style", "noscript", "template", "iframe", "object", "embed", "svg", "math",
-                            "head", "title", "textarea", "select", "option", "frame", "frameset", "applet",
-                            "video", "audio", "canvas", "xmp", "plaintext", "foreignobject", "noembed",
-                            "noframes", "form", "button", "input"};
+    static const Set set = {
+        "script",    "style",         "noscript", "template", "iframe",   "object", "embed",
+        "svg",       "math",          "head",     "title",    "textarea", "select", "option",
+        "frame",     "frameset",      "applet",   "video",    "audio",    "canvas", "xmp",
+        "plaintext", "foreignobject", "noembed",  "noframes", "form",     "button", "input"};
     return set;
 }
 
-bool isVoid(std::string_view name) { return name == "hr" || name == "br" || name == "col"; }
+bool isVoid(std::string_view name) {
+    return name == "hr" || name == "br" || name == "col";
+}
 
 std::string_view writtenName(std::string_view name, bool svg) {
     if (svg) {
@@ -64,8 +73,9 @@ struct OpenElement {
 };
 
 class Run {
-public:
-    Run(const std::unordered_set<std::string>& allowed, std::int64_t version) : allowed_(allowed), version_(version) {}
+  public:
+    Run(const std::unordered_set<std::string>& allowed, std::int64_t version)
+        : allowed_(allowed), version_(version) {}
 
     // False when the page must be rejected.
     bool text(const std::string& text) {
@@ -104,7 +114,8 @@ public:
         if (!attrs) return false;
         if (n == "cite") {
             const auto line = t.attributes.find("data-line");
-            const std::string id(trimAttributeSpace(line == t.attributes.end() ? std::string_view() : line->second));
+            const std::string id(
+                trimAttributeSpace(line == t.attributes.end() ? std::string_view() : line->second));
             if (id.empty() || !allowed_.contains(id)) {
                 badCitation_ = true;
                 return true;
@@ -121,7 +132,8 @@ public:
             if (svg && n != "title" && n != "desc") {
                 output_.append("<").append(name).append(*attrs).append("/>");
             } else {
-                output_.append("<").append(name).append(*attrs).append("></").append(name).append(">");
+                output_.append("<").append(name).append(*attrs).append("></").append(name).append(
+                    ">");
             }
             return true;
         }
@@ -141,9 +153,11 @@ public:
             if (n == droppedName_) --dropDepth_;
             return;
         }
-        const bool known = tags().contains(n) || (version_ >= 2 && (tags2().contains(n) || svgTags().contains(n)));
+        const bool known =
+            tags().contains(n) || (version_ >= 2 && (tags2().contains(n) || svgTags().contains(n)));
         if (!known || isVoid(n)) return;
-        const auto it = std::find_if(stack_.rbegin(), stack_.rend(), [&](const OpenElement& e) { return e.name == n; });
+        const auto it = std::find_if(stack_.rbegin(), stack_.rend(),
+                                     [&](const OpenElement& e) { return e.name == n; });
         if (it == stack_.rend()) return;
         closeDownTo(stack_.size() - 1 - static_cast<std::size_t>(it - stack_.rbegin()));
     }
@@ -152,14 +166,15 @@ public:
 
     std::optional<Result> finish(bool requireCitation, std::size_t limit) {
         std::string html = trimWhiteSpace(output_);
-        if (badCitation_ || html.empty() || (requireCitation && citations_.empty())) return std::nullopt;
+        if (badCitation_ || html.empty() || (requireCitation && citations_.empty()))
+            return std::nullopt;
         // Escaping can make the page longer than its input; a page that would
         // be refused when sanitized again at the next hand-over is refused now.
         if (html.size() > limit) return std::nullopt;
         return Result{std::move(html), std::move(citations_)};
     }
 
-private:
+  private:
     void closeDownTo(std::size_t index) {
         while (stack_.size() > index) {
             const OpenElement& e = stack_.back();
@@ -187,7 +202,8 @@ private:
 
 }  // namespace
 
-std::optional<Result> sanitize(std::string_view html, const std::unordered_set<std::string>& allowedLines,
+std::optional<Result> sanitize(std::string_view html,
+                               const std::unordered_set<std::string>& allowedLines,
                                std::int64_t version, bool requireCitation) {
     const std::size_t limit = version >= 2 ? maxBytes2 : maxBytes;
     if (html.size() > limit || html.find('\0') != std::string_view::npos) return std::nullopt;

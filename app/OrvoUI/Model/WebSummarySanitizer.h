@@ -33,7 +33,8 @@ struct Result {
 // attribute value that fails its rule, a citation of a line not in
 // `allowedLines` (or without one), nothing left, or no citation although one
 // is required. Everything else is repaired silently.
-std::optional<Result> sanitize(std::string_view html, const std::unordered_set<std::string>& allowedLines,
+std::optional<Result> sanitize(std::string_view html,
+                               const std::unordered_set<std::string>& allowedLines,
                                std::int64_t version, bool requireCitation);
 
 // Attribute rules (also used on their own by tests and the page view).
@@ -54,10 +55,12 @@ bool fontWeight(std::string_view text);
 bool transform(std::string_view text);
 // The value to write for an HTML element's attribute: empty for an attribute
 // written without a value, nothing to leave it out.
-std::optional<std::string> component(std::string_view element, std::string_view attribute, std::string_view value);
+std::optional<std::string> component(std::string_view element, std::string_view attribute,
+                                     std::string_view value);
 // The attribute text of a kept element (" name=\"value\"" each, in name
 // order), or nothing when the element, and with it the page, is rejected.
-std::optional<std::string> attributes(std::string_view element, const std::map<std::string, std::string>& attributes,
+std::optional<std::string> attributes(std::string_view element,
+                                      const std::map<std::string, std::string>& attributes,
                                       std::int64_t version, bool svg);
 
 }  // namespace OrvoUI::Model::WebSummarySanitizer

@@ -33,15 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::unordered_set<std::string> lines = {"L1", "L2", "a"};
     const auto once = WebSummarySanitizer::sanitize(html, lines, version, requireCitation);
     if (!once) return 0;
-    const std::size_t limit = version >= 2 ? WebSummarySanitizer::maxBytes2 : WebSummarySanitizer::maxBytes;
+    const std::size_t limit =
+        version >= 2 ? WebSummarySanitizer::maxBytes2 : WebSummarySanitizer::maxBytes;
     if (once->html.size() > limit) {
         std::fprintf(stderr, "accepted page exceeds its limit\n");
         std::abort();
     }
     const auto twice = WebSummarySanitizer::sanitize(once->html, lines, version, requireCitation);
     if (!twice || *twice != *once) {
-        std::fprintf(stderr, "sanitizing twice changed the page\nonce:  %s\ntwice: %s\n", once->html.c_str(),
-                     twice ? twice->html.c_str() : "(rejected)");
+        std::fprintf(stderr, "sanitizing twice changed the page\nonce:  %s\ntwice: %s\n",
+                     once->html.c_str(), twice ? twice->html.c_str() : "(rejected)");
         std::abort();
     }
     return 0;

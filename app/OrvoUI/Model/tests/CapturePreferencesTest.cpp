@@ -58,7 +58,8 @@ TEST(CaptureSources, SavingAndLabels) {
 TEST(CaptureSources, SwitchingATrack) {
     EXPECT_EQ(CaptureSources::microphoneOnly().setting(Track::me, false), std::nullopt);
     EXPECT_EQ(CaptureSources::both().setting(Track::me, false), CaptureSources::systemAudioOnly());
-    EXPECT_EQ(CaptureSources::microphoneOnly().setting(Track::others, true), CaptureSources::both());
+    EXPECT_EQ(CaptureSources::microphoneOnly().setting(Track::others, true),
+              CaptureSources::both());
     EXPECT_TRUE(CaptureSources::microphoneOnly().isOn(Track::me));
     EXPECT_FALSE(CaptureSources::microphoneOnly().isOn(Track::others));
     EXPECT_FALSE((CaptureSources{false, false}.isValid()));
@@ -88,9 +89,11 @@ TEST(CaptureFrontEnd, ReadingWithDefaults) {
              s.setString("OrvoSpeakerEngine", "Hybrid");
          },
          CaptureFrontEnd::standard()},
-        {"rnnoise", [](MemorySettings& s) { s.setString("OrvoNoiseFilter", "rnnoise"); },
+        {"rnnoise",
+         [](MemorySettings& s) { s.setString("OrvoNoiseFilter", "rnnoise"); },
          {true, false, NoiseFilter::rnnoise, SpeakerEngine::unified}},
-        {"unknown filter", [](MemorySettings& s) { s.setString("OrvoNoiseFilter", "DeepFilterNet"); },
+        {"unknown filter",
+         [](MemorySettings& s) { s.setString("OrvoNoiseFilter", "DeepFilterNet"); },
          CaptureFrontEnd::standard()},
     };
     for (const auto& c : cases) {
@@ -138,13 +141,16 @@ TEST(CaptureFrontEnd, SaveRoundTripAvailabilityAndRoomVoices) {
     EXPECT_EQ(s.string("OrvoSpeakerEngine"), "hybrid");
     EXPECT_EQ(CaptureFrontEnd::saved(s), f);
 
-    const std::vector<NoiseFilter> standard(standardNoiseFilters.begin(), standardNoiseFilters.end());
-    EXPECT_EQ(f.available(standard), (CaptureFrontEnd{false, true, NoiseFilter::off, SpeakerEngine::hybrid}));
+    const std::vector<NoiseFilter> standard(standardNoiseFilters.begin(),
+                                            standardNoiseFilters.end());
+    EXPECT_EQ(f.available(standard),
+              (CaptureFrontEnd{false, true, NoiseFilter::off, SpeakerEngine::hybrid}));
     EXPECT_EQ(f.available({NoiseFilter::off, NoiseFilter::rnnoise}), f);
 
     EXPECT_EQ(CaptureFrontEnd::standard().appliedRoomVoices(), RoomVoices::separate);
-    EXPECT_EQ((CaptureFrontEnd{true, false, NoiseFilter::off, SpeakerEngine::hybrid}.appliedRoomVoices()),
-              RoomVoices::meOnly);
+    EXPECT_EQ(
+        (CaptureFrontEnd{true, false, NoiseFilter::off, SpeakerEngine::hybrid}.appliedRoomVoices()),
+        RoomVoices::meOnly);
     for (SpeakerEngine e : allCases<SpeakerEngine>())
         EXPECT_EQ((CaptureFrontEnd{true, true, NoiseFilter::off, e}.appliedRoomVoices()),
                   RoomVoices::dropBackground);
@@ -223,7 +229,8 @@ TEST(SpeechModelState, LabelsEqualityAndKeepLoaded) {
 }
 
 TEST(CapturePreferences, SettingsRoundTripThroughAFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("orvo-capture-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("orvo-capture-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto path = dir / "Orvo.conf";

@@ -9,8 +9,8 @@ namespace OrvoUI::Model::GlossaryImport {
 void PrintTo(const Parsed& p, std::ostream* os) {
     *os << rawValue(p.format) << " rows:";
     for (const Row& r : p.rows) {
-        *os << " [" << r.term << " | " << r.aliases << " | " << r.definition << " | " << r.languageText() << " @"
-            << r.line << "]";
+        *os << " [" << r.term << " | " << r.aliases << " | " << r.definition << " | "
+            << r.languageText() << " @" << r.line << "]";
     }
     *os << " skipped:";
     for (const Skipped& s : p.skipped) *os << " [" << s.line << " " << s.reason << "]";
@@ -20,8 +20,8 @@ using G::Format;
 
 namespace {
 
-G::Row row(std::string term, std::int64_t line, std::string aliases = "", std::string definition = "",
-           std::vector<std::string> languages = {}) {
+G::Row row(std::string term, std::int64_t line, std::string aliases = "",
+           std::string definition = "", std::vector<std::string> languages = {}) {
     return {std::move(term), std::move(aliases), std::move(definition), std::move(languages), line};
 }
 
@@ -41,49 +41,69 @@ TEST(GlossaryParser, Shapes) {
     const std::vector<Case> cases = {
         {"json array", "[\"apple\", \" pear \", 3]", std::nullopt,
          parsed(Format::json, {row("apple", 1), row("pear", 2)}, {{3, "Not a term"}})},
-        {"json items of every kind", "[\"\", \"" + std::string(81, 'x') + "\", null, true, [1], {}]", "JSON",
+        {"json items of every kind",
+         "[\"\", \"" + std::string(81, 'x') + "\", null, true, [1], {}]", "JSON",
          parsed(Format::json, {},
-                {{1, "No term"}, {2, "Longer than 80 characters"}, {3, "Not a term"}, {4, "Not a term"},
-                 {5, "Not a term"}, {6, "No term"}})},
+                {{1, "No term"},
+                 {2, "Longer than 80 characters"},
+                 {3, "Not a term"},
+                 {4, "Not a term"},
+                 {5, "Not a term"},
+                 {6, "No term"}})},
         {"terms before items", "{\"items\": [\"b\"], \"terms\": [\"a\"]}", std::nullopt,
          parsed(Format::json, {row("a", 1)})},
         {"map of definitions", "{\"b\": \"x\", \"A\": \"y\"}", std::nullopt,
          parsed(Format::json, {row("A", 1, "", "y"), row("b", 2, "", "x")})},
         {"empty object", "{}", std::nullopt, parsed(Format::json, {})},
         {"object items",
-         "{\"glossary\": [{\"Term\": \" eKYC \", \"Heard As\": [\"e kyc\", \"E-KYC\"], \"Lang\": \"en|vi\", "
-         "\"Meaning\": \" Know your customer \"}, {\"word\": \"OTP\", \"aliases\": \"\", \"alias\": \"one time; "
-         "One Time\", \"languages\": [\"English\", \"vi\", \"en\"], \"note\": 5}, {\"definition\": \"no term\"}, "
+         "{\"glossary\": [{\"Term\": \" eKYC \", \"Heard As\": [\"e kyc\", \"E-KYC\"], \"Lang\": "
+         "\"en|vi\", "
+         "\"Meaning\": \" Know your customer \"}, {\"word\": \"OTP\", \"aliases\": \"\", "
+         "\"alias\": \"one time; "
+         "One Time\", \"languages\": [\"English\", \"vi\", \"en\"], \"note\": 5}, {\"definition\": "
+         "\"no term\"}, "
          "{\"term\": 7}]}",
          std::nullopt,
          parsed(Format::json,
                 {row("eKYC", 1, "e kyc, E-KYC", "Know your customer", {"EN", "VI"}),
                  row("OTP", 2, "one time", "", {"EN", "VI"})},
                 {{3, "No term"}, {4, "No term"}})},
-        {"not json with json extension", "apple\npear", "json", parsed(Format::list, {row("apple", 1), row("pear", 2)})},
-        {"bracket text without extension", "[not json", "txt", parsed(Format::list, {row("[not json", 1)})},
+        {"not json with json extension", "apple\npear", "json",
+         parsed(Format::list, {row("apple", 1), row("pear", 2)})},
+        {"bracket text without extension", "[not json", "txt",
+         parsed(Format::list, {row("[not json", 1)})},
         {"capitalised key falls back", "{\"Terms\": [\"a\"]}", std::nullopt,
          parsed(Format::list, {row("{\"Terms\": [\"a\"]}", 1)})},
-        {"tsv extension wins over commas", "a,b\tc", "tsv", parsed(Format::tsv, {row("a,b", 1, "c")})},
+        {"tsv extension wins over commas", "a,b\tc", "tsv",
+         parsed(Format::tsv, {row("a,b", 1, "c")})},
         {"csv with semicolons", "a;b;c", "CSV", parsed(Format::csv, {row("a", 1, "b", "c")})},
-        {"tsv header", "Term\tAliases\nekyc\te kyc", std::nullopt, parsed(Format::tsv, {row("ekyc", 2, "e kyc")})},
-        {"csv without header", "apple, pear\nfig", std::nullopt, parsed(Format::csv, {row("apple", 1, "pear"), row("fig", 2)})},
+        {"tsv header", "Term\tAliases\nekyc\te kyc", std::nullopt,
+         parsed(Format::tsv, {row("ekyc", 2, "e kyc")})},
+        {"csv without header", "apple, pear\nfig", std::nullopt,
+         parsed(Format::csv, {row("apple", 1, "pear"), row("fig", 2)})},
         {"header order", "Meaning,Word\nred fruit,apple", std::nullopt,
          parsed(Format::csv, {row("apple", 2, "", "red fruit")})},
-        {"header without term name", "Aliases,Definition\nx,y", std::nullopt, parsed(Format::csv, {row("x", 2, "x", "y")})},
+        {"header without term name", "Aliases,Definition\nx,y", std::nullopt,
+         parsed(Format::csv, {row("x", 2, "x", "y")})},
         {"short first record limits columns", "a,b\nc,d,e,f", std::nullopt,
          parsed(Format::csv, {row("a", 1, "b"), row("c", 2, "d")})},
         {"blank and termless records", "term,alias\n,,\n  ,  \n,x\nok,y", std::nullopt,
          parsed(Format::csv, {row("ok", 5, "y")}, {{4, "No term"}})},
-        {"quoted cells", "term,definition,language\n\"a, b\",\"says \"\"hi\"\"\nand more\",en|vi\nnext,,", std::nullopt,
-         parsed(Format::csv, {row("a, b", 2, "", "says \"hi\"\nand more", {"EN", "VI"}), row("next", 4)})},
-        {"list", "apple\n\n# fruit\npear", std::nullopt, parsed(Format::list, {row("apple", 1), row("pear", 4)})},
+        {"quoted cells",
+         "term,definition,language\n\"a, b\",\"says \"\"hi\"\"\nand more\",en|vi\nnext,,",
+         std::nullopt,
+         parsed(Format::csv,
+                {row("a, b", 2, "", "says \"hi\"\nand more", {"EN", "VI"}), row("next", 4)})},
+        {"list", "apple\n\n# fruit\npear", std::nullopt,
+         parsed(Format::list, {row("apple", 1), row("pear", 4)})},
         {"list limits", " # note\n" + std::string(81, 'a') + "\n\t\n", std::nullopt,
          parsed(Format::list, {}, {{2, "Longer than 80 characters"}})},
-        {"first line decides", "apple\npear, plum", std::nullopt, parsed(Format::list, {row("apple", 1), row("pear, plum", 2)})},
+        {"first line decides", "apple\npear, plum", std::nullopt,
+         parsed(Format::list, {row("apple", 1), row("pear, plum", 2)})},
         {"line numbers keep leading lines", "\n\napple,x\r\npear,y", std::nullopt,
          parsed(Format::csv, {row("apple", 3, "x"), row("pear", 4, "y")})},
-        {"CR LF is one line end", "a\r\nb\r\n\r\nc", std::nullopt, parsed(Format::list, {row("a", 1), row("b", 2), row("c", 4)})},
+        {"CR LF is one line end", "a\r\nb\r\n\r\nc", std::nullopt,
+         parsed(Format::list, {row("a", 1), row("b", 2), row("c", 4)})},
         {"invalid bytes become replacement characters", "caf\xFF", std::nullopt,
          parsed(Format::list, {row("caf\xEF\xBF\xBD", 1)})},
         {"empty", "", std::nullopt, parsed(Format::list, {})},

@@ -9,15 +9,16 @@ using G::Resolution;
 
 namespace {
 
-G::Row row(std::string term, std::int64_t line, std::string aliases = "", std::string definition = "",
-           std::vector<std::string> languages = {}) {
+G::Row row(std::string term, std::int64_t line, std::string aliases = "",
+           std::string definition = "", std::vector<std::string> languages = {}) {
     return {std::move(term), std::move(aliases), std::move(definition), std::move(languages), line};
 }
 
 GlossaryTerm stored(std::string term, std::string aliases = "", std::string definition = "",
-                    std::string language = "", std::string type = "Acronym", std::string seen = "4") {
-    return {std::move(term), std::move(type), std::move(aliases), std::move(definition), std::move(language),
-            std::move(seen)};
+                    std::string language = "", std::string type = "Acronym",
+                    std::string seen = "4") {
+    return {std::move(term),       std::move(type),     std::move(aliases),
+            std::move(definition), std::move(language), std::move(seen)};
 }
 
 G::Plan planOf(std::vector<G::Row> rows, const std::vector<GlossaryTerm>& glossary) {
@@ -35,24 +36,41 @@ TEST(GlossaryPlan, Classification) {
     };
     const std::vector<Case> cases = {
         {"new", row("apple", 1), {}, Kind::new_()},
-        {"same without fields", row("ekyc", 1), {stored("eKYC", "e kyc", "Know your customer", "EN")}, Kind::same()},
-        {"alias sets compare lower-cased", row("eKYC", 1, "EKYC, e kyc"), {stored("eKYC", "e KYC, ekyc")},
+        {"same without fields",
+         row("ekyc", 1),
+         {stored("eKYC", "e kyc", "Know your customer", "EN")},
          Kind::same()},
-        {"meaning ignores letter case", row("eKYC", 1, "", "KNOW your customer"),
-         {stored("eKYC", "", "Know your customer")}, Kind::same()},
-        {"languages as sets", row("eKYC", 1, "", "", {"EN", "VI"}), {stored("eKYC", "", "", "VI|EN")}, Kind::same()},
-        {"language differs", row("eKYC", 1, "", "", {"EN", "VI"}), {stored("eKYC", "", "", "EN")},
+        {"alias sets compare lower-cased",
+         row("eKYC", 1, "EKYC, e kyc"),
+         {stored("eKYC", "e KYC, ekyc")},
+         Kind::same()},
+        {"meaning ignores letter case",
+         row("eKYC", 1, "", "KNOW your customer"),
+         {stored("eKYC", "", "Know your customer")},
+         Kind::same()},
+        {"languages as sets",
+         row("eKYC", 1, "", "", {"EN", "VI"}),
+         {stored("eKYC", "", "", "VI|EN")},
+         Kind::same()},
+        {"language differs",
+         row("eKYC", 1, "", "", {"EN", "VI"}),
+         {stored("eKYC", "", "", "EN")},
          Kind::conflict({"language"})},
-        {"all three differ", row("eKYC", 1, "x", "other", {"VI"}), {stored("eKYC", "y", "meaning", "EN")},
+        {"all three differ",
+         row("eKYC", 1, "x", "other", {"VI"}),
+         {stored("eKYC", "y", "meaning", "EN")},
          Kind::conflict({"aliases", "meaning", "language"})},
-        {"the first of alike stored terms", row("ABC", 1, "", "first"),
-         {stored("abc", "", "first"), stored("Abc", "", "second")}, Kind::same()},
+        {"the first of alike stored terms",
+         row("ABC", 1, "", "first"),
+         {stored("abc", "", "first"), stored("Abc", "", "second")},
+         Kind::same()},
     };
     for (const auto& c : cases) {
         const G::Plan p = planOf({c.row}, c.glossary);
         ASSERT_EQ(p.items.size(), 1u) << c.name;
         EXPECT_EQ(p.items[0].kind, c.kind) << c.name;
-        EXPECT_EQ(p.items[0].resolution, c.kind == Kind::new_() ? Resolution::useImported : Resolution::keepExisting)
+        EXPECT_EQ(p.items[0].resolution,
+                  c.kind == Kind::new_() ? Resolution::useImported : Resolution::keepExisting)
             << c.name;
         EXPECT_EQ(p.items[0].existing.has_value(), !c.glossary.empty()) << c.name;
         if (!c.glossary.empty()) {
@@ -62,8 +80,9 @@ TEST(GlossaryPlan, Classification) {
 }
 
 TEST(GlossaryPlan, DuplicatesInOneFileAndCounts) {
-    G::Plan p = planOf({row("apple", 2), row("Apple", 5, "x"), row("pear", 6), row("kiwi", 7, "", "fruit")},
-                       {stored("PEAR"), stored("kiwi", "", "bird")});
+    G::Plan p =
+        planOf({row("apple", 2), row("Apple", 5, "x"), row("pear", 6), row("kiwi", 7, "", "fruit")},
+               {stored("PEAR"), stored("kiwi", "", "bird")});
     EXPECT_EQ(p.items[1].kind, Kind::duplicateInFile(2));
     EXPECT_FALSE(p.items[1].willWrite());
     EXPECT_EQ(p.items[1].resolution, Resolution::keepExisting);
@@ -87,8 +106,10 @@ TEST(GlossaryPlan, DuplicatesInOneFileAndCounts) {
 }
 
 TEST(GlossaryPlan, ResultsOfNewRows) {
-    const G::Plan p = planOf({row("apple", 1, "appel", "fruit"), row("pear", 2, "", "", {"EN", "VI"})}, {});
-    EXPECT_EQ(G::result(p.items[0], "VI"), (GlossaryTerm{"apple", "Term", "appel", "fruit", "VI", "0"}));
+    const G::Plan p =
+        planOf({row("apple", 1, "appel", "fruit"), row("pear", 2, "", "", {"EN", "VI"})}, {});
+    EXPECT_EQ(G::result(p.items[0], "VI"),
+              (GlossaryTerm{"apple", "Term", "appel", "fruit", "VI", "0"}));
     EXPECT_EQ(G::result(p.items[1], "VI"), (GlossaryTerm{"pear", "Term", "", "", "EN|VI", "0"}));
 }
 
@@ -107,12 +128,14 @@ TEST(GlossaryPlan, ResultsOfConflicts) {
         {"merge fills an empty definition", row("ekyc", 1, "", "Know your customer", {"EN"}),
          stored("eKYC", "", "", "VI"), Resolution::merge,
          GlossaryTerm{"eKYC", "Acronym", "", "Know your customer", "VI|EN", "4"}},
-        {"merge keeps a stored definition", row("ekyc", 1, "", "other"), stored("eKYC", "", "mine", "ALL"),
-         Resolution::merge, GlossaryTerm{"eKYC", "Acronym", "", "mine", "ALL", "4"}},
-        {"merge adds languages", row("ekyc", 1, "", "", {"EN"}), stored("eKYC", "", "", "ALL"), Resolution::merge,
-         GlossaryTerm{"eKYC", "Acronym", "", "", "ALL|EN", "4"}},
-        {"use imported", row("EKYC", 1, "e-kyc", "Know your customer"), stored("eKYC", "e kyc", "old", "VI"),
-         Resolution::useImported, GlossaryTerm{"EKYC", "Acronym", "e-kyc", "Know your customer", "VI", "4"}},
+        {"merge keeps a stored definition", row("ekyc", 1, "", "other"),
+         stored("eKYC", "", "mine", "ALL"), Resolution::merge,
+         GlossaryTerm{"eKYC", "Acronym", "", "mine", "ALL", "4"}},
+        {"merge adds languages", row("ekyc", 1, "", "", {"EN"}), stored("eKYC", "", "", "ALL"),
+         Resolution::merge, GlossaryTerm{"eKYC", "Acronym", "", "", "ALL|EN", "4"}},
+        {"use imported", row("EKYC", 1, "e-kyc", "Know your customer"),
+         stored("eKYC", "e kyc", "old", "VI"), Resolution::useImported,
+         GlossaryTerm{"EKYC", "Acronym", "e-kyc", "Know your customer", "VI", "4"}},
         // An empty imported field keeps what is stored.
         {"use imported keeps stored values for empty fields", row("EKYC", 1, "", "", {"EN"}),
          stored("eKYC", "e kyc", "old", "VI"), Resolution::useImported,
@@ -125,12 +148,14 @@ TEST(GlossaryPlan, ResultsOfConflicts) {
         EXPECT_EQ(G::result(p.items[0], "EN"), c.written) << c.name;
     }
     // A merge needs a stored term.
-    G::Item orphan{0, row("x", 1, "a"), Kind::conflict({"aliases"}), std::nullopt, Resolution::merge};
+    G::Item orphan{0, row("x", 1, "a"), Kind::conflict({"aliases"}), std::nullopt,
+                   Resolution::merge};
     EXPECT_EQ(G::result(orphan, "EN"), std::nullopt);
 }
 
 TEST(GlossaryPlan, ParsedFileEndToEnd) {
-    const auto parsed = G::parse("term,aliases,definition,language\napple,appel,,en\nApple,x,,\nekyc,,,\n", "csv");
+    const auto parsed =
+        G::parse("term,aliases,definition,language\napple,appel,,en\nApple,x,,\nekyc,,,\n", "csv");
     const G::Plan p = G::plan(parsed, {stored("eKYC", "e kyc", "Know your customer", "EN")});
     ASSERT_EQ(p.items.size(), 3u);
     EXPECT_EQ(p.items[0].kind, Kind::new_());

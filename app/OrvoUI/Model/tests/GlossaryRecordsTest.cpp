@@ -10,8 +10,8 @@ TEST(GlossaryRecords, DelimiterChoice) {
         std::string text, delimiter;
     };
     const std::vector<Case> cases = {
-        {"a;b;c", ";"},  {"a,b;c", ","},         {"a;b,c;d", ";"}, {"abc", ","},
-        {"\n\nx;y", ";"}, {"a,b\nc;d;e", ","},   {"\r\n\r\nx;y", ";"}, {"", ","},
+        {"a;b;c", ";"},       {"a,b;c", ","},       {"a;b,c;d", ";"},     {"abc", ","},
+        {"\n\nx;y", ";"},     {"a,b\nc;d;e", ","},  {"\r\n\r\nx;y", ";"}, {"", ","},
         {"\"a,b\";c;d", ";"}, {"\"a,b,c\";d", ","},  // quotes are not considered
     };
     for (const auto& c : cases) EXPECT_EQ(G::delimiter(c.text), c.delimiter) << c.text;
@@ -44,10 +44,16 @@ TEST(GlossaryRecords, Splitting) {
         {"\n\r\n\r", ",", {}},
         {"a,b;c\td", "\t", {R{{"a,b;c", "d"}, 1}}},
         {"\"a\tb\"\tc", "\t", {R{{"a\tb", "c"}, 1}}},
-        {"x\xE2\x80\xA8y\xC2\x85z\x0Bw\x0Cv", ",",
+        {"x\xE2\x80\xA8y\xC2\x85z\x0Bw\x0Cv",
+         ",",
          {R{{"x"}, 1}, R{{"y"}, 2}, R{{"z"}, 3}, R{{"w"}, 4}, R{{"v"}, 5}}},
         {"caf\xC3\xA9;cafe\xCC\x81", ";", {R{{"caf\xC3\xA9", "cafe\xCC\x81"}, 1}}},
-        {"a,\xCC\x81" "b", ",", {R{{"a,\xCC\x81" "b"}, 1}}},  // a comma carrying a mark is no comma
+        {"a,\xCC\x81"
+         "b",
+         ",",
+         {R{{"a,\xCC\x81"
+             "b"},
+            1}}},  // a comma carrying a mark is no comma
     };
     for (const auto& c : cases) EXPECT_EQ(G::records(c.text, c.delimiter), c.expected) << c.text;
 }
@@ -60,7 +66,8 @@ TEST(GlossaryFields, TermProblems) {
     for (int i = 0; i < 80; ++i) accented += "e\xCC\x81";
     EXPECT_EQ(G::problem(accented), std::nullopt);
     EXPECT_EQ(G::problem(accented + "e"), "Longer than 80 characters");
-    for (const std::string blank : {"", "   ", "\t\t", "\n\r\n", " \xE2\x80\xA8 \xC2\xA0\xE3\x80\x80"})
+    for (const std::string blank :
+         {"", "   ", "\t\t", "\n\r\n", " \xE2\x80\xA8 \xC2\xA0\xE3\x80\x80"})
         EXPECT_EQ(G::problem(blank), "No term") << blank;
 }
 

@@ -15,11 +15,16 @@ std::vector<Token> tokens(std::string_view html) {
     return out;
 }
 
-Token text(std::string s) { return {Kind::text, std::move(s), {}, false}; }
-Token open(std::string name, std::map<std::string, std::string> attributes = {}, bool selfClosing = false) {
+Token text(std::string s) {
+    return {Kind::text, std::move(s), {}, false};
+}
+Token open(std::string name, std::map<std::string, std::string> attributes = {},
+           bool selfClosing = false) {
     return {Kind::open, std::move(name), std::move(attributes), selfClosing};
 }
-Token close(std::string name) { return {Kind::close, std::move(name), {}, false}; }
+Token close(std::string name) {
+    return {Kind::close, std::move(name), {}, false};
+}
 
 }  // namespace
 
@@ -56,7 +61,8 @@ TEST(HTMLTokens, Streams) {
          {open("a", {{"href", "x"}, {"title", "y z"}, {"data-v", "w"}})}},
         {"<a b=\"unterminated>", {open("a", {{"b", "unterminated>"}})}},
         {"<a b c=1>", {open("a", {{"b", ""}, {"c", "1"}})}},
-        {"<img src=x onerror=alert(1)//>", {open("img", {{"src", "x"}, {"onerror", "alert(1)//"}})}},
+        {"<img src=x onerror=alert(1)//>",
+         {open("img", {{"src", "x"}, {"onerror", "alert(1)//"}})}},
         {"</p class=x>", {close("p")}},
         {"<DIV-X1>", {open("div-x1")}},
         {"<\xC3\x89L>", {open("\xC3\x89l")}},  // only A-Z are lower-cased
@@ -92,7 +98,7 @@ TEST(HTMLTokens, Decoding) {
         {"&#4294967296;", "&#4294967296;"},
         {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
         {"&quot;&apos;&#39;&lt;&gt;&ndash;&mdash;", "\"''<>\xE2\x80\x93\xE2\x80\x94"},
-        {"&#000000065;", "A"},              // a name of ten characters
+        {"&#000000065;", "A"},               // a name of ten characters
         {"&#0000000065;", "&#0000000065;"},  // eleven: no ";" within reach
         {"&&amp;", "&&"},
         {"&amp;\xCC\x81", "&\xCC\x81"},  // a combining mark after the reference

@@ -34,7 +34,8 @@ TranscriptLine line(std::string text, std::optional<double> start, std::string t
 TEST(LiveSummaryScheduler, MeasuringContent) {
     EXPECT_EQ(Content::of({}), Content::empty());
     EXPECT_EQ(Content::of({line("ab{um}c", 10), line("caf\xC3\xA9", 4)}), (Content{2, 7, 0}));
-    EXPECT_EQ(Content::of({line("a", std::nullopt, "00:00:05"), line("b", 65)}), (Content{2, 2, 60}));
+    EXPECT_EQ(Content::of({line("a", std::nullopt, "00:00:05"), line("b", 65)}),
+              (Content{2, 2, 60}));
 }
 
 TEST(LiveSummaryScheduler, FirstUpdate) {
@@ -43,12 +44,13 @@ TEST(LiveSummaryScheduler, FirstUpdate) {
         bool start;
     };
     const std::vector<Case> cases = {
-        {{10, 1499, 44}, false}, {{10, 400, 45}, true}, {{10, 399, 45}, false},
+        {{10, 1499, 44}, false}, {{10, 400, 45}, true},   {{10, 399, 45}, false},
         {{10, 1500, 0}, true},   {{0, 5000, 100}, false},
     };
     const Scheduler s;
     for (const auto& c : cases)
-        EXPECT_EQ(s.shouldStartAutomatic(0, 30, c.content), c.start) << c.content.chars << " " << c.content.span;
+        EXPECT_EQ(s.shouldStartAutomatic(0, 30, c.content), c.start)
+            << c.content.chars << " " << c.content.span;
     EXPECT_TRUE(s.shouldStartManual());
 }
 
@@ -61,15 +63,16 @@ TEST(LiveSummaryScheduler, SpacingAndNewText) {
         bool start;
     };
     const std::vector<Case> cases = {
-        {159, 30, {12, 1200, 80}, false},   // the 60 s minimum gap wins over a shorter interval
+        {159, 30, {12, 1200, 80}, false},  // the 60 s minimum gap wins over a shorter interval
         {160, 30, {12, 1200, 80}, true},
         {219, 120, {12, 1200, 80}, false},  // a longer interval wins
         {220, 120, {12, 1200, 80}, true},
-        {160, 30, {12, 1079, 80}, false},   // 79 new characters
-        {160, 30, {12, 1080, 80}, true},    // 80
-        {160, 30, {10, 2000, 80}, false},   // no new line
+        {160, 30, {12, 1079, 80}, false},  // 79 new characters
+        {160, 30, {12, 1080, 80}, true},   // 80
+        {160, 30, {10, 2000, 80}, false},  // no new line
     };
-    for (const auto& c : cases) EXPECT_EQ(s.shouldStartAutomatic(c.now, c.interval, c.content), c.start) << c.now;
+    for (const auto& c : cases)
+        EXPECT_EQ(s.shouldStartAutomatic(c.now, c.interval, c.content), c.start) << c.now;
 }
 
 TEST(LiveSummaryScheduler, NoNewTextPausesUntilManual) {
@@ -145,8 +148,10 @@ TEST(LiveSummaryScheduler, FailuresAfterASummaryWaitForNewLines) {
     Scheduler s = afterSuccess(100, {10, 1000, 60});
     s.began(200, {12, 1200, 70}, false);
     s.finished(200, Outcome::of(K::transient));
-    EXPECT_FALSE(s.shouldStartAutomatic(215, 30, {10, 1000, 60}));  // no more lines than at the success
-    EXPECT_TRUE(s.shouldStartAutomatic(215, 30, {11, 1010, 60}));   // the gap and new characters no longer count
+    EXPECT_FALSE(
+        s.shouldStartAutomatic(215, 30, {10, 1000, 60}));  // no more lines than at the success
+    EXPECT_TRUE(s.shouldStartAutomatic(
+        215, 30, {11, 1010, 60}));  // the gap and new characters no longer count
 }
 
 TEST(LiveSummaryScheduler, RateLimits) {
@@ -219,11 +224,13 @@ TEST(LiveSummaryScheduler, OutcomesOfUpdates) {
         u.retryAfter = retry;
         return Outcome::of(u);
     };
-    for (F f : {F::badRequest, F::forbidden, F::notFound, F::conflict, F::payloadTooLarge, F::invalidModelOutput})
+    for (F f : {F::badRequest, F::forbidden, F::notFound, F::conflict, F::payloadTooLarge,
+                F::invalidModelOutput})
         EXPECT_EQ(failing(f), Outcome::of(K::rejected)) << rawValue(f);
-    for (F f : {F::unauthorized, F::budgetExceeded}) EXPECT_EQ(failing(f), Outcome::of(K::stopped)) << rawValue(f);
-    for (F f : {F::providerError, F::providerTimeout, F::serviceUnavailable, F::internalError, F::offline,
-                F::timedOut, F::unknown})
+    for (F f : {F::unauthorized, F::budgetExceeded})
+        EXPECT_EQ(failing(f), Outcome::of(K::stopped)) << rawValue(f);
+    for (F f : {F::providerError, F::providerTimeout, F::serviceUnavailable, F::internalError,
+                F::offline, F::timedOut, F::unknown})
         EXPECT_EQ(failing(f), Outcome::of(K::transient)) << rawValue(f);
     EXPECT_EQ(failing(F::rateLimited, 30), Outcome::rateLimited(30));
     EXPECT_NE(failing(F::rateLimited, 30), Outcome::rateLimited(std::nullopt));

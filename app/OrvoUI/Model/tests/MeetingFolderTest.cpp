@@ -13,7 +13,9 @@ Meeting meeting(std::string id, std::optional<std::string> folder) {
     return m;
 }
 
-MeetingFolder folder(std::string id, std::string name) { return {std::move(id), std::move(name), {}, {}, 0}; }
+MeetingFolder folder(std::string id, std::string name) {
+    return {std::move(id), std::move(name), {}, {}, 0};
+}
 
 std::vector<std::string> ids(const std::vector<Meeting>& meetings) {
     std::vector<std::string> out;
@@ -35,13 +37,15 @@ TEST(FolderName, Normalisation) {
         {"Design\r\nreview\xE2\x80\xA8x", "Design review x"},
         {std::string(70, 'a'), std::string(60, 'a')},
         {std::string(59, 'a') + " " + std::string(10, 'b'), std::string(59, 'a')},
-        {"e\xCC\x81" + std::string(65, 'x'), "e\xCC\x81" + std::string(59, 'x')},  // characters, not code points
+        {"e\xCC\x81" + std::string(65, 'x'),
+         "e\xCC\x81" + std::string(59, 'x')},  // characters, not code points
     };
     for (const auto& c : cases) EXPECT_EQ(FolderName::normalized(c.name), c.normalized) << c.name;
 }
 
 TEST(FolderName, Problems) {
-    const std::vector<MeetingFolder> folders = {folder("f1", "Design"), folder("f2", "Caf\xC3\xA9")};
+    const std::vector<MeetingFolder> folders = {folder("f1", "Design"),
+                                                folder("f2", "Caf\xC3\xA9")};
     struct Case {
         std::string name;
         std::optional<std::string> except;
@@ -51,29 +55,36 @@ TEST(FolderName, Problems) {
         {"  ", std::nullopt, "Enter a name."},
         {"unfiled", std::nullopt, "\u201Cunfiled\u201D is reserved. Choose another name."},
         {"UNFILED", std::nullopt, "\u201CUNFILED\u201D is reserved. Choose another name."},
-        {"All Meetings", std::nullopt, "\u201CAll Meetings\u201D is reserved. Choose another name."},
-        {"  All   meetings ", std::nullopt, "\u201CAll meetings\u201D is reserved. Choose another name."},
+        {"All Meetings", std::nullopt,
+         "\u201CAll Meetings\u201D is reserved. Choose another name."},
+        {"  All   meetings ", std::nullopt,
+         "\u201CAll meetings\u201D is reserved. Choose another name."},
         {"design", "f1", std::nullopt},
         {"design", std::nullopt, "A workspace named \u201Cdesign\u201D already exists."},
         {"design", "f2", "A workspace named \u201Cdesign\u201D already exists."},
         {"CAFE", std::nullopt, "A workspace named \u201CCAFE\u201D already exists."},
         {"Research", std::nullopt, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(FolderName::problem(c.name, folders, c.except), c.message) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderName::problem(c.name, folders, c.except), c.message) << c.name;
     EXPECT_TRUE(FolderName::same("Caf\xC3\xA9", "cafe"));
-    EXPECT_TRUE(FolderName::same("\xC4\x90\xE1\xBB\xA9" "c", "duc"));
+    EXPECT_TRUE(
+        FolderName::same("\xC4\x90\xE1\xBB\xA9"
+                         "c",
+                         "duc"));
     EXPECT_FALSE(FolderName::same("cafe", "caff"));
 }
 
 TEST(FolderName, UniqueNames) {
-    EXPECT_EQ(FolderName::unique("New workspace", {"New workspace", "new workspace 2"}), "New workspace 3");
+    EXPECT_EQ(FolderName::unique("New workspace", {"New workspace", "new workspace 2"}),
+              "New workspace 3");
     EXPECT_EQ(FolderName::unique("New workspace", {"Other"}), "New workspace");
     EXPECT_EQ(FolderName::unique("Caf\xC3\xA9", {"cafe", "CAFE 2"}), "Caf\xC3\xA9 3");
 }
 
 TEST(FolderScopes, CountsFiltersAndMembershipAgree) {
-    const std::vector<Meeting> meetings = {meeting("m1", "a"), meeting("m2", "a"), meeting("m3", "z"),
-                                           meeting("m4", std::nullopt)};
+    const std::vector<Meeting> meetings = {meeting("m1", "a"), meeting("m2", "a"),
+                                           meeting("m3", "z"), meeting("m4", std::nullopt)};
     const std::vector<MeetingFolder> folders = {folder("a", "A")};
     const FolderCounts counts(meetings, folders);
     EXPECT_EQ(counts.all, 4);
@@ -102,11 +113,13 @@ TEST(FolderScopes, CountsFiltersAndMembershipAgree) {
         // Membership of one meeting gives the same answer as the filter: the
         // meeting of the deleted workspace "z" is unfiled.
         for (const Meeting& m : meetings) {
-            const bool listed = std::find(c.meetings.begin(), c.meetings.end(), m.id) != c.meetings.end();
+            const bool listed =
+                std::find(c.meetings.begin(), c.meetings.end(), m.id) != c.meetings.end();
             EXPECT_EQ(contains(*c.scope, m, folders), listed) << m.id;
         }
     }
-    EXPECT_EQ(ids(inFolder(meetings, FolderScope::unfiled(), {})), (std::vector<std::string>{"m1", "m2", "m3", "m4"}));
+    EXPECT_EQ(ids(inFolder(meetings, FolderScope::unfiled(), {})),
+              (std::vector<std::string>{"m1", "m2", "m3", "m4"}));
     EXPECT_EQ(FolderCounts(meetings, {}), (FolderCounts(meetings, {})));
 }
 

@@ -33,7 +33,8 @@ TEST(RoomSpeaker, NumbersOfIds) {
 }
 
 TEST(RoomSpeaker, SlotsCountDownFromEight) {
-    const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {{1, 8}, {2, 7}, {8, 1}, {9, 8}, {16, 1}};
+    const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {
+        {1, 8}, {2, 7}, {8, 1}, {9, 8}, {16, 1}};
     for (const auto& [n, slot] : cases) EXPECT_EQ(RoomSpeaker::slot(n), slot) << n;
 }
 
@@ -52,7 +53,12 @@ TEST(RoomSpeaker, DisplayPersons) {
         {"r1", "", "", "R1"},
         {"r1", "  dr.  ", "  dr.  ", "D"},
         {"r1", "3rd lê văn", "3rd lê văn", "LV"},
-        {"r1", "\xC3\x9F" "ara x", "\xC3\x9F" "ara x", "SSX"},  // full upper-casing
+        {"r1",
+         "\xC3\x9F"
+         "ara x",
+         "\xC3\x9F"
+         "ara x",
+         "SSX"},                                                // full upper-casing
         {"r1", "e\xCC\x81mile", "e\xCC\x81mile", "E\xCC\x81"},  // the whole first character
     };
     for (const auto& c : cases) {

@@ -11,7 +11,8 @@ namespace D = SummaryDocument;
 
 namespace {
 
-SummaryItem item(std::string text, bool bullet = false, std::optional<std::string> number = std::nullopt,
+SummaryItem item(std::string text, bool bullet = false,
+                 std::optional<std::string> number = std::nullopt,
                  std::optional<std::string> owner = std::nullopt) {
     SummaryItem i;
     i.text = std::move(text);
@@ -21,7 +22,8 @@ SummaryItem item(std::string text, bool bullet = false, std::optional<std::strin
     return i;
 }
 
-TranscriptLine line(std::string id, std::string speaker, std::string time, LineLanguage language, std::string text) {
+TranscriptLine line(std::string id, std::string speaker, std::string time, LineLanguage language,
+                    std::string text) {
     TranscriptLine l;
     l.id = std::move(id);
     l.speakerID = std::move(speaker);
@@ -40,13 +42,15 @@ TEST(SummaryDocument, MarkdownOfSections) {
     priorityAndCites.edited = true;
     priorityAndCites.cites.emplace_back("L1", "00:01", "m1");
     const std::vector<SummarySection> sections = {
-        {"Decisions", {item("Ship the build", true), item("Send the deck", false, std::nullopt, "Ops"),
-                       priorityAndCites, item("Plain text"), item("Empty owner", false, std::nullopt, "")}},
+        {"Decisions",
+         {item("Ship the build", true), item("Send the deck", false, std::nullopt, "Ops"),
+          priorityAndCites, item("Plain text"), item("Empty owner", false, std::nullopt, "")}},
         {"Empty", {}},
         {"Last", {item("x", false, "")}},
     };
     EXPECT_EQ(D::markdown(sections),
-              "## Decisions\n\n- Ship the build\n\n- Ops: Send the deck\n\n- 2 Budget\n\nPlain text\n\n- : Empty owner"
+              "## Decisions\n\n- Ship the build\n\n- Ops: Send the deck\n\n- 2 Budget\n\nPlain "
+              "text\n\n- : Empty owner"
               "\n\n## Empty\n\n\n\n## Last\n\n-  x");
 }
 
@@ -69,7 +73,7 @@ TEST(SummaryDocument, SafetyCheck) {
         {"![chart](x.png)", false},
         {"![] (x)", false},
         {"![a\nb]\n\t(x)", false},
-        {"![a]\xC2\xA0(x)", false},   // a no-break space is a separator
+        {"![a]\xC2\xA0(x)", false},  // a no-break space is a separator
         {"![a] x (y)", true},
         {"![a](", false},
         {"! [a](x)", true},
@@ -96,8 +100,21 @@ TEST(SummaryDocument, SafetyCheck) {
 TEST(SummaryDocument, ImageSearchAgreesWithThePattern) {
     // The image rule runs as a single pass; it must give the pattern's answer.
     const unicode::Regex pattern(R"((?s)!\[[^\]]*\]\s*\()");
-    const std::vector<std::string> alphabet = {"!", "[", "]", "(", " ", "\t", "\n", "a", "\xC2\xA0", "\xE2\x80\xA8",
-                                               "\x0B", "\xC2\x85", "\xE2\x80\x8B", "\xE1\xA0\x8E", "\xE3\x80\x80"};
+    const std::vector<std::string> alphabet = {"!",
+                                               "[",
+                                               "]",
+                                               "(",
+                                               " ",
+                                               "\t",
+                                               "\n",
+                                               "a",
+                                               "\xC2\xA0",
+                                               "\xE2\x80\xA8",
+                                               "\x0B",
+                                               "\xC2\x85",
+                                               "\xE2\x80\x8B",
+                                               "\xE1\xA0\x8E",
+                                               "\xE3\x80\x80"};
     std::mt19937 random(7);
     for (int n = 0; n < 20000; ++n) {
         std::string text;
@@ -171,14 +188,17 @@ TEST(SummaryDocument, Instructions) {
 TEST(SummaryDocument, ContextHash) {
     EXPECT_EQ(D::contextHash({}), TranslationHash::sha256("[]"));
     const std::vector<TranscriptLine> lines = {
-        line("L1", "me", "00:00:01", LineLanguage::en, "Hi {um} [eKYC] a/b \"q\" \\ \t\n\x01 caf\xC3\xA9"),
+        line("L1", "me", "00:00:01", LineLanguage::en,
+             "Hi {um} [eKYC] a/b \"q\" \\ \t\n\x01 caf\xC3\xA9"),
         line("L2", "s1", "00:00:05", LineLanguage::mixed, "ok"),
     };
     const std::string json =
-        "[[\"L1\",\"me\",\"00:00:01\",\"en\",\"Hi  eKYC a\\/b \\\"q\\\" \\\\ \\t\\n\\u0001 caf\xC3\xA9\"],"
+        "[[\"L1\",\"me\",\"00:00:01\",\"en\",\"Hi  eKYC a\\/b \\\"q\\\" \\\\ \\t\\n\\u0001 "
+        "caf\xC3\xA9\"],"
         "[\"L2\",\"s1\",\"00:00:05\",\"mixed\",\"ok\"]]";
     EXPECT_EQ(D::contextHash(lines), TranslationHash::sha256(json));
-    EXPECT_EQ(D::contextHash(lines), "976ca8b55fb647a0324981c17db2a56e0a4b147acfeb3aae2f817dd585eb4b47");
+    EXPECT_EQ(D::contextHash(lines),
+              "976ca8b55fb647a0324981c17db2a56e0a4b147acfeb3aae2f817dd585eb4b47");
 
     // What does not enter the hash.
     std::vector<TranscriptLine> other = lines;
@@ -192,11 +212,21 @@ TEST(SummaryDocument, ContextHash) {
     for (int field = 0; field < 5; ++field) {
         std::vector<TranscriptLine> changed = lines;
         switch (field) {
-            case 0: changed[1].id = "L3"; break;
-            case 1: changed[1].speakerID = "s2"; break;
-            case 2: changed[1].time = "00:00:06"; break;
-            case 3: changed[1].language = LineLanguage::vi; break;
-            case 4: changed[1].text = "ok."; break;
+            case 0:
+                changed[1].id = "L3";
+                break;
+            case 1:
+                changed[1].speakerID = "s2";
+                break;
+            case 2:
+                changed[1].time = "00:00:06";
+                break;
+            case 3:
+                changed[1].language = LineLanguage::vi;
+                break;
+            case 4:
+                changed[1].text = "ok.";
+                break;
         }
         EXPECT_NE(D::contextHash(changed), D::contextHash(lines)) << field;
     }
@@ -204,7 +234,8 @@ TEST(SummaryDocument, ContextHash) {
     EXPECT_NE(D::contextHash({line("a", "me", "t", LineLanguage::en, "/")}),
               TranslationHash::sha256("[[\"a\",\"me\",\"t\",\"en\",\"/\"]]"));
     // Text that is not UTF-8 cannot be encoded: no hash is made up.
-    EXPECT_THROW(D::contextHash({line("a", "me", "t", LineLanguage::en, "bad\xFF")}), SummaryDocumentError);
+    EXPECT_THROW(D::contextHash({line("a", "me", "t", LineLanguage::en, "bad\xFF")}),
+                 SummaryDocumentError);
 }
 
 TEST(SummaryDocument, TranslationChunks) {
@@ -241,22 +272,28 @@ TEST(SummaryDocument, TranslationSentences) {
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_LE(pieces[0].size(), 400u);
     EXPECT_EQ(pieces[0] + " " + pieces[1], longSentence.substr(0, longSentence.size()));
-    EXPECT_EQ(D::translationSentences("no end mark", "zz-unknown"), std::vector<std::string>{"no end mark"});
+    EXPECT_EQ(D::translationSentences("no end mark", "zz-unknown"),
+              std::vector<std::string>{"no end mark"});
 }
 
 TEST(SummaryDocument, GuardedReplacement) {
     const std::string doc = "## Notes\n\nCaf\xC3\xA9 \xF0\x9F\x98\x80 plan";
     // UTF-16: "## Notes\n\n" is 10 units, "Café" 4, the emoji 2.
-    EXPECT_EQ(D::replacingSelection(doc, {10, 4}, "Caf\xC3\xA9", "Tea"), "## Notes\n\nTea \xF0\x9F\x98\x80 plan");
+    EXPECT_EQ(D::replacingSelection(doc, {10, 4}, "Caf\xC3\xA9", "Tea"),
+              "## Notes\n\nTea \xF0\x9F\x98\x80 plan");
     // Canonically equivalent selection text.
-    EXPECT_EQ(D::replacingSelection(doc, {10, 4}, "Cafe\xCC\x81", "Tea"), "## Notes\n\nTea \xF0\x9F\x98\x80 plan");
-    EXPECT_EQ(D::replacingSelection(doc, {15, 2}, "\xF0\x9F\x98\x80", "ok"), "## Notes\n\nCaf\xC3\xA9 ok plan");
-    EXPECT_EQ(D::replacingSelection(doc, {10, 4}, "Cafe", "Tea"), std::nullopt);       // the document changed
-    EXPECT_EQ(D::replacingSelection(doc, {16, 1}, "", "x"), std::nullopt);            // inside a surrogate pair
-    EXPECT_EQ(D::replacingSelection(doc, {20, 10}, "plan", "x"), std::nullopt);      // past the end
+    EXPECT_EQ(D::replacingSelection(doc, {10, 4}, "Cafe\xCC\x81", "Tea"),
+              "## Notes\n\nTea \xF0\x9F\x98\x80 plan");
+    EXPECT_EQ(D::replacingSelection(doc, {15, 2}, "\xF0\x9F\x98\x80", "ok"),
+              "## Notes\n\nCaf\xC3\xA9 ok plan");
+    EXPECT_EQ(D::replacingSelection(doc, {10, 4}, "Cafe", "Tea"),
+              std::nullopt);  // the document changed
+    EXPECT_EQ(D::replacingSelection(doc, {16, 1}, "", "x"),
+              std::nullopt);  // inside a surrogate pair
+    EXPECT_EQ(D::replacingSelection(doc, {20, 10}, "plan", "x"), std::nullopt);  // past the end
     EXPECT_EQ(D::replacingSelection(doc, {-1, 1}, "#", "x"), std::nullopt);
     EXPECT_EQ(D::replacingSelection(doc, {0, -1}, "", "x"), std::nullopt);
-    EXPECT_EQ(D::replacingSelection(doc, {22, 0}, "", "!"), doc + "!");              // insertion at the end
+    EXPECT_EQ(D::replacingSelection(doc, {22, 0}, "", "!"), doc + "!");  // insertion at the end
     EXPECT_EQ(D::replacingSelection(doc, {18, 4}, "plan", "![img](x.png)"), std::nullopt);
 }
 
@@ -274,5 +311,6 @@ TEST(SummaryMention, IdsLabelsAndIcons) {
     EXPECT_EQ(file.icon(), Icon::description);
     EXPECT_EQ(SummaryMention::file("/home/a/notes/").label(), "notes");
     EXPECT_NE(SummaryMention::meeting("x", "t"), SummaryMention::folder("x", "t"));
-    EXPECT_EQ(std::hash<SummaryMention>()(m), std::hash<SummaryMention>()(SummaryMention::meeting("m1", "Weekly sync")));
+    EXPECT_EQ(std::hash<SummaryMention>()(m),
+              std::hash<SummaryMention>()(SummaryMention::meeting("m1", "Weekly sync")));
 }

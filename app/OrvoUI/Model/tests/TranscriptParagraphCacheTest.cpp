@@ -32,13 +32,21 @@ TEST(TranscriptParagraph, LanguageOfLines) {
         {{}, 0.8, L::mixed},
         {{line("a", "s", "x y", 0, L::mixed)}, 0.8, L::mixed},
         {{line("a", "s", "one", 0, L::en)}, 0.8, L::en},
-        {{line("a", "s", "a b c d e f g h", 0, L::en), line("b", "s", "x y", 1, L::vi)}, 0.8, L::en},
-        {{line("a", "s", "a b c d e f g", 0, L::en), line("b", "s", "x y z", 1, L::vi)}, 0.8, L::mixed},
+        {{line("a", "s", "a b c d e f g h", 0, L::en), line("b", "s", "x y", 1, L::vi)},
+         0.8,
+         L::en},
+        {{line("a", "s", "a b c d e f g", 0, L::en), line("b", "s", "x y z", 1, L::vi)},
+         0.8,
+         L::mixed},
         {{line("a", "s", "a b", 0, L::vi), line("b", "s", "x y", 1, L::en)}, 0.5, L::en},
         {{line("a", "s", "a b", 0, L::vi), line("b", "s", "x y", 1, L::en)}, 0.8, L::mixed},
-        {{line("a", "s", "{um}", 0, L::vi), line("b", "s", "", 1, L::en), line("c", "s", "", 2, L::en)}, 0.6, L::en},
+        {{line("a", "s", "{um}", 0, L::vi), line("b", "s", "", 1, L::en),
+          line("c", "s", "", 2, L::en)},
+         0.6,
+         L::en},
     };
-    for (const auto& c : cases) EXPECT_EQ(TranscriptParagraph::language(c.lines, c.share), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(TranscriptParagraph::language(c.lines, c.share), c.expected);
 }
 
 TEST(TranscriptParagraph, PlainTextAndIdentity) {
@@ -52,8 +60,10 @@ TEST(TranscriptParagraph, PlainTextAndIdentity) {
 
 TEST(TranscriptTurn, Grouping) {
     const std::vector<TranscriptParagraph> paragraphs = {
-        TranscriptParagraph({line("L7", "A", "x", 0)}), TranscriptParagraph({line("L8", "A", "x", 5)}),
-        TranscriptParagraph({line("L9", "B", "x", 9)}), TranscriptParagraph({line("L10", "A", "x", 12)})};
+        TranscriptParagraph({line("L7", "A", "x", 0)}),
+        TranscriptParagraph({line("L8", "A", "x", 5)}),
+        TranscriptParagraph({line("L9", "B", "x", 9)}),
+        TranscriptParagraph({line("L10", "A", "x", 12)})};
     const auto turns = TranscriptTurn::group(paragraphs);
     ASSERT_EQ(turns.size(), 3u);
     EXPECT_EQ(turns[0].paragraphs.size(), 2u);

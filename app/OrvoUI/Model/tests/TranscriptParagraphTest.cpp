@@ -9,8 +9,9 @@ using Rules = TranscriptParagraphRules;
 
 namespace {
 
-TranscriptLine line(std::string id, std::string speaker, std::string text, std::optional<double> start,
-                    std::optional<double> end = std::nullopt, LineLanguage language = LineLanguage::en) {
+TranscriptLine line(std::string id, std::string speaker, std::string text,
+                    std::optional<double> start, std::optional<double> end = std::nullopt,
+                    LineLanguage language = LineLanguage::en) {
     TranscriptLine l;
     l.id = std::move(id);
     l.speakerID = std::move(speaker);
@@ -52,10 +53,14 @@ TEST(TranscriptParagraphRules, WordCounts) {
         {"Hello, world", 2},
         {"\xE2\x80\x94 ...", 0},
         {"\xE6\x9D\xB1\xE4\xBA\xAC\xE5\xA4\xA7\xE5\xAD\xA6", 2},  // four ideographs
-        {"\xE6\x9D\xB1\xE4\xBA\xAC" "2024", 1},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC"
+         "2024",
+         1},
         {"\xE6\x9D\xB1", 1},
         {"\xE6\x9D\xB1\xE4\xBA\xAC\xE5\xA4\xA7\xE5\xAD\xA6\xE7\x94\x9F", 2},  // five count 2
-        {"  a\n\tb\r\nc\xE2\x80\xA8" "d  ", 4},
+        {"  a\n\tb\r\nc\xE2\x80\xA8"
+         "d  ",
+         4},
         {"Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", 2},
         {"e\xCC\x81", 1},
         {"", 0},
@@ -66,10 +71,12 @@ TEST(TranscriptParagraphRules, WordCounts) {
 
 TEST(TranscriptParagraphRules, SentenceEnds) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"The end.", true},       {"He said \u201Cstop!\u201D", true}, {"and so", false},
-        {"see (below", false},    {"", false},                         {" \"') ", false},
-        {"What? ", true},         {"\u3002\u300D", true},              {"wait\u2026", true},
-        {"ok\uFF01\u300F ", true}, {"end.\u00BB]", true},              {"a.b", false},
+        {"The end.", true},    {"He said \u201Cstop!\u201D", true},
+        {"and so", false},     {"see (below", false},
+        {"", false},           {" \"') ", false},
+        {"What? ", true},      {"\u3002\u300D", true},
+        {"wait\u2026", true},  {"ok\uFF01\u300F ", true},
+        {"end.\u00BB]", true}, {"a.b", false},
     };
     for (const auto& [text, ends] : cases) EXPECT_EQ(Rules::endsSentence(text), ends) << text;
 }
@@ -83,35 +90,54 @@ TEST(TranscriptParagrapher, BreakRules) {
     };
     const std::vector<Case> cases = {
         {"empty", {}, {}},
-        {"long pause", {line("a", "s1", words(4), 0, 2), line("b", "s1", words(4), 4.5, 6)}, {{"a"}, {"b"}}},
-        {"short of the pause", {line("a", "s1", words(4), 0, 2), line("b", "s1", words(4), 4.4, 6)}, {{"a", "b"}}},
-        {"a fragment at the end stays", {line("a", "s1", words(4), 0, 2), line("b", "s1", "Yes.", 4.5, 5)},
-         {{"a", "b"}}},
-        {"sentence pause", {line("a", "s1", "We ship on Friday.", 0, 2), line("b", "s1", words(4), 3.3, 5)},
+        {"long pause",
+         {line("a", "s1", words(4), 0, 2), line("b", "s1", words(4), 4.5, 6)},
          {{"a"}, {"b"}}},
-        {"sentence pause after a fragment", {line("a", "s1", "Friday.", 0, 2), line("b", "s1", words(4), 3.3, 5)},
+        {"short of the pause",
+         {line("a", "s1", words(4), 0, 2), line("b", "s1", words(4), 4.4, 6)},
+         {{"a", "b"}}},
+        {"a fragment at the end stays",
+         {line("a", "s1", words(4), 0, 2), line("b", "s1", "Yes.", 4.5, 5)},
+         {{"a", "b"}}},
+        {"sentence pause",
+         {line("a", "s1", "We ship on Friday.", 0, 2), line("b", "s1", words(4), 3.3, 5)},
+         {{"a"}, {"b"}}},
+        {"sentence pause after a fragment",
+         {line("a", "s1", "Friday.", 0, 2), line("b", "s1", words(4), 3.3, 5)},
          {{"a", "b"}}},
         {"sentence pause without a sentence end",
-         {line("a", "s1", "we ship on friday", 0, 2), line("b", "s1", words(4), 3.3, 5)}, {{"a", "b"}}},
-        {"speaker change", {line("a", "s1", words(4), 0, 2), line("b", "s2", "ok", 2, 3)}, {{"a"}, {"b"}}},
-        {"estimated ends", {line("a", "s1", words(10), 0), line("b", "s1", words(4), 6.5)}, {{"a"}, {"b"}}},
-        {"estimated ends short of the pause", {line("a", "s1", words(10), 0), line("b", "s1", words(4), 6.4)},
+         {line("a", "s1", "we ship on friday", 0, 2), line("b", "s1", words(4), 3.3, 5)},
+         {{"a", "b"}}},
+        {"speaker change",
+         {line("a", "s1", words(4), 0, 2), line("b", "s2", "ok", 2, 3)},
+         {{"a"}, {"b"}}},
+        {"estimated ends",
+         {line("a", "s1", words(10), 0), line("b", "s1", words(4), 6.5)},
+         {{"a"}, {"b"}}},
+        {"estimated ends short of the pause",
+         {line("a", "s1", words(10), 0), line("b", "s1", words(4), 6.4)},
          {{"a", "b"}}},
         {"a one-word line lasts 0.6 s",
-         {line("a", "s1", "one", 0), line("b", "s1", words(4), 3.1), line("c", "s1", words(4), 7.1)},
+         {line("a", "s1", "one", 0), line("b", "s1", words(4), 3.1),
+          line("c", "s1", words(4), 7.1)},
          {{"a"}, {"b", "c"}}},
         {"language switch",
-         {line("a", "s1", words(10), 0, 4), line("b", "s1", words(8, "xin"), 4.1, 7, L::vi)}, {{"a"}, {"b"}}},
+         {line("a", "s1", words(10), 0, 4), line("b", "s1", words(8, "xin"), 4.1, 7, L::vi)},
+         {{"a"}, {"b"}}},
         {"too short to switch",
-         {line("a", "s1", words(10), 0, 4), line("b", "s1", words(7, "xin"), 4.1, 7, L::vi)}, {{"a", "b"}}},
+         {line("a", "s1", words(10), 0, 4), line("b", "s1", words(7, "xin"), 4.1, 7, L::vi)},
+         {{"a", "b"}}},
         {"a mixed line never switches",
-         {line("a", "s1", words(10), 0, 4), line("b", "s1", words(9, "xin"), 4.1, 7, L::mixed)}, {{"a", "b"}}},
+         {line("a", "s1", words(10), 0, 4), line("b", "s1", words(9, "xin"), 4.1, 7, L::mixed)},
+         {{"a", "b"}}},
         {"fragment moves to the next paragraph",
-         {line("a", "s1", "A long sentence of several words here.", 0, 3), line("b", "s1", "Yes.", 6, 6.5),
+         {line("a", "s1", "A long sentence of several words here.", 0, 3),
+          line("b", "s1", "Yes.", 6, 6.5),
           line("c", "s1", "and then we went on with the plan", 6.8, 9)},
          {{"a"}, {"b", "c"}}},
         {"fragment stays before a long pause",
-         {line("a", "s1", "A long sentence of several words here.", 0, 3), line("b", "s1", "Yes.", 6, 6.5),
+         {line("a", "s1", "A long sentence of several words here.", 0, 3),
+          line("b", "s1", "Yes.", 6, 6.5),
           line("c", "s1", "and then we went on with the plan", 9.5, 12)},
          {{"a", "b"}, {"c"}}},
     };
@@ -121,7 +147,8 @@ TEST(TranscriptParagrapher, BreakRules) {
 TEST(TranscriptParagrapher, LengthLimits) {
     // 90 words in, the paragraph waits for a sentence end.
     std::vector<TranscriptLine> soft;
-    for (int i = 0; i < 9; ++i) soft.push_back(line("l" + std::to_string(i), "s1", words(10), i * 4.0, i * 4.0 + 3.9));
+    for (int i = 0; i < 9; ++i)
+        soft.push_back(line("l" + std::to_string(i), "s1", words(10), i * 4.0, i * 4.0 + 3.9));
     soft.push_back(line("end", "s1", words(9) + " done.", 36, 39.9));
     soft.push_back(line("next", "s1", words(5), 40, 42));
     const Shape softShape = grouped(soft);
@@ -130,14 +157,16 @@ TEST(TranscriptParagrapher, LengthLimits) {
 
     // 140 words always break, sentence end or not.
     std::vector<TranscriptLine> hard;
-    for (int i = 0; i < 14; ++i) hard.push_back(line("h" + std::to_string(i), "s1", words(10), i * 4.0, i * 4.0 + 3.9));
+    for (int i = 0; i < 14; ++i)
+        hard.push_back(line("h" + std::to_string(i), "s1", words(10), i * 4.0, i * 4.0 + 3.9));
     hard.push_back(line("more", "s1", words(5), 56, 58));
     const Shape hardShape = grouped(hard);
     ASSERT_EQ(hardShape.size(), 2u);
     EXPECT_EQ(hardShape[1], std::vector<std::string>{"more"});
 
     // 75 s span always breaks.
-    std::vector<TranscriptLine> span = {line("x", "s1", words(4), 0, 75), line("y", "s1", words(4), 75.5, 77)};
+    std::vector<TranscriptLine> span = {line("x", "s1", words(4), 0, 75),
+                                        line("y", "s1", words(4), 75.5, 77)};
     EXPECT_EQ(grouped(span), (Shape{{"x"}, {"y"}}));
 }
 
@@ -149,13 +178,15 @@ TEST(TranscriptParagrapher, IncrementalUpdates) {
 
     std::vector<TranscriptLine> lines;
     for (int i = 0; i < 6; ++i)
-        lines.push_back(line("l" + std::to_string(i), i < 3 ? "s1" : "s2", words(5) + ".", i * 10.0, i * 10.0 + 2));
+        lines.push_back(line("l" + std::to_string(i), i < 3 ? "s1" : "s2", words(5) + ".", i * 10.0,
+                             i * 10.0 + 2));
     grouper.update(lines);
     const std::vector<TranscriptParagraph> before = grouper.paragraphs();
     lines.back().text = "changed text here now.";
     grouper.update(lines);
     ASSERT_EQ(grouper.paragraphs().size(), before.size());
-    for (std::size_t i = 0; i + 1 < before.size(); ++i) EXPECT_EQ(grouper.paragraphs()[i], before[i]);
+    for (std::size_t i = 0; i + 1 < before.size(); ++i)
+        EXPECT_EQ(grouper.paragraphs()[i], before[i]);
     EXPECT_EQ(grouper.paragraphs().back().lines.back().text, "changed text here now.");
     EXPECT_EQ(grouper.paragraphs().front().id(), "p.l0");
     EXPECT_EQ(grouper.dominantLanguage(), LineLanguage::en);
@@ -177,9 +208,14 @@ TEST(TranscriptParagrapher, DominantLanguage) {
         g.update(lines);
         return g.dominantLanguage();
     };
-    EXPECT_EQ(dominant({line("a", "s1", words(3), 0, 1, L::vi), line("b", "s1", words(3), 1, 2, L::en)}), L::en);
-    EXPECT_EQ(dominant({line("a", "s1", "", 0, 1, L::mixed), line("b", "s1", "", 1, 2, L::ru)}), L::mixed);
-    EXPECT_EQ(dominant({line("a", "s1", words(5), 0, 1, L::vi), line("b", "s1", words(3), 1, 2, L::en)}), L::vi);
+    EXPECT_EQ(
+        dominant({line("a", "s1", words(3), 0, 1, L::vi), line("b", "s1", words(3), 1, 2, L::en)}),
+        L::en);
+    EXPECT_EQ(dominant({line("a", "s1", "", 0, 1, L::mixed), line("b", "s1", "", 1, 2, L::ru)}),
+              L::mixed);
+    EXPECT_EQ(
+        dominant({line("a", "s1", words(5), 0, 1, L::vi), line("b", "s1", words(3), 1, 2, L::en)}),
+        L::vi);
 }
 
 namespace {
@@ -196,15 +232,17 @@ std::vector<TranscriptLine> randomLines(std::mt19937& random, std::size_t count)
         std::string text = words(n, random() % 2 ? "word" : "{um} w");
         if (random() % 3 == 0) text += ".";
         // Fragments lean to another language, so moved fragments can outweigh the line after them.
-        const LineLanguage language = n <= 3 && random() % 2 ? LineLanguage::vi
-                                                             : std::array{LineLanguage::en, LineLanguage::vi,
-                                                                          LineLanguage::mixed, LineLanguage::en}[random() % 4];
+        const LineLanguage language =
+            n <= 3 && random() % 2
+                ? LineLanguage::vi
+                : std::array{LineLanguage::en, LineLanguage::vi, LineLanguage::mixed,
+                             LineLanguage::en}[random() % 4];
         const std::string speaker = random() % 7 == 0 ? "s2" : "s1";
         t += gaps[random() % gaps.size()];
         const double duration = 0.3 * n + (random() % 5 == 0 ? 20 : 0);
         const bool hasEnd = random() % 4 != 0;
-        lines.push_back(line("l" + std::to_string(i), speaker, text, t, hasEnd ? std::optional(t + duration) : std::nullopt,
-                             language));
+        lines.push_back(line("l" + std::to_string(i), speaker, text, t,
+                             hasEnd ? std::optional(t + duration) : std::nullopt, language));
         t += hasEnd ? duration : std::max(0.6, 0.4 * n);
     }
     return lines;
@@ -226,13 +264,15 @@ TEST(TranscriptParagrapher, IncrementalEqualsFresh) {
                 grouper.update(shown);
             }
             grouper.update(shown);
-            ASSERT_EQ(grouper.paragraphs(), TranscriptParagrapher::paragraphs(shown, Rules::standard()))
+            ASSERT_EQ(grouper.paragraphs(),
+                      TranscriptParagrapher::paragraphs(shown, Rules::standard()))
                 << "run " << run << " after line " << i;
         }
         // And a transcript that shrinks.
         shown.resize(shown.size() / 2);
         grouper.update(shown);
-        ASSERT_EQ(grouper.paragraphs(), TranscriptParagrapher::paragraphs(shown, Rules::standard())) << run;
+        ASSERT_EQ(grouper.paragraphs(), TranscriptParagrapher::paragraphs(shown, Rules::standard()))
+            << run;
     }
 }
 

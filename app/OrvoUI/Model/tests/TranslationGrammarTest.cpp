@@ -28,7 +28,12 @@ TEST(TranslationGrammar, Corrections) {
         {"hello", "En", "Hello"},
         {"hello", "en-US", "hello"},
         {"\"quoted\" start. \"next\"", "en", "\"Quoted\" start. \"Next\""},
-        {"stra\xC3\x9F" "e. \xC3\x9F" "e", "en", "Stra\xC3\x9F" "e. SSe"},
+        {"stra\xC3\x9F"
+         "e. \xC3\x9F"
+         "e",
+         "en",
+         "Stra\xC3\x9F"
+         "e. SSe"},
         // Numbers, times, ellipses, runs of punctuation and dotted names stay whole.
         {"3.14", "vi", "3.14"},
         {"pi is 3.14 or so", "en", "Pi is 3.14 or so"},
@@ -46,12 +51,14 @@ TEST(TranslationGrammar, Corrections) {
         {"world .how", "en", "World. How"},  // a detached full stop still ends the sentence
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TranslationGrammar::correct(c.text, c.language), c.expected) << c.text << " / " << c.language;
+        EXPECT_EQ(TranslationGrammar::correct(c.text, c.language), c.expected)
+            << c.text << " / " << c.language;
     }
 }
 
 TEST(TranslationGrammar, OutputIsStableWhenCorrectedAgain) {
-    for (const std::string text : {"hello , world .how are you ?fine", "wait . . . ok", "a ;b :c"}) {
+    for (const std::string text :
+         {"hello , world .how are you ?fine", "wait . . . ok", "a ;b :c"}) {
         const std::string once = TranslationGrammar::correct(text, "en");
         EXPECT_EQ(TranslationGrammar::correct(once, "en"), once) << text;
     }

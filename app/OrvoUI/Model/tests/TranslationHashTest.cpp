@@ -5,8 +5,10 @@
 using namespace OrvoUI::Model;
 
 TEST(TranslationHash, Sha256PublishedVectors) {
-    EXPECT_EQ(TranslationHash::sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(TranslationHash::sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(TranslationHash::sha256(""),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(TranslationHash::sha256("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(TranslationHash, SourceKeyIsTheDigestOfTheKeyText) {
@@ -27,12 +29,21 @@ TEST(TranslationHash, NormalisationOfTheText) {
         {" HELLO\tWORLD\n", "hello world"},
         {"", ""},
         {" \t\r\n ", ""},
-        {"a|b", "a|b"},                              // no escaping
-        {"a\xC2\xA0" "b", "a b"},                    // no-break space
-        {"a\xE3\x80\x80" "b", "a b"},                // ideographic space
-        {"a\r\nb", "a b"},                           // CR LF is one white-space character
-        {"a \xCC\x81" "b", "a b"},                   // a space carrying a combining mark is white space
-        {"a\xE2\x80\xA8" "b\xC2\x85" "c", "a b c"},  // line separator, next line
+        {"a|b", "a|b"},  // no escaping
+        {"a\xC2\xA0"
+         "b",
+         "a b"},  // no-break space
+        {"a\xE3\x80\x80"
+         "b",
+         "a b"},            // ideographic space
+        {"a\r\nb", "a b"},  // CR LF is one white-space character
+        {"a \xCC\x81"
+         "b",
+         "a b"},  // a space carrying a combining mark is white space
+        {"a\xE2\x80\xA8"
+         "b\xC2\x85"
+         "c",
+         "a b c"},                                   // line separator, next line
         {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},  // full lower-casing, no normal form
         {"\xE1\xBA\x9E", "\xC3\x9F"},                // capital sharp s
     };

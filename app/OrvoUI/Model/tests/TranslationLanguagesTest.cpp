@@ -36,7 +36,8 @@ TEST(TranslationLanguages, DisplayModeFromSavedValues) {
         {"Inline", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(translationDisplayModeFromSaved(c.saved), c.mode) << c.saved;
+    for (const auto& c : cases)
+        EXPECT_EQ(translationDisplayModeFromSaved(c.saved), c.mode) << c.saved;
     EXPECT_EQ(fromRawValue<TranslationDisplayMode>("hover"), std::nullopt);
     EXPECT_EQ(defaultTranslationDisplayMode, TranslationDisplayMode::sideBySide);
     EXPECT_EQ(shortLabel(TranslationDisplayMode::translationOnly), "Only");

@@ -8,7 +8,12 @@ namespace S = WebSummarySanitizer;
 TEST(WebSummaryAttributes, Escape) {
     EXPECT_EQ(S::escape("<a href='x'>"), "&lt;a href=&#39;x&#39;&gt;");
     EXPECT_EQ(S::escape("\"&"), "&quot;&amp;");
-    EXPECT_EQ(S::escape("a\x07" "b\xEF\xBF\xBF" "c\xEF\xBF\xBE" "d\x7F" "e\x01"), "abcde");
+    EXPECT_EQ(S::escape("a\x07"
+                        "b\xEF\xBF\xBF"
+                        "c\xEF\xBF\xBE"
+                        "d\x7F"
+                        "e\x01"),
+              "abcde");
     EXPECT_EQ(S::escape("t\tn\nr\r"), "t\tn\nr\r");
     EXPECT_EQ(S::escape("caf\xC3\xA9 \xF0\x9F\x99\x82"), "caf\xC3\xA9 \xF0\x9F\x99\x82");
     EXPECT_EQ(S::escape("bad\xFF"), "bad\xEF\xBF\xBD");  // invalid bytes never pass through
@@ -100,7 +105,8 @@ TEST(WebSummaryAttributes, HTMLComponents) {
         {"p", "href", "https://x", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(S::component(c.element, c.attribute, c.value), c.written) << c.element << " " << c.attribute;
+        EXPECT_EQ(S::component(c.element, c.attribute, c.value), c.written)
+            << c.element << " " << c.attribute;
 }
 
 TEST(WebSummaryAttributes, AttributeTexts) {
@@ -118,7 +124,10 @@ TEST(WebSummaryAttributes, AttributeTexts) {
         {"p", {{"class", "lead lead"}}, 1, false, " class=\"lead lead\""},
         {"figure", {{"data-chart", "bar"}, {"class", "figure"}}, 1, false, ""},
         {"li", {{"data-side", "for"}, {"title", "x"}, {"data-tab", "t"}}, 1, false, ""},
-        {"section", {{"title", "t"}, {"class", "card"}, {"data-tab", "A"}, {"data-side", "for"}}, 2, false,
+        {"section",
+         {{"title", "t"}, {"class", "card"}, {"data-tab", "A"}, {"data-side", "for"}},
+         2,
+         false,
          " class=\"card\" data-side=\"for\" data-tab=\"A\""},
         {"details", {{"open", "no"}}, 2, false, " open=\"\""},
         {"cite", {{"data-line", "L1"}}, 2, false, ""},
@@ -133,12 +142,23 @@ TEST(WebSummaryAttributes, AttributeTexts) {
         {"rect", {{"onload", "alert(1)"}, {"href", "#x"}, {"style", "x"}}, 2, true, ""},
         {"text", {{"font-weight", "600"}}, 2, true, " font-weight=\"600\""},
         {"text", {{"font-weight", "650"}}, 2, true, std::nullopt},
-        {"svg", {{"viewbox", "0 0 10 10"}, {"preserveaspectratio", "xMidYMid"}}, 2, true,
+        {"svg",
+         {{"viewbox", "0 0 10 10"}, {"preserveaspectratio", "xMidYMid"}},
+         2,
+         true,
          " preserveAspectRatio=\"xMidYMid\" viewBox=\"0 0 10 10\""},
         {"svg", {{"preserveaspectratio", "xMidYMid meet"}}, 2, true, std::nullopt},
         {"marker", {{"refx", "5"}}, 2, true, " refX=\"5\""},
-        {"rect", {{"class", "c1 bogus"}, {"width", "1e2px"}}, 2, true, " class=\"c1\" width=\"1e2px\""},
-        {"rect", {{"width", "1E2"}}, 2, true, std::nullopt},  // lengths admit a lower-case exponent only
+        {"rect",
+         {{"class", "c1 bogus"}, {"width", "1e2px"}},
+         2,
+         true,
+         " class=\"c1\" width=\"1e2px\""},
+        {"rect",
+         {{"width", "1E2"}},
+         2,
+         true,
+         std::nullopt},  // lengths admit a lower-case exponent only
         {"polyline", {{"points", "1E2,3"}}, 2, true, " points=\"1E2,3\""},
         // A form feed inside a value is dropped by escaping; the check sees the written value.
         {"rect", {{"fill", "rgba(\f)"}}, 2, true, std::nullopt},

@@ -13,7 +13,8 @@ namespace {
 
 const std::unordered_set<std::string> lines = {"L1", "L2"};
 
-std::optional<std::string> clean(std::string_view html, std::int64_t version = 2, bool requireCitation = false) {
+std::optional<std::string> clean(std::string_view html, std::int64_t version = 2,
+                                 bool requireCitation = false) {
     const auto r = S::sanitize(html, lines, version, requireCitation);
     if (!r) return std::nullopt;
     return r->html;
@@ -22,13 +23,77 @@ std::optional<std::string> clean(std::string_view html, std::int64_t version = 2
 // Everything the output can hold, read back with the same tokenizer: only
 // listed elements and attribute names, no references out of the page.
 void expectInert(const std::string& html, const std::string& input) {
-    static const std::set<std::string> elements = {
-        "h1", "h2", "h3", "h4", "p", "ul", "ol", "li", "strong", "em", "blockquote", "table", "thead", "tbody",
-        "tr", "th", "td", "section", "header", "div", "span", "cite", "hr", "br", "figure", "figcaption",
-        "details", "summary", "dl", "dt", "dd", "mark", "small", "abbr", "kbd", "progress", "meter", "data", "pre",
-        "nav", "aside", "footer", "article", "b", "i", "u", "sub", "sup", "caption", "tfoot", "colgroup", "col",
-        "svg", "g", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "text", "tspan", "title",
-        "desc", "defs", "lineargradient", "radialgradient", "stop", "clippath", "marker"};
+    static const std::set<std::string> elements = {"h1",
+                                                   "h2",
+                                                   "h3",
+                                                   "h4",
+                                                   "p",
+                                                   "ul",
+                                                   "ol",
+                                                   "li",
+                                                   "strong",
+                                                   "em",
+                                                   "blockquote",
+                                                   "table",
+                                                   "thead",
+                                                   "tbody",
+                                                   "tr",
+                                                   "th",
+                                                   "td",
+                                                   "section",
+                                                   "header",
+                                                   "div",
+                                                   "span",
+                                                   "cite",
+                                                   "hr",
+                                                   "br",
+                                                   "figure",
+                                                   "figcaption",
+                                                   "details",
+                                                   "summary",
+                                                   "dl",
+                                                   "dt",
+                                                   "dd",
+                                                   "mark",
+                                                   "small",
+                                                   "abbr",
+                                                   "kbd",
+                                                   "progress",
+                                                   "meter",
+                                                   "data",
+                                                   "pre",
+                                                   "nav",
+                                                   "aside",
+                                                   "footer",
+                                                   "article",
+                                                   "b",
+                                                   "i",
+                                                   "u",
+                                                   "sub",
+                                                   "sup",
+                                                   "caption",
+                                                   "tfoot",
+                                                   "colgroup",
+                                                   "col",
+                                                   "svg",
+                                                   "g",
+                                                   "path",
+                                                   "rect",
+                                                   "circle",
+                                                   "ellipse",
+                                                   "line",
+                                                   "polyline",
+                                                   "polygon",
+                                                   "text",
+                                                   "tspan",
+                                                   "title",
+                                                   "desc",
+                                                   "defs",
+                                                   "lineargradient",
+                                                   "radialgradient",
+                                                   "stop",
+                                                   "clippath",
+                                                   "marker"};
     HTMLTokens tokens(html);
     std::size_t tags = 0;
     while (const auto t = tokens.next()) {
@@ -37,7 +102,8 @@ void expectInert(const std::string& html, const std::string& input) {
         EXPECT_TRUE(elements.contains(t->text)) << t->text << " from " << input;
         for (const auto& [name, value] : t->attributes) {
             EXPECT_FALSE(name.starts_with("on")) << name << " from " << input;
-            EXPECT_FALSE(name == "href" || name == "src" || name == "style" || name.find(':') != std::string::npos)
+            EXPECT_FALSE(name == "href" || name == "src" || name == "style" ||
+                         name.find(':') != std::string::npos)
                 << name << " from " << input;
             const std::string lower = S::asciiLower(value);
             EXPECT_EQ(lower.find("javascript"), std::string::npos) << input;
@@ -50,9 +116,11 @@ void expectInert(const std::string& html, const std::string& input) {
     // Every "<" of the output opens a tag written by the sanitizer.
     EXPECT_EQ(static_cast<std::size_t>(std::count(html.begin(), html.end(), '<')), tags) << input;
     const std::string lower = S::asciiLower(html);
-    for (const char* bad : {"<script", "<style", "<iframe", "<img", "<object", "<embed", "<foreignobject", "<math",
-                            "<a ", "<use", "<animate", "<set", "<!--", "<![cdata", "<meta", "<base", "<link",
-                            "<form", "<input", "<template", "<noscript", "<xmp"})
+    for (const char* bad :
+         {"<script",        "<style",    "<iframe",   "<img",  "<object",  "<embed",
+          "<foreignobject", "<math",     "<a ",       "<use",  "<animate", "<set",
+          "<!--",           "<![cdata",  "<meta",     "<base", "<link",    "<form",
+          "<input",         "<template", "<noscript", "<xmp"})
         EXPECT_EQ(lower.find(bad), std::string::npos) << bad << " from " << input;
 }
 
@@ -80,7 +148,8 @@ TEST(WebSummarySanitizer, RebuildsPages) {
         {"<p/>", 1, "<p></p>"},
         {"x</br>y", 1, "xy"},
         {"<svg viewbox='0 0 10 10'><lineargradient id='g'/><rect fill='url(#g)'/><p>x</p></svg>", 2,
-         "<svg viewBox=\"0 0 10 10\"><linearGradient id=\"w-g\"/><rect fill=\"url(#w-g)\"/>x</svg>"},
+         "<svg viewBox=\"0 0 10 10\"><linearGradient id=\"w-g\"/><rect "
+         "fill=\"url(#w-g)\"/>x</svg>"},
         {"<svg><path d='M0 0'/></svg>", 2, "<svg><path d=\"M0 0\"/></svg>"},
         {"<svg><title/><desc/></svg>", 2, "<svg><title></title><desc></desc></svg>"},
         {"<svg><rect/></svg>after", 1, "after"},
@@ -88,7 +157,8 @@ TEST(WebSummarySanitizer, RebuildsPages) {
         {"<svg><title>t &amp; u</title></svg>", 2, "<svg><title>t &amp; u</title></svg>"},
         {"<pre data-diagram='mermaid'>graph TD; A-->B</pre>", 2,
          "<pre data-diagram=\"mermaid\">graph TD; A--&gt;B</pre>"},
-        {"<pre data-diagram='mermaid'>a<pre>b</pre>c</pre>", 2, "<pre data-diagram=\"mermaid\">ab</pre>c"},
+        {"<pre data-diagram='mermaid'>a<pre>b</pre>c</pre>", 2,
+         "<pre data-diagram=\"mermaid\">ab</pre>c"},
         {"<pre data-diagram='mermaid'>x</pre>", 1, "x"},
         {"<pre>plain</pre>", 2, "<pre>plain</pre>"},
         {"  \n<p>x</p>\n\xC2\xA0", 1, "<p>x</p>"},
@@ -101,7 +171,8 @@ TEST(WebSummarySanitizer, RebuildsPages) {
         {"<p>x</P >", 1, "<p>x</p>"},
         {"<P CLASS='lead'>x", 1, "<p class=\"lead\">x</p>"},
         {"<table><tr><td colspan=2>a</td></tr></table>", 1, "<table><tr><td>a</td></tr></table>"},
-        {"<table><tr><td colspan=2>a</td></tr></table>", 2, "<table><tr><td colspan=\"2\">a</td></tr></table>"},
+        {"<table><tr><td colspan=2>a</td></tr></table>", 2,
+         "<table><tr><td colspan=\"2\">a</td></tr></table>"},
         {"<details open ontoggle=alert(1)><summary>s</summary></details>", 2,
          "<details open=\"\"><summary>s</summary></details>"},
         {"<svg><g><foreignObject><p>x</p></foreignObject></g></svg>", 2, "<svg><g></g></svg>"},
@@ -112,9 +183,10 @@ TEST(WebSummarySanitizer, RebuildsPages) {
 }
 
 TEST(WebSummarySanitizer, Citations) {
-    const auto r = S::sanitize("<p><cite data-line='L2'>a</cite><cite data-line='L1'>b</cite><cite "
-                               "data-line='L2'>c</cite></p>",
-                               lines, 1, true);
+    const auto r = S::sanitize(
+        "<p><cite data-line='L2'>a</cite><cite data-line='L1'>b</cite><cite "
+        "data-line='L2'>c</cite></p>",
+        lines, 1, true);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->citations, (std::vector<std::string>{"L2", "L1"}));
     EXPECT_EQ(S::sanitize("<p>No citations</p>", lines, 1, true), std::nullopt);
@@ -122,7 +194,8 @@ TEST(WebSummarySanitizer, Citations) {
     ASSERT_TRUE(without);
     EXPECT_TRUE(without->citations.empty());
     // A citation inside SVG content is unwrapped, so it neither counts nor rejects.
-    EXPECT_EQ(S::sanitize("<svg><cite data-line='L9'>x</cite></svg>", lines, 2, false)->html, "<svg>x</svg>");
+    EXPECT_EQ(S::sanitize("<svg><cite data-line='L9'>x</cite></svg>", lines, 2, false)->html,
+              "<svg>x</svg>");
 }
 
 TEST(WebSummarySanitizer, Limits) {
@@ -168,10 +241,11 @@ TEST(WebSummarySanitizer, Limits) {
 }
 
 TEST(WebSummarySanitizer, RejectsBadSVGValues) {
-    for (const std::string html : {"<svg><rect id='Bad'/></svg>", "<svg><rect fill='url(x.svg)'/></svg>",
-                                   "<svg><text font-weight='650'>x</text></svg>",
-                                   "<svg preserveaspectratio='xMidYMid meet'></svg>",
-                                   "<svg><rect fill='url(javascript:alert(1))'/></svg>"})
+    for (const std::string html :
+         {"<svg><rect id='Bad'/></svg>", "<svg><rect fill='url(x.svg)'/></svg>",
+          "<svg><text font-weight='650'>x</text></svg>",
+          "<svg preserveaspectratio='xMidYMid meet'></svg>",
+          "<svg><rect fill='url(javascript:alert(1))'/></svg>"})
         EXPECT_EQ(clean(html, 2), std::nullopt) << html;
     // Version 1 drops the SVG before any value is checked.
     EXPECT_EQ(clean("<svg><rect id='Bad'/></svg>ok", 1), "ok");
@@ -194,12 +268,14 @@ std::vector<std::string> hostileCorpus() {
         "<img src=x onerror=alert(1)>",
         "<IMG SRC=\"jav\tascript:alert('XSS');\">",
         "<svg onload=alert(1)><rect onclick='x()'/></svg>",
-        "<svg><foreignObject><iframe src=javascript:alert(1)></iframe></foreignObject></svg><p>x</p>",
+        "<svg><foreignObject><iframe "
+        "src=javascript:alert(1)></iframe></foreignObject></svg><p>x</p>",
         "<svg><svg><foreignobject><div onclick=x>in</div></foreignobject></svg></svg>",
         "<svg><script>alert(1)</script><rect/></svg>",
         "<svg><a xlink:href=\"javascript:alert(1)\"><rect/></a></svg>",
         "<svg><use href=\"#x\"/><image href=x.png /></svg>",
-        "<svg><set attributeName=onmouseover to=alert(1)/><animate attributeName=href to=javascript:x /></svg>",
+        "<svg><set attributeName=onmouseover to=alert(1)/><animate attributeName=href "
+        "to=javascript:x /></svg>",
         "<svg><rect style=\"fill:url(javascript:alert(1))\" /></svg>",
         "<math><mi xlink:href=\"data:x,<script>alert(1)</script>\">x</mi></math><p>y</p>",
         "<!--<script>alert(1)</script>--><p>x</p>",
@@ -234,7 +310,8 @@ std::vector<std::string> hostileCorpus() {
         "<p>a</p><plaintext><script>alert(1)</script>",
         "<div style=\"background:url(javascript:alert(1))\" class=\"card\">x</div>",
         "<p><svg><p><style><img src=x onerror=alert(1)></style></p></svg></p>",
-        "<svg><lineargradient id=\"g\"><stop offset=\"0\" stop-color=\"url(#g)\"/></lineargradient></svg>",
+        "<svg><lineargradient id=\"g\"><stop offset=\"0\" "
+        "stop-color=\"url(#g)\"/></lineargradient></svg>",
         "<svg><clippath id=c><rect/></clippath><rect clip-path=\"url(#c)\"/></svg>",
         "<pre data-diagram=\"mermaid\">click A href \"javascript:alert(1)\"</pre>",
         "<div><a href=x>" + std::string(300, '<') + "</a></div>",
@@ -245,7 +322,8 @@ std::vector<std::string> hostileCorpus() {
         "<?php echo 1; ?><p>x</p>",
         "<p =\"x\" =y onclick=z>x</p>",
         "<div class=\"card\ronclick=x\">x</div>",
-        "<svg><g transform=\"translate(1,2)\" fill=\"#abc\"><circle r=\"2\" cx=\"1\" cy=\"1\"/></g></svg>",
+        "<svg><g transform=\"translate(1,2)\" fill=\"#abc\"><circle r=\"2\" cx=\"1\" "
+        "cy=\"1\"/></g></svg>",
     };
     std::string deep;
     for (int i = 0; i < 300; ++i) deep += "<svg>";
@@ -278,10 +356,12 @@ TEST(WebSummarySanitizer, HostileCorpusLeavesNothingExecutable) {
 
 TEST(WebSummarySanitizer, KnownExamplesAreIdempotent) {
     for (const std::string html :
-         {"<p>See <cite data-line=' L1 '>this</cite></p>", "<svg viewbox='0 0 10 10'><lineargradient id='g'/><rect "
-                                                             "fill='url(#g)'/><p>x</p></svg>",
-          "<pre data-diagram='mermaid'>graph TD; A-->B &amp; C</pre>", "a &amp;\xCC\x81 b &\xCC\x81 c",
-          "<svg><title>a &amp; b</title></svg>", "<div data-tab=\"a&amp;b\" data-side=for>x</div>",
+         {"<p>See <cite data-line=' L1 '>this</cite></p>",
+          "<svg viewbox='0 0 10 10'><lineargradient id='g'/><rect "
+          "fill='url(#g)'/><p>x</p></svg>",
+          "<pre data-diagram='mermaid'>graph TD; A-->B &amp; C</pre>",
+          "a &amp;\xCC\x81 b &\xCC\x81 c", "<svg><title>a &amp; b</title></svg>",
+          "<div data-tab=\"a&amp;b\" data-side=for>x</div>",
           "<svg><rect fill=\"rgba(1,\f2,3)\"/></svg>", "x &#0; y &#1; z"}) {
         const auto once = S::sanitize(html, lines, 2, false);
         ASSERT_TRUE(once) << html;

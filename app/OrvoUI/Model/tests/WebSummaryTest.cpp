@@ -10,11 +10,12 @@ TEST(WebSummary, LayoutsAndStyles) {
     EXPECT_EQ(fromRawValue<WebSummaryLayout>("free"), WebSummaryLayout::free);
     EXPECT_EQ(label(WebSummaryLayout::free), "Free layout");
     EXPECT_EQ(rawValue(WebSummaryLayout::free), "free");
-    EXPECT_EQ(detailText(WebSummaryLayout::dashboard), "Key numbers first, then cards and a timeline");
+    EXPECT_EQ(detailText(WebSummaryLayout::dashboard),
+              "Key numbers first, then cards and a timeline");
     const auto layouts = allCases<WebSummaryLayout>();
     EXPECT_EQ(std::vector<WebSummaryLayout>(layouts.begin(), layouts.end()),
-              (std::vector{WebSummaryLayout::brief, WebSummaryLayout::report, WebSummaryLayout::dashboard,
-                           WebSummaryLayout::free}));
+              (std::vector{WebSummaryLayout::brief, WebSummaryLayout::report,
+                           WebSummaryLayout::dashboard, WebSummaryLayout::free}));
     EXPECT_EQ(fromRawValue<SummaryStyle>("web"), SummaryStyle::web);
     EXPECT_EQ(fromRawValue<SummaryStyle>("Web"), std::nullopt);
     EXPECT_EQ(label(SummaryStyle::text), "Text");
