@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/CapturePreferences.h"
 
 #include <algorithm>
+#include <array>
 
 namespace OrvoUI::Model {
 namespace {
@@ -145,56 +146,35 @@ void CaptureFrontEnd::save(Settings& settings) const {
     settings.setString(speakerEngineKey, rawValue(speakerEngine));
 }
 
+namespace {
+
+struct SpokenLanguageFacts {
+    std::string_view name;
+    LineLanguage lineLanguage;
+};
+
+// In declaration order.
+constexpr std::array<SpokenLanguageFacts, 10> spokenLanguages = {{
+    {"Vietnamese", LineLanguage::vi},
+    {"English", LineLanguage::en},
+    {"Chinese", LineLanguage::zh},
+    {"Japanese", LineLanguage::ja},
+    {"Korean", LineLanguage::ko},
+    {"French", LineLanguage::fr},
+    {"German", LineLanguage::de},
+    {"Spanish", LineLanguage::es},
+    {"Thai", LineLanguage::th},
+    {"Russian", LineLanguage::ru},
+}};
+
+}  // namespace
+
 std::string_view name(SpokenLanguage l) {
-    switch (l) {
-        case SpokenLanguage::vi:
-            return "Vietnamese";
-        case SpokenLanguage::en:
-            return "English";
-        case SpokenLanguage::zh:
-            return "Chinese";
-        case SpokenLanguage::ja:
-            return "Japanese";
-        case SpokenLanguage::ko:
-            return "Korean";
-        case SpokenLanguage::fr:
-            return "French";
-        case SpokenLanguage::de:
-            return "German";
-        case SpokenLanguage::es:
-            return "Spanish";
-        case SpokenLanguage::th:
-            return "Thai";
-        case SpokenLanguage::ru:
-            return "Russian";
-    }
-    return {};
+    return spokenLanguages[static_cast<std::size_t>(l)].name;
 }
 
 LineLanguage lineLanguage(SpokenLanguage l) {
-    switch (l) {
-        case SpokenLanguage::vi:
-            return LineLanguage::vi;
-        case SpokenLanguage::en:
-            return LineLanguage::en;
-        case SpokenLanguage::zh:
-            return LineLanguage::zh;
-        case SpokenLanguage::ja:
-            return LineLanguage::ja;
-        case SpokenLanguage::ko:
-            return LineLanguage::ko;
-        case SpokenLanguage::fr:
-            return LineLanguage::fr;
-        case SpokenLanguage::de:
-            return LineLanguage::de;
-        case SpokenLanguage::es:
-            return LineLanguage::es;
-        case SpokenLanguage::th:
-            return LineLanguage::th;
-        case SpokenLanguage::ru:
-            return LineLanguage::ru;
-    }
-    return LineLanguage::en;
+    return spokenLanguages[static_cast<std::size_t>(l)].lineLanguage;
 }
 
 std::set<SpokenLanguage> defaultAllowedSpokenLanguages() {
