@@ -1,0 +1,176 @@
+#include "MLXCommon/Layers.h"
+
+#include "MLXCommon/Quantization.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace MLXCommon {
+
+namespace {
+
+[[noreturn]] void programmingError(const char* what) {
+    std::fprintf(stderr, "layers: %s\n", what);
+    std::abort();
+}
+
+at::Tensor uniformInit(std::initializer_list<std::int64_t> shape, std::int64_t fanIn) {
+    double bound = 1.0 / std::sqrt(static_cast<double>(std::max<std::int64_t>(fanIn, 1)));
+    return at::empty(shape, at::kFloat).uniform_(-bound, bound);
+}
+
+at::Tensor withBias(at::Tensor y, const at::Tensor& bias) {
+    return bias.defined() ? y + bias.to(y.scalar_type()) : y;
+}
+
+}  // namespace
+
+Linear::Linear(std::int64_t inputDimensions, std::int64_t outputDimensions, bool bias) {
+    registerParameter("weight", uniformInit({outputDimensions, inputDimensions}, inputDimensions));
+    registerParameter("bias",
+                      bias ? uniformInit({outputDimensions}, inputDimensions) : at::Tensor());
+}
+
+Linear::Linear(Quantized, std::int64_t inputDimensions, std::int64_t outputDimensions, bool bias,
+               int groupSize, int bits) {
+    if (groupSize <= 0 || inputDimensions % groupSize != 0 || !isSupportedQuantizationBits(bits)) {
+        programmingError("quantized linear layer of unusable shape");
+    }
+    QuantizedTensor initial = quantize(
+        uniformInit({outputDimensions, inputDimensions}, inputDimensions), groupSize, bits);
+    registerParameter("weight", initial.weight);
+    registerParameter("bias", bias ? at::zeros({outputDimensions}, at::kFloat) : at::Tensor());
+    registerParameter("scales", initial.scales);
+    registerParameter("biases", initial.biases);
+}
+
+at::Tensor Linear::operator()(const at::Tensor& x) const {
+    const at::Tensor& w = weight();
+    return withBias(at::matmul(x, w.to(x.scalar_type()).t()), bias());
+}
+
+QuantizedLinear::QuantizedLinear(std::int64_t inputDimensions, std::int64_t outputDimensions,
+                                 bool bias, int groupSize, int bits)
+    : Linear(Quantized{}, inputDimensions, outputDimensions, bias, groupSize, bits),
+      groupSize_(groupSize),
+      bits_(bits) {}
+
+at::Tensor QuantizedLinear::operator()(const at::Tensor& x) const {
+    return withBias(quantizedMatmul(x, weight(), scales(), biases(), groupSize_, bits_), bias());
+}
+
+std::shared_ptr<Linear> makeMaybeQuantizedLinear(std::int64_t inputDimensions,
+                                                 std::int64_t outputDimensions, bool bias,
+                                                 int groupSize, int bits) {
+    if (bits <= 0) return std::make_shared<Linear>(inputDimensions, outputDimensions, bias);
+    return std::make_shared<QuantizedLinear>(inputDimensions, outputDimensions, bias, groupSize,
+                                             bits);
+}
+
+LayerNorm::LayerNorm(std::int64_t dimensions, double eps) : dimensions_(dimensions), eps_(eps) {
+    registerParameter("weight", at::ones({dimensions}, at::kFloat));
+    registerParameter("bias", at::zeros({dimensions}, at::kFloat));
+}
+
+at::Tensor LayerNorm::operator()(const at::Tensor& x) const {
+    return at::layer_norm(x, {dimensions_}, parameter("weight"), parameter("bias"), eps_);
+}
+
+RMSNorm::RMSNorm(std::int64_t dimensions, double eps) : eps_(eps) {
+    registerParameter("weight", at::ones({dimensions}, at::kFloat));
+}
+
+at::Tensor RMSNorm::operator()(const at::Tensor& x) const {
+    at::Tensor scale = at::rsqrt(x.pow(2).mean(-1, true) + eps_);
+    return x * scale * parameter("weight");
+}
+
+Embedding::Embedding(std::int64_t embeddingCount, std::int64_t dimensions) {
+    registerParameter("weight", at::randn({embeddingCount, dimensions}, at::kFloat) /
+                                    std::sqrt(static_cast<double>(dimensions)));
+}
+
+at::Tensor Embedding::operator()(const at::Tensor& ids) const {
+    std::vector<std::int64_t> shape = ids.sizes().vec();
+    at::Tensor rows = parameter("weight").index_select(0, ids.reshape({-1}).to(at::kLong));
+    shape.push_back(rows.size(1));
+    return rows.reshape(shape);
+}
+
+Conv1d::Conv1d(std::int64_t inputChannels, std::int64_t outputChannels, std::int64_t kernelSize,
+               std::int64_t stride, std::int64_t padding, bool bias)
+    : stride_(stride), padding_(padding) {
+    std::int64_t fanIn = inputChannels * kernelSize;
+    registerParameter("weight", uniformInit({outputChannels, kernelSize, inputChannels}, fanIn));
+    registerParameter("bias", bias ? uniformInit({outputChannels}, fanIn) : at::Tensor());
+}
+
+at::Tensor Conv1d::operator()(const at::Tensor& x) const {
+    at::Tensor weight = parameter("weight").permute({0, 2, 1});  // [out, in, kernel]
+    at::Tensor y = at::conv1d(x.transpose(1, 2), weight, parameter("bias"), {stride_}, {padding_});
+    return y.transpose(1, 2);
+}
+
+ConvTransposed1d::ConvTransposed1d(std::int64_t inputChannels, std::int64_t outputChannels,
+                                   std::int64_t kernelSize, std::int64_t stride,
+                                   std::int64_t padding, bool bias)
+    : stride_(stride), padding_(padding) {
+    std::int64_t fanIn = outputChannels * kernelSize;
+    registerParameter("weight", uniformInit({outputChannels, kernelSize, inputChannels}, fanIn));
+    registerParameter("bias", bias ? uniformInit({outputChannels}, fanIn) : at::Tensor());
+}
+
+at::Tensor ConvTransposed1d::operator()(const at::Tensor& x) const {
+    at::Tensor weight = parameter("weight").permute({2, 0, 1});  // [in, out, kernel]
+    at::Tensor y =
+        at::conv_transpose1d(x.transpose(1, 2), weight, parameter("bias"), {stride_}, {padding_});
+    return y.transpose(1, 2);
+}
+
+PreQuantizedEmbedding::PreQuantizedEmbedding(std::int64_t embeddingCount, std::int64_t dimensions,
+                                             int groupSize, int bits)
+    : groupSize_(groupSize), bits_(bits), embeddingCount_(embeddingCount), dimensions_(dimensions) {
+    if (groupSize <= 0) programmingError("group size must be positive");
+    registerParameter("weight", at::zeros({embeddingCount, dimensions * bits / 32}, at::kInt));
+    registerParameter("scales", at::zeros({embeddingCount, dimensions / groupSize}, at::kBFloat16));
+    registerParameter("biases", at::zeros({embeddingCount, dimensions / groupSize}, at::kBFloat16));
+    freeze();
+}
+
+at::Tensor PreQuantizedEmbedding::operator()(const at::Tensor& ids) const {
+    std::vector<std::int64_t> shape = ids.sizes().vec();
+    at::Tensor flat = ids.reshape({-1}).to(at::kLong);
+    at::Tensor rows = dequantize(weight().index_select(0, flat), scales().index_select(0, flat),
+                                 biases().index_select(0, flat), groupSize_, bits_);
+    shape.push_back(-1);
+    return rows.to(scales().scalar_type()).reshape(shape);
+}
+
+at::Tensor PreQuantizedEmbedding::asLinear(const at::Tensor& x) const {
+    return quantizedMatmul(x, weight(), scales(), biases(), groupSize_, bits_);
+}
+
+MLP::MLP(std::int64_t hiddenSize, std::int64_t intermediateSize)
+    : MLP(std::make_shared<Linear>(hiddenSize, intermediateSize, false),
+          std::make_shared<Linear>(hiddenSize, intermediateSize, false),
+          std::make_shared<Linear>(intermediateSize, hiddenSize, false)) {}
+
+MLP::MLP(std::shared_ptr<Linear> gate, std::shared_ptr<Linear> up, std::shared_ptr<Linear> down)
+    : gateProj_(std::move(gate)), upProj_(std::move(up)), downProj_(std::move(down)) {
+    registerModule("gateProj", gateProj_);
+    registerModule("upProj", upProj_);
+    registerModule("downProj", downProj_);
+}
+
+at::Tensor MLP::operator()(const at::Tensor& x) const {
+    return (*downProj_)(at::silu((*gateProj_)(x)) * (*upProj_)(x));
+}
+
+QuantizedMLP::QuantizedMLP(std::int64_t hiddenSize, std::int64_t intermediateSize, int groupSize,
+                           int bits)
+    : MLP(makeMaybeQuantizedLinear(hiddenSize, intermediateSize, false, groupSize, bits),
+          makeMaybeQuantizedLinear(hiddenSize, intermediateSize, false, groupSize, bits),
+          makeMaybeQuantizedLinear(intermediateSize, hiddenSize, false, groupSize, bits)) {}
+
+}  // namespace MLXCommon

@@ -1,0 +1,88 @@
+#include "MLXCommon/SDPA.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace MLXCommon::SDPA {
+
+namespace {
+
+at::Tensor applyMask(at::Tensor scores, const MaskArray& mask) {
+    if (mask.scalar_type() == at::kBool) {
+        return scores.masked_fill(mask.logical_not(), -std::numeric_limits<float>::infinity());
+    }
+    return scores + mask.to(scores.scalar_type());
+}
+
+at::Tensor splitHeads(const at::Tensor& x, std::int64_t heads, std::int64_t headDim) {
+    std::int64_t length = x.size(1);
+    return x.reshape({-1, length, heads, headDim}).permute({0, 2, 1, 3});
+}
+
+}  // namespace
+
+at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
+                                     float scale, const MaskMode& mask) {
+    std::int64_t queryHeads = q.size(1);
+    std::int64_t kvHeads = k.size(1);
+    at::Tensor keys = k;
+    at::Tensor values = v;
+    if (kvHeads != queryHeads) {
+        if (kvHeads <= 0 || queryHeads % kvHeads != 0) {
+            std::fprintf(stderr, "attention: query heads do not divide into key heads\n");
+            std::abort();
+        }
+        keys = k.repeat_interleave(queryHeads / kvHeads, 1);
+        values = v.repeat_interleave(queryHeads / kvHeads, 1);
+    }
+    at::Tensor scores = at::matmul(q * scale, keys.transpose(-2, -1));  // [B, H, L, S]
+    if (const auto* array = std::get_if<MaskArray>(&mask)) {
+        if (array->defined()) scores = applyMask(scores, *array);
+    } else if (const auto* arrays = std::get_if<std::vector<MaskArray>>(&mask)) {
+        for (const MaskArray& each : *arrays) scores = applyMask(scores, each);
+    } else if (std::holds_alternative<CausalMask>(mask)) {
+        std::int64_t l = scores.size(-2);
+        std::int64_t s = scores.size(-1);
+        at::Tensor rows = at::arange(l, at::kLong).unsqueeze(1) + (s - l);
+        at::Tensor columns = at::arange(s, at::kLong).unsqueeze(0);
+        scores = applyMask(scores, columns <= rows);
+    }
+    return at::matmul(at::softmax(scores, -1), values);
+}
+
+at::Tensor mergeHeads(const at::Tensor& x) {
+    std::int64_t heads = x.size(1);
+    std::int64_t length = x.size(2);
+    std::int64_t headDim = x.size(3);
+    return x.permute({0, 2, 1, 3}).reshape({-1, length, heads * headDim});
+}
+
+at::Tensor multiHead(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
+                     std::int64_t numHeads, std::int64_t headDim, float scale,
+                     const std::optional<MaskArray>& mask) {
+    return multiHead(q, k, v, numHeads, numHeads, headDim, scale, mask);
+}
+
+at::Tensor multiHead(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
+                     std::int64_t numQueryHeads, std::int64_t numKVHeads, std::int64_t headDim,
+                     float scale, const std::optional<MaskArray>& mask) {
+    at::Tensor heads = scaledDotProductAttention(
+        splitHeads(q, numQueryHeads, headDim), splitHeads(k, numKVHeads, headDim),
+        splitHeads(v, numKVHeads, headDim), scale, mask ? MaskMode(*mask) : MaskMode(NoMask{}));
+    return mergeHeads(heads);
+}
+
+at::Tensor attendAndMerge(const at::Tensor& qHeads, const at::Tensor& kHeads,
+                          const at::Tensor& vHeads, float scale,
+                          const std::optional<MaskArray>& mask) {
+    return attendAndMerge(qHeads, kHeads, vHeads, scale,
+                          mask ? MaskMode(*mask) : MaskMode(NoMask{}));
+}
+
+at::Tensor attendAndMerge(const at::Tensor& qHeads, const at::Tensor& kHeads,
+                          const at::Tensor& vHeads, float scale, const MaskMode& mask) {
+    return mergeHeads(scaledDotProductAttention(qHeads, kHeads, vHeads, scale, mask));
+}
+
+}  // namespace MLXCommon::SDPA
