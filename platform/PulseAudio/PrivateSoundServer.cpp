@@ -43,7 +43,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules) {
+PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules,
+                                       const std::vector<std::string>& daemonOptions) {
     std::string pattern = (fs::temp_directory_path() / "orvo-pulse-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw Error("cannot create a runtime folder");
     runtime_ = pattern;
@@ -55,6 +56,7 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules) 
                                   "--log-target=stderr",
                                   "--log-level=error",
                                   "--load=module-native-protocol-unix"};
+    argv.insert(argv.end(), daemonOptions.begin(), daemonOptions.end());
     for (const auto& module : modules) argv.push_back("--load=" + module);
     if (run(argv) != 0) {
         fs::remove_all(runtime_);

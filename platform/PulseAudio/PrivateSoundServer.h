@@ -17,7 +17,10 @@ public:
     // Each entry is one module with its arguments, e.g.
     // "module-null-sink sink_name=call_sink". The native protocol is always
     // loaded. Throws platform::Error when the daemon does not come up.
-    explicit PrivateSoundServer(const std::vector<std::string>& modules);
+    // `daemonOptions` are passed to the daemon as they are, e.g.
+    // "--disallow-module-loading=yes".
+    explicit PrivateSoundServer(const std::vector<std::string>& modules,
+                                const std::vector<std::string>& daemonOptions = {});
     ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;

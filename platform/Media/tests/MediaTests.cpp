@@ -1,6 +1,7 @@
 #include "Media/AudioFileReader.h"
 #include "Media/Resampler.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +17,7 @@ namespace {
 
 fs::path workDir() {
     static const fs::path dir = [] {
-        auto d = fs::path(ORVO_TEST_BINARY_DIR) / "media";
+        auto d = fs::path(ORVO_TEST_BINARY_DIR) / ("media-" + std::to_string(::getpid()));
         fs::remove_all(d);
         fs::create_directories(d);
         return d;

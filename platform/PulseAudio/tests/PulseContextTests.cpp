@@ -1,6 +1,7 @@
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,7 +25,7 @@ protected:
         server_ = new PrivateSoundServer({"module-null-sink sink_name=call_sink rate=48000",
                                           "module-null-sink sink_name=other_sink rate=44100"});
         ASSERT_EQ(server_->run({"pactl", "set-default-sink", "call_sink"}), 0);
-        const auto wav = fs::path(ORVO_TEST_BINARY_DIR) / "pulse-tone.wav";
+        const auto wav = fs::path(ORVO_TEST_BINARY_DIR) / ("pulse-tone-" + std::to_string(::getpid()) + ".wav");
         const std::string command =
             "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1.5' "
             "-c:a pcm_s16le '" + wav.string() + "'";
@@ -138,6 +139,12 @@ TEST_F(PulseContextTest, DeliversServerEventsAndLoadsModules) {
     }
     EXPECT_TRUE(context->sink("extra_sink").has_value());
     context->unloadModule(module);
-    EXPECT_FALSE(context->sink("extra_sink").has_value());
+    // The server finishes an unload after answering it.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = !context->sink("extra_sink").has_value();
+        if (!gone) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(gone);
     EXPECT_THROW(context->loadModule("module-does-not-exist", ""), PulseError);
 }

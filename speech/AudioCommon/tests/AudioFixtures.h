@@ -1,6 +1,7 @@
 #pragma once
 // Audio files made at test time with the ffmpeg tool, and small signal checks.
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,8 @@
 namespace fixtures {
 
 inline std::filesystem::path dir(const std::string& name) {
-    auto d = std::filesystem::path(ORVO_TEST_BINARY_DIR) / name;
+    // One folder per test process, so tests run side by side do not share files.
+    auto d = std::filesystem::path(ORVO_TEST_BINARY_DIR) / (name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     return d;
 }

@@ -1,6 +1,7 @@
 #include "Files/Files.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,7 @@ using Ids = std::vector<std::int64_t>;
 namespace {
 
 fs::path freshDir(const std::string& name) {
-    auto dir = fs::path(ORVO_TEST_BINARY_DIR) / "tokenizer" / name;
+    auto dir = fs::path(ORVO_TEST_BINARY_DIR) / ("tokenizer-" + std::to_string(::getpid())) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

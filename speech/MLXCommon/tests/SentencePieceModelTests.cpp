@@ -1,6 +1,7 @@
 #include "Files/Files.h"
 #include "MLXCommon/SentencePieceModel.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,7 +74,7 @@ std::string run(const std::string& command) {
 // Trains a small model with the library's own trainer, once per test run.
 const fs::path& trainedModel() {
     static const fs::path model = [] {
-        const auto dir = fs::path(ORVO_TEST_BINARY_DIR) / "spm";
+        const auto dir = fs::path(ORVO_TEST_BINARY_DIR) / ("spm-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream corpus(dir / "corpus.txt");
@@ -209,7 +210,7 @@ TEST(SentencePieceModel, EmptyAndDamagedDataAreTypedErrors) {
     };
     for (const auto& c : damaged) EXPECT_EQ(failureOf(c.data), K::malformed) << c.name;
 
-    const auto corrupt = fs::path(ORVO_TEST_BINARY_DIR) / "spm-corrupt.model";
+    const auto corrupt = trainedModel().parent_path() / "corrupt.model";
     {
         std::string bytes = platform::files::readFile(trainedModel());
         bytes.resize(bytes.size() / 2);

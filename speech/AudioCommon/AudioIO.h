@@ -1,0 +1,91 @@
+#pragma once
+// Microphone capture: a record stream on the sound server's default source
+// (or its echo-cancelled source), first channel only, converted to the
+// caller's rate and delivered as mono chunks stamped with the CLOCK_MONOTONIC
+// time of their first sample.
+
+#include "AudioCommon/CaptureState.h"
+#include "AudioCommon/CapturedAudioChunk.h"
+#include "AudioCommon/HostTimeSmoother.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::media {
+class Resampler;
+}
+namespace platform::pulse {
+class PulseContext;
+class RecordStream;
+}  // namespace platform::pulse
+
+namespace AudioCommon {
+
+class AudioIO {
+public:
+    // Frames per block handed to the converter (about 21 ms at 48 kHz).
+    static constexpr std::size_t blockFrames = 1024;
+
+    // Touches no audio device. Without a context, starting uses the
+    // process's shared connection to the default sound server.
+    AudioIO(bool enableAEC, double playbackSampleRate, bool enablePlayback,
+            std::shared_ptr<platform::pulse::PulseContext> context = nullptr);
+    ~AudioIO();
+    AudioIO(const AudioIO&) = delete;
+    AudioIO& operator=(const AudioIO&) = delete;
+
+    // (Re)starts capture. `onChunk` runs on the sound server's event thread,
+    // once per block, and must return quickly. Check microphoneState() after
+    // a start that returned normally: an error state is a failed start.
+    // Throws platform::pulse::PulseError when the echo canceller or the
+    // stream cannot be started.
+    void startMicrophoneTimestamped(std::int64_t targetSampleRate,
+                                    std::function<void(const CapturedAudioChunk&)> onChunk);
+    void startMicrophone(std::int64_t targetSampleRate,
+                         std::function<void(const std::vector<float>&)> onSamples);
+    // Ends capture and releases the stream (and an echo canceller this
+    // object loaded); harmless when nothing runs. Not from inside onChunk.
+    void stopMicrophone();
+
+    MicrophoneState microphoneState() const { return state_; }
+    // RMS of the last delivered chunk; 0 when stopped.
+    float audioLevel() const { return level_.load(std::memory_order_relaxed); }
+    bool enableAEC() const { return enableAEC_; }
+    bool enablePlayback() const { return enablePlayback_; }
+    double playbackSampleRate() const { return playbackSampleRate_; }
+    // The source being recorded while running.
+    const std::string& sourceName() const { return sourceName_; }
+
+    // One block through a converter the caller keeps across blocks: nothing
+    // when the conversion fails, possibly empty while the filter fills.
+    static std::optional<std::vector<float>> resampleMicrophoneBuffer(
+        std::span<const float> block, platform::media::Resampler& converter);
+
+    struct Tap;
+
+private:
+    // Releases everything a start built; keeps an error state when asked.
+    void release(bool keepState);
+    std::string echoCancelSource(platform::pulse::PulseContext& context,
+                                 const std::string& defaultSource, const std::string& defaultSink);
+
+    const bool enableAEC_;
+    const double playbackSampleRate_;
+    const bool enablePlayback_;
+    std::shared_ptr<platform::pulse::PulseContext> context_;
+    MicrophoneState state_;
+    std::atomic<float> level_{0.0f};
+    std::string sourceName_;
+    std::optional<std::uint32_t> loadedEchoModule_;
+    std::shared_ptr<platform::pulse::PulseContext> activeContext_;
+    std::unique_ptr<Tap> tap_;
+    std::unique_ptr<platform::pulse::RecordStream> stream_;
+};
+
+}  // namespace AudioCommon

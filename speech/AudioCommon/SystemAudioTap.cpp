@@ -1,0 +1,446 @@
+#include "AudioCommon/SystemAudioTap.h"
+
+#include "AudioCommon/AudioLog.h"
+#include "AudioCommon/HostTimeSmoother.h"
+#include "AudioCommon/SinkInputMixer.h"
+#include "Channel/Channel.h"
+#include "Log/Log.h"
+#include "Media/Resampler.h"
+#include "PulseAudio/PulseContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+namespace AudioCommon {
+
+namespace pulse = platform::pulse;
+
+namespace {
+
+const platform::Logger& tapLog() {
+    static const platform::Logger* logger =
+        new platform::Logger(std::string(AudioLog::audioSubsystem), "SystemAudioTap");
+    return *logger;
+}
+
+constexpr std::size_t kMixBlockFrames = 1024;
+constexpr double kStallSeconds = 0.2;
+
+}  // namespace
+
+struct SystemAudioTap::Impl {
+    explicit Impl(std::vector<std::int32_t> excluded) : excludedPIDs(std::move(excluded)) {}
+
+    const std::vector<std::int32_t> excludedPIDs;
+
+    mutable std::mutex stateMutex;
+    CaptureState state = CaptureState::stopped();
+
+    mutable std::mutex statsLock;
+    double tapSampleRate = 0;
+    std::uint64_t framesCaptured = 0;
+    std::uint64_t nonSilentFrames = 0;
+    float audioLevel = 0;
+    std::uint64_t deviceChanges = 0;
+
+    // The delivery path, run on the sound server's event thread.
+    std::mutex ioMutex;
+    std::int64_t targetSampleRate = 16000;
+    std::function<void(const CapturedAudioChunk&)> onChunk;
+    std::unique_ptr<platform::media::Resampler> resampler;
+    std::optional<ConversionTimeline> timeline;
+    double resamplerInputRate = 0;
+    std::unique_ptr<SinkInputMixer> mixer;
+    HostTimeSmoother smoother;
+
+    // The streams and listeners, changed by start, stop and the control worker.
+    std::mutex controlMutex;
+    std::shared_ptr<pulse::PulseContext> context;
+    std::string sinkName;
+    std::string monitorSource;
+    std::uint32_t sinkIndex = 0;
+    std::uint32_t streamRate = 0;
+    std::map<std::uint32_t, std::unique_ptr<pulse::RecordStream>> streams;
+    // A low-latency reader of the output's monitor whose audio is dropped
+    // unread: it makes the server render the output in small steps, without
+    // which the per-application streams arrive late and in bursts.
+    std::unique_ptr<pulse::RecordStream> pacer;
+    std::unique_ptr<pulse::EventSubscription> subscription;
+    std::shared_ptr<platform::Channel<pulse::ServerEvent>> events;
+    std::jthread controlWorker;
+
+    void resetMixer(double rate) {
+        std::lock_guard io(ioMutex);
+        mixer = std::make_unique<SinkInputMixer>(
+            rate, kMixBlockFrames, static_cast<std::size_t>(kStallSeconds * rate),
+            [this](std::vector<float>&& block, std::uint64_t firstNs) {
+                handleBlock(std::move(block), firstNs);
+            });
+        smoother.reset();
+    }
+
+    // Reads the output's rate; returns whether it changed.
+    bool refreshTapFormat() {
+        auto sink = context->sink(sinkName);
+        if (!sink || sink->rate == 0) {
+            throw SystemAudioTapError::formatReadFailed(sink ? 0 : 5 /* no such entity */);
+        }
+        sinkIndex = sink->index;
+        monitorSource = sink->monitorSourceName;
+        double old = 0;
+        {
+            std::lock_guard stats(statsLock);
+            old = tapSampleRate;
+            tapSampleRate = sink->rate;
+        }
+        if (old != 0 && old != sink->rate) {
+            tapLog().info("Tap sample rate changed: {} Hz → {} Hz", platform::pub(old),
+                          platform::pub(static_cast<double>(sink->rate)));
+        }
+        return old != sink->rate;
+    }
+
+    void closeStream(std::uint32_t id) {
+        auto found = streams.find(id);
+        if (found == streams.end()) return;
+        std::unique_ptr<pulse::RecordStream> stream = std::move(found->second);
+        streams.erase(found);
+        stream.reset();  // no callback of it runs after this
+        std::lock_guard io(ioMutex);
+        if (mixer) mixer->remove(id);
+    }
+
+    void closeAll() {
+        std::map<std::uint32_t, std::unique_ptr<pulse::RecordStream>> closing;
+        closing.swap(streams);
+        closing.clear();
+        pacer.reset();
+        std::lock_guard io(ioMutex);
+        if (mixer) mixer->clear();
+    }
+
+    bool excluded(const pulse::SinkInputInfo& input) const {
+        if (!input.processId) return false;
+        return std::find(excludedPIDs.begin(), excludedPIDs.end(), *input.processId) !=
+               excludedPIDs.end();
+    }
+
+    void openStream(const pulse::SinkInputInfo& input) {
+        pulse::RecordOptions options;
+        options.sourceName = monitorSource;
+        options.monitorSinkInput = input.index;
+        options.rate = streamRate;
+        options.channels = 1;
+        options.fragmentFrames = kMixBlockFrames;
+        options.streamName = "System audio";
+        const std::uint32_t id = input.index;
+        try {
+            streams[id] = context->record(
+                options, [this, id](const pulse::RecordBlock& block) { onStreamData(id, block); });
+        } catch (const pulse::PulseError& error) {
+            // The application may have closed its stream meanwhile.
+            tapLog().error("Cannot record a playback stream: {}",
+                           platform::pub(std::string(error.what())));
+        }
+    }
+
+    void openPacer() {
+        pulse::RecordOptions options;
+        options.sourceName = monitorSource;
+        options.rate = streamRate;
+        options.channels = 1;
+        options.fragmentFrames = kMixBlockFrames;
+        options.streamName = "System audio pacing";
+        try {
+            pacer = context->record(options, [](const pulse::RecordBlock&) {});
+        } catch (const pulse::PulseError& error) {
+            tapLog().error("Cannot pace the output: {}", platform::pub(std::string(error.what())));
+        }
+    }
+
+    // Brings the recorded streams in line with the server: the default
+    // output, its rate and the other applications playing to it.
+    void reconcile(bool starting) {
+        const auto server = context->serverInfo();
+        bool reopenAll = false;
+        if (server.defaultSinkName != sinkName) {
+            if (!starting) {
+                std::lock_guard stats(statsLock);
+                ++deviceChanges;
+            }
+            sinkName = server.defaultSinkName;
+            reopenAll = true;
+        }
+        if (refreshTapFormat()) reopenAll = true;
+        if (reopenAll || starting) {
+            closeAll();
+            std::lock_guard stats(statsLock);
+            streamRate = static_cast<std::uint32_t>(tapSampleRate);
+        }
+        if (reopenAll || starting) {
+            resetMixer(streamRate);
+            openPacer();
+        }
+
+        std::map<std::uint32_t, pulse::SinkInputInfo> wanted;
+        for (const auto& input : context->sinkInputs()) {
+            if (input.sink == sinkIndex && !excluded(input)) wanted.emplace(input.index, input);
+        }
+        std::vector<std::uint32_t> gone;
+        for (const auto& [id, stream] : streams) {
+            if (!wanted.count(id)) gone.push_back(id);
+        }
+        for (std::uint32_t id : gone) closeStream(id);
+        for (const auto& [id, input] : wanted) {
+            if (!streams.count(id)) openStream(input);
+        }
+    }
+
+    void runControl(std::stop_token stop) {
+        while (auto event = events->receive(stop)) {
+            using F = pulse::ServerEvent::Facility;
+            if (event->facility != F::server && event->facility != F::sink &&
+                event->facility != F::sinkInput) {
+                continue;
+            }
+            std::lock_guard control(controlMutex);
+            if (!context) return;
+            try {
+                reconcile(false);
+            } catch (const SystemAudioTapError& error) {
+                tapLog().error("Tap format re-read after device change failed: {}",
+                               platform::pub(error.userDescription()));
+            } catch (const pulse::PulseError& error) {
+                tapLog().error("Tap format re-read failed: {}",
+                               platform::pub(error.userDescription()));
+            }
+        }
+    }
+
+    void onStreamData(std::uint32_t id, const pulse::RecordBlock& block) {
+        std::lock_guard io(ioMutex);
+        if (mixer) mixer->push(id, std::span<const float>(block.samples, block.frames), block.endTimeNs);
+    }
+
+    // One mixed block at the output's rate (ioMutex held).
+    void handleBlock(std::vector<float>&& block, std::uint64_t firstNs) {
+        if (block.empty()) return;
+        std::size_t loud = 0;
+        double squares = 0;
+        for (float s : block) {
+            loud += std::abs(s) > silenceThreshold;
+            squares += static_cast<double>(s) * s;
+        }
+        double rate = 0;
+        {
+            std::lock_guard stats(statsLock);
+            framesCaptured += block.size();
+            nonSilentFrames += loud;
+            audioLevel = static_cast<float>(std::sqrt(squares / static_cast<double>(block.size())));
+            rate = tapSampleRate;
+        }
+        if (!(rate > 0) || !onChunk) return;
+        const double target = static_cast<double>(targetSampleRate);
+        const double blockEndNs = static_cast<double>(firstNs) + block.size() / rate * 1e9;
+        std::vector<float> samples;
+        double raw = static_cast<double>(firstNs);
+        if (rate == target) {
+            samples = std::move(block);
+        } else {
+            if (!resampler || rate != resamplerInputRate) {
+                try {
+                    resampler = std::make_unique<platform::media::Resampler>(rate, target, 1);
+                    timeline.emplace(rate, target);
+                    resamplerInputRate = rate;
+                } catch (const platform::media::MediaError&) {
+                    tapLog().error("Resampler unavailable: {} Hz → {} Hz", platform::pub(rate),
+                                   platform::pub(target));
+                    return;
+                }
+            }
+            try {
+                resampler->process(block, samples);
+            } catch (const platform::media::MediaError&) {
+                return;
+            }
+            raw = timeline->firstOutputNs(blockEndNs, block.size(), samples.size());
+            if (samples.empty()) return;
+        }
+        CapturedAudioChunk chunk;
+        chunk.hostTime = smoother.stamp(static_cast<std::uint64_t>(std::max(raw, 0.0)),
+                                        samples.size(), target);
+        chunk.samples = std::move(samples);
+        chunk.sampleRate = targetSampleRate;
+        onChunk(chunk);
+    }
+};
+
+SystemAudioTap::SystemAudioTap(bool excludeCurrentProcess, std::vector<std::int32_t> excludedPIDs,
+                               std::shared_ptr<pulse::PulseContext> context)
+    : excludeCurrentProcess_(excludeCurrentProcess),
+      excludedPIDs_(std::move(excludedPIDs)),
+      context_(std::move(context)),
+      impl_(std::make_unique<Impl>(effectiveExcludedPIDs())) {}
+
+SystemAudioTap::~SystemAudioTap() { stop(); }
+
+std::vector<std::int32_t> SystemAudioTap::effectiveExcludedPIDs() const {
+    std::vector<std::int32_t> pids;
+    auto add = [&](std::int32_t pid) {
+        if (std::find(pids.begin(), pids.end(), pid) == pids.end()) pids.push_back(pid);
+    };
+    for (std::int32_t pid : excludedPIDs_) add(pid);
+    if (excludeCurrentProcess_) add(static_cast<std::int32_t>(::getpid()));
+    return pids;
+}
+
+void SystemAudioTap::startTimestamped(std::int64_t targetSampleRate,
+                                      std::function<void(const CapturedAudioChunk&)> onChunk) {
+    {
+        std::lock_guard lock(impl_->stateMutex);
+        if (impl_->state.kind != CaptureState::Kind::stopped) {
+            throw SystemAudioTapError::alreadyRunning();
+        }
+    }
+    Impl& d = *impl_;
+    try {
+        {
+            std::lock_guard stats(d.statsLock);
+            d.framesCaptured = d.nonSilentFrames = d.deviceChanges = 0;
+        }
+        {
+            std::lock_guard io(d.ioMutex);
+            d.targetSampleRate = targetSampleRate;
+            d.onChunk = std::move(onChunk);
+        }
+        if (targetSampleRate < 1) {
+            throw SystemAudioTapError::resamplerUnavailable(0, static_cast<double>(targetSampleRate));
+        }
+        std::lock_guard control(d.controlMutex);
+        try {
+            d.context = context_ ? context_ : pulse::PulseContext::shared();
+            d.events = std::make_shared<platform::Channel<pulse::ServerEvent>>();
+            d.subscription = d.context->subscribe(
+                [events = d.events](const pulse::ServerEvent& event) { events->send(event); });
+            d.reconcile(true);
+        } catch (const pulse::PulseError& error) {
+            throw SystemAudioTapError::tapCreationFailed(error.code());
+        }
+        d.controlWorker = std::jthread([&d](std::stop_token stop) { d.runControl(stop); });
+    } catch (const SystemAudioTapError& error) {
+        stop();
+        std::lock_guard lock(d.stateMutex);
+        d.state = CaptureState::error(error.userDescription());
+        throw;
+    }
+    {
+        std::lock_guard lock(d.stateMutex);
+        d.state = CaptureState::running();
+    }
+    tapLog().info("System audio tap started, tap rate {} Hz → {} Hz", platform::pub(tapSampleRate()),
+                  platform::pub(targetSampleRate));
+}
+
+void SystemAudioTap::start(std::int64_t targetSampleRate,
+                           std::function<void(const std::vector<float>&)> onSamples) {
+    startTimestamped(targetSampleRate, [onSamples = std::move(onSamples)](
+                                           const CapturedAudioChunk& chunk) { onSamples(chunk.samples); });
+}
+
+void SystemAudioTap::stop() {
+    Impl& d = *impl_;
+    if (d.events) d.events->close();
+    if (d.controlWorker.joinable()) {
+        d.controlWorker.request_stop();
+        d.controlWorker.join();
+    }
+    {
+        std::lock_guard control(d.controlMutex);
+        d.subscription.reset();
+        d.closeAll();
+        d.context.reset();
+        d.events.reset();
+        d.sinkName.clear();
+        d.monitorSource.clear();
+    }
+    {
+        std::lock_guard io(d.ioMutex);
+        d.resampler.reset();
+        d.resamplerInputRate = 0;
+        d.onChunk = nullptr;
+        d.mixer.reset();
+    }
+    {
+        std::lock_guard stats(d.statsLock);
+        d.tapSampleRate = 0;
+        d.audioLevel = 0;
+    }
+    std::lock_guard lock(d.stateMutex);
+    d.state = CaptureState::stopped();
+}
+
+CaptureState SystemAudioTap::captureState() const {
+    std::lock_guard lock(impl_->stateMutex);
+    return impl_->state;
+}
+
+double SystemAudioTap::tapSampleRate() const {
+    std::lock_guard lock(impl_->statsLock);
+    return impl_->tapSampleRate;
+}
+std::uint64_t SystemAudioTap::framesCaptured() const {
+    std::lock_guard lock(impl_->statsLock);
+    return impl_->framesCaptured;
+}
+std::uint64_t SystemAudioTap::nonSilentFrames() const {
+    std::lock_guard lock(impl_->statsLock);
+    return impl_->nonSilentFrames;
+}
+float SystemAudioTap::audioLevel() const {
+    std::lock_guard lock(impl_->statsLock);
+    return impl_->audioLevel;
+}
+std::uint64_t SystemAudioTap::deviceChanges() const {
+    std::lock_guard lock(impl_->statsLock);
+    return impl_->deviceChanges;
+}
+std::size_t SystemAudioTap::capturedStreamCount() const {
+    std::lock_guard lock(impl_->controlMutex);
+    return impl_->streams.size();
+}
+
+std::vector<float> SystemAudioTap::monoMixdown(const std::vector<float>& interleaved,
+                                               std::int64_t channels) {
+    if (channels < 2) return interleaved;
+    const auto n = static_cast<std::size_t>(channels);
+    if (interleaved.size() < n) return {};
+    const std::size_t frames = interleaved.size() / n;
+    const float weight = 1.0f / static_cast<float>(channels);
+    std::vector<float> out(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        float sum = 0;
+        for (std::size_t c = 0; c < n; ++c) sum += interleaved[f * n + c];
+        out[f] = weight * sum;
+    }
+    return out;
+}
+
+std::vector<float> SystemAudioTap::monoMixdown(const std::vector<std::vector<float>>& planar) {
+    std::size_t length = 0;
+    for (const auto& channel : planar) length = std::max(length, channel.size());
+    if (length == 0) return {};
+    if (planar.size() == 1) return planar[0];
+    std::vector<float> out(length, 0.0f);
+    for (const auto& channel : planar) {
+        for (std::size_t i = 0; i < channel.size(); ++i) out[i] += channel[i];
+    }
+    const float weight = 1.0f / static_cast<float>(planar.size());
+    for (float& v : out) v *= weight;
+    return out;
+}
+
+}  // namespace AudioCommon
