@@ -16,6 +16,10 @@ namespace {
     throw FileError(what + ": " + std::strerror(err), path, err);
 }
 
+[[noreturn]] void failRead(const std::string& what, const fs::path& path, int err) {
+    throw FileError(what + ": " + std::strerror(err), path, err, "The file could not be read.");
+}
+
 void writeAll(int fd, const std::uint8_t* data, std::size_t size, const fs::path& path) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -94,7 +98,7 @@ void ensureOwnerOnlyDirectory(const fs::path& path) {
 
 std::string readFile(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("cannot open file", path, errno);
+    if (fd < 0) failRead("cannot open file", path, errno);
     std::string out;
     char buffer[65536];
     for (;;) {
@@ -103,7 +107,7 @@ std::string readFile(const fs::path& path) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            fail("cannot read file", path, err);
+            failRead("cannot read file", path, err);
         }
         if (n == 0) break;
         out.append(buffer, static_cast<std::size_t>(n));

@@ -15,8 +15,9 @@ namespace platform::files {
 
 class FileError : public Error {
 public:
-    FileError(const std::string& what, std::filesystem::path path, int errnoValue)
-        : Error(what, "The file could not be saved."), path_(std::move(path)), errno_(errnoValue) {}
+    FileError(const std::string& what, std::filesystem::path path, int errnoValue,
+              std::string userDescription = "The file could not be saved.")
+        : Error(what, std::move(userDescription)), path_(std::move(path)), errno_(errnoValue) {}
     const std::filesystem::path& path() const { return path_; }
     int errnoValue() const { return errno_; }
 

@@ -78,6 +78,17 @@ TEST(AtomicWrite, MissingFolderIsATypedError) {
     }
 }
 
+TEST(ReadFile, MissingFileIsATypedReadError) {
+    const auto dir = freshDir("read-missing");
+    try {
+        readFile(dir / "absent");
+        FAIL() << "expected FileError";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.errnoValue(), ENOENT);
+        EXPECT_EQ(e.userDescription(), "The file could not be read.");
+    }
+}
+
 TEST(OwnerOnlyDirectory, CreatesAndTightens) {
     const auto dir = freshDir("owner-only");
     ensureOwnerOnlyDirectory(dir / "root" / "Audio");
