@@ -97,6 +97,10 @@ struct PipelineRunner {
         std::vector<OrvoDomain::SpeakerIdentity> speakers;
         std::vector<MappedSpan> micDiarization;
         std::map<OrvoDomain::Track, std::vector<MappedSpan>> liveDiarization;
+        // The live ids that no longer name a speaker of `speakers` (merged
+        // or dropped at the end): the speaker each now stands for, or 0 when
+        // it stands for none.
+        std::map<std::int64_t, std::int64_t> liveSpeakerIDs;
         std::vector<MeResolver::MicStats> micSpeakerStats;
         std::optional<OrvoDomain::SpeakerRegistry::PendingOutcomes> pendingSpeakers;
         int meChanges = 0;
