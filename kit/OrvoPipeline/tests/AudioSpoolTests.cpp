@@ -1,11 +1,10 @@
+#include "FinalPassTestSupport.h"
 #include "OrvoPipeline/AudioSpool.h"
 #include "OrvoPipeline/AudioSpoolError.h"
 #include "RNNoiseTestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -127,24 +126,16 @@ TEST(AudioSpool, FailedAppendKeepsTheCountAndTheNextAppendLandsInPlace) {
     AudioSpool spool(cache.path());
     spool.append(ramp(8));
 
-    // A file-size limit of 10 samples lets the next write through halfway.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 40;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::optional<AudioSpoolError> failure;
-    try {
-        spool.append(ramp(4, 100));
-    } catch (const AudioSpoolError& error) {
-        failure = error;
+    {
+        // A limit of 10 samples lets the next write through halfway.
+        FinalPassTest::FileSizeLimit limit(40);
+        try {
+            spool.append(ramp(4, 100));
+        } catch (const AudioSpoolError& error) {
+            failure = error;
+        }
     }
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    ASSERT_EQ(::sigaction(SIGXFSZ, &previous, nullptr), 0);
 
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), AudioSpoolError::Kind::write);

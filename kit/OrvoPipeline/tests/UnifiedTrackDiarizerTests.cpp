@@ -3,6 +3,7 @@
 // scripted.
 
 #include "Error/Error.h"
+#include "FinalPassTestSupport.h"
 #include "OrvoPipeline/AudioSpoolError.h"
 #include "OrvoPipeline/UnifiedTrackDiarizer.h"
 #include "RNNoiseTestFiles.h"
@@ -10,15 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <atomic>
 #include <cmath>
 #include <limits>
 
 using namespace OrvoPipeline;
 using namespace ScriptedAnalysis;
+using FinalPassTest::BlockFailed;
+using FinalPassTest::smallBlocks;
 using OrvoDomain::DiarizationSnapshot;
 using OrvoDomain::DiarizedSpan;
 using OrvoDomain::SpeakerRegistry;
@@ -29,11 +29,6 @@ using Report = std::map<std::string, std::any>;
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-class BlockFailed : public platform::Error {
-  public:
-    BlockFailed() : platform::Error("block failed") {}
-};
 
 std::vector<float> voice(std::size_t k) {
     std::vector<float> v(8, 0.0f);
@@ -67,15 +62,6 @@ struct Options {
     double mergeScale = 0;
     WindowedDiarizer::Config final{};
 };
-
-// 10 s blocks, so that a short track has several.
-WindowedDiarizer::Config smallBlocks() {
-    WindowedDiarizer::Config config;
-    config.blockSeconds = 10;
-    config.minLastBlockSeconds = 5;
-    config.boundarySearchSeconds = 1;
-    return config;
-}
 
 // The diarizer of the others track. The block diarizer answers by call.
 struct Harness {
@@ -357,20 +343,11 @@ TEST(UnifiedTrackDiarizer, FailingBackgroundBlockFallsBackToTheLiveSpeakers) {
 TEST(UnifiedTrackDiarizer, FailingSpoolDropsTheFinalPassButNotTheTrack) {
     Harness h(Options{.speechGated = false});
     h.push(4);
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = 4 * 16000 * 4;  // the four seconds already spooled
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
     const auto windowsBefore = h.diarizer->windows().first;
-    DiarizationSnapshot shown;
-    EXPECT_NO_THROW(shown = h.push(2));
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    ASSERT_EQ(::sigaction(SIGXFSZ, &previous, nullptr), 0);
+    {
+        FinalPassTest::FileSizeLimit limit(4 * 16000 * 4);  // the four seconds spooled
+        EXPECT_NO_THROW(h.push(2));
+    }
 
     // The tracker still got the audio; the pass and its audio are gone.
     EXPECT_EQ(h.diarizer->windows().first, windowsBefore + 2);

@@ -1,5 +1,6 @@
 #include "Error/Error.h"
 #include "Eventually.h"
+#include "FinalPassTestSupport.h"
 #include "OrvoPipeline/WindowedDiarizer.h"
 #include "RNNoiseTestFiles.h"
 
@@ -13,6 +14,8 @@
 #include <thread>
 
 using namespace OrvoPipeline;
+using FinalPassTest::BlockFailed;
+using FinalPassTest::smallBlocks;
 using OrvoDomain::DiarizationSnapshot;
 using OrvoDomain::DiarizedSpan;
 using OrvoPipeline::synthetic::TemporaryFolder;
@@ -21,11 +24,6 @@ namespace {
 
 constexpr std::int64_t rate = 16000;
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-class BlockFailed : public platform::Error {
-  public:
-    BlockFailed() : platform::Error("block failed") {}
-};
 
 // A block diarizer that answers by call order (blocks are diarized in
 // order) and records what it was given and where it ran.
@@ -73,15 +71,6 @@ void pushAll(WindowedDiarizer& diarizer, std::int64_t total,
         const auto n = std::min(chunk, total - at);
         EXPECT_EQ(diarizer.push(make(at, n)), DiarizationSnapshot::empty());
     }
-}
-
-// Small blocks for quick tests: 10 s blocks, 5 s remainder, 1 s search.
-WindowedDiarizer::Config small() {
-    WindowedDiarizer::Config config;
-    config.blockSeconds = 10;
-    config.minLastBlockSeconds = 5;
-    config.boundarySearchSeconds = 1;
-    return config;
 }
 
 BlockDiarization speakers(std::vector<DiarizedSpan> spans,
@@ -171,7 +160,7 @@ TEST(WindowedDiarizer, SilentSearchRangePutsTheBorderOnItsFirstWindow) {
 
 TEST(WindowedDiarizer, SearchRangeShorterThanAWindowKeepsTheNominalBorder) {
     TemporaryFolder cache;
-    auto config = small();
+    auto config = smallBlocks();
     config.boundarySearchSeconds = 0.04;  // 640 samples each side
     WindowedDiarizer diarizer(config, FakeBlocks::closure(std::make_shared<FakeBlocks>()),
                               cache.path());
@@ -192,7 +181,7 @@ TEST(WindowedDiarizer, BlocksAreLinkedShiftedAndSorted) {
         // Block-local slots swapped; both start together.
         return speakers({{{0.5, 1}, 0}, {{0.5, 2}, 1}, {{2, 2.5}, 0}}, {{0, voiceB}, {1, voiceA}});
     };
-    auto config = small();
+    auto config = smallBlocks();
     config.boundarySearchSeconds = 0;
     WindowedDiarizer diarizer(config, FakeBlocks::closure(fake), cache.path());
     pushAll(diarizer, 17 * rate, loud);
@@ -231,7 +220,7 @@ TEST(WindowedDiarizer, BackgroundAndFinalOnlyDiarizationAgree) {
         TemporaryFolder cache;
         auto fake = std::make_shared<FakeBlocks>();
         fake->answer = answer;
-        auto config = small();
+        auto config = smallBlocks();
         config.incremental = incremental;
         WindowedDiarizer diarizer(config, FakeBlocks::closure(fake), cache.path());
         pushAll(diarizer, 57 * rate + 123, audio, 3 * rate + 7);
@@ -256,7 +245,7 @@ TEST(WindowedDiarizer, FailingBackgroundBlockIsThrownByFinishAndLaterBlocksNever
         if (call == 1) throw BlockFailed();
         return {};
     };
-    WindowedDiarizer diarizer(small(), FakeBlocks::closure(fake), cache.path());
+    WindowedDiarizer diarizer(smallBlocks(), FakeBlocks::closure(fake), cache.path());
     pushAll(diarizer, 50 * rate, loud);
     EXPECT_EQ(diarizer.startedBlocks(), 4u);
     EXPECT_THROW(diarizer.finish(), BlockFailed);
@@ -270,7 +259,7 @@ TEST(WindowedDiarizer, FailingBlockInFinishPassesThrough) {
     fake->answer = [](std::size_t, const std::vector<float>&) -> BlockDiarization {
         throw BlockFailed();
     };
-    WindowedDiarizer diarizer(small(), FakeBlocks::closure(fake), cache.path());
+    WindowedDiarizer diarizer(smallBlocks(), FakeBlocks::closure(fake), cache.path());
     diarizer.setIncremental(false);
     pushAll(diarizer, 30 * rate, loud);
     EXPECT_THROW(diarizer.finish(), BlockFailed);
@@ -293,7 +282,7 @@ TEST(WindowedDiarizer, ReleaseCancelsQueuedBlocksAndRemovesTheSpool) {
     std::weak_ptr<FakeBlocks> watch = fake;
     std::filesystem::path url;
     {
-        WindowedDiarizer diarizer(small(), FakeBlocks::closure(fake), cache.path());
+        WindowedDiarizer diarizer(smallBlocks(), FakeBlocks::closure(fake), cache.path());
         fake.reset();
         url = diarizer.spool().url();
         EXPECT_TRUE(std::filesystem::exists(url));
@@ -312,7 +301,7 @@ TEST(WindowedDiarizer, ReleaseCancelsQueuedBlocksAndRemovesTheSpool) {
 TEST(WindowedDiarizer, CancelledPassCannotBeFinished) {
     TemporaryFolder cache;
     auto fake = std::make_shared<FakeBlocks>();
-    WindowedDiarizer diarizer(small(), FakeBlocks::closure(fake), cache.path());
+    WindowedDiarizer diarizer(smallBlocks(), FakeBlocks::closure(fake), cache.path());
     pushAll(diarizer, 30 * rate, loud);
     diarizer.cancel();
     EXPECT_THROW(diarizer.finish(), platform::CancellationError);
@@ -320,7 +309,7 @@ TEST(WindowedDiarizer, CancelledPassCannotBeFinished) {
 
 TEST(WindowedDiarizerDeathTest, BlockMustExceedTwiceTheSearch) {
     TemporaryFolder cache;
-    auto config = small();
+    auto config = smallBlocks();
     config.boundarySearchSeconds = 5;
     EXPECT_DEATH(WindowedDiarizer(config, {}, cache.path()), "boundarySearchSeconds");
 }
