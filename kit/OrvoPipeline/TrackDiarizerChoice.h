@@ -1,10 +1,14 @@
 #pragma once
-// Which diarizer a track feeds in the hybrid engine, and whether the enrolled
-// voiceprint may be handed to a unified run's speaker registry.
+// Which diarizer a track feeds, in the unified or the hybrid engine, and
+// whether the enrolled voiceprint may be handed to a unified run's speaker
+// registry.
 
+#include "OrvoDomain/SpeakerRegistry.h"
 #include "OrvoDomain/Track.h"
 #include "OrvoDomain/Voiceprint.h"
 #include "OrvoPipeline/Diarizer.h"
+#include "OrvoPipeline/UnifiedDiarization.h"
+#include "OrvoPipeline/UnifiedTrackDiarizer.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +23,33 @@ namespace OrvoPipeline {
 // passes through.
 std::shared_ptr<Diarizer> hybridTrackDiarizer(
     OrvoDomain::Track track, bool diarizeMic,
+    const std::function<std::shared_ptr<Diarizer>()>& makeDiarizer,
+    const std::function<std::shared_ptr<Diarizer>()>& makeMicDiarizer);
+
+// The unified engine's diarizer of a track: the components' analyser, a
+// live tracker against the run's registry with the `tracker` settings, and a
+// final pass when `refineTracks` holds the track and the components make
+// one (kept from diarizing in the background unless `finalInBackground`);
+// both get the components' debug hook. A factory's error passes through
+// before anything else is built.
+std::shared_ptr<UnifiedTrackDiarizer> unifiedTrackDiarizer(
+    OrvoDomain::Track track, const UnifiedDiarization::Config& config,
+    const std::shared_ptr<OrvoDomain::SpeakerRegistry>& registry,
+    const UnifiedDiarizationComponents& components);
+
+// A track's diarizer, if any; `unified` is set (and is `diarizer`) in the
+// unified engine, so its caller can forward speech and read final voices.
+struct TrackDiarizer {
+    std::shared_ptr<Diarizer> diarizer;
+    std::shared_ptr<UnifiedTrackDiarizer> unified;
+};
+
+// Unified when the plan carries unified settings and the run has both a
+// registry and unified components; otherwise the hybrid choice above.
+TrackDiarizer chooseTrackDiarizer(
+    OrvoDomain::Track track, const UnifiedDiarization::Config* unified,
+    const std::shared_ptr<OrvoDomain::SpeakerRegistry>& registry,
+    const UnifiedDiarizationComponents* components, bool diarizeMic,
     const std::function<std::shared_ptr<Diarizer>()>& makeDiarizer,
     const std::function<std::shared_ptr<Diarizer>()>& makeMicDiarizer);
 
