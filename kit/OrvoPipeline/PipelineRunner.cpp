@@ -3,16 +3,19 @@
 #include "OrvoPipeline/EchoReferenceBus.h"
 #include "OrvoPipeline/FrontEndPlan.h"
 #include "OrvoPipeline/Gate.h"
+#include "OrvoPipeline/MeResolution.h"
 #include "OrvoPipeline/MicSpeakers.h"
 #include "OrvoPipeline/NoiseFloor.h"
 #include "OrvoPipeline/OwnVoiceBleed.h"
-#include "OrvoPipeline/PipelineRunnerError.h"
 #include "OrvoPipeline/SegmentQueue.h"
 #include "OrvoPipeline/SlotMapper.h"
 #include "OrvoPipeline/SpeakerAttribution.h"
 #include "OrvoPipeline/SpeakerRoster.h"
+#include "OrvoPipeline/SpeechClarity.h"
 #include "OrvoPipeline/SpeechLevel.h"
+#include "OrvoPipeline/TrackDiarizerChoice.h"
 #include "OrvoPipeline/TrackTask.h"
+#include "OrvoPipeline/UnifiedFinalPass.h"
 
 #include <fmt/format.h>
 
@@ -112,6 +115,7 @@ class Run {
     void abandon();
     void joinTracks();
     PipelineRunner::Result hybridFinish();
+    PipelineRunner::Result unifiedFinish();
 
     const PipelineRunner& runner_;
     std::stop_token stop_;
@@ -125,8 +129,10 @@ class Run {
     Gate transcribed_;
     Gate othersFinished_;
     std::unique_ptr<EchoReferenceBus> echo_;
+    std::shared_ptr<OrvoDomain::SpeakerRegistry> registry_;  // unified mode only
     MeState meState_;
     NoiseFloor micFloor_{0.1};
+    std::unique_ptr<MeResolution> meResolution_;
     TrackShared shared_;
     bool partialsOn_ = false;
     std::int64_t lineCounter_ = 0;
@@ -164,7 +170,7 @@ PipelineRunner::Result Run::execute() {
     transcribed_.openNow();
     joinTracks();
     if (firstFailure_) std::rethrow_exception(firstFailure_);
-    return hybridFinish();
+    return plan_.unified ? unifiedFinish() : hybridFinish();
 }
 
 void Run::setUp() {
@@ -172,28 +178,41 @@ void Run::setUp() {
     for (const auto& source : runner_.sources) trackSet_.insert(source->track());
     plan_ = FrontEndPlan::make(trackSet_, runner_.config, runner_.frontEndComponents,
                                runner_.unifiedComponents.has_value());
-    if (plan_.unified) throw PipelineRunnerError::unifiedEngineUnavailable();
 
     SpeakerAttribution::ClockFunction attributionClock;
     if (runner_.realtimeSpeed) {
         attributionClock = [clock = runner_.clock, start = start_] { return clock->now() - start; };
     }
     // In the hybrid engine only the call audio is attributed while the run
-    // goes on; the microphone's speakers are decided at the end.
-    attribution_ = std::make_unique<SpeakerAttribution>(std::move(attributionClock),
-                                                        std::set<Track>{Track::others}, false);
+    // goes on; the microphone's speakers are decided at the end. The unified
+    // engine labels both tracks with the registry's speaker numbers.
+    const bool unified = plan_.unified.has_value();
+    attribution_ = std::make_unique<SpeakerAttribution>(
+        std::move(attributionClock), unified ? trackSet_ : std::set<Track>{Track::others}, unified);
     context_.glossary = runner_.config.glossary.contextString();
     queue_ = std::make_unique<SegmentQueue>(static_cast<int>(runner_.sources.size()),
                                             runner_.config.maxQueuedSegments);
+    if (unified) {
+        registry_ = std::make_shared<OrvoDomain::SpeakerRegistry>(
+            plan_.unified->registry,
+            usableVoiceprint(plan_.unified->voiceprint, runner_.unifiedComponents->embeddingModel));
+    }
     if (plan_.echo) {
         echo_ = std::make_unique<EchoReferenceBus>(
             static_cast<std::int64_t>(runner_.config.echoReferenceMaxLeadSeconds * 16000));
     }
-    shared_ = TrackShared{queue_.get(), &transcribed_, &othersFinished_, attribution_.get(),
-                          &plan_,       echo_.get(),   &meState_,        &micFloor_};
+    meResolution_ = std::make_unique<MeResolution>(
+        unified ? std::optional(plan_.unified->me) : std::nullopt, registry_.get(), *attribution_,
+        micFloor_, meState_, runner_.onSpeakers);
+    shared_ = TrackShared{queue_.get(), &transcribed_,      &othersFinished_, attribution_.get(),
+                          &plan_,       echo_.get(),        &meState_,        &micFloor_,
+                          registry_,    meResolution_.get()};
     // A microphone diarizer waits for the call audio's one; open the gate now
-    // when no such diarizer will.
-    if (!trackSet_.count(Track::others) || !runner_.makeDiarizer) othersFinished_.openNow();
+    // when no such diarizer will (the unified engine always gives the call
+    // audio one).
+    if (!trackSet_.count(Track::others) || (!unified && !runner_.makeDiarizer)) {
+        othersFinished_.openNow();
+    }
     partialsOn_ = runner_.config.livePartials.has_value() && static_cast<bool>(runner_.onEvent);
 }
 
@@ -292,15 +311,27 @@ void Run::transcribeFinal(AudioSegment segment) {
     if (track == Track::me && plan_.diarizeMic) {
         micLevels_[line.id] = SpeechLevel::dBFS(segment.samples, 320);
     }
+    // The unified engine decides who the user is from the microphone's
+    // lines, so they carry their level and clarity.
+    std::optional<SpeakerAttribution::MicFeatures> micFeatures;
+    if (plan_.unified && track == Track::me) {
+        micFeatures = SpeakerAttribution::MicFeatures{SpeechLevel::dBFS(segment.samples, 320),
+                                                      SpeechClarity::dB(segment.samples, 160)};
+    }
     line.track = track;
-    line.speaker = track == Track::me ? SpeakerLabel::me() : SpeakerLabel::unknown();
+    line.speaker =
+        track == Track::me && !plan_.unified ? SpeakerLabel::me() : SpeakerLabel::unknown();
     line.span = segment.span;
     line.text = std::move(text);
     line.splitReason = segment.splitReason;
     line.asrComputeSeconds = t1 - t0;
-    for (auto& published : attribution_->add(line, std::nullopt)) {
-        send(Event{Event::Line{std::move(published)}});
+    auto published = attribution_->add(line, micFeatures);
+    if (micFeatures) {
+        auto changed = meResolution_->resolve();
+        published.insert(published.end(), std::make_move_iterator(changed.begin()),
+                         std::make_move_iterator(changed.end()));
     }
+    for (auto& l : published) send(Event{Event::Line{std::move(l)}});
 }
 
 void Run::transcribePartial(const AudioSegment& partial) {
@@ -391,6 +422,24 @@ PipelineRunner::Result Run::hybridFinish() {
     result.diarization = std::move(mapped);
     result.relabelsAfterSettle = finished.relabels;
     result.ownVoiceBleedSpeakers.assign(bleed.begin(), bleed.end());
+    return result;
+}
+
+PipelineRunner::Result Run::unifiedFinish() {
+    std::map<Track, InputGainSummary> gains;
+    std::map<Track, DiarizationSnapshot> snapshots;
+    std::vector<PipelineRunner::DiarizerFailure> failures;
+    for (const TrackOutcome& outcome : outcomes_) {
+        if (outcome.gain) gains[outcome.track] = *outcome.gain;
+        if (outcome.snapshot) snapshots[outcome.track] = *outcome.snapshot;
+        if (outcome.diarizerFailure) failures.push_back(*outcome.diarizerFailure);
+    }
+    const UnifiedFinalPass pass{*plan_.unified,  *registry_,
+                                *attribution_,   meState_,
+                                micFloor_,       runner_.config.ownVoiceBleedMinFraction,
+                                runner_.onEvent, runner_.onSpeakers};
+    PipelineRunner::Result result = pass.run(snapshots, outcomes_, ownSpeech_, gains, plan_.report);
+    result.diarizerFailures = std::move(failures);
     return result;
 }
 

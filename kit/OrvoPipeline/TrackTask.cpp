@@ -90,6 +90,7 @@ class TrackTask {
     std::vector<float> level(LevelStage* stage, std::vector<float> samples);
     void afterFrontEnd(std::vector<float> trackSamples, const std::vector<float>& vadSamples);
     void send(std::vector<AudioSegment> segments);
+    void observeSpeech(const std::vector<VADEvent>& events);
     void pushDiarizer();
     void speakerUpdate(const DiarizationSnapshot& snapshot);
     void publish(const std::vector<TranscriptLine>& lines);
@@ -108,6 +109,8 @@ class TrackTask {
     std::shared_ptr<LevelStage> levelStage_;
     Segmenter segmenter_;
     std::shared_ptr<Diarizer> diarizer_;
+    std::shared_ptr<UnifiedTrackDiarizer> unifiedDiarizer_;  // the diarizer, in unified mode
+    bool unified_ = false;
     std::shared_ptr<Denoiser> denoiser_;
     EchoReferenceBus* echoWriter_ = nullptr;  // the others track appends
     EchoReferenceBus* echoReader_ = nullptr;  // the me track reads
@@ -146,9 +149,13 @@ void TrackTask::setUp() {
     vad_ = runner_.makeVAD(track_);
     OrvoDomain::precondition(vad_ != nullptr, "makeVAD must return a detector");
     if (runner_.makeInputGain) levelStage_ = runner_.makeInputGain(track_);
-    // The unified engine never reaches a track: the run refuses it first.
-    diarizer_ = hybridTrackDiarizer(track_, plan.diarizeMic, runner_.makeDiarizer,
-                                    runner_.frontEndComponents.makeMicDiarizer);
+    unified_ = plan.unified.has_value();
+    auto chosen = chooseTrackDiarizer(
+        track_, plan.unified ? &*plan.unified : nullptr, shared_.registry,
+        runner_.unifiedComponents ? &*runner_.unifiedComponents : nullptr, plan.diarizeMic,
+        runner_.makeDiarizer, runner_.frontEndComponents.makeMicDiarizer);
+    diarizer_ = std::move(chosen.diarizer);
+    unifiedDiarizer_ = std::move(chosen.unified);
     const FrontEndComponents& components = runner_.frontEndComponents;
     if (plan.denoise.count(track_) && components.makeDenoiser) {
         denoiser_ = components.makeDenoiser(track_);
@@ -179,7 +186,7 @@ void TrackTask::setUp() {
         denoiser_ && config_.frontEnd.denoiseTarget == FrontEnd::DenoiseTarget::vad;
     if (denoiseForVADOnly_ && runner_.makeInputGain) vadLevelStage_ = runner_.makeInputGain(track_);
     // The microphone floor is fed only by the unified engine, which reads it.
-    micFloor_ = (plan.unified && track_ == Track::me) ? shared_.micFloor : nullptr;
+    micFloor_ = (unified_ && track_ == Track::me) ? shared_.micFloor : nullptr;
 }
 
 void TrackTask::processChunk(std::vector<float> x) {
@@ -210,6 +217,7 @@ void TrackTask::endOfStream() {
     frontEnd(std::move(tail), true);
 
     auto events = vad_->flush();
+    observeSpeech(events);
     send(segmenter_.handle(events));
     send(segmenter_.finish());
     shared_.queue->trackDone();
@@ -263,6 +271,7 @@ void TrackTask::afterFrontEnd(std::vector<float> trackSamples,
                               const std::vector<float>& vadSamples) {
     send(segmenter_.append(trackSamples));
     const auto events = vad_->process(vadSamples);
+    observeSpeech(events);
     send(segmenter_.handle(events));
 
     if (partialsEnabled_) {
@@ -284,6 +293,11 @@ void TrackTask::send(std::vector<AudioSegment> segments) {
     for (auto& segment : segments) shared_.queue->send(std::move(segment));
 }
 
+// The unified diarizer's tracker learns where speech was heard.
+void TrackTask::observeSpeech(const std::vector<VADEvent>& events) {
+    if (unifiedDiarizer_ && !events.empty()) unifiedDiarizer_->observeSpeech(events);
+}
+
 void TrackTask::pushDiarizer() {
     DiarizationSnapshot snapshot = diarizer_->push(diarizerBuffer_);
     diarizerBuffer_.clear();
@@ -294,8 +308,14 @@ void TrackTask::pushDiarizer() {
 void TrackTask::speakerUpdate(const DiarizationSnapshot& snapshot) {
     // In the hybrid engine the microphone's speakers are decided at the end;
     // its live snapshots are only kept as a fallback.
-    if (track_ != Track::others) return;
-    publish(shared_.attribution->update(snapshot, track_));
+    if (track_ != Track::others && !unified_) return;
+    auto lines = shared_.attribution->update(snapshot, track_);
+    if (unified_ && shared_.meResolution) {
+        auto changed = shared_.meResolution->resolve();
+        lines.insert(lines.end(), std::make_move_iterator(changed.begin()),
+                     std::make_move_iterator(changed.end()));
+    }
+    publish(lines);
 }
 
 void TrackTask::publish(const std::vector<TranscriptLine>& lines) {
@@ -347,6 +367,14 @@ TrackOutcome TrackTask::finishDiarizer() {
             }
         }
         if (track_ == Track::others) shared_.othersFinished->openNow();
+        if (unifiedDiarizer_) {
+            outcome.liveSpans = unifiedDiarizer_->liveSpans();
+            outcome.finalVoices = unifiedDiarizer_->finalVoices();
+            // Its final pass failing left the live speakers standing; say so.
+            if (!outcome.diarizerFailure && unifiedDiarizer_->finalPassError()) {
+                noteFailure(Step::finish, unifiedDiarizer_->finalPassError());
+            }
+        }
     }
     if (levelStage_) outcome.gain = levelStage_->levelReport();
     return outcome;

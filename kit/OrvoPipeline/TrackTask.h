@@ -8,13 +8,19 @@
 #include "OrvoPipeline/EchoReferenceBus.h"
 #include "OrvoPipeline/FrontEndPlan.h"
 #include "OrvoPipeline/Gate.h"
+#include "OrvoPipeline/MeResolution.h"
 #include "OrvoPipeline/NoiseFloor.h"
 #include "OrvoPipeline/PipelineRunner.h"
 #include "OrvoPipeline/SegmentQueue.h"
 #include "OrvoPipeline/SpeakerAttribution.h"
 #include "OrvoPipeline/SpeakerRoster.h"
 
+#include "OrvoDomain/SpeakerRegistry.h"
+
 #include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -31,6 +37,10 @@ struct TrackShared {
     EchoReferenceBus* echo = nullptr;  // only when echo cancellation runs
     MeState* meState = nullptr;
     NoiseFloor* micFloor = nullptr;
+    // Unified mode only: the run's speaker registry, and the decision on
+    // which of its speakers is the user, made again after every update.
+    std::shared_ptr<OrvoDomain::SpeakerRegistry> registry;
+    MeResolution* meResolution = nullptr;
 };
 
 struct TrackOutcome {
@@ -40,6 +50,10 @@ struct TrackOutcome {
     std::optional<OrvoDomain::DiarizationSnapshot> snapshot;
     std::optional<InputGainSummary> gain;
     std::optional<PipelineRunner::DiarizerFailure> diarizerFailure;
+    // A unified track diarizer's live spans and final voices, read after its
+    // finish(); absent and empty for any other diarizer.
+    std::optional<std::vector<OrvoDomain::DiarizedSpan>> liveSpans;
+    std::map<std::int64_t, OrvoDomain::SpeakerRegistry::TrackVoice> finalVoices;
 };
 
 // Runs one track to its end on the calling thread. Throws what a factory,

@@ -101,7 +101,7 @@ Remap liveSpeakerIDs(const std::map<Track, std::vector<MappedSpan>>& live,
 }  // namespace
 
 PipelineRunner::Result UnifiedFinalPass::run(const std::map<Track, DiarizationSnapshot>& snapshots,
-                                             const std::vector<UnifiedTrackResult>& live,
+                                             const std::vector<TrackOutcome>& live,
                                              const std::vector<TimeSpan>& ownSpeech,
                                              const std::map<Track, InputGainSummary>& gains,
                                              const FrontEndReport& report) const {

@@ -17,6 +17,7 @@
 #include "OrvoPipeline/PipelineRunner.h"
 #include "OrvoPipeline/SpeakerAttribution.h"
 #include "OrvoPipeline/SpeakerRoster.h"
+#include "OrvoPipeline/TrackTask.h"
 #include "OrvoPipeline/UnifiedDiarization.h"
 
 #include "OrvoDomain/DiarizationSnapshot.h"
@@ -31,14 +32,6 @@
 
 namespace OrvoPipeline {
 
-// What a track's unified diarizer left behind after its finish().
-struct UnifiedTrackResult {
-    OrvoDomain::Track track = OrvoDomain::Track::me;
-    // The live tracker's final spans (slots are registry ids).
-    std::optional<std::vector<OrvoDomain::DiarizedSpan>> liveSpans;
-    std::map<std::int64_t, OrvoDomain::SpeakerRegistry::TrackVoice> finalVoices;
-};
-
 struct UnifiedFinalPass {
     // The run's objects; all outlive the pass.
     const UnifiedDiarization::Config& config;
@@ -52,12 +45,12 @@ struct UnifiedFinalPass {
     std::function<void(const std::vector<OrvoDomain::SpeakerIdentity>&)> onSpeakers;
 
     // `snapshots`: the final snapshot of every track that has one; `live`:
-    // one entry per track task, in the order they finished; `ownSpeech`: the
-    // spans of the microphone segments taken for transcription.
+    // the outcomes of the track tasks, in the order they finished (their live
+    // spans and final voices are used); `ownSpeech`: the spans of the
+    // microphone segments taken for transcription.
     PipelineRunner::Result run(
         const std::map<OrvoDomain::Track, OrvoDomain::DiarizationSnapshot>& snapshots,
-        const std::vector<UnifiedTrackResult>& live,
-        const std::vector<OrvoDomain::TimeSpan>& ownSpeech,
+        const std::vector<TrackOutcome>& live, const std::vector<OrvoDomain::TimeSpan>& ownSpeech,
         const std::map<OrvoDomain::Track, InputGainSummary>& gains,
         const FrontEndReport& report) const;
 };

@@ -25,7 +25,7 @@ struct Scenario {
     MeState meState;
     NoiseFloor floor{0.1};
     std::map<Track, DiarizationSnapshot> snapshots;
-    std::vector<UnifiedTrackResult> live;
+    std::vector<TrackOutcome> live;
     std::vector<TimeSpan> ownSpeech;
     std::vector<TranscriptLine> sent;  // line events
     int otherEvents = 0;
@@ -106,6 +106,15 @@ struct Scenario {
             [](const auto& a, const auto& b) { return a.span.start < b.span.start; }));
     }
 };
+
+TrackOutcome outcome(Track track, std::vector<DiarizedSpan> liveSpans,
+                     std::map<std::int64_t, SpeakerRegistry::TrackVoice> finalVoices = {}) {
+    TrackOutcome o;
+    o.track = track;
+    o.liveSpans = std::move(liveSpans);
+    o.finalVoices = std::move(finalVoices);
+    return o;
+}
 
 const TranscriptLine& lineWithID(const std::vector<TranscriptLine>& lines, const std::string& id) {
     auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.id == id; });
@@ -194,9 +203,7 @@ TEST(UnifiedFinalPass, AbsorbedVoicesAreMergedIntoTheUserAndRenumbered) {
     s.userSpeaks();
     s.micLine("H0002", 5, 6, -36);
     s.snapshots[Track::me] = snapshot({span(0, 5, 1), span(5, 6, 7)});
-    s.live = {{Track::me,
-               std::vector<DiarizedSpan>{span(0, 5, 1), span(5, 6, 7), span(7, 8, 1'000'001)},
-               {}}};
+    s.live = {outcome(Track::me, {span(0, 5, 1), span(5, 6, 7), span(7, 8, 1'000'001)})};
     const Result result = s.finish();
 
     const auto& absorbed = lineWithID(result.lines, "H0002");
@@ -238,10 +245,8 @@ TEST(UnifiedFinalPass, VoicesHeardOnBothTracksBecomeOneSpeaker) {
         s.callLine("H0002", 10, 15);
         s.snapshots[Track::me] = snapshot({span(0, 5, 3)});
         s.snapshots[Track::others] = snapshot({span(10, 15, 8)});
-        s.live = {{Track::others,
-                   std::vector<DiarizedSpan>{span(10, 15, 8)},
-                   {{8, {leaning(3, 9, c.cosine), 20}}}},
-                  {Track::me, std::vector<DiarizedSpan>{span(0, 5, 3)}, {{3, {axis(3), 20}}}}};
+        s.live = {outcome(Track::others, {span(10, 15, 8)}, {{8, {leaning(3, 9, c.cosine), 20}}}),
+                  outcome(Track::me, {span(0, 5, 3)}, {{3, {axis(3), 20}}})};
         const Result result = s.finish();
 
         const std::int64_t callSpeaker = c.merged ? 3 : 8;
