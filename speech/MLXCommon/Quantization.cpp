@@ -1,6 +1,8 @@
 #include "MLXCommon/Quantization.h"
 
-#include <cassert>
+#include <ATen/Parallel.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +20,6 @@ namespace {
 void checkBits(int bits) {
     if (!isSupportedQuantizationBits(bits)) programmingError("unsupported bit width");
 }
-
-// Rows of dequantized weights processed per step of quantizedMatmul: large
-// enough for an efficient matrix product, small enough to stay in cache.
-constexpr std::int64_t rowBlock = 256;
 
 }  // namespace
 
@@ -121,22 +119,121 @@ at::Tensor dequantize(const at::Tensor& packed, const at::Tensor& scales, const 
     return result.reshape({rows, groups * groupSize});
 }
 
+namespace {
+
+// Unpacks and dequantizes one packed row into `out` (columns floats).
+void dequantizeRow(const std::uint8_t* row, const float* scales, const float* biases,
+                   std::int64_t columns, int groupSize, int bits, float* out) {
+    const std::uint32_t mask = (1u << bits) - 1;
+    for (std::int64_t start = 0, g = 0; start < columns; start += groupSize, ++g) {
+        const float scale = scales[g];
+        const float bias = biases[g];
+        const std::int64_t end = start + groupSize;
+        if (bits == 8) {
+            for (std::int64_t c = start; c < end; ++c) out[c] = row[c] * scale + bias;
+        } else if (bits == 4) {
+            for (std::int64_t c = start; c < end; c += 2) {
+                const std::uint8_t byte = row[c / 2];
+                out[c] = (byte & 0xF) * scale + bias;
+                out[c + 1] = (byte >> 4) * scale + bias;
+            }
+        } else {
+            for (std::int64_t c = start; c < end; ++c) {
+                const std::int64_t bit = c * bits;
+                const std::int64_t at = bit / 8;
+                const int shift = static_cast<int>(bit % 8);
+                std::uint32_t word = row[at];
+                if (shift + bits > 8) word |= static_cast<std::uint32_t>(row[at + 1]) << 8;
+                out[c] = static_cast<float>((word >> shift) & mask) * scale + bias;
+            }
+        }
+    }
+}
+
+// Eight independent sums let the compiler use vector registers without
+// reordering a single floating-point sum.
+float dot(const float* a, const float* b, std::int64_t n) {
+    float lanes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (int j = 0; j < 8; ++j) lanes[j] += a[i + j] * b[i + j];
+    }
+    float sum = 0;
+    for (int j = 0; j < 8; ++j) sum += lanes[j];
+    for (; i < n; ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+// Queries up to this many rows are multiplied row by row against each
+// dequantized weight row (memory-bound decoding); more go through a matrix
+// product per block of weight rows.
+constexpr std::int64_t rowByRowLimit = 4;
+constexpr std::int64_t weightBlock = 64;
+
+}  // namespace
+
 at::Tensor quantizedMatmul(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
                            const at::Tensor& biases, int groupSize, int bits) {
+    checkBits(bits);
     const std::int64_t rows = packed.size(0);
-    at::Tensor input = x.to(at::kFloat);
-    if (rows <= rowBlock) {
-        return at::matmul(input, dequantize(packed, scales, biases, groupSize, bits).t());
+    const std::int64_t columns = packed.size(1) * 32 / bits;
+    if (groupSize <= 0 || columns % groupSize != 0 || x.size(-1) != columns ||
+        scales.size(0) != rows || scales.size(1) != columns / groupSize) {
+        programmingError("quantized product of mismatched shapes");
     }
-    std::vector<at::Tensor> parts;
-    for (std::int64_t start = 0; start < rows; start += rowBlock) {
-        std::int64_t length = std::min(rowBlock, rows - start);
-        at::Tensor block =
-            dequantize(packed.narrow(0, start, length), scales.narrow(0, start, length),
-                       biases.narrow(0, start, length), groupSize, bits);
-        parts.push_back(at::matmul(input, block.t()));
+    std::vector<std::int64_t> outputShape = x.sizes().vec();
+    outputShape.back() = rows;
+    const at::Tensor input = x.to(at::kFloat).reshape({-1, columns}).contiguous();
+    const std::int64_t queries = input.size(0);
+    const at::Tensor weight = packed.contiguous();
+    const at::Tensor scale = scales.to(at::kFloat).contiguous();
+    const at::Tensor offset = biases.to(at::kFloat).contiguous();
+    const auto* words = reinterpret_cast<const std::uint8_t*>(weight.data_ptr<std::int32_t>());
+    const std::int64_t rowBytes = weight.size(1) * 4;
+    const std::int64_t groups = columns / groupSize;
+    const float* scalePtr = scale.data_ptr<float>();
+    const float* offsetPtr = offset.data_ptr<float>();
+
+    if (queries <= rowByRowLimit) {
+        at::Tensor output = at::empty({queries, rows}, at::kFloat);
+        const float* in = input.data_ptr<float>();
+        float* out = output.data_ptr<float>();
+        // Tasks of at least a quarter of a million weights: smaller ones cost
+        // more in hand-over than they save.
+        const std::int64_t grain = std::max<std::int64_t>(16, (1 << 18) / columns);
+        at::parallel_for(0, rows, grain, [&](std::int64_t begin, std::int64_t end) {
+            std::vector<float> buffer(static_cast<std::size_t>(columns));
+            for (std::int64_t r = begin; r < end; ++r) {
+                dequantizeRow(words + r * rowBytes, scalePtr + r * groups, offsetPtr + r * groups,
+                              columns, groupSize, bits, buffer.data());
+                for (std::int64_t q = 0; q < queries; ++q) {
+                    out[q * rows + r] = dot(in + q * columns, buffer.data(), columns);
+                }
+            }
+        });
+        return output.reshape(outputShape);
     }
-    return at::cat(parts, -1);
+
+    // outputT [rows, queries]: each block of weight rows fills its own rows.
+    at::Tensor outputT = at::empty({rows, queries}, at::kFloat);
+    const at::Tensor inputT = input.t();
+    const std::int64_t blocks = (rows + weightBlock - 1) / weightBlock;
+    at::parallel_for(0, blocks, 1, [&](std::int64_t begin, std::int64_t end) {
+        at::Tensor buffer = at::empty({weightBlock, columns}, at::kFloat);
+        for (std::int64_t b = begin; b < end; ++b) {
+            const std::int64_t first = b * weightBlock;
+            const std::int64_t count = std::min(weightBlock, rows - first);
+            float* rowsOut = buffer.data_ptr<float>();
+            for (std::int64_t r = 0; r < count; ++r) {
+                dequantizeRow(words + (first + r) * rowBytes, scalePtr + (first + r) * groups,
+                              offsetPtr + (first + r) * groups, columns, groupSize, bits,
+                              rowsOut + r * columns);
+            }
+            at::Tensor slice = outputT.narrow(0, first, count);
+            at::mm_out(slice, buffer.narrow(0, 0, count), inputT);
+        }
+    });
+    return outputT.t().contiguous().reshape(outputShape);
 }
 
 }  // namespace MLXCommon

@@ -36,7 +36,7 @@ at::Tensor dequantize(const at::Tensor& packed, const at::Tensor& scales, const 
 
 // x [..., columns] times the dequantized [rows, columns] matrix transposed:
 // [..., rows]. The weight stays packed; rows are dequantized a block at a
-// time, so no full float copy of the matrix is ever made.
+// time into a small buffer, so no float copy of the matrix is ever made.
 at::Tensor quantizedMatmul(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
                            const at::Tensor& biases, int groupSize, int bits);
 

@@ -10,6 +10,7 @@ namespace MLXCommon {
 namespace {
 
 using testing::allClose;
+using testing::allCloseRelative;
 
 // The packing written out the slow way: value c of a row occupies bits
 // c*bits ... c*bits + bits - 1 of the row's little-endian byte stream.
@@ -68,7 +69,7 @@ TEST(Quantization, MatmulEqualsDequantizeThenMultiply) {
             at::Tensor reference =
                 at::matmul(x, dequantize(q.weight, q.scales, q.biases, 64, bits).t());
             at::Tensor result = quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits);
-            EXPECT_TRUE(allClose(result, reference, 1e-4));
+            EXPECT_TRUE(allCloseRelative(result, reference, 1e-5));
         }
     }
 }
@@ -82,7 +83,7 @@ TEST(QuantizedLayers, LinearAndEmbeddingMatchTheirFloatForms) {
         {{"weight", q.weight}, {"scales", q.scales}, {"biases", q.biases}, {"bias", bias}});
     at::Tensor x = at::randn({5, 128});
     at::Tensor floatWeight = dequantize(q.weight, q.scales, q.biases, 64, 4);
-    EXPECT_TRUE(allClose(linear(x), at::matmul(x, floatWeight.t()) + bias, 1e-5));
+    EXPECT_TRUE(allCloseRelative(linear(x), at::matmul(x, floatWeight.t()) + bias, 1e-5));
 
     PreQuantizedEmbedding embedding(1000, 256, 64, 8);
     EXPECT_EQ(embedding.weight().sizes(), (std::vector<std::int64_t>{1000, 64}));
@@ -109,7 +110,7 @@ TEST(QuantizedLayers, LinearAndEmbeddingMatchTheirFloatForms) {
     at::Tensor hidden = at::randn({1, 1, 256});
     at::Tensor logits = embedding.asLinear(hidden);
     EXPECT_EQ(logits.sizes(), (std::vector<std::int64_t>{1, 1, 1000}));
-    EXPECT_TRUE(allClose(logits, at::matmul(hidden, floatTable.t()), 1e-4));
+    EXPECT_TRUE(allCloseRelative(logits, at::matmul(hidden, floatTable.t()), 1e-5));
 }
 
 TEST(QuantizedLayers, BitWidthChoosesThePlainOrQuantizedLayer) {

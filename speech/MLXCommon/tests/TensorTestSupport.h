@@ -42,4 +42,21 @@ inline ::testing::AssertionResult allClose(const at::Tensor& actual, const at::T
     return ::testing::AssertionSuccess();
 }
 
+// |actual - expected| <= tolerance * (1 + max |expected|): sums taken in
+// another order differ by rounding that grows with the size of their terms.
+inline ::testing::AssertionResult allCloseRelative(const at::Tensor& actual,
+                                                   const at::Tensor& expected, double tolerance) {
+    if (actual.sizes() != expected.sizes()) {
+        return ::testing::AssertionFailure()
+               << "shape " << actual.sizes() << " vs " << expected.sizes();
+    }
+    at::Tensor a = actual.to(at::kDouble);
+    at::Tensor e = expected.to(at::kDouble);
+    double worst = (a - e).abs().max().item<double>() / (1 + e.abs().max().item<double>());
+    if (worst > tolerance) {
+        return ::testing::AssertionFailure() << "largest relative difference " << worst;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace MLXCommon::testing
