@@ -102,7 +102,7 @@ TEST(SafeTensors, RejectsDamagedFiles) {
 
 TEST(SafeTensors, MisalignedDataIsCopied) {
     TemporaryFolder folder;
-    // A 55-byte header puts the data at offset 63, not a multiple of 4.
+    // A 54-byte header puts the data at offset 62, not a multiple of 4.
     float values[2] = {1.5f, -2.0f};
     std::string data(reinterpret_cast<const char*>(values), sizeof values);
     writeRaw(folder / "odd.safetensors",
