@@ -78,9 +78,13 @@ inline double frameRMS(const std::vector<float>& frame) {
     return std::sqrt(sum / double(frame.size()));
 }
 
-// Speech is any 20 ms frame above a small energy; events at frame edges.
+// Speech is any 20 ms frame above a small energy; events at frame edges. The
+// end of speech is reported after `hangFrames` further silent frames (a real
+// detector's hang-over), so a segment can carry its full end padding.
 class EnergyVAD final : public OrvoPipeline::VoiceActivityDetector {
   public:
+    explicit EnergyVAD(int hangFrames = 0) : hangFrames_(hangFrames) {}
+
     std::vector<OrvoPipeline::VADEvent> process(std::span<const float> samples) override {
         std::vector<OrvoPipeline::VADEvent> events;
         for (float x : samples) {
@@ -88,12 +92,20 @@ class EnergyVAD final : public OrvoPipeline::VoiceActivityDetector {
             if (frame_.size() < 320) continue;
             const double t = double(frames_) * 0.02;
             const bool speech = frameRMS(frame_) > 0.01;
-            if (speech && !open_) {
-                open_ = t;
-                events.push_back(OrvoPipeline::VADEvent::speechStarted(t));
-            } else if (!speech && open_) {
-                events.push_back(OrvoPipeline::VADEvent::speechEnded({*open_, t}));
-                open_.reset();
+            if (speech) {
+                silentSince_.reset();
+                if (!open_) {
+                    open_ = t;
+                    events.push_back(OrvoPipeline::VADEvent::speechStarted(t));
+                }
+            } else if (open_) {
+                if (!silentSince_) silentSince_ = frames_;
+                if (frames_ - *silentSince_ >= hangFrames_) {
+                    events.push_back(OrvoPipeline::VADEvent::speechEnded(
+                        {*open_, double(*silentSince_) * 0.02}));
+                    open_.reset();
+                    silentSince_.reset();
+                }
             }
             ++frames_;
             frame_.clear();
@@ -102,15 +114,18 @@ class EnergyVAD final : public OrvoPipeline::VoiceActivityDetector {
     }
     std::vector<OrvoPipeline::VADEvent> flush() override {
         if (!open_) return {};
-        auto end = OrvoPipeline::VADEvent::speechEnded({*open_, double(frames_) * 0.02});
+        const OrvoDomain::TimeSpan span{*open_, double(silentSince_.value_or(frames_)) * 0.02};
         open_.reset();
-        return {end};
+        silentSince_.reset();
+        return {OrvoPipeline::VADEvent::speechEnded(span)};
     }
 
   private:
+    int hangFrames_;
     std::vector<float> frame_;
     std::int64_t frames_ = 0;
     std::optional<double> open_;
+    std::optional<std::int64_t> silentSince_;
 };
 
 // Names the track and span it was given ("others 0.60-1.70"), optionally
@@ -122,11 +137,19 @@ class NamingTranscriber final : public OrvoPipeline::Transcriber {
     std::string transcribe(const OrvoDomain::AudioSegment& segment,
                            const OrvoPipeline::TranscriptionContext& context,
                            std::stop_token) override {
+        if (hold.valid()) {
+            ++waiting;
+            const bool released =
+                hold.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            --waiting;
+            if (!released) throw std::runtime_error("the test never let the transcriber go");
+        }
         std::lock_guard lock(mutex);
         segments.push_back(segment);
         contexts.push_back(context);
         if (failOnCall && segments.size() == *failOnCall) throw StageFailure("recogniser failed");
         if (blankOnCall && segments.size() == *blankOnCall) return " \n\t ";
+        if (blankWhen && blankWhen(segment)) return "";
         return fmt::format("  {} {:.2f}-{:.2f}\n", OrvoDomain::rawValue(segment.track),
                            segment.span.start, segment.span.end);
     }
@@ -139,6 +162,10 @@ class NamingTranscriber final : public OrvoPipeline::Transcriber {
 
     std::optional<std::size_t> failOnCall;
     std::optional<std::size_t> blankOnCall;
+    std::function<bool(const OrvoDomain::AudioSegment&)> blankWhen;
+    // Every call waits for this first, when set.
+    std::shared_future<void> hold;
+    std::atomic<int> waiting{0};
     std::atomic<int> released{0};
     mutable std::mutex mutex;
     std::vector<OrvoDomain::AudioSegment> segments;
@@ -169,6 +196,8 @@ class LoudnessDiarizer final : public OrvoPipeline::Diarizer {
         ++pushes;
         pushed.push_back(samples.size());
         if (failPushOn && pushes == *failPushOn) throw StageFailure(name_ + " push failed");
+        // Only the last push of a track is shorter than the push size.
+        if (failShortPush && samples.size() < 8000) throw StageFailure(name_ + " last push failed");
         for (float x : samples) {
             frame_.push_back(x);
             if (frame_.size() < 320) continue;
@@ -198,6 +227,7 @@ class LoudnessDiarizer final : public OrvoPipeline::Diarizer {
     }
 
     std::optional<int> failPushOn;
+    bool failShortPush = false;
     bool failFinish = false;
     int pushes = 0;
     std::vector<std::size_t> pushed;
