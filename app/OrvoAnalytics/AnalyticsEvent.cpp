@@ -2,9 +2,6 @@
 
 #include "Text/Text.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <array>
 #include <cmath>
 #include <limits>
@@ -50,34 +47,6 @@ struct PropertyBuilder {
         if (value) add(key, *value);
     }
 };
-
-// Whitespace that a template name is trimmed of: Unicode space separators
-// and the horizontal tab, but no line breaks.
-bool isTrimmedSpace(UChar32 c) {
-    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
-}
-
-std::string_view trimSpaces(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !isTrimmedSpace(c)) break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, 0, previous, c);
-        if (c < 0 || !isTrimmedSpace(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
 
 }  // namespace
 
@@ -177,7 +146,8 @@ std::optional<Event::OnboardingStep> Event::onboardingStep(std::int64_t number) 
 
 Event::Template Event::templateKind(std::optional<std::string_view> templateName) {
     if (!templateName) return Template::custom;
-    const std::string folded = platform::text::lowercased(trimSpaces(*templateName));
+    const std::string folded =
+        platform::text::lowercased(platform::text::trimmedHorizontalSpace(*templateName));
     static constexpr std::pair<std::string_view, Template> names[] = {
         {"requirement workshop", Template::requirementWorkshop},
         {"requirement-workshop", Template::requirementWorkshop},

@@ -124,4 +124,39 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+template <class Predicate>
+std::string_view trimmed(std::string_view text, Predicate isTrimmed) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !isTrimmed(c)) break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, begin, previous, c);
+        if (c < 0 || !isTrimmed(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+}  // namespace
+
+std::string_view trimmedHorizontalSpace(std::string_view utf8) {
+    return trimmed(utf8, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
+}
+
+std::string_view trimmedWhiteSpace(std::string_view utf8) {
+    return trimmed(utf8, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+}
+
 }  // namespace platform::text

@@ -38,4 +38,13 @@ bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_vi
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
+// The text without its leading and trailing horizontal space: Unicode space
+// separators (general category Zs) and the tab; line breaks stay. Trimming
+// stops at bytes that are not well-formed UTF-8. The result views `utf8`.
+std::string_view trimmedHorizontalSpace(std::string_view utf8);
+
+// The same for all Unicode white space (the White_Space property), line
+// breaks included.
+std::string_view trimmedWhiteSpace(std::string_view utf8);
+
 }  // namespace platform::text

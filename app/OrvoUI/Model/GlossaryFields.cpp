@@ -13,8 +13,8 @@ namespace OrvoUI::Model::GlossaryImport {
 namespace {
 
 using detail::split;
-using detail::trimWhiteSpace;
-using detail::trimWhiteSpaceAndLineEnds;
+using platform::text::trimmedHorizontalSpace;
+using platform::text::trimmedWhiteSpace;
 
 const std::unordered_map<std::string, std::string>& names() {
     static const std::unordered_map<std::string, std::string> table = {
@@ -61,7 +61,7 @@ std::vector<std::string> unique(const std::vector<std::string>& items) {
 }  // namespace
 
 std::optional<std::string> problem(std::string_view term) {
-    const std::string_view trimmed = trimWhiteSpaceAndLineEnds(term);
+    const std::string_view trimmed = trimmedWhiteSpace(term);
     if (trimmed.empty()) return std::string("No term");
     if (trimmed.size() > maximumTermCharacters &&
         platform::text::graphemeCount(trimmed) > maximumTermCharacters)
@@ -73,7 +73,7 @@ std::string normalisedAliases(std::string_view aliases) {
     std::vector<std::string> kept;
     std::unordered_set<std::string> seen;
     for (std::string_view piece : split(aliases, {",", ";", "|", "\n"})) {
-        const std::string_view alias = trimWhiteSpaceAndLineEnds(piece);
+        const std::string_view alias = trimmedWhiteSpace(piece);
         if (alias.empty()) continue;
         if (seen.insert(platform::text::lowercased(alias)).second) kept.emplace_back(alias);
     }
@@ -83,21 +83,22 @@ std::string normalisedAliases(std::string_view aliases) {
 std::vector<std::string> aliasList(std::string_view aliases) {
     const std::string canonical = normalisedAliases(aliases);
     std::vector<std::string> out;
-    for (std::string_view piece : split(canonical, {","})) out.emplace_back(trimWhiteSpace(piece));
+    for (std::string_view piece : split(canonical, {","}))
+        out.emplace_back(trimmedHorizontalSpace(piece));
     return out;
 }
 
 std::vector<std::string> languages(std::string_view text) {
     // A name of several words ("tiếng việt") as the whole text.
     const std::string whole =
-        platform::text::nfc(platform::text::lowercased(trimWhiteSpaceAndLineEnds(text)));
+        platform::text::nfc(platform::text::lowercased(trimmedWhiteSpace(text)));
     if (whole.find(' ') != std::string::npos) {
         const auto named = names().find(whole);
         if (named != names().end()) return {named->second};
     }
     std::vector<std::string> codes;
     for (std::string_view piece : split(text, {",", ";", "|", "/", "&", "+", " ", "\n"})) {
-        const std::string word = platform::text::lowercased(trimWhiteSpace(piece));
+        const std::string word = platform::text::lowercased(trimmedHorizontalSpace(piece));
         if (word.empty()) continue;
         if (auto code = languageCode(word)) codes.push_back(std::move(*code));
     }

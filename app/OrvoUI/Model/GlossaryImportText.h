@@ -14,11 +14,6 @@ namespace OrvoUI::Model::GlossaryImport::detail {
 // one character), NEL, LS or PS.
 bool isLineEnd(std::string_view character);
 
-// Trims code points at both ends: `white space` is the space separators and
-// the tab; `white space and line ends` adds U+000A to U+000D, NEL, LS and PS.
-std::string_view trimWhiteSpace(std::string_view text);
-std::string_view trimWhiteSpaceAndLineEnds(std::string_view text);
-
 // Splits at characters equal to one of `separators` (each one character),
 // dropping empty pieces.
 std::vector<std::string_view> split(std::string_view text,

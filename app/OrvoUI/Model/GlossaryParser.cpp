@@ -13,8 +13,8 @@
 namespace OrvoUI::Model::GlossaryImport {
 namespace {
 
-using detail::trimWhiteSpace;
-using detail::trimWhiteSpaceAndLineEnds;
+using platform::text::trimmedHorizontalSpace;
+using platform::text::trimmedWhiteSpace;
 using Json = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 6> termNames = {"term",   "word", "name",
@@ -64,7 +64,7 @@ const Json* valueOf(const std::vector<std::pair<std::string, const Json*>>& keys
 
 // Of several keys of one set holding text, the first with more than white space.
 bool isText(const Json& v) {
-    return v.is_string() && !trimWhiteSpaceAndLineEnds(v.get_ref<const std::string&>()).empty();
+    return v.is_string() && !trimmedWhiteSpace(v.get_ref<const std::string&>()).empty();
 }
 
 bool isStringArray(const Json& v) {
@@ -78,7 +78,7 @@ std::string stringOf(const Json* v) {
 
 void readItem(const Json& item, std::int64_t position, Parsed& parsed) {
     if (item.is_string()) {
-        const std::string term(trimWhiteSpaceAndLineEnds(item.get<std::string>()));
+        const std::string term(trimmedWhiteSpace(item.get<std::string>()));
         if (auto message = problem(term)) {
             parsed.skipped.push_back({position, std::move(*message)});
         } else {
@@ -91,12 +91,12 @@ void readItem(const Json& item, std::int64_t position, Parsed& parsed) {
         return;
     }
     const auto keys = lowerCasedKeys(item);
-    const std::string term(trimWhiteSpaceAndLineEnds(stringOf(valueOf(keys, termNames, isText))));
+    const std::string term(trimmedWhiteSpace(stringOf(valueOf(keys, termNames, isText))));
     if (auto message = problem(term)) {
         parsed.skipped.push_back({position, std::move(*message)});
         return;
     }
-    std::string aliases(trimWhiteSpaceAndLineEnds(stringOf(valueOf(keys, aliasNames, isText))));
+    std::string aliases(trimmedWhiteSpace(stringOf(valueOf(keys, aliasNames, isText))));
     if (aliases.empty()) {
         if (const Json* list = valueOf(keys, aliasNames, isStringArray)) {
             std::vector<std::string> pieces;
@@ -105,7 +105,7 @@ void readItem(const Json& item, std::int64_t position, Parsed& parsed) {
         }
     }
     std::vector<std::string> codes =
-        languages(trimWhiteSpaceAndLineEnds(stringOf(valueOf(keys, languageNames, isText))));
+        languages(trimmedWhiteSpace(stringOf(valueOf(keys, languageNames, isText))));
     if (codes.empty()) {
         if (const Json* list = valueOf(keys, languageNames, isStringArray)) {
             for (const Json& e : *list) {
@@ -117,7 +117,7 @@ void readItem(const Json& item, std::int64_t position, Parsed& parsed) {
         }
     }
     const std::string definition(
-        trimWhiteSpaceAndLineEnds(stringOf(valueOf(keys, definitionNames, isText))));
+        trimmedWhiteSpace(stringOf(valueOf(keys, definitionNames, isText))));
     parsed.rows.push_back(
         {term, normalisedAliases(aliases), definition, std::move(codes), position});
 }
@@ -182,7 +182,7 @@ Parsed parseTable(std::string_view text, std::string_view delimiter, Format form
 
     std::vector<std::string> header;
     for (const std::string& cell : all.front().fields)
-        header.push_back(platform::text::lowercased(trimWhiteSpace(cell)));
+        header.push_back(platform::text::lowercased(trimmedHorizontalSpace(cell)));
     const auto named = [&](const std::string& cell) {
         return inSet(termNames, cell) || inSet(aliasNames, cell) || inSet(definitionNames, cell) ||
                inSet(languageNames, cell);
@@ -208,11 +208,11 @@ Parsed parseTable(std::string_view text, std::string_view delimiter, Format form
     for (std::size_t r = hasHeader ? 1 : 0; r < all.size(); ++r) {
         const Record& record = all[r];
         if (std::all_of(record.fields.begin(), record.fields.end(),
-                        [](const std::string& f) { return trimWhiteSpace(f).empty(); }))
+                        [](const std::string& f) { return trimmedHorizontalSpace(f).empty(); }))
             continue;
         const auto cell = [&](std::optional<std::size_t> column) -> std::string_view {
             if (!column || *column >= record.fields.size()) return {};
-            return trimWhiteSpaceAndLineEnds(record.fields[*column]);
+            return trimmedWhiteSpace(record.fields[*column]);
         };
         const std::string term(cell(columns.term));
         if (auto message = problem(term)) {
@@ -231,9 +231,9 @@ Parsed parseList(std::string_view text) {
     std::int64_t number = 0;
     for (std::string_view line : detail::lines(text)) {
         ++number;
-        const std::string_view trimmed = trimWhiteSpace(line);
+        const std::string_view trimmed = trimmedHorizontalSpace(line);
         if (trimmed.empty() || trimmed.starts_with("#")) continue;
-        const std::string term(trimWhiteSpaceAndLineEnds(trimmed));
+        const std::string term(trimmedWhiteSpace(trimmed));
         if (auto message = problem(term)) {
             parsed.skipped.push_back({number, std::move(*message)});
         } else {
@@ -252,7 +252,7 @@ Parsed parse(std::string_view input, std::optional<std::string_view> fileExtensi
     std::string owned = validUtf8(input);
     std::string_view text = owned;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    const std::string_view trimmed = trimWhiteSpaceAndLineEnds(text);
+    const std::string_view trimmed = trimmedWhiteSpace(text);
     const std::string ext =
         fileExtension ? platform::text::lowercased(*fileExtension) : std::string();
 

@@ -4,55 +4,18 @@
 
 #include "Text/Text.h"
 
-#include <unicode/utf8.h>
-
 namespace OrvoUI::Model::GlossaryImport {
 namespace detail {
 namespace {
 
-bool isSpaceOrTab(char32_t c) {
-    return c == U'\t' || unicode::isSpaceSeparator(c);
-}
-
 bool isLineEndScalar(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-template <class Predicate>
-std::string_view trim(std::string_view text, Predicate trimmed) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT_OR_FFFD(s, next, length, c);
-        if (!trimmed(static_cast<char32_t>(c))) break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV_OR_FFFD(s, begin, previous, c);
-        if (!trimmed(static_cast<char32_t>(c))) break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
 }  // namespace
 
 bool isLineEnd(std::string_view character) {
     return isLineEndScalar(unicode::firstScalar(character));
-}
-
-std::string_view trimWhiteSpace(std::string_view text) {
-    return trim(text, isSpaceOrTab);
-}
-
-std::string_view trimWhiteSpaceAndLineEnds(std::string_view text) {
-    return trim(text, [](char32_t c) { return isSpaceOrTab(c) || isLineEndScalar(c); });
 }
 
 std::vector<std::string_view> split(std::string_view text,

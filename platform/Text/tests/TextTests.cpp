@@ -53,3 +53,34 @@ TEST(Text, Utf8Validation) {
     EXPECT_FALSE(isValidUtf8("\xC3"));
     EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // a UTF-16 surrogate
 }
+
+TEST(Text, TrimmingHorizontalAndAllWhiteSpace) {
+    struct Case {
+        std::string text;
+        std::string horizontal;
+        std::string white;
+    };
+    const std::vector<Case> cases = {
+        {"", "", ""},
+        {"   ", "", ""},
+        {"  a b  ", "a b", "a b"},
+        // tab, no-break space, ideographic space
+        {"\t\xC2\xA0x\xE3\x80\x80", "x", "x"},
+        // line breaks are not horizontal space
+        {"\n x \r\n", "\n x \r\n", "x"},
+        // line and paragraph separators
+        {" \xE2\x80\xA8x\xE2\x80\xA9 ", "\xE2\x80\xA8x\xE2\x80\xA9", "x"},
+        // the zero-width space is a format character, not space
+        {"\xE2\x80\x8Bx ", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},
+        // a cut sequence and stray continuation bytes stop the trimming on both ends
+        {" \xC3 ", "\xC3", "\xC3"},
+        {" \x80\xA0 ", "\x80\xA0", "\x80\xA0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trimmedHorizontalSpace(c.text), c.horizontal) << c.text;
+        EXPECT_EQ(trimmedWhiteSpace(c.text), c.white) << c.text;
+    }
+    // The result is a view into the text, not a copy.
+    const std::string text = " kept ";
+    EXPECT_EQ(trimmedWhiteSpace(text).data(), text.data() + 1);
+}
