@@ -1,6 +1,7 @@
 #include "AudioCommon/SystemAudioTapError.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace AudioCommon {
 
@@ -14,6 +15,11 @@ std::string decimal(double value) {
     std::string text(buffer, result.ptr);
     if (text.find_first_of(".ein") == std::string::npos) text += ".0";
     return text;
+}
+
+// "<action> failed (<status>)."
+std::string failedWithStatus(std::string_view action, std::int32_t status) {
+    return std::string(action) + " failed (" + SystemAudioTapError::describeStatus(status) + ").";
 }
 
 }  // namespace
@@ -39,29 +45,27 @@ SystemAudioTapError SystemAudioTapError::processTranslationFailed(std::int32_t p
 
 SystemAudioTapError SystemAudioTapError::tapCreationFailed(std::int32_t status) {
     return {Kind::tapCreationFailed, status,
-            "Creating the system audio capture failed (" + describeStatus(status) +
-                "). System audio capture requires a running PulseAudio or PipeWire sound server."};
+            failedWithStatus("Creating the system audio capture", status) +
+                " System audio capture requires a running PulseAudio or PipeWire sound server."};
 }
 
 SystemAudioTapError SystemAudioTapError::formatReadFailed(std::int32_t status) {
     return {Kind::formatReadFailed, status,
-            "Reading the tap stream format failed (" + describeStatus(status) + ")."};
+            failedWithStatus("Reading the tap stream format", status)};
 }
 
 SystemAudioTapError SystemAudioTapError::aggregateCreationFailed(std::int32_t status) {
     return {Kind::aggregateCreationFailed, status,
-            "Creating the private aggregate device for the tap failed (" + describeStatus(status) +
-                ")."};
+            failedWithStatus("Creating the private aggregate device for the tap", status)};
 }
 
 SystemAudioTapError SystemAudioTapError::ioProcCreationFailed(std::int32_t status) {
     return {Kind::ioProcCreationFailed, status,
-            "Creating the aggregate device IO proc failed (" + describeStatus(status) + ")."};
+            failedWithStatus("Creating the aggregate device IO proc", status)};
 }
 
 SystemAudioTapError SystemAudioTapError::startFailed(std::int32_t status) {
-    return {Kind::startFailed, status,
-            "Starting the aggregate device failed (" + describeStatus(status) + ")."};
+    return {Kind::startFailed, status, failedWithStatus("Starting the aggregate device", status)};
 }
 
 SystemAudioTapError SystemAudioTapError::resamplerUnavailable(double from, double to) {

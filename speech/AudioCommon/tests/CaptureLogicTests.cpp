@@ -124,6 +124,13 @@ TEST(SystemAudioTap, MixdownsAndStatusTexts) {
               "Reading the tap stream format failed (0).");
     EXPECT_EQ(SystemAudioTapError::startFailed(3).userDescription(),
               "Starting the aggregate device failed (3).");
+    EXPECT_EQ(SystemAudioTapError::tapCreationFailed(-1).userDescription(),
+              "Creating the system audio capture failed (-1). System audio capture requires a "
+              "running PulseAudio or PipeWire sound server.");
+    EXPECT_EQ(SystemAudioTapError::aggregateCreationFailed(0x21737461).userDescription(),
+              "Creating the private aggregate device for the tap failed ('!sta' (561214561)).");
+    EXPECT_EQ(SystemAudioTapError::ioProcCreationFailed(2).userDescription(),
+              "Creating the aggregate device IO proc failed (2).");
     EXPECT_EQ(SystemAudioTapError::resamplerUnavailable(48000, 16000).userDescription(),
               "Cannot create a resampler from 48000.0 Hz to 16000.0 Hz.");
     EXPECT_EQ(SystemAudioTapError::resamplerUnavailable(44100.5, 16000).userDescription(),
