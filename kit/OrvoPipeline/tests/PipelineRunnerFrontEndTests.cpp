@@ -249,3 +249,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiarizerFeeding,
                                          PushCase{"ThreeChunksOf3000", 3000, 0.5, 9000},
                                          PushCase{"EveryChunkWithoutAPushSize", 1000, 0.0, 1000}),
                          [](const auto& info) { return info.param.name; });
+
+namespace {
+
+// Drops the first ten samples of every block and never hands them back.
+class SwallowingDenoiser final : public Denoiser {
+  public:
+    std::vector<float> process(std::span<const float> samples) override {
+        if (samples.size() <= 10) return {};
+        return {samples.begin() + 10, samples.end()};
+    }
+    std::vector<float> flush() override { return {}; }
+};
+
+class GrowingLevel final : public LevelStage {
+  public:
+    std::vector<float> process(std::vector<float> samples) override {
+        samples.push_back(0);
+        return samples;
+    }
+    InputGainSummary levelReport() const override { return {}; }
+};
+
+}  // namespace
+
+// A stage handing back other than it was given would silently cut or shift
+// the track; debug builds stop at once.
+TEST(PipelineRunnerFrontEndDeathTest, AStageBreakingTheSampleContractStopsDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the contract is checked in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [](bool growLevel) {
+        Capture capture;
+        PipelineRunner runner = capture.runner(meTrack, othersTrack);
+        if (growLevel) {
+            runner.makeInputGain = [](Track) { return std::make_shared<GrowingLevel>(); };
+        } else {
+            runner.config.frontEnd = FrontEnd{FrontEnd::DenoiserKind::rnnoise,
+                                              {Track::me},
+                                              FrontEnd::DenoiseTarget::all,
+                                              FrontEnd::EchoCancellerKind::off};
+            runner.frontEndComponents.makeDenoiser = [](Track) {
+                return std::make_shared<SwallowingDenoiser>();
+            };
+        }
+        runner.run();
+    };
+    EXPECT_DEATH(run(false), "front-end stage contract broken");
+    EXPECT_DEATH(run(true), "front-end stage contract broken: a level stage");
+#endif
+}
