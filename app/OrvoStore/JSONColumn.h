@@ -57,16 +57,27 @@ bool hasShape(const nlohmann::json& j) {
 }
 
 // Strict member readers for records: a required member must be present with
-// exactly its type; an optional one may be missing or null. A mismatch
-// throws nlohmann::json::exception, which the decoders turn into "does not
-// decode".
-std::string requiredString(const nlohmann::json& j, const char* key);
-std::optional<std::string> optionalString(const nlohmann::json& j, const char* key);
-std::int64_t requiredInt(const nlohmann::json& j, const char* key);
-std::optional<std::int64_t> optionalInt(const nlohmann::json& j, const char* key);
-double requiredDouble(const nlohmann::json& j, const char* key);
-std::optional<double> optionalDouble(const nlohmann::json& j, const char* key);
-bool requiredBool(const nlohmann::json& j, const char* key);
+// exactly its type (hasShape); an optional one may be missing or null. A
+// mismatch, or a `j` that is not an object, throws nlohmann::json::exception,
+// which the decoders turn into "does not decode".
+[[noreturn]] void memberMismatch(const nlohmann::json& j, const char* key);
+// The member, or null when it is missing or null.
+const nlohmann::json* memberOrNull(const nlohmann::json& j, const char* key);
+
+template <class T>
+T requiredMember(const nlohmann::json& j, const char* key) {
+    const auto* m = memberOrNull(j, key);
+    if (!m || !hasShape<T>(*m)) memberMismatch(j, key);
+    return m->get<T>();
+}
+
+template <class T>
+std::optional<T> optionalMember(const nlohmann::json& j, const char* key) {
+    const auto* m = memberOrNull(j, key);
+    if (!m) return std::nullopt;
+    if (!hasShape<T>(*m)) memberMismatch(j, key);
+    return m->get<T>();
+}
 
 // Throws StoreError::unencodableValue for a non-finite number anywhere in
 // the value.

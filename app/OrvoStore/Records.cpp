@@ -62,10 +62,10 @@ void to_json(nlohmann::ordered_json& j, const CitationRecord& citation) {
 }
 
 void from_json(const nlohmann::json& j, CitationRecord& citation) {
-    citation.lineID = json_column::requiredString(j, "lineID");
-    citation.time = json_column::requiredString(j, "time");
-    citation.meetingID = json_column::requiredString(j, "meetingID");
-    citation.label = json_column::optionalString(j, "label");
+    citation.lineID = json_column::requiredMember<std::string>(j, "lineID");
+    citation.time = json_column::requiredMember<std::string>(j, "time");
+    citation.meetingID = json_column::requiredMember<std::string>(j, "meetingID");
+    citation.label = json_column::optionalMember<std::string>(j, "label");
 }
 
 }  // namespace OrvoStore

@@ -6,17 +6,6 @@ namespace OrvoStore {
 
 using namespace json_column;
 
-namespace {
-
-template <class T>
-std::vector<T> requiredList(const nlohmann::json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key) || !hasShape<std::vector<T>>(j.at(key)))
-        throw nlohmann::json::other_error::create(501, std::string("bad member ") + key, &j);
-    return j.at(key).get<std::vector<T>>();
-}
-
-}  // namespace
-
 void to_json(nlohmann::ordered_json& j, const SpeakerEditUndo::Line& v) {
     j = {{"id", v.id}, {"key", v.key}};
     if (v.uid) j["uid"] = *v.uid;
@@ -50,34 +39,34 @@ void to_json(nlohmann::ordered_json& j, const SpeakerEditUndo& v) {
 }
 
 void from_json(const nlohmann::json& j, SpeakerEditUndo::Line& v) {
-    v.id = requiredString(j, "id");
-    v.key = requiredString(j, "key");
-    v.uid = optionalInt(j, "uid");
+    v.id = requiredMember<std::string>(j, "id");
+    v.key = requiredMember<std::string>(j, "key");
+    v.uid = optionalMember<std::int64_t>(j, "uid");
 }
 
 void from_json(const nlohmann::json& j, SpeakerEditUndo::Speaker& v) {
-    v.key = requiredString(j, "key");
-    v.personID = optionalString(j, "personID");
-    v.name = optionalString(j, "name");
+    v.key = requiredMember<std::string>(j, "key");
+    v.personID = optionalMember<std::string>(j, "personID");
+    v.name = optionalMember<std::string>(j, "name");
 }
 
 void from_json(const nlohmann::json& j, SpeakerEditUndo::RosterRow& v) {
-    v.uid = requiredInt(j, "uid");
-    v.key = requiredString(j, "key");
-    v.isMe = requiredBool(j, "isMe");
-    v.meEvidence = optionalString(j, "meEvidence");
-    v.micSeconds = requiredDouble(j, "micSeconds");
-    v.systemSeconds = requiredDouble(j, "systemSeconds");
-    v.firstSeen = requiredDouble(j, "firstSeen");
-    v.isBackground = requiredBool(j, "isBackground");
+    v.uid = requiredMember<std::int64_t>(j, "uid");
+    v.key = requiredMember<std::string>(j, "key");
+    v.isMe = requiredMember<bool>(j, "isMe");
+    v.meEvidence = optionalMember<std::string>(j, "meEvidence");
+    v.micSeconds = requiredMember<double>(j, "micSeconds");
+    v.systemSeconds = requiredMember<double>(j, "systemSeconds");
+    v.firstSeen = requiredMember<double>(j, "firstSeen");
+    v.isBackground = requiredMember<bool>(j, "isBackground");
 }
 
 void from_json(const nlohmann::json& j, SpeakerEditUndo& v) {
-    v.lines = requiredList<SpeakerEditUndo::Line>(j, "lines");
-    v.speakers = requiredList<SpeakerEditUndo::Speaker>(j, "speakers");
-    v.roster = requiredList<SpeakerEditUndo::RosterRow>(j, "roster");
-    v.participants = requiredList<std::string>(j, "participants");
-    v.speakersChangedAt = optionalDouble(j, "speakersChangedAt");
+    v.lines = requiredMember<std::vector<SpeakerEditUndo::Line>>(j, "lines");
+    v.speakers = requiredMember<std::vector<SpeakerEditUndo::Speaker>>(j, "speakers");
+    v.roster = requiredMember<std::vector<SpeakerEditUndo::RosterRow>>(j, "roster");
+    v.participants = requiredMember<std::vector<std::string>>(j, "participants");
+    v.speakersChangedAt = optionalMember<double>(j, "speakersChangedAt");
 }
 
 }  // namespace OrvoStore
