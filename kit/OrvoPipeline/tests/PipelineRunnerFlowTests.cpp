@@ -7,14 +7,10 @@
 #include "OrvoAudio/AudioFileDecoder.h"
 #include "OrvoAudio/FileAudioSource.h"
 
+#include "LockstepRun.h"
 #include "RunnerFakes.h"
-#include "ThreadsBlocked.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
 
 using namespace OrvoPipeline;
 using namespace orvo_test;
@@ -23,22 +19,8 @@ using OrvoAudio::Pacing;
 using OrvoAudio::TestClock;
 using OrvoDomain::SpeakerLabel;
 using OrvoDomain::TranscriptLine;
-namespace fs = std::filesystem;
 
 namespace {
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "orvo-runner-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
 
 struct Rig {
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
@@ -61,23 +43,6 @@ struct Rig {
         return std::make_shared<FileAudioSource>(std::move(samples), track, pacing, chunk, clock);
     }
 };
-
-// Runs on a thread of its own, advancing the clock to offset + n x step and
-// letting every thread of the run come to rest after each step, so that what
-// one step sets off is complete before the next begins.
-PipelineRunner::Result drive(const PipelineRunner& runner, TestClock& clock, double step,
-                             double offset) {
-    auto future = std::async(std::launch::async, [&] { return runner.run(); });
-    for (int n = 1; n <= 5000; ++n) {
-        if (!otherThreadsBlocked()) failHard("the run never came to rest");
-        if (future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            return future.get();
-        }
-        if (clock.sleeperCount() == 0) failHard("every thread of the run waits on another");
-        clock.advanceTo(n * step + offset);
-    }
-    failHard("the run did not end");
-}
 
 std::vector<std::string> ids(const std::vector<TranscriptLine>& lines) {
     std::vector<std::string> out;

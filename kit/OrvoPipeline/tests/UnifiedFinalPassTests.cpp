@@ -351,9 +351,10 @@ TEST(UnifiedFinalPass, TheUsersVoiceInTheCallAudioIsOwnVoiceBleed) {
     s.ownSpeech = {{0, 5}};
     s.callLine("H0002", 10, 15);
     s.snapshots[Track::me] = snapshot({span(0, 5, 1)});
-    // The user's id in the call audio without a call line; speaker 4 only
-    // while the user talks, without a line of its own; speaker 3 speaks.
-    s.snapshots[Track::others] = snapshot({span(0.5, 3.5, 1), span(1, 3, 4), span(10, 15, 3)});
+    // The user's id in the call audio without a call line (outside the
+    // user's own speech, so only the decision tells); speaker 4 only while
+    // the user talks, without a line of its own; speaker 3 speaks.
+    s.snapshots[Track::others] = snapshot({span(6, 8, 1), span(1, 3, 4), span(10, 15, 3)});
     const Result result = s.finish();
 
     EXPECT_EQ(result.ownVoiceBleedSpeakers, (std::vector<std::int64_t>{1, 4}));
