@@ -299,15 +299,14 @@ void collectSink(pa_context*, const pa_sink_info* info, int eol, void* userdata)
     if (eol != 0) pa_threaded_mainloop_signal(r->loop, 0);
 }
 
-}  // namespace
-
-std::optional<SinkInfo> PulseContext::sink(const std::string& name) {
-    State::Lock lock(*state_);
-    SinkReply reply{state_->loop, std::nullopt};
-    pa_operation* op =
-        pa_context_get_sink_info_by_name(state_->context, name.c_str(), collectSink, &reply);
+// One sink's description; a sink that does not exist is nothing. `start`
+// begins the query with collectSink filling the reply.
+template <class Start>
+std::optional<SinkInfo> readSink(PulseContext::State& state, Start start) {
+    SinkReply reply{state.loop, std::nullopt};
+    pa_operation* op = start(&reply);
     try {
-        state_->await(op, "cannot read the sink");
+        state.await(op, "cannot read the sink");
     } catch (const PulseError& error) {
         if (error.code() == PA_ERR_NOENTITY) return std::nullopt;
         throw;
@@ -315,18 +314,20 @@ std::optional<SinkInfo> PulseContext::sink(const std::string& name) {
     return reply.info;
 }
 
+}  // namespace
+
+std::optional<SinkInfo> PulseContext::sink(const std::string& name) {
+    State::Lock lock(*state_);
+    return readSink(*state_, [&](SinkReply* reply) {
+        return pa_context_get_sink_info_by_name(state_->context, name.c_str(), collectSink, reply);
+    });
+}
+
 std::optional<SinkInfo> PulseContext::sinkByIndex(std::uint32_t index) {
     State::Lock lock(*state_);
-    SinkReply reply{state_->loop, std::nullopt};
-    pa_operation* op =
-        pa_context_get_sink_info_by_index(state_->context, index, collectSink, &reply);
-    try {
-        state_->await(op, "cannot read the sink");
-    } catch (const PulseError& error) {
-        if (error.code() == PA_ERR_NOENTITY) return std::nullopt;
-        throw;
-    }
-    return reply.info;
+    return readSink(*state_, [&](SinkReply* reply) {
+        return pa_context_get_sink_info_by_index(state_->context, index, collectSink, reply);
+    });
 }
 
 namespace {

@@ -55,6 +55,10 @@ TEST_F(PulseContextTest, QueriesTheServer) {
     EXPECT_EQ(sink->rate, 48000u);
     EXPECT_EQ(sink->monitorSourceName, "call_sink.monitor");
     EXPECT_EQ(context->sink("no_such_sink"), std::nullopt);
+    const auto byIndex = context->sinkByIndex(sink->index);
+    ASSERT_TRUE(byIndex.has_value());
+    EXPECT_EQ(byIndex->name, "call_sink");
+    EXPECT_EQ(context->sinkByIndex(0xFFFFFFF0u), std::nullopt);
     bool monitorListed = false;
     for (const auto& source : context->sources()) {
         if (source.name == "other_sink.monitor") {
