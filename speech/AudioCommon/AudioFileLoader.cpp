@@ -1,6 +1,7 @@
 #include "AudioCommon/AudioFileLoader.h"
 
 #include "AudioCommon/AudioLoadError.h"
+#include "AudioCommon/AudioLog.h"
 #include "Files/Files.h"
 #include "Log/Log.h"
 #include "Media/AudioFileReader.h"
@@ -20,7 +21,8 @@ using platform::media::ResamplerQuality;
 namespace {
 
 const platform::Logger& loaderLog() {
-    static const platform::Logger* logger = new platform::Logger("tamrixaudio", "AudioFileLoader");
+    static const platform::Logger* logger =
+        new platform::Logger(std::string(AudioLog::audioSubsystem), "AudioFileLoader");
     return *logger;
 }
 
