@@ -1,5 +1,7 @@
 #include "OrvoDomain/UnicodeLines.h"
 
+#include "Text/Text.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -33,27 +35,7 @@ void forEachPiece(std::string_view s, Pred split, Piece piece) {
 
 }  // namespace
 
-std::string_view trimmed(std::string_view s) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
-    const auto length = static_cast<int32_t>(s.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, 0, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = previous;
-    }
-    return s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
+std::string_view trimmed(std::string_view s) { return platform::text::trimmedWhiteSpace(s); }
 
 std::vector<std::string_view> splitAtWhitespace(std::string_view s) {
     std::vector<std::string_view> pieces;

@@ -1,5 +1,7 @@
 #include "MLXCommon/Utf8Text.h"
 
+#include "Text/Text.h"
+
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -60,31 +62,8 @@ std::string repaired(std::string_view bytes) {
     return out;
 }
 
-namespace {
-
-bool isHorizontalSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
-}  // namespace
-
 std::string trimmedHorizontalSpace(std::string_view text) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::int32_t begin = 0;
-    std::int32_t end = static_cast<std::int32_t>(text.size());
-    while (begin < end) {
-        std::int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(data, next, end, c);
-        if (!isHorizontalSpace(c)) break;
-        begin = next;
-    }
-    while (end > begin) {
-        std::int32_t previous = end;
-        UChar32 c;
-        U8_PREV(data, begin, previous, c);
-        if (!isHorizontalSpace(c)) break;
-        end = previous;
-    }
-    return std::string(text.substr(begin, end - begin));
+    return std::string(platform::text::trimmedHorizontalSpace(text));
 }
 
 }  // namespace MLXCommon::utf8
