@@ -343,8 +343,8 @@ TEST(HttpClient, BrokenConnectionsAndSilenceAreErrors) {
     });
     server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(
-            8, "application/octet-stream", [](std::size_t, std::size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(250ms);  // the server's pace, not the test's wait
+            12, "application/octet-stream", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(200ms);  // the server's pace, not the test's wait
                 sink.write("s", 1);
                 return true;
             });
@@ -361,10 +361,12 @@ TEST(HttpClient, BrokenConnectionsAndSilenceAreErrors) {
     EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
               HttpError::Kind::timedOut);
 
-    // Two seconds of a live trickle outlast a one-second idle limit.
+    // A live trickle outlasts the idle limit. The gaps stay a tenth of the limit so a
+    // stalled server thread on a loaded machine does not count as silence.
     request.url = server.url("/slow");
+    request.idleTimeout = 2;
     Response slow = withDeadline([&] { return client.send(request); });
-    EXPECT_EQ(slow.body, "ssssssss");
+    EXPECT_EQ(slow.body, std::string(12, 's'));
 
     request.url = "http://127.0.0.1:1/closed-port";
     EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
