@@ -13,8 +13,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <future>
 #include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace OrvoAnalytics {
 namespace {
@@ -42,6 +45,20 @@ auto withDeadline(F&& body, std::chrono::seconds limit = 30s) {
         std::abort();
     }
     return future.get();
+}
+
+// Waits until thread `tid` of this process blocks in a futex wait, which is where a caller
+// of a shared result parks; false if it never does within the limit.
+bool waitUntilParked(pid_t tid, std::chrono::seconds limit = 30s) {
+    const auto path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(path);
+        long number = -1;
+        if (in >> number && number == SYS_futex) return true;
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 // The analytics endpoint with scripted answers; 200 when the script is out.
@@ -439,15 +456,17 @@ TEST_F(AnalyticsClientTest, ConcurrentFlushesShareOneUpload) {
     auto client = makeClient();
     auto first = std::async(std::launch::async, [&] { return client->flush(); });
     ASSERT_TRUE(service->waitForRequests(1));
-    std::atomic<bool> calling{false};
+    std::atomic<pid_t> caller{0};
     auto second = std::async(std::launch::async, [&] {
-        calling = true;
+        caller = ::gettid();
         return client->flush();
     });
-    while (!calling) std::this_thread::yield();
-    // Let the second caller reach its wait on the upload in flight.
-    std::this_thread::sleep_for(100ms);
+    while (caller == 0) std::this_thread::yield();
+    // Release the upload only once the second caller waits on it; on a loaded machine a
+    // late caller would otherwise start a flush of its own after the first one ended.
+    const bool parked = waitUntilParked(caller);
     service->release();
+    ASSERT_TRUE(parked);
     ASSERT_EQ(first.wait_for(30s), std::future_status::ready);
     ASSERT_EQ(second.wait_for(30s), std::future_status::ready);
     const auto a = first.get();
