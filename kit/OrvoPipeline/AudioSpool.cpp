@@ -5,7 +5,6 @@
 #include "OrvoPipeline/AudioSpoolError.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,24 +48,10 @@ std::string newUuid() {
 }  // namespace
 
 fs::path AudioSpool::defaultCacheFolder() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        return fs::path(xdg) / "Orvo";
-    }
-    std::string home;
-    if (const char* value = std::getenv("HOME"); value != nullptr && value[0] == '/') {
-        home = value;
-    } else {
-        passwd entry{};
-        passwd* found = nullptr;
-        std::vector<char> buffer(16384);
-        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-            found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-            home = found->pw_dir;
-        }
-    }
     // Never fall back to a shared or relative folder for meeting audio.
-    if (home.empty()) throw AudioSpoolError(AudioSpoolError::Kind::create, "~/.cache/Orvo", ENOENT);
-    return fs::path(home) / ".cache" / "Orvo";
+    const auto caches = platform::files::userCacheDirectory();
+    if (!caches) throw AudioSpoolError(AudioSpoolError::Kind::create, "~/.cache/Orvo", ENOENT);
+    return *caches / "Orvo";
 }
 
 fs::path AudioSpool::folderIn(const fs::path& cacheFolder) {

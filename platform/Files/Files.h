@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,5 +48,10 @@ void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
 void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
 
 std::string readFile(const std::filesystem::path& path);
+
+// The user's cache folder: $XDG_CACHE_HOME when absolute, else ~/.cache of
+// $HOME or the password database. Nothing when no absolute home is known, so
+// callers never fall back to a relative or shared folder by accident.
+std::optional<std::filesystem::path> userCacheDirectory();
 
 }  // namespace platform::files

@@ -1,11 +1,12 @@
 #include "AudioCommon/ModelCache.h"
 
+#include "Files/Files.h"
+
 #include "AudioCommon/AudioLog.h"
 #include "AudioCommon/DownloadSettings.h"
 #include "Log/Log.h"
 
 #include <fnmatch.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -88,14 +89,7 @@ std::size_t scalarLength(std::string_view text, std::size_t at) {
 }  // namespace
 
 fs::path userCachesDirectory() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        return fs::path(xdg);
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr) home = entry->pw_dir;
-    }
-    return fs::path(home != nullptr ? home : "/tmp") / ".cache";
+    return platform::files::userCacheDirectory().value_or(fs::path("/tmp") / ".cache");
 }
 
 fs::path getCacheDirectory(const std::string& modelId, const std::optional<fs::path>& basePath,

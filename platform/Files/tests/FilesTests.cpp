@@ -99,3 +99,15 @@ TEST(OwnerOnlyDirectory, CreatesAndTightens) {
     writeAtomically(dir / "plain", "x");
     EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "plain"), FileError);
 }
+
+TEST(UserCacheDirectory, PrefersAbsoluteXdgThenHome) {
+    const std::string savedXdg = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_CACHE_HOME", "/var/cache-of-someone", 1);
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(userCacheDirectory(), fs::path("/var/cache-of-someone"));
+    ::setenv("XDG_CACHE_HOME", "relative", 1);
+    EXPECT_EQ(userCacheDirectory(), fs::path("/home/someone/.cache"));
+    ::setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1);
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
