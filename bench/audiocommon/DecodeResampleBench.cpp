@@ -34,9 +34,8 @@ const fs::path& recording(const std::string& extension, const std::string& codec
 }
 
 void report(benchmark::State& state) {
-    state.counters["audio_s_per_s"] =
-        benchmark::Counter(kSeconds * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_s"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void LoadTo16kMono(benchmark::State& state, const std::string& extension, const std::string& codec,

@@ -35,7 +35,9 @@ void forEachPiece(std::string_view s, Pred split, Piece piece) {
 
 }  // namespace
 
-std::string_view trimmed(std::string_view s) { return platform::text::trimmedWhiteSpace(s); }
+std::string_view trimmed(std::string_view s) {
+    return platform::text::trimmedWhiteSpace(s);
+}
 
 std::vector<std::string_view> splitAtWhitespace(std::string_view s) {
     std::vector<std::string_view> pieces;

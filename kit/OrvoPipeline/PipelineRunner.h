@@ -131,8 +131,8 @@ struct PipelineRunner {
 
     // Runs the recording to its end. Throws the first error of a track or of
     // the transcriber unchanged (after every thread of the run has stopped),
-    // or platform::CancellationError when `stop` fires. A diarizer failing only at the very end does not
-    // fail the run (see Result::diarizerFailures).
+    // or platform::CancellationError when `stop` fires. A diarizer failing only at the very end
+    // does not fail the run (see Result::diarizerFailures).
     Result run(std::stop_token stop = {}) const;
 };
 

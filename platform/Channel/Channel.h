@@ -29,7 +29,7 @@ enum class SendResult {
 
 template <class T>
 class Channel {
-public:
+  public:
     explicit Channel(BufferingPolicy policy = BufferingPolicy::unbounded()) : policy_(policy) {}
 
     Channel(const Channel&) = delete;
@@ -84,7 +84,7 @@ public:
         return buffer_.size();
     }
 
-private:
+  private:
     std::optional<T> popLocked() {
         if (buffer_.empty()) return std::nullopt;
         std::optional<T> value(std::move(buffer_.front()));

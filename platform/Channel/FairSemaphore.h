@@ -14,7 +14,7 @@
 namespace platform {
 
 class FairSemaphore {
-public:
+  public:
     explicit FairSemaphore(std::size_t permits) : permits_(permits) {}
 
     FairSemaphore(const FairSemaphore&) = delete;
@@ -70,7 +70,7 @@ public:
         return permits_;
     }
 
-private:
+  private:
     struct Waiter {
         bool granted = false;
     };
@@ -93,12 +93,12 @@ private:
 // Mutual exclusion with arrival-order fairness, for "actor" state whose
 // operations block (a plain std::mutex lets late arrivals overtake).
 class FairMutex {
-public:
+  public:
     void lock(std::stop_token stop = {}) { semaphore_.acquire(stop); }
     bool try_lock() { return semaphore_.tryAcquire(); }
     void unlock() { semaphore_.release(); }
 
-private:
+  private:
     FairSemaphore semaphore_{1};
 };
 

@@ -2,12 +2,12 @@
 
 #include "Error/Error.h"
 
+#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <time.h>
 
 namespace platform {
 

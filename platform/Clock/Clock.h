@@ -7,7 +7,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // Seconds on this clock's own time line.
@@ -23,7 +23,7 @@ public:
 // CLOCK_BOOTTIME: keeps counting while the machine is suspended, so a
 // deadline set before a suspend is honoured after it.
 class SystemClock final : public Clock {
-public:
+  public:
     double now() const override;
     void sleep(double deadline, std::stop_token stop = {}) override;
 };

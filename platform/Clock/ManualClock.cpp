@@ -72,16 +72,16 @@ void ManualClock::setResumeObserver(std::function<void(double)> observer) {
 
 std::size_t ManualClock::sleeperCount() const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(
-        std::count_if(sleepers_.begin(), sleepers_.end(), [](const Sleeper& s) { return !s.resumed; }));
+    return static_cast<std::size_t>(std::count_if(sleepers_.begin(), sleepers_.end(),
+                                                  [](const Sleeper& s) { return !s.resumed; }));
 }
 
 bool ManualClock::waitForSleepers(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] {
-        return static_cast<std::size_t>(std::count_if(sleepers_.begin(), sleepers_.end(), [](const Sleeper& s) {
-                   return !s.resumed;
-               })) >= count;
+        return static_cast<std::size_t>(
+                   std::count_if(sleepers_.begin(), sleepers_.end(),
+                                 [](const Sleeper& s) { return !s.resumed; })) >= count;
     });
 }
 

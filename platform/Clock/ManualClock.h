@@ -16,7 +16,7 @@
 namespace platform {
 
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double start = 0) : now_(start) {}
 
     double now() const override;
@@ -39,7 +39,7 @@ public:
     bool waitForSleepers(std::size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
-private:
+  private:
     struct Sleeper {
         double deadline;
         std::uint64_t order;

@@ -2,10 +2,10 @@
 
 #include <sodium.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace platform::crypto {
 namespace {
@@ -25,7 +25,8 @@ Sha256::Sha256() {
 }
 
 void Sha256::update(std::span<const std::uint8_t> bytes) {
-    crypto_hash_sha256_update(reinterpret_cast<crypto_hash_sha256_state*>(state_), bytes.data(), bytes.size());
+    crypto_hash_sha256_update(reinterpret_cast<crypto_hash_sha256_state*>(state_), bytes.data(),
+                              bytes.size());
 }
 
 void Sha256::update(std::string_view bytes) {
@@ -54,7 +55,8 @@ Sha256Digest sha256(std::string_view bytes) {
 
 Sha256Digest sha256File(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw CryptoError("cannot open file for hashing: " + std::string(std::strerror(errno)));
+    if (fd < 0)
+        throw CryptoError("cannot open file for hashing: " + std::string(std::strerror(errno)));
     Sha256 h;
     std::vector<std::uint8_t> buffer(1 << 20);
     for (;;) {

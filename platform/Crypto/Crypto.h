@@ -15,7 +15,7 @@
 namespace platform::crypto {
 
 class CryptoError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
@@ -30,13 +30,13 @@ Sha256Digest sha256File(const std::filesystem::path& path);
 
 // Incremental digest for data that arrives in pieces.
 class Sha256 {
-public:
+  public:
     Sha256();
     void update(std::span<const std::uint8_t> bytes);
     void update(std::string_view bytes);
     Sha256Digest finish();
 
-private:
+  private:
     alignas(64) unsigned char state_[512];
     bool finished_ = false;
 };

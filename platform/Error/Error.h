@@ -8,7 +8,7 @@
 namespace platform {
 
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const std::string& logDescription)
         : std::runtime_error(logDescription), userText_(logDescription) {}
     Error(const std::string& logDescription, std::string userDescription)
@@ -16,14 +16,14 @@ public:
 
     virtual std::string userDescription() const { return userText_; }
 
-private:
+  private:
     std::string userText_;
 };
 
 // Thrown by blocking waits when their stop token is triggered; shared by every
 // Qt-free package so callers can tell cancellation from failure.
 class CancellationError : public Error {
-public:
+  public:
     CancellationError() : Error("operation cancelled", "The operation was cancelled.") {}
 };
 

@@ -2,13 +2,13 @@
 
 #include "Crypto/Crypto.h"
 
-#include <cerrno>
-#include <cstring>
-#include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform::files {
 namespace fs = std::filesystem;
@@ -48,15 +48,18 @@ std::string temporaryName(const fs::path& path) {
 
 }  // namespace
 
-void writeAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, const AtomicWriteOptions& options) {
+void writeAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                     const AtomicWriteOptions& options) {
     const fs::path dir = path.parent_path();
     const fs::path temporary = dir / temporaryName(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) fail("cannot create temporary file", temporary, errno);
     try {
         writeAll(fd, bytes.data(), bytes.size(), temporary);
         if (::fsync(fd) != 0) fail("fsync failed", temporary, errno);
-        if (options.mode != 0600 && ::fchmod(fd, options.mode) != 0) fail("chmod failed", temporary, errno);
+        if (options.mode != 0600 && ::fchmod(fd, options.mode) != 0)
+            fail("chmod failed", temporary, errno);
         if (::close(fd) != 0) {
             const int err = errno;
             ::unlink(temporary.c_str());
@@ -81,8 +84,11 @@ void writeAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, 
     syncDirectory(dir);
 }
 
-void writeAtomically(const fs::path& path, std::string_view bytes, const AtomicWriteOptions& options) {
-    writeAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), options);
+void writeAtomically(const fs::path& path, std::string_view bytes,
+                     const AtomicWriteOptions& options) {
+    writeAtomically(path,
+                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                    options);
 }
 
 void ensureOwnerOnlyDirectory(const fs::path& path) {
@@ -91,11 +97,13 @@ void ensureOwnerOnlyDirectory(const fs::path& path) {
         fs::create_directories(path.parent_path(), ec);
         if (ec) fail("cannot create folder", path.parent_path(), ec.value());
     }
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create folder", path, errno);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        fail("cannot create folder", path, errno);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) fail("cannot inspect folder", path, errno);
     if (!S_ISDIR(st.st_mode)) fail("not a folder", path, ENOTDIR);
-    if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) fail("cannot restrict folder", path, errno);
+    if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0)
+        fail("cannot restrict folder", path, errno);
 }
 
 std::string readFile(const fs::path& path) {
@@ -119,13 +127,15 @@ std::string readFile(const fs::path& path) {
 }
 
 std::optional<fs::path> userCacheDirectory() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return fs::path(home) / ".cache";
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
+        return fs::path(xdg);
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return fs::path(home) / ".cache";
     passwd entry{};
     passwd* found = nullptr;
     std::string buffer(16384, '\0');
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
         return fs::path(found->pw_dir) / ".cache";
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "Error/Error.h"
 
+#include <sys/types.h>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,19 +11,18 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace platform::files {
 
 class FileError : public Error {
-public:
+  public:
     FileError(const std::string& what, std::filesystem::path path, int errnoValue,
               std::string userDescription = "The file could not be saved.")
         : Error(what, std::move(userDescription)), path_(std::move(path)), errno_(errnoValue) {}
     const std::filesystem::path& path() const { return path_; }
     int errnoValue() const { return errno_; }
 
-private:
+  private:
     std::filesystem::path path_;
     int errno_;
 };

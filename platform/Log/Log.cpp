@@ -47,7 +47,8 @@ struct Backend {
 #ifdef ORVO_HAVE_SYSTEMD
         // Under systemd (a service, or a desktop session that runs apps as
         // units) the journal keeps our fields; elsewhere stderr is the log.
-        journal = std::getenv("JOURNAL_STREAM") != nullptr || std::getenv("INVOCATION_ID") != nullptr;
+        journal =
+            std::getenv("JOURNAL_STREAM") != nullptr || std::getenv("INVOCATION_ID") != nullptr;
 #endif
         stderrLogger = spdlog::stderr_color_mt("orvo");
         stderrLogger->set_pattern("%Y-%m-%d %H:%M:%S.%e %v");
@@ -62,11 +63,16 @@ Backend& backend() {
 
 spdlog::level::level_enum spdlogLevel(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return spdlog::level::debug;
-        case LogLevel::info: return spdlog::level::info;
-        case LogLevel::defaultLevel: return spdlog::level::info;
-        case LogLevel::error: return spdlog::level::err;
-        case LogLevel::fault: return spdlog::level::critical;
+        case LogLevel::debug:
+            return spdlog::level::debug;
+        case LogLevel::info:
+            return spdlog::level::info;
+        case LogLevel::defaultLevel:
+            return spdlog::level::info;
+        case LogLevel::error:
+            return spdlog::level::err;
+        case LogLevel::fault:
+            return spdlog::level::critical;
     }
     return spdlog::level::info;
 }
@@ -74,11 +80,16 @@ spdlog::level::level_enum spdlogLevel(LogLevel level) {
 #ifdef ORVO_HAVE_SYSTEMD
 int journalPriority(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return LOG_DEBUG;
-        case LogLevel::info: return LOG_INFO;
-        case LogLevel::defaultLevel: return LOG_NOTICE;
-        case LogLevel::error: return LOG_ERR;
-        case LogLevel::fault: return LOG_CRIT;
+        case LogLevel::debug:
+            return LOG_DEBUG;
+        case LogLevel::info:
+            return LOG_INFO;
+        case LogLevel::defaultLevel:
+            return LOG_NOTICE;
+        case LogLevel::error:
+            return LOG_ERR;
+        case LogLevel::fault:
+            return LOG_CRIT;
     }
     return LOG_NOTICE;
 }
@@ -88,11 +99,16 @@ int journalPriority(LogLevel level) {
 
 std::string_view logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return "debug";
-        case LogLevel::info: return "info";
-        case LogLevel::defaultLevel: return "default";
-        case LogLevel::error: return "error";
-        case LogLevel::fault: return "fault";
+        case LogLevel::debug:
+            return "debug";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::defaultLevel:
+            return "default";
+        case LogLevel::error:
+            return "error";
+        case LogLevel::fault:
+            return "fault";
     }
     return "default";
 }
@@ -118,18 +134,22 @@ void Logger::write(LogLevel level, std::string message) const {
 #ifdef ORVO_HAVE_SYSTEMD
     if (b.journal) {
         sd_journal_send("MESSAGE=%s", message.c_str(), "PRIORITY=%d", journalPriority(level),
-                        "ORVO_SUBSYSTEM=%s", subsystem_.c_str(), "ORVO_CATEGORY=%s", category_.c_str(),
-                        "SYSLOG_IDENTIFIER=orvo", nullptr);
+                        "ORVO_SUBSYSTEM=%s", subsystem_.c_str(), "ORVO_CATEGORY=%s",
+                        category_.c_str(), "SYSLOG_IDENTIFIER=orvo", nullptr);
         return;
     }
 #endif
-    b.stderrLogger->log(spdlogLevel(level), "[{}] [{}:{}] {}", logLevelName(level), subsystem_, category_,
-                        message);
+    b.stderrLogger->log(spdlogLevel(level), "[{}] [{}:{}] {}", logLevelName(level), subsystem_,
+                        category_, message);
 }
 
-void setMinimumLogLevel(LogLevel level) { levelStore().store(static_cast<int>(level)); }
+void setMinimumLogLevel(LogLevel level) {
+    levelStore().store(static_cast<int>(level));
+}
 
-LogLevel minimumLogLevel() { return static_cast<LogLevel>(levelStore().load()); }
+LogLevel minimumLogLevel() {
+    return static_cast<LogLevel>(levelStore().load());
+}
 
 void setLogSink(std::function<void(const LogRecord&)> sink) {
     auto& b = backend();

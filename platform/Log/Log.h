@@ -53,7 +53,7 @@ decltype(auto) shown(const T& value) {
 }  // namespace log_detail
 
 class Logger {
-public:
+  public:
     Logger(std::string subsystem, std::string category);
 
     const std::string& subsystem() const { return subsystem_; }
@@ -62,7 +62,8 @@ public:
     bool isEnabled(LogLevel level) const;
 
     template <class... Args>
-    void log(LogLevel level, fmt::format_string<decltype(log_detail::shown(std::declval<const Args&>()))...> format,
+    void log(LogLevel level,
+             fmt::format_string<decltype(log_detail::shown(std::declval<const Args&>()))...> format,
              const Args&... args) const {
         if (!isEnabled(level)) return;
         write(level, fmt::format(format, log_detail::shown(args)...));
@@ -94,7 +95,7 @@ public:
         log(LogLevel::fault, f, a...);
     }
 
-private:
+  private:
     void write(LogLevel level, std::string message) const;
 
     std::string subsystem_;

@@ -59,8 +59,8 @@ void appendAs(const AVFrame* frame, bool planar, int channels, int first, int co
         auto& target = out[static_cast<std::size_t>(ch)];
         const std::size_t base = target.size();
         target.resize(base + static_cast<std::size_t>(count));
-        const auto* plane =
-            reinterpret_cast<const Sample*>(planar ? frame->extended_data[ch] : frame->extended_data[0]);
+        const auto* plane = reinterpret_cast<const Sample*>(planar ? frame->extended_data[ch]
+                                                                   : frame->extended_data[0]);
         const std::size_t stride = planar ? 1 : static_cast<std::size_t>(channels);
         const std::size_t offset = planar ? 0 : static_cast<std::size_t>(ch);
         float* dst = target.data() + base;
@@ -77,9 +77,8 @@ void appendFrames(const AVFrame* frame, int channels, int first, int count, Plan
     const bool planar = av_sample_fmt_is_planar(format) != 0;
     switch (av_get_packed_sample_fmt(format)) {
         case AV_SAMPLE_FMT_U8:
-            appendAs<uint8_t>(frame, planar, channels, first, count, out, [](uint8_t v) {
-                return (static_cast<float>(v) - 128.0f) / 128.0f;
-            });
+            appendAs<uint8_t>(frame, planar, channels, first, count, out,
+                              [](uint8_t v) { return (static_cast<float>(v) - 128.0f) / 128.0f; });
             break;
         case AV_SAMPLE_FMT_S16:
             appendAs<int16_t>(frame, planar, channels, first, count, out,
@@ -133,7 +132,7 @@ struct AudioFileReader::State {
     // Frames of `frame` not handed out yet.
     int frameOffset = 0;
     int frameRemaining = 0;
-    bool flushed = false;  // the decoder was told the input has ended
+    bool flushed = false;   // the decoder was told the input has ended
     bool finished = false;  // the decoder has nothing more
 
     ~State() {
@@ -230,8 +229,8 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
                      "cannot open " + path.filename().string() + ": " + errorText(opened));
     }
     if (avformat_find_stream_info(state_->format, nullptr) < 0) {
-        state_->fail(MediaError::Kind::notAudio, "no stream information in " +
-                                                     path.filename().string());
+        state_->fail(MediaError::Kind::notAudio,
+                     "no stream information in " + path.filename().string());
     }
     const AVCodec* decoder = nullptr;
     state_->streamIndex =
@@ -258,8 +257,8 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
                      "audio stream without channels or rate in " + path.filename().string());
     }
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-        state_->declaredFrames = av_rescale_q(stream->duration, stream->time_base,
-                                              AVRational{1, state_->rate});
+        state_->declaredFrames =
+            av_rescale_q(stream->duration, stream->time_base, AVRational{1, state_->rate});
     } else if (state_->format->duration != AV_NOPTS_VALUE && state_->format->duration > 0) {
         state_->declaredFrames =
             av_rescale_q(state_->format->duration, AV_TIME_BASE_Q, AVRational{1, state_->rate});
@@ -273,13 +272,19 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
 
 AudioFileReader::~AudioFileReader() = default;
 
-int AudioFileReader::channelCount() const { return state_->channels; }
-int AudioFileReader::sampleRate() const { return state_->rate; }
+int AudioFileReader::channelCount() const {
+    return state_->channels;
+}
+int AudioFileReader::sampleRate() const {
+    return state_->rate;
+}
 std::optional<std::int64_t> AudioFileReader::declaredFrameCount() const {
     return state_->declaredFrames;
 }
 
-const char* AudioFileReader::allowedContainers() { return kContainers; }
+const char* AudioFileReader::allowedContainers() {
+    return kContainers;
+}
 
 std::size_t AudioFileReader::read(std::size_t maxFrames, PlanarAudio& channels) {
     channels.resize(static_cast<std::size_t>(state_->channels));

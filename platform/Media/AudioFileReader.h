@@ -19,7 +19,7 @@ namespace platform::media {
 using PlanarAudio = std::vector<std::vector<float>>;
 
 class AudioFileReader {
-public:
+  public:
     // Throws MediaError: notALocalFile for a URL-like location, cannotOpen,
     // notAudio when no allowed container or no audio stream is found,
     // decodeFailed when the decoder cannot be set up.
@@ -45,7 +45,7 @@ public:
     // The containers that are opened, as FFmpeg demuxer names.
     static const char* allowedContainers();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

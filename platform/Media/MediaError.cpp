@@ -6,11 +6,16 @@ namespace {
 
 std::string userText(MediaError::Kind kind) {
     switch (kind) {
-        case MediaError::Kind::notALocalFile: return "Only local audio files can be opened.";
-        case MediaError::Kind::cannotOpen: return "The audio file could not be opened.";
-        case MediaError::Kind::notAudio: return "The file is not a supported audio file.";
-        case MediaError::Kind::decodeFailed: return "The audio file could not be decoded.";
-        case MediaError::Kind::resamplerFailed: return "The audio could not be converted.";
+        case MediaError::Kind::notALocalFile:
+            return "Only local audio files can be opened.";
+        case MediaError::Kind::cannotOpen:
+            return "The audio file could not be opened.";
+        case MediaError::Kind::notAudio:
+            return "The file is not a supported audio file.";
+        case MediaError::Kind::decodeFailed:
+            return "The audio file could not be decoded.";
+        case MediaError::Kind::resamplerFailed:
+            return "The audio could not be converted.";
     }
     return "The audio file could not be read.";
 }

@@ -10,7 +10,7 @@
 namespace platform::media {
 
 class MediaError : public Error {
-public:
+  public:
     enum class Kind {
         notALocalFile,  // a URL or other non-path location
         cannotOpen,     // missing, unreadable, a folder, ...
@@ -25,7 +25,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     const std::string& detail() const { return detail_; }
 
-private:
+  private:
     Kind kind_;
     std::filesystem::path path_;
     std::string detail_;

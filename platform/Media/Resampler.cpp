@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace platform::media {
 
@@ -45,7 +45,8 @@ Resampler::Resampler(double inputRate, double outputRate, unsigned channels,
         soxr_quality_spec(quality == ResamplerQuality::veryHigh ? SOXR_VHQ : SOXR_HQ, 0);
     soxr_error_t error = nullptr;
     state_->soxr = soxr_create(inputRate, outputRate, channels, &error, &io, &spec, nullptr);
-    if (error || !state_->soxr) fail(std::string("cannot create resampler: ") + soxr_strerror(error));
+    if (error || !state_->soxr)
+        fail(std::string("cannot create resampler: ") + soxr_strerror(error));
 }
 
 Resampler::~Resampler() = default;
@@ -57,9 +58,9 @@ void Resampler::process(std::span<const float> interleaved, std::vector<float>& 
     std::size_t consumed = 0;
     while (consumed < inFrames) {
         const std::size_t slice = std::min(kSliceFrames, inFrames - consumed);
-        const std::size_t room =
-            static_cast<std::size_t>(std::ceil(static_cast<double>(slice) * outputRate_ / inputRate_)) +
-            64;
+        const std::size_t room = static_cast<std::size_t>(std::ceil(static_cast<double>(slice) *
+                                                                    outputRate_ / inputRate_)) +
+                                 64;
         const std::size_t base = output.size();
         output.resize(base + room * channels_);
         std::size_t used = 0;
@@ -87,7 +88,9 @@ void Resampler::flush(std::vector<float>& output) {
     }
 }
 
-double Resampler::delay() const { return soxr_delay(state_->soxr); }
+double Resampler::delay() const {
+    return soxr_delay(state_->soxr);
+}
 
 std::size_t Resampler::pullInput(void* context, const void** data, std::size_t requested) {
     auto* self = static_cast<Resampler*>(context);
@@ -131,10 +134,11 @@ std::vector<float> Resampler::convert(std::span<const float> interleaved, double
                                       ResamplerQuality quality) {
     Resampler resampler(inputRate, outputRate, channels, quality);
     std::vector<float> output;
-    output.reserve(static_cast<std::size_t>(std::ceil(
-                       static_cast<double>(interleaved.size() / channels) * outputRate / inputRate)) *
-                       channels +
-                   4096 * channels);
+    output.reserve(
+        static_cast<std::size_t>(std::ceil(static_cast<double>(interleaved.size() / channels) *
+                                           outputRate / inputRate)) *
+            channels +
+        4096 * channels);
     resampler.process(interleaved, output);
     resampler.flush(output);
     return output;

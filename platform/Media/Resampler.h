@@ -19,7 +19,7 @@ enum class ResamplerQuality {
 };
 
 class Resampler {
-public:
+  public:
     // Throws MediaError::resamplerFailed for rates that are not positive and
     // finite, no channels, or when the converter cannot be made.
     Resampler(double inputRate, double outputRate, unsigned channels,
@@ -55,7 +55,7 @@ public:
                                       double outputRate, unsigned channels,
                                       ResamplerQuality quality = ResamplerQuality::high);
 
-private:
+  private:
     static std::size_t pullInput(void* context, const void** data, std::size_t requested);
 
     struct State;

@@ -1,14 +1,14 @@
 #include "PulseAudio/PrivateSoundServer.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <chrono>
-#include <cstdlib>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 extern char** environ;
 

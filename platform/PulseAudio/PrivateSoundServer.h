@@ -5,15 +5,15 @@
 
 #include "Error/Error.h"
 
+#include <sys/types.h>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform::pulse {
 
 class PrivateSoundServer {
-public:
+  public:
     // Each entry is one module with its arguments, e.g.
     // "module-null-sink sink_name=call_sink". The native protocol is always
     // loaded. Throws platform::Error when the daemon does not come up.
@@ -35,7 +35,7 @@ public:
     int run(const std::vector<std::string>& argv) const;
     static int wait(pid_t pid);
 
-private:
+  private:
     std::filesystem::path runtime_;
 };
 

@@ -31,8 +31,8 @@ std::uint64_t monotonicNowNs() {
 }
 
 std::optional<std::int32_t> processIdOf(pa_proplist* properties) {
-    const char* text = properties ? pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID)
-                                  : nullptr;
+    const char* text =
+        properties ? pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
     if (text == nullptr) return std::nullopt;
     std::int32_t pid = 0;
     const char* end = text + std::strlen(text);
@@ -41,7 +41,9 @@ std::optional<std::int32_t> processIdOf(pa_proplist* properties) {
     return pid;
 }
 
-std::string stringOf(const char* text) { return text ? text : ""; }
+std::string stringOf(const char* text) {
+    return text ? text : "";
+}
 
 }  // namespace
 
@@ -54,7 +56,7 @@ struct PulseContext::State {
 
     // Holds the loop lock for one public call.
     class Lock {
-    public:
+      public:
         explicit Lock(const State& state) : loop_(state.loop) {
             assert(!pa_threaded_mainloop_in_thread(loop_) &&
                    "sound server calls must not run on the event-loop thread");
@@ -62,7 +64,7 @@ struct PulseContext::State {
         }
         ~Lock() { pa_threaded_mainloop_unlock(loop_); }
 
-    private:
+      private:
         pa_threaded_mainloop* loop_;
     };
 
@@ -92,22 +94,38 @@ struct PulseContext::State {
         ServerEvent event;
         event.index = index;
         switch (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
-            case PA_SUBSCRIPTION_EVENT_SERVER: event.facility = ServerEvent::Facility::server; break;
-            case PA_SUBSCRIPTION_EVENT_SINK: event.facility = ServerEvent::Facility::sink; break;
-            case PA_SUBSCRIPTION_EVENT_SOURCE: event.facility = ServerEvent::Facility::source; break;
+            case PA_SUBSCRIPTION_EVENT_SERVER:
+                event.facility = ServerEvent::Facility::server;
+                break;
+            case PA_SUBSCRIPTION_EVENT_SINK:
+                event.facility = ServerEvent::Facility::sink;
+                break;
+            case PA_SUBSCRIPTION_EVENT_SOURCE:
+                event.facility = ServerEvent::Facility::source;
+                break;
             case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
                 event.facility = ServerEvent::Facility::sinkInput;
                 break;
             case PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT:
                 event.facility = ServerEvent::Facility::sourceOutput;
                 break;
-            case PA_SUBSCRIPTION_EVENT_MODULE: event.facility = ServerEvent::Facility::module; break;
-            default: event.facility = ServerEvent::Facility::other; break;
+            case PA_SUBSCRIPTION_EVENT_MODULE:
+                event.facility = ServerEvent::Facility::module;
+                break;
+            default:
+                event.facility = ServerEvent::Facility::other;
+                break;
         }
         switch (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) {
-            case PA_SUBSCRIPTION_EVENT_NEW: event.kind = ServerEvent::Kind::added; break;
-            case PA_SUBSCRIPTION_EVENT_REMOVE: event.kind = ServerEvent::Kind::removed; break;
-            default: event.kind = ServerEvent::Kind::changed; break;
+            case PA_SUBSCRIPTION_EVENT_NEW:
+                event.kind = ServerEvent::Kind::added;
+                break;
+            case PA_SUBSCRIPTION_EVENT_REMOVE:
+                event.kind = ServerEvent::Kind::removed;
+                break;
+            default:
+                event.kind = ServerEvent::Kind::changed;
+                break;
         }
         for (const auto& [id, handler] : self->handlers) handler(event);
     }
@@ -193,14 +211,20 @@ RecordStream::~RecordStream() {
     impl_->stream = nullptr;
 }
 
-std::uint32_t RecordStream::rate() const { return impl_->rate; }
-std::uint8_t RecordStream::channels() const { return impl_->channels; }
+std::uint32_t RecordStream::rate() const {
+    return impl_->rate;
+}
+std::uint8_t RecordStream::channels() const {
+    return impl_->channels;
+}
 std::uint32_t RecordStream::index() const {
     PulseContext::State::Lock lock(*impl_->owner->state_);
     return pa_stream_get_index(impl_->stream);
 }
 
-EventSubscription::~EventSubscription() { context_->unsubscribe(id_); }
+EventSubscription::~EventSubscription() {
+    context_->unsubscribe(id_);
+}
 
 PulseContext::PulseContext(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
@@ -255,7 +279,9 @@ bool PulseContext::isConnected() const {
     return pa_context_get_state(state_->context) == PA_CONTEXT_READY;
 }
 
-bool PulseContext::inLoopThread() const { return pa_threaded_mainloop_in_thread(state_->loop); }
+bool PulseContext::inLoopThread() const {
+    return pa_threaded_mainloop_in_thread(state_->loop);
+}
 
 ServerInfo PulseContext::serverInfo() {
     State::Lock lock(*state_);
@@ -467,9 +493,9 @@ void PulseContext::unsubscribe(std::uint64_t id) {
     state_->handlers.erase(id);
 }
 
-std::unique_ptr<RecordStream> PulseContext::record(const RecordOptions& options,
-                                                   std::function<void(const RecordBlock&)> onData,
-                                                   std::function<void(const std::string&)> onFailure) {
+std::unique_ptr<RecordStream> PulseContext::record(
+    const RecordOptions& options, std::function<void(const RecordBlock&)> onData,
+    std::function<void(const std::string&)> onFailure) {
     if (options.channels == 0 || options.rate == 0 || options.channels > PA_CHANNELS_MAX) {
         throw PulseError("invalid record format", PA_ERR_INVALID);
     }
@@ -491,23 +517,25 @@ std::unique_ptr<RecordStream> PulseContext::record(const RecordOptions& options,
     }
     pa_stream_set_state_callback(impl->stream, &RecordStream::Impl::onState, impl.get());
     pa_stream_set_read_callback(impl->stream, &RecordStream::Impl::onRead, impl.get());
-    if (options.monitorSinkInput) pa_stream_set_monitor_stream(impl->stream, *options.monitorSinkInput);
+    if (options.monitorSinkInput)
+        pa_stream_set_monitor_stream(impl->stream, *options.monitorSinkInput);
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = options.fragmentFrames * static_cast<std::uint32_t>(pa_frame_size(&spec));
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-        PA_STREAM_DONT_MOVE);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
     auto release = [&] {
         pa_stream_set_state_callback(impl->stream, nullptr, nullptr);
         pa_stream_set_read_callback(impl->stream, nullptr, nullptr);
         pa_stream_unref(impl->stream);
         impl->stream = nullptr;
     };
-    if (pa_stream_connect_record(impl->stream, options.sourceName.c_str(), &attributes, flags) < 0) {
+    if (pa_stream_connect_record(impl->stream, options.sourceName.c_str(), &attributes, flags) <
+        0) {
         const int code = pa_context_errno(state_->context);
         release();
         throw PulseError("cannot record from " + options.sourceName, code);

@@ -16,12 +16,12 @@
 namespace platform::pulse {
 
 class PulseError : public Error {
-public:
+  public:
     // `code` is the sound server's error number (0 when there is none).
     PulseError(const std::string& what, int code);
     int code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
@@ -99,7 +99,7 @@ class PulseContext;
 // destroying it (from any other thread) disconnects it, after which no
 // callback runs.
 class RecordStream {
-public:
+  public:
     ~RecordStream();
     RecordStream(const RecordStream&) = delete;
     RecordStream& operator=(const RecordStream&) = delete;
@@ -111,7 +111,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class PulseContext;
     explicit RecordStream(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
@@ -119,12 +119,12 @@ private:
 
 // Keeps an event handler registered; destroying it unregisters.
 class EventSubscription {
-public:
+  public:
     ~EventSubscription();
     EventSubscription(const EventSubscription&) = delete;
     EventSubscription& operator=(const EventSubscription&) = delete;
 
-private:
+  private:
     friend class PulseContext;
     EventSubscription(std::shared_ptr<PulseContext> context, std::uint64_t id)
         : context_(std::move(context)), id_(id) {}
@@ -133,7 +133,7 @@ private:
 };
 
 class PulseContext : public std::enable_shared_from_this<PulseContext> {
-public:
+  public:
     // Connects to `server` (a server string such as "unix:/run/user/1000/pulse/native"),
     // or the default server when empty. Never starts a server. Throws PulseError.
     static std::shared_ptr<PulseContext> connect(const std::string& applicationName,
@@ -175,7 +175,7 @@ public:
 
     struct State;
 
-private:
+  private:
     friend class EventSubscription;
     friend class RecordStream;
     explicit PulseContext(std::unique_ptr<State> state);

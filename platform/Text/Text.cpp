@@ -23,7 +23,8 @@ std::string toUtf8(const icu::UnicodeString& s) {
 
 std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& text) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !it) throw TextError("ICU character break iterator unavailable");
     it->setText(text);
     return it;
@@ -31,8 +32,8 @@ std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& 
 
 const icu::Normalizer2& normalizer(bool composed) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n =
-        composed ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* n = composed ? icu::Normalizer2::getNFCInstance(status)
+                                         : icu::Normalizer2::getNFDInstance(status);
     if (U_FAILURE(status) || !n) throw TextError("ICU normalizer unavailable");
     return *n;
 }
@@ -80,9 +81,13 @@ std::string uppercased(std::string_view utf8) {
     return toUtf8(s);
 }
 
-std::string nfc(std::string_view utf8) { return toUtf8(normalize(fromUtf8(utf8), true)); }
+std::string nfc(std::string_view utf8) {
+    return toUtf8(normalize(fromUtf8(utf8), true));
+}
 
-std::string nfd(std::string_view utf8) { return toUtf8(normalize(fromUtf8(utf8), false)); }
+std::string nfd(std::string_view utf8) {
+    return toUtf8(normalize(fromUtf8(utf8), false));
+}
 
 std::string foldCaseAndDiacritics(std::string_view utf8) {
     const icu::UnicodeString decomposed = normalize(fromUtf8(utf8), false);
@@ -93,10 +98,20 @@ std::string foldCaseAndDiacritics(std::string_view utf8) {
         if (u_charType(c) == U_NON_SPACING_MARK) continue;
         // Letters with a stroke have no decomposition but read as their base.
         switch (c) {
-            case 0x0110: case 0x0111: stripped.append(UChar32('d')); continue;
-            case 0x0141: case 0x0142: stripped.append(UChar32('l')); continue;
-            case 0x00D8: case 0x00F8: stripped.append(UChar32('o')); continue;
-            default: stripped.append(c);
+            case 0x0110:
+            case 0x0111:
+                stripped.append(UChar32('d'));
+                continue;
+            case 0x0141:
+            case 0x0142:
+                stripped.append(UChar32('l'));
+                continue;
+            case 0x00D8:
+            case 0x00F8:
+                stripped.append(UChar32('o'));
+                continue;
+            default:
+                stripped.append(c);
         }
     }
     stripped.foldCase();

@@ -11,7 +11,7 @@
 namespace platform::text {
 
 class TextError : public Error {
-public:
+  public:
     using Error::Error;
 };
 

@@ -10,8 +10,12 @@ std::vector<std::int64_t> resolveChannels(const AudioChannelSelection& selection
                                           std::int64_t available) {
     std::vector<std::int64_t> requested;
     switch (selection.kind) {
-        case AudioChannelSelection::Kind::first: requested = {0}; break;
-        case AudioChannelSelection::Kind::select: requested = selection.channels; break;
+        case AudioChannelSelection::Kind::first:
+            requested = {0};
+            break;
+        case AudioChannelSelection::Kind::select:
+            requested = selection.channels;
+            break;
         case AudioChannelSelection::Kind::mixAll:
             for (std::int64_t c = 0; c < available; ++c) requested.push_back(c);
             break;

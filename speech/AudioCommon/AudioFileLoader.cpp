@@ -50,10 +50,11 @@ std::vector<std::vector<float>> convertChannels(const std::vector<std::vector<fl
         for (std::size_t i = 0; i < n; ++i) interleaved[i * k + c] = channels[c][i];
     }
     const std::vector<float> converted =
-        Resampler::convert(interleaved, static_cast<double>(fromRate),
-                           static_cast<double>(toRate), static_cast<unsigned>(k), qualityOf(quality));
+        Resampler::convert(interleaved, static_cast<double>(fromRate), static_cast<double>(toRate),
+                           static_cast<unsigned>(k), qualityOf(quality));
     const std::size_t produced = converted.size() / k;
-    std::vector<std::vector<float>> out(k, std::vector<float>(static_cast<std::size_t>(expected), 0.0f));
+    std::vector<std::vector<float>> out(
+        k, std::vector<float>(static_cast<std::size_t>(expected), 0.0f));
     const std::size_t keep = std::min<std::size_t>(produced, static_cast<std::size_t>(expected));
     for (std::size_t c = 0; c < k; ++c) {
         for (std::size_t i = 0; i < keep; ++i) out[c][i] = converted[i * k + c];
@@ -83,7 +84,8 @@ std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
 
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+           static_cast<std::uint32_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 bool tagIs(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
@@ -229,15 +231,16 @@ std::vector<float> AudioFileLoader::resample(std::span<const float> samples, std
     try {
         auto out = resampleChecked(samples, fromRate, toRate, quality);
         if (!out.empty()) return out;
-        loaderLog().error("Resampling {} samples from {} Hz to {} Hz gives no samples; passing "
-                          "the input on at its own rate",
-                          platform::pub(samples.size()), platform::pub(fromRate),
-                          platform::pub(toRate));
+        loaderLog().error(
+            "Resampling {} samples from {} Hz to {} Hz gives no samples; passing "
+            "the input on at its own rate",
+            platform::pub(samples.size()), platform::pub(fromRate), platform::pub(toRate));
     } catch (const AudioLoadError& error) {
-        loaderLog().error("Resampling from {} Hz to {} Hz failed, passing the input on at its "
-                          "own rate: {}",
-                          platform::pub(fromRate), platform::pub(toRate),
-                          platform::pub(std::string(error.what())));
+        loaderLog().error(
+            "Resampling from {} Hz to {} Hz failed, passing the input on at its "
+            "own rate: {}",
+            platform::pub(fromRate), platform::pub(toRate),
+            platform::pub(std::string(error.what())));
     }
     return input;
 }
@@ -246,9 +249,8 @@ std::vector<float> AudioFileLoader::resampleChecked(std::span<const float> sampl
                                                     std::int64_t fromRate, std::int64_t toRate,
                                                     ResampleQuality quality) {
     if (fromRate == toRate || samples.empty()) return {samples.begin(), samples.end()};
-    return std::move(
-        convertChecked({std::vector<float>(samples.begin(), samples.end())}, fromRate, toRate,
-                       quality)[0]);
+    return std::move(convertChecked({std::vector<float>(samples.begin(), samples.end())}, fromRate,
+                                    toRate, quality)[0]);
 }
 
 std::vector<std::vector<float>> AudioFileLoader::resampleStereo(
@@ -268,7 +270,8 @@ std::vector<std::vector<float>> AudioFileLoader::resampleStereo(
     }
     std::vector<std::vector<float>> out;
     out.reserve(channels.size());
-    for (const auto& channel : channels) out.push_back(resample(channel, fromRate, toRate, quality));
+    for (const auto& channel : channels)
+        out.push_back(resample(channel, fromRate, toRate, quality));
     return out;
 }
 

@@ -14,7 +14,7 @@
 namespace AudioCommon {
 
 struct WAVContents {
-    std::vector<float> samples;  // selected channels mixed to mono
+    std::vector<float> samples;   // selected channels mixed to mono
     std::int64_t sampleRate = 0;  // as written in the header
 };
 
@@ -24,10 +24,10 @@ namespace AudioFileLoader {
 // platform::media::MediaError when the file is not a readable local audio
 // file, AudioLoadError::invalidChannelSelection, and
 // AudioLoadError::conversionFailed when the rate cannot be changed.
-std::vector<float> load(const std::filesystem::path& path, std::int64_t targetSampleRate,
-                        ResampleQuality quality = ResampleQuality::standard,
-                        const AudioChannelSelection& channelSelection =
-                            AudioChannelSelection::mixAll());
+std::vector<float> load(
+    const std::filesystem::path& path, std::int64_t targetSampleRate,
+    ResampleQuality quality = ResampleQuality::standard,
+    const AudioChannelSelection& channelSelection = AudioChannelSelection::mixAll());
 
 // Exactly two arrays, left then right (a mono file gives its channel twice;
 // channels past the second are ignored), at `targetSampleRate`.
@@ -39,10 +39,12 @@ std::vector<std::vector<float>> loadStereo(const std::filesystem::path& path,
 // Throws platform::files::FileError, AudioLoadError::invalidWAVFile,
 // unsupportedFormat ("Not PCM format", "Not 16-bit") and
 // invalidChannelSelection.
-WAVContents loadWAV(const std::filesystem::path& path,
-                    const AudioChannelSelection& channelSelection = AudioChannelSelection::mixAll());
-WAVContents parseWAV(std::span<const std::uint8_t> bytes,
-                     const AudioChannelSelection& channelSelection = AudioChannelSelection::mixAll());
+WAVContents loadWAV(
+    const std::filesystem::path& path,
+    const AudioChannelSelection& channelSelection = AudioChannelSelection::mixAll());
+WAVContents parseWAV(
+    std::span<const std::uint8_t> bytes,
+    const AudioChannelSelection& channelSelection = AudioChannelSelection::mixAll());
 
 // Never fails: equal rates or empty input come back unchanged; otherwise the
 // output holds exactly round(n * to / from) samples. When the conversion
@@ -50,7 +52,8 @@ WAVContents parseWAV(std::span<const std::uint8_t> bytes,
 // at its source rate and the failure is logged at error level: callers that
 // must not pass on audio at the wrong rate use resampleChecked.
 std::vector<float> resample(std::span<const float> samples, std::int64_t fromRate,
-                            std::int64_t toRate, ResampleQuality quality = ResampleQuality::standard);
+                            std::int64_t toRate,
+                            ResampleQuality quality = ResampleQuality::standard);
 
 // The same length rule, but a conversion that cannot be done throws
 // AudioLoadError::conversionFailed; an expected length of 0 gives no samples.

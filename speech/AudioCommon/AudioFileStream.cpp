@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxConverterCallsWithoutOutput = 3;
 
 class SoxrChunkConverter final : public ChunkConverter {
-public:
+  public:
     SoxrChunkConverter(double sourceRate, double targetRate, ResampleQuality quality)
         : resampler_(sourceRate, targetRate, 1,
                      quality == ResampleQuality::mastering
@@ -31,15 +31,14 @@ public:
         return result;
     }
 
-private:
+  private:
     platform::media::Resampler resampler_;
 };
 
 }  // namespace
 
-std::unique_ptr<ChunkConverter> AudioFileChunkReader::makeDefaultConverter(double sourceRate,
-                                                                          double targetRate,
-                                                                          ResampleQuality quality) {
+std::unique_ptr<ChunkConverter> AudioFileChunkReader::makeDefaultConverter(
+    double sourceRate, double targetRate, ResampleQuality quality) {
     return std::make_unique<SoxrChunkConverter>(sourceRate, targetRate, quality);
 }
 
@@ -73,17 +72,18 @@ AudioFileChunkReader::AudioFileChunkReader(const std::filesystem::path& path,
 
     if (std::llround(sourceRate) != options.targetSampleRate) {
         try {
-            converter_ = converterFactory
-                             ? converterFactory(sourceRate,
-                                                static_cast<double>(options.targetSampleRate),
-                                                options.resampleQuality)
-                             : makeDefaultConverter(sourceRate,
-                                                    static_cast<double>(options.targetSampleRate),
-                                                    options.resampleQuality);
+            converter_ =
+                converterFactory
+                    ? converterFactory(sourceRate, static_cast<double>(options.targetSampleRate),
+                                       options.resampleQuality)
+                    : makeDefaultConverter(sourceRate,
+                                           static_cast<double>(options.targetSampleRate),
+                                           options.resampleQuality);
         } catch (const platform::media::MediaError&) {
             converter_.reset();
         }
-        if (!converter_) throw AudioLoadError::unsupportedFormat("Cannot create sample-rate converter");
+        if (!converter_)
+            throw AudioLoadError::unsupportedFormat("Cannot create sample-rate converter");
     }
 }
 
@@ -149,7 +149,8 @@ std::optional<CapturedAudioChunk> AudioFileChunkReader::readChunk() {
 AudioFileStream::Iterator AudioFileStream::makeIterator() const {
     Iterator iterator;
     try {
-        iterator.reader_ = std::make_unique<AudioFileChunkReader>(path_, options_, converterFactory_);
+        iterator.reader_ =
+            std::make_unique<AudioFileChunkReader>(path_, options_, converterFactory_);
     } catch (...) {
         iterator.initializationError_ = std::current_exception();
     }

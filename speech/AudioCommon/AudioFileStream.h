@@ -35,7 +35,7 @@ struct AudioFileStreamOptions {
 // `capacity` frames, pulling mono input from `source` (which returns at most
 // the frames asked for, and an empty span at the end of the input).
 class ChunkConverter {
-public:
+  public:
     using Source = std::function<std::span<const float>(std::size_t maxFrames)>;
     struct Result {
         std::vector<float> samples;
@@ -53,7 +53,7 @@ using ChunkConverterFactory = std::function<std::unique_ptr<ChunkConverter>(
 // mono, converts the rate and delivers chunks one chunk ahead, so the last
 // one is marked final. Not for use from several threads at once.
 class AudioFileChunkReader {
-public:
+  public:
     // Throws AudioLoadError (invalidStreamConfiguration, unsupportedFormat,
     // invalidChannelSelection) and platform::media::MediaError.
     AudioFileChunkReader(const std::filesystem::path& path, const AudioFileStreamOptions& options,
@@ -77,7 +77,7 @@ public:
                                                                 double targetRate,
                                                                 ResampleQuality quality);
 
-private:
+  private:
     std::optional<std::vector<float>> readMixedSource(std::size_t maxFrames);
     std::optional<std::vector<float>> produceSamples();
 
@@ -95,7 +95,7 @@ private:
 };
 
 class AudioFileStream {
-public:
+  public:
     AudioFileStream(std::filesystem::path path, AudioFileStreamOptions options,
                     ChunkConverterFactory converterFactory = {})
         : path_(std::move(path)),
@@ -103,14 +103,14 @@ public:
           converterFactory_(std::move(converterFactory)) {}
 
     class Iterator {
-    public:
+      public:
         // The next chunk, or nothing after the final one. An error from opening
         // the file is thrown by the first call, and later calls return nothing.
         // Throws platform::CancellationError, before any reading, once `stop`
         // has been requested.
         std::optional<CapturedAudioChunk> next(std::stop_token stop = {});
 
-    private:
+      private:
         friend class AudioFileStream;
         std::unique_ptr<AudioFileChunkReader> reader_;
         std::exception_ptr initializationError_;
@@ -122,7 +122,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     const AudioFileStreamOptions& options() const { return options_; }
 
-private:
+  private:
     std::filesystem::path path_;
     AudioFileStreamOptions options_;
     ChunkConverterFactory converterFactory_;

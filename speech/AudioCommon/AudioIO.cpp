@@ -43,7 +43,8 @@ std::string playbackText(bool enabled, double rate) {
 float rms(const std::vector<float>& samples) {
     double sum = 0;
     for (float s : samples) sum += static_cast<double>(s) * s;
-    return static_cast<float>(std::sqrt(sum / static_cast<double>(std::max<std::size_t>(samples.size(), 1))));
+    return static_cast<float>(
+        std::sqrt(sum / static_cast<double>(std::max<std::size_t>(samples.size(), 1))));
 }
 
 }  // namespace
@@ -62,13 +63,14 @@ struct AudioIO::Tap {
     HostTimeSmoother smoother;
 
     void onData(const pulse::RecordBlock& block) {
-        for (std::size_t i = 0; i < block.frames; ++i) pending.push_back(block.samples[i * channels]);
+        for (std::size_t i = 0; i < block.frames; ++i)
+            pending.push_back(block.samples[i * channels]);
         pendingEndNs = block.endTimeNs;
         while (pending.size() >= blockFrames) {
             std::vector<float> input(pending.begin(), pending.begin() + blockFrames);
             pending.erase(pending.begin(), pending.begin() + blockFrames);
-            const double blockEndNs =
-                static_cast<double>(pendingEndNs) - static_cast<double>(pending.size()) / sourceRate * 1e9;
+            const double blockEndNs = static_cast<double>(pendingEndNs) -
+                                      static_cast<double>(pending.size()) / sourceRate * 1e9;
             deliver(input, blockEndNs);
         }
     }
@@ -104,7 +106,9 @@ AudioIO::AudioIO(bool enableAEC, double playbackSampleRate, bool enablePlayback,
       enablePlayback_(enablePlayback),
       context_(std::move(context)) {}
 
-AudioIO::~AudioIO() { stopMicrophone(); }
+AudioIO::~AudioIO() {
+    stopMicrophone();
+}
 
 std::optional<std::vector<float>> AudioIO::resampleMicrophoneBuffer(
     std::span<const float> block, platform::media::Resampler& converter) {
@@ -120,7 +124,8 @@ std::optional<std::vector<float>> AudioIO::resampleMicrophoneBuffer(
     return out;
 }
 
-std::string AudioIO::echoCancelSource(pulse::PulseContext& context, const std::string& defaultSource,
+std::string AudioIO::echoCancelSource(pulse::PulseContext& context,
+                                      const std::string& defaultSource,
                                       const std::string& defaultSink) {
     // An echo canceller the user already runs is used as it is.
     std::optional<std::uint32_t> echoModule;
@@ -159,8 +164,8 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
     std::string sourceName = server.defaultSourceName;
     if (enableAEC_) {
         try {
-            sourceName = echoCancelSource(*activeContext_, server.defaultSourceName,
-                                          server.defaultSinkName);
+            sourceName =
+                echoCancelSource(*activeContext_, server.defaultSourceName, server.defaultSinkName);
         } catch (const pulse::PulseError& error) {
             state_ = MicrophoneState::error("Cannot enable acoustic echo cancellation: " +
                                             error.userDescription());
@@ -233,13 +238,15 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
 
 void AudioIO::startMicrophone(std::int64_t targetSampleRate,
                               std::function<void(const std::vector<float>&)> onSamples) {
-    startMicrophoneTimestamped(targetSampleRate, [onSamples = std::move(onSamples)](
-                                                     const CapturedAudioChunk& chunk) {
-        onSamples(chunk.samples);
-    });
+    startMicrophoneTimestamped(targetSampleRate,
+                               [onSamples = std::move(onSamples)](const CapturedAudioChunk& chunk) {
+                                   onSamples(chunk.samples);
+                               });
 }
 
-void AudioIO::stopMicrophone() { release(false); }
+void AudioIO::stopMicrophone() {
+    release(false);
+}
 
 void AudioIO::release(bool keepState) {
     // Destroying the stream waits for a running callback and ends them all.

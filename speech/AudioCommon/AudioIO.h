@@ -28,7 +28,7 @@ class RecordStream;
 namespace AudioCommon {
 
 class AudioIO {
-public:
+  public:
     // Frames per block handed to the converter (about 21 ms at 48 kHz).
     static constexpr std::size_t blockFrames = 1024;
 
@@ -69,7 +69,7 @@ public:
 
     struct Tap;
 
-private:
+  private:
     // Releases everything a start built; keeps an error state when asked.
     void release(bool keepState);
     std::string echoCancelSource(platform::pulse::PulseContext& context,

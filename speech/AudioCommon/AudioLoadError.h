@@ -10,7 +10,7 @@
 namespace AudioCommon {
 
 class AudioLoadError : public platform::Error {
-public:
+  public:
     enum class Kind {
         unsupportedFormat,
         invalidChannelSelection,
@@ -35,7 +35,7 @@ public:
     const std::vector<std::int64_t>& requested() const { return requested_; }
     std::int64_t availableChannelCount() const { return available_; }
 
-private:
+  private:
     AudioLoadError(Kind kind, const std::string& text, std::string detail = {},
                    std::vector<std::int64_t> requested = {}, std::int64_t available = 0)
         : platform::Error(text),

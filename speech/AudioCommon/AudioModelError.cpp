@@ -52,8 +52,8 @@ AudioModelError AudioModelError::inferenceFailed(std::string operation, std::str
 
 AudioModelError AudioModelError::invalidConfiguration(std::string model, std::string reason) {
     std::string text = "Invalid configuration for '" + model + "': " + reason;
-    return AudioModelError(Kind::invalidConfiguration, std::move(model), std::move(reason),
-                           nullptr, text);
+    return AudioModelError(Kind::invalidConfiguration, std::move(model), std::move(reason), nullptr,
+                           text);
 }
 
 AudioModelError AudioModelError::voiceNotFound(std::string voice, std::string searchPath) {

@@ -10,7 +10,7 @@
 namespace AudioCommon {
 
 class AudioModelError : public platform::Error {
-public:
+  public:
     enum class Kind {
         modelLoadFailed,
         weightLoadingFailed,
@@ -41,9 +41,9 @@ public:
     // The error that caused a load failure, when one was given.
     std::exception_ptr underlying() const { return underlying_; }
 
-private:
-    AudioModelError(Kind kind, std::string first, std::string second,
-                    std::exception_ptr underlying, const std::string& description);
+  private:
+    AudioModelError(Kind kind, std::string first, std::string second, std::exception_ptr underlying,
+                    const std::string& description);
 
     Kind kind_;
     std::string first_;

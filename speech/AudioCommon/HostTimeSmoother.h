@@ -12,8 +12,9 @@
 namespace AudioCommon {
 
 class HostTimeSmoother {
-public:
-    explicit HostTimeSmoother(double toleranceSeconds = 0.004) : toleranceNs_(toleranceSeconds * 1e9) {}
+  public:
+    explicit HostTimeSmoother(double toleranceSeconds = 0.004)
+        : toleranceNs_(toleranceSeconds * 1e9) {}
 
     // The CLOCK_MONOTONIC nanoseconds of a block's first sample, given the raw
     // estimate for it and the block's length at `rate`.
@@ -25,7 +26,7 @@ public:
     // How often the time line was set anew from a raw estimate.
     std::uint64_t anchorCount() const { return anchors_; }
 
-private:
+  private:
     static constexpr double kMaxBackwardStepNs = 1e6;
 
     double toleranceNs_;
@@ -39,7 +40,7 @@ private:
 // k * inputRate / outputRate; counting both sides gives the time of a
 // converted block's first sample from the time its input ended.
 class ConversionTimeline {
-public:
+  public:
     ConversionTimeline(double inputRate, double outputRate)
         : inputRate_(inputRate), outputRate_(outputRate) {}
 
@@ -47,13 +48,12 @@ public:
     // produced; returns the time of the first of those output frames.
     double firstOutputNs(double inputEndNs, std::size_t inputFrames, std::size_t outputFrames) {
         inputTotal_ += inputFrames;
-        const double outputPosition =
-            static_cast<double>(outputTotal_) * inputRate_ / outputRate_;
+        const double outputPosition = static_cast<double>(outputTotal_) * inputRate_ / outputRate_;
         outputTotal_ += outputFrames;
         return inputEndNs - (static_cast<double>(inputTotal_) - outputPosition) / inputRate_ * 1e9;
     }
 
-private:
+  private:
     double inputRate_;
     double outputRate_;
     std::uint64_t inputTotal_ = 0;

@@ -83,8 +83,8 @@ ModelSpec ModelSpec::tts(TypedLoader<SpeechGenerationModel> loader) {
     return ModelSpec("TTS", 20, 1, erase(std::move(loader)));
 }
 
-ModelSet ModelLoader::load(const std::vector<ModelSpec>& specs,
-                           const ModelLoadProgress& onProgress, std::stop_token stop) {
+ModelSet ModelLoader::load(const std::vector<ModelSpec>& specs, const ModelLoadProgress& onProgress,
+                           std::stop_token stop) {
     double total = 0;
     for (const auto& spec : specs) total += spec.weight();
     if (!(total > 0)) return {};

@@ -24,15 +24,16 @@ struct ModelSet {
 using ModelLoadProgress = std::function<void(double fraction, const std::string& status)>;
 
 class ModelSpec {
-public:
-    using LoadedModel = std::variant<std::shared_ptr<StreamingVADProvider>,
-                                     std::shared_ptr<SpeechRecognitionModel>,
-                                     std::shared_ptr<SpeechGenerationModel>>;
+  public:
+    using LoadedModel =
+        std::variant<std::shared_ptr<StreamingVADProvider>, std::shared_ptr<SpeechRecognitionModel>,
+                     std::shared_ptr<SpeechGenerationModel>>;
     // Blocking loader; it should give up (throw) when the stop token fires.
     using Loader = std::function<LoadedModel(const ModelLoadProgress&, std::stop_token)>;
 
     template <class T>
-    using TypedLoader = std::function<std::shared_ptr<T>(const ModelLoadProgress&, std::stop_token)>;
+    using TypedLoader =
+        std::function<std::shared_ptr<T>(const ModelLoadProgress&, std::stop_token)>;
 
     // "VAD", weight 1, group 0.
     static ModelSpec vad(TypedLoader<StreamingVADProvider> loader);
@@ -48,7 +49,7 @@ public:
     int group() const { return group_; }
     const Loader& loader() const { return loader_; }
 
-private:
+  private:
     ModelSpec(std::string name, double weight, int group, Loader loader)
         : name_(std::move(name)), weight_(weight), group_(group), loader_(std::move(loader)) {}
 

@@ -13,7 +13,9 @@ namespace AudioCommon {
 
 enum class MessageRole : int { system = 0, user = 1, assistant = 2, tool = 3 };
 
-inline int rawValue(MessageRole role) { return static_cast<int>(role); }
+inline int rawValue(MessageRole role) {
+    return static_cast<int>(role);
+}
 std::optional<MessageRole> messageRoleFromRawValue(int raw);
 
 struct PipelineTool {
@@ -36,7 +38,7 @@ struct PipelineMessage {
 };
 
 class PipelineLLM {
-public:
+  public:
     virtual ~PipelineLLM() = default;
 
     // The assistant's reply to the conversation, calling tools as needed.

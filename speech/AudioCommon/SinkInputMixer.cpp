@@ -8,7 +8,10 @@ namespace AudioCommon {
 
 SinkInputMixer::SinkInputMixer(double rate, std::size_t blockFrames, std::size_t stallFrames,
                                BlockHandler onBlock)
-    : rate_(rate), blockFrames_(blockFrames), stallFrames_(stallFrames), onBlock_(std::move(onBlock)) {}
+    : rate_(rate),
+      blockFrames_(blockFrames),
+      stallFrames_(stallFrames),
+      onBlock_(std::move(onBlock)) {}
 
 void SinkInputMixer::push(std::uint32_t id, std::span<const float> samples, std::uint64_t endNs) {
     if (samples.empty()) return;
@@ -30,7 +33,9 @@ void SinkInputMixer::remove(std::uint32_t id) {
     mixReady();
 }
 
-void SinkInputMixer::clear() { streams_.clear(); }
+void SinkInputMixer::clear() {
+    streams_.clear();
+}
 
 void SinkInputMixer::mixReady() {
     for (;;) {
@@ -54,14 +59,15 @@ void SinkInputMixer::mixReady() {
         }
         std::vector<float> block(blockFrames_, 0.0f);
         std::optional<std::uint64_t> firstNs;
-        const auto blockNs =
-            static_cast<std::uint64_t>(std::llround(static_cast<double>(blockFrames_) / rate_ * 1e9));
+        const auto blockNs = static_cast<std::uint64_t>(
+            std::llround(static_cast<double>(blockFrames_) / rate_ * 1e9));
         for (auto& [id, stream] : streams_) {
             if (stream.stalled) continue;
             if (!firstNs) firstNs = stream.headNs;
             for (std::size_t i = 0; i < blockFrames_; ++i) block[i] += stream.samples[i];
-            stream.samples.erase(stream.samples.begin(),
-                                 stream.samples.begin() + static_cast<std::ptrdiff_t>(blockFrames_));
+            stream.samples.erase(
+                stream.samples.begin(),
+                stream.samples.begin() + static_cast<std::ptrdiff_t>(blockFrames_));
             stream.headNs += blockNs;
         }
         onBlock_(std::move(block), *firstNs);

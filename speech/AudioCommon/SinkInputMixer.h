@@ -18,7 +18,7 @@
 namespace AudioCommon {
 
 class SinkInputMixer {
-public:
+  public:
     // `onBlock` gets each mixed block (the sum of the streams, as the sink
     // plays them) and the time of its first sample in CLOCK_MONOTONIC ns.
     using BlockHandler = std::function<void(std::vector<float>&& block, std::uint64_t firstNs)>;
@@ -32,7 +32,7 @@ public:
     void clear();
     std::size_t streamCount() const { return streams_.size(); }
 
-private:
+  private:
     struct Stream {
         std::deque<float> samples;
         std::uint64_t headNs = 0;  // time of samples.front()

@@ -17,7 +17,7 @@
 namespace AudioCommon {
 
 class SpeechGenerationModel {
-public:
+  public:
     virtual ~SpeechGenerationModel() = default;
 
     virtual std::int64_t sampleRate() const = 0;
@@ -29,14 +29,14 @@ public:
 
 // A failing stream of generated chunks.
 class AudioChunkStream {
-public:
+  public:
     AudioChunkStream();
 
     // The next chunk, or nothing once the stream has ended (or the stop token
     // fired). Rethrows the generator's failure where the stream ends with one.
     std::optional<AudioChunk> next(std::stop_token stop = {});
 
-private:
+  private:
     friend AudioChunkStream generateStream(std::shared_ptr<SpeechGenerationModel>, std::string,
                                            std::optional<std::string>);
     using Element = std::variant<AudioChunk, std::exception_ptr>;

@@ -1,6 +1,6 @@
+#include "AudioCommon/SpeechModels.h"
 #include "AudioCommon/PipelineLLM.h"
 #include "AudioCommon/SpeechGenerationModel.h"
-#include "AudioCommon/SpeechModels.h"
 
 #include <thread>
 

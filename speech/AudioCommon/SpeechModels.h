@@ -17,7 +17,7 @@
 namespace AudioCommon {
 
 class SpeechRecognitionModel {
-public:
+  public:
     virtual ~SpeechRecognitionModel() = default;
 
     virtual std::int64_t inputSampleRate() const = 0;
@@ -31,7 +31,7 @@ public:
 
 // A model whose weights can be dropped to free memory.
 class ModelMemoryManageable {
-public:
+  public:
     virtual ~ModelMemoryManageable() = default;
 
     virtual bool isLoaded() const = 0;
@@ -43,7 +43,7 @@ public:
 
 // An incremental recognizer fed block by block.
 class StreamingRecognitionSession {
-public:
+  public:
     virtual ~StreamingRecognitionSession() = default;
 
     // The rate the session accepts.
@@ -61,14 +61,14 @@ public:
 };
 
 class StreamingRecognitionModel {
-public:
+  public:
     virtual ~StreamingRecognitionModel() = default;
 
     virtual std::shared_ptr<StreamingRecognitionSession> makeSession() = 0;
 };
 
 class ForcedAlignmentModel {
-public:
+  public:
     virtual ~ForcedAlignmentModel() = default;
 
     virtual std::vector<AlignedWord> align(std::span<const float> audio, const std::string& text,
@@ -77,7 +77,7 @@ public:
 };
 
 class SpeechToSpeechModel {
-public:
+  public:
     virtual ~SpeechToSpeechModel() = default;
 
     virtual std::int64_t sampleRate() const = 0;
@@ -88,7 +88,7 @@ public:
 };
 
 class VoiceActivityDetectionModel {
-public:
+  public:
     virtual ~VoiceActivityDetectionModel() = default;
 
     virtual std::int64_t inputSampleRate() const = 0;
@@ -99,7 +99,7 @@ public:
 // A voice activity model fed one fixed-size chunk at a time, keeping state
 // between chunks.
 class StreamingVADProvider {
-public:
+  public:
     virtual ~StreamingVADProvider() = default;
 
     virtual std::int64_t inputSampleRate() const = 0;
@@ -110,7 +110,7 @@ public:
 };
 
 class TurnCompletionProvider {
-public:
+  public:
     virtual ~TurnCompletionProvider() = default;
 
     // Probability that the speaker finished the turn at the end of the audio.
@@ -119,7 +119,7 @@ public:
 };
 
 class SpeakerEmbeddingModel {
-public:
+  public:
     virtual ~SpeakerEmbeddingModel() = default;
 
     virtual std::int64_t inputSampleRate() const = 0;
@@ -128,7 +128,7 @@ public:
 };
 
 class SpeechEnhancementModel {
-public:
+  public:
     virtual ~SpeechEnhancementModel() = default;
 
     virtual std::int64_t inputSampleRate() const = 0;
@@ -136,7 +136,7 @@ public:
 };
 
 class SpeakerDiarizationModel {
-public:
+  public:
     virtual ~SpeakerDiarizationModel() = default;
 
     virtual std::int64_t inputSampleRate() const = 0;
@@ -145,7 +145,7 @@ public:
 };
 
 class SpeakerExtractionCapable : public SpeakerDiarizationModel {
-public:
+  public:
     // The stretches in which the speaker of targetEmbedding talks.
     virtual std::vector<SpeechSegment> extractSpeaker(std::span<const float> audio,
                                                       std::int64_t sampleRate,

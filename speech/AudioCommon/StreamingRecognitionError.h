@@ -8,7 +8,7 @@
 namespace AudioCommon {
 
 class StreamingRecognitionError : public platform::Error {
-public:
+  public:
     static StreamingRecognitionError sampleRateMismatch(std::int64_t expected, std::int64_t actual);
 
     std::int64_t expected() const { return expected_; }
@@ -18,7 +18,7 @@ public:
         return expected_ == other.expected_ && actual_ == other.actual_;
     }
 
-private:
+  private:
     StreamingRecognitionError(std::int64_t expected, std::int64_t actual);
 
     std::int64_t expected_;

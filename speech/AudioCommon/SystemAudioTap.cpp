@@ -8,12 +8,12 @@
 #include "Media/Resampler.h"
 #include "PulseAudio/PulseContext.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 namespace AudioCommon {
 
@@ -223,7 +223,8 @@ struct SystemAudioTap::Impl {
 
     void onStreamData(std::uint32_t id, const pulse::RecordBlock& block) {
         std::lock_guard io(ioMutex);
-        if (mixer) mixer->push(id, std::span<const float>(block.samples, block.frames), block.endTimeNs);
+        if (mixer)
+            mixer->push(id, std::span<const float>(block.samples, block.frames), block.endTimeNs);
     }
 
     // One mixed block at the output's rate (ioMutex held).
@@ -271,8 +272,8 @@ struct SystemAudioTap::Impl {
             if (samples.empty()) return;
         }
         CapturedAudioChunk chunk;
-        chunk.hostTime = smoother.stamp(static_cast<std::uint64_t>(std::max(raw, 0.0)),
-                                        samples.size(), target);
+        chunk.hostTime =
+            smoother.stamp(static_cast<std::uint64_t>(std::max(raw, 0.0)), samples.size(), target);
         chunk.samples = std::move(samples);
         chunk.sampleRate = targetSampleRate;
         onChunk(chunk);
@@ -286,7 +287,9 @@ SystemAudioTap::SystemAudioTap(bool excludeCurrentProcess, std::vector<std::int3
       context_(std::move(context)),
       impl_(std::make_unique<Impl>(effectiveExcludedPIDs())) {}
 
-SystemAudioTap::~SystemAudioTap() { stop(); }
+SystemAudioTap::~SystemAudioTap() {
+    stop();
+}
 
 std::vector<std::int32_t> SystemAudioTap::effectiveExcludedPIDs() const {
     std::vector<std::int32_t> pids;
@@ -318,7 +321,8 @@ void SystemAudioTap::startTimestamped(std::int64_t targetSampleRate,
             d.onChunk = std::move(onChunk);
         }
         if (targetSampleRate < 1) {
-            throw SystemAudioTapError::resamplerUnavailable(0, static_cast<double>(targetSampleRate));
+            throw SystemAudioTapError::resamplerUnavailable(0,
+                                                            static_cast<double>(targetSampleRate));
         }
         std::lock_guard control(d.controlMutex);
         try {
@@ -341,14 +345,16 @@ void SystemAudioTap::startTimestamped(std::int64_t targetSampleRate,
         std::lock_guard lock(d.stateMutex);
         d.state = CaptureState::running();
     }
-    tapLog().info("System audio tap started, tap rate {} Hz → {} Hz", platform::pub(tapSampleRate()),
-                  platform::pub(targetSampleRate));
+    tapLog().info("System audio tap started, tap rate {} Hz → {} Hz",
+                  platform::pub(tapSampleRate()), platform::pub(targetSampleRate));
 }
 
 void SystemAudioTap::start(std::int64_t targetSampleRate,
                            std::function<void(const std::vector<float>&)> onSamples) {
-    startTimestamped(targetSampleRate, [onSamples = std::move(onSamples)](
-                                           const CapturedAudioChunk& chunk) { onSamples(chunk.samples); });
+    startTimestamped(targetSampleRate,
+                     [onSamples = std::move(onSamples)](const CapturedAudioChunk& chunk) {
+                         onSamples(chunk.samples);
+                     });
 }
 
 void SystemAudioTap::stop() {

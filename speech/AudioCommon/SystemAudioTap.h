@@ -25,7 +25,7 @@ class PulseContext;
 namespace AudioCommon {
 
 class SystemAudioTap {
-public:
+  public:
     static constexpr float silenceThreshold = 1e-6f;
 
     // Touches no audio object. Without a context, starting uses the
@@ -65,12 +65,13 @@ public:
     static std::string describeOSStatus(std::int32_t status) {
         return SystemAudioTapError::describeStatus(status);
     }
-    static std::vector<float> monoMixdown(const std::vector<float>& interleaved, std::int64_t channels);
+    static std::vector<float> monoMixdown(const std::vector<float>& interleaved,
+                                          std::int64_t channels);
     static std::vector<float> monoMixdown(const std::vector<std::vector<float>>& planar);
 
     struct Impl;
 
-private:
+  private:
     const bool excludeCurrentProcess_;
     const std::vector<std::int32_t> excludedPIDs_;
     std::shared_ptr<platform::pulse::PulseContext> context_;

@@ -9,7 +9,7 @@
 namespace AudioCommon {
 
 class SystemAudioTapError : public platform::Error {
-public:
+  public:
     enum class Kind {
         processTranslationFailed,
         tapCreationFailed,
@@ -40,7 +40,7 @@ public:
     // four are printable ASCII, else the decimal value alone.
     static std::string describeStatus(std::int32_t status);
 
-private:
+  private:
     SystemAudioTapError(Kind kind, std::int32_t status, const std::string& text)
         : platform::Error(text), kind_(kind), status_(status) {}
 

@@ -17,10 +17,13 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 }
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<std::uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 std::int16_t pcm16(float s) {
     if (std::isnan(s)) return 0;
@@ -76,8 +79,8 @@ void write(std::span<const float> samples, std::int64_t sampleRate,
     platform::files::writeAtomically(path, encode(samples, sampleRate));
 }
 
-void writeStereo(std::span<const float> left, std::span<const float> right,
-                 std::int64_t sampleRate, const std::filesystem::path& path) {
+void writeStereo(std::span<const float> left, std::span<const float> right, std::int64_t sampleRate,
+                 const std::filesystem::path& path) {
     platform::files::writeAtomically(path, encodeStereo(left, right, sampleRate));
 }
 

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> encodeStereo(std::span<const float> left, std::span<co
 void write(std::span<const float> samples, std::int64_t sampleRate,
            const std::filesystem::path& path);
 // Two channels, min(left, right) frames interleaved left then right.
-void writeStereo(std::span<const float> left, std::span<const float> right,
-                 std::int64_t sampleRate, const std::filesystem::path& path);
+void writeStereo(std::span<const float> left, std::span<const float> right, std::int64_t sampleRate,
+                 const std::filesystem::path& path);
 
 }  // namespace AudioCommon::WAVWriter

@@ -34,20 +34,28 @@ std::optional<MLComputeUnits> parse(std::string_view text) {
 
 std::string shortName(MLComputeUnits units) {
     switch (units) {
-        case MLComputeUnits::cpuOnly: return "cpu";
-        case MLComputeUnits::cpuAndGPU: return "gpu";
-        case MLComputeUnits::all: return "all";
-        case MLComputeUnits::cpuAndNeuralEngine: return "ane";
+        case MLComputeUnits::cpuOnly:
+            return "cpu";
+        case MLComputeUnits::cpuAndGPU:
+            return "gpu";
+        case MLComputeUnits::all:
+            return "all";
+        case MLComputeUnits::cpuAndNeuralEngine:
+            return "ane";
     }
     return unknown(units);
 }
 
 std::string displayName(MLComputeUnits units) {
     switch (units) {
-        case MLComputeUnits::cpuOnly: return "cpuOnly";
-        case MLComputeUnits::cpuAndGPU: return "cpuAndGPU";
-        case MLComputeUnits::all: return "all";
-        case MLComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
+        case MLComputeUnits::cpuOnly:
+            return "cpuOnly";
+        case MLComputeUnits::cpuAndGPU:
+            return "cpuAndGPU";
+        case MLComputeUnits::all:
+            return "all";
+        case MLComputeUnits::cpuAndNeuralEngine:
+            return "cpuAndNeuralEngine";
     }
     return unknown(units);
 }

@@ -12,7 +12,9 @@ namespace MLXCommon {
 // Raw values are the numbers the settings and logs use.
 enum class MLComputeUnits : int { cpuOnly = 0, cpuAndGPU = 1, all = 2, cpuAndNeuralEngine = 3 };
 
-inline int rawValue(MLComputeUnits units) { return static_cast<int>(units); }
+inline int rawValue(MLComputeUnits units) {
+    return static_cast<int>(units);
+}
 
 namespace CoreMLComputeUnitsResolver {
 

@@ -65,10 +65,10 @@ std::shared_ptr<MLModel> CoreMLLoader::load(const std::filesystem::path& folder,
 std::shared_ptr<MLModel> CoreMLLoader::load(const std::filesystem::path& folder,
                                             MLModelConfiguration& configuration,
                                             const std::optional<std::string>& name) const {
-    configuration.computeUnits =
-        CoreMLComputeUnitsResolver::resolved(configuration.computeUnits);
+    configuration.computeUnits = CoreMLComputeUnitsResolver::resolved(configuration.computeUnits);
     const std::string modelName = name.value_or(folder.stem().string());
-    const std::string unitsText = CoreMLComputeUnitsResolver::displayName(configuration.computeUnits);
+    const std::string unitsText =
+        CoreMLComputeUnitsResolver::displayName(configuration.computeUnits);
 
     const auto started = std::chrono::steady_clock::now();
     std::error_code error;

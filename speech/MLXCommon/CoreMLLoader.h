@@ -18,7 +18,7 @@
 namespace MLXCommon {
 
 class ModelRunnerError : public platform::Error {
-public:
+  public:
     enum class Kind { notAvailableOnPlatform, modelNotFound };
 
     static ModelRunnerError notAvailableOnPlatform(std::string modelName);
@@ -27,7 +27,7 @@ public:
     Kind kind() const { return kind_; }
     const std::string& modelName() const { return subject_; }
 
-private:
+  private:
     ModelRunnerError(Kind kind, std::string subject, const std::string& text)
         : platform::Error(text), kind_(kind), subject_(std::move(subject)) {}
 
@@ -43,25 +43,24 @@ using MLNetworkFactory = std::function<std::shared_ptr<MLModel>(
 // its extension, e.g. "SmartTurn" for "SmartTurn.mlmodelc"). Filled by the
 // composition root; safe to use from any thread.
 class MLNetworkRegistry {
-public:
+  public:
     void registerNetwork(std::string modelName, MLNetworkFactory factory);
     std::optional<MLNetworkFactory> factory(const std::string& modelName) const;
     std::vector<std::string> modelNames() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, MLNetworkFactory> factories_;
 };
 
 class CoreMLLoader {
-public:
+  public:
     explicit CoreMLLoader(std::shared_ptr<const MLNetworkRegistry> registry);
 
     // The network registered under `name` (default: the folder's stem),
     // built with `computeUnits` unless SPEECH_COREML_COMPUTE_UNITS overrides.
     // Throws ModelRunnerError, or what the network's factory throws.
-    std::shared_ptr<MLModel> load(const std::filesystem::path& folder,
-                                  MLComputeUnits computeUnits,
+    std::shared_ptr<MLModel> load(const std::filesystem::path& folder, MLComputeUnits computeUnits,
                                   const std::optional<std::string>& name = std::nullopt) const;
     // The same with a caller's configuration, whose units are replaced by
     // the environment's choice when that is set.
@@ -69,7 +68,7 @@ public:
                                   MLModelConfiguration& configuration,
                                   const std::optional<std::string>& name = std::nullopt) const;
 
-private:
+  private:
     std::shared_ptr<const MLNetworkRegistry> registry_;
 };
 

@@ -40,7 +40,7 @@ struct MLFeatureDescription {
 };
 
 class MLModel {
-public:
+  public:
     virtual ~MLModel() = default;
 
     virtual std::vector<MLFeatureDescription> inputDescriptions() const = 0;

@@ -18,7 +18,7 @@
 namespace MLXCommon {
 
 class Qwen3Tokenizer : public TokenizerProtocol {
-public:
+  public:
     Qwen3Tokenizer() = default;
 
     // Fills the tables from vocab.json at `vocabPath`, then the added tokens of
@@ -39,7 +39,8 @@ public:
     void debugTokenMappings() const;
 
     std::size_t mergeCount() const { return bpeMerges_.size(); }
-    std::optional<std::int64_t> mergeRank(const std::string& first, const std::string& second) const;
+    std::optional<std::int64_t> mergeRank(const std::string& first,
+                                          const std::string& second) const;
 
     std::int64_t eosTokenId = 151643;
     std::int64_t padTokenId = 151643;
@@ -52,7 +53,7 @@ public:
     // Merges one byte-level word by the ranked rules.
     std::vector<std::string> bpe(const std::string& word) const;
 
-private:
+  private:
     void loadAddedTokens(const std::filesystem::path& path);
     void loadMerges(const std::filesystem::path& path);
 

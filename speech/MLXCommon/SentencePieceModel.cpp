@@ -39,7 +39,7 @@ enum WireType : std::uint64_t { varint = 0, fixed64 = 1, lengthDelimited = 2, fi
 // Every read is checked against the end of the data: a file cut short or a
 // length that cannot fit is an error, never a read outside the buffer.
 class WireReader {
-public:
+  public:
     explicit WireReader(std::span<const std::uint8_t> data) : data_(data) {}
 
     std::size_t offset() const { return offset_; }
@@ -84,15 +84,24 @@ public:
     // which end the reading of the enclosing message.
     bool skip(std::uint64_t wireType) {
         switch (wireType) {
-            case varint: readVarint(); return true;
-            case fixed64: take(8); return true;
-            case lengthDelimited: seek(readLength()); return true;
-            case fixed32: take(4); return true;
-            default: return false;
+            case varint:
+                readVarint();
+                return true;
+            case fixed64:
+                take(8);
+                return true;
+            case lengthDelimited:
+                seek(readLength());
+                return true;
+            case fixed32:
+                take(4);
+                return true;
+            default:
+                return false;
         }
     }
 
-private:
+  private:
     std::span<const std::uint8_t> data_;
     std::size_t offset_ = 0;
 };

@@ -15,7 +15,7 @@
 namespace MLXCommon {
 
 class SentencePieceModelError : public platform::Error {
-public:
+  public:
     enum class Kind { invalidFile, emptyModel, malformed };
 
     // For callers that report an unreadable model file themselves.
@@ -26,7 +26,7 @@ public:
 
     Kind kind() const { return kind_; }
 
-private:
+  private:
     SentencePieceModelError(Kind kind, const std::string& text)
         : platform::Error(text), kind_(kind) {}
 
@@ -34,7 +34,7 @@ private:
 };
 
 class SentencePieceModel {
-public:
+  public:
     enum class PieceType : std::int32_t {
         normal = 1,
         unknown = 2,
@@ -69,7 +69,7 @@ public:
     // The piece at `index`, or nothing outside 0 ..< count().
     std::optional<Piece> operator[](std::int64_t index) const;
 
-private:
+  private:
     std::vector<Piece> pieces_;
 };
 

@@ -10,7 +10,7 @@
 namespace MLXCommon {
 
 class TokenizerProtocol {
-public:
+  public:
     virtual ~TokenizerProtocol() = default;
 
     virtual std::string decode(const std::vector<std::int64_t>& tokens) const = 0;
@@ -18,13 +18,13 @@ public:
 };
 
 class TokenizerError : public platform::Error {
-public:
+  public:
     static TokenizerError invalidFormat(const std::string& explanation) {
         return TokenizerError(explanation);
     }
     const std::string& explanation() const { return explanation_; }
 
-private:
+  private:
     explicit TokenizerError(const std::string& explanation)
         : platform::Error("Invalid tokenizer format: " + explanation), explanation_(explanation) {}
 

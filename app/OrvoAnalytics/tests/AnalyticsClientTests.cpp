@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,8 +18,6 @@
 #include <fstream>
 #include <future>
 #include <mutex>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace OrvoAnalytics {
 namespace {

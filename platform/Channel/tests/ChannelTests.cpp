@@ -47,7 +47,8 @@ TEST(Channel, CloseDrainsBufferedElementsThenEndsEveryReceiver) {
     EXPECT_EQ(channel.receive(), std::nullopt);
 
     Channel<int> empty;
-    for (int i = 0; i < 3; ++i) waiting.push_back(std::async(std::launch::async, [&] { return empty.receive(); }));
+    for (int i = 0; i < 3; ++i)
+        waiting.push_back(std::async(std::launch::async, [&] { return empty.receive(); }));
     std::this_thread::sleep_for(20ms);
     empty.close();
     for (auto& f : waiting) {
@@ -91,7 +92,8 @@ TEST(FairSemaphore, WaitersAcquireInArrivalOrder) {
             order.push_back(i);
         });
         // Each waiter is queued before the next one starts.
-        while (semaphore.waiterCount() != static_cast<std::size_t>(i + 1)) std::this_thread::yield();
+        while (semaphore.waiterCount() != static_cast<std::size_t>(i + 1))
+            std::this_thread::yield();
     }
     for (int i = 0; i < 5; ++i) {
         semaphore.release();

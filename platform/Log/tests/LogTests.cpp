@@ -25,7 +25,8 @@ TEST(Log, ValuesArePrivateUnlessMarkedPublic) {
     CapturedLog captured;
     Logger logger("com.orvo.store", "database");
     const std::string secret = "token-abc";
-    logger.error("open failed for {} after {} tries ({})", secret, pub(3), pub(std::string("busy")));
+    logger.error("open failed for {} after {} tries ({})", secret, pub(3),
+                 pub(std::string("busy")));
     ASSERT_EQ(captured.records.size(), 1u);
     EXPECT_EQ(captured.records[0].message, "open failed for <private> after 3 tries (busy)");
     EXPECT_EQ(captured.records[0].subsystem, "com.orvo.store");

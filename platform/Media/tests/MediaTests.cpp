@@ -1,8 +1,8 @@
 #include "Media/AudioFileReader.h"
 #include "Media/Resampler.h"
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -35,10 +35,10 @@ fs::path tone(const std::string& name, int rate, int channels, double seconds, d
         if (ch) expressions += "|";
         expressions += std::to_string(0.5 / (1 << ch)) + "*sin(2*PI*" + std::to_string(hz) + "*t)";
     }
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=" +
-                                expressions + ":s=" + std::to_string(rate) +
-                                ":d=" + std::to_string(seconds) + "' " + extra + " '" +
-                                out.string() + "'";
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=" + expressions +
+        ":s=" + std::to_string(rate) + ":d=" + std::to_string(seconds) + "' " + extra + " '" +
+        out.string() + "'";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
     return out;
 }

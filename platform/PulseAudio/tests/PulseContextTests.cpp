@@ -1,8 +1,8 @@
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,15 +20,18 @@ namespace fs = std::filesystem;
 namespace {
 
 class PulseContextTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server_ = new PrivateSoundServer({"module-null-sink sink_name=call_sink rate=48000",
                                           "module-null-sink sink_name=other_sink rate=44100"});
         ASSERT_EQ(server_->run({"pactl", "set-default-sink", "call_sink"}), 0);
-        const auto wav = fs::path(ORVO_TEST_BINARY_DIR) / ("pulse-tone-" + std::to_string(::getpid()) + ".wav");
+        const auto wav =
+            fs::path(ORVO_TEST_BINARY_DIR) / ("pulse-tone-" + std::to_string(::getpid()) + ".wav");
         const std::string command =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1.5' "
-            "-c:a pcm_s16le '" + wav.string() + "'";
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+            "'aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1.5' "
+            "-c:a pcm_s16le '" +
+            wav.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         tone_ = new fs::path(wav);
     }

@@ -14,13 +14,17 @@ TEST(Text, GraphemeCountAndCut) {
     const std::vector<Case> cases = {
         {"", 0, 3, ""},
         {"abc", 3, 2, "ab"},
-        {"cafe\xCC\x81!", 5, 4, "cafe\xCC\x81"},                         // e + combining acute stays whole
-        {"a\xCC\x81\xCC\x82" "b", 2, 1, "a\xCC\x81\xCC\x82"},            // two marks on one base
-        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "x", 2, 1, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},  // thumbs up + skin tone
+        {"cafe\xCC\x81!", 5, 4, "cafe\xCC\x81"},  // e + combining acute stays whole
+        {"a\xCC\x81\xCC\x82"
+         "b",
+         2, 1, "a\xCC\x81\xCC\x82"},  // two marks on one base
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+         "x",
+         2, 1, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},  // thumbs up + skin tone
         {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 1, 1,
-         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},        // ZWJ family
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},  // ZWJ family
         {"\xF0\x9F\x87\xBB\xF0\x9F\x87\xB3\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7", 2, 1,
-         "\xF0\x9F\x87\xBB\xF0\x9F\x87\xB3"},                                               // two flags
+         "\xF0\x9F\x87\xBB\xF0\x9F\x87\xB3"},  // two flags
         {"\r\n\r\n", 2, 1, "\r\n"},
         {"abc", 3, 10, "abc"},
     };

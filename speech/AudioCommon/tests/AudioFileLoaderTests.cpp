@@ -53,7 +53,7 @@ Bytes riff(const std::vector<std::pair<std::string, Bytes>>& chunks) {
 }
 
 Bytes fmtChunk(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-          std::size_t size = 16) {
+               std::size_t size = 16) {
     Bytes f;
     auto p16 = [&](std::uint16_t v) { f.push_back(v & 0xFF), f.push_back(v >> 8); };
     auto p32 = [&](std::uint32_t v) { p16(v & 0xFFFF), p16(v >> 16); };
@@ -72,7 +72,8 @@ Bytes pcm(const std::vector<std::int16_t>& samples) {
     return b;
 }
 
-WAVContents parse(const Bytes& bytes, AudioChannelSelection selection = AudioChannelSelection::mixAll()) {
+WAVContents parse(const Bytes& bytes,
+                  AudioChannelSelection selection = AudioChannelSelection::mixAll()) {
     return AudioFileLoader::parseWAV(bytes, selection);
 }
 
@@ -89,9 +90,9 @@ TEST(AudioFileLoader, LoadsEveryFormatToMonoAtTheTargetRate) {
                                            {"t.m4a", "-c:a aac -b:a 160k"},
                                            {"t.mp3", "-c:a libmp3lame -b:a 160k"}}) {
         SCOPED_TRACE(c.name);
-        const auto path = fixtures::encode(d / c.name, 44100, 1.0,
-                                           {fixtures::sine(0.5, 440), fixtures::sine(0.5, 440)},
-                                           c.options);
+        const auto path =
+            fixtures::encode(d / c.name, 44100, 1.0,
+                             {fixtures::sine(0.5, 440), fixtures::sine(0.5, 440)}, c.options);
         const auto native = AudioFileLoader::load(path, 44100);
         const auto mono = AudioFileLoader::load(path, 16000);
         const auto expected = std::llround(native.size() * 16000.0 / 44100.0);
@@ -104,8 +105,8 @@ TEST(AudioFileLoader, LoadsEveryFormatToMonoAtTheTargetRate) {
 }
 
 TEST(AudioFileLoader, ChannelSelectionMixesAsSpecified) {
-    const auto path = fixtures::encode(fixtures::dir("loader") / "two.wav", 16000, 0.5,
-                                       {"0.5", "-0.25"});
+    const auto path =
+        fixtures::encode(fixtures::dir("loader") / "two.wav", 16000, 0.5, {"0.5", "-0.25"});
     struct Case {
         AudioChannelSelection selection;
         float value;
@@ -117,8 +118,9 @@ TEST(AudioFileLoader, ChannelSelectionMixesAsSpecified) {
         {AudioChannelSelection::select({1, 1, 0}), 0.125f},
     };
     for (const auto& c : cases) {
-        for (auto samples : {AudioFileLoader::load(path, 16000, ResampleQuality::standard, c.selection),
-                             AudioFileLoader::loadWAV(path, c.selection).samples}) {
+        for (auto samples :
+             {AudioFileLoader::load(path, 16000, ResampleQuality::standard, c.selection),
+              AudioFileLoader::loadWAV(path, c.selection).samples}) {
             ASSERT_EQ(samples.size(), 8000u);
             EXPECT_NEAR(samples[4000], c.value, 1e-4);
         }
@@ -128,8 +130,9 @@ TEST(AudioFileLoader, ChannelSelectionMixesAsSpecified) {
                                         AudioChannelSelection::select({2}));
               }),
               "Invalid audio channel selection [2]; file has 2 channel(s)");
-    EXPECT_EQ(loadFailure([&] { AudioFileLoader::loadWAV(path, AudioChannelSelection::select({})); }),
-              "Invalid audio channel selection []; file has 2 channel(s)");
+    EXPECT_EQ(
+        loadFailure([&] { AudioFileLoader::loadWAV(path, AudioChannelSelection::select({})); }),
+        "Invalid audio channel selection []; file has 2 channel(s)");
     EXPECT_EQ(loadFailure([&] {
                   AudioFileLoader::loadWAV(path, AudioChannelSelection::select({0, -1, -1}));
               }),
@@ -246,17 +249,26 @@ TEST(WAVReader, WalksChunksAndChecksTheFormat) {
     };
     const std::vector<Case> cases = {
         {"canonical", riff({{"fmt ", fmtChunk(1, 2, 8000, 16)}, {"data", stereo}}), ""},
-        {"list before fmt", riff({{"LIST", Bytes(10, 'x')}, {"fmt ", fmtChunk(1, 2, 8000, 16)}, {"data", stereo}}), ""},
+        {"list before fmt",
+         riff({{"LIST", Bytes(10, 'x')}, {"fmt ", fmtChunk(1, 2, 8000, 16)}, {"data", stereo}}),
+         ""},
         {"18-byte fmt", riff({{"fmt ", fmtChunk(1, 2, 8000, 16, 18)}, {"data", stereo}}), ""},
-        {"odd junk padded", riff({{"fmt ", fmtChunk(1, 2, 8000, 16)}, {"JUNK", Bytes(3, 0)}, {"data", stereo}}), ""},
-        {"fact after data", riff({{"fmt ", fmtChunk(1, 2, 8000, 16)}, {"data", stereo}, {"fact", Bytes(4, 0)}}), ""},
-        {"24-bit", riff({{"fmt ", fmtChunk(1, 2, 8000, 24)}, {"data", stereo}}), "Unsupported audio format: Not 16-bit"},
-        {"float", riff({{"fmt ", fmtChunk(3, 2, 8000, 32)}, {"data", stereo}}), "Unsupported audio format: Not PCM format"},
-        {"extensible float", riff({{"fmt ", fmtChunk(0xFFFE, 2, 8000, 16, 40)}, {"data", stereo}}), "Unsupported audio format: Not PCM format"},
-        {"no channels", riff({{"fmt ", fmtChunk(1, 0, 8000, 16)}, {"data", stereo}}), "Invalid WAV file format"},
+        {"odd junk padded",
+         riff({{"fmt ", fmtChunk(1, 2, 8000, 16)}, {"JUNK", Bytes(3, 0)}, {"data", stereo}}), ""},
+        {"fact after data",
+         riff({{"fmt ", fmtChunk(1, 2, 8000, 16)}, {"data", stereo}, {"fact", Bytes(4, 0)}}), ""},
+        {"24-bit", riff({{"fmt ", fmtChunk(1, 2, 8000, 24)}, {"data", stereo}}),
+         "Unsupported audio format: Not 16-bit"},
+        {"float", riff({{"fmt ", fmtChunk(3, 2, 8000, 32)}, {"data", stereo}}),
+         "Unsupported audio format: Not PCM format"},
+        {"extensible float", riff({{"fmt ", fmtChunk(0xFFFE, 2, 8000, 16, 40)}, {"data", stereo}}),
+         "Unsupported audio format: Not PCM format"},
+        {"no channels", riff({{"fmt ", fmtChunk(1, 0, 8000, 16)}, {"data", stereo}}),
+         "Invalid WAV file format"},
         {"no data", riff({{"fmt ", fmtChunk(1, 2, 8000, 16)}}), "Invalid WAV file format"},
         {"no fmt", riff({{"data", stereo}}), "Invalid WAV file format"},
-        {"short fmt", riff({{"fmt ", fmtChunk(1, 2, 8000, 16, 14)}, {"data", stereo}}), "Invalid WAV file format"},
+        {"short fmt", riff({{"fmt ", fmtChunk(1, 2, 8000, 16, 14)}, {"data", stereo}}),
+         "Invalid WAV file format"},
         {"not riff", Bytes(60, 0), "Invalid WAV file format"},
         {"tiny", Bytes{'R', 'I', 'F', 'F'}, "Invalid WAV file format"},
     };
@@ -275,7 +287,8 @@ TEST(WAVReader, WalksChunksAndChecksTheFormat) {
 
     // An extensible header with the PCM sub-format is plain PCM.
     Bytes extensible = fmtChunk(0xFFFE, 2, 8000, 16, 40);
-    const std::uint8_t pcmGuid[16] = {0x01, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const std::uint8_t pcmGuid[16] = {0x01, 0, 0, 0,    0, 0,    0x10, 0,
+                                      0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     std::copy(pcmGuid, pcmGuid + 16, extensible.begin() + 24);
     EXPECT_EQ(parse(riff({{"fmt ", extensible}, {"data", stereo}})).samples.size(), 2u);
 
@@ -290,7 +303,9 @@ TEST(WAVReader, WalksChunksAndChecksTheFormat) {
     EXPECT_EQ(one.size(), 46u);
     EXPECT_EQ(parse(one).samples, (std::vector<float>{0.5f}));
     // A trailing partial frame is dropped.
-    EXPECT_EQ(parse(riff({{"fmt ", fmtChunk(1, 2, 16000, 16)}, {"data", pcm({1, 2, 3})}})).samples.size(), 1u);
+    EXPECT_EQ(
+        parse(riff({{"fmt ", fmtChunk(1, 2, 16000, 16)}, {"data", pcm({1, 2, 3})}})).samples.size(),
+        1u);
 }
 
 TEST(WAVWriter, WritesTheCanonicalHeaderAndClampedSamples) {
@@ -300,7 +315,9 @@ TEST(WAVWriter, WritesTheCanonicalHeaderAndClampedSamples) {
     auto u32 = [&](std::size_t at) {
         return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
     };
-    auto s16 = [&](std::size_t at) { return static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8); };
+    auto s16 = [&](std::size_t at) {
+        return static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8);
+    };
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
     EXPECT_EQ(u32(4), 36 + 16);
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
@@ -319,9 +336,9 @@ TEST(WAVWriter, WritesTheCanonicalHeaderAndClampedSamples) {
     const auto empty = WAVWriter::encode({}, 16000);
     EXPECT_EQ(empty.size(), 44u);
 
-    const auto stereo = WAVWriter::encodeStereo(std::vector<float>{0.5f, 0.25f, 0.0f},
-                                                std::vector<float>{-0.5f, -0.25f, 0.0f, 1.0f, 1.0f},
-                                                44100);
+    const auto stereo =
+        WAVWriter::encodeStereo(std::vector<float>{0.5f, 0.25f, 0.0f},
+                                std::vector<float>{-0.5f, -0.25f, 0.0f, 1.0f, 1.0f}, 44100);
     ASSERT_EQ(stereo.size(), 44u + 12);
     EXPECT_EQ(stereo[22], 2);
     EXPECT_EQ(stereo[32], 4);  // block align

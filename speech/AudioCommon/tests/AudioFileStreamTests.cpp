@@ -49,7 +49,7 @@ const fs::path& tone16k() {
 
 // A converter that never produces output and never ends.
 class StuckConverter : public ChunkConverter {
-public:
+  public:
     explicit StuckConverter(int& calls) : calls_(calls) {}
     Result convert(std::size_t, const Source& source) override {
         ++calls_;
@@ -57,7 +57,7 @@ public:
         return {};
     }
 
-private:
+  private:
     int& calls_;
 };
 
@@ -112,7 +112,8 @@ TEST(AudioFileStream, ConvertsIntoFullChunksUntilTheLast) {
 }
 
 TEST(AudioFileStream, TinyChunksHoldOneSample) {
-    const auto path = fixtures::encode(fixtures::dir("stream") / "short.wav", 16000, 0.01, {"0.25"});
+    const auto path =
+        fixtures::encode(fixtures::dir("stream") / "short.wav", 16000, 0.01, {"0.25"});
     auto chunks = drain(AudioFileLoader::stream(path, options(16000, 0.00001)).makeIterator());
     ASSERT_EQ(chunks.size(), 160u);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
@@ -128,8 +129,8 @@ TEST(AudioFileStream, ConfigurationAndFileErrorsComeFromTheFirstNext) {
         fs::path path;
         std::string error;
     };
-    const auto stereo = fixtures::encode(fixtures::dir("stream") / "stereo.wav", 16000, 0.1,
-                                         {"0.1", "0.2"});
+    const auto stereo =
+        fixtures::encode(fixtures::dir("stream") / "stereo.wav", 16000, 0.1, {"0.1", "0.2"});
     const std::vector<Case> cases = {
         {options(16000, 0), tone16k(),
          "Invalid audio stream configuration: Chunk duration must be positive and finite"},
@@ -175,10 +176,9 @@ TEST(AudioFileStream, IteratorsAreIndependentAndCancellable) {
 
 TEST(AudioFileStream, AConverterWithoutProgressFailsAfterThreeCalls) {
     int calls = 0;
-    const AudioFileStream stream(tone16k(), options(8000, 0.5),
-                                 [&](double, double, ResampleQuality) {
-                                     return std::make_unique<StuckConverter>(calls);
-                                 });
+    const AudioFileStream stream(
+        tone16k(), options(8000, 0.5),
+        [&](double, double, ResampleQuality) { return std::make_unique<StuckConverter>(calls); });
     auto iterator = stream.makeIterator();
     try {
         iterator.next();

@@ -13,7 +13,8 @@ namespace fixtures {
 
 inline std::filesystem::path dir(const std::string& name) {
     // One folder per test process, so tests run side by side do not share files.
-    auto d = std::filesystem::path(ORVO_TEST_BINARY_DIR) / (name + "-" + std::to_string(::getpid()));
+    auto d =
+        std::filesystem::path(ORVO_TEST_BINARY_DIR) / (name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     return d;
 }
@@ -24,10 +25,10 @@ inline std::filesystem::path encode(const std::filesystem::path& out, int rate, 
                                     const std::string& codecOptions = "-c:a pcm_s16le") {
     std::string expressions;
     for (const auto& e : channels) expressions += (expressions.empty() ? "" : "|") + e;
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=" +
-                                expressions + ":s=" + std::to_string(rate) + ":d=" +
-                                std::to_string(seconds) + "' " + codecOptions + " '" +
-                                out.string() + "'";
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=" + expressions +
+        ":s=" + std::to_string(rate) + ":d=" + std::to_string(seconds) + "' " + codecOptions +
+        " '" + out.string() + "'";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
     return out;
 }

@@ -8,9 +8,10 @@
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <time.h>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -19,7 +20,6 @@
 #include <mutex>
 #include <numbers>
 #include <thread>
-#include <time.h>
 #include <vector>
 
 namespace capture {
@@ -34,7 +34,8 @@ inline std::uint64_t monotonicNs() {
 // A WAV file: `lead` seconds of silence, then a sine of `seconds`.
 inline std::filesystem::path toneFile(const std::string& name, double hz, double amplitude,
                                       double lead, double seconds, int rate = 48000) {
-    const auto dir = std::filesystem::path(ORVO_TEST_BINARY_DIR) / ("capture-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::path(ORVO_TEST_BINARY_DIR) / ("capture-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / name;
     std::vector<float> samples(static_cast<std::size_t>((lead + seconds) * rate), 0.0f);
@@ -69,7 +70,7 @@ inline double rmsOf(const std::vector<float>& s) {
 
 // Collects chunks from an audio thread; waits with hard time-outs.
 class Collector {
-public:
+  public:
     void operator()(const AudioCommon::CapturedAudioChunk& chunk) {
         {
             std::lock_guard lock(mutex_);
@@ -81,8 +82,9 @@ public:
         return [this](const AudioCommon::CapturedAudioChunk& c) { (*this)(c); };
     }
     // Waits until `enough` holds for the chunks so far.
-    bool waitUntil(const std::function<bool(const std::vector<AudioCommon::CapturedAudioChunk>&)>& enough,
-                   std::chrono::seconds timeout = std::chrono::seconds(15)) {
+    bool waitUntil(
+        const std::function<bool(const std::vector<AudioCommon::CapturedAudioChunk>&)>& enough,
+        std::chrono::seconds timeout = std::chrono::seconds(15)) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] { return enough(chunks_); });
     }
@@ -95,7 +97,7 @@ public:
         chunks_.clear();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<AudioCommon::CapturedAudioChunk> chunks_;
@@ -130,7 +132,7 @@ inline bool eventually(const std::function<bool()>& condition,
 }
 
 class SoundServerTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server_ = new platform::pulse::PrivateSoundServer(
             {"module-null-sink sink_name=call_sink rate=48000",

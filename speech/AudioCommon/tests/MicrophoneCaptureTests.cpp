@@ -77,7 +77,6 @@ TEST_F(MicrophoneCapture, DeliversTimedMonoChunksAtTheTargetRate) {
     const double latest = static_cast<double>(after) - 1.0e9 + 50e6;
     EXPECT_GE(*onsetNs, earliest) << (*onsetNs - earliest) / 1e6 << " ms";
     EXPECT_LE(*onsetNs, latest) << (*onsetNs - latest) / 1e6 << " ms";
-
 }
 
 TEST_F(MicrophoneCapture, StopReleasesTheStreamAndDeliversNothingMore) {
@@ -154,7 +153,8 @@ TEST_F(MicrophoneCapture, EchoCancellationUsesTheServersCanceller) {
 TEST_F(MicrophoneCapture, AnEchoCancellerThatCannotLoadFailsTheStart) {
     // A server that refuses to load modules at run time.
     platform::pulse::PrivateSoundServer locked(
-        {"module-null-sink sink_name=mic_sink", "module-remap-source source_name=mic master=mic_sink.monitor"},
+        {"module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"},
         {"--disallow-module-loading=yes"});
     auto context = platform::pulse::PulseContext::connect("orvo-capture-test", locked.server());
     AudioIO mic(true, 24000, false, context);
@@ -162,8 +162,8 @@ TEST_F(MicrophoneCapture, AnEchoCancellerThatCannotLoadFailsTheStart) {
     EXPECT_THROW(mic.startMicrophoneTimestamped(16000, collector.callback()),
                  platform::pulse::PulseError);
     EXPECT_EQ(mic.microphoneState().kind, MicrophoneState::Kind::error);
-    EXPECT_TRUE(mic.microphoneState().message.starts_with(
-        "Cannot enable acoustic echo cancellation: "))
+    EXPECT_TRUE(
+        mic.microphoneState().message.starts_with("Cannot enable acoustic echo cancellation: "))
         << mic.microphoneState().message;
     for (const auto& output : context->sourceOutputs()) {
         EXPECT_NE(output.processId, static_cast<std::int32_t>(::getpid()));
@@ -189,7 +189,8 @@ TEST_F(MicrophoneCapture, TheCancellersOwnSourceIsRecordedEvenWhenItsNameIsTaken
     for (const auto& source : context_->sources()) {
         if (source.name == mic.sourceName()) {
             for (const auto& module : context_->modules()) {
-                fromCanceller |= module.index == source.ownerModule && module.name == "module-echo-cancel";
+                fromCanceller |=
+                    module.index == source.ownerModule && module.name == "module-echo-cancel";
             }
         }
     }

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 class FakeVAD : public StreamingVADProvider {
-public:
+  public:
     std::int64_t inputSampleRate() const override { return 16000; }
     std::int64_t chunkSize() const override { return 512; }
     float processChunk(std::span<const float>) override { return 0; }
@@ -22,7 +22,7 @@ public:
 };
 
 class FakeASR : public SpeechRecognitionModel {
-public:
+  public:
     std::int64_t inputSampleRate() const override { return 16000; }
     std::string transcribe(std::span<const float>, std::int64_t,
                            const std::optional<std::string>&) override {
@@ -31,7 +31,7 @@ public:
 };
 
 class FakeTTS : public SpeechGenerationModel {
-public:
+  public:
     std::int64_t sampleRate() const override { return 24000; }
     std::vector<float> generate(const std::string&, const std::optional<std::string>&,
                                 std::stop_token) override {
@@ -44,7 +44,7 @@ class DetectorRecognizer : public FakeVAD, public FakeASR {};
 
 // Waits with a hard timeout so an ordering bug fails instead of hanging.
 class Events {
-public:
+  public:
     void post(const std::string& event) {
         {
             std::lock_guard lock(mutex_);
@@ -60,7 +60,7 @@ public:
         if (!seen) throw std::runtime_error("timed out waiting for " + event);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> events_;
@@ -72,7 +72,7 @@ struct Report {
 };
 
 class Reports {
-public:
+  public:
     void add(double fraction, const std::string& text) {
         std::lock_guard lock(mutex_);
         reports_.push_back({fraction, text});
@@ -88,7 +88,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<Report> reports_;
 };
@@ -124,9 +124,8 @@ TEST(ModelLoader, DefaultSpecsWeighProgressAcrossGroups) {
     EXPECT_EQ(stt.weight(), 15);
     EXPECT_EQ(tts.group(), 1);
 
-    ModelSet set = ModelLoader::load({vad, stt, tts}, [&](double f, const std::string& text) {
-        reports.add(f, text);
-    });
+    ModelSet set = ModelLoader::load(
+        {vad, stt, tts}, [&](double f, const std::string& text) { reports.add(f, text); });
     platform::setLogSink({});
     platform::setMinimumLogLevel(platform::LogLevel::defaultLevel);
 
@@ -175,11 +174,11 @@ TEST(ModelLoader, ModelsFillEveryFieldTheyFitAndLaterFinishersWin) {
     EXPECT_EQ(crossed.vad.get(), static_cast<StreamingVADProvider*>(both.get()));
     EXPECT_FALSE(crossed.tts);
 
-    ModelSet onlyTTS = ModelLoader::load(
-        {ModelSpec::tts([](const ModelLoadProgress&, std::stop_token) {
-            return std::make_shared<FakeTTS>();
-        })},
-        [](double, const std::string&) {});
+    ModelSet onlyTTS =
+        ModelLoader::load({ModelSpec::tts([](const ModelLoadProgress&, std::stop_token) {
+                              return std::make_shared<FakeTTS>();
+                          })},
+                          [](double, const std::string&) {});
     EXPECT_TRUE(onlyTTS.tts);
     EXPECT_FALSE(onlyTTS.vad || onlyTTS.stt);
 }
@@ -192,13 +191,14 @@ TEST(ModelLoader, AGroupZeroFailureCancelsTheOthersAndPropagates) {
         std::mutex m;
         std::condition_variable_any cv;
         std::unique_lock lock(m);
-        detectorSawStop = cv.wait_for(lock, stop, 10s, [] { return false; }) || stop.stop_requested();
+        detectorSawStop =
+            cv.wait_for(lock, stop, 10s, [] { return false; }) || stop.stop_requested();
         return std::make_shared<FakeVAD>();
     });
-    auto stt = ModelSpec::stt([&](const ModelLoadProgress&, std::stop_token)
-                                  -> std::shared_ptr<SpeechRecognitionModel> {
-        throw AudioModelError::modelLoadFailed("asr", "missing weights");
-    });
+    auto stt = ModelSpec::stt(
+        [&](const ModelLoadProgress&, std::stop_token) -> std::shared_ptr<SpeechRecognitionModel> {
+            throw AudioModelError::modelLoadFailed("asr", "missing weights");
+        });
     auto tts = ModelSpec::tts([&](const ModelLoadProgress&, std::stop_token) {
         generatorRan = true;
         return std::make_shared<FakeTTS>();

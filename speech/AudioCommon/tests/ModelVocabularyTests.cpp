@@ -38,7 +38,8 @@ TEST(AudioModelError, DescriptionsAreExact) {
         {AudioModelError::inferenceFailed("decode", "no logits"),
          AudioModelError::Kind::inferenceFailed, "Inference failed during decode: no logits"},
         {AudioModelError::invalidConfiguration("SmartTurn", "rate 0"),
-         AudioModelError::Kind::invalidConfiguration, "Invalid configuration for 'SmartTurn': rate 0"},
+         AudioModelError::Kind::invalidConfiguration,
+         "Invalid configuration for 'SmartTurn': rate 0"},
         {AudioModelError::voiceNotFound("alice", "/voices"), AudioModelError::Kind::voiceNotFound,
          "Voice preset 'alice' not found at '/voices'"},
     };
@@ -50,8 +51,7 @@ TEST(AudioModelError, DescriptionsAreExact) {
 }
 
 TEST(AudioModelError, UnderlyingPlatformErrorUsesItsUserDescription) {
-    auto underlying =
-        std::make_exception_ptr(platform::Error("log text", "The file is damaged."));
+    auto underlying = std::make_exception_ptr(platform::Error("log text", "The file is damaged."));
     auto error = AudioModelError::modelLoadFailed("m", "r", underlying);
     EXPECT_EQ(error.userDescription(), "Failed to load model 'm': r (The file is damaged.)");
     EXPECT_TRUE(error.underlying());
@@ -62,10 +62,9 @@ TEST(AudioLog, ChannelsHaveTheirSubsystemAndCategory) {
         const platform::Logger& logger;
         const char* category;
     };
-    for (const Case& c : {Case{AudioLog::modelLoading(), "ModelLoading"},
-                          Case{AudioLog::inference(), "Inference"},
-                          Case{AudioLog::download(), "Download"},
-                          Case{AudioLog::pipeline(), "Pipeline"}}) {
+    for (const Case& c :
+         {Case{AudioLog::modelLoading(), "ModelLoading"}, Case{AudioLog::inference(), "Inference"},
+          Case{AudioLog::download(), "Download"}, Case{AudioLog::pipeline(), "Pipeline"}}) {
         EXPECT_EQ(c.logger.subsystem(), "tamrixspeech");
         EXPECT_EQ(c.logger.category(), c.category);
     }
@@ -74,7 +73,8 @@ TEST(AudioLog, ChannelsHaveTheirSubsystemAndCategory) {
 
 TEST(StreamingRecognitionError, DescriptionAndEquality) {
     auto error = StreamingRecognitionError::sampleRateMismatch(16000, 48000);
-    EXPECT_EQ(error.userDescription(), "Streaming recognizer expects 16000 Hz audio, received 48000 Hz");
+    EXPECT_EQ(error.userDescription(),
+              "Streaming recognizer expects 16000 Hz audio, received 48000 Hz");
     EXPECT_EQ(error, StreamingRecognitionError::sampleRateMismatch(16000, 48000));
     EXPECT_FALSE(error == StreamingRecognitionError::sampleRateMismatch(16000, 44100));
 }
@@ -104,7 +104,7 @@ TEST(MessageRole, RawValues) {
 namespace {
 
 class EchoRecognizer : public SpeechRecognitionModel {
-public:
+  public:
     std::int64_t inputSampleRate() const override { return 16000; }
     std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
                            const std::optional<std::string>& language) override {
@@ -114,7 +114,7 @@ public:
 };
 
 class RecordingSession : public StreamingRecognitionSession {
-public:
+  public:
     std::int64_t sampleRate() const override { return 16000; }
     std::vector<StreamingRecognitionUpdate> push(const CapturedAudioChunk& chunk) override {
         if (chunk.sampleRate != 16000) {
@@ -132,7 +132,7 @@ public:
 };
 
 class FixedGenerator : public SpeechGenerationModel {
-public:
+  public:
     explicit FixedGenerator(bool fail) : fail_(fail) {}
     std::int64_t sampleRate() const override { return 24000; }
     std::vector<float> generate(const std::string& text, const std::optional<std::string>&,
@@ -141,7 +141,7 @@ public:
         return {0.5f, -0.5f, 0.25f};
     }
 
-private:
+  private:
     bool fail_;
 };
 
@@ -162,7 +162,8 @@ TEST(SpeechModelDefaults, PushOfSamplesWrapsAChunkWithoutHostTime) {
     auto updates = session.push({1.0f, 2.0f}, 16000, 640, true);
     ASSERT_EQ(updates.size(), 1u);
     ASSERT_EQ(session.pushed.size(), 1u);
-    EXPECT_EQ(session.pushed[0], (CapturedAudioChunk{{1.0f, 2.0f}, 16000, std::nullopt, 640, true}));
+    EXPECT_EQ(session.pushed[0],
+              (CapturedAudioChunk{{1.0f, 2.0f}, 16000, std::nullopt, 640, true}));
     EXPECT_THROW(session.push({1.0f}, 48000, 0, false), StreamingRecognitionError);
 }
 

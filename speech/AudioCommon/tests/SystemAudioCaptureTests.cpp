@@ -14,7 +14,7 @@ using capture::Collector;
 namespace {
 
 class SystemAudioCapture : public capture::SoundServerTest {
-protected:
+  protected:
     // Plays a sine from this very process (as Orvo's own playback would).
     std::jthread playOwnTone(const std::string& sink, double hz, double seconds) {
         return std::jthread([server = server_->server(), sink, hz, seconds] {
@@ -37,7 +37,8 @@ protected:
     }
 
     // Samples of the chunks captured after `fromNs`.
-    static std::vector<float> after(const std::vector<CapturedAudioChunk>& chunks, std::uint64_t fromNs) {
+    static std::vector<float> after(const std::vector<CapturedAudioChunk>& chunks,
+                                    std::uint64_t fromNs) {
         std::vector<CapturedAudioChunk> later;
         for (const auto& c : chunks) {
             if (c.hostTime && *c.hostTime >= fromNs) later.push_back(c);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class ScopedEnv {
-public:
+  public:
     explicit ScopedEnv(const char* value) {
         if (value) {
             ::setenv(CoreMLComputeUnitsResolver::envKey, value, 1);
@@ -26,7 +26,7 @@ public:
 };
 
 class FakeModel : public MLModel {
-public:
+  public:
     explicit FakeModel(MLComputeUnits units) : units_(units) {}
     std::vector<MLFeatureDescription> inputDescriptions() const override { return {{"x", {-1}}}; }
     std::vector<MLFeatureDescription> outputDescriptions() const override { return {{"y", {-1}}}; }
@@ -38,7 +38,7 @@ public:
         return {{"y", y}};
     }
 
-private:
+  private:
     MLComputeUnits units_;
 };
 
@@ -142,8 +142,8 @@ TEST(CoreMLLoader, UnknownNetworksAndMissingFoldersAreTypedErrors) {
         EXPECT_EQ(error.kind(), ModelRunnerError::Kind::notAvailableOnPlatform);
         EXPECT_EQ(error.userDescription(), "Model 'Smart Turn' is not available on this platform");
         // Models wrap it the way they wrap any load failure.
-        auto wrapped = AudioCommon::AudioModelError::modelLoadFailed(
-            "smart-turn", "load failed", std::current_exception());
+        auto wrapped = AudioCommon::AudioModelError::modelLoadFailed("smart-turn", "load failed",
+                                                                     std::current_exception());
         EXPECT_EQ(wrapped.userDescription(),
                   "Failed to load model 'smart-turn': load failed (Model 'Smart Turn' is not "
                   "available on this platform)");

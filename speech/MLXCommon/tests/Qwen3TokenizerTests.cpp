@@ -1,8 +1,8 @@
 #include "Files/Files.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,8 +37,8 @@ const char* kVocab = R"({
 
 // Line numbers are the ranks: the version comment is line 0.
 const std::vector<std::string> kMergeLines = {
-    "#version: 0.2", "h e", "l l", "he ll", "hell o", "Ġ w", "o r", "Ġw or", "l d", "Ġwor ld",
-    "Ã ©", "č Ċ", "a b c", "a  b", "# a b", " a b"};
+    "#version: 0.2", "h e",     "l l", "he ll", "hell o", "Ġ w",  "o r",   "Ġw or",
+    "l d",           "Ġwor ld", "Ã ©", "č Ċ",   "a b c",  "a  b", "# a b", " a b"};
 
 const char* kConfig = R"({
   "added_tokens_decoder": {
@@ -93,9 +93,9 @@ TEST(Qwen3Tokenizer, EncodesWordsWithSpaceMarkingAndRoundTrips) {
     const std::vector<Case> cases = {
         {"", {}, ""},
         {"hello world", {11, 16}, "hello world"},
-        {" hello", {7, 11}, "hello"},           // leading space kept as Ġ, trimmed on decode
+        {" hello", {7, 11}, "hello"},  // leading space kept as Ġ, trimmed on decode
         {"hello  world", {11, 7, 16}, "hello  world"},  // a lone Ġ, then Ġworld
-        {"hello ", {11, 7}, "hello"},           // trailing whitespace is its own word
+        {"hello ", {11, 7}, "hello"},                   // trailing whitespace is its own word
         {"hello\nworld", {11, 17, 4, 13, 15}, "hello\nworld"},
         {"a\tb", {26, 18, 35}, "a\tb"},
         {"é", {32}, "é"},
@@ -126,7 +126,8 @@ TEST(Qwen3Tokenizer, MergeRanksAreLineNumbersAndBadLinesAreSkipped) {
     EXPECT_EQ(lf.mergeCount(), 11u);
     EXPECT_EQ(lf.mergeRank("h", "e"), 1);
     EXPECT_EQ(lf.mergeRank("Ġwor", "ld"), 9);
-    EXPECT_EQ(lf.mergeRank("a", "b"), std::nullopt);  // three parts, doubled or leading space, comment
+    EXPECT_EQ(lf.mergeRank("a", "b"),
+              std::nullopt);  // three parts, doubled or leading space, comment
 
     // With CR LF every line end leaves an empty line: ranks double, order stays.
     auto crlf = loadFixture(freshDir("ranks-crlf"), "\r\n");
@@ -184,7 +185,8 @@ TEST(Qwen3Tokenizer, MalformedFilesAreTypedErrors) {
         {R"({"a": "x"})", "", "Invalid tokenizer format: Expected {token: id} dictionary"},
         {R"({"a": 1.5})", "", "Invalid tokenizer format: Expected {token: id} dictionary"},
         {R"({"a": 1)", "", "Invalid tokenizer format: vocab.json is not valid JSON"},
-        {R"({"a": 1})", "{oops", "Invalid tokenizer format: tokenizer_config.json is not valid JSON"},
+        {R"({"a": 1})", "{oops",
+         "Invalid tokenizer format: tokenizer_config.json is not valid JSON"},
     };
     for (const auto& c : cases) {
         const auto dir = freshDir("malformed");

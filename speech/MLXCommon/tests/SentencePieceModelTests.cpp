@@ -1,8 +1,8 @@
 #include "Files/Files.h"
 #include "MLXCommon/SentencePieceModel.h"
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +33,9 @@ Bytes lengthField(int field, const Bytes& payload) {
     return out;
 }
 
-Bytes text(const std::string& s) { return lengthField(1, Bytes(s.begin(), s.end())); }
+Bytes text(const std::string& s) {
+    return lengthField(1, Bytes(s.begin(), s.end()));
+}
 
 Bytes score(std::array<std::uint8_t, 4> bytes) {
     return Bytes{2 << 3 | 5, bytes[0], bytes[1], bytes[2], bytes[3]};
@@ -51,9 +53,13 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes piece(const Bytes& body) { return lengthField(1, body); }
+Bytes piece(const Bytes& body) {
+    return lengthField(1, body);
+}
 
-SentencePieceModel parse(const Bytes& data) { return SentencePieceModel(data); }
+SentencePieceModel parse(const Bytes& data) {
+    return SentencePieceModel(data);
+}
 
 SentencePieceModelError::Kind failureOf(const Bytes& data) {
     try {
@@ -78,9 +84,12 @@ const fs::path& trainedModel() {
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream corpus(dir / "corpus.txt");
-        const char* lines[] = {"the meeting starts at nine", "we record the call audio",
-                               "xin chào các bạn", "speaker one talks to speaker two",
-                               "the transcript is saved locally", "cuộc họp bắt đầu lúc chín giờ"};
+        const char* lines[] = {"the meeting starts at nine",
+                               "we record the call audio",
+                               "xin chào các bạn",
+                               "speaker one talks to speaker two",
+                               "the transcript is saved locally",
+                               "cuộc họp bắt đầu lúc chín giờ"};
         for (int i = 0; i < 40; ++i) corpus << lines[i % 6] << " " << i << "\n";
         corpus.close();
         const std::string prefix = (dir / "tiny").string();
@@ -126,12 +135,10 @@ TEST(SentencePieceModel, MatchesTheLibrarysOwnVocabulary) {
 
 TEST(SentencePieceModel, DecodesFieldsAndDefaults) {
     const Bytes data = cat({
-        piece(text("only")),
-        piece(cat({text("one"), score({0x00, 0x00, 0x80, 0x3F}), type(6)})),
+        piece(text("only")), piece(cat({text("one"), score({0x00, 0x00, 0x80, 0x3F}), type(6)})),
         piece(cat({text("neg"), score({0x00, 0x00, 0x80, 0xBF}), type(4)})),
         piece(type(0xFFFFFFFFFFFFFFFFull)),  // ten-byte -1
-        piece({}),
-        piece(cat({text("first"), text("second"), type(7)})),
+        piece({}), piece(cat({text("first"), text("second"), type(7)})),
         piece(cat({text("\xff\xfe"), type(0)})),
         // Unknown fields of every wire type are skipped.
         piece(cat({Bytes{4 << 3 | 0, 5}, Bytes{5 << 3 | 1, 1, 2, 3, 4, 5, 6, 7, 8},
@@ -162,14 +169,14 @@ TEST(SentencePieceModel, DecodesFieldsAndDefaults) {
 }
 
 TEST(SentencePieceModel, GroupWireTypesEndReadingWithoutFailure) {
-    const auto model = parse(cat({piece(text("a")), piece(text("b")), Bytes{2 << 3 | 3, 0xFF},
-                                  piece(text("never"))}));
+    const auto model = parse(
+        cat({piece(text("a")), piece(text("b")), Bytes{2 << 3 | 3, 0xFF}, piece(text("never"))}));
     ASSERT_EQ(model.count(), 2u);
     EXPECT_EQ(model[1]->text, "b");
 
     // Inside a piece, a group ends the piece; the next piece is still read.
-    const auto inner = parse(cat({piece(cat({text("x"), Bytes{4 << 3 | 4}, text("y")})),
-                                  piece(text("z"))}));
+    const auto inner =
+        parse(cat({piece(cat({text("x"), Bytes{4 << 3 | 4}, text("y")})), piece(text("z"))}));
     ASSERT_EQ(inner.count(), 2u);
     EXPECT_EQ(inner[0]->text, "x");
     EXPECT_EQ(inner[1]->text, "z");
@@ -182,8 +189,8 @@ TEST(SentencePieceModel, EmptyAndDamagedDataAreTypedErrors) {
                              lengthField(5, {7})})),
               K::emptyModel);
 
-    const Bytes good = cat({piece(cat({text("hello"), score({0, 0, 0x80, 0x3F})})),
-                            piece(text("world"))});
+    const Bytes good =
+        cat({piece(cat({text("hello"), score({0, 0, 0x80, 0x3F})})), piece(text("world"))});
     // Every cut of a valid model is refused or reads fewer pieces, never more.
     for (std::size_t cut = 1; cut < good.size(); ++cut) {
         const Bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -201,8 +208,8 @@ TEST(SentencePieceModel, EmptyAndDamagedDataAreTypedErrors) {
     };
     const std::vector<Case> damaged = {
         {"length past end", {0x0A, 0x7F, 0x0A}},
-        {"huge length", cat({Bytes{0x0A}, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                0xFF, 0x01}})},
+        {"huge length",
+         cat({Bytes{0x0A}, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}})},
         {"unterminated varint", {0x0A, 0x80, 0x80}},
         {"eleven-byte varint", Bytes(11, 0x80)},
         {"score cut", {0x0A, 0x03, 0x15, 0x00, 0x00}},
