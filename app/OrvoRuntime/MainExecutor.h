@@ -1,0 +1,192 @@
+#pragma once
+// The one place app code suspends: work queued onto the main thread, timers,
+// and work on a background thread whose result resumes on the main thread.
+// Coroutines are QCoro::Task<T>; they await only what this executor hands
+// out, so a test executor controls every wait.
+
+#include "Error/Error.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace OrvoRuntime {
+
+class MainExecutor;
+
+namespace detail {
+
+struct SleepState {
+    std::atomic<bool> finished{false};
+    bool cancelled = false;
+    std::coroutine_handle<> handle;
+    std::uint64_t timer = 0;
+};
+
+// co_await executor.sleep(s, stop): resumes on the main thread after s seconds,
+// or throws platform::CancellationError once the stop token fires.
+class SleepAwaiter {
+  public:
+    SleepAwaiter(MainExecutor& executor, double seconds, std::stop_token stop)
+        : executor_(executor), seconds_(seconds), stop_(std::move(stop)) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle);
+    void await_resume();
+
+  private:
+    MainExecutor& executor_;
+    double seconds_;
+    std::stop_token stop_;
+    std::shared_ptr<SleepState> state_ = std::make_shared<SleepState>();
+    std::unique_ptr<std::stop_callback<std::function<void()>>> onStop_;
+};
+
+struct Unit {};
+
+template <class R>
+struct BackgroundState {
+    using Value = std::conditional_t<std::is_void_v<R>, Unit, R>;
+    std::variant<std::monostate, Value, std::exception_ptr> outcome;
+    std::coroutine_handle<> handle;
+};
+
+template <class F>
+auto invokeWithStop(F& fn, const std::stop_token& stop) {
+    if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+        return fn(stop);
+    } else {
+        return fn();
+    }
+}
+
+template <class F>
+using BackgroundResult = decltype(invokeWithStop(std::declval<F&>(), std::stop_token{}));
+
+template <class F>
+class BackgroundAwaiter;
+
+}  // namespace detail
+
+class MainExecutor {
+  public:
+    virtual ~MainExecutor() = default;
+
+    // Queues work for the main thread, after everything queued before it.
+    // Callable from any thread.
+    virtual void post(std::function<void()> work) = 0;
+
+    // Seconds on a continuous clock (only differences mean anything).
+    virtual double now() const = 0;
+
+    virtual bool isMainThread() const = 0;
+
+    // Stops debug builds when called off the main thread.
+    void assertMainThread(const char* what = "main-thread call") const;
+
+    // Awaitable: resumes on the main thread `seconds` later; a fired stop
+    // token ends the wait at once with platform::CancellationError.
+    detail::SleepAwaiter sleep(double seconds, std::stop_token stop = {}) {
+        return detail::SleepAwaiter(*this, seconds, std::move(stop));
+    }
+
+    // Awaitable: runs fn on a worker thread (fn may take the stop token) and
+    // resumes on the main thread with its value or exception. A token that
+    // fired before the work started skips it with platform::CancellationError.
+    template <class F>
+    detail::BackgroundAwaiter<std::decay_t<F>> runInBackground(F&& fn, std::stop_token stop = {}) {
+        return detail::BackgroundAwaiter<std::decay_t<F>>(*this, std::forward<F>(fn),
+                                                          std::move(stop));
+    }
+
+  protected:
+    friend class detail::SleepAwaiter;
+    template <class F>
+    friend class detail::BackgroundAwaiter;
+
+    // Runs fire on the main thread once `seconds` passed, unless cancelled
+    // first. Both are called on the main thread; ids are never reused.
+    virtual std::uint64_t startTimer(double seconds, std::function<void()> fire) = 0;
+    virtual void cancelTimer(std::uint64_t id) = 0;
+
+    // Runs job on a worker thread. Callable from any thread.
+    virtual void startBackground(std::function<void()> job) = 0;
+};
+
+namespace detail {
+
+template <class F>
+class BackgroundAwaiter {
+  public:
+    using Result = BackgroundResult<F>;
+
+    BackgroundAwaiter(MainExecutor& executor, F fn, std::stop_token stop)
+        : executor_(executor), fn_(std::move(fn)), stop_(std::move(stop)) {}
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle) {
+        executor_.assertMainThread("runInBackground");
+        state_->handle = handle;
+        executor_.startBackground(
+            [&executor = executor_, state = state_, fn = std::move(fn_), stop = stop_]() mutable {
+                try {
+                    if (stop.stop_requested()) throw platform::CancellationError();
+                    if constexpr (std::is_void_v<Result>) {
+                        invokeWithStop(fn, stop);
+                        state->outcome.template emplace<1>();
+                    } else {
+                        state->outcome.template emplace<1>(invokeWithStop(fn, stop));
+                    }
+                } catch (...) {
+                    state->outcome.template emplace<2>(std::current_exception());
+                }
+                executor.post([state] { state->handle.resume(); });
+            });
+    }
+
+    Result await_resume() {
+        if (auto* error = std::get_if<2>(&state_->outcome)) std::rethrow_exception(*error);
+        if constexpr (!std::is_void_v<Result>) return std::move(std::get<1>(state_->outcome));
+    }
+
+  private:
+    MainExecutor& executor_;
+    F fn_;
+    std::stop_token stop_;
+    std::shared_ptr<BackgroundState<Result>> state_ = std::make_shared<BackgroundState<Result>>();
+};
+
+// Logs a failure of a spawned task that nobody awaits.
+void logLostFailure(const std::string& label, std::exception_ptr failure);
+
+template <class T>
+QCoro::Task<void> watch(QCoro::Task<T> task, std::string label) {
+    try {
+        co_await task;
+    } catch (...) {
+        logLostFailure(label, std::current_exception());
+    }
+}
+
+}  // namespace detail
+
+// Lets a started task run on without an owner awaiting it; a failure it ends
+// with is logged under `label` (a fixed name, never user content).
+template <class T>
+void spawn(QCoro::Task<T> task, std::string label) {
+    detail::watch(std::move(task), std::move(label));
+}
+
+}  // namespace OrvoRuntime

@@ -1,0 +1,36 @@
+#pragma once
+// The app's executor: work is queued onto the Qt main thread's event loop,
+// timers are precise single-shot QTimers and background work runs on the
+// executor's own thread pool. Built on the main thread, after the
+// application object, and kept for the life of the process.
+
+#include "OrvoRuntime/MainExecutor.h"
+
+#include <memory>
+
+namespace OrvoRuntime {
+
+class QtMainExecutor final : public MainExecutor {
+  public:
+    QtMainExecutor();
+    // Waits for background work still running; queued work is dropped.
+    ~QtMainExecutor() override;
+
+    QtMainExecutor(const QtMainExecutor&) = delete;
+    QtMainExecutor& operator=(const QtMainExecutor&) = delete;
+
+    void post(std::function<void()> work) override;
+    double now() const override;
+    bool isMainThread() const override;
+
+  protected:
+    std::uint64_t startTimer(double seconds, std::function<void()> fire) override;
+    void cancelTimer(std::uint64_t id) override;
+    void startBackground(std::function<void()> job) override;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace OrvoRuntime
