@@ -1,0 +1,2 @@
+orvo_bench(qwen3asr_encoder_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/AudioEncoderBench.cpp)
+target_link_libraries(qwen3asr_encoder_bench PRIVATE Qwen3ASR)
