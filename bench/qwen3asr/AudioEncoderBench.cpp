@@ -10,6 +10,8 @@
 #include <ATen/ATen.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +20,13 @@ namespace {
 using namespace Qwen3ASR;
 
 constexpr std::int64_t frames30s = 3000;
+using Clock = std::chrono::steady_clock;
+
+double secondsPerIteration(Clock::time_point start, const benchmark::State& state) {
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    return elapsed.count() /
+           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
 
 // Multiply-adds of one forward pass, counted as two operations each.
 struct EncoderWork {
@@ -54,9 +63,9 @@ void FrontEnd(benchmark::State& state) {
     WhisperFeatureExtractor extractor;
     std::vector<float> audio(480000);
     for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.3f * std::sin(0.05f * i);
+    const auto start = Clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(extractor.extractFeaturesRaw(audio));
-    state.counters["ms per 30 s"] = benchmark::Counter(
-        1e3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ms per 30 s"] = secondsPerIteration(start, state) * 1e3;
 }
 
 void Encoder(benchmark::State& state) {
@@ -64,10 +73,10 @@ void Encoder(benchmark::State& state) {
     at::manual_seed(1);
     Qwen3AudioEncoder encoder(Qwen3AudioEncoderConfig::small);
     const at::Tensor features = at::randn({1, 128, frames30s});
+    const auto start = Clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(encoder(features));
     const EncoderWork work = encoderWork(encoder, frames30s);
-    state.counters["s per 30 s"] = benchmark::Counter(
-        1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s per 30 s"] = secondsPerIteration(start, state);
     state.counters["GFLOP/s"] =
         benchmark::Counter(work.total * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["GFLOP total"] = work.total * 1e-9;
