@@ -30,19 +30,20 @@ std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& 
     return it;
 }
 
-const icu::Normalizer2& normalizer(bool composed) {
+using NormalizerInstance = const icu::Normalizer2* (*)(UErrorCode&);
+
+icu::UnicodeString normalize(const icu::UnicodeString& s, NormalizerInstance instance) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = composed ? icu::Normalizer2::getNFCInstance(status)
-                                         : icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* n = instance(status);
     if (U_FAILURE(status) || !n) throw TextError("ICU normalizer unavailable");
-    return *n;
+    icu::UnicodeString out = n->normalize(s, status);
+    if (U_FAILURE(status)) throw TextError("ICU normalization failed");
+    return out;
 }
 
 icu::UnicodeString normalize(const icu::UnicodeString& s, bool composed) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString out = normalizer(composed).normalize(s, status);
-    if (U_FAILURE(status)) throw TextError("ICU normalization failed");
-    return out;
+    return normalize(
+        s, composed ? &icu::Normalizer2::getNFCInstance : &icu::Normalizer2::getNFDInstance);
 }
 
 }  // namespace
@@ -89,6 +90,10 @@ std::string nfd(std::string_view utf8) {
     return toUtf8(normalize(fromUtf8(utf8), false));
 }
 
+std::string nfkc(std::string_view utf8) {
+    return toUtf8(normalize(fromUtf8(utf8), &icu::Normalizer2::getNFKCInstance));
+}
+
 std::string foldCaseAndDiacritics(std::string_view utf8) {
     const icu::UnicodeString decomposed = normalize(fromUtf8(utf8), false);
     icu::UnicodeString stripped;
@@ -125,6 +130,20 @@ bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b) {
 bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle) {
     if (needle.empty()) return true;
     return foldCaseAndDiacritics(haystack).find(foldCaseAndDiacritics(needle)) != std::string::npos;
+}
+
+std::u32string scalars(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(s, i, length, c);
+        out.push_back(static_cast<char32_t>(c));
+    }
+    return out;
 }
 
 bool isValidUtf8(std::string_view bytes) {

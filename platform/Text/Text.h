@@ -27,6 +27,9 @@ std::string uppercased(std::string_view utf8);
 
 std::string nfc(std::string_view utf8);
 std::string nfd(std::string_view utf8);
+// Compatibility decomposition, then canonical composition: full-width and
+// other compatibility forms fold to their plain letters.
+std::string nfkc(std::string_view utf8);
 
 // Folded form used for loose matching: canonical decomposition, marks
 // removed, case folded, recomposed. "Café", "CAFE" and "café" fold alike.
@@ -34,6 +37,9 @@ std::string foldCaseAndDiacritics(std::string_view utf8);
 
 bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b);
 bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle);
+
+// The code points of the bytes; every invalid sequence becomes U+FFFD.
+std::u32string scalars(std::string_view utf8);
 
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "MLXCommon/SentencePieceModel.h"
 
 #include "Files/Files.h"
+#include "MLXCommon/Utf8Text.h"
 #include "Text/Text.h"
 
 #include <bit>
@@ -40,13 +41,16 @@ enum WireType : std::uint64_t { varint = 0, fixed64 = 1, lengthDelimited = 2, fi
 // length that cannot fit is an error, never a read outside the buffer.
 class WireReader {
   public:
-    explicit WireReader(std::span<const std::uint8_t> data) : data_(data) {}
+    // `base` is where `data` starts in the whole file, so offsets stay those
+    // of the file when a reader covers one piece.
+    explicit WireReader(std::span<const std::uint8_t> data, std::size_t base = 0)
+        : data_(data), base_(base) {}
 
-    std::size_t offset() const { return offset_; }
+    std::size_t offset() const { return base_ + offset_; }
     bool atEnd() const { return offset_ >= data_.size(); }
 
     std::uint64_t readVarint() {
-        const std::size_t start = offset_;
+        const std::size_t start = offset();
         std::uint64_t value = 0;
         for (unsigned shift = 0; shift < 70; shift += 7) {
             if (offset_ >= data_.size()) {
@@ -61,52 +65,66 @@ class WireReader {
 
     // A length varint whose bytes lie inside the data; returns its end offset.
     std::size_t readLength() {
-        const std::size_t start = offset_;
+        const std::size_t start = offset();
         const std::uint64_t length = readVarint();
         if (length > data_.size() - offset_) {
             throw SentencePieceModelError::malformed(start, "length runs past the end");
         }
-        return offset_ + static_cast<std::size_t>(length);
+        return offset() + static_cast<std::size_t>(length);
     }
 
     std::span<const std::uint8_t> take(std::size_t count) {
         if (count > data_.size() - offset_) {
-            throw SentencePieceModelError::malformed(offset_, "field runs past the end");
+            throw SentencePieceModelError::malformed(offset(), "field runs past the end");
         }
         auto bytes = data_.subspan(offset_, count);
         offset_ += count;
         return bytes;
     }
 
-    void seek(std::size_t offset) { offset_ = offset; }
+    void seek(std::size_t offset) { offset_ = offset - base_; }
 
-    // Skips one field; returns false for group and undefined wire types,
-    // which end the reading of the enclosing message.
-    bool skip(std::uint64_t wireType) {
+    // Skips one field; returns false when the field ends the reading of the
+    // enclosing message: a group or undefined wire type, unless the rules
+    // make it an error, and, under fieldsWithinPiece, a fixed-width field
+    // cut off by the end.
+    bool skip(std::uint64_t wireType, const SentencePieceModel::ReadingRules& rules) {
         switch (wireType) {
             case varint:
                 readVarint();
                 return true;
             case fixed64:
-                take(8);
-                return true;
+                return skipFixed(8, rules);
             case lengthDelimited:
                 seek(readLength());
                 return true;
             case fixed32:
-                take(4);
-                return true;
+                return skipFixed(4, rules);
             default:
+                if (rules.undefinedWireTypesFail) {
+                    throw SentencePieceModelError::malformed(offset(), "undefined wire type");
+                }
                 return false;
         }
     }
 
   private:
+    bool skipFixed(std::size_t count, const SentencePieceModel::ReadingRules& rules) {
+        if (rules.fieldsWithinPiece && count > data_.size() - offset_) {
+            offset_ = data_.size();
+            return false;
+        }
+        take(count);
+        return true;
+    }
+
     std::span<const std::uint8_t> data_;
+    std::size_t base_;
     std::size_t offset_ = 0;
 };
 
-SentencePieceModel::Piece readPiece(WireReader& reader, std::size_t end) {
+SentencePieceModel::Piece readPiece(WireReader& reader, std::size_t end,
+                                    const SentencePieceModel::ReadingRules& rules) {
     SentencePieceModel::Piece piece;
     while (reader.offset() < end) {
         const std::uint64_t key = reader.readVarint();
@@ -116,8 +134,12 @@ SentencePieceModel::Piece readPiece(WireReader& reader, std::size_t end) {
             const std::size_t textEnd = reader.readLength();
             auto bytes = reader.take(textEnd - reader.offset());
             std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            // Invalid UTF-8 keeps the text read so far.
-            if (platform::text::isValidUtf8(text)) piece.text = std::move(text);
+            if (rules.repairText) {
+                piece.text = utf8::repaired(text);
+            } else if (platform::text::isValidUtf8(text)) {
+                // Invalid UTF-8 keeps the text read so far.
+                piece.text = std::move(text);
+            }
         } else if (field == 2 && wireType == fixed32) {
             auto bytes = reader.take(4);
             const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
@@ -128,7 +150,7 @@ SentencePieceModel::Piece readPiece(WireReader& reader, std::size_t end) {
         } else if (field == 3 && wireType == varint) {
             // Protocol Buffers keep the low 32 bits of an int32 field.
             piece.type = static_cast<std::int32_t>(static_cast<std::uint32_t>(reader.readVarint()));
-        } else if (!reader.skip(wireType)) {
+        } else if (!reader.skip(wireType, rules)) {
             break;
         }
     }
@@ -137,7 +159,8 @@ SentencePieceModel::Piece readPiece(WireReader& reader, std::size_t end) {
 
 }  // namespace
 
-SentencePieceModel::SentencePieceModel(std::span<const std::uint8_t> data) {
+SentencePieceModel::SentencePieceModel(std::span<const std::uint8_t> data,
+                                       const ReadingRules& rules) {
     WireReader reader(data);
     while (!reader.atEnd()) {
         const std::uint64_t key = reader.readVarint();
@@ -145,23 +168,33 @@ SentencePieceModel::SentencePieceModel(std::span<const std::uint8_t> data) {
         const std::uint64_t wireType = key & 7;
         if (field == 1 && wireType == lengthDelimited) {
             const std::size_t end = reader.readLength();
-            pieces_.push_back(readPiece(reader, end));
-            // A field inside the piece may not run past the piece's end.
-            if (reader.offset() > end) {
-                throw SentencePieceModelError::malformed(end, "piece field runs past the piece");
+            if (rules.fieldsWithinPiece) {
+                const std::size_t start = reader.offset();
+                WireReader piece(data.subspan(start, end - start), start);
+                pieces_.push_back(readPiece(piece, end, rules));
+            } else {
+                pieces_.push_back(readPiece(reader, end, rules));
+                // A field inside the piece may not run past the piece's end.
+                if (reader.offset() > end) {
+                    throw SentencePieceModelError::malformed(end,
+                                                             "piece field runs past the piece");
+                }
             }
             reader.seek(end);
-        } else if (!reader.skip(wireType)) {
+        } else if (!reader.skip(wireType, rules)) {
             break;
         }
     }
-    if (pieces_.empty()) throw SentencePieceModelError::emptyModel();
+    if (pieces_.empty() && !rules.emptyAllowed) throw SentencePieceModelError::emptyModel();
 }
 
-SentencePieceModel SentencePieceModel::fromFile(const std::filesystem::path& path) {
+SentencePieceModel SentencePieceModel::fromFile(const std::filesystem::path& path,
+                                                const ReadingRules& rules) {
     const std::string bytes = platform::files::readFile(path);
-    return SentencePieceModel(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return SentencePieceModel(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                      bytes.size()),
+        rules);
 }
 
 std::optional<SentencePieceModel::Piece> SentencePieceModel::operator[](std::int64_t index) const {

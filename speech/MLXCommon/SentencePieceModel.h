@@ -33,6 +33,23 @@ class SentencePieceModelError : public platform::Error {
     Kind kind_;
 };
 
+// How the wire format is read. The defaults suit the speech models'
+// vocabularies; readers that only want piece scores tighten them.
+struct SentencePieceReadingRules {
+    // No piece at all is an empty model rather than emptyModel.
+    bool emptyAllowed = false;
+    // Group and undefined wire types (3, 4, 6, 7) are malformed rather
+    // than ending the message they stand in.
+    bool undefinedWireTypesFail = false;
+    // Invalid UTF-8 in a piece text becomes U+FFFD rather than leaving
+    // the text empty.
+    bool repairText = false;
+    // A piece's fields are read within its bytes: a score or a length
+    // past its end is malformed, while an unknown fixed-width field cut
+    // off by the end of the piece (or of the data) simply ends it.
+    bool fieldsWithinPiece = false;
+};
+
 class SentencePieceModel {
   public:
     enum class PieceType : std::int32_t {
@@ -57,12 +74,15 @@ class SentencePieceModel {
         bool operator==(const Piece&) const = default;
     };
 
+    using ReadingRules = SentencePieceReadingRules;
+
     // Throws platform::files::FileError when the file cannot be read, and
     // SentencePieceModelError as the data constructor does.
-    static SentencePieceModel fromFile(const std::filesystem::path& path);
+    static SentencePieceModel fromFile(const std::filesystem::path& path,
+                                       const ReadingRules& rules = {});
     // Throws SentencePieceModelError: emptyModel when no piece is found,
     // malformed when the data is cut short or a length is impossible.
-    explicit SentencePieceModel(std::span<const std::uint8_t> data);
+    explicit SentencePieceModel(std::span<const std::uint8_t> data, const ReadingRules& rules = {});
 
     const std::vector<Piece>& pieces() const { return pieces_; }
     std::size_t count() const { return pieces_.size(); }

@@ -1,5 +1,7 @@
 #include "OrvoUI/Model/UnicodeText.h"
 
+#include "Text/Text.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -54,17 +56,7 @@ std::vector<std::string_view> graphemes(std::string_view text) {
 }
 
 std::u32string scalars(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT_OR_FFFD(s, i, length, c);
-        out.push_back(static_cast<char32_t>(c));
-    }
-    return out;
+    return platform::text::scalars(text);
 }
 
 char32_t firstScalar(std::string_view text) {

@@ -40,6 +40,8 @@ TEST(Text, FullUnicodeCasingAndNormalForms) {
     EXPECT_EQ(lowercased("ΣΑΣ"), "σας");  // final sigma needs context, not a table lookup
     EXPECT_EQ(nfc("cafe\xCC\x81"), "caf\xC3\xA9");
     EXPECT_EQ(nfd("caf\xC3\xA9"), "cafe\xCC\x81");
+    EXPECT_EQ(nfkc("\xEF\xBC\xA1\xEF\xBD\x82 cafe\xCC\x81 \xEF\xAC\x81"), "Ab caf\xC3\xA9 fi");
+    EXPECT_EQ(nfc("\xEF\xAC\x81"), "\xEF\xAC\x81");  // only the compatibility form folds a ligature
 }
 
 TEST(Text, LooseComparisonIgnoresCaseAndDiacritics) {
@@ -53,6 +55,8 @@ TEST(Text, LooseComparisonIgnoresCaseAndDiacritics) {
 }
 
 TEST(Text, Utf8Validation) {
+    EXPECT_EQ(scalars("a\xC3\xA9\xF0\x9F\x98\x80"), U"a\u00E9\U0001F600");
+    EXPECT_EQ(scalars("a\xFF\xC3"), U"a\uFFFD\uFFFD");
     EXPECT_TRUE(isValidUtf8("plain é 👍"));
     EXPECT_FALSE(isValidUtf8("\xC3"));
     EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // a UTF-16 surrogate
