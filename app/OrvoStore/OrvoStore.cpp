@@ -177,6 +177,11 @@ bool OrvoStore::checkpoint() {
     }
 }
 
+void OrvoStore::traceUnguardedWrites(Connection::UnguardedWriteTrace trace) {
+    std::lock_guard lock(writerMutex_);
+    writer_->traceUnguardedWrites(std::move(trace));
+}
+
 std::int64_t OrvoStore::schemaVersion() {
     return read([](Connection& c) { return c.scalarInt("PRAGMA user_version"); });
 }

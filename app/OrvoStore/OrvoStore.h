@@ -12,6 +12,12 @@
 #include "OrvoStore/SearchResults.h"
 #include "OrvoStore/StoreChange.h"
 
+#include "OrvoUI/Model/CloudRequestLog.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/SpeakerHint.h"
+#include "OrvoUI/Model/SpeakerPresence.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +42,14 @@ struct SearchFilters;
 
 namespace OrvoStore {
 
+using OrvoUI::Model::CloudRequestKind;
+using OrvoUI::Model::CloudRequestLog;
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPair;
+using OrvoUI::Model::SpeakerPairSet;
+using OrvoUI::Model::SpeakerPresence;
+using OrvoUI::Model::TranscriptLine;
 using SQLite::Connection;
 using SQLite::Row;
 using SQLite::SQLValue;
@@ -114,11 +129,113 @@ class OrvoStore {
     // Number of open change streams.
     std::size_t listenerCount() const;
 
+    // Reports every data-changing statement the writer runs outside a
+    // transaction (see Connection::traceUnguardedWrites); empty stops it.
+    void traceUnguardedWrites(Connection::UnguardedWriteTrace trace);
+
+    // MARK: Meetings
+
+    // Unless a Part says otherwise, a write below is one transaction that
+    // announces its changes after the commit, and an update of an id
+    // without a row changes nothing and still announces.
+
+    // The row and its participants; an existing id fails (StoreError).
+    void createMeeting(const MeetingRecord& meeting);
+    // Every column of the record but the room voices, background lines and
+    // speaker engine; then the participants.
+    void updateMeeting(const MeetingRecord& meeting);
+    // Newest start first, equal starts by id.
+    std::vector<MeetingRecord> meetings();
+    std::optional<MeetingRecord> meeting(const std::string& id);
+    std::int64_t meetingCount();
+    // Also clears the short title.
+    void setTitle(const std::string& id, const std::string& title);
+    void setTemplate(const std::string& id, const std::string& templateName);
+    void setStarred(const std::string& id, bool starred);
+    void setAIState(const std::string& id, AIState state);
+    // notFound("meeting") for an id without a row.
+    void setPrivacy(const std::string& id, PrivacyState privacy);
+    // A negative count is stored as 0.
+    void setRoomVoices(const std::string& id, RoomVoices voices, std::int64_t backgroundLines);
+    // The row with everything that belongs to it, then its audio on disk
+    // (failures to remove files ignored). An id that is not one path
+    // component inside the Audio folder is refused with audioOutsideStore
+    // before anything is touched.
+    void deleteMeeting(const std::string& id);
+
+    // Inside the caller's write transaction; announce nothing.
+    static void insertMeeting(Connection& c, const MeetingRecord& meeting, double now);
+    // Replaces the participants, creating placeholder people for unknown
+    // ids; a repeated id keeps its first position.
+    static void writeParticipants(Connection& c, const std::string& meetingID,
+                                  const std::vector<std::string>& personIDs, double now);
+    // The placeholder person of `personID` unless a row exists.
+    static void ensurePerson(Connection& c, const std::string& personID, double now);
+    static void upsertPersonRow(Connection& c, const PersonRecord& person, double now);
+    // Every meeting's participant ids in position order.
+    static std::map<std::string, std::vector<std::string>> participants(Connection& c);
+
     // MARK: People
 
     // The person shown for a speaker key or person id that has no `people`
     // row. Reads nothing and cannot fail.
     static PersonRecord placeholderPerson(std::string_view keyOrID);
+
+    // Inserts or updates; an update keeps the creation time.
+    void upsertPerson(const PersonRecord& person);
+    // Slot 0 (the user) first, then by creation, then by insertion.
+    std::vector<PersonRecord> people();
+    std::optional<PersonRecord> person(const std::string& id);
+    // People in the order of people() with their meeting counts.
+    std::vector<DirectoryEntry> directory();
+    // Newest meeting first.
+    std::vector<std::string> meetingIDs(const std::string& withPerson);
+    // "me" is never deleted (and nothing is announced for it).
+    void deletePerson(const std::string& id);
+
+    // MARK: Meeting speakers
+
+    // Sets (or with no name clears) a speaker's display name; its link stays.
+    void nameSpeaker(const std::string& meetingID, const std::string& speakerKey,
+                     const std::optional<std::string>& name);
+    // Links a speaker to a person (placeholder made when unknown, appended
+    // to the participants when not one yet) or unlinks it; its name stays.
+    void linkSpeaker(const std::string& meetingID, const std::string& speakerKey,
+                     const std::optional<std::string>& personID);
+    // In no defined order.
+    std::vector<SpeakerRecord> speakers(const std::string& meetingID);
+
+    // MARK: Roster
+
+    // Replaces the meeting's roster (a repeated uid keeps the later entry)
+    // and records the engine that made it.
+    void setRoster(const std::string& meetingID, const std::vector<MeetingSpeakerInfo>& roster,
+                   SpeakerEngine engine);
+    // By uid.
+    std::vector<MeetingSpeakerInfo> roster(const std::string& meetingID);
+    SpeakerPairSet declinedSpeakerHints(const std::string& meetingID);
+    // Neither hint operation announces anything.
+    void declineSpeakerHint(const std::string& meetingID, SpeakerPair pair);
+    void clearSpeakerHint(const std::string& meetingID, SpeakerPair pair);
+    // Where a speaker key, or a person with every key linked to it, was
+    // heard: from the roster's seconds when it has rows for them, else from
+    // their lines' tracks. None for "me".
+    std::optional<SpeakerPresence> speakerPresence(const std::string& meetingID,
+                                                   const std::string& speakerID);
+    // A voiceprint as stored: a JSON array of the shortest decimal texts
+    // that read back as the same floats; none for an empty voice or one
+    // holding a NaN or an infinity.
+    static std::optional<std::string> encodeVoice(const std::optional<std::vector<float>>& voice);
+    // None for NULL or text that is not such an array.
+    static std::optional<std::vector<float>> decodeVoice(const std::optional<std::string>& text);
+
+    // MARK: Cloud request log
+
+    // Stores the entry (without its meeting when that meeting does not
+    // exist) and returns it with its new id and the meeting id stored.
+    CloudRequestLog recordCloudRequest(const CloudRequestLog& log);
+    // Oldest first, equal times in the order recorded.
+    std::vector<CloudRequestLog> cloudRequests(const std::string& meetingID);
 
     // MARK: Transcript lines
 
@@ -127,8 +244,56 @@ class OrvoStore {
     // line without an id gets "L-%04d" of its sequence number + 1, and each
     // row stores its search text (the text without marks and fillers).
     // Announces nothing; the caller does.
+    // A generated id that the meeting still uses for something (a line, a
+    // summary citation, an action item's source line, a paragraph
+    // translation, a speaker edit) is skipped for the next free number, so
+    // an old reference never lands on a new line.
     static std::vector<LineRecord> insertLines(Connection& connection, const std::string& meetingID,
                                                const std::vector<NewLine>& lines);
+
+    // One write around insertLines; nothing for an empty list.
+    std::vector<LineRecord> appendLines(const std::string& meetingID,
+                                        const std::vector<NewLine>& lines);
+    // In storage order.
+    std::vector<LineRecord> lines(const std::string& meetingID);
+    // As the app shows them, by start then storage order; a speaker key
+    // linked to a person reads as that person's id.
+    std::vector<TranscriptLine> transcript(const std::string& meetingID);
+    std::int64_t lineCount(const std::string& meetingID);
+    // Also recomputes the search text and marks the line edited.
+    void editLine(const std::string& meetingID, const std::string& lineID, const std::string& text);
+    void reassignLine(const std::string& meetingID, const std::string& lineID,
+                      const std::string& speakerKey);
+    void reassignLine(const std::string& meetingID, const std::string& lineID,
+                      const std::string& speakerKey, std::optional<std::int64_t> speakerUID);
+    // The line and both of its marks.
+    void deleteLine(const std::string& meetingID, const std::string& lineID);
+    // Setting a set mark keeps its first creation time.
+    void setMark(LineMark mark, const std::string& meetingID, const std::string& lineID, bool on);
+    // True when the mark is set afterwards.
+    bool toggleMark(LineMark mark, const std::string& meetingID, const std::string& lineID);
+    std::set<std::string> marks(LineMark mark, const std::string& meetingID);
+
+    // MARK: Summary versions
+
+    // Stores a new current version (numbered after the highest) and sets
+    // the meeting's AI state to ready. notFound("meeting") without a row.
+    SummaryRecord saveSummary(const std::string& meetingID, const std::string& templateName,
+                              const std::vector<SummarySectionRecord>& sections);
+    // The same inside the caller's write transaction; announces nothing.
+    static SummaryRecord insertSummary(Connection& c, const std::string& meetingID,
+                                       const std::string& templateName,
+                                       const std::vector<SummarySectionRecord>& sections,
+                                       double now);
+    std::optional<SummaryRecord> currentSummary(const std::string& meetingID);
+    std::optional<SummaryRecord> summary(const std::string& meetingID, std::int64_t version);
+    // Ascending.
+    std::vector<std::int64_t> summaryVersions(const std::string& meetingID);
+    // Newest first.
+    std::vector<SummaryVersionInfo> summaryVersionInfo(const std::string& meetingID);
+    // Makes a stored version the current one; notFound("summary") for a
+    // number the meeting does not have, leaving the current one as it is.
+    void restoreSummary(const std::string& meetingID, std::int64_t version);
 
     // MARK: Library search
 
@@ -173,6 +338,10 @@ class OrvoStore {
 
   private:
     enum class Side { writer, reader };
+
+    // The meeting columns a one-column setter may write.
+    enum class MeetingColumn { starred, aiState };
+    void updateColumn(const std::string& id, MeetingColumn column, const SQLValue& value);
 
     // One locked use of a connection inside a transaction. Taking the same
     // connection twice on one thread would deadlock, so it is caught here.

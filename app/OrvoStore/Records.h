@@ -151,6 +151,14 @@ struct PersonRecord {
     bool operator==(const PersonRecord&) const = default;
 };
 
+// A person with the number of meetings it takes part in.
+struct DirectoryEntry {
+    PersonRecord person{};
+    std::int64_t meetingCount = 0;
+
+    bool operator==(const DirectoryEntry&) const = default;
+};
+
 // A stored transcript line (its search text is not part of the record). The
 // id is unique only within its meeting.
 struct LineRecord {
@@ -248,6 +256,15 @@ struct SummaryRecord {
     std::vector<SummarySectionRecord> sections{};
 
     bool operator==(const SummaryRecord&) const = default;
+};
+
+// One stored summary version as the version list shows it.
+struct SummaryVersionInfo {
+    std::int64_t version = 0;
+    double createdAt = 0;
+    bool isCurrent = false;
+
+    bool operator==(const SummaryVersionInfo&) const = default;
 };
 
 struct ActionItemRecord {

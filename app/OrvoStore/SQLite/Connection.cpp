@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <cctype>
 
 namespace OrvoStore::SQLite {
 
@@ -195,6 +196,52 @@ void Connection::createTextFunction(const std::string& name, TextFunction functi
         callTextFunction, nullptr, nullptr, [](void* p) { delete static_cast<TextFunction*>(p); });
     // On failure SQLite has already called the destructor.
     if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+}
+
+namespace {
+
+// BEGIN IMMEDIATE counts as writing for SQLite (it takes the write lock),
+// but it is what opens the guard. Pragmas (a checkpoint) change no rows.
+bool changesNoRows(std::string_view sql) {
+    const auto start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    sql.remove_prefix(start);
+    for (std::string_view keyword :
+         {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "PRAGMA"}) {
+        if (sql.size() < keyword.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < keyword.size() && same; ++i)
+            same = (sql[i] & ~0x20) == keyword[i];
+        const bool whole = sql.size() == keyword.size() ||
+                           !std::isalnum(static_cast<unsigned char>(sql[keyword.size()]));
+        if (same && whole) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Connection::traceUnguardedWrites(UnguardedWriteTrace trace) {
+    unguardedWriteTrace_ = std::move(trace);
+    if (!unguardedWriteTrace_) {
+        sqlite3_trace_v2(handle_, 0, nullptr, nullptr);
+        return;
+    }
+    // The statement callback comes before the first step, when the
+    // autocommit flag still tells whether a transaction is open.
+    sqlite3_trace_v2(
+        handle_, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) -> int {
+            auto* self = static_cast<Connection*>(context);
+            auto* stmt = static_cast<sqlite3_stmt*>(statement);
+            if (sqlite3_stmt_readonly(stmt) || !sqlite3_get_autocommit(self->handle_)) return 0;
+            const char* text = sqlite3_sql(stmt);
+            const std::string_view sql = text ? std::string_view(text) : std::string_view();
+            if (changesNoRows(sql)) return 0;
+            self->unguardedWriteTrace_(sql);
+            return 0;
+        },
+        this);
 }
 
 }  // namespace OrvoStore::SQLite

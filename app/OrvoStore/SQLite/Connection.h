@@ -77,6 +77,14 @@ class Connection {
     void createTextFunction(const std::string& name,
                             std::function<std::string(std::string_view)> function);
 
+    // Called with the SQL of every statement that changes data while the
+    // connection is in autocommit mode, that is outside BEGIN ... COMMIT,
+    // just before it runs. Such a statement commits on its own, so a
+    // failure after it could not undo it; tests use this to find them.
+    // Transaction control statements never count. Empty: no tracing.
+    using UnguardedWriteTrace = std::function<void(std::string_view sql)>;
+    void traceUnguardedWrites(UnguardedWriteTrace trace);
+
   private:
     sqlite3_stmt* prepared(const std::string& sql);
     void bind(sqlite3_stmt* statement, const std::vector<SQLValue>& values);
@@ -84,6 +92,7 @@ class Connection {
 
     sqlite3* handle_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    UnguardedWriteTrace unguardedWriteTrace_;
 };
 
 }  // namespace OrvoStore::SQLite

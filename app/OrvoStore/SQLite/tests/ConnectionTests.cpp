@@ -167,6 +167,21 @@ TEST_F(ConnectionTest, TextFunctionMapsTextAndPassesNull) {
               std::vector<std::string>{"hi!1"});
 }
 
+TEST_F(ConnectionTest, UnguardedWriteTraceSeesOnlyDataChangesOutsideTransactions) {
+    std::vector<std::string> seen;
+    db->traceUnguardedWrites([&](std::string_view sql) { seen.emplace_back(sql); });
+    db->run("INSERT INTO t (n) VALUES (1)");
+    db->query("SELECT n FROM t", {}, [](const Row& r) { return r.int_(0); });
+    db->execute("BEGIN IMMEDIATE");
+    db->run("UPDATE t SET n = 2");
+    db->execute("COMMIT");
+    db->execute("DELETE FROM t");
+    EXPECT_EQ(seen, (std::vector<std::string>{"INSERT INTO t (n) VALUES (1)", "DELETE FROM t"}));
+    db->traceUnguardedWrites({});
+    db->run("INSERT INTO t (n) VALUES (3)");
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST(StoreErrorText, DescriptionsAndLogDescriptions) {
     const auto newer = StoreError::newerSchema(15, 14);
     EXPECT_EQ(newer.description(), "Database schema v15 is newer than supported v14");

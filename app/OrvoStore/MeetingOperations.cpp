@@ -1,0 +1,386 @@
+// Meetings, people and the speakers of each meeting.
+
+#include "OrvoStore/JSONColumn.h"
+#include "OrvoStore/OrvoStore.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace OrvoStore {
+namespace {
+
+constexpr const char* kMeetingColumns =
+    "id, title, short_title, started_at, duration_seconds, template, privacy, ai_state, "
+    "lifecycle, starred, tags, folder_id, room_voices, background_lines, speaker_engine";
+
+constexpr const char* kPersonColumns = "id, name, initials, role, slot, voice_profile";
+
+// The first twelve meeting columns, in the order of kMeetingColumns.
+std::vector<SQLValue> meetingValues(const MeetingRecord& m) {
+    return {m.id,
+            m.title,
+            m.shortTitle,
+            m.startedAt,
+            m.durationSeconds,
+            m.template_,
+            std::string(rawValue(m.privacy)),
+            std::string(rawValue(m.aiState)),
+            std::string(rawValue(m.lifecycle)),
+            m.starred,
+            JSONColumn::encode(m.tags),
+            m.folderID};
+}
+
+// Texts written by another version read as the safe default: not shared
+// with AI, no summary, finished.
+MeetingRecord meetingRow(const Row& r, std::vector<std::string> participants) {
+    MeetingRecord m;
+    m.id = r.text(0);
+    m.title = r.text(1);
+    m.shortTitle = r.text(2);
+    m.startedAt = r.double_(3);
+    m.durationSeconds = r.int_(4);
+    m.template_ = r.text(5);
+    m.privacy = r.text(6) == "cloud" ? PrivacyState::cloudAllowed : PrivacyState::localOnly;
+    m.aiState = fromRawValue<AIState>(r.text(7)).value_or(AIState::off);
+    m.lifecycle =
+        r.text(8) == "recording" ? MeetingLifecycle::recording : MeetingLifecycle::finished;
+    m.starred = r.int_(9) != 0;
+    m.tags = JSONColumn::decode<std::vector<std::string>>(r.text(10), {});
+    m.folderID = r.optionalText(11);
+    if (const auto voices = r.optionalText(12)) m.roomVoices = fromRawValue<RoomVoices>(*voices);
+    m.backgroundLines = r.int_(13);
+    if (const auto engine = r.optionalText(14))
+        m.speakerEngine = fromRawValue<SpeakerEngine>(*engine);
+    m.participantIDs = std::move(participants);
+    return m;
+}
+
+PersonRecord personRow(const Row& r) {
+    return PersonRecord{
+        r.text(0), r.text(1), r.text(2),
+        r.text(3), r.int_(4), fromRawValue<VoiceProfile>(r.text(5)).value_or(VoiceProfile::none)};
+}
+
+// The meeting's folder under `base` when the id is one plain path component
+// (so it can neither name `base` itself nor anything outside it).
+std::optional<fs::path> meetingFolder(const fs::path& base, const std::string& id) {
+    if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos ||
+        id.find('\0') != std::string::npos)
+        return std::nullopt;
+    return base / id;
+}
+
+// `base`/`relative` when it still lies strictly inside `base` after
+// normalising; stored paths are the store's own, but a damaged row must
+// never make a clean-up remove something elsewhere.
+std::optional<fs::path> inside(const fs::path& base, const std::string& relative) {
+    if (relative.empty() || relative.find('\0') != std::string::npos) return std::nullopt;
+    const fs::path rel = fs::path(relative).lexically_normal();
+    if (rel.is_absolute() || rel.empty() || rel == "." || *rel.begin() == "..") return std::nullopt;
+    return base / rel;
+}
+
+void removeIgnoringFailure(const fs::path& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+}  // namespace
+
+// MARK: Routines inside a write
+
+void OrvoStore::insertMeeting(Connection& c, const MeetingRecord& meeting, double now) {
+    auto values = meetingValues(meeting);
+    values.emplace_back(now);
+    values.emplace_back(now);
+    c.run(
+        "INSERT INTO meetings (id, title, short_title, started_at, duration_seconds, template, "
+        "privacy, ai_state, lifecycle, starred, tags, folder_id, created_at, updated_at) VALUES "
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        values);
+    writeParticipants(c, meeting.id, meeting.participantIDs, now);
+}
+
+void OrvoStore::ensurePerson(Connection& c, const std::string& personID, double now) {
+    const PersonRecord p = placeholderPerson(personID);
+    c.run(
+        "INSERT OR IGNORE INTO people (id, name, initials, role, slot, voice_profile, created_at, "
+        "updated_at) VALUES (?, ?, ?, '', ?, 'No profile', ?, ?)",
+        {p.id, p.name, p.initials, p.slot, now, now});
+}
+
+void OrvoStore::writeParticipants(Connection& c, const std::string& meetingID,
+                                  const std::vector<std::string>& personIDs, double now) {
+    c.run("DELETE FROM meeting_participants WHERE meeting_id = ?", {meetingID});
+    for (std::size_t i = 0; i < personIDs.size(); ++i) {
+        ensurePerson(c, personIDs[i], now);
+        c.run(
+            "INSERT OR IGNORE INTO meeting_participants (meeting_id, person_id, position) VALUES "
+            "(?, ?, ?)",
+            {meetingID, personIDs[i], static_cast<std::int64_t>(i)});
+    }
+}
+
+void OrvoStore::upsertPersonRow(Connection& c, const PersonRecord& p, double now) {
+    c.run(
+        "INSERT INTO people (id, name, initials, role, slot, voice_profile, created_at, "
+        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET name = "
+        "excluded.name, initials = excluded.initials, role = excluded.role, slot = "
+        "excluded.slot, voice_profile = excluded.voice_profile, updated_at = excluded.updated_at",
+        {p.id, p.name, p.initials, p.role, p.slot, std::string(rawValue(p.voice)), now, now});
+}
+
+std::map<std::string, std::vector<std::string>> OrvoStore::participants(Connection& c) {
+    std::map<std::string, std::vector<std::string>> out;
+    c.forEachRow(
+        "SELECT meeting_id, person_id FROM meeting_participants ORDER BY meeting_id, position", {},
+        [&](const Row& r) { out[r.text(0)].push_back(r.text(1)); });
+    return out;
+}
+
+// MARK: Meetings
+
+void OrvoStore::createMeeting(const MeetingRecord& meeting) {
+    const double t = now();
+    write([&](Connection& c) { insertMeeting(c, meeting, t); });
+    notify({StoreChange::meetings(), StoreChange::people()});
+}
+
+void OrvoStore::updateMeeting(const MeetingRecord& meeting) {
+    const double t = now();
+    write([&](Connection& c) {
+        auto values = meetingValues(meeting);
+        const SQLValue id = values.front();
+        values.erase(values.begin());
+        values.emplace_back(t);
+        values.push_back(id);
+        c.run(
+            "UPDATE meetings SET title = ?, short_title = ?, started_at = ?, duration_seconds = ?, "
+            "template = ?, privacy = ?, ai_state = ?, lifecycle = ?, starred = ?, tags = ?, "
+            "folder_id = ?, updated_at = ? WHERE id = ?",
+            values);
+        writeParticipants(c, meeting.id, meeting.participantIDs, t);
+    });
+    notify({StoreChange::meetings(), StoreChange::people()});
+}
+
+std::vector<MeetingRecord> OrvoStore::meetings() {
+    return read([&](Connection& c) {
+        auto byMeeting = participants(c);
+        return c.query(std::string("SELECT ") + kMeetingColumns +
+                           " FROM meetings ORDER BY started_at DESC, id",
+                       {}, [&](const Row& r) {
+                           auto it = byMeeting.find(r.text(0));
+                           return meetingRow(r, it == byMeeting.end() ? std::vector<std::string>{}
+                                                                      : std::move(it->second));
+                       });
+    });
+}
+
+std::optional<MeetingRecord> OrvoStore::meeting(const std::string& id) {
+    return read([&](Connection& c) -> std::optional<MeetingRecord> {
+        auto ids = c.query(
+            "SELECT person_id FROM meeting_participants WHERE meeting_id = ? ORDER BY position",
+            {id}, [](const Row& r) { return r.text(0); });
+        auto rows =
+            c.query(std::string("SELECT ") + kMeetingColumns + " FROM meetings WHERE id = ?", {id},
+                    [&](const Row& r) { return meetingRow(r, ids); });
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    });
+}
+
+std::int64_t OrvoStore::meetingCount() {
+    return read([](Connection& c) { return c.scalarInt("SELECT count(*) FROM meetings"); });
+}
+
+void OrvoStore::setTitle(const std::string& id, const std::string& title) {
+    const double t = now();
+    write([&](Connection& c) {
+        c.run("UPDATE meetings SET title = ?, short_title = '', updated_at = ? WHERE id = ?",
+              {title, t, id});
+    });
+    notify({StoreChange::meetings()});
+}
+
+void OrvoStore::setTemplate(const std::string& id, const std::string& templateName) {
+    const double t = now();
+    write([&](Connection& c) {
+        c.run("UPDATE meetings SET template = ?, updated_at = ? WHERE id = ?",
+              {templateName, t, id});
+    });
+    notify({StoreChange::meetings()});
+}
+
+void OrvoStore::updateColumn(const std::string& id, MeetingColumn column, const SQLValue& value) {
+    // One literal statement per column: nothing from outside reaches the SQL.
+    const char* sql = nullptr;
+    switch (column) {
+        case MeetingColumn::starred:
+            sql = "UPDATE meetings SET starred = ?, updated_at = ? WHERE id = ?";
+            break;
+        case MeetingColumn::aiState:
+            sql = "UPDATE meetings SET ai_state = ?, updated_at = ? WHERE id = ?";
+            break;
+    }
+    const double t = now();
+    write([&](Connection& c) { c.run(sql, {value, t, id}); });
+    notify({StoreChange::meetings()});
+}
+
+void OrvoStore::setStarred(const std::string& id, bool starred) {
+    updateColumn(id, MeetingColumn::starred, starred);
+}
+
+void OrvoStore::setAIState(const std::string& id, AIState state) {
+    updateColumn(id, MeetingColumn::aiState, std::string(rawValue(state)));
+}
+
+void OrvoStore::setPrivacy(const std::string& id, PrivacyState privacy) {
+    const double t = now();
+    write([&](Connection& c) {
+        if (c.scalarInt("SELECT count(*) FROM meetings WHERE id = ?", {id}) < 1)
+            throw StoreError::notFound("meeting");
+        c.run("UPDATE meetings SET privacy = ?, updated_at = ? WHERE id = ?",
+              {std::string(rawValue(privacy)), t, id});
+    });
+    notify({StoreChange::meetings()});
+}
+
+void OrvoStore::setRoomVoices(const std::string& id, RoomVoices voices,
+                              std::int64_t backgroundLines) {
+    const double t = now();
+    write([&](Connection& c) {
+        c.run(
+            "UPDATE meetings SET room_voices = ?, background_lines = ?, updated_at = ? WHERE id "
+            "= ?",
+            {std::string(rawValue(voices)), std::max<std::int64_t>(backgroundLines, 0), t, id});
+    });
+    notify({StoreChange::meetings()});
+}
+
+void OrvoStore::deleteMeeting(const std::string& id) {
+    const auto folder = meetingFolder(audioRoot(), id);
+    if (!folder) throw StoreError::audioOutsideStore();
+    const auto paths = write([&](Connection& c) {
+        std::vector<std::string> out;
+        c.forEachRow("SELECT relative_path, trash_path FROM audio_files WHERE meeting_id = ?", {id},
+                     [&](const Row& r) {
+                         out.push_back(r.text(0));
+                         if (auto trash = r.optionalText(1)) out.push_back(std::move(*trash));
+                     });
+        c.run("DELETE FROM meetings WHERE id = ?", {id});
+        return out;
+    });
+    const fs::path trashRoot = root() / "Trash";
+    for (const auto& p : paths) {
+        if (auto path = inside(audioRoot(), p)) removeIgnoringFailure(*path);
+        if (auto path = inside(trashRoot, p)) removeIgnoringFailure(*path);
+    }
+    removeIgnoringFailure(*folder);
+    notify({StoreChange::all()});
+}
+
+// MARK: People
+
+void OrvoStore::upsertPerson(const PersonRecord& person) {
+    const double t = now();
+    write([&](Connection& c) { upsertPersonRow(c, person, t); });
+    notify({StoreChange::people()});
+}
+
+std::vector<PersonRecord> OrvoStore::people() {
+    return read([](Connection& c) {
+        return c.query(std::string("SELECT ") + kPersonColumns +
+                           " FROM people ORDER BY slot <> 0, created_at, rowid",
+                       {}, personRow);
+    });
+}
+
+std::optional<PersonRecord> OrvoStore::person(const std::string& id) {
+    return read([&](Connection& c) -> std::optional<PersonRecord> {
+        auto rows = c.query(std::string("SELECT ") + kPersonColumns + " FROM people WHERE id = ?",
+                            {id}, personRow);
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    });
+}
+
+std::vector<DirectoryEntry> OrvoStore::directory() {
+    return read([](Connection& c) {
+        return c.query(
+            "SELECT p.id, p.name, p.initials, p.role, p.slot, p.voice_profile, "
+            "count(mp.meeting_id) FROM people p LEFT JOIN meeting_participants mp ON mp.person_id "
+            "= p.id GROUP BY p.id ORDER BY p.slot <> 0, p.created_at, p.rowid",
+            {}, [](const Row& r) {
+                return DirectoryEntry{personRow(r), r.int_(6)};
+            });
+    });
+}
+
+std::vector<std::string> OrvoStore::meetingIDs(const std::string& withPerson) {
+    return read([&](Connection& c) {
+        return c.query(
+            "SELECT m.id FROM meetings m JOIN meeting_participants mp ON mp.meeting_id = m.id "
+            "WHERE mp.person_id = ? ORDER BY m.started_at DESC",
+            {withPerson}, [](const Row& r) { return r.text(0); });
+    });
+}
+
+void OrvoStore::deletePerson(const std::string& id) {
+    if (id == "me") return;
+    write([&](Connection& c) { c.run("DELETE FROM people WHERE id = ?", {id}); });
+    notify({StoreChange::people(), StoreChange::meetings()});
+}
+
+// MARK: Meeting speakers
+
+void OrvoStore::nameSpeaker(const std::string& meetingID, const std::string& speakerKey,
+                            const std::optional<std::string>& name) {
+    write([&](Connection& c) {
+        c.run(
+            "INSERT INTO meeting_speakers (meeting_id, speaker_key, display_name) VALUES (?, ?, ?) "
+            "ON CONFLICT(meeting_id, speaker_key) DO UPDATE SET display_name = "
+            "excluded.display_name",
+            {meetingID, speakerKey, name});
+    });
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings()});
+}
+
+void OrvoStore::linkSpeaker(const std::string& meetingID, const std::string& speakerKey,
+                            const std::optional<std::string>& personID) {
+    const double t = now();
+    write([&](Connection& c) {
+        if (personID) ensurePerson(c, *personID, t);
+        c.run(
+            "INSERT INTO meeting_speakers (meeting_id, speaker_key, person_id) VALUES (?, ?, ?) "
+            "ON CONFLICT(meeting_id, speaker_key) DO UPDATE SET person_id = excluded.person_id",
+            {meetingID, speakerKey, personID});
+        if (personID) {
+            const auto position = c.scalarInt(
+                "SELECT coalesce(max(position) + 1, 0) FROM meeting_participants WHERE meeting_id "
+                "= ?",
+                {meetingID});
+            c.run(
+                "INSERT OR IGNORE INTO meeting_participants (meeting_id, person_id, position) "
+                "VALUES (?, ?, ?)",
+                {meetingID, *personID, position});
+        }
+    });
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings(), StoreChange::people()});
+}
+
+std::vector<SpeakerRecord> OrvoStore::speakers(const std::string& meetingID) {
+    return read([&](Connection& c) {
+        return c.query(
+            "SELECT speaker_key, person_id, display_name FROM meeting_speakers WHERE meeting_id = "
+            "?",
+            {meetingID}, [&](const Row& r) {
+                return SpeakerRecord{meetingID, r.text(0), r.optionalText(1), r.optionalText(2)};
+            });
+    });
+}
+
+}  // namespace OrvoStore

@@ -1,0 +1,103 @@
+// What each write operation announces, in order, after it committed.
+
+#include "OrvoStore/OrvoStore.h"
+
+#include "StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace OrvoStore {
+namespace {
+
+class Announcements : public test::WatchedStoreTest {};
+
+TEST_F(Announcements, EveryWriteAnnouncesItsChangesInOrder) {
+    using C = StoreChange;
+    MeetingRecord meeting;
+    meeting.id = "m";
+    meeting.title = "T";
+    meeting.participantIDs = {"me"};
+    const auto line =
+        NewLine::make(std::nullopt, 0, std::nullopt, "s1", std::nullopt, LineLanguage::en, "hello");
+    CloudRequestLog log;
+    log.meetingID = "m";
+
+    struct Case {
+        const char* operation;
+        std::function<void(OrvoStore&)> run;
+        std::vector<StoreChange> announced;
+    };
+    // In this order, so each runs against the rows the earlier ones wrote.
+    const std::vector<Case> cases = {
+        {"createMeeting", [&](auto& s) { s.createMeeting(meeting); }, {C::meetings(), C::people()}},
+        {"updateMeeting", [&](auto& s) { s.updateMeeting(meeting); }, {C::meetings(), C::people()}},
+        {"setTitle", [](auto& s) { s.setTitle("m", "x"); }, {C::meetings()}},
+        {"setTemplate", [](auto& s) { s.setTemplate("m", "x"); }, {C::meetings()}},
+        {"setStarred", [](auto& s) { s.setStarred("m", true); }, {C::meetings()}},
+        {"setAIState", [](auto& s) { s.setAIState("m", AIState::ready); }, {C::meetings()}},
+        {"setPrivacy",
+         [](auto& s) { s.setPrivacy("m", PrivacyState::cloudAllowed); },
+         {C::meetings()}},
+        {"setRoomVoices",
+         [](auto& s) { s.setRoomVoices("m", RoomVoices::separate, 1); },
+         {C::meetings()}},
+        {"upsertPerson",
+         [](auto& s) {
+             s.upsertPerson({"p", "P", "P", "", 1, VoiceProfile::none});
+         },
+         {C::people()}},
+        {"nameSpeaker",
+         [](auto& s) { s.nameSpeaker("m", "s1", "N"); },
+         {C::transcript("m"), C::meetings()}},
+        {"linkSpeaker",
+         [](auto& s) { s.linkSpeaker("m", "s1", "p"); },
+         {C::transcript("m"), C::meetings(), C::people()}},
+        {"setRoster",
+         [](auto& s) { s.setRoster("m", {}, SpeakerEngine::unified); },
+         {C::transcript("m"), C::meetings()}},
+        {"declineSpeakerHint",
+         [](auto& s) {
+             s.declineSpeakerHint("m", {1, 2});
+         },
+         {}},
+        {"clearSpeakerHint",
+         [](auto& s) {
+             s.clearSpeakerHint("m", {1, 2});
+         },
+         {}},
+        {"recordCloudRequest", [&](auto& s) { s.recordCloudRequest(log); }, {C::cloudLog("m")}},
+        {"appendLines", [&](auto& s) { s.appendLines("m", {line}); }, {C::transcript("m")}},
+        {"editLine", [](auto& s) { s.editLine("m", "L-0001", "x"); }, {C::transcript("m")}},
+        {"reassignLine",
+         [](auto& s) { s.reassignLine("m", "L-0001", "s2"); },
+         {C::transcript("m")}},
+        {"reassignLine with uid",
+         [](auto& s) { s.reassignLine("m", "L-0001", "s2", 3); },
+         {C::transcript("m")}},
+        {"setMark",
+         [](auto& s) { s.setMark(LineMark::bookmark, "m", "L-0001", true); },
+         {C::marks("m")}},
+        {"toggleMark",
+         [](auto& s) { s.toggleMark(LineMark::highlight, "m", "L-0001"); },
+         {C::marks("m")}},
+        {"deleteLine",
+         [](auto& s) { s.deleteLine("m", "L-0001"); },
+         {C::transcript("m"), C::marks("m")}},
+        {"saveSummary",
+         [](auto& s) { s.saveSummary("m", "General", {}); },
+         {C::summary("m"), C::meetings()}},
+        {"restoreSummary", [](auto& s) { s.restoreSummary("m", 1); }, {C::summary("m")}},
+        {"deletePerson", [](auto& s) { s.deletePerson("p"); }, {C::people(), C::meetings()}},
+        {"deletePerson me", [](auto& s) { s.deletePerson("me"); }, {}},
+        {"deleteMeeting", [](auto& s) { s.deleteMeeting("m"); }, {C::all()}},
+    };
+    for (const auto& c : cases) {
+        c.run(*store);
+        EXPECT_EQ(announced(), c.announced) << c.operation;
+    }
+}
+
+}  // namespace
+}  // namespace OrvoStore
