@@ -44,6 +44,15 @@ void applyMLPWeights(MLP& block, const std::string& prefix, const TensorMap& wei
 void applyQuantizedMLPWeights(QuantizedMLP& block, const std::string& prefix,
                               const TensorMap& weights);
 
+// Fills every parameter of a whole network from one file, or nothing: each
+// tensor must name a parameter of `root` (dotted path), each parameter must
+// be present with its shape, and a float parameter takes only a float tensor
+// (converted to the parameter's type); other types must match exactly.
+// Throws WeightLoadingError naming the file and the key before any parameter
+// changes.
+void applyWeightsStrictly(Module& root, const TensorMap& weights,
+                          const std::filesystem::path& file);
+
 // Throw QuantizedWeightMismatch and leave the layer untouched on a mismatch.
 void applyCheckedQuantizedLinearWeights(QuantizedLinear& layer, const std::string& prefix,
                                         const TensorMap& weights);

@@ -1,5 +1,7 @@
 #include "MLXCommon/EncodecLSTM.h"
 
+#include "MLXCommon/LSTMStep.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,30 +16,12 @@ EncodecLSTMCell::EncodecLSTMCell(std::int64_t inputSize, std::int64_t hiddenSize
 }
 
 at::Tensor EncodecLSTMCell::operator()(const at::Tensor& x) const {
-    const at::Tensor wh = parameter("Wh").to(x.scalar_type()).t();
     // One product for the input side of every step; only the recurrent
-    // product runs step by step.
+    // product runs step by step, from a zero state.
     at::Tensor projected = at::matmul(x, parameter("Wx").to(x.scalar_type()).t()) +
                            parameter("bias").to(x.scalar_type());
-    const std::int64_t batch = x.size(0);
-    const std::int64_t steps = x.size(1);
-    const std::int64_t h = hiddenSize_;
-    at::Tensor hidden = at::zeros({batch, h}, x.options());
-    at::Tensor cell = at::zeros({batch, h}, x.options());
-    std::vector<at::Tensor> outputs;
-    outputs.reserve(static_cast<std::size_t>(steps));
-    for (std::int64_t t = 0; t < steps; ++t) {
-        at::Tensor gates = projected.select(1, t) + at::matmul(hidden, wh);
-        at::Tensor i = at::sigmoid(gates.narrow(1, 0, h));
-        at::Tensor f = at::sigmoid(gates.narrow(1, h, h));
-        at::Tensor z = at::tanh(gates.narrow(1, 2 * h, h));
-        at::Tensor o = at::sigmoid(gates.narrow(1, 3 * h, h));
-        cell = f * cell + i * z;
-        hidden = o * at::tanh(cell);
-        outputs.push_back(hidden);
-    }
-    if (outputs.empty()) return at::zeros({batch, 0, h}, x.options());
-    return at::stack(outputs, 1);
+    at::Tensor zeros = at::zeros({x.size(0), hiddenSize_}, x.options());
+    return runLSTMSteps(projected, parameter("Wh"), LSTMState{zeros, zeros}).first;
 }
 
 EncodecLSTM::EncodecLSTM(std::int64_t dimension, std::int64_t numLayers) {

@@ -1,4 +1,5 @@
 #include "MLXCommon/EncodecLSTM.h"
+#include "MLXCommon/LSTMStep.h"
 #include "TensorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,32 @@ TEST(EncodecLSTM, GatesRunInTheOrderInputForgetCandidateOutput) {
     EXPECT_NEAR(out[0][0][0].item<float>(), expected[0], 1e-6);
     EXPECT_NEAR(out[0][1][0].item<float>(), expected[1], 1e-6);
     EXPECT_EQ(cell(at::randn({3, 1, 1})).sizes(), (std::vector<std::int64_t>{3, 1, 1}));
+}
+
+}  // namespace
+}  // namespace MLXCommon
+
+namespace MLXCommon {
+namespace {
+
+TEST(LSTMSteps, CarriedStateContinuesASequenceAndNoStateEqualsZeroState) {
+    const std::int64_t h = 3;
+    at::Tensor projected = at::randn({2, 5, 4 * h});
+    at::Tensor wh = at::randn({4 * h, h});
+    auto [whole, last] = runLSTMSteps(projected, wh, std::nullopt);
+    at::Tensor zeros = at::zeros({2, h});
+    auto [fromZeros, lastFromZeros] = runLSTMSteps(projected, wh, LSTMState{zeros, zeros});
+    EXPECT_TRUE(testing::allClose(whole, fromZeros, 1e-6));
+
+    auto [head, middle] = runLSTMSteps(projected.narrow(1, 0, 2), wh, std::nullopt);
+    auto [tail, end] = runLSTMSteps(projected.narrow(1, 2, 3), wh, middle);
+    EXPECT_TRUE(testing::allClose(at::cat({head, tail}, 1), whole, 1e-6));
+    EXPECT_TRUE(testing::allClose(end->h, last->h, 1e-6));
+    EXPECT_TRUE(testing::allClose(end->c, last->c, 1e-6));
+
+    auto [none, unchanged] = runLSTMSteps(projected.narrow(1, 0, 0), wh, middle);
+    EXPECT_EQ(none.sizes(), (std::vector<std::int64_t>{2, 0, h}));
+    EXPECT_TRUE(unchanged->h.equal(middle->h));
 }
 
 }  // namespace

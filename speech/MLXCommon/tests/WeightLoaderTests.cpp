@@ -1,9 +1,14 @@
 #include "MLXCommon/CommonWeightLoader.h"
+#include "MLXCommon/Layers.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/WeightLoadingError.h"
 #include "TensorTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace MLXCommon {
 namespace {
@@ -141,6 +146,80 @@ TEST(CheckedQuantizedAppliers, ExplainMismatches) {
         ADD_FAILURE();
     } catch (const QuantizedWeightMismatch& error) {
         EXPECT_EQ(error.kind(), QuantizedWeightMismatch::Kind::bits);
+    }
+}
+
+}  // namespace
+}  // namespace MLXCommon
+
+namespace MLXCommon {
+namespace {
+
+// A two-level tree: "proj.weight", "proj.bias", "norm.weight", "norm.bias".
+struct SmallNetwork final : Module {
+    SmallNetwork()
+        : proj(std::make_shared<Linear>(3, 2, true)), norm(std::make_shared<LayerNorm>(2)) {
+        registerModule("proj", proj);
+        registerModule("norm", norm);
+    }
+    std::shared_ptr<Linear> proj;
+    std::shared_ptr<LayerNorm> norm;
+};
+
+TensorMap completeWeights() {
+    return {{"proj.weight", at::full({2, 3}, 0.5f)},
+            {"proj.bias", at::full({2}, 0.25f)},
+            {"norm.weight", at::full({2}, 2.0f)},
+            {"norm.bias", at::full({2}, -1.0f)}};
+}
+
+TEST(StrictWeights, FillsTheWholeTreeAndConvertsFloatTypes) {
+    SmallNetwork network;
+    TensorMap weights = completeWeights();
+    weights["proj.weight"] = weights["proj.weight"].to(at::kHalf);
+    CommonWeightLoader::applyWeightsStrictly(network, weights, "net.safetensors");
+    EXPECT_EQ(network.proj->weight().scalar_type(), at::kFloat);
+    EXPECT_TRUE(network.proj->weight().equal(at::full({2, 3}, 0.5f)));
+    EXPECT_TRUE(network.norm->parameter("bias").equal(at::full({2}, -1.0f)));
+}
+
+TEST(StrictWeights, RefusesMisfitsNamingFileAndKeyAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(TensorMap&)> change;
+        WeightLoadingError::Kind kind;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"extra key", [](TensorMap& w) { w["proj.scales"] = at::ones({2}); },
+         WeightLoadingError::Kind::incompatibleWeights,
+         "net.safetensors: unexpected key 'proj.scales'"},
+        {"missing key", [](TensorMap& w) { w.erase("norm.bias"); },
+         WeightLoadingError::Kind::missingRequiredWeight, "net.safetensors: 'norm.bias'"},
+        {"shape",
+         [](TensorMap& w) {
+             w["proj.weight"] = at::ones({3, 2});
+         },
+         WeightLoadingError::Kind::incompatibleWeights,
+         "net.safetensors: 'proj.weight' has shape [3, 2], expected [2, 3]"},
+        {"integer type", [](TensorMap& w) { w["proj.bias"] = at::ones({2}, at::kInt); },
+         WeightLoadingError::Kind::incompatibleWeights,
+         "net.safetensors: 'proj.bias' has type Int"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallNetwork network;
+        const at::Tensor before = network.proj->weight().clone();
+        TensorMap weights = completeWeights();
+        c.change(weights);
+        try {
+            CommonWeightLoader::applyWeightsStrictly(network, weights, "net.safetensors");
+            ADD_FAILURE() << "loaded";
+        } catch (const WeightLoadingError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_NE(std::string(error.what()).find(c.text), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(network.proj->weight().equal(before));
     }
 }
 
