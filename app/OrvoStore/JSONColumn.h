@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace OrvoStore {
@@ -32,7 +33,8 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 // The element checks nlohmann's conversions leave out: it would read 1.5 as
-// the integer 1 and true as 1, where the library's format wants exact types.
+// the integer 1, true as 1 and 2^64 - 1 as -1, where the library's format
+// wants exact types and values that fit.
 template <class T>
 bool hasShape(const nlohmann::json& j) {
     if constexpr (std::is_same_v<T, std::string>) {
@@ -40,7 +42,8 @@ bool hasShape(const nlohmann::json& j) {
     } else if constexpr (std::is_same_v<T, bool>) {
         return j.is_boolean();
     } else if constexpr (std::is_integral_v<T>) {
-        return j.is_number_integer();
+        if (j.is_number_unsigned()) return std::in_range<T>(j.get<std::uint64_t>());
+        return j.is_number_integer() && std::in_range<T>(j.get<std::int64_t>());
     } else if constexpr (std::is_floating_point_v<T>) {
         return j.is_number();
     } else if constexpr (IsVector<T>::value) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -73,20 +74,31 @@ std::int16_t pcm16(float x) {
 
 std::vector<float> load(const fs::path& path) {
     auto reader = open(path);
+    const int rate = reader->sampleRate();
+    // A header claiming a rate of a few hertz would make a small file
+    // gigabytes long at 16 kHz: refused before anything is decoded.
+    if (sampleRate > rate * platform::media::maximumLoadUpsampling) {
+        throw AudioDecodeError::conversionFailed(path);
+    }
     PlanarAudio channels;
+    std::vector<float> mono;
     try {
         channels = reader->readAll();
+        appendMono(channels, mono);
+        channels.clear();
     } catch (const MediaError& e) {
         throw AudioDecodeError::unreadable(path, e.detail());
+    } catch (const std::bad_alloc&) {
+        throw AudioDecodeError::conversionFailed(path);
     }
-    std::vector<float> mono;
-    appendMono(channels, mono);
-    channels.clear();
-    const int rate = reader->sampleRate();
     if (rate == static_cast<int>(sampleRate) || mono.empty()) return mono;
     try {
         return platform::media::Resampler::convert(mono, rate, sampleRate, 1);
     } catch (const MediaError&) {
+        throw AudioDecodeError::conversionFailed(path);
+    } catch (const std::bad_alloc&) {
+        throw AudioDecodeError::conversionFailed(path);
+    } catch (const std::length_error&) {
         throw AudioDecodeError::conversionFailed(path);
     }
 }

@@ -381,7 +381,7 @@ PipelineOutput PipelineOutput::decode(const std::string& text) {
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw DecodingError(std::string("the report is not JSON: ") + e.what());
     }
     PipelineOutput output;

@@ -162,7 +162,7 @@ ReferenceCase ReferenceCase::load(const fs::path& directory,
     json file;
     try {
         file = json::parse(bytes);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw DecodingError(std::string("reference.json is not JSON: ") + e.what());
     }
     const std::string schemaVersion = text(file, "schema_version", "reference.json");

@@ -40,7 +40,7 @@ json readObject(const fs::path& file) {
     json j;
     try {
         j = json::parse(bytes);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw OrvoDomain::DecodingError(file.filename().string() + " is not JSON: " + e.what());
     }
     if (!j.is_object()) throw PipelineError::replayMissing(file.string());

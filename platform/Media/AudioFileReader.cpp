@@ -129,6 +129,7 @@ struct AudioFileReader::State {
     int channels = 0;
     int rate = 0;
     std::optional<std::int64_t> declaredFrames;
+    std::uintmax_t fileBytes = 0;
     // Frames of `frame` not handed out yet.
     int frameOffset = 0;
     int frameRemaining = 0;
@@ -216,6 +217,9 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
         state_->fail(MediaError::Kind::cannotOpen, "cannot open " + path.filename().string());
     }
 
+    state_->fileBytes = fs::file_size(absolute, error);
+    if (error) state_->fileBytes = 0;
+
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kContainers, 0);
@@ -282,6 +286,15 @@ std::optional<std::int64_t> AudioFileReader::declaredFrameCount() const {
     return state_->declaredFrames;
 }
 
+std::size_t AudioFileReader::reservableFrames() const {
+    if (!state_->declaredFrames) return 0;
+    const auto channels = static_cast<std::uintmax_t>(state_->channels);
+    const std::uintmax_t frames =
+        std::min({static_cast<std::uintmax_t>(*state_->declaredFrames),
+                  state_->fileBytes / channels, maximumReservedSamples / channels});
+    return static_cast<std::size_t>(frames);
+}
+
 const char* AudioFileReader::allowedContainers() {
     return kContainers;
 }
@@ -308,12 +321,8 @@ bool AudioFileReader::atEnd() {
 
 PlanarAudio AudioFileReader::readAll() {
     PlanarAudio channels(static_cast<std::size_t>(state_->channels));
-    if (state_->declaredFrames) {
-        for (auto& channel : channels) {
-            channel.reserve(static_cast<std::size_t>(
-                std::min<std::int64_t>(*state_->declaredFrames, std::int64_t{1} << 28)));
-        }
-    }
+    const std::size_t reserved = reservableFrames();
+    for (auto& channel : channels) channel.reserve(reserved);
     while (read(std::size_t{1} << 20, channels) > 0) {
     }
     return channels;

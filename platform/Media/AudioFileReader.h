@@ -32,6 +32,10 @@ class AudioFileReader {
     int sampleRate() const;
     // Frames the container declares (from its duration), when it does.
     std::optional<std::int64_t> declaredFrameCount() const;
+    // Frames worth reserving room for before reading: the declared count,
+    // but never more than the file's bytes could hold as 8-bit samples nor
+    // maximumReservedSamples in all, since the header is the file's own claim.
+    std::size_t reservableFrames() const;
 
     // Appends up to maxFrames frames to `channels` (resized to channelCount()
     // vectors first) and returns how many were appended; 0 only at the end.
@@ -49,6 +53,15 @@ class AudioFileReader {
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The most samples (all channels together) reserved ahead of reading.
+inline constexpr std::size_t maximumReservedSamples = std::size_t{1} << 26;
+
+// The largest factor by which loading a whole file may lengthen its audio
+// when it changes the rate. Real sources run at 8 kHz or more and are read at
+// 48 kHz at most (six times); a header claiming a rate of a few hertz would
+// turn a small file into gigabytes of samples.
+inline constexpr double maximumLoadUpsampling = 64;
 
 // Whether `location` names something other than a plain path ("http://...",
 // "concat:...", "file:..."): such locations are refused, never interpreted.

@@ -52,12 +52,16 @@ Resampler::Resampler(double inputRate, double outputRate, unsigned channels,
 Resampler::~Resampler() = default;
 
 void Resampler::process(std::span<const float> interleaved, std::vector<float>& output) {
-    // Slices keep the scratch output small whatever the size of the block.
+    // Slices keep the scratch output small whatever the size of the block
+    // and however far the rate rises: at most about kSliceFrames out per slice.
     constexpr std::size_t kSliceFrames = 1 << 15;
+    const std::size_t sliceFrames = std::clamp<std::size_t>(
+        static_cast<std::size_t>(static_cast<double>(kSliceFrames) * inputRate_ / outputRate_), 1,
+        kSliceFrames);
     const std::size_t inFrames = interleaved.size() / channels_;
     std::size_t consumed = 0;
     while (consumed < inFrames) {
-        const std::size_t slice = std::min(kSliceFrames, inFrames - consumed);
+        const std::size_t slice = std::min(sliceFrames, inFrames - consumed);
         const std::size_t room = static_cast<std::size_t>(std::ceil(static_cast<double>(slice) *
                                                                     outputRate_ / inputRate_)) +
                                  64;

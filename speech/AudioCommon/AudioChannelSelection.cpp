@@ -21,13 +21,20 @@ std::vector<std::int64_t> resolveChannels(const AudioChannelSelection& selection
             break;
     }
     if (requested.empty()) throw AudioLoadError::invalidChannelSelection(requested, available);
-    std::vector<std::int64_t> unique;
+    // Every index is in range once the repeats are gone exactly when every
+    // index is in range, so the range is checked first and the repeats are
+    // then dropped against one flag per channel: linear in the list.
     for (std::int64_t c : requested) {
-        if (std::find(unique.begin(), unique.end(), c) == unique.end()) unique.push_back(c);
-    }
-    for (std::int64_t c : unique) {
         if (c < 0 || c >= available) {
             throw AudioLoadError::invalidChannelSelection(requested, available);
+        }
+    }
+    std::vector<bool> seen(static_cast<std::size_t>(available), false);
+    std::vector<std::int64_t> unique;
+    for (std::int64_t c : requested) {
+        if (!seen[static_cast<std::size_t>(c)]) {
+            seen[static_cast<std::size_t>(c)] = true;
+            unique.push_back(c);
         }
     }
     return unique;

@@ -9,7 +9,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace AudioCommon {
@@ -71,6 +74,11 @@ std::vector<std::vector<float>> convertChecked(const std::vector<std::vector<flo
         throw AudioLoadError::conversionFailed("cannot convert from " + std::to_string(fromRate) +
                                                " Hz to " + std::to_string(toRate) + " Hz");
     }
+    // The converter's output, with its margin, is counted in 32 bits.
+    const std::int64_t expected = expectedLength(channels[0].size(), fromRate, toRate);
+    if (expected > std::int64_t{std::numeric_limits<std::uint32_t>::max()} - 4096) {
+        throw AudioLoadError::conversionFailed("the converted audio would be too long");
+    }
     try {
         return convertChannels(channels, fromRate, toRate, quality);
     } catch (const platform::media::MediaError& error) {
@@ -102,11 +110,32 @@ constexpr std::uint8_t kPCMSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 
 
 }  // namespace
 
-std::vector<float> AudioFileLoader::load(const fs::path& path, std::int64_t targetSampleRate,
-                                         ResampleQuality quality,
-                                         const AudioChannelSelection& channelSelection) {
-    platform::media::AudioFileReader reader(path);
-    const auto selected = resolveChannels(channelSelection, reader.channelCount());
+namespace {
+
+// A rate change that would lengthen the file's audio beyond the load bound is
+// refused before anything is decoded, as the buffer for it cannot be had.
+void checkUpsampling(std::int64_t fileRate, std::int64_t targetSampleRate) {
+    if (static_cast<double>(targetSampleRate) >
+        static_cast<double>(fileRate) * platform::media::maximumLoadUpsampling) {
+        throw AudioLoadError::bufferCreationFailed();
+    }
+}
+
+// Runs a whole-file load, reporting memory that cannot be had as the
+// buffer that cannot be made.
+template <class Load>
+auto withinMemory(Load load) -> decltype(load()) {
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        throw AudioLoadError::bufferCreationFailed();
+    } catch (const std::length_error&) {
+        throw AudioLoadError::bufferCreationFailed();
+    }
+}
+
+std::vector<float> loadMono(platform::media::AudioFileReader& reader, std::int64_t targetSampleRate,
+                            ResampleQuality quality, const std::vector<std::int64_t>& selected) {
     const std::int64_t fileRate = reader.sampleRate();
     // Decoded, mixed and converted block by block: memory holds the mono
     // result only, never the whole file at its own rate and channel count.
@@ -116,6 +145,7 @@ std::vector<float> AudioFileLoader::load(const fs::path& path, std::int64_t targ
             throw AudioLoadError::conversionFailed("cannot convert to " +
                                                    std::to_string(targetSampleRate) + " Hz");
         }
+        checkUpsampling(fileRate, targetSampleRate);
         try {
             resampler = std::make_unique<Resampler>(static_cast<double>(fileRate),
                                                     static_cast<double>(targetSampleRate), 1,
@@ -125,10 +155,10 @@ std::vector<float> AudioFileLoader::load(const fs::path& path, std::int64_t targ
         }
     }
     std::vector<float> out;
-    if (auto frames = reader.declaredFrameCount()) {
-        const double ratio = resampler ? static_cast<double>(targetSampleRate) / fileRate : 1.0;
-        out.reserve(static_cast<std::size_t>(std::min<double>(*frames * ratio + 4096, 1 << 28)));
-    }
+    const double ratio = resampler ? static_cast<double>(targetSampleRate) / fileRate : 1.0;
+    out.reserve(static_cast<std::size_t>(
+        std::min(static_cast<double>(reader.reservableFrames()) * ratio,
+                 static_cast<double>(platform::media::maximumReservedSamples))));
     std::size_t inputFrames = 0;
     platform::media::PlanarAudio block;
     for (;;) {
@@ -149,16 +179,30 @@ std::vector<float> AudioFileLoader::load(const fs::path& path, std::int64_t targ
     return out;
 }
 
+}  // namespace
+
+std::vector<float> AudioFileLoader::load(const fs::path& path, std::int64_t targetSampleRate,
+                                         ResampleQuality quality,
+                                         const AudioChannelSelection& channelSelection) {
+    platform::media::AudioFileReader reader(path);
+    const auto selected = resolveChannels(channelSelection, reader.channelCount());
+    return withinMemory([&] { return loadMono(reader, targetSampleRate, quality, selected); });
+}
+
 std::vector<std::vector<float>> AudioFileLoader::loadStereo(const fs::path& path,
                                                             std::int64_t targetSampleRate,
                                                             ResampleQuality quality) {
     platform::media::AudioFileReader reader(path);
-    auto channels = reader.readAll();
-    std::vector<std::vector<float>> pair;
-    pair.push_back(channels[0]);
-    pair.push_back(channels.size() >= 2 ? std::move(channels[1]) : channels[0]);
-    if (reader.sampleRate() == targetSampleRate || pair[0].empty()) return pair;
-    return convertChecked(pair, reader.sampleRate(), targetSampleRate, quality);
+    if (reader.sampleRate() != targetSampleRate && targetSampleRate > 0)
+        checkUpsampling(reader.sampleRate(), targetSampleRate);
+    return withinMemory([&] {
+        auto channels = reader.readAll();
+        std::vector<std::vector<float>> pair;
+        pair.push_back(channels[0]);
+        pair.push_back(channels.size() >= 2 ? std::move(channels[1]) : channels[0]);
+        if (reader.sampleRate() == targetSampleRate || pair[0].empty()) return pair;
+        return convertChecked(pair, reader.sampleRate(), targetSampleRate, quality);
+    });
 }
 
 WAVContents AudioFileLoader::loadWAV(const fs::path& path,

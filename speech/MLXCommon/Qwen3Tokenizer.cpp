@@ -58,7 +58,7 @@ const ByteTables& byteTables() {
 json parseJson(const std::string& bytes, const fs::path& path) {
     try {
         return json::parse(bytes);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
         throw TokenizerError::invalidFormat(path.filename().string() + " is not valid JSON (" +
                                             error.what() + ")");
     }

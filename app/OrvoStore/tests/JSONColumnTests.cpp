@@ -59,6 +59,12 @@ TEST(JSONColumnLists, TextThatDoesNotDecodeGivesTheDefault) {
     EXPECT_EQ(JSONColumn::decode(" [ \"a\" , \"b\\/c\" ] ", kDefault), (Strings{"a", "b/c"}));
     EXPECT_EQ(JSONColumn::decode("[1, 2.5]", Ints{-1}), Ints{-1}) << "no silent truncation";
     EXPECT_EQ(JSONColumn::decode("[true]", Ints{-1}), Ints{-1});
+    EXPECT_EQ(JSONColumn::decode("[18446744073709551615]", Ints{-1}), Ints{-1}) << "no wrapping";
+    EXPECT_EQ(JSONColumn::decode("[9223372036854775808]", Ints{-1}), Ints{-1});
+    EXPECT_EQ(
+        JSONColumn::decode("[9223372036854775807, -9223372036854775808]", Ints{}),
+        (Ints{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}));
+    EXPECT_EQ(JSONColumn::decode("[1e400]", Doubles{-1}), Doubles{-1});
     EXPECT_EQ(JSONColumn::decode("[1, 2.5]", Doubles{}), (Doubles{1, 2.5}));
 }
 
@@ -112,6 +118,8 @@ TEST(SpeakerEditUndoJSON, MissingOrMistypedMembersDoNotDecode) {
                 R"({"lines":[],"speakers":[],"roster":[{"uid":1,"key":"s1","isMe":0,"micSeconds":1,"systemSeconds":0,"firstSeen":0,"isBackground":false}],"participants":[]})"),
             std::string(
                 R"({"lines":[{"id":"a","key":"s","uid":1.5}],"speakers":[],"roster":[],"participants":[]})"),
+            std::string(
+                R"({"lines":[{"id":"a","key":"s","uid":18446744073709551615}],"speakers":[],"roster":[],"participants":[]})"),
         }) {
         EXPECT_EQ(JSONColumn::decodeIfValid<SpeakerEditUndo>(bad), std::nullopt) << bad;
     }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace OrvoUI::Model::GlossaryImport {
 namespace {
@@ -43,11 +45,10 @@ std::string validUtf8(std::string_view text) {
 // first one written is kept.
 std::vector<std::pair<std::string, const Json*>> lowerCasedKeys(const Json& object) {
     std::vector<std::pair<std::string, const Json*>> out;
+    std::unordered_set<std::string> seen;
     for (auto it = object.begin(); it != object.end(); ++it) {
         std::string key = platform::text::lowercased(it.key());
-        const bool seen =
-            std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
-        if (!seen) out.emplace_back(std::move(key), &it.value());
+        if (seen.insert(key).second) out.emplace_back(std::move(key), &it.value());
     }
     return out;
 }
@@ -108,10 +109,10 @@ void readItem(const Json& item, std::int64_t position, Parsed& parsed) {
         languages(trimmedWhiteSpace(stringOf(valueOf(keys, languageNames, isText))));
     if (codes.empty()) {
         if (const Json* list = valueOf(keys, languageNames, isStringArray)) {
+            std::unordered_set<std::string> seen;
             for (const Json& e : *list) {
                 for (std::string& code : languages(e.get<std::string>())) {
-                    if (std::find(codes.begin(), codes.end(), code) == codes.end())
-                        codes.push_back(std::move(code));
+                    if (seen.insert(code).second) codes.push_back(std::move(code));
                 }
             }
         }
@@ -122,51 +123,120 @@ void readItem(const Json& item, std::int64_t position, Parsed& parsed) {
         {term, normalisedAliases(aliases), definition, std::move(codes), position});
 }
 
-std::optional<Parsed> parseJSON(std::string_view text) {
-    bool tooDeep = false;
-    const Json::parser_callback_t limitDepth = [&](int depth, Json::parse_event_t, Json&) {
-        if (static_cast<std::size_t>(depth) > maximumJSONDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    const Json root = Json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/false);
-    if (tooDeep || root.is_discarded() || !(root.is_array() || root.is_object()))
-        return std::nullopt;
+// Builds the document for the parser's events. The library's own builder
+// looks every key up in the ordered object it fills, which is quadratic in
+// the number of keys; here each open object keeps an index of its keys, so a
+// repeated key still overwrites the first one's value in place, as it would
+// there, in constant time.
+class DocumentBuilder {
+  public:
+    Json root;
 
-    Json items = Json::array();
-    if (root.is_array()) {
-        items = root;
-    } else {
-        const Json* list = nullptr;
-        for (std::string_view key : listKeys) {
-            const auto it = root.find(std::string(key));
-            if (it != root.end() && it->is_array()) {
-                list = &*it;
-                break;
-            }
-        }
-        if (list) {
-            items = *list;
-        } else {
-            // A map from term to definition, in order of the terms' code points.
-            struct Entry {
-                std::string sortKey;
-                const std::string* term;
-                const Json* definition;
-            };
-            std::vector<Entry> entries;
-            for (auto it = root.begin(); it != root.end(); ++it) {
-                if (!it->is_string()) return std::nullopt;
-                entries.push_back({platform::text::nfc(it.key()), &it.key(), &it.value()});
-            }
-            std::stable_sort(entries.begin(), entries.end(),
-                             [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
-            for (const Entry& e : entries)
-                items.push_back({{"term", *e.term}, {"definition", *e.definition}});
-        }
+    bool null() { return value(nullptr); }
+    bool boolean(bool v) { return value(v); }
+    bool number_integer(Json::number_integer_t v) { return value(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return value(v); }
+    bool string(Json::string_t& v) { return value(std::move(v)); }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& name) {
+        if (open_.size() > maximumJSONDepth) return false;
+        Frame& frame = open_.back();
+        auto& members =
+            static_cast<Json::object_t::Container&>(frame.container->get_ref<Json::object_t&>());
+        const auto [at, added] = frame.keys.try_emplace(name, members.size());
+        if (added) members.emplace_back(std::move(name), nullptr);
+        frame.slot = &members[at->second].second;
+        return true;
     }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+  private:
+    struct Frame {
+        Json* container;
+        Json* slot = nullptr;  // where an object's next value goes
+        std::unordered_map<std::string, std::size_t> keys;
+    };
+    std::vector<Frame> open_;
+
+    // Values nested deeper than the limit end the parse.
+    Json* place(Json v) {
+        if (open_.size() > maximumJSONDepth) return nullptr;
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Frame& frame = open_.back();
+        if (frame.container->is_array()) {
+            auto& items = frame.container->get_ref<Json::array_t&>();
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        *frame.slot = std::move(v);
+        return frame.slot;
+    }
+    bool value(Json v) { return place(std::move(v)) != nullptr; }
+    bool open(Json v) {
+        Json* container = place(std::move(v));
+        if (!container) return false;
+        open_.push_back({container, nullptr, {}});
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+};
+
+std::optional<Parsed> parseJSON(std::string_view text) {
+    DocumentBuilder builder;
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
+    const Json& root = builder.root;
+    if (!(root.is_array() || root.is_object())) return std::nullopt;
+
     Parsed parsed{Format::json, {}, {}};
     std::int64_t position = 0;
-    for (const Json& item : items) readItem(item, ++position, parsed);
+    const Json* items = root.is_array() ? &root : nullptr;
+    for (std::size_t k = 0; !items && k < listKeys.size(); ++k) {
+        const auto it = root.find(std::string(listKeys[k]));
+        if (it != root.end() && it->is_array()) items = &*it;
+    }
+    if (items) {
+        for (const Json& item : *items) readItem(item, ++position, parsed);
+        return parsed;
+    }
+    // A map from term to definition, in order of the terms' code points; each
+    // entry reads as an item of a term and a definition.
+    struct Entry {
+        std::string sortKey;
+        const std::string* term;
+        const std::string* definition;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(root.size());
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (!it->is_string()) return std::nullopt;
+        entries.push_back(
+            {platform::text::nfc(it.key()), &it.key(), &it.value().get_ref<const std::string&>()});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });
+    for (const Entry& e : entries) {
+        const std::string term(trimmedWhiteSpace(*e.term));
+        if (auto message = problem(term)) {
+            parsed.skipped.push_back({++position, std::move(*message)});
+        } else {
+            parsed.rows.push_back(
+                {term, "", std::string(trimmedWhiteSpace(*e.definition)), {}, ++position});
+        }
+    }
     return parsed;
 }
 

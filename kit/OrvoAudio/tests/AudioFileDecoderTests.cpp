@@ -197,6 +197,21 @@ TEST(AudioFileDecoder, UnreadableFilesNameTheFileAndTheReason) {
               "cannot convert b.m4a to 16 kHz mono");
 }
 
+TEST(AudioFileDecoder, RefusesRatesThatWouldMakeASmallFileHuge) {
+    // 4 KB of samples claiming 1 Hz would be 32 M samples at 16 kHz.
+    TempFolder folder;
+    const std::vector<float> samples(2000, 0.25f);
+    AudioFileDecoder::writeWAV(samples, 1, folder / "one-hertz.wav");
+    try {
+        AudioFileDecoder::load(folder / "one-hertz.wav");
+        FAIL() << "a 1 Hz file was converted";
+    } catch (const AudioDecodeError& e) {
+        EXPECT_EQ(e.kind(), AudioDecodeError::Kind::conversionFailed);
+    }
+    AudioFileDecoder::writeWAV(samples, 250, folder / "low.wav");
+    EXPECT_EQ(AudioFileDecoder::load(folder / "low.wav").size(), 2000u * 64);
+}
+
 TEST(AudioFileDecoder, BlockReaderHandsOutTheFileInAnySizes) {
     TempFolder folder;
     const auto samples = sine(10000, 200, 16000, 0.25f);

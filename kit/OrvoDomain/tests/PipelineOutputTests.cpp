@@ -217,4 +217,7 @@ TEST(PipelineOutput, ReadingChecksRequiredMembersAndIgnoresExtraOnes) {
 
     EXPECT_THROW(PipelineOutput::decode("[1, 2]"), DecodingError);
     EXPECT_THROW(PipelineOutput::decode("{not json"), DecodingError);
+    std::string overflow = json;
+    overflow.replace(overflow.find("\"glossary_terms\": 2"), 19, "\"glossary_terms\": 1e400");
+    EXPECT_THROW(PipelineOutput::decode(overflow), DecodingError);
 }

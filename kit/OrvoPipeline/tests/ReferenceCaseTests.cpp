@@ -115,6 +115,7 @@ TEST(ReferenceCase, MalformedReferencesFailInDecoding) {
              referenceJSON("\"1\"", R"({"me": 5})"),
              std::string("{not json"),
              std::string("[]"),
+             std::string("{\"schema_version\": \"1\", \"x\": 1e400}"),
          }) {
         folder.write("reference.json", bad);
         EXPECT_THROW(ReferenceCase::load(folder.path()), OrvoDomain::DecodingError) << bad;

@@ -69,8 +69,10 @@ TEST(Replay, DamagedTranscriptRecords) {
     folder.write("transcripts.json", "[1]");
     EXPECT_EQ(missingKind([&] { ReplayTranscriber{folder.path()}; }),
               PipelineError::Kind::replayMissing);
-    folder.write("transcripts.json", "{oops");
-    EXPECT_THROW(ReplayTranscriber{folder.path()}, OrvoDomain::DecodingError);
+    for (const char* damaged : {"{oops", R"({"segments": {"me-0-1": 1e400}})"}) {
+        folder.write("transcripts.json", damaged);
+        EXPECT_THROW(ReplayTranscriber{folder.path()}, OrvoDomain::DecodingError) << damaged;
+    }
 
     folder.write("transcripts.json", R"({"segments": {"me-1000-2000": "hi", "me-0-1": 5}})");
     ReplayTranscriber stray(folder.path());

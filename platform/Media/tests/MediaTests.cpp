@@ -132,6 +132,30 @@ TEST(AudioFileReader, ReadsInBlocksOfAtMostTheAskedSize) {
     EXPECT_EQ(collected, expected);
 }
 
+TEST(AudioFileReader, ReservesNoMoreThanTheFileCanHold) {
+    // 94 bytes of Sun audio whose header claims 2 GB of 8-bit stereo.
+    std::string bytes = ".snd";
+    const auto put = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(v >> shift));
+    };
+    put(24), put(0x7FFFFFFF), put(2), put(8000), put(2);
+    bytes.resize(94, '\x10');
+    const fs::path path = workDir() / "claims.au";
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    AudioFileReader reader(path);
+    ASSERT_TRUE(reader.declaredFrameCount().has_value());
+    EXPECT_GT(*reader.declaredFrameCount(), 500'000'000);
+    EXPECT_LE(reader.reservableFrames(), 94u);
+    const auto channels = reader.readAll();
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_EQ(channels[0].size(), 35u);
+
+    // An honest file gets room for its declared length.
+    const auto honest = tone("honest.wav", 48000, 2, 1.0, 300, "-c:a pcm_u8");
+    EXPECT_EQ(AudioFileReader(honest).reservableFrames(), 48000u);
+}
+
 TEST(AudioFileReader, RefusesLocationsThatAreNotLocalAudioFiles) {
     using K = MediaError::Kind;
     const auto text = workDir() / "notes.wav";

@@ -141,6 +141,19 @@ TEST(AudioFileLoader, ChannelSelectionMixesAsSpecified) {
               (std::vector<std::int64_t>{1, 0}));
     EXPECT_EQ(loadFailure([] { resolveChannels(AudioChannelSelection::mixAll(), 0); }),
               "Invalid audio channel selection []; file has 0 channel(s)");
+
+    // The most channels a WAV header can name, each with a repeat.
+    const auto all = resolveChannels(AudioChannelSelection::mixAll(), 65535);
+    ASSERT_EQ(all.size(), 65535u);
+    EXPECT_EQ(all.back(), 65534);
+    std::vector<std::int64_t> twice(all.rbegin(), all.rend());
+    twice.insert(twice.end(), all.begin(), all.end());
+    const auto reversed = resolveChannels(AudioChannelSelection::select(twice), 65535);
+    EXPECT_EQ(reversed, std::vector<std::int64_t>(all.rbegin(), all.rend()));
+    const auto wide = parse(riff({{"fmt ", fmtChunk(1, 65535, 16000, 16)},
+                                  {"data", pcm(std::vector<std::int16_t>(65535, 16384))}}));
+    ASSERT_EQ(wide.samples.size(), 1u);
+    EXPECT_NEAR(wide.samples[0], 0.5f, 1e-4);
 }
 
 TEST(AudioFileLoader, LoadStereoGivesLeftAndRight) {
@@ -156,6 +169,30 @@ TEST(AudioFileLoader, LoadStereoGivesLeftAndRight) {
     EXPECT_EQ(q[0].size(), 2000u);
     EXPECT_NEAR(q[0][1000], 0.1f, 1e-3);
     EXPECT_NEAR(q[1][1000], 0.2f, 1e-3);
+}
+
+TEST(AudioFileLoader, RefusesRatesThatWouldMakeASmallFileHuge) {
+    // 4 KB of 8-bit samples claiming 1 Hz once became 64 M samples at 16 kHz.
+    struct Case {
+        std::uint32_t rate;
+        bool refused;
+    };
+    const auto d = fixtures::dir("loader");
+    for (const auto& c : std::vector<Case>{{1, true}, {249, true}, {250, false}}) {
+        const auto path = d / ("rate-" + std::to_string(c.rate) + ".wav");
+        platform::files::writeAtomically(
+            path, riff({{"fmt ", fmtChunk(1, 1, c.rate, 8)}, {"data", Bytes(4000, 0x80)}}));
+        if (!c.refused) {
+            EXPECT_EQ(AudioFileLoader::load(path, 16000).size(), 4000u * 64);
+            continue;
+        }
+        EXPECT_EQ(loadFailure([&] { AudioFileLoader::load(path, 16000); }),
+                  "Failed to create audio buffer")
+            << c.rate;
+        EXPECT_EQ(loadFailure([&] { AudioFileLoader::loadStereo(path, 16000); }),
+                  "Failed to create audio buffer")
+            << c.rate;
+    }
 }
 
 TEST(AudioFileLoader, RefusesNonAudioFilesAndUrls) {

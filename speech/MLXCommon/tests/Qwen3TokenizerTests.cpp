@@ -185,6 +185,9 @@ TEST(Qwen3Tokenizer, MalformedFilesAreTypedErrors) {
         {R"({"a": "x"})", "", "Invalid tokenizer format: Expected {token: id} dictionary"},
         {R"({"a": 1.5})", "", "Invalid tokenizer format: Expected {token: id} dictionary"},
         {R"({"a": 1)", "", "Invalid tokenizer format: vocab.json is not valid JSON"},
+        {R"({"a": 1e400})", "", "Invalid tokenizer format: vocab.json is not valid JSON"},
+        {R"({"a": 1})", R"({"x": -1e400})",
+         "Invalid tokenizer format: tokenizer_config.json is not valid JSON"},
         {R"({"a": 1})", "{oops",
          "Invalid tokenizer format: tokenizer_config.json is not valid JSON"},
     };

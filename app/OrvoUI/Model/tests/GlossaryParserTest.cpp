@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace OrvoUI::Model;
 namespace G = GlossaryImport;
 
@@ -23,6 +25,17 @@ namespace {
 G::Row row(std::string term, std::int64_t line, std::string aliases = "",
            std::string definition = "", std::vector<std::string> languages = {}) {
     return {std::move(term), std::move(aliases), std::move(definition), std::move(languages), line};
+}
+
+// An object of as many keys as the size limit allows once took minutes.
+std::string definitionMap(std::size_t keys) {
+    std::string text = "{";
+    char key[16];
+    for (std::size_t i = keys; i-- > 0;) {
+        std::snprintf(key, sizeof key, "%06zu", i);
+        text += (i + 1 == keys ? "\"" : ",\"") + std::string(key) + "\":\"d\"";
+    }
+    return text + "}";
 }
 
 G::Parsed parsed(Format format, std::vector<G::Row> rows, std::vector<G::Skipped> skipped = {}) {
@@ -147,6 +160,38 @@ TEST(GlossaryParser, OutsideInputIsBounded) {
     // Very deep nesting neither crashes nor recurses.
     const std::string abyss = std::string(500000, '[');
     EXPECT_EQ(G::parse(abyss, "json").format, Format::list);
+}
+
+TEST(GlossaryParser, ObjectsOfManyKeys) {
+    const std::string text = definitionMap(150000);
+    ASSERT_LE(text.size(), G::maximumInputBytes);
+    const auto p = G::parse(text, "json");
+    ASSERT_EQ(p.rows.size(), 150000u);
+    EXPECT_EQ(p.rows.front(), row("000000", 1, "", "d"));
+    EXPECT_EQ(p.rows.back(), row("149999", 150000, "", "d"));
+
+    std::string languages = "[{\"term\": \"t\", \"languages\": [";
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b)
+            languages += std::string(a == 'a' && b == 'a' ? "" : ",") + "\"" + a + b + "\",\"" + a +
+                         b + "\"";
+    const auto many = G::parse(languages + "]}]", "json");
+    ASSERT_EQ(many.rows.size(), 1u);
+    EXPECT_EQ(many.rows[0].languages.size(), 26u * 26u);
+    EXPECT_EQ(many.rows[0].languages.back(), "ZZ");
+}
+
+TEST(GlossaryParser, RepeatedKeys) {
+    // A key written twice keeps its first place and its last value; of keys
+    // that differ only in letter case the first written counts.
+    EXPECT_EQ(G::parse("{\"b\": \"x\", \"a\": \"y\", \"b\": \"z\"}", std::nullopt),
+              parsed(Format::json, {row("a", 1, "", "y"), row("b", 2, "", "z")}));
+    EXPECT_EQ(G::parse("[{\"term\": \"a\", \"note\": \"n\", \"term\": \"b\"}]", std::nullopt),
+              parsed(Format::json, {row("b", 1, "", "n")}));
+    EXPECT_EQ(G::parse("[{\"Term\": \"a\", \"term\": \"b\"}]", std::nullopt),
+              parsed(Format::json, {row("a", 1)}));
+    EXPECT_EQ(G::parse("{\"terms\": 1, \"terms\": [\"a\"]}", std::nullopt),
+              parsed(Format::json, {row("a", 1)}));
 }
 
 TEST(GlossaryParser, RowLanguageText) {
