@@ -7,12 +7,21 @@
 
 namespace OrvoRuntime {
 
-void MainExecutor::assertMainThread(const char* what) const {
+void checkMainThread(bool onMainThread, const char* what) {
 #ifndef NDEBUG
-    if (!isMainThread()) {
+    if (!onMainThread) {
         std::fprintf(stderr, "called off the main thread: %s\n", what);
         std::abort();
     }
+#else
+    (void)onMainThread;
+    (void)what;
+#endif
+}
+
+void MainExecutor::assertMainThread(const char* what) const {
+#ifndef NDEBUG
+    checkMainThread(isMainThread(), what);
 #else
     (void)what;
 #endif

@@ -25,6 +25,11 @@ namespace OrvoRuntime {
 
 class MainExecutor;
 
+// Aborts debug builds with "called off the main thread: <what>" unless
+// onMainThread; does nothing in release builds. The one main-thread check of
+// the app's services and executors.
+void checkMainThread(bool onMainThread, const char* what);
+
 namespace detail {
 
 struct SleepState {

@@ -1,0 +1,218 @@
+#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
+
+#include "OrvoUI/Model/SpeakerKeys.h"
+#include "Text/Text.h"
+
+namespace OrvoUI::Model::ContractKit {
+
+void FakeLiveSession::addLine(TranscriptLine line) {
+    lines_.push_back(std::move(line));
+    emit changed(Topic::lines);
+}
+
+LiveState FakeLiveSession::state() const {
+    assertMainThread("FakeLiveSession::state");
+    return state_;
+}
+
+std::string FakeLiveSession::title() const {
+    assertMainThread("FakeLiveSession::title");
+    return title_;
+}
+
+void FakeLiveSession::setTitle(const std::string& title) {
+    assertMainThread("FakeLiveSession::setTitle");
+    setIfChanged(title_, title, [&] { emit changed(Topic::title); });
+}
+
+std::int64_t FakeLiveSession::elapsedSeconds() const {
+    assertMainThread("FakeLiveSession::elapsedSeconds");
+    return 0;
+}
+
+std::vector<TranscriptLine> FakeLiveSession::lines() const {
+    assertMainThread("FakeLiveSession::lines");
+    return lines_;
+}
+
+std::optional<PartialLine> FakeLiveSession::partial() const {
+    assertMainThread("FakeLiveSession::partial");
+    return std::nullopt;
+}
+
+bool FakeLiveSession::isRecognizing() const {
+    assertMainThread("FakeLiveSession::isRecognizing");
+    return false;
+}
+
+bool FakeLiveSession::isSettlingSpeakers() const {
+    assertMainThread("FakeLiveSession::isSettlingSpeakers");
+    return false;
+}
+
+InputLevels FakeLiveSession::levels() const {
+    assertMainThread("FakeLiveSession::levels");
+    return {};
+}
+
+bool FakeLiveSession::aiEnabled() const {
+    assertMainThread("FakeLiveSession::aiEnabled");
+    return aiEnabled_;
+}
+
+void FakeLiveSession::setAIEnabled(bool enabled) {
+    assertMainThread("FakeLiveSession::setAIEnabled");
+    setIfChanged(aiEnabled_, enabled, [&] { emit changed(Topic::aiEnabled); });
+}
+
+LiveSummaryState FakeLiveSession::summaryState() const {
+    assertMainThread("FakeLiveSession::summaryState");
+    return summaryState_;
+}
+
+void FakeLiveSession::setSummaryState(LiveSummaryState state) {
+    assertMainThread("FakeLiveSession::setSummaryState");
+    setIfChanged(summaryState_, state, [&] { emit changed(Topic::summaryState); });
+}
+
+std::vector<LiveSummarySection> FakeLiveSession::summary() const {
+    assertMainThread("FakeLiveSession::summary");
+    return {};
+}
+
+std::optional<LiveBannerKind> FakeLiveSession::banner() const {
+    assertMainThread("FakeLiveSession::banner");
+    return banner_;
+}
+
+void FakeLiveSession::setBanner(std::optional<LiveBannerKind> banner) {
+    assertMainThread("FakeLiveSession::setBanner");
+    setIfChanged(banner_, banner, [&] { emit changed(Topic::banner); });
+}
+
+std::set<std::string> FakeLiveSession::bookmarks() const {
+    assertMainThread("FakeLiveSession::bookmarks");
+    return bookmarks_;
+}
+
+std::set<std::string> FakeLiveSession::highlights() const {
+    assertMainThread("FakeLiveSession::highlights");
+    return highlights_;
+}
+
+std::vector<TimelineSegment> FakeLiveSession::timeline() const {
+    assertMainThread("FakeLiveSession::timeline");
+    return {};
+}
+
+std::optional<std::string> FakeLiveSession::recordedMeetingID() const {
+    assertMainThread("FakeLiveSession::recordedMeetingID");
+    return std::nullopt;
+}
+
+std::vector<std::string> FakeLiveSession::glossaryTerms() const {
+    assertMainThread("FakeLiveSession::glossaryTerms");
+    return glossaryTerms_;
+}
+
+void FakeLiveSession::setGlossaryTerms(const std::vector<std::string>& terms) {
+    assertMainThread("FakeLiveSession::setGlossaryTerms");
+    setIfChanged(glossaryTerms_, terms, [&] { emit changed(Topic::glossaryTerms); });
+}
+
+std::vector<SpeakerHint> FakeLiveSession::speakerHints() const {
+    assertMainThread("FakeLiveSession::speakerHints");
+    return {};
+}
+
+void FakeLiveSession::declineSpeakerHint(const SpeakerHint&) {
+    assertMainThread("FakeLiveSession::declineSpeakerHint");
+}
+
+std::string FakeLiveSession::displayName(const std::string& speakerID) const {
+    assertMainThread("FakeLiveSession::displayName");
+    if (auto found = names_.find(speakerID); found != names_.end()) return found->second;
+    if (speakerID == "others") return "Others";
+    return SpeakerKeys::defaultName(speakerID).value_or(speakerID);
+}
+
+bool FakeLiveSession::isUnnamed(const std::string& speakerID) const {
+    assertMainThread("FakeLiveSession::isUnnamed");
+    if (speakerID == "me" || speakerID == "pending" || speakerID == "unknown") return false;
+    return names_.count(speakerID) == 0;
+}
+
+void FakeLiveSession::rename(const std::string& speakerID, const std::optional<std::string>& name) {
+    assertMainThread("FakeLiveSession::rename");
+    if (speakerID == "pending") return;
+    const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
+    auto found = names_.find(speakerID);
+    if (trimmed.empty()) {
+        if (found == names_.end()) return;
+        names_.erase(found);
+    } else {
+        if (found != names_.end() && found->second == trimmed) return;
+        names_[speakerID] = trimmed;
+    }
+    emit changed(Topic::speakerNames);
+}
+
+void FakeLiveSession::setState(LiveState state) {
+    setIfChanged(state_, state, [&] { emit changed(Topic::state); });
+}
+
+void FakeLiveSession::start() {
+    assertMainThread("FakeLiveSession::start");
+    if (state_ != LiveState::idle) return;
+    bookmarks_.clear();
+    highlights_.clear();
+    lines_.clear();
+    setState(LiveState::recording);
+    setSummaryState(aiEnabled_ ? LiveSummaryState::waiting : LiveSummaryState::off);
+}
+
+void FakeLiveSession::pause() {
+    assertMainThread("FakeLiveSession::pause");
+    if (state_ == LiveState::recording) setState(LiveState::paused);
+}
+
+void FakeLiveSession::resume() {
+    assertMainThread("FakeLiveSession::resume");
+    if (state_ == LiveState::paused) setState(LiveState::recording);
+}
+
+void FakeLiveSession::stop() {
+    assertMainThread("FakeLiveSession::stop");
+    pause();
+}
+
+QCoro::Task<void> FakeLiveSession::finish() {
+    assertMainThread("FakeLiveSession::finish");
+    setState(LiveState::idle);
+    co_return;
+}
+
+void FakeLiveSession::toggleBookmark(const std::string& lineID) {
+    assertMainThread("FakeLiveSession::toggleBookmark");
+    if (!bookmarks_.erase(lineID)) bookmarks_.insert(lineID);
+    emit changed(Topic::bookmarks);
+}
+
+void FakeLiveSession::toggleHighlight(const std::string& lineID) {
+    assertMainThread("FakeLiveSession::toggleHighlight");
+    if (!highlights_.erase(lineID)) highlights_.insert(lineID);
+    emit changed(Topic::highlights);
+}
+
+void FakeLiveSession::bookmarkNow() {
+    assertMainThread("FakeLiveSession::bookmarkNow");
+    if (!lines_.empty()) {
+        if (bookmarks_.insert(lines_.back().id).second) emit changed(Topic::bookmarks);
+    }
+}
+
+void FakeLiveSession::retrySummary() {
+    assertMainThread("FakeLiveSession::retrySummary");
+}
+
+}  // namespace OrvoUI::Model::ContractKit

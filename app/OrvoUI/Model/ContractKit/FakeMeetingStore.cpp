@@ -1,0 +1,244 @@
+#include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
+
+#include "Text/Text.h"
+
+#include <algorithm>
+
+namespace OrvoUI::Model::ContractKit {
+
+void FakeMeetingStore::addMeeting(Meeting meeting, std::vector<TranscriptLine> lines) {
+    lines_[meeting.id] = std::move(lines);
+    meetings_.push_back(std::move(meeting));
+}
+
+void FakeMeetingStore::addActionItem(ActionItem item) {
+    if (item.status == ActionStatus::done) doneItems_.insert(item.id);
+    items_.push_back(std::move(item));
+}
+
+void FakeMeetingStore::addPerson(Person person) {
+    people_.push_back(std::move(person));
+}
+
+void FakeMeetingStore::addAudio(const std::string& meetingID, std::vector<std::int64_t> fileIDs) {
+    audio_[meetingID] = std::move(fileIDs);
+}
+
+Meeting* FakeMeetingStore::find(const std::string& meetingID) {
+    auto found = std::find_if(meetings_.begin(), meetings_.end(),
+                              [&](const Meeting& m) { return m.id == meetingID; });
+    return found == meetings_.end() ? nullptr : &*found;
+}
+
+ActionItem* FakeMeetingStore::findItem(const std::string& itemID) {
+    auto found = std::find_if(items_.begin(), items_.end(),
+                              [&](const ActionItem& item) { return item.id == itemID; });
+    return found == items_.end() ? nullptr : &*found;
+}
+
+std::vector<Meeting> FakeMeetingStore::meetings() const {
+    assertMainThread("FakeMeetingStore::meetings");
+    return meetings_;
+}
+
+std::vector<Person> FakeMeetingStore::people() const {
+    assertMainThread("FakeMeetingStore::people");
+    return people_;
+}
+
+std::vector<PersonSummary> FakeMeetingStore::directory() const {
+    assertMainThread("FakeMeetingStore::directory");
+    return {};
+}
+
+std::vector<ActionItem> FakeMeetingStore::actionItems() const {
+    assertMainThread("FakeMeetingStore::actionItems");
+    return items_;
+}
+
+std::vector<GlossaryTerm> FakeMeetingStore::glossary() const {
+    assertMainThread("FakeMeetingStore::glossary");
+    return {};
+}
+
+std::vector<SummaryTemplate> FakeMeetingStore::templates() const {
+    assertMainThread("FakeMeetingStore::templates");
+    return {};
+}
+
+Person FakeMeetingStore::person(const std::string& id) const {
+    assertMainThread("FakeMeetingStore::person");
+    for (const auto& person : people_) {
+        if (person.id == id) return person;
+    }
+    return Person{id, id, {}, {}, 1};
+}
+
+std::optional<Meeting> FakeMeetingStore::meeting(const std::string& id) const {
+    assertMainThread("FakeMeetingStore::meeting");
+    for (const auto& meeting : meetings_) {
+        if (meeting.id == id) return meeting;
+    }
+    return std::nullopt;
+}
+
+std::vector<TranscriptLine> FakeMeetingStore::transcript(const std::string& meetingID) const {
+    assertMainThread("FakeMeetingStore::transcript");
+    auto found = lines_.find(meetingID);
+    return found == lines_.end() ? std::vector<TranscriptLine>{} : found->second;
+}
+
+std::vector<SummarySection> FakeMeetingStore::summary(const std::string&) const {
+    assertMainThread("FakeMeetingStore::summary");
+    return {};
+}
+
+std::vector<SearchResultGroup> FakeMeetingStore::search(const std::string& query) const {
+    assertMainThread("FakeMeetingStore::search");
+    SearchResultGroup group;
+    group.title = "Meetings";
+    for (const auto& meeting : meetings_) {
+        if (!query.empty() && meeting.title.find(query) != std::string::npos) {
+            SearchHit hit;
+            hit.hit = meeting.title;
+            hit.meetingID = meeting.id;
+            group.hits.push_back(std::move(hit));
+        }
+    }
+    if (group.hits.empty()) return {};
+    group.count = std::to_string(group.hits.size());
+    return {group};
+}
+
+bool FakeMeetingStore::isDone(const ActionItem& item) const {
+    assertMainThread("FakeMeetingStore::isDone");
+    auto known = std::find_if(items_.begin(), items_.end(),
+                              [&](const ActionItem& stored) { return stored.id == item.id; });
+    if (known == items_.end()) return item.status == ActionStatus::done;
+    return doneItems_.count(item.id) > 0;
+}
+
+void FakeMeetingStore::setDone(const std::string& itemID, bool done) {
+    assertMainThread("FakeMeetingStore::setDone");
+    setDoneCalls.emplace_back(itemID, done);
+    ActionItem* item = findItem(itemID);
+    if (item == nullptr || failWrites || (doneItems_.count(itemID) > 0) == done) return;
+    if (done) {
+        doneItems_.insert(itemID);
+        item->status = ActionStatus::done;
+    } else {
+        doneItems_.erase(itemID);
+        item->status = ActionStatus::todo;
+    }
+    emit changed(Topic::actionItems);
+}
+
+void FakeMeetingStore::confirmSuggestion(const std::string& itemID) {
+    assertMainThread("FakeMeetingStore::confirmSuggestion");
+    ActionItem* item = findItem(itemID);
+    if (item == nullptr || failWrites || !item->aiSuggested) return;
+    item->aiSuggested = false;
+    emit changed(Topic::actionItems);
+}
+
+void FakeMeetingStore::rejectSuggestion(const std::string& itemID) {
+    assertMainThread("FakeMeetingStore::rejectSuggestion");
+    ActionItem* item = findItem(itemID);
+    if (item == nullptr || failWrites || !item->aiSuggested) return;
+    items_.erase(items_.begin() + (item - items_.data()));
+    emit changed(Topic::actionItems);
+}
+
+bool FakeMeetingStore::isPendingSuggestion(const ActionItem& item) const {
+    assertMainThread("FakeMeetingStore::isPendingSuggestion");
+    for (const auto& stored : items_) {
+        if (stored.id == item.id) return stored.aiSuggested;
+    }
+    return false;
+}
+
+std::set<std::string> FakeMeetingStore::marks(LineMark mark, const std::string& meetingID) const {
+    assertMainThread("FakeMeetingStore::marks");
+    auto found = marks_.find({meetingID, mark});
+    return found == marks_.end() ? std::set<std::string>{} : found->second;
+}
+
+void FakeMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
+                                  const std::string& lineID) {
+    assertMainThread("FakeMeetingStore::toggleMark");
+    const auto lines = transcript(meetingID);
+    const bool known = std::any_of(lines.begin(), lines.end(),
+                                   [&](const TranscriptLine& line) { return line.id == lineID; });
+    if (!known || failWrites) return;
+    auto& set = marks_[{meetingID, mark}];
+    if (!set.erase(lineID)) set.insert(lineID);
+    emit changed(Topic::meetingData);
+}
+
+bool FakeMeetingStore::hasAudio(const std::string& meetingID) const {
+    assertMainThread("FakeMeetingStore::hasAudio");
+    auto found = audio_.find(meetingID);
+    return found != audio_.end() && !found->second.empty();
+}
+
+std::optional<AudioDeletion> FakeMeetingStore::deleteAudio(const std::string& meetingID) {
+    assertMainThread("FakeMeetingStore::deleteAudio");
+    if (!hasAudio(meetingID) || failWrites) return std::nullopt;
+    AudioDeletion deletion{meetingID, std::move(audio_[meetingID]), 0};
+    audio_.erase(meetingID);
+    emit changed(Topic::meetingData);
+    return deletion;
+}
+
+void FakeMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
+    assertMainThread("FakeMeetingStore::undoDeleteAudio");
+    if (find(deletion.meetingID) == nullptr || deletion.fileIDs.empty() || failWrites) return;
+    audio_[deletion.meetingID] = deletion.fileIDs;
+    emit changed(Topic::meetingData);
+}
+
+void FakeMeetingStore::renameSpeaker(const std::string& meetingID, const std::string& speakerID,
+                                     const std::optional<std::string>& name) {
+    assertMainThread("FakeMeetingStore::renameSpeaker");
+    if (find(meetingID) == nullptr || speakerID == "me" || failWrites) return;
+    const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
+    const auto key = std::make_pair(meetingID, speakerID);
+    auto found = speakerNames_.find(key);
+    const std::string current = found == speakerNames_.end() ? std::string() : found->second;
+    if (current == trimmed) return;
+    if (trimmed.empty()) {
+        speakerNames_.erase(key);
+    } else {
+        speakerNames_[key] = trimmed;
+    }
+    emit changed(Topic::meetingData);
+}
+
+std::vector<SummaryVersion> FakeMeetingStore::summaryVersions(const std::string&) const {
+    assertMainThread("FakeMeetingStore::summaryVersions");
+    return {};
+}
+
+void FakeMeetingStore::setStarred(const std::string& meetingID, bool starred) {
+    assertMainThread("FakeMeetingStore::setStarred");
+    Meeting* meeting = find(meetingID);
+    if (meeting == nullptr || failWrites) return;
+    setIfChanged(meeting->starred, starred, [&] { emit changed(Topic::meetings); });
+}
+
+void FakeMeetingStore::deleteMeeting(const std::string& meetingID) {
+    assertMainThread("FakeMeetingStore::deleteMeeting");
+    if (find(meetingID) == nullptr || failWrites) return;
+    std::erase_if(meetings_, [&](const Meeting& m) { return m.id == meetingID; });
+    lines_.erase(meetingID);
+    audio_.erase(meetingID);
+    emit changed(Topic::meetings);
+}
+
+QCoro::Task<void> FakeMeetingStore::regenerateSummary(std::string meetingID) {
+    assertMainThread("FakeMeetingStore::regenerateSummary");
+    regenerated.push_back(meetingID);
+    co_return;
+}
+
+}  // namespace OrvoUI::Model::ContractKit

@@ -1,0 +1,72 @@
+#pragma once
+// An in-memory meeting store that provides only the members without a
+// default, so everything else runs the contract's defaults. Writes can be
+// made to fail, to check that a failed write changes and announces nothing.
+
+#include "OrvoUI/Model/MeetingStore.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model::ContractKit {
+
+class FakeMeetingStore : public MeetingStore {
+  public:
+    // Seeding, outside the contract; announces nothing.
+    void addMeeting(Meeting meeting, std::vector<TranscriptLine> lines = {});
+    void addActionItem(ActionItem item);
+    void addPerson(Person person);
+    void addAudio(const std::string& meetingID, std::vector<std::int64_t> fileIDs);
+
+    bool failWrites = false;
+    // Every setDone call, as (item id, done), so defaults built on it show.
+    std::vector<std::pair<std::string, bool>> setDoneCalls;
+
+    std::vector<Meeting> meetings() const override;
+    std::vector<Person> people() const override;
+    std::vector<PersonSummary> directory() const override;
+    std::vector<ActionItem> actionItems() const override;
+    std::vector<GlossaryTerm> glossary() const override;
+    std::vector<SummaryTemplate> templates() const override;
+    Person person(const std::string& id) const override;
+    std::optional<Meeting> meeting(const std::string& id) const override;
+    std::vector<TranscriptLine> transcript(const std::string& meetingID) const override;
+    std::vector<SummarySection> summary(const std::string& meetingID) const override;
+    std::vector<SearchResultGroup> search(const std::string& query) const override;
+    bool isDone(const ActionItem& item) const override;
+    void setDone(const std::string& itemID, bool done) override;
+    void confirmSuggestion(const std::string& itemID) override;
+    void rejectSuggestion(const std::string& itemID) override;
+    bool isPendingSuggestion(const ActionItem& item) const override;
+    std::set<std::string> marks(LineMark mark, const std::string& meetingID) const override;
+    void toggleMark(LineMark mark, const std::string& meetingID,
+                    const std::string& lineID) override;
+    bool hasAudio(const std::string& meetingID) const override;
+    std::optional<AudioDeletion> deleteAudio(const std::string& meetingID) override;
+    void undoDeleteAudio(const AudioDeletion& deletion) override;
+    void renameSpeaker(const std::string& meetingID, const std::string& speakerID,
+                       const std::optional<std::string>& name) override;
+    std::vector<SummaryVersion> summaryVersions(const std::string& meetingID) const override;
+    void setStarred(const std::string& meetingID, bool starred) override;
+    void deleteMeeting(const std::string& meetingID) override;
+    QCoro::Task<void> regenerateSummary(std::string meetingID) override;
+
+    std::vector<std::string> regenerated;  // meeting ids regenerateSummary was called with
+
+  private:
+    Meeting* find(const std::string& meetingID);
+    ActionItem* findItem(const std::string& itemID);
+
+    std::vector<Meeting> meetings_;
+    std::map<std::string, std::vector<TranscriptLine>> lines_;
+    std::vector<ActionItem> items_;
+    std::set<std::string> doneItems_;
+    std::vector<Person> people_;
+    std::map<std::pair<std::string, LineMark>, std::set<std::string>> marks_;
+    std::map<std::string, std::vector<std::int64_t>> audio_;
+    std::map<std::pair<std::string, std::string>, std::string> speakerNames_;
+};
+
+}  // namespace OrvoUI::Model::ContractKit

@@ -1,0 +1,142 @@
+#pragma once
+// The typed suite every MeetingStore implementation passes. An implementer
+// writes a factory type with `static MeetingStoreSubject make();` and
+// instantiates the suite:
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Mine, MeetingStoreContract, ::testing::Types<MyFactory>);
+
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/MeetingStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace OrvoUI::Model::ContractKit {
+
+struct MeetingStoreSubject {
+    std::shared_ptr<MeetingStore> store;
+    std::string meetingID;     // an unstarred meeting with at least one line
+    std::string lineID;        // one of its lines, carrying no mark
+    std::string actionItemID;  // an open action item
+    // Makes every later write fail; empty when the implementation cannot.
+    std::function<void()> failWrites;
+    std::shared_ptr<void> keepAlive;  // whatever the store needs kept (folders, servers)
+};
+
+template <class Factory>
+class MeetingStoreContract : public ::testing::Test {
+  protected:
+    MeetingStoreSubject subject = Factory::make();
+    MeetingStore& store = *subject.store;
+};
+
+TYPED_TEST_SUITE_P(MeetingStoreContract);
+
+TYPED_TEST_P(MeetingStoreContract, UnknownIDsAnswerNothingAndAnnounceNothing) {
+    MeetingStore& store = this->store;
+    const std::string unknown = "no-such-id";
+    ChangeCounter<MeetingStore> changes(store);
+
+    EXPECT_FALSE(store.meeting(unknown));
+    EXPECT_TRUE(store.transcript(unknown).empty());
+    EXPECT_TRUE(store.summary(unknown).empty());
+    EXPECT_TRUE(store.summaryVersions(unknown).empty());
+    EXPECT_TRUE(store.marks(LineMark::bookmark, unknown).empty());
+    EXPECT_FALSE(store.hasAudio(unknown));
+    EXPECT_FALSE(store.speakerPresence(unknown, "s1"));
+    EXPECT_TRUE(store.speakerHints(unknown).empty());
+    EXPECT_FALSE(store.webSummary(unknown, WebSummaryLayout::brief));
+    EXPECT_FALSE(store.isAIAllowed(unknown));
+    EXPECT_FALSE(store.setAIEnabled(true, unknown));
+    EXPECT_TRUE(store.storedLineTranslations(unknown, "en").empty());
+    EXPECT_TRUE(store.meetingContext(unknown).empty());
+    EXPECT_FALSE(store.saveMeetingContext(
+        AttachedContext::Item{"c1", AttachedContext::Kind::note, "Note", {}, "text", true, 0},
+        unknown));
+    EXPECT_TRUE(store.audioFiles(unknown).empty());
+    EXPECT_TRUE(store.cloudLog(unknown).empty());
+    EXPECT_FALSE(store.deleteAudio(unknown));
+    EXPECT_FALSE(store.mergeSpeaker(unknown, "s2", "s1"));
+    EXPECT_FALSE(store.isPendingSuggestion(ActionItem{unknown}));
+    EXPECT_EQ(store.person(unknown).id, unknown);
+
+    store.setStarred(unknown, true);
+    store.setTitle(unknown, "Renamed");
+    store.setDone(unknown, true);
+    store.toggleMark(LineMark::bookmark, unknown, this->subject.lineID);
+    store.renameSpeaker(unknown, "s1", "Ann");
+    store.deleteMeeting(unknown);
+    EXPECT_EQ(changes.total(), 0u);
+}
+
+TYPED_TEST_P(MeetingStoreContract, EachActualChangeIsAnnouncedOnce) {
+    MeetingStore& store = this->store;
+    const auto& s = this->subject;
+    ChangeCounter<MeetingStore> changes(store);
+
+    store.setStarred(s.meetingID, true);
+    EXPECT_TRUE(store.meeting(s.meetingID)->starred);
+    EXPECT_EQ(changes.total(), 1u);
+
+    changes.reset();
+    store.toggleMark(LineMark::bookmark, s.meetingID, s.lineID);
+    EXPECT_EQ(store.marks(LineMark::bookmark, s.meetingID), std::set<std::string>{s.lineID});
+    EXPECT_EQ(changes.total(), 1u);
+    store.toggleMark(LineMark::bookmark, s.meetingID, s.lineID);
+    EXPECT_TRUE(store.marks(LineMark::bookmark, s.meetingID).empty());
+    EXPECT_EQ(changes.total(), 2u);
+
+    changes.reset();
+    store.setDone(s.actionItemID, true);
+    EXPECT_EQ(changes.total(), 1u);
+}
+
+TYPED_TEST_P(MeetingStoreContract, EqualValuesAreNotAnnounced) {
+    MeetingStore& store = this->store;
+    const auto& s = this->subject;
+    store.setStarred(s.meetingID, true);
+    store.setDone(s.actionItemID, true);
+    ChangeCounter<MeetingStore> changes(store);
+
+    store.setStarred(s.meetingID, true);
+    store.setDone(s.actionItemID, true);
+    store.storeLineTranslations(s.meetingID, "vi", {});
+    store.renameSpeaker(s.meetingID, "me", "Somebody else");
+    EXPECT_EQ(changes.total(), 0u);
+}
+
+TYPED_TEST_P(MeetingStoreContract, AFailedWriteChangesAndAnnouncesNothing) {
+    if (!this->subject.failWrites) GTEST_SKIP() << "writes of this store cannot be made to fail";
+    MeetingStore& store = this->store;
+    const auto& s = this->subject;
+    s.failWrites();
+    ChangeCounter<MeetingStore> changes(store);
+
+    store.setStarred(s.meetingID, true);
+    store.toggleMark(LineMark::highlight, s.meetingID, s.lineID);
+    EXPECT_EQ(changes.total(), 0u);
+    ASSERT_TRUE(store.meeting(s.meetingID));
+    EXPECT_FALSE(store.meeting(s.meetingID)->starred);
+    EXPECT_TRUE(store.marks(LineMark::highlight, s.meetingID).empty());
+}
+
+TYPED_TEST_P(MeetingStoreContract, CallsOffTheMainThreadStopDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the main-thread check runs in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MeetingStore& store = this->store;
+    EXPECT_DEATH(std::thread([&] { (void)store.meetings(); }).join(), "off the main thread");
+    EXPECT_DEATH(std::thread([&] { (void)store.isAIAllowed("any"); }).join(),
+                 "off the main thread");
+#endif
+}
+
+REGISTER_TYPED_TEST_SUITE_P(MeetingStoreContract, UnknownIDsAnswerNothingAndAnnounceNothing,
+                            EachActualChangeIsAnnouncedOnce, EqualValuesAreNotAnnounced,
+                            AFailedWriteChangesAndAnnouncesNothing,
+                            CallsOffTheMainThreadStopDebugBuilds);
+
+}  // namespace OrvoUI::Model::ContractKit

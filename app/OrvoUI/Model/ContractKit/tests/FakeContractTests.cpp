@@ -1,0 +1,67 @@
+// The kit's own fakes pass the contract suites, so the suites are known to
+// hold for an implementation that relies on every default.
+
+#include "OrvoUI/Model/ContractKit/AccountServiceContract.h"
+#include "OrvoUI/Model/ContractKit/FakeAccountService.h"
+#include "OrvoUI/Model/ContractKit/FakeLiveMeetingRecorder.h"
+#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
+#include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
+#include "OrvoUI/Model/ContractKit/LiveMeetingRecorderContract.h"
+#include "OrvoUI/Model/ContractKit/LiveSessionContract.h"
+#include "OrvoUI/Model/ContractKit/MeetingStoreContract.h"
+
+#include "OrvoRuntime/ManualMainExecutor.h"
+
+namespace OrvoUI::Model::ContractKit {
+namespace {
+
+std::function<void(QCoro::Task<void>)> runner() {
+    auto executor = std::make_shared<OrvoRuntime::ManualMainExecutor>();
+    return [executor](QCoro::Task<void> task) { executor->runUntilDone(std::move(task)); };
+}
+
+struct FakeStoreFactory {
+    static MeetingStoreSubject make() {
+        auto store = std::make_shared<FakeMeetingStore>();
+        Meeting meeting;
+        meeting.id = "m1";
+        meeting.title = "Planning";
+        store->addMeeting(meeting,
+                          {TranscriptLine{"l1", "00:00:01", "s1", LineLanguage::en, "Hi"}});
+        ActionItem item;
+        item.id = "a1";
+        item.meetingID = "m1";
+        store->addActionItem(item);
+        return {store, "m1", "l1", "a1", [store] { store->failWrites = true; }, {}};
+    }
+};
+
+struct FakeRecorderFactory {
+    static LiveMeetingRecorderSubject make() {
+        auto recorder = std::make_shared<FakeLiveMeetingRecorder>();
+        return {recorder, [recorder] { return recorder->recordings.size(); }, {}};
+    }
+};
+
+struct FakeSessionFactory {
+    static LiveSessionSubject make() { return {std::make_shared<FakeLiveSession>(), runner(), {}}; }
+};
+
+struct FakeAccountFactory {
+    static AccountServiceSubject make() {
+        return {std::make_shared<FakeAccountService>("ann@example.com", "correct horse"),
+                runner(),
+                "ann@example.com",
+                "correct horse",
+                {}};
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, MeetingStoreContract, ::testing::Types<FakeStoreFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, LiveMeetingRecorderContract,
+                               ::testing::Types<FakeRecorderFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, LiveSessionContract, ::testing::Types<FakeSessionFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, AccountServiceContract, ::testing::Types<FakeAccountFactory>);
+
+}  // namespace
+}  // namespace OrvoUI::Model::ContractKit

@@ -1,0 +1,48 @@
+#include "OrvoUI/Model/LiveMeetingRecorder.h"
+
+namespace OrvoUI::Model {
+
+bool isSinglePathComponent(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::filesystem::path> LiveMeetingRecorder::liveAudioDirectory(const std::string&) {
+    assertMainThread("LiveMeetingRecorder::liveAudioDirectory");
+    return std::nullopt;
+}
+
+std::optional<std::string> LiveMeetingRecorder::beginLiveMeetingWithID(const std::string&,
+                                                                       const std::string& title,
+                                                                       bool aiEnabled) {
+    assertMainThread("LiveMeetingRecorder::beginLiveMeetingWithID");
+    return beginLiveMeeting(title, aiEnabled);
+}
+
+void LiveMeetingRecorder::updateLiveAudio(const std::vector<LiveAudioFile>&, const std::string&) {
+    assertMainThread("LiveMeetingRecorder::updateLiveAudio");
+}
+
+void LiveMeetingRecorder::removeLiveLines(const std::vector<std::string>&, const std::string&) {
+    assertMainThread("LiveMeetingRecorder::removeLiveLines");
+}
+
+void LiveMeetingRecorder::setLiveRoomVoices(RoomVoices, std::int64_t, const std::string&) {
+    assertMainThread("LiveMeetingRecorder::setLiveRoomVoices");
+}
+
+void LiveMeetingRecorder::setLiveSpeakers(const std::vector<MeetingSpeakerInfo>&, SpeakerEngine,
+                                          const std::string&) {
+    assertMainThread("LiveMeetingRecorder::setLiveSpeakers");
+}
+
+void LiveMeetingRecorder::saveLiveProgress(const std::string&, const std::string&, const LineIDs&,
+                                           const LineIDs&, const SpeakerNames&, std::int64_t) {
+    assertMainThread("LiveMeetingRecorder::saveLiveProgress");
+}
+
+void LiveMeetingRecorder::checkpointLiveMeeting(const std::string&) {
+    assertMainThread("LiveMeetingRecorder::checkpointLiveMeeting");
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,29 @@
+#pragma once
+// The records a live recording hands out: its state, the line still being
+// recognised, its input levels and the condition banner of the live screen.
+
+#include <string>
+
+namespace OrvoUI::Model {
+
+enum class LiveState { idle, recording, paused };
+
+struct PartialLine {
+    std::string speakerID{};
+    std::string time{};  // formatClock of the line's start
+    std::string text{};  // the words recognised so far
+
+    bool operator==(const PartialLine&) const = default;
+};
+
+// Input levels 0…1 of the microphone and of the system audio.
+struct InputLevels {
+    double me = 0;
+    double others = 0;
+
+    bool operator==(const InputLevels&) const = default;
+};
+
+enum class LiveBannerKind { echo, silent, memory, long_, offline, modelMissing, micDenied };
+
+}  // namespace OrvoUI::Model

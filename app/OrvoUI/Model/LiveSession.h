@@ -1,0 +1,161 @@
+#pragma once
+// How the application model drives the one live recording of the process,
+// and how the live screen, the overlay and the system-tray panel read it:
+// state and transcript, capture settings and speech models, the speakers of
+// the running recording, the live summary, and the commands.
+//
+// For implementers: main thread only; nothing fails (conditions reach the
+// user through `banner` and the state). After each actual change emit
+// `changed` once with its topic, never for an equal value. Lines sent to the
+// service are redacted first. Members with a body here are the defaults a
+// partial implementation gets; the defaults of assignable properties ignore
+// what is assigned.
+
+#include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/LiveSummary.h"
+#include "OrvoUI/Model/LiveSummaryScheduler.h"
+#include "OrvoUI/Model/LiveSummaryUpdate.h"
+#include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/SpeakerHint.h"
+#include "OrvoUI/Model/SpeakerOverrides.h"
+#include "OrvoUI/Model/SpeakerPresence.h"
+#include "OrvoUI/Model/TimelineSegment.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+class LiveSession : public QObject, public virtual MainThreadBound {
+    Q_OBJECT
+
+  public:
+    enum class Topic {
+        state,
+        title,
+        elapsed,
+        lines,
+        partial,
+        recognizing,
+        settlingSpeakers,
+        levels,
+        aiEnabled,
+        summaryState,
+        summary,
+        summaryError,
+        updatingSummary,
+        summaryRetryAt,
+        summaryPause,
+        banner,
+        bookmarks,
+        highlights,
+        timeline,
+        recordedMeeting,
+        preparing,
+        sources,
+        allowedLanguages,
+        lineCounts,  // filtered, echo and background lines
+        frontEnd,
+        glossaryTerms,
+        speakersInBackground,
+        frontEndNotes,
+        speechModels,
+        keepsModelsLoaded,
+        speakerDiagnostics,
+        speakerHints,
+        speakerNames,  // renames and speaker overrides
+    };
+    Q_ENUM(Topic)
+
+    explicit LiveSession(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The recording and its transcript.
+    virtual LiveState state() const = 0;
+    virtual std::string title() const = 0;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual std::int64_t elapsedSeconds() const = 0;  // pauses excluded
+    virtual std::vector<TranscriptLine> lines() const = 0;
+    virtual std::optional<PartialLine> partial() const = 0;
+    virtual bool isRecognizing() const = 0;
+    virtual bool isSettlingSpeakers() const = 0;
+    virtual InputLevels levels() const = 0;  // both 0 unless recording
+    virtual bool aiEnabled() const = 0;
+    virtual void setAIEnabled(bool enabled) = 0;
+
+    // The live summary.
+    virtual LiveSummaryState summaryState() const = 0;
+    virtual void setSummaryState(LiveSummaryState state) = 0;
+    virtual std::vector<LiveSummarySection> summary() const = 0;
+    virtual std::optional<std::string> summaryError() const;
+    virtual bool isUpdatingSummary() const;
+    virtual std::optional<double> summaryRetryAt() const;  // seconds since 1970
+    virtual std::optional<LiveSummaryScheduler::Pause> summaryPause() const;
+
+    virtual std::optional<LiveBannerKind> banner() const = 0;
+    virtual void setBanner(std::optional<LiveBannerKind> banner) = 0;  // none dismisses
+    virtual std::set<std::string> bookmarks() const = 0;
+    virtual std::set<std::string> highlights() const = 0;
+    virtual std::vector<TimelineSegment> timeline() const = 0;
+    virtual std::optional<std::string> recordedMeetingID() const = 0;
+    virtual bool isPreparing() const;
+
+    // Capture settings and speech models.
+    virtual CaptureSources sources() const;
+    virtual void setSources(const CaptureSources& sources);
+    virtual std::set<SpokenLanguage> allowedLanguages() const;
+    virtual void setAllowedLanguages(const std::set<SpokenLanguage>& languages);
+    virtual std::int64_t filteredLineCount() const;
+    virtual std::int64_t echoLineCount() const;
+    virtual CaptureFrontEnd frontEnd() const;
+    virtual void setFrontEnd(const CaptureFrontEnd& frontEnd);
+    virtual std::vector<std::string> glossaryTerms() const = 0;
+    virtual void setGlossaryTerms(const std::vector<std::string>& terms) = 0;
+    virtual bool speakersInBackground() const;
+    virtual void setSpeakersInBackground(bool enabled);
+    virtual std::vector<NoiseFilter> availableNoiseFilters() const;
+    virtual std::int64_t backgroundLineCount() const;
+    virtual std::vector<std::string> frontEndNotes() const;
+    virtual SpeechModelState speechModels() const;
+    virtual bool keepsModelsLoaded() const;
+    virtual void setKeepsModelsLoaded(bool keep);
+    virtual void loadSpeechModels();
+
+    // Speakers of the running recording.
+    virtual std::optional<SpeakerDiagnostics> speakerDiagnostics() const;
+    virtual std::optional<SpeakerPresence> presence(const std::string& speakerID) const;
+    virtual std::vector<SpeakerHint> speakerHints() const = 0;
+    virtual void declineSpeakerHint(const SpeakerHint& hint) = 0;
+    virtual std::string displayName(const std::string& speakerID) const = 0;
+    virtual bool isUnnamed(const std::string& speakerID) const = 0;
+    virtual void rename(const std::string& speakerID, const std::optional<std::string>& name) = 0;
+    virtual SpeakerOverrides speakerOverrides() const;
+    virtual void setSpeakerOverrides(const SpeakerOverrides& overrides);
+    virtual std::string newSpeakerID() const;
+
+    // Commands.
+    virtual void start() = 0;   // only from idle
+    virtual void pause() = 0;   // recording → paused
+    virtual void resume() = 0;  // paused → recording
+    virtual void stop() = 0;    // ends up paused, not idle
+    // Stops capture, waits for the final pass, stores the meeting, returns to
+    // idle; at once when idle.
+    virtual QCoro::Task<void> finish() = 0;
+    virtual void toggleBookmark(const std::string& lineID) = 0;
+    virtual void toggleHighlight(const std::string& lineID) = 0;
+    virtual void bookmarkNow() = 0;
+    virtual void retrySummary() = 0;
+
+  signals:
+    void changed(OrvoUI::Model::LiveSession::Topic topic);
+};
+
+}  // namespace OrvoUI::Model

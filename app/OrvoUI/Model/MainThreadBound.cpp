@@ -1,0 +1,11 @@
+#include "OrvoUI/Model/MainThreadBound.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+
+namespace OrvoUI::Model {
+
+void MainThreadBound::assertMainThread(const char* what) const {
+    OrvoRuntime::checkMainThread(isOnOwnerThread(), what);
+}
+
+}  // namespace OrvoUI::Model

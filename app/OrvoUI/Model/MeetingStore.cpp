@@ -1,0 +1,293 @@
+#include "OrvoUI/Model/MeetingStore.h"
+
+#include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/SpeakerKeys.h"
+
+namespace OrvoUI::Model {
+
+namespace {
+
+constexpr const char* webSummariesUnavailable = "Web summaries aren\u2019t available here.";
+
+}  // namespace
+
+std::optional<SpeakerPresence> MeetingStore::speakerPresence(const std::string& meetingID,
+                                                             const std::string& speakerID) const {
+    assertMainThread("MeetingStore::speakerPresence");
+    if (speakerID == "me") return std::nullopt;
+    return presenceFromLines(transcript(meetingID), speakerID);
+}
+
+std::vector<SpeakerHint> MeetingStore::speakerHints(const std::string&) const {
+    assertMainThread("MeetingStore::speakerHints");
+    return {};
+}
+
+void MeetingStore::declineSpeakerHint(const std::string&, const SpeakerHint&) {
+    assertMainThread("MeetingStore::declineSpeakerHint");
+}
+
+void MeetingStore::setTitle(const std::string&, const std::string&) {
+    assertMainThread("MeetingStore::setTitle");
+}
+
+QCoro::Task<void> MeetingStore::regenerateSummaryWithInstruction(std::string meetingID,
+                                                                 std::string) {
+    assertMainThread("MeetingStore::regenerateSummaryWithInstruction");
+    co_await regenerateSummary(std::move(meetingID));
+}
+
+std::optional<std::string> MeetingStore::summaryMarkdown(const std::string&) const {
+    assertMainThread("MeetingStore::summaryMarkdown");
+    return std::nullopt;
+}
+
+void MeetingStore::saveSummaryMarkdown(const std::string&, const std::string&) {
+    assertMainThread("MeetingStore::saveSummaryMarkdown");
+}
+
+std::optional<WebSummary> MeetingStore::webSummary(const std::string&, WebSummaryLayout) const {
+    assertMainThread("MeetingStore::webSummary");
+    return std::nullopt;
+}
+
+std::vector<WebSummaryLayout> MeetingStore::webSummaryLayouts(const std::string&) const {
+    assertMainThread("MeetingStore::webSummaryLayouts");
+    return {};
+}
+
+QCoro::Task<void> MeetingStore::generateWebSummary(std::string, WebSummaryLayout, std::string) {
+    assertMainThread("MeetingStore::generateWebSummary");
+    throw AIServiceError::failed(webSummariesUnavailable, AIFailureKind::unknown);
+    co_return;
+}
+
+QCoro::Task<WebSummary> MeetingStore::editWebSummary(std::string, WebSummaryLayout, std::string,
+                                                     std::string) {
+    assertMainThread("MeetingStore::editWebSummary");
+    throw AIServiceError::failed(webSummariesUnavailable, AIFailureKind::unknown);
+    co_return WebSummary{};
+}
+
+void MeetingStore::saveWebSummaryHTML(const std::string&, const std::string&, WebSummaryLayout) {
+    assertMainThread("MeetingStore::saveWebSummaryHTML");
+}
+
+bool MeetingStore::hasCurrentCloudContext(const std::string&) const {
+    assertMainThread("MeetingStore::hasCurrentCloudContext");
+    return false;
+}
+
+// Denied unless an implementation knows the meeting's own setting: a store
+// that cannot tell must not let a transcript leave the machine.
+bool MeetingStore::isAIAllowed(const std::string&) const {
+    assertMainThread("MeetingStore::isAIAllowed");
+    return false;
+}
+
+bool MeetingStore::setAIEnabled(bool, const std::string&) {
+    assertMainThread("MeetingStore::setAIEnabled");
+    return false;
+}
+
+MeetingStore::LineTranslations MeetingStore::storedLineTranslations(const std::string&,
+                                                                    const std::string&) const {
+    assertMainThread("MeetingStore::storedLineTranslations");
+    return {};
+}
+
+void MeetingStore::storeLineTranslations(const std::string&, const std::string&,
+                                         const LineTranslations&) {
+    assertMainThread("MeetingStore::storeLineTranslations");
+}
+
+std::map<std::string, std::string> MeetingStore::cachedTranslations(
+    const std::set<std::string>&) const {
+    assertMainThread("MeetingStore::cachedTranslations");
+    return {};
+}
+
+std::map<std::string, StoredTranslation> MeetingStore::storedParagraphTranslations(
+    const std::string&, const std::string&) const {
+    assertMainThread("MeetingStore::storedParagraphTranslations");
+    return {};
+}
+
+void MeetingStore::storeParagraphTranslation(const std::string&, const std::string&,
+                                             const std::string&, const StoredTranslation&) {
+    assertMainThread("MeetingStore::storeParagraphTranslation");
+}
+
+void MeetingStore::forgetTranslations(const std::string&, const std::vector<std::string>&,
+                                      const std::optional<std::string>&, const std::string&) {
+    assertMainThread("MeetingStore::forgetTranslations");
+}
+
+TranslationStorage MeetingStore::translationStorage() const {
+    assertMainThread("MeetingStore::translationStorage");
+    return {};
+}
+
+void MeetingStore::forgetAllTranslations() {
+    assertMainThread("MeetingStore::forgetAllTranslations");
+}
+
+std::vector<KnowledgeNote> MeetingStore::knowledge() const {
+    assertMainThread("MeetingStore::knowledge");
+    return {};
+}
+
+void MeetingStore::saveKnowledge(const KnowledgeNote&, const std::string&) {
+    assertMainThread("MeetingStore::saveKnowledge");
+}
+
+void MeetingStore::deleteKnowledge(const std::string&) {
+    assertMainThread("MeetingStore::deleteKnowledge");
+}
+
+std::vector<AttachedContext::Item> MeetingStore::meetingContext(const std::string&) const {
+    assertMainThread("MeetingStore::meetingContext");
+    return {};
+}
+
+bool MeetingStore::saveMeetingContext(const AttachedContext::Item&, const std::string&) {
+    assertMainThread("MeetingStore::saveMeetingContext");
+    return false;
+}
+
+void MeetingStore::setMeetingContextIncluded(const std::string&, const std::string&, bool) {
+    assertMainThread("MeetingStore::setMeetingContextIncluded");
+}
+
+void MeetingStore::deleteMeetingContext(const std::string&, const std::string&) {
+    assertMainThread("MeetingStore::deleteMeetingContext");
+}
+
+void MeetingStore::saveGlossaryTerm(const GlossaryTerm&) {
+    assertMainThread("MeetingStore::saveGlossaryTerm");
+}
+
+void MeetingStore::deleteGlossaryTerm(const std::string&) {
+    assertMainThread("MeetingStore::deleteGlossaryTerm");
+}
+
+std::vector<SearchResultGroup> MeetingStore::searchFiltered(const std::string& query,
+                                                            const SearchFilters&) const {
+    assertMainThread("MeetingStore::searchFiltered");
+    return search(query);
+}
+
+void MeetingStore::setTemplate(const std::string&, const std::string&) {
+    assertMainThread("MeetingStore::setTemplate");
+}
+
+ActionStatus MeetingStore::status(const ActionItem& item) const {
+    assertMainThread("MeetingStore::status");
+    if (isDone(item)) return ActionStatus::done;
+    // The store says it is open, so an item that calls itself done is not.
+    return item.status == ActionStatus::done ? ActionStatus::todo : item.status;
+}
+
+void MeetingStore::setStatus(const std::string& itemID, ActionStatus status) {
+    assertMainThread("MeetingStore::setStatus");
+    setDone(itemID, status == ActionStatus::done);
+}
+
+std::vector<SummarySection> MeetingStore::summaryOfVersion(const std::string&, std::int64_t) const {
+    assertMainThread("MeetingStore::summaryOfVersion");
+    return {};
+}
+
+void MeetingStore::restoreSummary(const std::string&, std::int64_t) {
+    assertMainThread("MeetingStore::restoreSummary");
+}
+
+std::vector<AudioFileInfo> MeetingStore::audioFiles(const std::string&) const {
+    assertMainThread("MeetingStore::audioFiles");
+    return {};
+}
+
+std::optional<MeetingWaveform> MeetingStore::waveform(const std::string&) {
+    assertMainThread("MeetingStore::waveform");
+    return std::nullopt;
+}
+
+std::vector<CloudRequestLog> MeetingStore::cloudLog(const std::string&) const {
+    assertMainThread("MeetingStore::cloudLog");
+    return {};
+}
+
+void MeetingStore::recordCloudRequest(const CloudRequestLog&) {
+    assertMainThread("MeetingStore::recordCloudRequest");
+}
+
+std::optional<std::string> MeetingStore::storageLocation() const {
+    assertMainThread("MeetingStore::storageLocation");
+    return std::nullopt;
+}
+
+std::vector<MeetingFolder> MeetingStore::folders() const {
+    assertMainThread("MeetingStore::folders");
+    return {};
+}
+
+std::optional<MeetingFolder> MeetingStore::createFolder(const std::string&) {
+    assertMainThread("MeetingStore::createFolder");
+    return std::nullopt;
+}
+
+void MeetingStore::renameFolder(const std::string&, const std::string&) {
+    assertMainThread("MeetingStore::renameFolder");
+}
+
+void MeetingStore::deleteFolder(const std::string&) {
+    assertMainThread("MeetingStore::deleteFolder");
+}
+
+void MeetingStore::reorderFolders(const std::vector<std::string>&) {
+    assertMainThread("MeetingStore::reorderFolders");
+}
+
+void MeetingStore::moveMeeting(const std::string&, const std::optional<std::string>&) {
+    assertMainThread("MeetingStore::moveMeeting");
+}
+
+std::optional<std::string> MeetingStore::newMeetingFolderID() const {
+    assertMainThread("MeetingStore::newMeetingFolderID");
+    return std::nullopt;
+}
+
+void MeetingStore::setNewMeetingFolderID(const std::optional<std::string>&) {
+    assertMainThread("MeetingStore::setNewMeetingFolderID");
+}
+
+std::optional<SpeakerEdit> MeetingStore::mergeSpeaker(const std::string&, const std::string&,
+                                                      const std::string&) {
+    assertMainThread("MeetingStore::mergeSpeaker");
+    return std::nullopt;
+}
+
+std::optional<SpeakerEdit> MeetingStore::reassignLines(const std::string&,
+                                                       const std::vector<std::string>&,
+                                                       const std::string&) {
+    assertMainThread("MeetingStore::reassignLines");
+    return std::nullopt;
+}
+
+void MeetingStore::undoSpeakerEdit(const SpeakerEdit&) {
+    assertMainThread("MeetingStore::undoSpeakerEdit");
+}
+
+std::string MeetingStore::newSpeakerID(const std::string& meetingID) const {
+    assertMainThread("MeetingStore::newSpeakerID");
+    std::vector<std::string> keys;
+    for (const auto& line : transcript(meetingID)) keys.push_back(line.speakerID);
+    return SpeakerKeys::newSpeakerKey(keys);
+}
+
+bool MeetingStore::speakersChangedSinceSummary(const std::string&) const {
+    assertMainThread("MeetingStore::speakersChangedSinceSummary");
+    return false;
+}
+
+}  // namespace OrvoUI::Model
