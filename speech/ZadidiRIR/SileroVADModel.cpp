@@ -1,9 +1,9 @@
 #include "ZadidiRIR/SileroVADModel.h"
 
-#include "AudioCommon/AudioFileLoader.h"
 #include "AudioCommon/AudioLog.h"
 #include "AudioCommon/AudioModelError.h"
 #include "AudioCommon/HuggingFaceDownloader.h"
+#include "ZadidiRIR/DetectorAudio.h"
 #include "ZadidiRIR/SileroChunkKernel.h"
 #include "ZadidiRIR/SileroVADNetwork.h"
 #include "ZadidiRIR/VADPipeline.h"
@@ -195,19 +195,10 @@ std::vector<SpeechSegment> SileroVADModel::detectSpeech(std::span<const float> a
 std::vector<SpeechSegment> SileroVADModel::detectSpeech(std::span<const float> audio,
                                                         std::int64_t rate,
                                                         const VADConfig& config) {
-    std::vector<float> resampled;
-    std::span<const float> samples = audio;
-    if (rate != sampleRate) {
-        try {
-            resampled = AudioCommon::AudioFileLoader::resampleChecked(audio, rate, sampleRate);
-        } catch (const std::exception& error) {
-            AudioCommon::AudioLog::inference().error(
-                "Silero speech detection skipped: {}",
-                platform::pub(AudioCommon::describeError(error)));
-            return {};
-        }
-        samples = resampled;
-    }
+    std::vector<float> converted;
+    const auto at16k = audioAtRate(audio, rate, sampleRate, "Silero", converted);
+    if (!at16k) return {};
+    const std::span<const float> samples = *at16k;
     resetState();
     std::vector<float> probabilities;
     std::vector<float> chunk(chunkSamples);

@@ -3,6 +3,7 @@
 #include "Log/Log.h"
 #include "MLXCommon/CommonWeightLoader.h"
 #include "MLXCommon/WeightLoadingError.h"
+#include "RunnerStandIn.h"
 #include "SileroReference.h"
 #include "TemporaryFolder.h"
 #include "ZadidiRIR/SileroVADModel.h"
@@ -25,15 +26,11 @@ using testing::noise;
 using testing::SileroReference;
 using testing::TemporaryFolder;
 
-MLXCommon::CoreMLLoader noRunner() {
-    return MLXCommon::CoreMLLoader(std::make_shared<MLXCommon::MLNetworkRegistry>());
-}
-
 std::shared_ptr<SileroVADModel> loadModel(const TemporaryFolder& folder,
                                           const MLXCommon::TensorMap& weights) {
     testing::writeSileroWeights(folder.path(), weights);
     return SileroVADModel::fromFolder(folder.path(), SileroVADEngine::mlx, "test/silero",
-                                      noRunner());
+                                      testing::noBackend());
 }
 
 std::span<const float> chunkOf(const std::vector<float>& audio, std::size_t index) {
@@ -158,7 +155,8 @@ TEST(SileroWeightLoader, RefusesCheckpointsThatDoNotFitNamingFileAndKey) {
         c.change(weights);
         testing::writeSileroWeights(folder.path(), weights);
         try {
-            SileroVADModel::fromFolder(folder.path(), SileroVADEngine::mlx, "m", noRunner());
+            SileroVADModel::fromFolder(folder.path(), SileroVADEngine::mlx, "m",
+                                       testing::noBackend());
             ADD_FAILURE() << "loaded";
         } catch (const MLXCommon::WeightLoadingError& error) {
             EXPECT_EQ(error.kind(), c.kind);
@@ -170,7 +168,7 @@ TEST(SileroWeightLoader, RefusesCheckpointsThatDoNotFitNamingFileAndKey) {
     }
     TemporaryFolder empty;
     try {
-        SileroVADModel::fromFolder(empty.path(), SileroVADEngine::mlx, "m", noRunner());
+        SileroVADModel::fromFolder(empty.path(), SileroVADEngine::mlx, "m", testing::noBackend());
         ADD_FAILURE() << "loaded";
     } catch (const MLXCommon::WeightLoadingError& error) {
         EXPECT_EQ(error.kind(), Kind::noWeightsFound);
@@ -184,7 +182,7 @@ TEST(SileroVADModel, PretrainedLoadingFromAFilledCacheReportsItsSteps) {
     testing::writeSileroWeights(folder.path(), testing::sileroWeights(6));
     std::vector<std::pair<double, std::string>> steps;
     auto model = SileroVADModel::fromPretrained(
-        noRunner(), std::nullopt, SileroVADEngine::mlx, folder.path(), true,
+        testing::noBackend(), std::nullopt, SileroVADEngine::mlx, folder.path(), true,
         [&](double fraction, const std::string& text) { steps.emplace_back(fraction, text); });
     EXPECT_TRUE(model->isLoaded());
     const std::vector<std::pair<double, std::string>> expected{{0.0, "Downloading model..."},
@@ -288,28 +286,6 @@ TEST(SileroVADModelDeathTest, ScoringAfterUnloadOrAWrongChunkStops) {
     EXPECT_DEATH(model->processChunk(std::vector<float>(512)), "MLX network not loaded");
 }
 
-// A stand-in for the compiled bundle: records every input, answers from a
-// script, fails when told to.
-class ScriptedRunner final : public MLXCommon::MLModel {
-  public:
-    std::vector<MLXCommon::MLFeatures> inputs;
-    std::function<MLXCommon::MLFeatures(std::size_t call)> answer;
-
-    std::vector<MLXCommon::MLFeatureDescription> inputDescriptions() const override {
-        return {{"audio", {1, 1, 576}}, {"h", {1, 1, 128}}, {"c", {1, 1, 128}}};
-    }
-    std::vector<MLXCommon::MLFeatureDescription> outputDescriptions() const override {
-        return {{"probability", {1, 1}}, {"h_out", {1, 1, 128}}, {"c_out", {1, 1, 128}}};
-    }
-    MLXCommon::MLComputeUnits computeUnits() const override {
-        return MLXCommon::MLComputeUnits::cpuAndNeuralEngine;
-    }
-    MLXCommon::MLFeatures prediction(const MLXCommon::MLFeatures& in) override {
-        inputs.push_back(in);
-        return answer(inputs.size() - 1);
-    }
-};
-
 MLMultiArray state(float value) {
     return MLMultiArray{{1, 1, 128}, std::vector<float>(128, value)};
 }
@@ -320,20 +296,12 @@ MLXCommon::MLFeatures answerWith(float probability, float stateValue) {
             {"c_out", state(-stateValue)}};
 }
 
-struct RunnerBundle {
-    TemporaryFolder folder;
-    std::shared_ptr<ScriptedRunner> runner = std::make_shared<ScriptedRunner>();
-    std::shared_ptr<MLXCommon::MLNetworkRegistry> registry =
-        std::make_shared<MLXCommon::MLNetworkRegistry>();
+struct RunnerBundle : testing::StandInBundle {
     std::shared_ptr<SileroVADModel> model;
 
-    RunnerBundle() {
-        std::filesystem::create_directories(folder / "silero_vad.mlmodelc");
-        registry->registerNetwork("silero_vad", [this](const auto&, const auto&) {
-            return std::static_pointer_cast<MLXCommon::MLModel>(runner);
-        });
+    RunnerBundle() : testing::StandInBundle("silero_vad.mlmodelc") {
         model = SileroVADModel::fromFolder(folder.path(), SileroVADEngine::coreml, "test/coreml",
-                                           MLXCommon::CoreMLLoader(registry));
+                                           loader);
     }
 };
 
@@ -343,7 +311,9 @@ float half(float v) {
 
 TEST(SileroVADRunner, StartsFromZeroStateAndFeedsOutputsBackUnchanged) {
     RunnerBundle bundle;
-    bundle.runner->answer = [](std::size_t call) { return answerWith(0.3f, 0.25f * (call + 1)); };
+    bundle.runner->answer = [](std::size_t call, const auto&) {
+        return answerWith(0.3f, 0.25f * (call + 1));
+    };
     SileroVADModel& model = *bundle.model;
     EXPECT_EQ(model.engine(), SileroVADEngine::coreml);
     EXPECT_EQ(model.memoryFootprint(), 0);
@@ -372,7 +342,7 @@ TEST(SileroVADRunner, StartsFromZeroStateAndFeedsOutputsBackUnchanged) {
 
 TEST(SileroVADRunner, AFailedOrIncompletePredictionScoresZeroAndKeepsTheContextMoving) {
     RunnerBundle bundle;
-    bundle.runner->answer = [](std::size_t call) -> MLXCommon::MLFeatures {
+    bundle.runner->answer = [](std::size_t call, const auto&) -> MLXCommon::MLFeatures {
         if (call == 1) throw std::runtime_error("prediction failed");
         if (call == 2) {
             MLXCommon::MLFeatures partial = answerWith(0.9f, 5);
@@ -401,7 +371,7 @@ TEST(SileroVADRunner, AFailedOrIncompletePredictionScoresZeroAndKeepsTheContextM
 
 TEST(SileroVADRunner, FailuresAreLoggedFirstThenEveryHundredth) {
     RunnerBundle bundle;
-    bundle.runner->answer = [](std::size_t) -> MLXCommon::MLFeatures {
+    bundle.runner->answer = [](std::size_t, const auto&) -> MLXCommon::MLFeatures {
         throw std::runtime_error("broken bundle");
     };
     int errors = 0;
@@ -419,7 +389,7 @@ TEST(SileroVADRunner, LoadingFailsWithoutABundleOrABackend) {
     TemporaryFolder folder;
     try {
         SileroVADModel::fromFolder(folder.path(), SileroVADEngine::coreml, "kestrova/x",
-                                   noRunner());
+                                   testing::noBackend());
         ADD_FAILURE() << "loaded";
     } catch (const AudioModelError& error) {
         EXPECT_EQ(error.kind(), AudioModelError::Kind::modelLoadFailed);
@@ -430,7 +400,7 @@ TEST(SileroVADRunner, LoadingFailsWithoutABundleOrABackend) {
     std::filesystem::create_directories(folder / "silero_vad.mlmodelc");
     try {
         SileroVADModel::fromFolder(folder.path(), SileroVADEngine::coreml, "kestrova/x",
-                                   noRunner());
+                                   testing::noBackend());
         ADD_FAILURE() << "loaded";
     } catch (const AudioModelError& error) {
         EXPECT_EQ(error.modelId(), "kestrova/x");
