@@ -89,6 +89,7 @@ long peakResidentMiB() {
 
 int main(int argc, char** argv) {
     const std::int64_t steps = argc > 1 ? std::atoll(argv[1]) : 32;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as soon as it is measured
     std::vector<std::int64_t> source(64);
     std::iota(source.begin(), source.end(), 100);
     source.front() = 128022;

@@ -18,4 +18,12 @@ M2M100Error M2M100Error::tooLong() {
     return M2M100Error(Kind::tooLong, {}, "Text exceeds translation token limit");
 }
 
+M2M100Error M2M100Error::emptyTranslation() {
+    return M2M100Error(Kind::emptyTranslation, {}, "empty translation");
+}
+
+M2M100Error M2M100Error::degenerateTranslation() {
+    return M2M100Error(Kind::degenerateTranslation, {}, "degenerate translation");
+}
+
 }  // namespace OrvoTranslation

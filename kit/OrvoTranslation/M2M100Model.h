@@ -5,6 +5,7 @@
 // immutable. Not safe for concurrent use: its owner serialises calls.
 
 #include "OrvoTranslation/M2M100Config.h"
+#include "OrvoTranslation/TranslationNetwork.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,11 +17,11 @@ namespace OrvoTranslation {
 
 class M2MNetwork;
 
-class M2M100Model {
+class M2M100Model : public TranslationNetwork {
   public:
     // Fresh (random) parameters; bits 8 or 4 quantise, anything else keeps float.
     M2M100Model(const M2M100Config& config, int bits);
-    ~M2M100Model();
+    ~M2M100Model() override;
     M2M100Model(const M2M100Model&) = delete;
     M2M100Model& operator=(const M2M100Model&) = delete;
 
@@ -47,7 +48,7 @@ class M2M100Model {
     // position table.
     std::vector<std::vector<std::int64_t>> generate(
         const std::vector<std::vector<std::int64_t>>& sources, std::int64_t target,
-        std::optional<std::int64_t> maxNew = std::nullopt) const;
+        std::optional<std::int64_t> maxNew = std::nullopt) const override;
 
     // For the tests and benchmarks that look inside.
     M2MNetwork& network() const { return *network_; }
