@@ -1,9 +1,8 @@
 // Meetings, people and the speakers of each meeting.
 
+#include "OrvoStore/AudioPaths.h"
 #include "OrvoStore/JSONColumn.h"
 #include "OrvoStore/OrvoStore.h"
-
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -61,30 +60,6 @@ PersonRecord personRow(const Row& r) {
     return PersonRecord{
         r.text(0), r.text(1), r.text(2),
         r.text(3), r.int_(4), fromRawValue<VoiceProfile>(r.text(5)).value_or(VoiceProfile::none)};
-}
-
-// The meeting's folder under `base` when the id is one plain path component
-// (so it can neither name `base` itself nor anything outside it).
-std::optional<fs::path> meetingFolder(const fs::path& base, const std::string& id) {
-    if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos ||
-        id.find('\0') != std::string::npos)
-        return std::nullopt;
-    return base / id;
-}
-
-// `base`/`relative` when it still lies strictly inside `base` after
-// normalising; stored paths are the store's own, but a damaged row must
-// never make a clean-up remove something elsewhere.
-std::optional<fs::path> inside(const fs::path& base, const std::string& relative) {
-    if (relative.empty() || relative.find('\0') != std::string::npos) return std::nullopt;
-    const fs::path rel = fs::path(relative).lexically_normal();
-    if (rel.is_absolute() || rel.empty() || rel == "." || *rel.begin() == "..") return std::nullopt;
-    return base / rel;
-}
-
-void removeIgnoringFailure(const fs::path& path) {
-    std::error_code ec;
-    fs::remove_all(path, ec);
 }
 
 }  // namespace
@@ -262,8 +237,7 @@ void OrvoStore::setRoomVoices(const std::string& id, RoomVoices voices,
 }
 
 void OrvoStore::deleteMeeting(const std::string& id) {
-    const auto folder = meetingFolder(audioRoot(), id);
-    if (!folder) throw StoreError::audioOutsideStore();
+    if (!audio_paths::isPlainComponent(id)) throw StoreError::audioOutsideStore();
     const auto paths = write([&](Connection& c) {
         std::vector<std::string> out;
         c.forEachRow("SELECT relative_path, trash_path FROM audio_files WHERE meeting_id = ?", {id},
@@ -274,12 +248,18 @@ void OrvoStore::deleteMeeting(const std::string& id) {
         c.run("DELETE FROM meetings WHERE id = ?", {id});
         return out;
     });
-    const fs::path trashRoot = root() / "Trash";
+    // Stored paths are the store's own, but a damaged row, or a link put in
+    // the folder, must never make this remove something elsewhere.
+    const auto removeInside = [&](const fs::path& base, const std::string& relative) {
+        if (const auto path = audio_paths::contained(base, relative)) {
+            removeIgnoringFailure(*path);
+        }
+    };
     for (const auto& p : paths) {
-        if (auto path = inside(audioRoot(), p)) removeIgnoringFailure(*path);
-        if (auto path = inside(trashRoot, p)) removeIgnoringFailure(*path);
+        removeInside(audioRoot(), p);
+        removeInside(root() / "Trash", p);
     }
-    removeIgnoringFailure(*folder);
+    removeInside(audioRoot(), id);
     notify({StoreChange::all()});
 }
 

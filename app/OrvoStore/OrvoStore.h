@@ -42,6 +42,7 @@ struct SearchFilters;
 
 namespace OrvoStore {
 
+using OrvoUI::Model::AudioDeletion;
 using OrvoUI::Model::CloudRequestKind;
 using OrvoUI::Model::CloudRequestLog;
 using OrvoUI::Model::LineMark;
@@ -229,6 +230,80 @@ class OrvoStore {
     // None for NULL or text that is not such an array.
     static std::optional<std::vector<float>> decodeVoice(const std::optional<std::string>& text);
 
+    // MARK: Audio files
+
+    // The moves, removals and folder creations of the audio operations, so
+    // a test can make one of them fail. Each throws on failure.
+    struct FileOperations {
+        std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>
+            move;
+        // The item and everything in it.
+        std::function<void(const std::filesystem::path&)> remove;
+        // With its missing parents, owner-only.
+        std::function<void(const std::filesystem::path&)> makeFolder;
+    };
+    static FileOperations defaultFileOperations();
+    void setFileOperations(FileOperations operations);
+
+    // root/Audio/<id>, made (owner-only) when missing. audioOutsideStore for
+    // an id that is not one plain folder name.
+    std::filesystem::path audioDirectory(const std::string& meetingID);
+    // The file's path below root/Audio (links resolved), when it lies
+    // strictly inside it.
+    std::optional<std::string> relativeAudioPath(const std::filesystem::path& file) const;
+    std::filesystem::path audioURL(const AudioFileRecord& record) const;
+    // A new row for the file (audioOutsideStore when it is not inside
+    // root/Audio); the size is read from disk when not given.
+    AudioFileRecord registerAudio(const std::string& meetingID, Track track,
+                                  const std::filesystem::path& file,
+                                  std::optional<std::int64_t> byteSize, double durationSeconds);
+    // Brings the row of a file in line with the disk: updated while the file
+    // exists or the meeting records, dropped otherwise; a trashed row is
+    // left alone. Only the lowest id of one path is ever touched.
+    std::optional<AudioFileRecord> syncAudio(const std::string& meetingID, Track track,
+                                             const std::filesystem::path& file,
+                                             double durationSeconds);
+    // Sizes and lengths of the meeting's live files as found on disk.
+    std::vector<AudioFileRecord> refreshAudio(const std::string& meetingID);
+    // By id.
+    std::vector<AudioFileRecord> audioFiles(const std::string& meetingID, bool includeDeleted);
+    bool hasAudio(const std::string& meetingID);
+    // Moves the meeting's live files into the store's trash. When a move
+    // fails, the files already moved go back and nothing changes.
+    AudioDeletion deleteAudio(const std::string& meetingID);
+    // Moves a deletion's files back; ids purged meanwhile are skipped. When
+    // a move fails, the files already back return to the trash and nothing
+    // changes.
+    void undoDeleteAudio(const AudioDeletion& deletion);
+    // Removes rows deleted strictly before `cutoff` and their trash copies.
+    std::int64_t purgeDeletedAudio(double cutoff);
+
+    // MARK: Audio retention
+
+    struct AudioRetentionReport {
+        std::int64_t purged = 0;
+        std::int64_t expired = 0;
+        std::int64_t expiredMeetings = 0;
+        std::int64_t orphanFolders = 0;
+        bool operator==(const AudioRetentionReport&) const = default;
+    };
+    // Empties the trash, expires finished meetings' audio older than
+    // `keepDays` (none, 0 or less: nothing expires) and, when asked, removes
+    // audio folders nothing refers to that were quiet for 600 s.
+    AudioRetentionReport applyAudioRetention(std::optional<std::int64_t> keepDays,
+                                             bool removeOrphans);
+    struct ExpiredAudio {
+        std::int64_t files = 0;
+        std::int64_t meetings = 0;
+        bool operator==(const ExpiredAudio&) const = default;
+    };
+    // Files of finished meetings registered before `cutoff`: rows marked
+    // deleted without a trash copy, files removed.
+    ExpiredAudio expireAudio(double cutoff);
+    // Folders of root/Audio named after no meeting and no row whose newest
+    // entry is older than the quiet period (by the store's clock).
+    std::int64_t removeOrphanAudio(double quietPeriodSeconds);
+
     // MARK: Cloud request log
 
     // Stores the entry (without its meeting when that meeting does not
@@ -343,6 +418,12 @@ class OrvoStore {
     enum class MeetingColumn { starred, aiState };
     void updateColumn(const std::string& id, MeetingColumn column, const SQLValue& value);
 
+    // Clean-up that must not fail the operation it follows.
+    void removeIgnoringFailure(const std::filesystem::path& path);
+    // Undoes moves (from, to) newest first, ignoring failures.
+    void moveBack(
+        const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moved);
+
     // One locked use of a connection inside a transaction. Taking the same
     // connection twice on one thread would deadlock, so it is caught here.
     class Transaction {
@@ -380,6 +461,7 @@ class OrvoStore {
     std::mutex readerMutex_;
     std::atomic<std::thread::id> readerOwner_{};
     std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
+    FileOperations files_ = defaultFileOperations();
 };
 
 }  // namespace OrvoStore

@@ -24,29 +24,6 @@ mode_t modeOf(const fs::path& p) {
     return st.st_mode & 07777;
 }
 
-struct LogCapture {
-    LogCapture() {
-        platform::setMinimumLogLevel(platform::LogLevel::debug);
-        platform::setLogSink([this](const platform::LogRecord& r) {
-            std::lock_guard lock(mutex);
-            records.push_back(r);
-        });
-    }
-    ~LogCapture() {
-        platform::setLogSink({});
-        platform::setMinimumLogLevel(platform::LogLevel::defaultLevel);
-    }
-    std::vector<std::string> messages(const std::string& category) {
-        std::lock_guard lock(mutex);
-        std::vector<std::string> out;
-        for (const auto& r : records)
-            if (r.subsystem == "orvoapp.macos" && r.category == category) out.push_back(r.message);
-        return out;
-    }
-    std::mutex mutex;
-    std::vector<platform::LogRecord> records;
-};
-
 void insertMeeting(Connection& c, const std::string& id, double at = 1) {
     c.run(
         "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES (?, ?, ?, ?, "
@@ -59,7 +36,7 @@ class OrvoStoreTest : public test::StoreTest {};
 }  // namespace
 
 TEST(OrvoStoreOpen, EmptyFolderIsLaidOutMigratedAndSeeded) {
-    LogCapture logs;
+    test::LogCapture logs;
     const auto root = test::freshDir("stores", "open-empty") / "Library";
     const mode_t old = ::umask(022);
     {
@@ -151,7 +128,7 @@ TEST(OrvoStoreOpen, DefaultRootFollowsXdgDataHome) {
 
 TEST_F(OrvoStoreTest, ReopeningLogsNoMigrationAndKeepsTheRenamedMe) {
     store->write([](Connection& c) { c.run("UPDATE people SET name = 'Linh' WHERE id = 'me'"); });
-    LogCapture logs;
+    test::LogCapture logs;
     clock += 100;
     reopen();
     EXPECT_TRUE(logs.messages("store").empty());

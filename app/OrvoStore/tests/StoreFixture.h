@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,30 @@ inline void PrintTo(const StoreChange& change, std::ostream* os) {
 }  // namespace OrvoStore
 
 namespace OrvoStore::test {
+
+// Collects the log lines written while it lives.
+struct LogCapture {
+    LogCapture() {
+        platform::setMinimumLogLevel(platform::LogLevel::debug);
+        platform::setLogSink([this](const platform::LogRecord& r) {
+            std::lock_guard lock(mutex);
+            records.push_back(r);
+        });
+    }
+    ~LogCapture() {
+        platform::setLogSink({});
+        platform::setMinimumLogLevel(platform::LogLevel::defaultLevel);
+    }
+    std::vector<std::string> messages(const std::string& category) {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& r : records)
+            if (r.subsystem == "orvoapp.macos" && r.category == category) out.push_back(r.message);
+        return out;
+    }
+    std::mutex mutex;
+    std::vector<platform::LogRecord> records;
+};
 
 inline std::filesystem::path freshDir(const std::string& group, const std::string& name) {
     auto dir = std::filesystem::path(ORVO_TEST_BINARY_DIR) / group / name;

@@ -1,0 +1,417 @@
+#include "OrvoStore/OrvoStore.h"
+
+#include "StoreFixture.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace OrvoStore {
+namespace {
+
+void writeFile(const fs::path& path, const std::string& bytes = "abcd") {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+void setModified(const fs::path& path, double seconds) {
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                               {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+class AudioFiles : public test::OneMeetingTest {
+  protected:
+    fs::path audio(const std::string& relative) { return root / "Audio" / relative; }
+    fs::path trash(const std::string& relative) { return root / "Trash" / relative; }
+
+    AudioFileRecord add(const std::string& relative, Track track = Track::me) {
+        writeFile(audio(relative));
+        return store->registerAudio("m", track, audio(relative), std::nullopt, 2.5);
+    }
+
+    struct RowState {
+        bool deleted;
+        std::optional<std::string> trash;
+        bool operator==(const RowState&) const = default;
+    };
+    RowState state(std::int64_t id) {
+        return store->read([&](Connection& c) {
+            return c
+                .query("SELECT deleted_at IS NOT NULL, trash_path FROM audio_files WHERE id = ?",
+                       {id},
+                       [](const Row& r) {
+                           return RowState{r.int_(0) != 0, r.optionalText(1)};
+                       })
+                .at(0);
+        });
+    }
+
+    // The `failAt`-th move (1-based) fails.
+    void failMove(int failAt) {
+        auto files = OrvoStore::defaultFileOperations();
+        auto real = files.move;
+        files.move = [this, failAt, real](const fs::path& from, const fs::path& to) {
+            if (++moves == failAt && failing) throw fs::filesystem_error("injected", from, to, {});
+            real(from, to);
+        };
+        store->setFileOperations(files);
+    }
+    int moves = 0;
+    bool failing = true;
+};
+
+TEST_F(AudioFiles, RelativePathsStayStrictlyInsideTheAudioFolder) {
+    const auto outside = root.parent_path() / (root.filename().string() + "-outside");
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, root / "Audio" / "leak");
+    struct Case {
+        fs::path file;
+        std::optional<std::string> relative;
+    };
+    const std::vector<Case> cases = {
+        {root / "Audio" / "m" / "me.m4a", "m/me.m4a"},
+        {root / "Audio" / "m" / "." / "x" / ".." / "me.m4a", "m/me.m4a"},
+        {root / "Audio", std::nullopt},
+        {root / "Audio" / "", std::nullopt},
+        {root / "Audio" / "m" / ".." / "..", std::nullopt},
+        {root / "Audio" / ".." / "orvo.sqlite", std::nullopt},
+        {root / "Audio" / "leak" / "me.m4a", std::nullopt},
+        {root / "AudioX" / "me.m4a", std::nullopt},
+        {root / "Trash" / "m" / "me.m4a", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(store->relativeAudioPath(c.file), c.relative) << c.file;
+    EXPECT_THROW(store->registerAudio("m", Track::me, root / "Audio" / "leak" / "x", 1, 1),
+                 StoreError);
+    EXPECT_THROW(store->syncAudio("m", Track::me, root / "Audio", 1), StoreError);
+    for (const std::string id : {"", ".", "..", "a/b"})
+        EXPECT_THROW(store->audioDirectory(id), StoreError) << id;
+    EXPECT_TRUE(announced().empty());
+    EXPECT_EQ(count("SELECT count(*) FROM audio_files"), 0);
+
+    // A library reached through a link still has its files inside.
+    const auto real = root.parent_path() / (root.filename().string() + "-real");
+    const auto link = root.parent_path() / (root.filename().string() + "-link");
+    fs::remove_all(real);
+    fs::remove(link);
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, link);
+    {
+        OrvoStore viaLink(link / "lib", [] { return 5.0; });
+        EXPECT_EQ(viaLink.relativeAudioPath(link / "lib" / "Audio" / "m" / "a.wav"), "m/a.wav");
+        EXPECT_EQ(viaLink.relativeAudioPath(real / "lib" / "Audio" / "m" / "a.wav"), "m/a.wav");
+        EXPECT_EQ(viaLink.relativeAudioPath(root / "Audio" / "m" / "a.wav"), std::nullopt);
+    }
+    fs::remove(link);
+    fs::remove_all(real);
+    fs::remove_all(outside);
+}
+
+TEST_F(AudioFiles, FoldersAndFilesAreOwnerOnly) {
+    const auto folder = store->audioDirectory("m");
+    EXPECT_EQ(folder, root / "Audio" / "m");
+    EXPECT_EQ(modeOf(folder), 0700u);
+    writeFile(folder / "me.wav");
+    ::chmod((folder / "me.wav").c_str(), 0644);
+    store->registerAudio("m", Track::me, folder / "me.wav", std::nullopt, 1);
+    EXPECT_EQ(modeOf(folder / "me.wav"), 0600u);
+}
+
+TEST_F(AudioFiles, RegisterListAndHasAudio) {
+    clock = 42;
+    const auto first = add("m/me.wav");
+    EXPECT_EQ(first,
+              (AudioFileRecord{first.id, "m", Track::me, "m/me.wav", 4, 2.5, 42, std::nullopt}));
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+    const auto second = store->registerAudio("m", Track::others, audio("m/gone.wav"), 99, 1);
+    EXPECT_EQ(second.byteSize, 99);
+    EXPECT_EQ(store->audioFiles("m", false), (std::vector{first, second}));
+    EXPECT_TRUE(store->hasAudio("m"));
+    EXPECT_FALSE(store->hasAudio("other"));
+    exec("UPDATE audio_files SET track = 'system' WHERE id = ?", {second.id});
+    EXPECT_EQ(store->audioFiles("m", false)[1].track, Track::others);
+    EXPECT_THROW(store->registerAudio("ghost", Track::me, audio("ghost/a.wav"), 1, 1), StoreError);
+}
+
+TEST_F(AudioFiles, SyncFollowsTheDiskAndTheMeetingsLifecycle) {
+    struct Case {
+        const char* what;
+        const char* lifecycle;
+        bool onDisk;
+        bool rowBefore;
+        bool rowTrashed;
+        bool result;
+        std::int64_t rowsAfter;
+    };
+    const std::vector<Case> cases = {
+        {"recording, not yet written", "recording", false, false, false, true, 1},
+        {"finished, no file, no row", "finished", false, false, false, false, 0},
+        {"finished, file, no row", "finished", true, false, false, true, 1},
+        {"finished, file gone, live row", "finished", false, true, false, false, 0},
+        {"recording, file gone, live row", "recording", false, true, false, true, 1},
+        {"trashed row stays trashed", "recording", true, true, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM audio_files");
+        fs::remove_all(audio("m"));
+        exec("UPDATE meetings SET lifecycle = ?", {c.lifecycle});
+        if (c.rowBefore)
+            exec(
+                "INSERT INTO audio_files (meeting_id, track, relative_path, created_at, "
+                "deleted_at, trash_path) VALUES ('m', 'others', 'm/me.wav', 1, ?, ?)",
+                {c.rowTrashed ? SQLValue(5.0) : SQLValue(),
+                 c.rowTrashed ? SQLValue("m/me.wav") : SQLValue()});
+        if (c.onDisk) writeFile(audio("m/me.wav"), "123456");
+        announced();
+        const auto result = store->syncAudio("m", Track::me, audio("m/me.wav"), 7.5);
+        EXPECT_EQ(result.has_value(), c.result);
+        EXPECT_EQ(count("SELECT count(*) FROM audio_files"), c.rowsAfter);
+        EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+        if (result) {
+            EXPECT_EQ(result->byteSize, c.onDisk ? 6 : 0);
+            EXPECT_EQ(result->durationSeconds, 7.5);
+            EXPECT_EQ(result->track, Track::me);
+            EXPECT_EQ(store->audioFiles("m", false), std::vector{*result});
+        }
+        if (c.rowTrashed) EXPECT_EQ(store->audioFiles("m", true).at(0).track, Track::others);
+    }
+
+    // Two rows of one path: only the lowest id is touched.
+    exec("DELETE FROM audio_files");
+    exec(
+        "INSERT INTO audio_files (id, meeting_id, track, relative_path, created_at) VALUES (5, "
+        "'m', "
+        "'me', 'm/me.wav', 1), (9, 'm', 'me', 'm/me.wav', 1)");
+    EXPECT_EQ(store->syncAudio("m", Track::others, audio("m/me.wav"), 3)->id, 5);
+    EXPECT_EQ(store->audioFiles("m", false)[1].durationSeconds, 0);
+
+    EXPECT_THROW(store->syncAudio("ghost", Track::me, audio("ghost/x.wav"), 1), StoreError);
+}
+
+TEST_F(AudioFiles, RefreshMeasuresFilesOnDiskAndLeavesMissingOnes) {
+    const auto present = add("m/me.wav");
+    const auto missing = store->registerAudio("m", Track::others, audio("m/none.wav"), 5, 9);
+    writeFile(audio("m/me.wav"), "not audio but bytes");
+    announced();
+    const auto rows = store->refreshAudio("m");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].byteSize, 19);
+    EXPECT_EQ(rows[0].durationSeconds, present.durationSeconds)
+        << "unreadable audio keeps its length";
+    EXPECT_EQ(rows[1], missing);
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+    fs::remove(audio("m/me.wav"));
+    store->refreshAudio("m");
+    EXPECT_TRUE(announced().empty()) << "nothing on disk: no write";
+}
+
+TEST_F(AudioFiles, DeleteToTrashUndoAndPurge) {
+    test::LogCapture logs;
+    const auto me = add("m/me.wav");
+    const auto others = add("m/others.wav", Track::others);
+    const auto gone = store->registerAudio("m", Track::me, audio("m/gone.wav"), 1, 1);
+    writeFile(trash("m/me.wav"), "stale");
+    announced();
+    clock = 100;
+
+    const auto deletion = store->deleteAudio("m");
+    EXPECT_EQ(deletion.meetingID, "m");
+    EXPECT_EQ(deletion.deletedAt, 100);
+    EXPECT_EQ(std::set(deletion.fileIDs.begin(), deletion.fileIDs.end()),
+              (std::set{me.id, others.id, gone.id}));
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+    EXPECT_EQ(logs.messages("store"), std::vector<std::string>{"audio deleted: 3 file(s)"});
+    EXPECT_FALSE(fs::exists(audio("m/me.wav")));
+    EXPECT_EQ(contents(trash("m/me.wav")), "abcd") << "the stale copy is replaced";
+    EXPECT_EQ(modeOf(root / "Trash" / "m"), 0700u);
+    EXPECT_EQ(state(me.id), (RowState{true, "m/me.wav"}));
+    EXPECT_EQ(state(gone.id), (RowState{true, std::nullopt}));
+    EXPECT_FALSE(store->hasAudio("m"));
+    EXPECT_EQ(store->deleteAudio("m").fileIDs, std::vector<std::int64_t>{});
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+
+    // A purge at exactly the deletion time keeps the rows; undo brings them back.
+    EXPECT_EQ(store->purgeDeletedAudio(100), 0);
+    store->undoDeleteAudio(deletion);
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+    EXPECT_EQ(contents(audio("m/me.wav")), "abcd");
+    EXPECT_FALSE(fs::exists(trash("m/me.wav")));
+    EXPECT_EQ(state(gone.id), (RowState{false, std::nullopt}));
+    EXPECT_EQ(store->audioFiles("m", false).size(), 3u);
+
+    // Purged ids are skipped by a later undo.
+    clock = 200;
+    const auto again = store->deleteAudio("m");
+    exec("UPDATE audio_files SET deleted_at = 150 WHERE id = ?", {others.id});
+    announced();
+    EXPECT_EQ(store->purgeDeletedAudio(200.5), 3);
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+    EXPECT_FALSE(fs::exists(trash("m/others.wav")));
+    store->undoDeleteAudio(again);
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+    EXPECT_EQ(count("SELECT count(*) FROM audio_files"), 0);
+    EXPECT_FALSE(fs::exists(audio("m/others.wav")));
+}
+
+TEST_F(AudioFiles, FailedMoveToTheTrashPutsEveryFileBack) {
+    const auto a = add("m/a.wav");
+    const auto b = add("m/b.wav");
+    const auto c = add("m/c.wav");
+    announced();
+    const auto before = dump();
+    failMove(2);
+    EXPECT_THROW(store->deleteAudio("m"), fs::filesystem_error);
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(announced().empty());
+    for (const auto* name : {"m/a.wav", "m/b.wav", "m/c.wav"}) {
+        EXPECT_TRUE(fs::exists(audio(name))) << name;
+        EXPECT_FALSE(fs::exists(trash(name))) << name;
+    }
+    for (const auto id : {a.id, b.id, c.id}) EXPECT_EQ(state(id), (RowState{false, std::nullopt}));
+}
+
+TEST_F(AudioFiles, FailedMoveBackLeavesEverythingInTheTrash) {
+    add("m/a.wav");
+    add("m/b.wav");
+    add("m/c.wav");
+    const auto deletion = store->deleteAudio("m");
+    announced();
+    const auto before = dump();
+    failMove(3);
+    EXPECT_THROW(store->undoDeleteAudio(deletion), fs::filesystem_error);
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(announced().empty());
+    for (const auto* name : {"m/a.wav", "m/b.wav", "m/c.wav"}) {
+        EXPECT_FALSE(fs::exists(audio(name))) << name;
+        EXPECT_TRUE(fs::exists(trash(name))) << name;
+    }
+    failing = false;
+    store->undoDeleteAudio(deletion);
+    EXPECT_EQ(store->audioFiles("m", false).size(), 3u);
+}
+
+TEST_F(AudioFiles, DamagedStoredPathsAreNeverFollowedOutOfTheLibrary) {
+    const auto outside = root.parent_path() / (root.filename().string() + "-victim");
+    writeFile(outside / "keep.wav");
+    exec(
+        "INSERT INTO audio_files (meeting_id, track, relative_path, created_at, deleted_at, "
+        "trash_path) VALUES ('m', 'me', ?, 1, NULL, NULL), ('m', 'me', 'm/x', 1, 5, ?)",
+        {"../../" + outside.filename().string() + "/keep.wav",
+         "../../" + outside.filename().string() + "/keep.wav"});
+    const auto deletion = store->deleteAudio("m");
+    EXPECT_TRUE(deletion.fileIDs.empty());
+    store->purgeDeletedAudio(1e9);
+    EXPECT_TRUE(fs::exists(outside / "keep.wav"));
+    fs::remove_all(outside);
+}
+
+// MARK: Retention
+
+class AudioRetention : public AudioFiles {
+  protected:
+    void addMeeting(const std::string& id, const char* lifecycle) {
+        exec(
+            "INSERT INTO meetings (id, title, started_at, lifecycle, created_at, updated_at) "
+            "VALUES "
+            "(?, 'T', 1, ?, 1, 1)",
+            {id, lifecycle});
+    }
+};
+
+TEST_F(AudioRetention, ExpiresOldAudioOfFinishedMeetingsAndPurgesItNextTime) {
+    test::LogCapture logs;
+    exec("UPDATE meetings SET lifecycle = 'finished'");
+    addMeeting("rec", "recording");
+    clock = 1000;
+    add("m/old.wav");
+    add("m/keep.txt");
+    writeFile(audio("rec/old.wav"));
+    store->registerAudio("rec", Track::me, audio("rec/old.wav"), std::nullopt, 1);
+    clock = 1000 + 86'400;
+    add("m/new.wav");  // exactly at the cutoff of one day below: kept
+    clock = 1000 + 2 * 86'400;
+
+    for (const std::optional<std::int64_t> keep :
+         {std::optional<std::int64_t>(), std::optional<std::int64_t>(0),
+          std::optional<std::int64_t>(-3)})
+        EXPECT_EQ(store->applyAudioRetention(keep, false), OrvoStore::AudioRetentionReport{});
+    EXPECT_TRUE(logs.messages("store").empty());
+
+    announced();
+    const auto first = store->applyAudioRetention(1, false);
+    EXPECT_EQ(first, (OrvoStore::AudioRetentionReport{0, 2, 1, 0}));
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("m")});
+    EXPECT_FALSE(fs::exists(audio("m/old.wav")));
+    EXPECT_TRUE(fs::exists(audio("m/new.wav")));
+    EXPECT_TRUE(fs::exists(audio("rec/old.wav"))) << "a recording keeps its audio";
+    EXPECT_EQ(count("SELECT count(*) FROM audio_files WHERE deleted_at IS NOT NULL AND trash_path "
+                    "IS NULL"),
+              2);
+
+    clock += 1;
+    const auto second = store->applyAudioRetention(2, false);
+    EXPECT_EQ(second, (OrvoStore::AudioRetentionReport{2, 0, 0, 0}));
+    EXPECT_EQ(
+        logs.messages("store"),
+        (std::vector<std::string>{
+            "audio retention: purged 0, expired 2 file(s) in 1 meeting(s), 0 orphan folder(s)",
+            "audio retention: purged 2, expired 0 file(s) in 0 meeting(s), 0 orphan folder(s)"}));
+
+    // The last file of a meeting takes its empty folder with it.
+    clock += 2 * 86'400;
+    EXPECT_EQ(store->expireAudio(clock), (OrvoStore::ExpiredAudio{1, 1}));
+    EXPECT_FALSE(fs::exists(audio("m")));
+}
+
+TEST_F(AudioRetention, OrphanFoldersGoOnlyAfterTheQuietPeriod) {
+    addMeeting("named", "finished");
+    exec(
+        "INSERT INTO audio_files (meeting_id, track, relative_path, created_at, deleted_at) VALUES "
+        "('m', 'me', 'referenced/x.wav', 1, 5)");
+    for (const auto* name :
+         {"orphan/a.wav", "orphan/.hidden", "named/a.wav", "referenced/a.wav", "fresh/a.wav"})
+        writeFile(audio(name));
+    writeFile(audio("plain-file"));
+    const double base = 1'000'000;
+    for (const auto* path :
+         {"orphan/a.wav", "orphan/.hidden", "orphan", "named/a.wav", "named", "referenced/a.wav",
+          "referenced", "fresh/a.wav", "fresh", "plain-file"})
+        setModified(audio(path), base);
+    setModified(audio("fresh/a.wav"), base + 2);
+    struct Case {
+        double clock;
+        std::int64_t removed;
+        bool orphanLeft;
+        bool freshLeft;
+    };
+    for (const Case c : {Case{base + 599, 0, true, true}, Case{base + 600, 0, true, true},
+                         Case{base + 601, 1, false, true}, Case{base + 603, 1, false, false}}) {
+        clock = c.clock;
+        EXPECT_EQ(store->removeOrphanAudio(600), c.removed) << c.clock;
+        EXPECT_EQ(fs::exists(audio("orphan")), c.orphanLeft) << c.clock;
+        EXPECT_EQ(fs::exists(audio("fresh")), c.freshLeft) << c.clock;
+    }
+    EXPECT_TRUE(fs::exists(audio("named")));
+    EXPECT_TRUE(fs::exists(audio("referenced")));
+    EXPECT_TRUE(fs::exists(audio("plain-file")));
+    EXPECT_TRUE(announced().empty());
+}
+
+}  // namespace
+}  // namespace OrvoStore
