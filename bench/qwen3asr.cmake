@@ -1,2 +1,4 @@
 orvo_bench(qwen3asr_encoder_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/AudioEncoderBench.cpp)
 target_link_libraries(qwen3asr_encoder_bench PRIVATE Qwen3ASR)
+orvo_bench(qwen3asr_decoder_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/TextDecoderBench.cpp)
+target_link_libraries(qwen3asr_decoder_bench PRIVATE Qwen3ASR)

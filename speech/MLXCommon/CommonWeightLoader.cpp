@@ -227,19 +227,29 @@ void applyQuantizedMLPWeights(QuantizedMLP& block, const std::string& prefix,
     applyQuantizedLinearWeights(block.downProj(), prefix + ".down_proj", weights);
 }
 
-void applyCheckedQuantizedLinearWeights(QuantizedLinear& layer, const std::string& prefix,
-                                        const TensorMap& weights) {
+void checkQuantizedLinearWeights(const QuantizedLinear& layer, const std::string& prefix,
+                                 const TensorMap& weights) {
     const at::Tensor& weight = layer.weight();
     std::int64_t rows = weight.size(0);
     std::int64_t inputs = weight.size(1) * 32 / layer.bits();
     checkQuantized(prefix, weights, rows, inputs, layer.bits(), layer.groupSize());
+}
+
+void checkQuantizedEmbeddingWeights(const PreQuantizedEmbedding& layer, const std::string& prefix,
+                                    const TensorMap& weights) {
+    checkQuantized(prefix, weights, layer.embeddingCount(), layer.dimensions(), layer.bits(),
+                   layer.groupSize());
+}
+
+void applyCheckedQuantizedLinearWeights(QuantizedLinear& layer, const std::string& prefix,
+                                        const TensorMap& weights) {
+    checkQuantizedLinearWeights(layer, prefix, weights);
     applyQuantizedLinearWeights(layer, prefix, weights);
 }
 
 void applyCheckedQuantizedEmbeddingWeights(PreQuantizedEmbedding& layer, const std::string& prefix,
                                            const TensorMap& weights) {
-    checkQuantized(prefix, weights, layer.embeddingCount(), layer.dimensions(), layer.bits(),
-                   layer.groupSize());
+    checkQuantizedEmbeddingWeights(layer, prefix, weights);
     applyQuantizedEmbeddingWeights(layer, prefix, weights);
 }
 

@@ -54,6 +54,11 @@ void applyWeightsStrictly(Module& root, const TensorMap& weights,
                           const std::filesystem::path& file);
 
 // Throw QuantizedWeightMismatch and leave the layer untouched on a mismatch.
+// The check* forms only compare.
+void checkQuantizedLinearWeights(const QuantizedLinear& layer, const std::string& prefix,
+                                 const TensorMap& weights);
+void checkQuantizedEmbeddingWeights(const PreQuantizedEmbedding& layer, const std::string& prefix,
+                                    const TensorMap& weights);
 void applyCheckedQuantizedLinearWeights(QuantizedLinear& layer, const std::string& prefix,
                                         const TensorMap& weights);
 void applyCheckedQuantizedEmbeddingWeights(PreQuantizedEmbedding& layer, const std::string& prefix,

@@ -54,6 +54,17 @@ void Module::collect(const std::string& prefix, bool trainableOnly,
     }
 }
 
+std::vector<std::pair<std::string, Module*>> Module::namedModules() {
+    std::vector<std::pair<std::string, Module*>> all{{"", this}};
+    for (std::size_t next = 0; next < all.size(); ++next) {
+        const auto [path, module] = all[next];
+        for (const auto& [key, child] : module->children_) {
+            if (child) all.emplace_back(path.empty() ? key : path + "." + key, child.get());
+        }
+    }
+    return all;
+}
+
 std::vector<std::pair<std::string, at::Tensor>> Module::namedParameters() const {
     std::vector<std::pair<std::string, at::Tensor>> all;
     collect("", false, all);

@@ -31,6 +31,9 @@ class Module {
     // Every defined parameter below this module, as dotted paths, in
     // registration order.
     std::vector<std::pair<std::string, at::Tensor>> namedParameters() const;
+    // This module ("") and every module below it with its dotted path, parents
+    // before children.
+    std::vector<std::pair<std::string, Module*>> namedModules();
     // The same, leaving out frozen modules.
     std::vector<std::pair<std::string, at::Tensor>> trainableParameters() const;
 

@@ -1,4 +1,5 @@
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
+#include "Qwen3TestSupport.h"
 
 #include <ATen/ATen.h>
 #include <gtest/gtest.h>
@@ -14,15 +15,7 @@ namespace {
 using Matrix = std::vector<std::vector<double>>;  // [rows][columns]
 
 Qwen3AudioEncoderConfig tinyConfig() {
-    Qwen3AudioEncoderConfig config;
-    config.dModel = 64;
-    config.encoderAttentionHeads = 2;
-    config.encoderFFNDim = 128;
-    config.encoderLayers = 2;
-    config.outputDim = 128;
-    config.downsampleHiddenSize = 8;
-    config.convOutInputDim = 8 * 16;
-    return config;
+    return testing::tinyEncoderConfig();
 }
 
 // Every parameter drawn at a scale that keeps activations near 1. Random

@@ -1,0 +1,127 @@
+// The recognizer's text decoder at the real 0.6B sizes with random packed
+// weights: one cached step over 400 positions (8- and 4-bit, 1 and 8
+// threads) beside its bandwidth floor, the bytes a step must read (packed
+// projections and the tied head with their scales and biases) over the read
+// bandwidth measured in the same run; and a 405-position prefill beside
+// libtorch's float32 matrix product.
+
+#include "MLXCommon/TensorThreads.h"
+#include "Qwen3ASR/Qwen3TextModel.h"
+
+#include <ATen/ATen.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Qwen3ASR;
+
+QuantizedTextModel& model(int bits) {
+    static std::map<int, std::unique_ptr<QuantizedTextModel>> models;
+    auto& slot = models[bits];
+    if (!slot) {
+        at::manual_seed(bits);
+        slot = std::make_unique<QuantizedTextModel>(bits == 8 ? TextDecoderConfig::small8bit
+                                                              : TextDecoderConfig::small);
+    }
+    return *slot;
+}
+
+double bytesPerStep(const QuantizedTextModel& decoder) {
+    double bytes = 0;
+    for (const auto& [name, tensor] : decoder.namedParameters()) {
+        const bool table = name.starts_with("embed_tokens.");
+        const bool packed = name.ends_with(".weight") && tensor.scalar_type() == at::kInt;
+        const bool quantization = name.ends_with(".scales") || name.ends_with(".biases");
+        if (packed || quantization || table) bytes += static_cast<double>(tensor.nbytes());
+    }
+    return bytes;
+}
+
+// Reading 512 MiB by summing it: the bandwidth a step competes for.
+double readBandwidth() {
+    static double measured = 0;
+    if (measured > 0) return measured;
+    const std::size_t count = (512u << 20) / sizeof(std::uint64_t);
+    std::vector<std::uint64_t> data(count, 1);
+    std::uint64_t sum = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int pass = 0; pass < 4; ++pass) {
+        for (std::uint64_t v : data) sum += v;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(sum);
+    measured = 4.0 * static_cast<double>(count * sizeof(std::uint64_t)) / elapsed.count();
+    return measured;
+}
+
+KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {
+    KVCache cache;
+    const TextDecoderConfig& c = decoder.config();
+    for (std::int64_t i = 0; i < c.numLayers; ++i) {
+        cache.emplace_back(at::randn({1, c.numKVHeads, positions, c.headDim}),
+                           at::randn({1, c.numKVHeads, positions, c.headDim}));
+    }
+    return cache;
+}
+
+void DecoderStep(benchmark::State& state) {
+    const int bits = static_cast<int>(state.range(0));
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(1)));
+    QuantizedTextModel& decoder = model(bits);
+    const KVCache cache = cacheOf(decoder, 400);
+    const at::Tensor token = at::randn({1, 1, decoder.config().hiddenSize});
+    const double floorSeconds = bytesPerStep(decoder) / readBandwidth();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        DecoderOutput out = decoder.decode(token, std::nullopt, &cache);
+        benchmark::DoNotOptimize(decoder.embedTokens().asLinear(out.hidden));
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double perStep = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["ms per step"] = perStep * 1e3;
+    state.counters["floor ms"] = floorSeconds * 1e3;
+    state.counters["x floor"] = perStep / floorSeconds;
+    state.counters["read GB/s"] = readBandwidth() * 1e-9;
+}
+
+void Prefill(benchmark::State& state) {
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
+    QuantizedTextModel& decoder = model(8);
+    const TextDecoderConfig& c = decoder.config();
+    const std::int64_t length = 405;
+    const at::Tensor embeds = at::randn({1, length, c.hiddenSize});
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(decoder.decode(embeds, std::nullopt, nullptr));
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double h = static_cast<double>(c.hiddenSize);
+    const double q = static_cast<double>(c.numHeads * c.headDim);
+    const double kv = static_cast<double>(c.numKVHeads * c.headDim);
+    const double perLayer = 2.0 * length * (h * q * 2 + h * kv * 2 + 3 * h * c.intermediateSize) +
+                            2.0 * 2 * length * length * q / 2;
+    const double seconds = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["s"] = seconds;
+    state.counters["GFLOP/s"] = perLayer * c.numLayers / seconds * 1e-9;
+}
+
+void Float32Matmul(benchmark::State& state) {
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
+    const at::Tensor x = at::randn({405, 1024});
+    const at::Tensor w = at::randn({3072, 1024});
+    for (auto _ : state) benchmark::DoNotOptimize(at::matmul(x, w.t()));
+    state.counters["GFLOP/s"] = benchmark::Counter(2.0 * 405 * 1024 * 3072 * 1e-9,
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(DecoderStep)->ArgsProduct({{8, 4}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Prefill)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(Float32Matmul)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,200 @@
+#include "Qwen3ASR/Qwen3TextModel.h"
+
+#include "MLXCommon/Quantization.h"
+#include "MLXCommon/SDPA.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace Qwen3ASR {
+
+namespace {
+
+using MLXCommon::Linear;
+using MLXCommon::RMSNorm;
+
+[[noreturn]] void programmingError(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+std::shared_ptr<Linear> projection(const TextDecoderConfig& config, bool quantized,
+                                   std::int64_t inputs, std::int64_t outputs) {
+    if (!quantized) return std::make_shared<Linear>(inputs, outputs, false);
+    return std::make_shared<MLXCommon::QuantizedLinear>(
+        inputs, outputs, false, static_cast<int>(config.groupSize), static_cast<int>(config.bits));
+}
+
+}  // namespace
+
+TextAttention::TextAttention(const TextDecoderConfig& config, bool quantized)
+    : numHeads_(config.numHeads),
+      numKVHeads_(config.numKVHeads),
+      headDim_(config.headDim),
+      scale_(1.0f / std::sqrt(static_cast<float>(config.headDim))),
+      qProj_(projection(config, quantized, config.hiddenSize, config.numHeads * config.headDim)),
+      kProj_(projection(config, quantized, config.hiddenSize, config.numKVHeads * config.headDim)),
+      vProj_(projection(config, quantized, config.hiddenSize, config.numKVHeads * config.headDim)),
+      oProj_(projection(config, quantized, config.numHeads * config.headDim, config.hiddenSize)),
+      qNorm_(std::make_shared<RMSNorm>(config.headDim, config.rmsNormEps)),
+      kNorm_(std::make_shared<RMSNorm>(config.headDim, config.rmsNormEps)),
+      rope_(config.headDim, config.ropeTheta) {
+    registerModule("q_proj", qProj_);
+    registerModule("k_proj", kProj_);
+    registerModule("v_proj", vProj_);
+    registerModule("o_proj", oProj_);
+    registerModule("q_norm", qNorm_);
+    registerModule("k_norm", kNorm_);
+}
+
+std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator()(
+    const at::Tensor& x, const std::optional<at::Tensor>& mask,
+    const std::pair<at::Tensor, at::Tensor>* cache) const {
+    const std::int64_t batch = x.size(0);
+    const std::int64_t length = x.size(1);
+    at::Tensor q = (*qNorm_)((*qProj_)(x).reshape({batch, length, numHeads_, headDim_}));
+    at::Tensor k = (*kNorm_)((*kProj_)(x).reshape({batch, length, numKVHeads_, headDim_}));
+    at::Tensor v = (*vProj_)(x).reshape({batch, length, numKVHeads_, headDim_});
+    q = q.permute({0, 2, 1, 3});
+    k = k.permute({0, 2, 1, 3});
+    v = v.permute({0, 2, 1, 3});
+    const std::int64_t offset = cache != nullptr ? cache->first.size(2) : 0;
+    q = rope_(q, offset);
+    k = rope_(k, offset);
+    if (cache != nullptr) {
+        k = at::cat({cache->first, k}, 2);
+        v = at::cat({cache->second, v}, 2);
+    }
+    at::Tensor attended = MLXCommon::SDPA::attendAndMerge(q, k, v, scale_, mask);
+    return {(*oProj_)(attended), {k, v}};
+}
+
+TextMLP::TextMLP(const TextDecoderConfig& config, bool quantized)
+    : gateProj_(projection(config, quantized, config.hiddenSize, config.intermediateSize)),
+      upProj_(projection(config, quantized, config.hiddenSize, config.intermediateSize)),
+      downProj_(projection(config, quantized, config.intermediateSize, config.hiddenSize)) {
+    registerModule("gate_proj", gateProj_);
+    registerModule("up_proj", upProj_);
+    registerModule("down_proj", downProj_);
+}
+
+at::Tensor TextMLP::operator()(const at::Tensor& x) const {
+    return (*downProj_)(at::silu((*gateProj_)(x)) * (*upProj_)(x));
+}
+
+TextDecoderLayer::TextDecoderLayer(const TextDecoderConfig& config, bool quantized)
+    : selfAttn_(std::make_shared<TextAttention>(config, quantized)),
+      mlp_(std::make_shared<TextMLP>(config, quantized)),
+      inputLayerNorm_(std::make_shared<RMSNorm>(config.hiddenSize, config.rmsNormEps)),
+      postAttentionLayerNorm_(std::make_shared<RMSNorm>(config.hiddenSize, config.rmsNormEps)) {
+    registerModule("self_attn", selfAttn_);
+    registerModule("mlp", mlp_);
+    registerModule("input_layernorm", inputLayerNorm_);
+    registerModule("post_attention_layernorm", postAttentionLayerNorm_);
+}
+
+std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextDecoderLayer::operator()(
+    const at::Tensor& x, const std::optional<at::Tensor>& mask,
+    const std::pair<at::Tensor, at::Tensor>* cache) const {
+    auto [attended, keysValues] = (*selfAttn_)((*inputLayerNorm_)(x), mask, cache);
+    at::Tensor h = x + attended;
+    return {h + (*mlp_)((*postAttentionLayerNorm_)(h)), std::move(keysValues)};
+}
+
+Qwen3TextModel::Qwen3TextModel(const TextDecoderConfig& config, bool quantized)
+    : config_(config),
+      quantized_(quantized),
+      norm_(std::make_shared<RMSNorm>(config.hiddenSize, config.rmsNormEps)) {
+    if (quantized) {
+        embedTokens_ = std::make_shared<MLXCommon::PreQuantizedEmbedding>(
+            config.vocabSize, config.hiddenSize, static_cast<int>(config.groupSize),
+            static_cast<int>(config.bits));
+    } else {
+        embedTokens_ = std::make_shared<MLXCommon::Embedding>(config.vocabSize, config.hiddenSize);
+    }
+    registerModule("embed_tokens", embedTokens_);
+    for (std::int64_t i = 0; i < config.numLayers; ++i) {
+        auto layer = std::make_shared<TextDecoderLayer>(config, quantized);
+        registerModule("layers." + std::to_string(i), layer);
+        layers_.push_back(std::move(layer));
+    }
+    registerModule("norm", norm_);
+}
+
+at::Tensor Qwen3TextModel::embeddings(const at::Tensor& ids) const {
+    if (!quantized_) {
+        return (*static_cast<const MLXCommon::Embedding*>(embedTokens_.get()))(ids).to(at::kFloat);
+    }
+    // Dequantized straight to float32: the table's own lookup rounds the rows
+    // to the type of its scales.
+    const auto& table = *static_cast<const MLXCommon::PreQuantizedEmbedding*>(embedTokens_.get());
+    const at::Tensor flat = ids.reshape({-1}).to(at::kLong);
+    at::Tensor rows = MLXCommon::dequantize(
+        table.weight().index_select(0, flat), table.scales().index_select(0, flat),
+        table.biases().index_select(0, flat), table.groupSize(), table.bits());
+    std::vector<std::int64_t> shape = ids.sizes().vec();
+    shape.push_back(table.dimensions());
+    return rows.reshape(shape);
+}
+
+at::Tensor Qwen3TextModel::causalMask(std::int64_t length, std::int64_t cached) {
+    at::Tensor rows = at::arange(length, at::kLong).unsqueeze(1) + cached;
+    at::Tensor columns = at::arange(length + cached, at::kLong).unsqueeze(0);
+    at::Tensor mask =
+        at::where(columns > rows, at::full({}, -1e9f, at::kFloat), at::zeros({}, at::kFloat));
+    return mask.unsqueeze(0).unsqueeze(0);
+}
+
+DecoderOutput Qwen3TextModel::operator()(const std::optional<at::Tensor>& inputIds,
+                                         const std::optional<at::Tensor>& inputsEmbeds,
+                                         const std::optional<at::Tensor>& attentionMask,
+                                         const KVCache* cache) const {
+    at::Tensor h;
+    if (inputsEmbeds) {
+        h = inputsEmbeds->to(at::kFloat);
+    } else if (inputIds) {
+        h = embeddings(*inputIds);
+    } else {
+        programmingError("Either inputIds or inputsEmbeds must be provided");
+    }
+    if (cache != nullptr && !cache->empty() && cache->size() < layers_.size()) {
+        programmingError("key-value cache shorter than the decoder's layers");
+    }
+    const bool cached = cache != nullptr && !cache->empty();
+    const std::int64_t length = h.size(1);
+    std::optional<at::Tensor> mask = attentionMask;
+    if (!mask && length > 1) mask = causalMask(length, cached ? (*cache)[0].first.size(2) : 0);
+
+    DecoderOutput output;
+    output.cache.reserve(layers_.size());
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        auto [next, keysValues] = (*layers_[i])(h, mask, cached ? &(*cache)[i] : nullptr);
+        h = std::move(next);
+        output.cache.push_back(std::move(keysValues));
+    }
+    output.hidden = (*norm_)(h);
+    return output;
+}
+
+DecoderOutput Qwen3TextModel::decode(const at::Tensor& inputsEmbeds,
+                                     const std::optional<at::Tensor>& attentionMask,
+                                     const KVCache* cache) const {
+    return (*this)(std::nullopt, inputsEmbeds, attentionMask, cache);
+}
+
+QuantizedTextModel::QuantizedTextModel(const TextDecoderConfig& config)
+    : Qwen3TextModel(config, true) {}
+
+MLXCommon::PreQuantizedEmbedding& QuantizedTextModel::embedTokens() const {
+    return *static_cast<MLXCommon::PreQuantizedEmbedding*>(embedTokens_.get());
+}
+
+FloatTextModel::FloatTextModel(const TextDecoderConfig& config) : Qwen3TextModel(config, false) {}
+
+MLXCommon::Embedding& FloatTextModel::embedTokens() const {
+    return *static_cast<MLXCommon::Embedding*>(embedTokens_.get());
+}
+
+}  // namespace Qwen3ASR

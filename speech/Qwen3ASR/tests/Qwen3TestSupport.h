@@ -1,0 +1,136 @@
+#pragma once
+// Test support for the recognizer's networks: random parameters at sane
+// scales, and a writer of tiny synthetic checkpoints with the exact keys of
+// the real ones (one file or two shards, with or without "thinker.", kernels
+// in either layout).
+
+#include "MLXCommon/Layers.h"
+#include "MLXCommon/Module.h"
+#include "MLXCommon/Quantization.h"
+#include "MLXCommon/SafeTensors.h"
+#include "Qwen3ASR/Qwen3ASRConfig.h"
+
+#include <ATen/ATen.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Qwen3ASR::testing {
+
+// Quantized layers get a random float matrix quantized at their width; norm
+// weights sit near 1; other tensors are scaled by 1 / sqrt(fan-in).
+inline void randomizeParameters(MLXCommon::Module& root, std::uint64_t seed) {
+    at::manual_seed(seed);
+    for (auto& [path, module] : root.namedModules()) {
+        if (auto* linear = dynamic_cast<MLXCommon::QuantizedLinear*>(module)) {
+            const std::int64_t rows = linear->weight().size(0);
+            const std::int64_t inputs = linear->weight().size(1) * 32 / linear->bits();
+            MLXCommon::QuantizedTensor q = MLXCommon::quantize(
+                at::randn({rows, inputs}) / std::sqrt(static_cast<double>(inputs)),
+                linear->groupSize(), linear->bits());
+            linear->updateParameters(
+                {{"weight", q.weight}, {"scales", q.scales}, {"biases", q.biases}});
+        } else if (auto* table = dynamic_cast<MLXCommon::PreQuantizedEmbedding*>(module)) {
+            MLXCommon::QuantizedTensor q =
+                MLXCommon::quantize(at::randn({table->embeddingCount(), table->dimensions()}),
+                                    table->groupSize(), table->bits());
+            table->updateParameters(
+                {{"weight", q.weight}, {"scales", q.scales}, {"biases", q.biases}});
+        }
+    }
+    for (auto& [name, tensor] : root.namedParameters()) {
+        if (!at::isFloatingType(tensor.scalar_type())) continue;
+        if (name.ends_with(".scales") || name.ends_with(".biases")) continue;
+        const bool norm = name.find("norm") != std::string::npos ||
+                          name.find("ln_post") != std::string::npos ||
+                          name.find("layernorm") != std::string::npos;
+        if (norm) {
+            tensor.copy_(at::randn(tensor.sizes()) * 0.1 + (name.ends_with("weight") ? 1.0 : 0.0));
+        } else {
+            const std::int64_t fanIn = tensor.dim() == 1 ? 1 : tensor.numel() / tensor.size(0);
+            tensor.copy_(at::randn(tensor.sizes()) / std::sqrt(static_cast<double>(fanIn)));
+        }
+    }
+}
+
+struct CheckpointLayout {
+    bool thinker = false;         // every key behind "thinker."
+    bool pytorchKernels = false;  // encoder kernels [out, in, 3, 3]
+    bool twoShards = false;       // keys split over two numbered shards
+};
+
+struct CheckpointComponent {
+    std::string prefix;  // "audio_tower.", "model." or "lm_head."
+    const MLXCommon::Module* module;
+};
+
+// The checkpoint's tensors, keyed as the file holds them; int32 words are
+// written as U32.
+inline MLXCommon::TensorMap checkpointTensors(const std::vector<CheckpointComponent>& components,
+                                              const CheckpointLayout& layout) {
+    MLXCommon::TensorMap tensors;
+    for (const CheckpointComponent& component : components) {
+        for (auto [name, tensor] : component.module->namedParameters()) {
+            if (layout.pytorchKernels && tensor.dim() == 4) tensor = tensor.permute({0, 3, 1, 2});
+            tensors[(layout.thinker ? "thinker." : "") + component.prefix + name] = tensor;
+        }
+    }
+    return tensors;
+}
+
+inline void writeCheckpoint(const std::filesystem::path& folder,
+                            const MLXCommon::TensorMap& tensors, bool twoShards) {
+    std::filesystem::create_directories(folder);
+    std::vector<MLXCommon::TensorMap> shards(twoShards ? 2 : 1);
+    std::vector<std::set<std::string>> words(shards.size());
+    std::size_t index = 0;
+    for (const auto& [name, tensor] : tensors) {
+        const std::size_t shard = index++ % shards.size();
+        shards[shard][name] = tensor;
+        if (tensor.scalar_type() == at::kInt) words[shard].insert(name);
+    }
+    for (std::size_t s = 0; s < shards.size(); ++s) {
+        const std::string file =
+            twoShards ? "model-0000" + std::to_string(s + 1) + "-of-00002.safetensors"
+                      : "model.safetensors";
+        MLXCommon::writeSafeTensors(folder / file, shards[s], {}, words[s]);
+    }
+}
+
+inline void writeCheckpoint(const std::filesystem::path& folder,
+                            const std::vector<CheckpointComponent>& components,
+                            const CheckpointLayout& layout = {}) {
+    writeCheckpoint(folder, checkpointTensors(components, layout), layout.twoShards);
+}
+
+inline TextDecoderConfig tinyDecoderConfig(std::int64_t bits) {
+    TextDecoderConfig config;
+    config.vocabSize = 300;
+    config.hiddenSize = 128;
+    config.numLayers = 2;
+    config.numHeads = 4;
+    config.numKVHeads = 2;
+    config.headDim = 32;
+    config.intermediateSize = 256;
+    config.ropeTheta = 10000.0f;
+    config.bits = bits;
+    return config;
+}
+
+inline Qwen3AudioEncoderConfig tinyEncoderConfig(std::int64_t outputDim = 128) {
+    Qwen3AudioEncoderConfig config;
+    config.dModel = 64;
+    config.encoderAttentionHeads = 2;
+    config.encoderFFNDim = 128;
+    config.encoderLayers = 2;
+    config.outputDim = outputDim;
+    config.downsampleHiddenSize = 8;
+    config.convOutInputDim = 8 * 16;
+    return config;
+}
+
+}  // namespace Qwen3ASR::testing

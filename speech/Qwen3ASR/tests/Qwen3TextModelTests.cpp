@@ -1,0 +1,287 @@
+#include "MLXCommon/Quantization.h"
+#include "Qwen3ASR/Qwen3TextModel.h"
+#include "Qwen3TestSupport.h"
+
+#include <ATen/ATen.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Qwen3ASR {
+namespace {
+
+using Matrix = std::vector<std::vector<double>>;
+
+std::unique_ptr<Qwen3TextModel> tinyDecoder(std::int64_t bits, std::uint64_t seed) {
+    const TextDecoderConfig config = testing::tinyDecoderConfig(bits);
+    std::unique_ptr<Qwen3TextModel> model;
+    if (bits > 0) {
+        model = std::make_unique<QuantizedTextModel>(config);
+    } else {
+        model = std::make_unique<FloatTextModel>(config);
+    }
+    testing::randomizeParameters(*model, seed);
+    return model;
+}
+
+// The decoder over its dequantized weights, position by position in double
+// precision: query head h reads key-value head h / 2, and the rotary
+// embedding turns the two halves of each head.
+class Reference {
+  public:
+    explicit Reference(Qwen3TextModel& model) : config_(model.config()) {
+        for (auto& [path, module] : model.namedModules()) {
+            if (auto* q = dynamic_cast<MLXCommon::QuantizedLinear*>(module)) {
+                store(path, MLXCommon::dequantize(q->weight(), q->scales(), q->biases(),
+                                                  q->groupSize(), q->bits()));
+            } else if (auto* e = dynamic_cast<MLXCommon::PreQuantizedEmbedding*>(module)) {
+                store(path, MLXCommon::dequantize(e->weight(), e->scales(), e->biases(),
+                                                  e->groupSize(), e->bits()));
+            }
+        }
+        for (auto& [name, tensor] : model.namedParameters()) {
+            const std::string path = name.substr(0, name.rfind('.'));
+            if (!weights_.count(path) && name.ends_with("weight")) store(path, tensor);
+        }
+    }
+
+    Matrix embed(const std::vector<int>& ids) const {
+        Matrix rows;
+        for (int id : ids) rows.push_back(weights_.at("embed_tokens")[id]);
+        return rows;
+    }
+
+    Matrix forward(Matrix x) const {
+        const int heads = static_cast<int>(config_.numHeads);
+        const int kvHeads = static_cast<int>(config_.numKVHeads);
+        const int d = static_cast<int>(config_.headDim);
+        const std::size_t n = x.size();
+        for (int l = 0; l < config_.numLayers; ++l) {
+            const std::string p = "layers." + std::to_string(l) + ".";
+            Matrix q, k, v;
+            for (std::size_t t = 0; t < n; ++t) {
+                const std::vector<double> h = rms(x[t], p + "input_layernorm");
+                q.push_back(
+                    rotate(headNorm(linear(h, p + "self_attn.q_proj"), p + "self_attn.q_norm"), t));
+                k.push_back(
+                    rotate(headNorm(linear(h, p + "self_attn.k_proj"), p + "self_attn.k_norm"), t));
+                v.push_back(linear(h, p + "self_attn.v_proj"));
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                std::vector<double> merged(heads * d, 0.0);
+                for (int h = 0; h < heads; ++h) {
+                    const int g = h / (heads / kvHeads);
+                    std::vector<double> scores(i + 1);
+                    double largest = -1e300, total = 0;
+                    for (std::size_t j = 0; j <= i; ++j) {
+                        double s = 0;
+                        for (int c = 0; c < d; ++c) s += q[i][h * d + c] * k[j][g * d + c];
+                        scores[j] = s / std::sqrt(static_cast<double>(d));
+                        largest = std::max(largest, scores[j]);
+                    }
+                    for (double& s : scores) total += (s = std::exp(s - largest));
+                    for (std::size_t j = 0; j <= i; ++j) {
+                        for (int c = 0; c < d; ++c)
+                            merged[h * d + c] += scores[j] / total * v[j][g * d + c];
+                    }
+                }
+                const std::vector<double> out = linear(merged, p + "self_attn.o_proj");
+                for (std::size_t c = 0; c < out.size(); ++c) x[i][c] += out[c];
+            }
+            for (auto& row : x) {
+                const std::vector<double> h = rms(row, p + "post_attention_layernorm");
+                std::vector<double> gate = linear(h, p + "mlp.gate_proj");
+                const std::vector<double> up = linear(h, p + "mlp.up_proj");
+                for (std::size_t c = 0; c < gate.size(); ++c)
+                    gate[c] = gate[c] / (1 + std::exp(-gate[c])) * up[c];
+                const std::vector<double> down = linear(gate, p + "mlp.down_proj");
+                for (std::size_t c = 0; c < row.size(); ++c) row[c] += down[c];
+            }
+        }
+        for (auto& row : x) row = rms(row, "norm");
+        return x;
+    }
+
+    std::vector<double> logits(const std::vector<double>& hidden) const {
+        return linear(hidden, "embed_tokens");
+    }
+
+  private:
+    void store(const std::string& path, const at::Tensor& tensor) {
+        at::Tensor t = tensor.to(at::kDouble).contiguous();
+        if (t.dim() == 1) t = t.unsqueeze(0);
+        Matrix m(t.size(0), std::vector<double>(t.size(1)));
+        for (std::int64_t r = 0; r < t.size(0); ++r) {
+            const double* row = t.data_ptr<double>() + r * t.size(1);
+            m[r].assign(row, row + t.size(1));
+        }
+        weights_[path] = std::move(m);
+    }
+
+    std::vector<double> linear(const std::vector<double>& x, const std::string& path) const {
+        const Matrix& w = weights_.at(path);
+        std::vector<double> y(w.size(), 0.0);
+        for (std::size_t o = 0; o < w.size(); ++o) {
+            for (std::size_t i = 0; i < x.size(); ++i) y[o] += w[o][i] * x[i];
+        }
+        return y;
+    }
+
+    std::vector<double> rms(const std::vector<double>& x, const std::string& path) const {
+        double square = 0;
+        for (double v : x) square += v * v;
+        const double scale = 1 / std::sqrt(square / x.size() + config_.rmsNormEps);
+        std::vector<double> y(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) y[i] = x[i] * scale * weights_.at(path)[0][i];
+        return y;
+    }
+
+    std::vector<double> headNorm(std::vector<double> x, const std::string& path) const {
+        const std::size_t d = config_.headDim;
+        for (std::size_t start = 0; start < x.size(); start += d) {
+            std::vector<double> head(x.begin() + start, x.begin() + start + d);
+            head = rms(head, path);
+            std::copy(head.begin(), head.end(), x.begin() + start);
+        }
+        return x;
+    }
+
+    std::vector<double> rotate(std::vector<double> x, std::size_t position) const {
+        const std::size_t d = config_.headDim, half = d / 2;
+        for (std::size_t start = 0; start < x.size(); start += d) {
+            for (std::size_t i = 0; i < half; ++i) {
+                const double angle =
+                    position * std::pow(static_cast<double>(config_.ropeTheta), -2.0 * i / d);
+                const double a = x[start + i], b = x[start + half + i];
+                x[start + i] = a * std::cos(angle) - b * std::sin(angle);
+                x[start + half + i] = b * std::cos(angle) + a * std::sin(angle);
+            }
+        }
+        return x;
+    }
+
+    TextDecoderConfig config_;
+    std::map<std::string, Matrix> weights_;
+};
+
+double worstRelative(const at::Tensor& actual, const Matrix& expected) {
+    at::Tensor a = actual.to(at::kDouble).contiguous().reshape({-1});
+    const double* data = a.data_ptr<double>();
+    double worst = 0, scale = 1;
+    std::size_t index = 0;
+    for (const auto& row : expected) {
+        for (double v : row) {
+            scale = std::max(scale, std::abs(v));
+            if (index < static_cast<std::size_t>(a.numel()))
+                worst = std::max(worst, std::abs(data[index] - v));
+            ++index;
+        }
+    }
+    return index == static_cast<std::size_t>(a.numel()) ? worst / scale : 1e300;
+}
+
+at::Tensor idTensor(const std::vector<int>& ids) {
+    return at::tensor(std::vector<std::int32_t>(ids.begin(), ids.end()), at::kInt).unsqueeze(0);
+}
+
+TEST(Qwen3TextModel, EveryKindMatchesAPlainLoopReference) {
+    const std::vector<int> ids = {5, 17, 299, 0, 42, 42, 7};
+    for (std::int64_t bits : {4, 5, 8, 0}) {
+        SCOPED_TRACE(bits);
+        auto model = tinyDecoder(bits, 10 + bits);
+        const Reference reference(*model);
+        const Matrix expected = reference.forward(reference.embed(ids));
+        const DecoderOutput output = (*model)(idTensor(ids), std::nullopt, std::nullopt, nullptr);
+        ASSERT_EQ(output.hidden.sizes(), (std::vector<std::int64_t>{1, 7, 128}));
+        EXPECT_LT(worstRelative(output.hidden, expected), 1e-4);
+        ASSERT_EQ(output.cache.size(), 2u);
+        EXPECT_EQ(output.cache[1].first.sizes(), (std::vector<std::int64_t>{1, 2, 7, 32}));
+        if (bits > 0) {
+            auto& quantized = static_cast<QuantizedTextModel&>(*model);
+            const at::Tensor logits = quantized.embedTokens().asLinear(output.hidden[0][6]);
+            EXPECT_LT(worstRelative(logits, {reference.logits(expected[6])}), 1e-4);
+        }
+    }
+}
+
+TEST(Qwen3TextModel, CachedStepsEqualALongerPrefill) {
+    for (std::int64_t bits : {4, 0}) {
+        SCOPED_TRACE(bits);
+        auto model = tinyDecoder(bits, 20 + bits);
+        const std::vector<int> ids = {3, 1, 4, 1, 5, 9, 2, 6};
+        const at::Tensor all = idTensor(ids);
+        const DecoderOutput full = (*model)(all, std::nullopt, std::nullopt, nullptr);
+
+        // Prefill of 7, then one cached step, equals the prefill of 8.
+        const DecoderOutput seven =
+            (*model)(all.narrow(1, 0, 7), std::nullopt, std::nullopt, nullptr);
+        const DecoderOutput step =
+            model->decode(model->embeddings(all.narrow(1, 7, 1)), std::nullopt, &seven.cache);
+        EXPECT_TRUE(step.hidden[0][0].allclose(full.hidden[0][7], 1e-4, 1e-4));
+        EXPECT_EQ(step.cache[0].first.size(2), 8);
+
+        // Three tokens over a cache of five equal the last three rows.
+        const DecoderOutput five =
+            (*model)(all.narrow(1, 0, 5), std::nullopt, std::nullopt, nullptr);
+        const DecoderOutput three =
+            (*model)(all.narrow(1, 5, 3), std::nullopt, std::nullopt, &five.cache);
+        EXPECT_TRUE(three.hidden[0].allclose(full.hidden[0].narrow(0, 5, 3), 1e-4, 1e-4));
+        EXPECT_TRUE(three.cache[1].second.allclose(full.cache[1].second, 1e-5, 1e-5));
+
+        // Embeddings win over ids.
+        const at::Tensor embeds = model->embeddings(all);
+        const DecoderOutput withBoth =
+            (*model)(idTensor({0, 0, 0, 0, 0, 0, 0, 0}), embeds, std::nullopt, nullptr);
+        EXPECT_TRUE(withBoth.hidden.equal(full.hidden));
+    }
+}
+
+TEST(Qwen3TextModel, CausalMasks) {
+    const at::Tensor five = Qwen3TextModel::causalMask(5, 0);
+    ASSERT_EQ(five.sizes(), (std::vector<std::int64_t>{1, 1, 5, 5}));
+    const at::Tensor upper = at::triu(at::ones({5, 5}, at::kBool), 1);
+    EXPECT_TRUE(five[0][0].eq(-1e9f).equal(upper));
+    EXPECT_TRUE(five[0][0].masked_select(upper.logical_not()).eq(0).all().item<bool>());
+
+    const at::Tensor later = Qwen3TextModel::causalMask(3, 5);
+    ASSERT_EQ(later.sizes(), (std::vector<std::int64_t>{1, 1, 3, 8}));
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_EQ(later[0][0][r][c].item<float>(), c > 5 + r ? -1e9f : 0.0f) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(Qwen3TextModel::causalMask(4, 3).sizes(), (std::vector<std::int64_t>{1, 1, 4, 7}));
+}
+
+TEST(Qwen3TextModel, ParameterNamesAreTheCheckpointKeys) {
+    QuantizedTextModel quantized(testing::tinyDecoderConfig(4));
+    std::map<std::string, std::vector<std::int64_t>> shapes;
+    for (const auto& [name, tensor] : quantized.namedParameters())
+        shapes[name] = tensor.sizes().vec();
+    using Shape = std::vector<std::int64_t>;
+    EXPECT_EQ(shapes.at("embed_tokens.weight"), (Shape{300, 16}));
+    EXPECT_EQ(shapes.at("embed_tokens.scales"), (Shape{300, 2}));
+    EXPECT_EQ(shapes.at("layers.1.self_attn.q_proj.weight"), (Shape{128, 16}));
+    EXPECT_EQ(shapes.at("layers.1.self_attn.k_proj.biases"), (Shape{64, 2}));
+    EXPECT_EQ(shapes.at("layers.0.self_attn.o_proj.weight"), (Shape{128, 16}));
+    EXPECT_EQ(shapes.at("layers.0.self_attn.q_norm.weight"), (Shape{32}));
+    EXPECT_EQ(shapes.at("layers.0.mlp.down_proj.weight"), (Shape{128, 32}));
+    EXPECT_EQ(shapes.at("layers.0.input_layernorm.weight"), (Shape{128}));
+    EXPECT_EQ(shapes.at("layers.0.post_attention_layernorm.weight"), (Shape{128}));
+    EXPECT_EQ(shapes.at("norm.weight"), (Shape{128}));
+    EXPECT_EQ(shapes.size(), 3u + 1u + 2u * (7u * 3u + 4u));
+
+    FloatTextModel plain(testing::tinyDecoderConfig(4));
+    std::map<std::string, std::vector<std::int64_t>> floatShapes;
+    for (const auto& [name, tensor] : plain.namedParameters())
+        floatShapes[name] = tensor.sizes().vec();
+    EXPECT_EQ(floatShapes.at("embed_tokens.weight"), (Shape{300, 128}));
+    EXPECT_EQ(floatShapes.at("layers.1.self_attn.k_proj.weight"), (Shape{64, 128}));
+    EXPECT_EQ(floatShapes.size(), 1u + 1u + 2u * (7u + 4u));
+}
+
+}  // namespace
+}  // namespace Qwen3ASR
