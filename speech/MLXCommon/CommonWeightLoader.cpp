@@ -1,5 +1,6 @@
 #include "MLXCommon/CommonWeightLoader.h"
 
+#include "MLXCommon/StrictWeightLoading.h"
 #include "MLXCommon/WeightLoadingError.h"
 
 #include <algorithm>
@@ -70,63 +71,12 @@ void checkQuantized(const std::string& prefix, const TensorMap& weights, std::in
     }
 }
 
-std::string shapeText(at::IntArrayRef shape) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += std::to_string(shape[i]);
-    }
-    return text + "]";
-}
-
-bool isFloatType(at::ScalarType type) {
-    return type == at::kFloat || type == at::kHalf || type == at::kBFloat16 || type == at::kDouble;
-}
-
 }  // namespace
 
 void applyWeightsStrictly(Module& root, const TensorMap& weights, const fs::path& file) {
-    std::map<std::string, at::Tensor> expected;
-    for (auto& [name, tensor] : root.namedParameters()) expected.emplace(name, tensor);
-    const std::string where = file.string() + ": ";
-    std::map<std::string, at::Tensor> converted;
-    for (const auto& [key, tensor] : weights) {
-        auto slot = expected.find(key);
-        if (slot == expected.end()) {
-            throw WeightLoadingError::incompatibleWeights(where + "unexpected key '" + key + "'");
-        }
-        const at::Tensor& current = slot->second;
-        const bool typeFits = isFloatType(current.scalar_type())
-                                  ? isFloatType(tensor.scalar_type())
-                                  : tensor.scalar_type() == current.scalar_type();
-        if (!typeFits) {
-            throw WeightLoadingError::incompatibleWeights(
-                where + "'" + key + "' has type " +
-                std::string(c10::toString(tensor.scalar_type())) + ", expected " +
-                std::string(c10::toString(current.scalar_type())));
-        }
-        if (tensor.sizes() != current.sizes()) {
-            throw WeightLoadingError::incompatibleWeights(
-                where + "'" + key + "' has shape " + shapeText(tensor.sizes()) + ", expected " +
-                shapeText(current.sizes()));
-        }
-        converted[key] = tensor.to(current.scalar_type()).contiguous();
-    }
-    for (const auto& [name, tensor] : expected) {
-        if (!weights.count(name)) {
-            throw WeightLoadingError::missingRequiredWeight(where + "'" + name + "'");
-        }
-    }
-    for (auto& [key, tensor] : converted) {
-        Module* owner = &root;
-        std::size_t start = 0;
-        for (std::size_t dot = key.find('.'); dot != std::string::npos;
-             dot = key.find('.', start)) {
-            owner = owner->child(key.substr(start, dot - start));
-            start = dot + 1;
-        }
-        owner->updateParameters({{key.substr(start), tensor}});
-    }
+    CheckpointEntries entries;
+    for (const auto& [key, tensor] : weights) entries[key] = CheckpointEntry{tensor, file, key};
+    StrictLoadPlan(root, entries, file).apply();
 }
 
 TensorMap loadSafetensors(const fs::path& file) {

@@ -8,6 +8,8 @@
 
 namespace MLXCommon {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 std::string shapeText(at::IntArrayRef shape) {
@@ -17,11 +19,11 @@ std::string shapeText(at::IntArrayRef shape) {
 }
 
 bool isFloat(at::ScalarType type) {
-    return type == at::kFloat || type == at::kHalf || type == at::kBFloat16;
+    return type == at::kFloat || type == at::kHalf || type == at::kBFloat16 || type == at::kDouble;
 }
 
 std::string place(const CheckpointEntry& entry) {
-    return entry.file.filename().string() + ": " + entry.key;
+    return entry.file.string() + ": '" + entry.key + "'";
 }
 
 bool isQuantized(const Module* module) {
@@ -35,14 +37,14 @@ void checkQuantizedLayer(const Module* module, const std::string& path,
                          const CheckpointEntries& entries) {
     TensorMap tensors;
     std::string prefix;
-    std::string file;
+    fs::path file;
     for (const char* leaf : {"weight", "scales", "biases", "bias"}) {
         auto found = entries.find(path.empty() ? leaf : path + "." + leaf);
         if (found == entries.end()) continue;
         const std::string& key = found->second.key;
         prefix = key.substr(0, key.size() - std::string(leaf).size() - 1);
         tensors[key] = found->second.tensor;
-        file = found->second.file.filename().string();
+        file = found->second.file;
     }
     if (tensors.empty()) return;  // reported as missing parameters
     try {
@@ -52,7 +54,7 @@ void checkQuantizedLayer(const Module* module, const std::string& path,
             CommonWeightLoader::checkQuantizedEmbeddingWeights(*embedding, prefix, tensors);
         }
     } catch (const QuantizedWeightMismatch& mismatch) {
-        throw WeightLoadingError::incompatibleWeights(file + ": " + mismatch.what());
+        throw WeightLoadingError::incompatibleWeights(file.string() + ": " + mismatch.what());
     }
 }
 
@@ -69,7 +71,7 @@ void addCheckpointEntry(CheckpointEntries& entries, const std::string& path,
 }
 
 StrictLoadPlan::StrictLoadPlan(Module& root, const CheckpointEntries& entries,
-                               const std::string& component) {
+                               const fs::path& source, const std::string& keyPrefix) {
     std::map<std::string, Module*> modules;
     for (const auto& [path, module] : root.namedModules()) modules[path] = module;
 
@@ -78,14 +80,14 @@ StrictLoadPlan::StrictLoadPlan(Module& root, const CheckpointEntries& entries,
 
     for (const auto& [path, entry] : entries) {
         if (!parameters.count(path)) {
-            throw WeightLoadingError::incompatibleWeights(
-                place(entry) + " names no parameter of the " + component);
+            throw WeightLoadingError::incompatibleWeights(entry.file.string() +
+                                                          ": unexpected key '" + entry.key + "'");
         }
     }
     for (const auto& [path, tensor] : parameters) {
         if (!entries.count(path)) {
-            throw WeightLoadingError::missingRequiredWeight("the " + component + "'s " + path +
-                                                            " is not in the checkpoint");
+            throw WeightLoadingError::missingRequiredWeight(source.string() + ": '" + keyPrefix +
+                                                            path + "'");
         }
     }
     for (const auto& [path, module] : modules) {
@@ -94,30 +96,31 @@ StrictLoadPlan::StrictLoadPlan(Module& root, const CheckpointEntries& entries,
     for (const auto& [path, current] : parameters) {
         const CheckpointEntry& entry = entries.at(path);
         const at::Tensor& tensor = entry.tensor;
-        const bool words = current.scalar_type() == at::kInt;
-        if (words ? tensor.scalar_type() != at::kInt : !isFloat(tensor.scalar_type())) {
+        const bool typeFits = isFloat(current.scalar_type())
+                                  ? isFloat(tensor.scalar_type())
+                                  : tensor.scalar_type() == current.scalar_type();
+        if (!typeFits) {
             throw WeightLoadingError::incompatibleWeights(
-                place(entry) + " is of type " + std::string(c10::toString(tensor.scalar_type())) +
-                (words ? " where packed 32-bit words are expected" : " where a float is expected"));
+                place(entry) + " has type " + std::string(c10::toString(tensor.scalar_type())) +
+                ", expected " + std::string(c10::toString(current.scalar_type())));
         }
         if (tensor.sizes() != current.sizes()) {
             throw WeightLoadingError::incompatibleWeights(
-                place(entry) + " has shape " + shapeText(tensor.sizes()) +
-                " where the model holds " + shapeText(current.sizes()));
+                place(entry) + " has shape " + shapeText(tensor.sizes()) + ", expected " +
+                shapeText(current.sizes()));
         }
         const std::size_t dot = path.rfind('.');
         Module* module = modules.at(dot == std::string::npos ? "" : path.substr(0, dot));
         const std::string leaf = dot == std::string::npos ? path : path.substr(dot + 1);
         const bool quantization = isQuantized(module) && (leaf == "scales" || leaf == "biases");
-        updates_.push_back({module, leaf, tensor, words || quantization});
+        updates_.push_back(
+            {module, leaf, tensor, quantization ? tensor.scalar_type() : current.scalar_type()});
     }
 }
 
 void StrictLoadPlan::apply() const {
     for (const Update& update : updates_) {
-        at::Tensor copy = update.keepType ? update.tensor.clone(at::MemoryFormat::Contiguous)
-                                          : update.tensor.to(at::kFloat, false, true,
-                                                             at::MemoryFormat::Contiguous);
+        at::Tensor copy = update.tensor.to(update.type, false, true, at::MemoryFormat::Contiguous);
         update.module->updateParameters({{update.leaf, copy}});
     }
 }

@@ -35,12 +35,15 @@ class StrictLoadPlan {
   public:
     // Throws WeightLoadingError: incompatibleWeights for a tensor that names no
     // parameter or does not fit it (file and key in the text),
-    // missingRequiredWeight for a parameter the checkpoint lacks.
-    StrictLoadPlan(Module& root, const CheckpointEntries& entries, const std::string& component);
+    // missingRequiredWeight for a parameter the checkpoint lacks (named with
+    // `source`, the file or folder the component was read from, and the key
+    // the checkpoint would hold: keyPrefix followed by the parameter path).
+    StrictLoadPlan(Module& root, const CheckpointEntries& entries,
+                   const std::filesystem::path& source, const std::string& keyPrefix = "");
 
     // Replaces the parameters with copies, so no parameter views a file
-    // mapping: float tensors widened to float32, packed words and the scales
-    // and biases of quantized layers kept in their type.
+    // mapping: float tensors converted to the parameter's type, except the
+    // scales and biases of quantized layers, which keep the checkpoint's.
     void apply() const;
     std::size_t tensorCount() const { return updates_.size(); }
 
@@ -49,7 +52,7 @@ class StrictLoadPlan {
         Module* module;
         std::string leaf;
         at::Tensor tensor;
-        bool keepType;
+        at::ScalarType type;
     };
     std::vector<Update> updates_;
 };

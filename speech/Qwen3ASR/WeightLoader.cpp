@@ -97,7 +97,7 @@ void loadWeights(Qwen3AudioEncoder& encoder, const fs::path& folder) {
     const std::vector<fs::path> files = safetensorFiles(folder);
     say("Found " + std::to_string(files.size()) + " safetensor files");
     Components components = readComponents(files, true, false, false);
-    const StrictLoadPlan plan(encoder, components.encoder, "audio encoder");
+    const StrictLoadPlan plan(encoder, components.encoder, folder, encoderPrefix);
     plan.apply();
     say("Applied weights to audio encoder (" + std::to_string(encoder.layers().size()) +
         " layers, " + std::to_string(plan.tensorCount()) + " tensors)");
@@ -106,7 +106,7 @@ void loadWeights(Qwen3AudioEncoder& encoder, const fs::path& folder) {
 void loadTextDecoderWeights(QuantizedTextModel& model, const fs::path& folder) {
     const std::vector<fs::path> files = safetensorFiles(folder);
     Components components = readComponents(files, false, false, false);
-    const StrictLoadPlan plan(model, components.decoder, "text decoder");
+    const StrictLoadPlan plan(model, components.decoder, folder, decoderPrefix);
     plan.apply();
     say("Applied weights to text decoder (" + std::to_string(model.layers().size()) + " layers, " +
         std::to_string(plan.tensorCount()) + " tensors)");
@@ -117,9 +117,9 @@ void loadForcedAlignerWeights(Qwen3AudioEncoder& encoder, Qwen3TextModel& decode
     const std::vector<fs::path> files = safetensorFiles(folder);
     Components components = readComponents(files, true, true, true);
     orientKernels(components.encoder);
-    const StrictLoadPlan audio(encoder, components.encoder, "audio encoder");
-    const StrictLoadPlan text(decoder, components.decoder, "text decoder");
-    const StrictLoadPlan head(classifyHead, components.head, "classify head");
+    const StrictLoadPlan audio(encoder, components.encoder, folder, encoderPrefix);
+    const StrictLoadPlan text(decoder, components.decoder, folder, decoderPrefix);
+    const StrictLoadPlan head(classifyHead, components.head, folder, headPrefix);
     audio.apply();
     text.apply();
     head.apply();
