@@ -14,3 +14,6 @@ orvo_bench(store_operations_bench ${CMAKE_CURRENT_LIST_DIR}/store/OperationsBenc
                                   ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
 target_link_libraries(store_operations_bench PRIVATE OrvoStore)
 target_include_directories(store_operations_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
+
+orvo_bench(store_waveform_bench ${CMAKE_CURRENT_LIST_DIR}/store/WaveformBench.cpp)
+target_link_libraries(store_waveform_bench PRIVATE OrvoStore Media)

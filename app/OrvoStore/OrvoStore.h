@@ -14,6 +14,7 @@
 
 #include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/MeetingWaveform.h"
 #include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Model/TranscriptLine.h"
@@ -277,6 +278,20 @@ class OrvoStore {
     void undoDeleteAudio(const AudioDeletion& deletion);
     // Removes rows deleted strictly before `cutoff` and their trash copies.
     std::int64_t purgeDeletedAudio(double cutoff);
+
+    // MARK: Waveform cache
+
+    // "id:size:mtime" of each live file found on disk, in id order, joined
+    // by ";"; empty when no file is found.
+    std::string waveformSourceKey(const std::string& meetingID);
+    // The stored waveform of the meeting's current files, if any.
+    std::optional<OrvoUI::Model::MeetingWaveform> cachedWaveform(const std::string& meetingID,
+                                                                 std::int64_t bins);
+    // The cached waveform, else computed from the files (outside every lock)
+    // and stored while the meeting still exists; nothing without usable
+    // audio. Announces nothing.
+    std::optional<OrvoUI::Model::MeetingWaveform> waveform(const std::string& meetingID,
+                                                           std::int64_t bins);
 
     // MARK: Audio retention
 
