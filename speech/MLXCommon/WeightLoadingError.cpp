@@ -2,9 +2,7 @@
 
 namespace MLXCommon {
 
-namespace {
-
-std::string shapeText(const std::vector<std::int64_t>& shape) {
+std::string shapeDescription(const std::vector<std::int64_t>& shape) {
     std::string text = "[";
     for (std::size_t i = 0; i < shape.size(); ++i) {
         if (i > 0) text += ", ";
@@ -12,8 +10,6 @@ std::string shapeText(const std::vector<std::int64_t>& shape) {
     }
     return text + "]";
 }
-
-}  // namespace
 
 WeightLoadingError WeightLoadingError::noWeightsFound(const std::filesystem::path& location) {
     return WeightLoadingError(Kind::noWeightsFound,
@@ -66,7 +62,8 @@ QuantizedWeightMismatch QuantizedWeightMismatch::shape(const std::string& tensor
                                                        const std::vector<std::int64_t>& actual) {
     return QuantizedWeightMismatch(Kind::shape, tensor,
                                    "Weight shape mismatch at " + tensor + ": expected " +
-                                       shapeText(expected) + ", got " + shapeText(actual));
+                                       shapeDescription(expected) + ", got " +
+                                       shapeDescription(actual));
 }
 
 }  // namespace MLXCommon

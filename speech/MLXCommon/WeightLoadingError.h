@@ -12,6 +12,9 @@
 
 namespace MLXCommon {
 
+// A tensor shape as the loaders' messages write it: "[256, 128]".
+std::string shapeDescription(const std::vector<std::int64_t>& shape);
+
 class WeightLoadingError : public platform::Error {
   public:
     enum class Kind { noWeightsFound, incompatibleWeights, missingRequiredWeight };
