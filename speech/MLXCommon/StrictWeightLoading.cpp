@@ -4,19 +4,11 @@
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/WeightLoadingError.h"
 
-#include <sstream>
-
 namespace MLXCommon {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string shapeText(at::IntArrayRef shape) {
-    std::ostringstream text;
-    text << shape;
-    return text.str();
-}
 
 bool isFloat(at::ScalarType type) {
     return type == at::kFloat || type == at::kHalf || type == at::kBFloat16 || type == at::kDouble;
@@ -106,8 +98,8 @@ StrictLoadPlan::StrictLoadPlan(Module& root, const CheckpointEntries& entries,
         }
         if (tensor.sizes() != current.sizes()) {
             throw WeightLoadingError::incompatibleWeights(
-                place(entry) + " has shape " + shapeText(tensor.sizes()) + ", expected " +
-                shapeText(current.sizes()));
+                place(entry) + " has shape " + shapeDescription(tensor.sizes().vec()) +
+                ", expected " + shapeDescription(current.sizes().vec()));
         }
         const std::size_t dot = path.rfind('.');
         Module* module = modules.at(dot == std::string::npos ? "" : path.substr(0, dot));
