@@ -74,6 +74,30 @@ Sha256Digest sha256File(const std::filesystem::path& path) {
     return h.finish();
 }
 
+std::string base64(std::span<const std::uint8_t> bytes) {
+    std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.pop_back();  // the terminating NUL libsodium writes
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text) {
+    std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
+                          &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    bytes.resize(length);
+    // libsodium accepts a final group with stray low bits; only the canonical
+    // text of the bytes counts.
+    if (base64(bytes) != text) return std::nullopt;
+    return bytes;
+}
+
 std::string hex(std::span<const std::uint8_t> bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;

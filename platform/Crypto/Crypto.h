@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ class Sha256 {
 };
 
 std::string hex(std::span<const std::uint8_t> bytes);
+
+// Standard base64 (RFC 4648 alphabet, with padding, no line breaks).
+std::string base64(std::span<const std::uint8_t> bytes);
+// Strict: none for anything but canonical standard base64 (wrong alphabet,
+// missing padding, white space, trailing bits set).
+std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text);
 
 std::vector<std::uint8_t> randomBytes(std::size_t count);
 

@@ -32,3 +32,24 @@ TEST(Crypto, RandomBytesDiffer) {
     EXPECT_EQ(randomBytes(32).size(), 32u);
     EXPECT_NE(randomBytes(16), randomBytes(16));
 }
+
+TEST(Crypto, Base64IsStandardAndReadsOnlyCanonicalText) {
+    const std::pair<std::string, std::string> vectors[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xfb\xff", "+/8="},  // the standard alphabet, not the URL one
+    };
+    for (const auto& [plain, encoded] : vectors) {
+        const std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
+        EXPECT_EQ(base64(bytes), encoded);
+        EXPECT_EQ(fromBase64(encoded), bytes) << encoded;
+    }
+    for (const char* bad : {"Zg", "Zg=", "Zh==", "-_8=", "Zm9v\n", " Zm9v", "Zm9v===", "Z"}) {
+        EXPECT_FALSE(fromBase64(bad)) << bad;
+    }
+}
