@@ -1,7 +1,11 @@
 // Feeds service answers to the wire record readers. The first byte picks the
-// record, the rest is the body. A reader either refuses the body with a
-// DecodingError or gives a record that encodes and reads back as itself.
+// record ("0" to "9", then ":" to "="), the rest is the body. A reader either refuses the body with
+// a DecodingError or gives a record that encodes and reads back as itself.
 
+#include "OrvoBackend/API/AccountRecords.h"
+#include "OrvoBackend/API/AgentRecords.h"
+#include "OrvoBackend/API/ChatRecords.h"
+#include "OrvoBackend/API/ExtractRecords.h"
 #include "OrvoBackend/API/LiveSummaryRecords.h"
 #include "OrvoBackend/API/ModelBundleManifest.h"
 #include "OrvoBackend/API/SummaryEditRecords.h"
@@ -20,6 +24,15 @@ namespace {
 void broken(const char* what) {
     std::fprintf(stderr, "wire record invariant broken: %s\n", what);
     std::abort();
+}
+
+// Records the app only reads: the reader must refuse or succeed, nothing else.
+template <class T>
+void readOnly(std::string_view body) {
+    try {
+        (void)decode<T>(body);
+    } catch (const DecodingError&) {
+    }
 }
 
 template <class T>
@@ -42,8 +55,9 @@ void roundTrip(std::string_view body) {
     } catch (const DecodingError&) {
         broken("an encoded record does not read back");
     }
-    if constexpr (std::is_same_v<T, ModelBundleManifest>) {
-        // The expiry is written to the microsecond; one more pass is stable.
+    if constexpr (std::is_same_v<T, ModelBundleManifest> || std::is_same_v<T, Me> ||
+                  std::is_same_v<T, Usage>) {
+        // Timestamps are written to the microsecond; one more pass is stable.
         if (encode(again) != encode(decode<T>(encode(again)))) broken("manifest not stable");
     } else if (!(again == record)) {
         broken("an encoded record reads back differently");
@@ -55,7 +69,8 @@ void roundTrip(std::string_view body) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 8) {
+    // Counted from '0', so a seed file can start with a readable selector.
+    switch (static_cast<unsigned char>(data[0] - '0') % 14) {
         case 0:
             roundTrip<SummaryResponse>(body);
             break;
@@ -77,8 +92,26 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         case 6:
             roundTrip<SummaryRequest>(body);
             break;
-        default:
+        case 7:
             roundTrip<LiveSummaryRequest>(body);
+            break;
+        case 8:
+            roundTrip<ChatResponse>(body);
+            break;
+        case 9:
+            readOnly<AgentStepResponse>(body);
+            break;
+        case 10:
+            readOnly<ExtractResponse>(body);
+            break;
+        case 11:
+            roundTrip<Me>(body);
+            break;
+        case 12:
+            roundTrip<Usage>(body);
+            break;
+        default:
+            roundTrip<AnyDecodable>(body);
             break;
     }
     return 0;

@@ -8,78 +8,14 @@
 #include "OrvoBackend/API/SummaryRecords.h"
 #include "OrvoBackend/API/WebSummaryRecords.h"
 #include "OrvoBackend/API/WireJSON.h"
+#include "WireShape.h"
 
 #include <gtest/gtest.h>
 
 namespace OrvoBackend::API {
 namespace {
 
-// A value of another JSON type than the one given.
-Json mistyped(const Json& value) {
-    return value.is_string() ? Json(12) : Json("x");
-}
-
-struct Shape {
-    std::vector<std::string> required;
-    std::vector<std::string> optional;
-    std::vector<std::string> lenient = {};  // missing or null read as [], always written
-};
-
-template <class T>
-void checkShape(const std::string& fixture, const Shape& shape) {
-    const Json valid = Json::parse(fixture);
-    const T original = T::read(Reader(valid, ""));
-    for (const auto& key : shape.required) {
-        ASSERT_TRUE(valid.contains(key)) << "fixture lacks " << key;
-        for (const auto& [form, reason] : std::vector<std::pair<std::string, std::string>>{
-                 {"missing", "missing"}, {"null", "null"}, {"mistyped", ""}}) {
-            Json broken = valid;
-            if (form == "missing") broken.erase(key);
-            if (form == "null") broken[key] = nullptr;
-            if (form == "mistyped") broken[key] = mistyped(valid[key]);
-            try {
-                T::read(Reader(broken, ""));
-                ADD_FAILURE() << key << " " << form << " decoded";
-            } catch (const DecodingError& error) {
-                EXPECT_EQ(error.path().substr(0, key.size()), key) << form << ": " << error.what();
-                if (!reason.empty()) {
-                    EXPECT_EQ(error.reason(), reason) << key;
-                }
-            }
-        }
-    }
-    for (const auto& key : shape.optional) {
-        ASSERT_TRUE(valid.contains(key)) << "fixture lacks " << key;
-        Json absent = valid;
-        absent.erase(key);
-        Json null = valid;
-        null[key] = nullptr;
-        const T fromAbsent = T::read(Reader(absent, ""));
-        EXPECT_EQ(T::read(Reader(null, "")), fromAbsent) << key;
-        EXPECT_NE(fromAbsent, original) << key << " was not read";
-        EXPECT_FALSE(fromAbsent.toJSON().contains(key)) << key << " written when absent";
-        Json wrong = valid;
-        wrong[key] = mistyped(valid[key]);
-        EXPECT_THROW(T::read(Reader(wrong, "")), DecodingError) << key;
-    }
-    for (const auto& key : shape.lenient) {
-        for (bool null : {false, true}) {
-            Json relaxed = valid;
-            if (null) {
-                relaxed[key] = nullptr;
-            } else {
-                relaxed.erase(key);
-            }
-            const Json written = T::read(Reader(relaxed, "")).toJSON();
-            EXPECT_EQ(written.at(key), Json::array()) << key;
-        }
-    }
-    Json extra = valid;
-    extra["not_a_key_of_ours"] = Json::object({{"deep", 1}});
-    EXPECT_EQ(T::read(Reader(extra, "")), original);
-    // What is written reads back as the same record.
-    EXPECT_EQ(T::read(Reader(original.toJSON(), "")), original);
-}
+using wire_testing::checkShape;
 
 const std::string usage = R"({"model":"m1","input_tokens":120,"output_tokens":30,
     "cache_read_tokens":500})";
