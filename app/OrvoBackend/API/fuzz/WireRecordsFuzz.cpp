@@ -1,7 +1,8 @@
 // Feeds service answers to the wire record readers. The first byte picks the
-// record ("0" to "9", then ":" to "="), the rest is the body. A reader either refuses the body with
+// record ("0" to "9", then ":" to ">"), the rest is the body. A reader either refuses the body with
 // a DecodingError or gives a record that encodes and reads back as itself.
 
+#include "OrvoBackend/API/APIError.h"
 #include "OrvoBackend/API/AccountRecords.h"
 #include "OrvoBackend/API/AgentRecords.h"
 #include "OrvoBackend/API/ChatRecords.h"
@@ -12,6 +13,8 @@
 #include "OrvoBackend/API/SummaryRecords.h"
 #include "OrvoBackend/API/WebSummaryRecords.h"
 #include "OrvoBackend/API/WireJSON.h"
+
+#include "Http/Response.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (size == 0) return 0;
     const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
     // Counted from '0', so a seed file can start with a readable selector.
-    switch (static_cast<unsigned char>(data[0] - '0') % 14) {
+    switch (static_cast<unsigned char>(data[0] - '0') % 15) {
         case 0:
             roundTrip<SummaryResponse>(body);
             break;
@@ -110,9 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         case 12:
             roundTrip<Usage>(body);
             break;
-        default:
+        case 13:
             roundTrip<AnyDecodable>(body);
             break;
+        default: {
+            // An error answer in any form maps to a case; it never throws.
+            platform::http::Headers headers;
+            headers.add("Retry-After", std::string(body.substr(0, 40)));
+            const auto error = OrvoAPIError::from(429, body, headers, 0);
+            if (error.userDescription().empty()) broken("an error without a user text");
+            break;
+        }
     }
     return 0;
 }
