@@ -1,2 +1,4 @@
 orvo_bench(zadidirir_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/SileroChunkBench.cpp)
 target_link_libraries(zadidirir_bench PRIVATE ZadidiRIR torch)
+orvo_bench(zadidirir_clustering_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/ClusteringBench.cpp)
+target_link_libraries(zadidirir_clustering_bench PRIVATE ZadidiRIR)
