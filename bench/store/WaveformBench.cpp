@@ -41,7 +41,8 @@ const std::vector<fs::path>& tracks() {
 
 void Waveform300Bins(benchmark::State& state) {
     const auto& files = tracks();
-    for (auto _ : state) benchmark::DoNotOptimize(OrvoStore::WaveformExtractor::compute(files, 300));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OrvoStore::WaveformExtractor::compute(files, 300));
 }
 
 void PlainDecode(benchmark::State& state) {

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <thread>
-#include <filesystem>
 
 using namespace Orvo;
 using OrvoRuntime::ManualMainExecutor;
