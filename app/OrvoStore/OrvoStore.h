@@ -364,6 +364,16 @@ class OrvoStore {
     bool toggleMark(LineMark mark, const std::string& meetingID, const std::string& lineID);
     std::set<std::string> marks(LineMark mark, const std::string& meetingID);
 
+    // MARK: Live meetings
+
+    // Meetings still recording, newest start first.
+    std::vector<MeetingRecord> unfinishedMeetings();
+    // Stores a summary version exactly as saveSummary does.
+    SummaryRecord attachSummary(const std::string& meetingID, const std::string& templateName,
+                                const std::vector<SummarySectionRecord>& sections) {
+        return saveSummary(meetingID, templateName, sections);
+    }
+
     // MARK: Summary versions
 
     // Stores a new current version (numbered after the highest) and sets
