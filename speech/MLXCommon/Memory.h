@@ -1,0 +1,25 @@
+#pragma once
+// The tensor runtime's memory controls as the recognizers use them. There is
+// no buffer cache on the CPU: the cache limit is only stored (it starts at the
+// machine's memory and has no effect), the snapshot reports the process's
+// resident set as active memory with an empty cache, and clearing the cache
+// does nothing.
+
+#include <cstdint>
+
+namespace MLXCommon::Memory {
+
+struct Snapshot {
+    std::int64_t activeMemory = 0;
+    std::int64_t cacheMemory = 0;
+    std::int64_t peakMemory = 0;
+};
+
+std::int64_t cacheLimit();
+void setCacheLimit(std::int64_t bytes);
+
+// Active = resident set, peak = peak resident set, cache = 0.
+Snapshot snapshot();
+void clearCache();
+
+}  // namespace MLXCommon::Memory

@@ -1,0 +1,107 @@
+#pragma once
+// The speech recognizer: log-mel front end, audio encoder, quantized text
+// decoder and tokenizer of one checkpoint, its loading from the model cache,
+// its memory report and release, and the transcription of one clip. Loading
+// blocks (run it on a worker); one caller uses a model at a time.
+
+#include "AudioCommon/SpeechModels.h"
+#include "Qwen3ASR/ASRModelSize.h"
+#include "Qwen3ASR/Qwen3ASRConfig.h"
+#include "Qwen3ASR/Qwen3Decoding.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+
+namespace MLXCommon {
+class Qwen3Tokenizer;
+}
+
+namespace Qwen3ASR {
+
+class Qwen3AudioEncoder;
+class QuantizedTextModel;
+
+using LoadProgressHandler = std::function<void(double fraction, const std::string& status)>;
+
+class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
+                      public AudioCommon::ModelMemoryManageable {
+  public:
+    static constexpr const char* defaultModelId = "kestrova/Qwen3-ASR-0.6B-MLX-4bit";
+    static constexpr const char* largeModelId = "kestrova/Qwen3-ASR-1.7B-MLX-8bit";
+    static constexpr const char* coreMLModelId = "kestrova/Qwen3-ASR-CoreML";
+
+    // An encoder and front end without weights or decoder; reports loaded.
+    Qwen3ASRModel(const Qwen3AudioEncoderConfig& audioConfig, const TextDecoderConfig& textConfig);
+    ~Qwen3ASRModel() override;
+
+    // Finds or downloads the checkpoint (the given folder, else the speech
+    // model cache), then loads it. Throws what the downloader, the tokenizer
+    // and the weight loader throw.
+    static std::unique_ptr<Qwen3ASRModel> fromPretrained(
+        const std::string& modelId, const std::optional<std::filesystem::path>& cacheDir = {},
+        bool offlineMode = false, const LoadProgressHandler& progress = {});
+    // The loading from a folder that already holds the checkpoint, with the
+    // given configurations (progress from 0.8 on). Throws
+    // AudioModelError::invalidConfiguration when the encoder's output width is
+    // not the decoder's hidden size.
+    static std::unique_ptr<Qwen3ASRModel> loadFromFolder(const std::filesystem::path& folder,
+                                                         ASRModelSize size,
+                                                         const Qwen3AudioEncoderConfig& audioConfig,
+                                                         const TextDecoderConfig& textConfig,
+                                                         const LoadProgressHandler& progress = {});
+
+    std::int64_t inputSampleRate() const override { return 16000; }
+    bool isLoaded() const override;
+    void unload() override;
+    std::int64_t memoryFootprint() const override;
+
+    bool hasTokenizer() const;
+    bool hasTextDecoder() const;
+    const TextDecoderConfig& textConfig() const;
+    void setTokenizer(std::shared_ptr<MLXCommon::Qwen3Tokenizer> tokenizer);
+    void initializeTextDecoder();
+
+    // Never fail: after unload, on fewer than 160 samples, or on a tensor
+    // error the transcript is "" (the error is logged, never the text).
+    std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
+                           const Qwen3DecodingOptions& options);
+    std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
+                           const std::optional<std::string>& language, std::int64_t maxTokens,
+                           const std::optional<std::string>& context);
+    std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
+                           const std::optional<std::string>& language) override;
+
+    // Throws platform::CancellationError when stopped, and
+    // AudioModelError::inferenceFailed after unload.
+    std::string transcribeCheckingCancellation(std::span<const float> audio,
+                                               std::int64_t sampleRate,
+                                               const Qwen3DecodingOptions& options,
+                                               std::stop_token stop);
+    // The same with the check made explicit: it runs before the features,
+    // after them, before the prefill and before every generated token, and
+    // may throw to end the call.
+    std::string transcribeCheckingCancellation(std::span<const float> audio,
+                                               std::int64_t sampleRate,
+                                               const Qwen3DecodingOptions& options,
+                                               const std::function<void()>& check);
+
+    // The source of the temperature draws (the system's by default).
+    void setRandomDraw(RandomDraw draw);
+
+    Qwen3AudioEncoder& audioEncoder() const;
+    QuantizedTextModel* textDecoder() const;
+
+  private:
+    struct State;
+    std::string run(std::span<const float> audio, std::int64_t sampleRate,
+                    const Qwen3DecodingOptions& options, const std::function<void()>& check);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace Qwen3ASR
