@@ -2,3 +2,5 @@ orvo_bench(qwen3asr_encoder_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/AudioEncode
 target_link_libraries(qwen3asr_encoder_bench PRIVATE Qwen3ASR)
 orvo_bench(qwen3asr_decoder_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/TextDecoderBench.cpp)
 target_link_libraries(qwen3asr_decoder_bench PRIVATE Qwen3ASR)
+orvo_bench(qwen3asr_recognizer_bench ${CMAKE_CURRENT_LIST_DIR}/qwen3asr/RecognizerBench.cpp)
+target_link_libraries(qwen3asr_recognizer_bench PRIVATE Qwen3ASR)

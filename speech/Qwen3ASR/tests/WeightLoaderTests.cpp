@@ -19,22 +19,7 @@ using MLXCommon::WeightLoadingError;
 using testing::CheckpointComponent;
 using testing::CheckpointLayout;
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "orvo-qwen3-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using Folder = testing::TemporaryFolder;
 
 std::vector<std::pair<std::string, at::Tensor>> snapshot(const MLXCommon::Module& module) {
     std::vector<std::pair<std::string, at::Tensor>> copy;

@@ -1,0 +1,100 @@
+// Real-time factor of the recognizer on 30 seconds of audio at the 0.6B 8-bit
+// size with random weights, at 1 and 8 threads, greedy for exactly 128 tokens
+// (the end token's embedding row is zeroed so it never wins), split into the
+// front end, the encoder, the prefill and the decoding steps.
+
+#include "MLXCommon/TensorThreads.h"
+#include "Qwen3ASR/Qwen3ASRConfig.h"
+#include "Qwen3ASR/Qwen3AudioEncoder.h"
+#include "Qwen3ASR/Qwen3Decoding.h"
+#include "Qwen3ASR/Qwen3TextModel.h"
+#include "Qwen3ASR/WhisperFeatureExtractor.h"
+
+#include <ATen/ATen.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Qwen3ASR;
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Networks {
+    Networks() : encoder(Qwen3AudioEncoderConfig::small), decoder(TextDecoderConfig::small8bit) {
+        // Random packed table rows, then the end token's row emptied.
+        at::manual_seed(3);
+        for (auto& [name, tensor] : decoder.namedParameters()) {
+            if (name == "embed_tokens.weight") tensor.random_(-2147483647, 2147483647);
+            if (name == "embed_tokens.scales") tensor.fill_(0.01);
+            if (name == "embed_tokens.biases") tensor.fill_(-0.5);
+        }
+        decoder.embedTokens().scales()[Qwen3ASRTokens::eosTokenId].zero_();
+        decoder.embedTokens().biases()[Qwen3ASRTokens::eosTokenId].zero_();
+    }
+    Qwen3AudioEncoder encoder;
+    QuantizedTextModel decoder;
+};
+
+Networks& networks() {
+    static Networks instance;
+    return instance;
+}
+
+void Recognizer30s(benchmark::State& state) {
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
+    Networks& n = networks();
+    WhisperFeatureExtractor extractor;
+    std::vector<float> audio(480000);
+    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.3f * std::sin(0.05f * i);
+    double features = 0, encoding = 0, prefill = 0, steps = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        const at::Tensor mel = extractor.extractFeatures(audio);
+        features += since(start);
+        start = Clock::now();
+        const at::Tensor embeds = n.encoder(mel.unsqueeze(0)).unsqueeze(0);
+        encoding += since(start);
+        start = Clock::now();
+        const PromptTokenIds prompt = buildPromptTokenIds(std::nullopt, std::nullopt, nullptr);
+        auto embed = [&](const std::vector<std::int32_t>& ids) {
+            return n.decoder.embeddings(at::tensor(ids, at::kInt).unsqueeze(0));
+        };
+        DecoderOutput out =
+            n.decoder.decode(at::cat({embed(prompt.prefix), embeds, embed(prompt.suffix)}, 1),
+                             std::nullopt, nullptr);
+        at::Tensor logits =
+            n.decoder.embedTokens().asLinear(out.hidden.select(1, out.hidden.size(1) - 1));
+        prefill += since(start);
+        start = Clock::now();
+        KVCache cache = std::move(out.cache);
+        for (int i = 0; i < 128; ++i) {
+            at::Tensor flat = logits.reshape({-1}).contiguous();
+            const std::int32_t token =
+                argMax({flat.data_ptr<float>(), static_cast<std::size_t>(flat.numel())});
+            DecoderOutput next = n.decoder.decode(embed({token}), std::nullopt, &cache);
+            cache = std::move(next.cache);
+            logits = n.decoder.embedTokens().asLinear(next.hidden.select(1, 0));
+        }
+        steps += since(start);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["features s"] = features / runs;
+    state.counters["encoder s"] = encoding / runs;
+    state.counters["prefill s"] = prefill / runs;
+    state.counters["steps s"] = steps / runs;
+    state.counters["real-time factor"] = (features + encoding + prefill + steps) / runs / 30.0;
+}
+
+BENCHMARK(Recognizer30s)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
