@@ -319,6 +319,37 @@ class OrvoStore {
     // entry is older than the quiet period (by the store's clock).
     std::int64_t removeOrphanAudio(double quietPeriodSeconds);
 
+    // MARK: Folders
+
+    struct FolderCountsRecord {
+        std::int64_t all = 0;
+        std::int64_t unfiled = 0;
+        std::map<std::string, std::int64_t> byFolder{};
+        bool operator==(const FolderCountsRecord&) const = default;
+    };
+    // By position, then creation, then insertion.
+    std::vector<FolderRecord> folders();
+    std::optional<FolderRecord> folder(const std::string& id);
+    // Placed after the last folder; an existing id fails (StoreError).
+    FolderRecord createFolder(const std::string& id, const std::string& name,
+                              const std::optional<std::string>& color,
+                              const std::optional<std::string>& icon);
+    // notFound("folder") for an unknown id.
+    void renameFolder(const std::string& id, const std::string& name);
+    // An absent value clears it. notFound("folder") for an unknown id.
+    void setFolderAppearance(const std::string& id, const std::optional<std::string>& color,
+                             const std::optional<std::string>& icon);
+    // Unfiles its meetings (returned: how many), then deletes it.
+    std::int64_t deleteFolder(const std::string& id);
+    // The named folders first in the given order (unknown ids and repeats
+    // dropped), the rest after them as they were; positions 0, 1, 2, ...
+    void reorderFolders(const std::vector<std::string>& ids);
+    // No folder: unfiled. notFound("folder") or notFound("meeting").
+    void moveMeeting(const std::string& meetingID, const std::optional<std::string>& folderID);
+    // Newest first, then by id; no folder: the unfiled meetings.
+    std::vector<std::string> meetingIDsInFolder(const std::optional<std::string>& folderID);
+    FolderCountsRecord folderCounts();
+
     // MARK: Cloud request log
 
     // Stores the entry (without its meeting when that meeting does not
