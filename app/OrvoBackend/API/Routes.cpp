@@ -66,4 +66,21 @@ OrvoAPIError errorForTransportFailure(const TransportFailure& failure) {
     return OrvoAPIError::transport(failure.code);
 }
 
+OrvoAPIError errorForAuthFailure(const Auth::AuthError& failure) {
+    using Case = Auth::AuthError::Case;
+    switch (failure.errorCase()) {
+        case Case::tokenEndpoint:
+            if (failure.status() >= 500)
+                return OrvoAPIError(OrvoAPIError::Case::serviceUnavailable);
+            break;
+        case Case::offline:
+            return OrvoAPIError(OrvoAPIError::Case::offline);
+        case Case::untrustedCertificate:
+            return OrvoAPIError::transport(serverCertificateUntrusted);
+        default:
+            break;
+    }
+    return OrvoAPIError(OrvoAPIError::Case::notSignedIn);
+}
+
 }  // namespace OrvoBackend::API

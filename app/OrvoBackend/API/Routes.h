@@ -3,6 +3,7 @@
 // service error.
 
 #include "OrvoBackend/API/APIError.h"
+#include "OrvoBackend/Auth/AuthError.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,5 +39,11 @@ struct TransportFailure {
 inline constexpr std::int64_t serverCertificateUntrusted = -1202;
 
 OrvoAPIError errorForTransportFailure(const TransportFailure& failure);
+
+// A failure to get an access token: a token service failing with 500 or more
+// is the service being unavailable, offline stays offline, an untrusted
+// certificate is that transport failure, and everything else means the user
+// is not signed in.
+OrvoAPIError errorForAuthFailure(const Auth::AuthError& failure);
 
 }  // namespace OrvoBackend::API

@@ -53,5 +53,27 @@ TEST(TransportFailure, EachKindBecomesItsServiceError) {
     EXPECT_NE(TransportFailure::other(-1), TransportFailure::other(-1011));
 }
 
+TEST(AuthFailure, OnlyServerTroubleOfflineAndCertificatesAreToldApart) {
+    using Auth::AuthError;
+    using AuthCase = AuthError::Case;
+    using Case = OrvoAPIError::Case;
+    EXPECT_EQ(errorForAuthFailure(AuthError::tokenEndpoint("X", 500)),
+              OrvoAPIError(Case::serviceUnavailable));
+    EXPECT_EQ(errorForAuthFailure(AuthError::tokenEndpoint(std::nullopt, 503)),
+              OrvoAPIError(Case::serviceUnavailable));
+    EXPECT_EQ(errorForAuthFailure(AuthError::tokenEndpoint("X", 499)),
+              OrvoAPIError(Case::notSignedIn));
+    EXPECT_EQ(errorForAuthFailure(AuthError(AuthCase::offline)), OrvoAPIError(Case::offline));
+    EXPECT_EQ(errorForAuthFailure(AuthError(AuthCase::untrustedCertificate)),
+              OrvoAPIError::transport(-1202));
+    for (auto other : {AuthCase::notSignedIn, AuthCase::invalidCredentials, AuthCase::accountLocked,
+                       AuthCase::accountDisabled, AuthCase::sessionExpired,
+                       AuthCase::signInInProgress, AuthCase::accountExists, AuthCase::weakPassword,
+                       AuthCase::invalidEmail, AuthCase::cancelled}) {
+        EXPECT_EQ(errorForAuthFailure(AuthError(other)), OrvoAPIError(Case::notSignedIn));
+    }
+    EXPECT_EQ(errorForAuthFailure(AuthError::keychain(-25291)), OrvoAPIError(Case::notSignedIn));
+}
+
 }  // namespace
 }  // namespace OrvoBackend::API
