@@ -64,3 +64,34 @@ function(orvo_module name)
       PROPERTIES TIMEOUT 300 LABELS ${name})
   endif()
 endfunction()
+
+# orvo_fuzz(<name> SEEDS folder SOURCES files... [DEPS targets...]
+#           [MAX_LEN bytes]): a libFuzzer target, built only in the clang
+# "fuzz" preset, whose small seed corpus is the given folder beside the
+# CMakeLists; inputs are at most MAX_LEN bytes (default 130000). Every target
+# is listed in fuzz-targets.txt in the build folder (name, binary, seeds,
+# longest input), which scripts/fuzz runs.
+function(orvo_fuzz name)
+  cmake_parse_arguments(F "" "SEEDS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 130000)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE Fuzzing ${F_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
+  add_dependencies(fuzz_targets ${name})
+  file(RELATIVE_PATH binary "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  set_property(GLOBAL APPEND PROPERTY ORVO_FUZZ_TARGETS
+               "${name} ${binary} ${CMAKE_CURRENT_SOURCE_DIR}/${F_SEEDS} ${F_MAX_LEN}")
+endfunction()
+
+# Writes the list of fuzz targets once every package has added its own.
+function(orvo_write_fuzz_targets)
+  get_property(targets GLOBAL PROPERTY ORVO_FUZZ_TARGETS)
+  list(JOIN targets "\n" text)
+  file(WRITE "${CMAKE_BINARY_DIR}/fuzz-targets.txt" "${text}\n")
+endfunction()

@@ -151,7 +151,9 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
 
     // A negative LIMIT would mean "no limit" to SQLite.
     const std::int64_t cap = std::max<std::int64_t>(limit, 0);
-    const auto [conditions, conditionValues] = meetingConditions(filters, "m");
+    const auto where = meetingConditions(filters, "m");
+    const std::string& conditions = where.first;
+    const std::vector<SQLValue>& conditionValues = where.second;
     const std::string meetingClause = conditions.empty() ? "" : " AND " + conditions;
     auto with = [&](std::vector<SQLValue> first, bool person, bool withLimit) {
         first.insert(first.end(), conditionValues.begin(), conditionValues.end());

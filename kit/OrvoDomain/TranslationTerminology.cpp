@@ -251,7 +251,8 @@ TranslationTerminology::PreparedText TranslationTerminology::prepare(
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
-    for (const auto& [length, term] : ordered) {
+    for (const auto& entry : ordered) {
+        const Term* term = entry.second;
         if (term->policy.kind() == Policy::Kind::translateWhenContextContains &&
             !contextContains(contextKey, term->policy.contextWords())) {
             continue;

@@ -22,19 +22,14 @@ namespace {
 
 struct DTypeInfo {
     SafeTensorsDType dtype;
-    std::string_view name;
     at::ScalarType scalar;
-    std::size_t bytes;
 };
 
 constexpr DTypeInfo dtypes[] = {
-    {SafeTensorsDType::F32, "F32", at::kFloat, 4},
-    {SafeTensorsDType::F16, "F16", at::kHalf, 2},
-    {SafeTensorsDType::BF16, "BF16", at::kBFloat16, 2},
-    {SafeTensorsDType::I32, "I32", at::kInt, 4},
-    {SafeTensorsDType::U32, "U32", at::kInt, 4},
-    {SafeTensorsDType::U8, "U8", at::kByte, 1},
-    {SafeTensorsDType::I8, "I8", at::kChar, 1},
+    {SafeTensorsDType::F32, at::kFloat},     {SafeTensorsDType::F16, at::kHalf},
+    {SafeTensorsDType::BF16, at::kBFloat16}, {SafeTensorsDType::I32, at::kInt},
+    {SafeTensorsDType::U32, at::kInt},       {SafeTensorsDType::U8, at::kByte},
+    {SafeTensorsDType::I8, at::kChar},
 };
 
 const DTypeInfo& infoOf(SafeTensorsDType dtype) {
@@ -55,6 +50,7 @@ class Mapping {
     Mapping& operator=(const Mapping&) = delete;
     const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(data_); }
     std::size_t size() const { return size_; }
+    std::span<const std::uint8_t> span() const { return {bytes(), size_}; }
 
   private:
     void* data_;
@@ -87,148 +83,16 @@ std::shared_ptr<Mapping> mapFile(const fs::path& path) {
     return std::make_shared<Mapping>(data, size);
 }
 
-struct Entry {
-    std::string name;
-    const DTypeInfo* info;
-    std::vector<std::int64_t> shape;
-    std::uint64_t begin;
-    std::uint64_t end;
-};
-
-struct Header {
-    std::vector<Entry> entries;
-    std::map<std::string, std::string> metadata;
-    std::uint64_t dataStart;
-};
-
-Header parseHeader(const Mapping& mapping, const fs::path& path) {
-    using Kind = SafeTensorsError::Kind;
-    std::uint64_t length = 0;
-    for (int i = 7; i >= 0; --i) length = (length << 8) | mapping.bytes()[i];
-    if (length < 2 || length > maxSafeTensorsHeaderBytes) {
-        throw SafeTensorsError(Kind::malformedHeader, path,
-                               "header length " + std::to_string(length) + " out of range");
-    }
-    if (length > mapping.size() - 8) {
-        throw SafeTensorsError(Kind::truncated, path, "header runs past the end of the file");
-    }
-    std::string_view text(reinterpret_cast<const char*>(mapping.bytes() + 8), length);
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        throw SafeTensorsError(Kind::malformedHeader, path, "header is not a JSON object");
-    }
-    Header header;
-    header.dataStart = 8 + length;
-    const std::uint64_t dataSize = mapping.size() - header.dataStart;
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const nlohmann::json& value = it.value();
-        if (it.key() == "__metadata__") {
-            if (!value.is_object()) throw SafeTensorsError(Kind::malformedHeader, path, "metadata");
-            for (auto m = value.begin(); m != value.end(); ++m) {
-                if (!m.value().is_string()) {
-                    throw SafeTensorsError(Kind::malformedHeader, path, "metadata " + m.key());
-                }
-                header.metadata[m.key()] = m.value().get<std::string>();
-            }
-            continue;
-        }
-        auto dtype = value.find("dtype");
-        auto shape = value.find("shape");
-        auto offsets = value.find("data_offsets");
-        if (!value.is_object() || dtype == value.end() || !dtype->is_string() ||
-            shape == value.end() || !shape->is_array() || offsets == value.end() ||
-            !offsets->is_array() || offsets->size() != 2 || !(*offsets)[0].is_number_unsigned() ||
-            !(*offsets)[1].is_number_unsigned()) {
-            throw SafeTensorsError(Kind::malformedHeader, path, "entry " + it.key());
-        }
-        auto kind = safeTensorsDTypeFromRawValue(dtype->get<std::string>());
-        if (!kind) {
-            throw SafeTensorsError(Kind::unsupportedDType, path,
-                                   it.key() + " has dtype " + dtype->get<std::string>());
-        }
-        Entry entry{it.key(),
-                    &infoOf(*kind),
-                    {},
-                    (*offsets)[0].get<std::uint64_t>(),
-                    (*offsets)[1].get<std::uint64_t>()};
-        unsigned __int128 count = 1;
-        for (const auto& size : *shape) {
-            if (!size.is_number_unsigned()) {
-                throw SafeTensorsError(Kind::malformedHeader, path, "shape of " + it.key());
-            }
-            std::uint64_t dim = size.get<std::uint64_t>();
-            count *= dim;
-            if (dim > static_cast<std::uint64_t>(INT64_MAX) || count > dataSize) {
-                throw SafeTensorsError(Kind::outOfBounds, path, "shape of " + it.key());
-            }
-            entry.shape.push_back(static_cast<std::int64_t>(dim));
-        }
-        unsigned __int128 bytes = count * entry.info->bytes;
-        if (entry.begin > entry.end || entry.end > dataSize ||
-            static_cast<unsigned __int128>(entry.end - entry.begin) != bytes) {
-            throw SafeTensorsError(Kind::outOfBounds, path, "byte range of " + it.key());
-        }
-        header.entries.push_back(std::move(entry));
-    }
-    std::vector<const Entry*> byOffset;
-    for (const Entry& entry : header.entries) {
-        if (entry.end > entry.begin) byOffset.push_back(&entry);
-    }
-    std::sort(byOffset.begin(), byOffset.end(),
-              [](const Entry* a, const Entry* b) { return a->begin < b->begin; });
-    for (std::size_t i = 1; i < byOffset.size(); ++i) {
-        if (byOffset[i]->begin < byOffset[i - 1]->end) {
-            throw SafeTensorsError(Kind::overlap, path,
-                                   byOffset[i - 1]->name + " and " + byOffset[i]->name);
-        }
-    }
-    return header;
-}
-
-std::string describe(SafeTensorsError::Kind kind) {
-    switch (kind) {
-        case SafeTensorsError::Kind::unreadable:
-            return "cannot be read";
-        case SafeTensorsError::Kind::truncated:
-            return "is truncated";
-        case SafeTensorsError::Kind::malformedHeader:
-            return "has a malformed header";
-        case SafeTensorsError::Kind::unsupportedDType:
-            return "holds an unsupported tensor type";
-        case SafeTensorsError::Kind::outOfBounds:
-            return "names data outside the file";
-        case SafeTensorsError::Kind::overlap:
-            return "holds overlapping tensors";
-    }
-    return "is unusable";
-}
-
 }  // namespace
-
-SafeTensorsError::SafeTensorsError(Kind kind, const fs::path& path, const std::string& detail)
-    : platform::Error("safetensors file " + path.string() + " " + describe(kind) + ": " + detail,
-                      "The model file " + path.filename().string() + " " + describe(kind) + "."),
-      kind_(kind) {}
-
-std::string_view rawValue(SafeTensorsDType dtype) {
-    return infoOf(dtype).name;
-}
-
-std::optional<SafeTensorsDType> safeTensorsDTypeFromRawValue(std::string_view text) {
-    for (const DTypeInfo& info : dtypes) {
-        if (info.name == text) return info.dtype;
-    }
-    return std::nullopt;
-}
 
 TensorMap readSafeTensors(const fs::path& path) {
     std::shared_ptr<Mapping> mapping = mapFile(path);
-    Header header = parseHeader(*mapping, path);
+    const SafeTensorsHeader header = parseSafeTensorsHeader(mapping->span(), path);
     TensorMap tensors;
-    for (const Entry& entry : header.entries) {
+    for (const SafeTensorsEntry& entry : header.entries) {
         const std::uint8_t* data = mapping->bytes() + header.dataStart + entry.begin;
-        auto options = at::TensorOptions().dtype(entry.info->scalar);
-        if (reinterpret_cast<std::uintptr_t>(data) % entry.info->bytes != 0 ||
+        auto options = at::TensorOptions().dtype(infoOf(entry.dtype).scalar);
+        if (reinterpret_cast<std::uintptr_t>(data) % elementBytes(entry.dtype) != 0 ||
             entry.end == entry.begin) {
             // Misaligned (or empty) data is copied rather than viewed.
             at::Tensor copy = at::empty(entry.shape, options);
@@ -247,7 +111,7 @@ TensorMap readSafeTensors(const fs::path& path) {
 
 std::map<std::string, std::string> readSafeTensorsMetadata(const fs::path& path) {
     std::shared_ptr<Mapping> mapping = mapFile(path);
-    return parseHeader(*mapping, path).metadata;
+    return parseSafeTensorsHeader(mapping->span(), path).metadata;
 }
 
 void writeSafeTensors(const fs::path& path, const TensorMap& tensors,
@@ -262,7 +126,7 @@ void writeSafeTensors(const fs::path& path, const TensorMap& tensors,
         std::string dtype;
         for (const DTypeInfo& info : dtypes) {
             if (info.scalar == data.scalar_type() && info.dtype != SafeTensorsDType::U32) {
-                dtype = std::string(info.name);
+                dtype = std::string(rawValue(info.dtype));
             }
         }
         if (dtype.empty()) {

@@ -1,10 +1,8 @@
 #pragma once
-// Reading and writing safetensors checkpoints: an 8-byte little-endian header
-// length, a JSON header naming each tensor's dtype, shape and byte range, then
-// the data. Files are memory-mapped and tensors view the mapping; every
-// offset and shape is checked before a byte of data is touched.
+// Reading and writing safetensors checkpoints: the header (SafeTensorsHeader.h)
+// then the data. Files are memory-mapped and tensors view the mapping.
 
-#include "Error/Error.h"
+#include "MLXCommon/SafeTensorsHeader.h"
 
 #include <ATen/ATen.h>
 
@@ -20,30 +18,6 @@ namespace MLXCommon {
 
 // Tensor names to tensors, in name order.
 using TensorMap = std::map<std::string, at::Tensor>;
-
-enum class SafeTensorsDType { F32, F16, BF16, I32, U32, U8, I8 };
-
-std::string_view rawValue(SafeTensorsDType dtype);
-std::optional<SafeTensorsDType> safeTensorsDTypeFromRawValue(std::string_view text);
-
-class SafeTensorsError : public platform::Error {
-  public:
-    enum class Kind {
-        unreadable,        // cannot be opened, mapped or written
-        truncated,         // shorter than its header says
-        malformedHeader,   // length out of range, not JSON, or entries of the wrong shape
-        unsupportedDType,  // a dtype outside F32 F16 BF16 I32 U32 U8 I8
-        outOfBounds,       // a byte range outside the data, or not matching the shape
-        overlap,           // two tensors share bytes
-    };
-    SafeTensorsError(Kind kind, const std::filesystem::path& path, const std::string& detail);
-    Kind kind() const { return kind_; }
-
-  private:
-    Kind kind_;
-};
-
-inline constexpr std::uint64_t maxSafeTensorsHeaderBytes = 1ull << 27;
 
 // U32 tensors are held as int32 with the same bits (libtorch 1.13 has no
 // unsigned 32-bit type); the others keep their type.
