@@ -79,6 +79,13 @@ void applyWeightsStrictly(Module& root, const TensorMap& weights, const fs::path
     StrictLoadPlan(root, entries, file).apply();
 }
 
+void loadWeightsStrictly(Module& root, const fs::path& folder, const std::string& fileName) {
+    const fs::path file = folder / fileName;
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) throw WeightLoadingError::noWeightsFound(folder);
+    applyWeightsStrictly(root, readSafeTensors(file), file);
+}
+
 TensorMap loadSafetensors(const fs::path& file) {
     return readSafeTensors(file);
 }

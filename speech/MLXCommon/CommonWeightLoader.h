@@ -53,6 +53,11 @@ void applyQuantizedMLPWeights(QuantizedMLP& block, const std::string& prefix,
 void applyWeightsStrictly(Module& root, const TensorMap& weights,
                           const std::filesystem::path& file);
 
+// applyWeightsStrictly from one file of a model folder: a folder without it
+// throws WeightLoadingError::noWeightsFound with the folder.
+void loadWeightsStrictly(Module& root, const std::filesystem::path& folder,
+                         const std::string& fileName = "model.safetensors");
+
 // Throw QuantizedWeightMismatch and leave the layer untouched on a mismatch.
 // The check* forms only compare.
 void checkQuantizedLinearWeights(const QuantizedLinear& layer, const std::string& prefix,

@@ -1,8 +1,6 @@
 #include "ZadidiRIR/SileroVADNetwork.h"
 
 #include "MLXCommon/CommonWeightLoader.h"
-#include "MLXCommon/SafeTensors.h"
-#include "MLXCommon/WeightLoadingError.h"
 
 #include <string>
 
@@ -62,13 +60,7 @@ at::Tensor reflectionPadRight(const at::Tensor& x, std::int64_t padding) {
 namespace SileroWeightLoader {
 
 void loadWeights(SileroVADNetwork& network, const std::filesystem::path& folder) {
-    const std::filesystem::path file = folder / "model.safetensors";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        throw MLXCommon::WeightLoadingError::noWeightsFound(folder);
-    }
-    MLXCommon::CommonWeightLoader::applyWeightsStrictly(network, MLXCommon::readSafeTensors(file),
-                                                        file);
+    MLXCommon::CommonWeightLoader::loadWeightsStrictly(network, folder);
 }
 
 }  // namespace SileroWeightLoader

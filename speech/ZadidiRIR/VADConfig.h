@@ -5,6 +5,7 @@
 // and the end-of-turn hold of the streaming state machine.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ZadidiRIR {
@@ -25,10 +26,24 @@ struct VADConfig {
     friend bool operator==(const VADConfig&, const VADConfig&) = default;
 };
 
-// The segmentation network's shape; only its preset exists.
+// The segmentation network's shape. Fields are read-only; other shapes than
+// the preset serve reduced networks in tests.
 class SegmentationConfig {
   public:
     static const SegmentationConfig& defaultConfig();
+
+    SegmentationConfig() = default;
+    SegmentationConfig(std::vector<int> sincnetFilters, std::vector<int> sincnetKernelSizes,
+                       std::vector<int> sincnetStrides, int lstmHiddenSize, int lstmNumLayers,
+                       int linearHiddenSize, int linearNumLayers)
+        : sincnetFilters_(std::move(sincnetFilters)),
+          sincnetKernelSizes_(std::move(sincnetKernelSizes)),
+          sincnetStrides_(std::move(sincnetStrides)),
+          sincnetPoolSizes_(sincnetFilters_.size(), 3),
+          lstmHiddenSize_(lstmHiddenSize),
+          lstmNumLayers_(lstmNumLayers),
+          linearHiddenSize_(linearHiddenSize),
+          linearNumLayers_(linearNumLayers) {}
 
     std::int64_t sampleRate() const { return 16000; }
     // Output channels, kernel lengths, strides and pooling sizes of the
@@ -38,20 +53,22 @@ class SegmentationConfig {
     const std::vector<int>& sincnetKernelSizes() const { return sincnetKernelSizes_; }
     const std::vector<int>& sincnetStrides() const { return sincnetStrides_; }
     const std::vector<int>& sincnetPoolSizes() const { return sincnetPoolSizes_; }
-    int lstmHiddenSize() const { return 128; }
-    int lstmNumLayers() const { return 4; }
-    int linearHiddenSize() const { return 128; }
-    int linearNumLayers() const { return 2; }
+    int lstmHiddenSize() const { return lstmHiddenSize_; }
+    int lstmNumLayers() const { return lstmNumLayers_; }
+    int linearHiddenSize() const { return linearHiddenSize_; }
+    int linearNumLayers() const { return linearNumLayers_; }
     // The powerset of up to two of three local speakers.
     int numClasses() const { return 7; }
 
   private:
-    SegmentationConfig() = default;
-
     std::vector<int> sincnetFilters_{80, 60, 60};
     std::vector<int> sincnetKernelSizes_{251, 5, 5};
     std::vector<int> sincnetStrides_{10, 1, 1};
     std::vector<int> sincnetPoolSizes_{3, 3, 3};
+    int lstmHiddenSize_ = 128;
+    int lstmNumLayers_ = 4;
+    int linearHiddenSize_ = 128;
+    int linearNumLayers_ = 2;
 };
 
 struct TurnCompletionConfig {

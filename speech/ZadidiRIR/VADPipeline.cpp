@@ -50,10 +50,16 @@ std::vector<float> VADPipeline::aggregateFrames(
     std::vector<float> counts(static_cast<std::size_t>(total), 0.0f);
     const std::size_t windows = std::min(windowProbs.size(), positions.size());
     for (std::size_t i = 0; i < windows; ++i) {
-        const float start = static_cast<float>(positions[i].first) / rate;
+        // The window's first frame on the buffer's grid, then one frame per
+        // step: (start + d·j) / d in single precision lands on j − 1 for many
+        // j and leaves frames uncovered. The margin keeps whole offsets whole.
+        const auto first = static_cast<std::int64_t>(
+            std::floor(static_cast<double>(positions[i].first) / static_cast<double>(sampleRate) /
+                           static_cast<double>(d) +
+                       1e-6));
         const std::vector<float>& probs = windowProbs[i];
         for (std::size_t j = 0; j < probs.size(); ++j) {
-            const auto k = static_cast<std::int64_t>((start + d * static_cast<float>(j)) / d);
+            const std::int64_t k = first + static_cast<std::int64_t>(j);
             if (k < 0 || k >= total) continue;
             sums[static_cast<std::size_t>(k)] += probs[j];
             counts[static_cast<std::size_t>(k)] += 1.0f;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -95,6 +97,24 @@ TEST(VADPipeline, AggregationAveragesCoveringWindowsAndLeavesGapsAtZero) {
     EXPECT_TRUE(pipeline.aggregateFrames(probs, positions, 0).empty());
     // A window without frames adds nothing.
     EXPECT_EQ(pipeline.aggregateFrames({{}, probs[1]}, positions, 7)[0], 0.0f);
+}
+
+TEST(VADPipeline, AggregationLeavesNoFrameOfACoveredBufferEmpty) {
+    // 589 frames per 10 s window: frame times that are not exact in float
+    // must still land every window frame on its own buffer frame.
+    const VADPipeline pipeline{VADConfig::defaultConfig(), 16000, 589};
+    for (std::int64_t samples : {80000, 160000, 320000, 336000}) {
+        const Positions positions = pipeline.windowPositions(samples);
+        const std::vector<std::vector<float>> ones(positions.size(), std::vector<float>(589, 1.0f));
+        const std::vector<float> frames = pipeline.aggregateFrames(ones, positions, samples);
+        // Frames up to the last window's end are all covered.
+        const auto covered = static_cast<std::size_t>(std::floor(
+            static_cast<double>(positions.back().second) / 16000 / pipeline.frameDuration() +
+            1e-6));
+        for (std::size_t k = 0; k < std::min(covered, frames.size()); ++k) {
+            ASSERT_EQ(frames[k], 1.0f) << samples << " frame " << k;
+        }
+    }
 }
 
 TEST(VADPipeline, BinarisationUsesHysteresisAndClosesAtTheEnd) {
