@@ -319,6 +319,18 @@ class OrvoStore {
     // entry is older than the quiet period (by the store's clock).
     std::int64_t removeOrphanAudio(double quietPeriodSeconds);
 
+    // MARK: Summary documents
+
+    // The edited Markdown of the meeting's current version, if saved.
+    std::optional<std::string> summaryMarkdown(const std::string& meetingID);
+    // notFound("valid summary document") for text that fails the document
+    // safety check, notFound("summary") without a current version.
+    void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID);
+    // The hash of the transcript context last sent for the meeting; no
+    // announcement.
+    void rememberCloudContext(const std::string& meetingID, const std::string& hash);
+    std::optional<std::string> cloudContextHash(const std::string& meetingID);
+
     // MARK: Folders
 
     struct FolderCountsRecord {
