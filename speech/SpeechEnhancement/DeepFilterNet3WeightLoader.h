@@ -1,0 +1,27 @@
+#pragma once
+// The noise suppressor's auxiliary arrays: the ERB filterbank and its
+// inverse, the STFT window and the initial normalisation states.
+
+#include <filesystem>
+#include <vector>
+
+namespace SpeechEnhancement {
+
+namespace DeepFilterNet3WeightLoader {
+
+struct AuxiliaryData {
+    std::vector<float> erbFb;          // freqBins x erbBands, row-major
+    std::vector<float> erbInvFb;       // erbBands x freqBins, row-major
+    std::vector<float> window;         // fftSize values
+    std::vector<float> meanNormState;  // erbBands values
+    std::vector<float> unitNormState;  // dfBins values
+};
+
+// Reads "auxiliary.npz" (or any archive with the five arrays). Only the
+// presence of the arrays is checked; their sizes are the caller's contract.
+// A missing array is MLXCommon::WeightLoadingError::missingRequiredWeight.
+AuxiliaryData loadAuxiliaryData(const std::filesystem::path& file);
+
+}  // namespace DeepFilterNet3WeightLoader
+
+}  // namespace SpeechEnhancement
