@@ -2,3 +2,5 @@ orvo_bench(zadidirir_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/SileroChunkBench.
 target_link_libraries(zadidirir_bench PRIVATE ZadidiRIR torch)
 orvo_bench(zadidirir_clustering_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/ClusteringBench.cpp)
 target_link_libraries(zadidirir_clustering_bench PRIVATE ZadidiRIR)
+orvo_bench(zadidirir_segmentation_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/SegmentationBench.cpp)
+target_link_libraries(zadidirir_segmentation_bench PRIVATE ZadidiRIR torch)
