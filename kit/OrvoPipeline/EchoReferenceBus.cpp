@@ -39,6 +39,18 @@ void EchoReferenceBus::end() {
 std::vector<float> EchoReferenceBus::read(std::int64_t from, std::int64_t count) {
     OrvoDomain::precondition(count >= 0, "EchoReferenceBus: negative read count");
     std::vector<float> out(static_cast<std::size_t>(count), 0.0f);
+    // The writer stops maxLead samples past what was read, so a block longer
+    // than that is taken in pieces, each one releasing the writer for the next.
+    std::int64_t done = 0;
+    do {  // an empty read still waits for its position
+        const std::int64_t piece = std::min(count - done, maxLead_);
+        readPiece(from + done, piece, std::span(out).subspan(static_cast<std::size_t>(done)));
+        done += piece;
+    } while (done < count);
+    return out;
+}
+
+void EchoReferenceBus::readPiece(std::int64_t from, std::int64_t count, std::span<float> out) {
     {
         std::unique_lock lock(mutex_);
         ++waitingReaders_;
@@ -55,7 +67,6 @@ std::vector<float> EchoReferenceBus::read(std::int64_t from, std::int64_t count)
         trimLocked();
     }
     writerWake_.notify_all();
-    return out;
 }
 
 void EchoReferenceBus::finishConsuming() {

@@ -31,6 +31,7 @@ class EchoReferenceBus {
 
     // Reader side (microphone track): exactly `count` samples for positions
     // from .. from + count, zero where they were discarded or never written.
+    // A block of any length is served, also one longer than the lead.
     std::vector<float> read(std::int64_t from, std::int64_t count);
     void finishConsuming();
 
@@ -45,6 +46,7 @@ class EchoReferenceBus {
     std::int64_t writtenEndLocked() const {
         return bufferStart_ + static_cast<std::int64_t>(buffer_.size());
     }
+    void readPiece(std::int64_t from, std::int64_t count, std::span<float> out);
     void trimLocked();
 
     mutable std::mutex mutex_;

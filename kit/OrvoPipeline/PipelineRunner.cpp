@@ -17,6 +17,8 @@
 #include "OrvoPipeline/TrackTask.h"
 #include "OrvoPipeline/UnifiedFinalPass.h"
 
+#include "Text/Text.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -43,47 +45,8 @@ using Event = PipelineRunner::Event;
 
 namespace {
 
-// The length in bytes of a Unicode white-space character (White_Space
-// property) at `i`, or 0.
-std::size_t whiteSpaceAt(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-    auto byte = [&](std::size_t k) {
-        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
-    };
-    if (c == 0xC2 && (byte(1) == 0x85 || byte(1) == 0xA0)) return 2;
-    if (c == 0xE1 && byte(1) == 0x9A && byte(2) == 0x80) return 3;  // U+1680
-    if (c == 0xE2 && byte(1) == 0x80) {
-        const unsigned char b = byte(2);
-        if ((b >= 0x80 && b <= 0x8A) || b == 0xA8 || b == 0xA9 || b == 0xAF) return 3;
-    }
-    if (c == 0xE2 && byte(1) == 0x81 && byte(2) == 0x9F) return 3;  // U+205F
-    if (c == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-// The text without white space and line breaks at either end.
 std::string trimmed(std::string_view s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        const std::size_t n = whiteSpaceAt(s, begin);
-        if (n == 0) break;
-        begin += n;
-    }
-    std::size_t end = begin;  // just past the last character that is not white space
-    for (std::size_t i = begin; i < s.size();) {
-        const std::size_t n = whiteSpaceAt(s, i);
-        if (n == 0) {
-            // Step over one whole UTF-8 character.
-            std::size_t k = 1;
-            while (i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80) ++k;
-            i += k;
-            end = i;
-        } else {
-            i += n;
-        }
-    }
-    return std::string(s.substr(begin, end - begin));
+    return std::string(platform::text::trimmedWhiteSpace(s));
 }
 
 class Run {
@@ -114,6 +77,7 @@ class Run {
     }
     void abandon();
     void joinTracks();
+    FrontEndReport reportOfWhatRan() const;
     PipelineRunner::Result hybridFinish();
     PipelineRunner::Result unifiedFinish();
 
@@ -345,9 +309,25 @@ void Run::transcribePartial(const AudioSegment& partial) {
     if (!text.empty()) send(Event{Event::Partial{partial.track, partial.span, std::move(text)}});
 }
 
+// The plan's report, less what a factory declined to give a track.
+FrontEndReport Run::reportOfWhatRan() const {
+    FrontEndReport report = plan_.report;
+    for (const TrackOutcome& outcome : outcomes_) {
+        if (!outcome.denoised) std::erase(report.denoisedTracks, outcome.track);
+        if (outcome.track == Track::me && !outcome.echoCancelled) {
+            report.echoCancellation = FrontEnd::EchoCancellerKind::off;
+        }
+        if (outcome.track == Track::me && !outcome.diarized) {
+            report.micSpeakers = MicSpeakers::Mode::meOnly;
+        }
+    }
+    if (report.denoisedTracks.empty()) report.denoiser = FrontEnd::DenoiserKind::off;
+    return report;
+}
+
 PipelineRunner::Result Run::hybridFinish() {
     PipelineRunner::Result result;
-    result.frontEnd = plan_.report;
+    result.frontEnd = reportOfWhatRan();
     std::optional<DiarizationSnapshot> othersSnapshot;
     std::optional<DiarizationSnapshot> micSnapshot;
     bool sawOthers = false, sawMe = false;
@@ -438,7 +418,8 @@ PipelineRunner::Result Run::unifiedFinish() {
                                 *attribution_,   meState_,
                                 micFloor_,       runner_.config.ownVoiceBleedMinFraction,
                                 runner_.onEvent, runner_.onSpeakers};
-    PipelineRunner::Result result = pass.run(snapshots, outcomes_, ownSpeech_, gains, plan_.report);
+    PipelineRunner::Result result =
+        pass.run(snapshots, outcomes_, ownSpeech_, gains, reportOfWhatRan());
     result.diarizerFailures = std::move(failures);
     return result;
 }

@@ -22,8 +22,10 @@ std::shared_ptr<UnifiedTrackDiarizer> unifiedTrackDiarizer(
     const UnifiedDiarizationComponents& components) {
     OrvoDomain::precondition(components.makeAnalyzer != nullptr,
                              "unified components need an analyser factory");
-    auto tracker = std::make_unique<StreamingSpeakerTracker>(track, components.makeAnalyzer(track),
-                                                             registry, config.tracker);
+    auto analyzer = components.makeAnalyzer(track);
+    if (!analyzer) return nullptr;
+    auto tracker = std::make_unique<StreamingSpeakerTracker>(track, std::move(analyzer), registry,
+                                                             config.tracker);
     tracker->setDebug(components.debug);
     std::shared_ptr<WindowedDiarizer> final;
     if (config.refineTracks.contains(track) && components.makeFinal) {

@@ -19,8 +19,8 @@ namespace OrvoPipeline {
 
 // The others track gets the runner's diarizer; the microphone track gets the
 // front end's microphone diarizer only when the plan diarizes it. An absent
-// factory leaves the track without a diarizer (null); a factory's error
-// passes through.
+// factory, or one that gives nothing, leaves the track without a diarizer
+// (null); a factory's error passes through.
 std::shared_ptr<Diarizer> hybridTrackDiarizer(
     OrvoDomain::Track track, bool diarizeMic,
     const std::function<std::shared_ptr<Diarizer>()>& makeDiarizer,
@@ -31,7 +31,8 @@ std::shared_ptr<Diarizer> hybridTrackDiarizer(
 // final pass when `refineTracks` holds the track and the components make
 // one (kept from diarizing in the background unless `finalInBackground`);
 // both get the components' debug hook. A factory's error passes through
-// before anything else is built.
+// before anything else is built; an analyser factory that gives nothing
+// leaves the track without a diarizer (null).
 std::shared_ptr<UnifiedTrackDiarizer> unifiedTrackDiarizer(
     OrvoDomain::Track track, const UnifiedDiarization::Config& config,
     const std::shared_ptr<OrvoDomain::SpeakerRegistry>& registry,

@@ -147,7 +147,10 @@ TrackOutcome TrackTask::run() {
 void TrackTask::setUp() {
     const FrontEndPlan& plan = *shared_.plan;
     vad_ = runner_.makeVAD(track_);
-    OrvoDomain::precondition(vad_ != nullptr, "makeVAD must return a detector");
+    // Without a detector nothing could be segmented: end the run with an error.
+    if (!vad_)
+        throw platform::Error("no voice activity detector for the " +
+                              std::string(OrvoDomain::rawValue(track_)) + " track");
     if (runner_.makeInputGain) levelStage_ = runner_.makeInputGain(track_);
     unified_ = plan.unified.has_value();
     auto chosen = chooseTrackDiarizer(
@@ -365,6 +368,16 @@ TrackOutcome TrackTask::finishDiarizer() {
             } catch (...) {
                 noteFailure(Step::finish, std::current_exception());
             }
+        } else if (unifiedDiarizer_) {
+            // The live snapshot stands, but the tracker's pending speakers
+            // and live spans are still settled.
+            try {
+                unifiedDiarizer_->settleLive();
+            } catch (const platform::CancellationError&) {
+                throw;
+            } catch (...) {
+                // The push's failure is the one noted.
+            }
         }
         if (track_ == Track::others) shared_.othersFinished->openNow();
         if (unifiedDiarizer_) {
@@ -376,7 +389,13 @@ TrackOutcome TrackTask::finishDiarizer() {
             }
         }
     }
+    // Also when the call audio has no diarizer (its factory gave none), or
+    // the microphone's would wait for ever.
+    if (track_ == Track::others) shared_.othersFinished->openNow();
     if (levelStage_) outcome.gain = levelStage_->levelReport();
+    outcome.denoised = denoiser_ != nullptr;
+    outcome.echoCancelled = echoCanceller_ != nullptr;
+    outcome.diarized = diarizer_ != nullptr;
     return outcome;
 }
 

@@ -54,6 +54,10 @@ struct TrackOutcome {
     // finish(); absent and empty for any other diarizer.
     std::optional<std::vector<OrvoDomain::DiarizedSpan>> liveSpans;
     std::map<std::int64_t, OrvoDomain::SpeakerRegistry::TrackVoice> finalVoices;
+    // What the track's factories actually gave it (one may return nothing).
+    bool denoised = false;
+    bool echoCancelled = false;
+    bool diarized = false;
 };
 
 // Runs one track to its end on the calling thread. Throws what a factory,

@@ -198,6 +198,11 @@ DiarizationSnapshot UnifiedTrackDiarizer::finish() {
                                std::numeric_limits<double>::infinity()};
 }
 
+void UnifiedTrackDiarizer::settleLive() {
+    if (final_) dropFinalPass(nullptr);
+    liveSpans_ = tracker_->finish().spans;
+}
+
 std::vector<SpeakerRegistry::FinalSpeaker> UnifiedTrackDiarizer::finalSpeakers(
     const std::vector<DiarizedSpan>& spans, std::vector<DiarizedSpan> live,
     const std::map<std::int64_t, std::vector<float>>& centroids) {

@@ -52,6 +52,10 @@ class UnifiedTrackDiarizer final : public Diarizer {
     // The final speakers as registry ids, or the live ones (see above).
     // Tracker errors pass through.
     OrvoDomain::DiarizationSnapshot finish() override;
+    // In place of finish() after a failed push: the tracker settles what it
+    // holds (its pending speakers, its live spans) and the final pass is
+    // left out. Tracker errors pass through.
+    void settleLive();
 
     OrvoDomain::Track track() const { return track_; }
     const StreamingSpeakerTracker& tracker() const { return *tracker_; }

@@ -115,3 +115,32 @@ TEST(EchoReferenceBus, EmptyReadWaitsLikeAnyOtherThenRaisesConsumed) {
     EXPECT_TRUE(read.get().empty());
     EXPECT_EQ(bus.bufferStart(), 5);  // consumed reached 5, so the read part is dropped
 }
+
+// The writer stops a lead ahead of what was read; a reader block twice that
+// long must still be served, whatever size the writer's blocks have.
+TEST(EchoReferenceBus, ServesBlocksLongerThanTheLead) {
+    for (const std::int64_t writerBlock : {1600, 16000, 32000}) {
+        EchoReferenceBus bus(16000);
+        std::future<void> writer;
+        std::future<std::vector<float>> reader;
+        ReleaseOnExit guard{bus};  // released before the futures join
+        const std::int64_t total = 4 * 32000;
+        writer = std::async(std::launch::async, [&] {
+            for (std::int64_t at = 0; at < total; at += writerBlock) {
+                bus.append(indexed(at, writerBlock));
+            }
+            bus.end();
+        });
+        reader = std::async(std::launch::async, [&] {
+            std::vector<float> got;
+            for (std::int64_t at = 0; at < total; at += 32000) {
+                const auto block = bus.read(at, 32000);
+                got.insert(got.end(), block.begin(), block.end());
+            }
+            return got;
+        });
+        ASSERT_TRUE(ready(reader)) << writerBlock;
+        ASSERT_TRUE(ready(writer)) << writerBlock;
+        EXPECT_EQ(reader.get(), indexed(0, total)) << writerBlock;
+    }
+}

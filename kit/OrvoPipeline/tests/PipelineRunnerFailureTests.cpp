@@ -8,6 +8,7 @@
 
 #include "Eventually.h"
 #include "RunnerFakes.h"
+#include "ScriptedAnalyzer.h"
 #include "ThreadsBlocked.h"
 
 #include "Error/Error.h"
@@ -41,13 +42,24 @@ enum class Where {
     diarizerMidStream,
     lastDiarizerPush,
     diarizerFinish,
+    // The factory returns nothing instead of failing.
+    noDetector,
+    noDiarizer,
+    noDenoiser,
+    noEchoCanceller,
+};
+
+enum class Ends {
+    withTheError,
+    keepingTheTranscript,  // only a diarizer failing after the track is done
+    withoutTheStage,       // a factory that gives nothing leaves its stage out
 };
 
 struct Failure {
     const char* name;
     Track track;
     Where where;
-    bool keepsTranscript;  // only a diarizer failing after the track is done
+    Ends ends;
 };
 
 struct FullRun {
@@ -77,6 +89,7 @@ struct FullRun {
         }
         r.makeVAD = [this](Track track) -> std::shared_ptr<VoiceActivityDetector> {
             if (failsAt(track, Where::detectorFactory)) throw StageFailure("no detector");
+            if (failsAt(track, Where::noDetector)) return nullptr;
             return std::make_shared<EnergyVAD>();
         };
         r.transcriber = transcriber;
@@ -88,6 +101,7 @@ struct FullRun {
         r.config.micSpeakers.mode = MicSpeakers::Mode::diarize;
         r.frontEndComponents.makeDenoiser = [this](Track track) {
             if (failsAt(track, Where::denoiserFactory)) throw StageFailure("no denoiser");
+            if (failsAt(track, Where::noDenoiser)) return std::shared_ptr<Denoiser>();
             auto denoiser = std::make_shared<DelayDenoiser>(362, 1.0f);
             if (failsAt(track, Where::denoiserMidStream)) {
                 return std::shared_ptr<Denoiser>(std::make_shared<FailingDenoiser>(8));
@@ -96,10 +110,14 @@ struct FullRun {
         };
         r.frontEndComponents.makeEchoCanceller = [this] {
             if (failsAt(Track::me, Where::echoCancellerFactory)) throw StageFailure("no canceller");
+            if (failsAt(Track::me, Where::noEchoCanceller)) {
+                return std::shared_ptr<DelayEchoCanceller>();
+            }
             return std::make_shared<DelayEchoCanceller>();
         };
-        auto makeDiarizer = [this](Track track) {
+        auto makeDiarizer = [this](Track track) -> std::shared_ptr<LoudnessDiarizer> {
             if (failsAt(track, Where::diarizerFactory)) throw StageFailure("no diarizer");
+            if (failsAt(track, Where::noDiarizer)) return nullptr;
             auto diarizer = std::make_shared<LoudnessDiarizer>(
                 std::string(OrvoDomain::rawValue(track)), log.get());
             if (failsAt(track, Where::diarizerMidStream)) diarizer->failPushOn = 2;
@@ -151,7 +169,34 @@ TEST_P(TrackFailure, EndsTheRunWithTheStagesErrorAndNoThreadLeftWaiting) {
     const PipelineRunner runner = broken.runner();
     auto outcome = withinLimit([&] { return runner.run(); });
 
-    if (!failure.keepsTranscript) {
+    if (failure.where == Where::noDetector) {
+        // Nothing could be segmented without a detector.
+        EXPECT_THROW(outcome.get(), platform::Error);
+        return;
+    }
+    if (failure.ends == Ends::withoutTheStage) {
+        const auto result = outcome.get();
+        EXPECT_EQ(result.lines.size(), expected.lines.size());
+        EXPECT_TRUE(result.diarizerFailures.empty());
+        // The report says what ran.
+        FrontEndReport report = expected.frontEnd;
+        if (failure.where == Where::noDenoiser) std::erase(report.denoisedTracks, failure.track);
+        if (failure.where == Where::noEchoCanceller) {
+            report.echoCancellation = FrontEnd::EchoCancellerKind::off;
+        }
+        if (failure.where == Where::noDiarizer && failure.track == Track::me) {
+            report.micSpeakers = MicSpeakers::Mode::meOnly;
+            report.meLevelDB.reset();
+            report.roomSpeakers = 0;
+            report.backgroundLines = 0;
+        }
+        EXPECT_EQ(result.frontEnd, report);
+        if (failure.where == Where::noDiarizer && failure.track == Track::others) {
+            EXPECT_TRUE(result.diarization.empty());
+        }
+        return;
+    }
+    if (failure.ends == Ends::withTheError) {
         try {
             outcome.get();
             FAIL() << "the run succeeded";
@@ -181,27 +226,38 @@ TEST_P(TrackFailure, EndsTheRunWithTheStagesErrorAndNoThreadLeftWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackFailure,
-    testing::Values(Failure{"MicDetectorFactory", Track::me, Where::detectorFactory, false},
-                    Failure{"CallDetectorFactory", Track::others, Where::detectorFactory, false},
-                    Failure{"MicDiarizerFactory", Track::me, Where::diarizerFactory, false},
-                    Failure{"CallDiarizerFactory", Track::others, Where::diarizerFactory, false},
-                    Failure{"CallDenoiserFactory", Track::others, Where::denoiserFactory, false},
-                    Failure{"EchoCancellerFactory", Track::me, Where::echoCancellerFactory, false},
-                    Failure{"MicSourceMidStream", Track::me, Where::sourceMidStream, false},
-                    Failure{"CallSourceMidStream", Track::others, Where::sourceMidStream, false},
-                    Failure{"MicDenoiserMidStream", Track::me, Where::denoiserMidStream, false},
-                    Failure{"CallDiarizerMidStream", Track::others, Where::diarizerMidStream,
-                            false},
-                    Failure{"MicLastPush", Track::me, Where::lastDiarizerPush, true},
-                    Failure{"CallLastPush", Track::others, Where::lastDiarizerPush, true},
-                    Failure{"MicFinish", Track::me, Where::diarizerFinish, true},
-                    Failure{"CallFinish", Track::others, Where::diarizerFinish, true}),
+    testing::Values(
+        Failure{"MicDetectorFactory", Track::me, Where::detectorFactory, Ends::withTheError},
+        Failure{"CallDetectorFactory", Track::others, Where::detectorFactory, Ends::withTheError},
+        Failure{"MicDiarizerFactory", Track::me, Where::diarizerFactory, Ends::withTheError},
+        Failure{"CallDiarizerFactory", Track::others, Where::diarizerFactory, Ends::withTheError},
+        Failure{"CallDenoiserFactory", Track::others, Where::denoiserFactory, Ends::withTheError},
+        Failure{"EchoCancellerFactory", Track::me, Where::echoCancellerFactory, Ends::withTheError},
+        Failure{"MicSourceMidStream", Track::me, Where::sourceMidStream, Ends::withTheError},
+        Failure{"CallSourceMidStream", Track::others, Where::sourceMidStream, Ends::withTheError},
+        Failure{"MicDenoiserMidStream", Track::me, Where::denoiserMidStream, Ends::withTheError},
+        Failure{"CallDiarizerMidStream", Track::others, Where::diarizerMidStream,
+                Ends::withTheError},
+        Failure{"MicLastPush", Track::me, Where::lastDiarizerPush, Ends::keepingTheTranscript},
+        Failure{"CallLastPush", Track::others, Where::lastDiarizerPush, Ends::keepingTheTranscript},
+        Failure{"MicFinish", Track::me, Where::diarizerFinish, Ends::keepingTheTranscript},
+        Failure{"CallFinish", Track::others, Where::diarizerFinish, Ends::keepingTheTranscript},
+        Failure{"MicNoDetector", Track::me, Where::noDetector, Ends::withTheError},
+        Failure{"CallNoDetector", Track::others, Where::noDetector, Ends::withTheError},
+        Failure{"MicNoDiarizer", Track::me, Where::noDiarizer, Ends::withoutTheStage},
+        Failure{"CallNoDiarizer", Track::others, Where::noDiarizer, Ends::withoutTheStage},
+        Failure{"MicNoDenoiser", Track::me, Where::noDenoiser, Ends::withoutTheStage},
+        Failure{"CallNoDenoiser", Track::others, Where::noDenoiser, Ends::withoutTheStage},
+        Failure{"NoEchoCanceller", Track::me, Where::noEchoCanceller, Ends::withoutTheStage}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PipelineRunnerFailure, TheMicrophoneFinishesOnlyAfterTheCallAudioAndTranscription) {
     for (bool callFinishFails : {false, true}) {
         FullRun run;
-        if (callFinishFails) run.failure = Failure{"", Track::others, Where::diarizerFinish, true};
+        if (callFinishFails) {
+            run.failure =
+                Failure{"", Track::others, Where::diarizerFinish, Ends::keepingTheTranscript};
+        }
         const PipelineRunner runner = run.runner();
         withinLimit([&] { return runner.run(); }).get();
         auto log = run.log->all();
@@ -309,4 +365,79 @@ TEST(PipelineRunnerFailure, StoppingTheRunCancelsItsTracks) {
         failHard("the run did not end");
     }
     EXPECT_THROW(outcome.get(), platform::CancellationError);
+}
+
+namespace {
+
+// Calls `atEnd` once the inner source has no more chunks.
+class EndNotingSource final : public OrvoAudio::AudioSource {
+  public:
+    EndNotingSource(std::shared_ptr<OrvoAudio::AudioSource> inner, std::function<void()> atEnd)
+        : inner_(std::move(inner)), atEnd_(std::move(atEnd)) {}
+
+    Track track() const override { return inner_->track(); }
+    std::unique_ptr<OrvoAudio::ChunkStream> chunks() override {
+        struct Stream final : OrvoAudio::ChunkStream {
+            std::unique_ptr<OrvoAudio::ChunkStream> inner;
+            std::function<void()> atEnd;
+            std::optional<OrvoDomain::TimedChunk> next(std::stop_token stop) override {
+                auto chunk = inner->next(stop);
+                if (!chunk) atEnd();
+                return chunk;
+            }
+        };
+        auto stream = std::make_unique<Stream>();
+        stream->inner = inner_->chunks();
+        stream->atEnd = atEnd_;
+        return stream;
+    }
+
+  private:
+    std::shared_ptr<OrvoAudio::AudioSource> inner_;
+    std::function<void()> atEnd_;
+};
+
+}  // namespace
+
+// The unified engine's last push for the call audio fails: the run keeps its
+// transcript and live view, and the tracker still settles what it holds, so
+// its live spans are there and its speaker is no longer pending.
+TEST(PipelineRunnerFailure, AUnifiedLastPushFailureStillSettlesTheTracker) {
+    auto runOnce = [](bool lastPushFails) {
+        auto clock = std::make_shared<TestClock>();
+        auto analyzer = std::make_shared<ScriptedAnalysis::ScriptedAnalyzer>(
+            ScriptedAnalysis::fixedScript({{0, 0, 100, {1, 0, 0}}}));
+        std::shared_ptr<OrvoAudio::AudioSource> source =
+            std::make_shared<FileAudioSource>(ScriptedAnalysis::audio(0, 7.5), Track::others,
+                                              Pacing::asFastAsPossible(), 1600, clock);
+        if (lastPushFails) {
+            source = std::make_shared<EndNotingSource>(source,
+                                                       [analyzer] { analyzer->failNext = true; });
+        }
+        PipelineRunner runner;
+        runner.sources = {source};
+        runner.makeVAD = [](Track) { return std::make_shared<EnergyVAD>(); };
+        runner.transcriber = std::make_shared<NamingTranscriber>();
+        runner.clock = clock;
+        runner.config.frontEnd = FrontEnd::off();
+        runner.config.diarizerPushSeconds = 2;
+        UnifiedDiarization::Config unified;
+        unified.speechGated = false;
+        runner.config.diarization = DiarizationMode::unified(unified);
+        UnifiedDiarizationComponents components;
+        components.makeAnalyzer = [analyzer](Track) { return analyzer; };
+        runner.unifiedComponents = components;
+        return withinLimit([&] { return runner.run(); }).get();
+    };
+    const auto healthy = runOnce(false);
+    const auto broken = runOnce(true);
+
+    ASSERT_EQ(broken.diarizerFailures.size(), 1u);
+    EXPECT_EQ(broken.diarizerFailures[0].step, PipelineRunner::DiarizerFailure::Step::push);
+    EXPECT_EQ(texts(broken.lines), texts(healthy.lines));
+    ASSERT_FALSE(healthy.liveDiarization.at(Track::others).empty());
+    ASSERT_TRUE(broken.liveDiarization.count(Track::others));
+    EXPECT_FALSE(broken.liveDiarization.at(Track::others).empty());
+    EXPECT_EQ(broken.pendingSpeakers, healthy.pendingSpeakers);
+    EXPECT_EQ(broken.speakers.size(), healthy.speakers.size());
 }

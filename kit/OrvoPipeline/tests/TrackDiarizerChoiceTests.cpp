@@ -216,3 +216,23 @@ TEST(TrackDiarizerChoice, TrackerAndDiarizerReportToTheComponentsHook) {
     EXPECT_EQ(f.reports.front(), "window");
     EXPECT_EQ(f.reports.back(), "final");
 }
+
+TEST(TrackDiarizerChoice, FactoriesThatGiveNothingLeaveTheTrackWithoutADiarizer) {
+    auto registry = std::make_shared<SpeakerRegistry>();
+    const UnifiedDiarization::Config config;
+    bool finalAsked = false;
+    UnifiedDiarizationComponents noAnalyzer;
+    noAnalyzer.makeAnalyzer = [](Track) { return std::shared_ptr<SpeakerWindowAnalyzer>(); };
+    noAnalyzer.makeFinal = [&](Track) {
+        finalAsked = true;
+        return std::shared_ptr<WindowedDiarizer>();
+    };
+    for (Track track : OrvoDomain::allTracks) {
+        const auto unified = choose(track, &config, registry, &noAnalyzer);
+        EXPECT_FALSE(unified.diarizer);
+        EXPECT_FALSE(unified.unified);
+        const auto hybrid = choose(track, nullptr, registry, nullptr, true, nullptr, nullptr);
+        EXPECT_FALSE(hybrid.diarizer);
+    }
+    EXPECT_FALSE(finalAsked);
+}
