@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -48,6 +50,25 @@ void prepareDatabaseFile(const fs::path& path) {
     }
 }
 
+// The schema version in the database file's header (a big-endian number at
+// byte 60), read without opening the database; nothing when the file is
+// missing or not a database. A newer version still only in the write-ahead
+// log is caught once the database is open.
+std::optional<std::int64_t> headerVersion(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    unsigned char header[64];
+    const ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    static constexpr char magic[] = "SQLite format 3";  // with its terminating zero
+    if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, magic, sizeof magic) != 0) {
+        return std::nullopt;
+    }
+    const std::uint32_t value = std::uint32_t{header[60]} << 24 | std::uint32_t{header[61]} << 16 |
+                                std::uint32_t{header[62]} << 8 | std::uint32_t{header[63]};
+    return static_cast<std::int32_t>(value);
+}
+
 }  // namespace
 
 double OrvoStore::systemNow() {
@@ -78,6 +99,12 @@ OrvoStore::OrvoStore() : OrvoStore(defaultRoot()) {}
 
 OrvoStore::OrvoStore(fs::path root, Clock now)
     : root_(std::move(root)), now_(std::move(now)), log_(kLogSubsystem, "store") {
+    // A library written by a newer program is refused before anything of it
+    // changes: its folders, their modes and its file.
+    if (const auto version = headerVersion(databaseURL());
+        version && *version > SQLite::Schema::currentVersion) {
+        throw StoreError::newerSchema(*version, SQLite::Schema::currentVersion);
+    }
     for (const fs::path& folder : {root_, root_ / "Audio", root_ / "Trash"}) {
         platform::files::ensureOwnerOnlyDirectory(folder);
         protect(folder);

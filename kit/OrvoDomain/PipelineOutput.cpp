@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 
 namespace OrvoDomain {
@@ -369,12 +370,54 @@ void from_json(const json& j, PipelineOutput& o) {
     }
 }
 
+namespace {
+
+// Text that is not valid UTF-8 is written with replacement characters
+// rather than failing the whole report.
+std::string scalarText(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The layout of json::dump with an indent of two, except that a fractional
+// number is written in its shortest round-trip form, which the library's
+// own formatting misses for some values (48.33430753035395 would gain a
+// seventeenth digit).
+void writeValue(const json& value, int depth, std::string& out) {
+    const std::string inner(static_cast<std::size_t>(2 * (depth + 1)), ' ');
+    const std::string outer(static_cast<std::size_t>(2 * depth), ' ');
+    if (value.is_object() || value.is_array()) {
+        const bool object = value.is_object();
+        if (value.empty()) {
+            out += object ? "{}" : "[]";
+            return;
+        }
+        out += object ? "{\n" : "[\n";
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) out += ",\n";
+            first = false;
+            out += inner;
+            if (object) out += scalarText(json(it.key())) + ": ";
+            writeValue(*it, depth + 1, out);
+        }
+        out += "\n" + outer + (object ? "}" : "]");
+    } else if (value.is_number_float()) {
+        char text[32];
+        const auto result = std::to_chars(text, text + sizeof text, value.get<double>());
+        out.append(text, result.ptr);
+    } else {
+        out += scalarText(value);
+    }
+}
+
+}  // namespace
+
 std::string PipelineOutput::encoded() const {
     json j;
     to_json(j, *this);
-    // Text that is not valid UTF-8 is written with replacement characters
-    // rather than failing the whole report.
-    return j.dump(2, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    writeValue(j, 0, out);
+    return out;
 }
 
 PipelineOutput PipelineOutput::decode(const std::string& text) {

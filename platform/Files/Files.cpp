@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform::files {
 namespace fs = std::filesystem;
@@ -41,9 +43,61 @@ void syncDirectory(const fs::path& dir) {
     ::close(fd);
 }
 
+std::string temporaryPrefix(const fs::path& path) {
+    return "." + path.filename().string() + ".tmp-";
+}
+
 std::string temporaryName(const fs::path& path) {
     const auto r = crypto::randomBytes(6);
-    return "." + path.filename().string() + ".tmp-" + crypto::hex(r);
+    return temporaryPrefix(path) + crypto::hex(r);
+}
+
+bool sameFile(int fd, const fs::path& path) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// A writer holds a lock on its temporary file until the rename, so one that
+// can be locked was left by a writer that died before its rename: removed.
+void sweepStaleTemporaries(const fs::path& path) {
+    const std::string prefix = temporaryPrefix(path);
+    std::error_code ec;
+    fs::directory_iterator it(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path candidate = it->path();
+        if (!candidate.filename().string().starts_with(prefix)) continue;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, candidate)) {
+            ::unlink(candidate.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// A new temporary file beside `path`, open for writing and locked. A sweep
+// may remove the name between its creation and the lock; then another name
+// is tried.
+std::pair<int, fs::path> lockedTemporary(const fs::path& path) {
+    for (;;) {
+        const fs::path temporary = path.parent_path() / temporaryName(path);
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) fail("cannot create temporary file", temporary, errno);
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            fail("cannot lock temporary file", temporary, err);
+        }
+        if (sameFile(fd, temporary)) return {fd, temporary};
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -51,36 +105,45 @@ std::string temporaryName(const fs::path& path) {
 void writeAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
                      const AtomicWriteOptions& options) {
     const fs::path dir = path.parent_path();
-    const fs::path temporary = dir / temporaryName(path);
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) fail("cannot create temporary file", temporary, errno);
+    sweepStaleTemporaries(path);
+    const auto created = lockedTemporary(path);
+    const int fd = created.first;
+    const fs::path& temporary = created.second;
+    // The lock lives on in a second descriptor until the rename is done.
+    int lockFd = -1;
+    auto abandon = [&] {
+        ::unlink(temporary.c_str());
+        if (lockFd >= 0) ::close(lockFd);
+    };
     try {
         writeAll(fd, bytes.data(), bytes.size(), temporary);
         if (::fsync(fd) != 0) fail("fsync failed", temporary, errno);
         if (options.mode != 0600 && ::fchmod(fd, options.mode) != 0)
             fail("chmod failed", temporary, errno);
-        if (::close(fd) != 0) {
-            const int err = errno;
-            ::unlink(temporary.c_str());
-            fail("close failed", temporary, err);
-        }
+        lockFd = ::dup(fd);
+        if (lockFd < 0) fail("cannot keep temporary file locked", temporary, errno);
     } catch (...) {
         ::close(fd);
-        ::unlink(temporary.c_str());
+        abandon();
         throw;
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        abandon();
+        fail("close failed", temporary, err);
     }
     try {
         if (options.beforeRename) options.beforeRename(temporary);
     } catch (...) {
-        ::unlink(temporary.c_str());
+        abandon();
         throw;
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temporary.c_str());
+        abandon();
         fail("rename failed", path, err);
     }
+    ::close(lockFd);
     syncDirectory(dir);
 }
 

@@ -1,13 +1,16 @@
 #include "PulseAudio/PrivateSoundServer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -41,40 +44,124 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
+constexpr const char* folderPrefix = "orvo-pulse-";
+constexpr const char* ownerFile = "owner";
+
+bool alive(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+pid_t pidIn(const fs::path& file) {
+    std::ifstream in(file);
+    long pid = 0;
+    return (in >> pid) && pid > 0 ? static_cast<pid_t>(pid) : -1;
+}
+
+bool isSoundServer(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    return std::getline(comm, name) && name == "pulseaudio";
+}
+
+// Folders of servers whose owning process has gone: their daemon, should it
+// still run, is ended by its recorded pid, and the folder removed. A folder
+// without an owner yet belongs to a server being started.
+void removeStaleServers() {
+    std::error_code error;
+    for (fs::directory_iterator it(fs::temp_directory_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        const fs::path folder = it->path();
+        if (!folder.filename().string().starts_with(folderPrefix)) continue;
+        const pid_t owner = pidIn(folder / ownerFile);
+        if (owner < 0 || alive(owner)) continue;
+        const pid_t daemon = pidIn(folder / "pulse/pid");
+        if (alive(daemon) && isSoundServer(daemon)) ::kill(daemon, SIGKILL);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+}
+
+std::string onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t from = 0; from <= dirs.size();) {
+        const std::size_t to = std::min(dirs.find(':', from), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(from, to - from)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        from = to + 1;
+    }
+    return program;
+}
+
 }  // namespace
 
 PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules,
                                        const std::vector<std::string>& daemonOptions) {
-    std::string pattern = (fs::temp_directory_path() / "orvo-pulse-XXXXXX").string();
+    removeStaleServers();
+    std::string pattern =
+        (fs::temp_directory_path() / (std::string(folderPrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw Error("cannot create a runtime folder");
     runtime_ = pattern;
     ::chmod(runtime_.c_str(), 0700);
-    std::vector<std::string> argv{"pulseaudio",
+    std::ofstream(runtime_ / ownerFile) << ::getpid() << '\n';
+    std::vector<std::string> argv{onPath("pulseaudio"),
                                   "-n",
-                                  "--daemonize=yes",
+                                  "--daemonize=no",
                                   "--exit-idle-time=-1",
                                   "--log-target=stderr",
                                   "--log-level=error",
                                   "--load=module-native-protocol-unix"};
     argv.insert(argv.end(), daemonOptions.begin(), daemonOptions.end());
     for (const auto& module : modules) argv.push_back("--load=" + module);
-    if (run(argv) != 0) {
+    std::vector<std::string> env = environmentFor(runtime_);
+    auto argp = pointers(argv);
+    auto envp = pointers(env);
+    const pid_t parent = ::getpid();
+    daemon_ = ::fork();
+    if (daemon_ == 0) {
+        // Only async-signal-safe calls until the daemon runs.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (daemon_ < 0) {
         fs::remove_all(runtime_);
         throw Error("the private sound server did not start");
     }
     // The daemon answers once its socket exists.
     for (int i = 0; i < 200; ++i) {
         if (run({"pactl", "info"}) == 0) return;
+        int status = 0;
+        if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
+            daemon_ = -1;
+            fs::remove_all(runtime_);
+            throw Error("the private sound server did not start");
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
+    stop();
     throw Error("the private sound server does not answer");
 }
 
 PrivateSoundServer::~PrivateSoundServer() {
     run({"pactl", "exit"});
+    stop();
+}
+
+void PrivateSoundServer::stop() {
     // Wait for the daemon to leave before its folder goes.
-    for (int i = 0; i < 200 && fs::exists(runtime_ / "pulse/pid"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; daemon_ > 0 && i < 200; ++i) {
+        int status = 0;
+        if (::waitpid(daemon_, &status, WNOHANG) == daemon_) daemon_ = -1;
+        if (daemon_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (daemon_ > 0) {
+        ::kill(daemon_, SIGKILL);
+        wait(daemon_);
+        daemon_ = -1;
     }
     std::error_code error;
     fs::remove_all(runtime_, error);

@@ -2,6 +2,9 @@
 // A private PulseAudio daemon for tests and tools: its own runtime folder,
 // only the modules asked for, started by the constructor and stopped by the
 // destructor, so nothing needs to run beforehand and nothing is left behind.
+// The daemon is a child that the kernel ends when the thread that started
+// it ends, so a test that dies (time-out, crash) takes its daemon along; the
+// folders such tests leave are removed by the next server started.
 
 #include "Error/Error.h"
 
@@ -35,8 +38,14 @@ class PrivateSoundServer {
     int run(const std::vector<std::string>& argv) const;
     static int wait(pid_t pid);
 
+    pid_t daemonProcess() const { return daemon_; }
+
   private:
+    // Ends the daemon (for good after two seconds) and removes its folder.
+    void stop();
+
     std::filesystem::path runtime_;
+    pid_t daemon_ = -1;
 };
 
 }  // namespace platform::pulse

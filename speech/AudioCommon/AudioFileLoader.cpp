@@ -160,6 +160,9 @@ std::vector<float> loadMono(platform::media::AudioFileReader& reader, std::int64
         std::min(static_cast<double>(reader.reservableFrames()) * ratio,
                  static_cast<double>(platform::media::maximumReservedSamples))));
     std::size_t inputFrames = 0;
+    // While the converted length would round to 0 the input is kept: such a
+    // file comes back unconverted, as resample() hands back such input.
+    std::vector<float> tooShort;
     platform::media::PlanarAudio block;
     for (;;) {
         for (auto& channel : block) channel.clear();
@@ -168,11 +171,17 @@ std::vector<float> loadMono(platform::media::AudioFileReader& reader, std::int64
         inputFrames += mono.size();
         if (resampler) {
             resampler->process(mono, out);
+            if (expectedLength(inputFrames, fileRate, targetSampleRate) == 0) {
+                tooShort.insert(tooShort.end(), mono.begin(), mono.end());
+            }
         } else {
             out.insert(out.end(), mono.begin(), mono.end());
         }
     }
     if (!resampler || inputFrames == 0) return out;
+    if (expectedLength(inputFrames, fileRate, targetSampleRate) == 0) {
+        return AudioFileLoader::resample(tooShort, fileRate, targetSampleRate, quality);
+    }
     resampler->flush(out);
     out.resize(static_cast<std::size_t>(expectedLength(inputFrames, fileRate, targetSampleRate)),
                0.0f);

@@ -230,7 +230,9 @@ void Qwen3Tokenizer::loadMerges(const fs::path& path) {
     const auto lines = splitLines(text);
     for (std::size_t number = 0; number < lines.size(); ++number) {
         const std::string_view line = lines[number];
-        if (line.empty() || line.front() == '#') continue;
+        // Only the version header is a comment: real merges such as "# #" or
+        // "# include" also begin with "#".
+        if (line.empty() || (number == 0 && line.starts_with("#version"))) continue;
         const auto parts = splitAtSpaces(line);
         if (parts.size() != 2) continue;
         bpeMerges_.emplace_back(std::string(parts[0]), std::string(parts[1]));

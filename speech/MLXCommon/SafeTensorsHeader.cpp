@@ -122,18 +122,26 @@ SafeTensorsHeader parseSafeTensorsHeader(std::span<const std::uint8_t> file, con
                                {},
                                (*offsets)[0].get<std::uint64_t>(),
                                (*offsets)[1].get<std::uint64_t>()};
+        // A zero anywhere makes a valid empty tensor; its other sizes must
+        // still describe one that could exist.
+        const bool empty = std::any_of(shape->begin(), shape->end(), [](const auto& size) {
+            return size.is_number_unsigned() && size.template get<std::uint64_t>() == 0;
+        });
+        const std::uint64_t bound = empty ? static_cast<std::uint64_t>(INT64_MAX) : dataSize;
         unsigned __int128 count = 1;
         for (const auto& size : *shape) {
             if (!size.is_number_unsigned()) {
                 throw SafeTensorsError(Kind::malformedHeader, path, "shape of " + it.key());
             }
             std::uint64_t dim = size.get<std::uint64_t>();
-            count *= dim;
-            if (dim > static_cast<std::uint64_t>(INT64_MAX) || count > dataSize) {
+            if (dim != 0) count *= dim;
+            if (dim > static_cast<std::uint64_t>(INT64_MAX) ||
+                count > bound / elementBytes(entry.dtype)) {
                 throw SafeTensorsError(Kind::outOfBounds, path, "shape of " + it.key());
             }
             entry.shape.push_back(static_cast<std::int64_t>(dim));
         }
+        if (empty) count = 0;
         unsigned __int128 bytes = count * elementBytes(entry.dtype);
         if (entry.begin > entry.end || entry.end > dataSize ||
             static_cast<unsigned __int128>(entry.end - entry.begin) != bytes) {

@@ -60,6 +60,7 @@ class WireReader {
             if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
             if ((byte & 0x80) == 0) return value;
         }
+        // A 64-bit number never needs more than ten bytes.
         throw SentencePieceModelError::malformed(start, "number longer than ten bytes");
     }
 
@@ -173,12 +174,9 @@ SentencePieceModel::SentencePieceModel(std::span<const std::uint8_t> data,
                 WireReader piece(data.subspan(start, end - start), start);
                 pieces_.push_back(readPiece(piece, end, rules));
             } else {
+                // A field that starts inside the piece is read whole even when
+                // it runs past the piece's end; reading goes on at that end.
                 pieces_.push_back(readPiece(reader, end, rules));
-                // A field inside the piece may not run past the piece's end.
-                if (reader.offset() > end) {
-                    throw SentencePieceModelError::malformed(end,
-                                                             "piece field runs past the piece");
-                }
             }
             reader.seek(end);
         } else if (!reader.skip(wireType, rules)) {

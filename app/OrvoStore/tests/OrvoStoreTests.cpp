@@ -102,6 +102,11 @@ TEST(OrvoStoreOpen, NewerLibraryIsRefusedAndLeftUntouched) {
         c.execute("PRAGMA user_version = 15; PRAGMA wal_checkpoint(TRUNCATE);");
     }
     const auto before = platform::files::readFile(root / "orvo.sqlite");
+    // Nor are its folders made, or any mode changed.
+    fs::remove_all(root / "Audio");
+    fs::remove_all(root / "Trash");
+    ::chmod(root.c_str(), 0755);
+    ::chmod((root / "orvo.sqlite").c_str(), 0644);
     try {
         OrvoStore store(root);
         FAIL() << "a newer library must not open";
@@ -109,6 +114,10 @@ TEST(OrvoStoreOpen, NewerLibraryIsRefusedAndLeftUntouched) {
         EXPECT_EQ(error, StoreError::newerSchema(15, 14));
     }
     EXPECT_EQ(platform::files::readFile(root / "orvo.sqlite"), before);
+    EXPECT_FALSE(fs::exists(root / "Audio"));
+    EXPECT_FALSE(fs::exists(root / "Trash"));
+    EXPECT_EQ(modeOf(root), 0755u);
+    EXPECT_EQ(modeOf(root / "orvo.sqlite"), 0644u);
 }
 
 TEST(OrvoStoreOpen, DefaultRootFollowsXdgDataHome) {

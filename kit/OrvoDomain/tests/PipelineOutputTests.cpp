@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <limits>
+#include <random>
 
 using namespace OrvoDomain;
 
@@ -181,6 +183,30 @@ TEST(PipelineOutput, SpeakerTextsAndRounding) {
     EXPECT_EQ(PipelineOutput::round3(0.0004), 0);
     EXPECT_EQ(PipelineOutput::round3(7), 7);
     EXPECT_DOUBLE_EQ(PipelineOutput::round3(-0.0025), -0.003);  // halves away from zero
+}
+
+// Unrounded figures are written in their shortest form that reads back to
+// the same double, never with a seventeenth digit they do not need.
+TEST(PipelineOutput, WritesFractionsInTheirShortestRoundTripForm) {
+    auto written = [](double value) {
+        PipelineOutput::Perf p = perf();
+        p.rtf = value;
+        const std::string json =
+            PipelineOutput("c", run(), std::nullopt, {}, {}, p, {}, std::nullopt).encoded();
+        const auto at = json.find("\"rtf\": ") + 7;
+        return json.substr(at, json.find_first_of(",\n", at) - at);
+    };
+    EXPECT_EQ(written(48.33430753035395), "48.33430753035395");
+    EXPECT_EQ(written(0.1), "0.1");
+    EXPECT_EQ(written(-2.5e-7), "-2.5e-07");
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> figures(0, 100);
+    for (int i = 0; i < 2000; ++i) {
+        const double value = figures(random);
+        char shortest[32];
+        const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+        ASSERT_EQ(written(value), std::string(shortest, end)) << i;
+    }
 }
 
 TEST(PipelineOutput, RefusesNumbersThatAreNotFinite) {

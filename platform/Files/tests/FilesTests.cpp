@@ -69,6 +69,71 @@ TEST(AtomicWrite, ProcessKilledBeforeRenameLeavesOldFileIntact) {
     EXPECT_EQ(readFile(dir / "state"), "old");
 }
 
+namespace {
+
+// Forks a writer of `path` that stops inside its write, just before the
+// rename: it dies there (`die`), or waits until the test writes a byte to
+// `resume` and then finishes. Returns the child's pid.
+pid_t writerStoppedBeforeRename(const fs::path& path, bool die, int resume = -1, int stopped = -1) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    AtomicWriteOptions options;
+    options.beforeRename = [&](const fs::path&) {
+        if (die) ::_exit(9);
+        char byte = 1;
+        if (::write(stopped, &byte, 1) != 1 || ::read(resume, &byte, 1) != 1) ::_exit(3);
+    };
+    writeAtomically(path, std::string(1 << 16, 'c'), options);
+    ::_exit(0);
+}
+
+int exitCode(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// Each writer that died before its rename leaves a temporary file with a new
+// name; the next write of the same target removes them, and only them.
+TEST(AtomicWrite, TheNextWriteRemovesTemporariesOfWritersThatDied) {
+    const auto dir = freshDir("atomic-sweep");
+    writeAtomically(dir / "queue.json", "old");
+    writeAtomically(dir / "other.json", "kept");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(exitCode(writerStoppedBeforeRename(dir / "queue.json", true)), 9);
+        ASSERT_EQ(exitCode(writerStoppedBeforeRename(dir / "other.json", true)), 9);
+    }
+    // Each writer removed what the one before it left: one per target stays.
+    EXPECT_EQ(entries(dir), 4u);
+    writeAtomically(dir / "queue.json", "new");
+    EXPECT_EQ(readFile(dir / "queue.json"), "new");
+    EXPECT_EQ(entries(dir), 3u);  // the other target's temporary stays
+    writeAtomically(dir / "other.json", "newer");
+    EXPECT_EQ(entries(dir), 2u);
+    EXPECT_EQ(readFile(dir / "other.json"), "newer");
+}
+
+// A writer still at work keeps its temporary file through another write.
+TEST(AtomicWrite, ALiveWritersTemporaryIsNotRemoved) {
+    const auto dir = freshDir("atomic-live");
+    int resume[2], stopped[2];
+    ASSERT_EQ(::pipe(resume), 0);
+    ASSERT_EQ(::pipe(stopped), 0);
+    const pid_t child = writerStoppedBeforeRename(dir / "state", false, resume[0], stopped[1]);
+    ASSERT_GE(child, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(stopped[0], &byte, 1), 1);
+    writeAtomically(dir / "state", "parent");
+    EXPECT_EQ(entries(dir), 2u);
+    ASSERT_EQ(::write(resume[1], &byte, 1), 1);
+    EXPECT_EQ(exitCode(child), 0);
+    EXPECT_EQ(readFile(dir / "state"), std::string(1 << 16, 'c'));
+    EXPECT_EQ(entries(dir), 1u);
+    for (int fd : {resume[0], resume[1], stopped[0], stopped[1]}) ::close(fd);
+}
+
 TEST(AtomicWrite, MissingFolderIsATypedError) {
     const auto dir = freshDir("atomic-missing");
     try {

@@ -258,6 +258,19 @@ TEST(AudioFileLoader, FailedResamplingIsLoggedOrThrownNeverSilent) {
               "Audio conversion failed: cannot convert from 0 Hz to 16000 Hz");
 }
 
+// A file whose converted length would round to 0 comes back as it is, at
+// its own rate, like resample() of the same samples.
+TEST(AudioFileLoader, AFileTooShortToConvertComesBackUnconverted) {
+    const auto path = fixtures::dir("loader") / "one-sample.wav";
+    const Bytes bytes = riff({{"fmt ", fmtChunk(1, 1, 48000, 16)}, {"data", pcm({16384})}});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(AudioFileLoader::load(path, 16000), std::vector<float>{0.5f});
+    EXPECT_EQ(AudioFileLoader::load(path, 16000, ResampleQuality::mastering),
+              std::vector<float>{0.5f});
+}
+
 TEST(AudioFileLoader, ResampleStereo) {
     const auto left = ramp(4410, 200, 44100);
     const auto right = ramp(4410, 300, 44100);

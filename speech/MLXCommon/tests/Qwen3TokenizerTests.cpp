@@ -139,6 +139,22 @@ TEST(Qwen3Tokenizer, MergeRanksAreLineNumbersAndBadLinesAreSkipped) {
     }
 }
 
+// Real vocabularies hold merges of "#" itself ("# #", "# include"); only the
+// version header on the first line is a comment.
+TEST(Qwen3Tokenizer, OnlyTheVersionHeaderIsAComment) {
+    const auto dir = freshDir("hash-merges");
+    write(dir / "vocab.json", R"({"#": 1, "##": 2, "include": 3, "#include": 4})");
+    write(dir / "merges.txt", "#version: 0.2\n# #\n# include\n#version: x\n");
+    Qwen3Tokenizer tokenizer;
+    tokenizer.load(dir / "vocab.json");
+    EXPECT_EQ(tokenizer.mergeCount(), 3u);
+    EXPECT_EQ(tokenizer.mergeRank("#", "#"), 1);
+    EXPECT_EQ(tokenizer.mergeRank("#", "include"), 2);
+    EXPECT_EQ(tokenizer.mergeRank("#version:", "x"), 3);
+    EXPECT_EQ(tokenizer.mergeRank("#version:", "0.2"), std::nullopt);
+    EXPECT_EQ(tokenizer.encode("##"), Ids{2});
+}
+
 TEST(Qwen3Tokenizer, BpeMergesTheLowestRankFirstAndAllOccurrencesPerPass) {
     const auto dir = freshDir("bpe");
     write(dir / "vocab.json", R"({"a": 1, "b": 2, "ab": 3, "ba": 4, "abab": 5})");

@@ -100,6 +100,24 @@ TEST(SafeTensors, RejectsDamagedFiles) {
     EXPECT_EQ(kindOf(folder / "missing.safetensors"), SafeTensorsError::Kind::unreadable);
 }
 
+// A zero anywhere in the shape is a valid empty tensor, also in a file
+// holding nothing else, whatever the other sizes.
+TEST(SafeTensors, ZeroElementTensorsAreRead) {
+    TemporaryFolder folder;
+    writeSafeTensors(folder / "empty.safetensors", {{"e", at::zeros({2, 0})}}, {}, {});
+    const TensorMap loaded = readSafeTensors(folder / "empty.safetensors");
+    EXPECT_EQ(loaded.at("e").sizes(), (std::vector<std::int64_t>{2, 0}));
+
+    writeRaw(folder / "wide.safetensors",
+             R"({"e":{"dtype":"F32","shape":[1000000,0,3],"data_offsets":[0,0]}})", "");
+    EXPECT_EQ(readSafeTensors(folder / "wide.safetensors").at("e").sizes(),
+              (std::vector<std::int64_t>{1000000, 0, 3}));
+    // Sizes no tensor could have are still refused.
+    writeRaw(folder / "huge.safetensors",
+             R"({"e":{"dtype":"F32","shape":[4294967296,4294967296,0],"data_offsets":[0,0]}})", "");
+    EXPECT_EQ(kindOf(folder / "huge.safetensors"), SafeTensorsError::Kind::outOfBounds);
+}
+
 TEST(SafeTensors, MisalignedDataIsCopied) {
     TemporaryFolder folder;
     // A 54-byte header puts the data at offset 62, not a multiple of 4.

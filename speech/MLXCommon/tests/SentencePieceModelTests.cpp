@@ -217,6 +217,15 @@ TEST(SentencePieceModel, EmptyAndDamagedDataAreTypedErrors) {
     };
     for (const auto& c : damaged) EXPECT_EQ(failureOf(c.data), K::malformed) << c.name;
 
+    // A field crossing its piece's end inside the file is read whole, and the
+    // model goes on at the piece's end: here inside that field's own text,
+    // which holds a second piece "z".
+    const Bytes crossing = {0x0A, 0x02, 0x0A, 0x05, 0x0A, 0x03, 0x0A, 0x01, 'z'};
+    const auto model = parse(crossing);
+    ASSERT_EQ(model.count(), 2u);
+    EXPECT_EQ(model.pieces()[0].text, "\n\x03\n\x01z");
+    EXPECT_EQ(model.pieces()[1].text, "z");
+
     const auto corrupt = trainedModel().parent_path() / "corrupt.model";
     {
         std::string bytes = platform::files::readFile(trainedModel());

@@ -1,0 +1,91 @@
+#include "PulseAudio/PrivateSoundServer.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using platform::pulse::PrivateSoundServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Running, as opposed to gone or a zombie nobody has reaped yet.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto state = line.find(") ");
+    return state != std::string::npos && line[state + 2] != 'Z';
+}
+
+bool endsWithinLimit(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (running(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(PrivateSoundServer, StopsItsDaemonAndRemovesItsFolder) {
+    fs::path folder;
+    pid_t daemon = -1;
+    {
+        PrivateSoundServer server({"module-null-sink sink_name=s"});
+        folder = server.runtimeDirectory();
+        daemon = server.daemonProcess();
+        EXPECT_TRUE(running(daemon));
+        EXPECT_EQ(server.run({"pactl", "info"}), 0);
+    }
+    EXPECT_FALSE(running(daemon));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+// A test process that dies without its destructors (a time-out, a crash)
+// takes its daemon along; the next server removes the folder it left.
+TEST(PrivateSoundServer, ADaemonEndsWithTheProcessThatStartedIt) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        try {
+            auto* server = new PrivateSoundServer({});  // never stopped
+            const std::string line = server->runtimeDirectory().string() + " " +
+                                     std::to_string(server->daemonProcess()) + "\n";
+            if (::write(report[1], line.data(), line.size()) < 0) ::_exit(2);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::istringstream in(text);
+    std::string folder;
+    pid_t daemon = -1;
+    ASSERT_TRUE(in >> folder >> daemon) << text;
+    EXPECT_TRUE(endsWithinLimit(daemon));
+    EXPECT_TRUE(fs::exists(folder));
+    {
+        PrivateSoundServer next({});
+        EXPECT_FALSE(fs::exists(folder));
+    }
+}
