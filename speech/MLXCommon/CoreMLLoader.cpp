@@ -1,26 +1,13 @@
 #include "MLXCommon/CoreMLLoader.h"
 
 #include "AudioCommon/AudioLog.h"
+#include "AudioCommon/ModelCache.h"
 
 #include <chrono>
 #include <cmath>
 #include <system_error>
 
 namespace MLXCommon {
-
-std::int64_t MLMultiArray::elementCount() const {
-    std::int64_t count = 1;
-    for (std::int64_t dimension : shape) count *= dimension;
-    return count;
-}
-
-bool MLMultiArray::isConsistent() const {
-    for (std::int64_t dimension : shape) {
-        if (dimension < 0) return false;
-    }
-    const auto stored = std::visit([](const auto& v) { return v.size(); }, values);
-    return static_cast<std::int64_t>(stored) == elementCount();
-}
 
 ModelRunnerError ModelRunnerError::notAvailableOnPlatform(std::string modelName) {
     std::string text = "Model '" + modelName + "' is not available on this platform";
@@ -32,23 +19,57 @@ ModelRunnerError ModelRunnerError::modelNotFound(std::filesystem::path folder) {
     return ModelRunnerError(Kind::modelNotFound, folder.string(), text);
 }
 
-void MLNetworkRegistry::registerNetwork(std::string modelName, MLNetworkFactory factory) {
-    std::lock_guard lock(mutex_);
-    factories_[std::move(modelName)] = std::move(factory);
+ModelRunnerError ModelRunnerError::statelessModel() {
+    return ModelRunnerError(Kind::statelessModel, "", "The model keeps no state");
 }
 
-std::optional<MLNetworkFactory> MLNetworkRegistry::factory(const std::string& modelName) const {
+std::shared_ptr<MLState> MLModel::makeState() {
+    throw ModelRunnerError::statelessModel();
+}
+
+MLFeatures MLModel::prediction(const MLFeatures&, MLState&) {
+    throw ModelRunnerError::statelessModel();
+}
+
+void MLNetworkRegistry::registerNetwork(std::string repository, std::string folderName,
+                                        MLNetworkFactory factory) {
     std::lock_guard lock(mutex_);
-    auto found = factories_.find(modelName);
+    factories_[MLNetworkKey{std::move(repository), std::move(folderName)}] = std::move(factory);
+}
+
+void MLNetworkRegistry::registerNetwork(std::string folderName, MLNetworkFactory factory) {
+    registerNetwork("", std::move(folderName), std::move(factory));
+}
+
+std::optional<MLNetworkFactory> MLNetworkRegistry::factory(const MLNetworkKey& key) const {
+    std::lock_guard lock(mutex_);
+    auto found = factories_.find(key);
     if (found == factories_.end()) return std::nullopt;
     return found->second;
 }
 
-std::vector<std::string> MLNetworkRegistry::modelNames() const {
+std::vector<MLNetworkKey> MLNetworkRegistry::networks() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : factories_) names.push_back(name);
-    return names;
+    std::vector<MLNetworkKey> keys;
+    for (const auto& [key, factory] : factories_) keys.push_back(key);
+    return keys;
+}
+
+std::optional<std::string> MLNetworkRegistry::repositoryHolding(
+    const std::filesystem::path& folder) const {
+    const std::filesystem::path parent = folder.parent_path();
+    const std::string owner = parent.parent_path().filename().string();
+    const std::string name = parent.filename().string();
+    const std::string stem = folder.stem().string();
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, factory] : factories_) {
+        if (key.folderName != stem || key.repository.empty()) continue;
+        if (key.repository == owner + "/" + name ||
+            AudioCommon::HuggingFaceDownloader::sanitizedCacheKey(key.repository) == name) {
+            return key.repository;
+        }
+    }
+    return std::nullopt;
 }
 
 CoreMLLoader::CoreMLLoader(std::shared_ptr<const MLNetworkRegistry> registry)
@@ -56,15 +77,17 @@ CoreMLLoader::CoreMLLoader(std::shared_ptr<const MLNetworkRegistry> registry)
 
 std::shared_ptr<MLModel> CoreMLLoader::load(const std::filesystem::path& folder,
                                             MLComputeUnits computeUnits,
-                                            const std::optional<std::string>& name) const {
+                                            const std::optional<std::string>& name,
+                                            const std::optional<std::string>& repository) const {
     MLModelConfiguration configuration;
     configuration.computeUnits = computeUnits;
-    return load(folder, configuration, name);
+    return load(folder, configuration, name, repository);
 }
 
 std::shared_ptr<MLModel> CoreMLLoader::load(const std::filesystem::path& folder,
                                             MLModelConfiguration& configuration,
-                                            const std::optional<std::string>& name) const {
+                                            const std::optional<std::string>& name,
+                                            const std::optional<std::string>& repository) const {
     configuration.computeUnits = CoreMLComputeUnitsResolver::resolved(configuration.computeUnits);
     const std::string modelName = name.value_or(folder.stem().string());
     const std::string unitsText =
@@ -73,7 +96,14 @@ std::shared_ptr<MLModel> CoreMLLoader::load(const std::filesystem::path& folder,
     const auto started = std::chrono::steady_clock::now();
     std::error_code error;
     if (!std::filesystem::exists(folder, error)) throw ModelRunnerError::modelNotFound(folder);
-    auto factory = registry_ ? registry_->factory(folder.stem().string()) : std::nullopt;
+    std::optional<MLNetworkFactory> factory;
+    if (registry_) {
+        const std::string folderName = folder.stem().string();
+        if (auto owner = repository ? repository : registry_->repositoryHolding(folder)) {
+            factory = registry_->factory({*owner, folderName});
+        }
+        if (!factory) factory = registry_->factory({"", folderName});
+    }
     if (!factory) throw ModelRunnerError::notAvailableOnPlatform(modelName);
     std::shared_ptr<MLModel> model = (*factory)(folder, configuration);
     if (!model) throw ModelRunnerError::notAvailableOnPlatform(modelName);

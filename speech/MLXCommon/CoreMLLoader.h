@@ -19,10 +19,12 @@ namespace MLXCommon {
 
 class ModelRunnerError : public platform::Error {
   public:
-    enum class Kind { notAvailableOnPlatform, modelNotFound };
+    enum class Kind { notAvailableOnPlatform, modelNotFound, statelessModel };
 
     static ModelRunnerError notAvailableOnPlatform(std::string modelName);
     static ModelRunnerError modelNotFound(std::filesystem::path folder);
+    // makeState() or a prediction with state on a model that keeps none.
+    static ModelRunnerError statelessModel();
 
     Kind kind() const { return kind_; }
     const std::string& modelName() const { return subject_; }
@@ -39,34 +41,57 @@ class ModelRunnerError : public platform::Error {
 using MLNetworkFactory = std::function<std::shared_ptr<MLModel>(
     const std::filesystem::path& folder, const MLModelConfiguration& configuration)>;
 
-// The networks this build can run, by model name (the folder's name without
-// its extension, e.g. "SmartTurn" for "SmartTurn.mlmodelc"). Filled by the
-// composition root; safe to use from any thread.
+// Names one bundle: the repository it comes from ("owner/name") and its
+// folder's name without the extension ("embedding" for
+// "embedding.mlmodelc"). Bundles of different repositories may share a
+// folder name.
+struct MLNetworkKey {
+    std::string repository;
+    std::string folderName;
+
+    friend auto operator<=>(const MLNetworkKey&, const MLNetworkKey&) = default;
+};
+
+// The networks this build can run, by bundle. Filled by the composition
+// root; safe to use from any thread.
 class MLNetworkRegistry {
   public:
-    void registerNetwork(std::string modelName, MLNetworkFactory factory);
-    std::optional<MLNetworkFactory> factory(const std::string& modelName) const;
-    std::vector<std::string> modelNames() const;
+    void registerNetwork(std::string repository, std::string folderName, MLNetworkFactory factory);
+    // Serves a bundle of this folder name from any repository that has no
+    // network of its own registered for it (a scripted stand-in, say).
+    void registerNetwork(std::string folderName, MLNetworkFactory factory);
+    std::optional<MLNetworkFactory> factory(const MLNetworkKey& key) const;
+    std::vector<MLNetworkKey> networks() const;
+    // The repository of a registered bundle with this folder name whose cache
+    // folder holds `folder`: the folder sits in .../<owner>/<name>/ or in the
+    // repository's flat cache folder; nothing when no repository fits.
+    std::optional<std::string> repositoryHolding(const std::filesystem::path& folder) const;
 
   private:
     mutable std::mutex mutex_;
-    std::map<std::string, MLNetworkFactory> factories_;
+    std::map<MLNetworkKey, MLNetworkFactory> factories_;
 };
 
 class CoreMLLoader {
   public:
     explicit CoreMLLoader(std::shared_ptr<const MLNetworkRegistry> registry);
 
-    // The network registered under `name` (default: the folder's stem),
+    // The network registered for the bundle at `folder` of `repository`
+    // (default: the registered repository whose cache folder holds it), or
+    // else the one registered for the folder name from any repository,
     // built with `computeUnits` unless SPEECH_COREML_COMPUTE_UNITS overrides.
+    // `name` (default: the folder's stem) is what messages call the model.
     // Throws ModelRunnerError, or what the network's factory throws.
-    std::shared_ptr<MLModel> load(const std::filesystem::path& folder, MLComputeUnits computeUnits,
-                                  const std::optional<std::string>& name = std::nullopt) const;
+    std::shared_ptr<MLModel> load(
+        const std::filesystem::path& folder, MLComputeUnits computeUnits,
+        const std::optional<std::string>& name = std::nullopt,
+        const std::optional<std::string>& repository = std::nullopt) const;
     // The same with a caller's configuration, whose units are replaced by
     // the environment's choice when that is set.
-    std::shared_ptr<MLModel> load(const std::filesystem::path& folder,
-                                  MLModelConfiguration& configuration,
-                                  const std::optional<std::string>& name = std::nullopt) const;
+    std::shared_ptr<MLModel> load(
+        const std::filesystem::path& folder, MLModelConfiguration& configuration,
+        const std::optional<std::string>& name = std::nullopt,
+        const std::optional<std::string>& repository = std::nullopt) const;
 
   private:
     std::shared_ptr<const MLNetworkRegistry> registry_;

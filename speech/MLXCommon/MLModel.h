@@ -4,28 +4,15 @@
 // only see named arrays, so no tensor library leaks into their headers.
 
 #include "MLXCommon/ComputeUnits.h"
+#include "MLXCommon/MLMultiArray.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace MLXCommon {
-
-// A dense row-major array of float32 or int32 values.
-struct MLMultiArray {
-    std::vector<std::int64_t> shape;
-    std::variant<std::vector<float>, std::vector<std::int32_t>> values;
-
-    // Product of the shape (1 for a scalar of shape []).
-    std::int64_t elementCount() const;
-    bool isFloat() const { return values.index() == 0; }
-    const std::vector<float>& floats() const { return std::get<0>(values); }
-    const std::vector<std::int32_t>& ints() const { return std::get<1>(values); }
-    // Whether the number of stored values matches the shape.
-    bool isConsistent() const;
-};
 
 using MLFeatures = std::map<std::string, MLMultiArray>;
 
@@ -37,6 +24,14 @@ struct MLFeatureDescription {
     std::string name;
     // -1 marks a dimension of any size.
     std::vector<std::int64_t> shape;
+    MLMultiArrayDataType dataType = MLMultiArrayDataType::float32;
+};
+
+// What a stateful model keeps from one prediction to the next (a decoder's
+// key-value cache). Only the model that made it knows what is inside.
+class MLState {
+  public:
+    virtual ~MLState() = default;
 };
 
 class MLModel {
@@ -48,6 +43,13 @@ class MLModel {
     virtual MLComputeUnits computeUnits() const = 0;
     // Runs the network once. Throws on inputs it cannot use.
     virtual MLFeatures prediction(const MLFeatures& inputs) = 0;
+
+    // A fresh state for a model that keeps one between predictions. A model
+    // without state throws ModelRunnerError (statelessModel).
+    virtual std::shared_ptr<MLState> makeState();
+    // Runs the network once with `state`, which it reads and advances. The
+    // state must come from this model's makeState().
+    virtual MLFeatures prediction(const MLFeatures& inputs, MLState& state);
 };
 
 }  // namespace MLXCommon

@@ -36,7 +36,10 @@ std::vector<float> halfRounded(std::span<const float> values) {
 
 std::optional<float> firstElement(const MLXCommon::MLMultiArray& array) {
     if (array.elementCount() < 1 || !array.isConsistent()) return std::nullopt;
-    return array.isFloat() ? array.floats().front() : static_cast<float>(array.ints().front());
+    if (array.dataType() == MLXCommon::MLMultiArrayDataType::int32) {
+        return static_cast<float>(array.ints().front());
+    }
+    return MLXCommon::contiguousFloats(array).front();
 }
 
 void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
@@ -95,7 +98,7 @@ std::shared_ptr<SileroVADModel> SileroVADModel::fromFolder(
     try {
         MLXCommon::MLModelConfiguration configuration;
         configuration.computeUnits = MLXCommon::MLComputeUnits::cpuAndNeuralEngine;
-        model = coreML.load(bundle, configuration);
+        model = coreML.load(bundle, configuration, std::nullopt, modelId);
     } catch (...) {
         throw AudioModelError::modelLoadFailed(modelId, "Failed to load CoreML model",
                                                std::current_exception());

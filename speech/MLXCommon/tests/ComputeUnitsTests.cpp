@@ -102,11 +102,12 @@ TEST(ComputeUnitsResolver, EnvironmentOverridesTheDefaultOnlyWhenItParses) {
 
 TEST(CoreMLLoader, LoadsRegisteredNetworksWithTheResolvedUnitsAndLogsTheTime) {
     auto registry = std::make_shared<MLNetworkRegistry>();
-    registry->registerNetwork("Encoder", [](const fs::path&, const MLModelConfiguration& c) {
-        return std::make_shared<FakeModel>(c.computeUnits);
-    });
+    registry->registerNetwork("kestrova/encoder", "Encoder",
+                              [](const fs::path&, const MLModelConfiguration& c) {
+                                  return std::make_shared<FakeModel>(c.computeUnits);
+                              });
     CoreMLLoader loader(registry);
-    const auto folder = modelFolder("Encoder.mlmodelc");
+    const auto folder = modelFolder("kestrova/encoder/Encoder.mlmodelc");
 
     std::vector<platform::LogRecord> records;
     platform::setLogSink([&](const platform::LogRecord& r) { records.push_back(r); });
