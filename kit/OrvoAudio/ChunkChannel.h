@@ -25,6 +25,9 @@ class ChunkChannel final : public ChunkStream {
 
     std::optional<OrvoDomain::TimedChunk> next(std::stop_token stop = {}) override;
 
+    // Readers inside next(), waiting for a chunk or the end.
+    std::size_t waitingReaders() const { return channel_.waitingReceivers(); }
+
   private:
     platform::Channel<OrvoDomain::TimedChunk> channel_;
     std::mutex mutex_;

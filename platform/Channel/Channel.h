@@ -55,7 +55,9 @@ class Channel {
     // before close() are still delivered.
     std::optional<T> receive(std::stop_token stop = {}) {
         std::unique_lock lock(mutex_);
+        ++waitingReceivers_;
         ready_.wait(lock, stop, [&] { return !buffer_.empty() || closed_; });
+        --waitingReceivers_;
         return popLocked();
     }
 
@@ -84,6 +86,12 @@ class Channel {
         return buffer_.size();
     }
 
+    // Callers inside receive(), waiting or about to return.
+    std::size_t waitingReceivers() const {
+        std::lock_guard lock(mutex_);
+        return waitingReceivers_;
+    }
+
   private:
     std::optional<T> popLocked() {
         if (buffer_.empty()) return std::nullopt;
@@ -97,6 +105,7 @@ class Channel {
     std::condition_variable_any ready_;
     std::deque<T> buffer_;
     bool closed_ = false;
+    std::size_t waitingReceivers_ = 0;
 };
 
 }  // namespace platform

@@ -93,7 +93,11 @@ bool canFit(std::int64_t modelBytes) {
 }
 
 std::int64_t pinMemory(double fraction) {
-    double limit = static_cast<double>(maxRecommendedWorkingSet()) * fraction;
+    return pinMemory(fraction, currentFigures());
+}
+
+std::int64_t pinMemory(double fraction, const MemoryFigures& figures) {
+    double limit = static_cast<double>(figures.recommendedWorkingSet) * fraction;
     if (!std::isfinite(limit) || limit < 0 ||
         limit >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) {
         std::fprintf(stderr, "pinMemory: unusable fraction\n");

@@ -40,6 +40,8 @@ bool canFit(std::int64_t modelBytes, const MemoryFigures& figures);
 // here) and return the previous one; nothing is pinned.
 std::int64_t pinMemory(double fraction);
 std::int64_t unpinMemory();
+// The same rule for given figures.
+std::int64_t pinMemory(double fraction, const MemoryFigures& figures);
 
 }  // namespace MetalBudget
 

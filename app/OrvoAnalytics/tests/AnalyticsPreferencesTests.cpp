@@ -174,6 +174,11 @@ TEST_F(CrashTypeTest, ClassifiesReportsWrittenSinceTheRunBegan) {
     EXPECT_EQ(classify(), CrashType::crash);
 }
 
+TEST_F(CrashTypeTest, ASpinReportAloneIsAHang) {
+    report(retired, "Orvo_main.spin", since + 5);
+    EXPECT_EQ(classify(), CrashType::hang);
+}
+
 TEST_F(CrashTypeTest, ACrashReportWinsOverHangsInAnyOrder) {
     report(reports, "Orvo-a.hang", since + 1);
     report(reports, "Orvo-b.ips", since + 1);

@@ -83,6 +83,10 @@ TEST_F(AnalyticsQueueTest, RemoveAllBeforeAnyUseDeletesTheFileUnread) {
     EXPECT_EQ(queue.count(), 0u);
     // Reading it would have reported the broken record.
     EXPECT_TRUE(logs.records().empty());
+    // The queue counts as read: a file appearing now is not taken in.
+    writeFile(fileWith({eventJson(sampleEvent("late"))}));
+    EXPECT_EQ(queue.count(), 0u);
+    EXPECT_TRUE(queue.all().empty());
 }
 
 TEST_F(AnalyticsQueueTest, AcceptsAnyVersionAndDropsOnlyBadRecords) {

@@ -37,6 +37,11 @@ TEST(AnalyticsContextTest, NormalisesEveryField) {
          {"1.2", "1", "dev", "6.1", "x86_64", "unknown", "pt-BR"}},
         {{"1.2", "1", "dev", "6.1", "x86_64", "unknown", "sr-latn"},
          {"1.2", "1", "dev", "6.1", "x86_64", "unknown", "sr"}},
+        // A region of two letters is kept only in upper case.
+        {{"1.2", "1", "dev", "6.1", "x86_64", "unknown", "en-us"},
+         {"1.2", "1", "dev", "6.1", "x86_64", "unknown", "en"}},
+        {{"1.2", "1", "dev", "6.1", "x86_64", "unknown", "en_Us"},
+         {"1.2", "1", "dev", "6.1", "x86_64", "unknown", "en"}},
     };
     for (const auto& c : cases) {
         const AnalyticsContext context(c.in[0], c.in[1], c.in[2], c.in[3], c.in[4], c.in[5],

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 using OrvoAudio::ChunkChannel;
 using OrvoDomain::TimedChunk;
@@ -33,8 +34,19 @@ TEST(ChunkChannel, ReportsTheErrorAfterTheBufferedChunks) {
 }
 
 TEST(ChunkChannel, BlockedReaderWakesOnFinishAndOnStop) {
+    // Both wake-ups are given only once the reader is waiting.
+    auto waiting = [](const ChunkChannel& channel) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (channel.waitingReaders() != 1) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
     ChunkChannel stream;
     auto reader = std::async(std::launch::async, [&] { return stream.next(); });
+    ASSERT_TRUE(waiting(stream));
+    EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     stream.finish();
     ASSERT_EQ(reader.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(reader.get(), std::nullopt);
@@ -42,6 +54,7 @@ TEST(ChunkChannel, BlockedReaderWakesOnFinishAndOnStop) {
     ChunkChannel open;
     std::stop_source stop;
     auto cancelled = std::async(std::launch::async, [&] { return open.next(stop.get_token()); });
+    ASSERT_TRUE(waiting(open));
     stop.request_stop();
     ASSERT_EQ(cancelled.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_THROW(cancelled.get(), platform::CancellationError);

@@ -27,7 +27,25 @@ TEST(SystemClock, PastOrInvalidDeadlinesReturnAtOnce) {
     clock.sleep(-5);
     clock.sleep(clock.now());
     clock.sleep(std::numeric_limits<double>::quiet_NaN());
-    SUCCEED();
+    // None of them waits even a moment: a second is far more than returning
+    // takes, and far less than a deadline taken as a span from now (5 s) or
+    // a NaN wait (for ever), which only a stop would end.
+    for (const double deadline : {-5.0, clock.now(), std::numeric_limits<double>::quiet_NaN()}) {
+        std::stop_source stop;
+        const double before = clock.now();
+        auto sleeper =
+            std::async(std::launch::async, [&] { clock.sleep(deadline, stop.get_token()); });
+        const bool returned =
+            sleeper.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        stop.request_stop();
+        EXPECT_TRUE(returned) << deadline;
+        try {
+            sleeper.get();
+        } catch (const platform::CancellationError&) {
+            ADD_FAILURE() << deadline << " waited until stopped";
+        }
+        EXPECT_LT(clock.now() - before, 1.5) << deadline;
+    }
 }
 
 TEST(SystemClock, SleepsUntilTheDeadline) {

@@ -36,6 +36,15 @@ TEST(MetalBudget, PinningIsRememberedOnly) {
     MetalBudget::unpinMemory();
     EXPECT_EQ(MetalBudget::pinMemory(0.9), 0);
     EXPECT_EQ(MetalBudget::unpinMemory(), 0);  // no working set, so nothing was wired
+
+    // With a device budget the limit is the truncated fraction of it, and
+    // each call hands back the one it replaced.
+    MemoryFigures device;
+    device.recommendedWorkingSet = 1001;
+    EXPECT_EQ(MetalBudget::pinMemory(0.9, device), 0);
+    EXPECT_EQ(MetalBudget::pinMemory(0.5, device), 900);
+    EXPECT_EQ(MetalBudget::unpinMemory(), 500);
+    EXPECT_EQ(MetalBudget::unpinMemory(), 0);
 }
 
 TEST(ModuleMemory, CountsAndClearsParameters) {

@@ -27,6 +27,34 @@ std::vector<std::uint8_t> naivePackRow(const std::vector<int>& values, int bits)
     return bytes;
 }
 
+// Dequantizing written out the slow way, in double precision: value c of a
+// row read bit by bit from the row's byte stream, times its group's stored
+// scale, plus its stored bias.
+at::Tensor naiveDequantize(const QuantizedTensor& q, int groupSize, int bits) {
+    const std::int64_t rows = q.weight.size(0);
+    const std::int64_t columns = q.weight.size(1) * 32 / bits;
+    const at::Tensor scaleTable = q.scales.to(at::kDouble).contiguous();
+    const at::Tensor biasTable = q.biases.to(at::kDouble).contiguous();
+    const auto scales = scaleTable.accessor<double, 2>();
+    const auto biases = biasTable.accessor<double, 2>();
+    at::Tensor result = at::empty({rows, columns}, at::kDouble);
+    auto out = result.accessor<double, 2>();
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const at::Tensor packedRow = q.weight[r].contiguous();
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(packedRow.data_ptr<int>());
+        for (std::int64_t c = 0; c < columns; ++c) {
+            int value = 0;
+            for (int b = 0; b < bits; ++b) {
+                const std::int64_t bit = c * bits + b;
+                value |= ((bytes[bit / 8] >> (bit % 8)) & 1) << b;
+            }
+            const std::int64_t g = c / groupSize;
+            out[r][c] = value * scales[r][g] + biases[r][g];
+        }
+    }
+    return result;
+}
+
 TEST(Quantization, PackingMatchesTheBitStreamForEveryWidth) {
     for (int bits : {2, 3, 4, 5, 6, 8}) {
         SCOPED_TRACE(bits);
@@ -58,9 +86,35 @@ TEST(Quantization, DequantizedValuesStayWithinHalfAStep) {
         at::Tensor step = q.scales.repeat_interleave(64, 1);
         EXPECT_TRUE(((back - w).abs() <= step * 0.5 + 1e-5).all().item<bool>());
     }
+    // With bfloat16 scales and biases the levels are those of the stored,
+    // rounded values: each weight goes to its nearest level, so it is within
+    // half a step unless it lies beyond the last level, where it goes to
+    // that level.
+    for (int bits : {2, 3, 4, 5, 6, 8}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits, bfloat16");
+        at::Tensor w = at::randn({8, 128});
+        QuantizedTensor q = quantize(w, 64, bits);
+        ASSERT_EQ(q.scales.scalar_type(), at::kBFloat16);
+        at::Tensor back = dequantize(q.weight, q.scales, q.biases, 64, bits);
+        at::Tensor step = q.scales.to(at::kFloat).repeat_interleave(64, 1);
+        at::Tensor first = q.biases.to(at::kFloat).repeat_interleave(64, 1);
+        at::Tensor last = first + step * static_cast<float>((1 << bits) - 1);
+        at::Tensor outside = at::relu(first - w) + at::relu(w - last);
+        EXPECT_TRUE(((back - w).abs() <= step * 0.5 + outside + 1e-5).all().item<bool>());
+        EXPECT_TRUE(allClose(back, naiveDequantize(q, 64, bits).to(at::kFloat), 1e-5));
+    }
 }
 
 TEST(Quantization, MatmulEqualsDequantizeThenMultiply) {
+    // Against the bit-stream reading above, for every width.
+    for (int bits : {2, 3, 4, 5, 6, 8}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits against the bit stream");
+        QuantizedTensor q = quantize(at::randn({48, 128}), 64, bits);
+        at::Tensor x = at::randn({2, 3, 128});
+        at::Tensor reference = at::matmul(x.to(at::kDouble), naiveDequantize(q, 64, bits).t());
+        at::Tensor result = quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits);
+        EXPECT_TRUE(allCloseRelative(result, reference.to(at::kFloat), 1e-5));
+    }
     for (int bits : {4, 8, 3}) {
         for (std::int64_t rows : {48, 700}) {  // one block, and several blocks
             SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(rows) + " rows");

@@ -86,6 +86,47 @@ TEST(SlaneyMel, FilterbankHasUnitAreaBandsOnTheSlaneyScale) {
     EXPECT_TRUE(foundEmpty);
 }
 
+// The Slaney scale, written out in double precision: linear at 200/3 Hz per
+// mel up to 1 kHz, then logarithmic with 27 mels per factor 6.4.
+double slaneyMel(double hz) {
+    const double step = std::log(6.4) / 27;
+    return hz < 1000 ? hz / (200.0 / 3) : 15 + std::log(hz / 1000) / step;
+}
+
+double slaneyHz(double mel) {
+    const double step = std::log(6.4) / 27;
+    return mel < 15 ? mel * 200.0 / 3 : 1000 * std::exp((mel - 15) * step);
+}
+
+TEST(SlaneyMel, FilterbankFollowsTheSlaneyScaleAndNormalisation) {
+    const SlaneyMelConfig config = whisperLike(40);
+    const std::vector<float> bank = SlaneyMel::filterbank(config);
+    const int bins = 201;
+    // Band edges worked out by hand for 40 bands over 0 to 8 kHz.
+    EXPECT_NEAR(slaneyMel(8000), 45.24564, 1e-5);
+    EXPECT_NEAR(slaneyHz(45.24564 / 41), 73.570, 1e-3);
+    EXPECT_NEAR(slaneyHz(45.24564 * 20 / 41), 1626.039, 1e-2);
+    EXPECT_NEAR(slaneyHz(45.24564 * 22 / 41), 1892.482, 1e-2);
+    // Band 20 spans 1626 to 1892 Hz: bins 41 (1640 Hz) to 47 (1880 Hz).
+    for (int k = 38; k <= 50; ++k) {
+        EXPECT_EQ(bank[20 * bins + k] > 0, k >= 41 && k <= 47) << k;
+    }
+    // Every weight against the triangles of the scale above, each scaled
+    // to an area of one in Hz.
+    const double top = slaneyMel(8000);
+    std::vector<double> edges(42);
+    for (int j = 0; j < 42; ++j) edges[j] = slaneyHz(top * j / 41);
+    for (int j = 0; j < 40; ++j) {
+        const double l = edges[j], c = edges[j + 1], u = edges[j + 2];
+        for (int k = 0; k < bins; ++k) {
+            const double f = 40.0 * k;
+            double w = 0;
+            if (f > l && f < u) w = (f <= c ? (f - l) / (c - l) : (u - f) / (u - c)) * 2 / (u - l);
+            ASSERT_NEAR(bank[j * bins + k], w, 1e-4 * 2 / (u - l)) << "band " << j << " bin " << k;
+        }
+    }
+}
+
 TEST(SlaneyMel, AToneLightsItsOwnBand) {
     SlaneyMelConfig config = whisperLike(80);
     at::Tensor mel = SlaneyMel::melSpec(tone(1000, 16000), config);

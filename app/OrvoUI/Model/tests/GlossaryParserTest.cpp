@@ -140,6 +140,12 @@ TEST(GlossaryParser, CanonicalEquivalenceOfTerms) {
     ASSERT_EQ(p.rows.size(), 2u);
     EXPECT_EQ(p.rows[0].term, "cafa");
     EXPECT_EQ(p.rows[1].term, "cafe\xCC\x81");
+    // Composed, "caf\u00E9" sorts after "caff"; its decomposed bytes alone
+    // ("cafe" and a combining accent) would sort before it.
+    const auto q = G::parse("{\"cafe\xCC\x81\": \"decomposed\", \"caff\": \"x\"}", std::nullopt);
+    ASSERT_EQ(q.rows.size(), 2u);
+    EXPECT_EQ(q.rows[0].term, "caff");
+    EXPECT_EQ(q.rows[1].term, "cafe\xCC\x81");
 }
 
 TEST(GlossaryParser, OutsideInputIsBounded) {
