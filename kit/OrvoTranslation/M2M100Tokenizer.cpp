@@ -144,15 +144,16 @@ class VocabReader {
         M2M100Tokenizer::Key key;
         std::string plain;
         // A high surrogate from a u-escape, waiting to see whether a low one
-        // follows directly.
-        std::optional<std::uint32_t> high;
+        // follows directly; 0 when there is none (a plain value rather than
+        // an optional, whose use GCC cannot follow here).
+        std::uint32_t high = 0;
         auto flushPlain = [&] {
             appendScalars(key, plain);
             plain.clear();
         };
         auto flushHigh = [&] {
-            if (high) key.push_back(static_cast<char32_t>(*high));
-            high.reset();
+            if (high != 0) key.push_back(static_cast<char32_t>(high));
+            high = 0;
         };
         while (true) {
             if (atEnd()) return std::nullopt;
@@ -173,10 +174,10 @@ class VocabReader {
             if (escaped == 'u') {
                 const auto value = readHex4();
                 if (!value) return std::nullopt;
-                if (high && *value >= 0xDC00 && *value <= 0xDFFF) {
-                    key.push_back(static_cast<char32_t>((*high - 0xD800) * 0x400 +
+                if (high != 0 && *value >= 0xDC00 && *value <= 0xDFFF) {
+                    key.push_back(static_cast<char32_t>((high - 0xD800) * 0x400 +
                                                         (*value - 0xDC00) + 0x10000));
-                    high.reset();
+                    high = 0;
                 } else {
                     flushHigh();
                     if (*value >= 0xD800 && *value <= 0xDBFF) {

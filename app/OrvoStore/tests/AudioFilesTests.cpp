@@ -189,7 +189,9 @@ TEST_F(AudioFiles, SyncFollowsTheDiskAndTheMeetingsLifecycle) {
             EXPECT_EQ(result->track, Track::me);
             EXPECT_EQ(store->audioFiles("m", false), std::vector{*result});
         }
-        if (c.rowTrashed) EXPECT_EQ(store->audioFiles("m", true).at(0).track, Track::others);
+        if (c.rowTrashed) {
+            EXPECT_EQ(store->audioFiles("m", true).at(0).track, Track::others);
+        }
     }
 
     // Two rows of one path: only the lowest id is touched.

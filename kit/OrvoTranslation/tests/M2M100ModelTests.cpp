@@ -174,7 +174,9 @@ TEST(M2M100Model, QuantisedWeightsStayCloseToFloat) {
                 name.ends_with("fc1.weight") || name == "model.shared.weight") {
                 EXPECT_EQ(tensor.scalar_type(), floatFc2 ? at::kFloat : at::kInt) << name;
             }
-            if (packed) EXPECT_EQ(tensor.scalar_type(), at::kHalf) << name;
+            if (packed) {
+                EXPECT_EQ(tensor.scalar_type(), at::kHalf) << name;
+            }
             if (name.find("layer_norm") != std::string::npos) {
                 EXPECT_EQ(tensor.scalar_type(), at::kFloat) << name;
             }
