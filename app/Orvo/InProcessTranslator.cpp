@@ -61,8 +61,8 @@ struct InProcessTranslator::Load {
     int bits;
     Loader loader;
     bool finished = false;
-    std::shared_ptr<OrvoTranslation::M2M100Translator> translator;
-    std::vector<std::shared_ptr<Waiter>> waiters;
+    std::shared_ptr<OrvoTranslation::M2M100Translator> translator{};
+    std::vector<std::shared_ptr<Waiter>> waiters{};
 
     void finish(std::shared_ptr<OrvoTranslation::M2M100Translator> result) {
         finished = true;

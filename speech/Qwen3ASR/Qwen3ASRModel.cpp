@@ -78,11 +78,10 @@ void logLine(const std::string& line) {
     AudioCommon::AudioLog::modelLoading().info("{}", platform::pub(line));
 }
 
-std::unique_ptr<Qwen3ASRModel> loadFolder(const fs::path& folder, ASRModelSize size,
+std::unique_ptr<Qwen3ASRModel> loadFolder(const fs::path& folder,
                                           const Qwen3AudioEncoderConfig& audioConfig,
                                           const TextDecoderConfig& textConfig,
-                                          const LoadProgressHandler& progress,
-                                          const MLXCommon::Memory::Snapshot& before) {
+                                          const LoadProgressHandler& progress) {
     if (audioConfig.outputDim != textConfig.hiddenSize) {
         throw AudioModelError::invalidConfiguration(
             "Qwen3ASR",
@@ -117,8 +116,7 @@ std::unique_ptr<Qwen3ASRModel> Qwen3ASRModel::loadFromFolder(
     const fs::path& folder, ASRModelSize size, const Qwen3AudioEncoderConfig& audioConfig,
     const TextDecoderConfig& textConfig, const LoadProgressHandler& progress) {
     const MLXCommon::Memory::Snapshot before = MLXCommon::Memory::snapshot();
-    std::unique_ptr<Qwen3ASRModel> model =
-        loadFolder(folder, size, audioConfig, textConfig, progress, before);
+    std::unique_ptr<Qwen3ASRModel> model = loadFolder(folder, audioConfig, textConfig, progress);
     // Only a complete load touches the memory limits.
     MLXCommon::MetalBudget::pinMemory(0.9);
     const std::int64_t ceiling =

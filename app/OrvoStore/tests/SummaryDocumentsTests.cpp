@@ -48,7 +48,7 @@ TEST_F(SummaryDocuments, UnsafeOrOverlongTextIsRefusedAndNothingChanges) {
     store->saveSummaryMarkdown("kept", "m");
     announced();
     const auto before = dump();
-    for (const std::string text :
+    for (const std::string& text :
          {std::string(160'001, 'a'), std::string("![x](https://e.test/a.png)"),
           std::string("<ScRiPt>alert(1)</script>"), std::string("[go](javascript:alert(1))")})
         EXPECT_EQ(refusal(text), StoreError::notFound("valid summary document"));
