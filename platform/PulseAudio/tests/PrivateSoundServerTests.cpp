@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +55,28 @@ TEST(PrivateSoundServer, StopsItsDaemonAndRemovesItsFolder) {
 // A test process that dies without its destructors (a time-out, a crash)
 // takes its daemon along; the next server removes the folder it left.
 TEST(PrivateSoundServer, ADaemonEndsWithTheProcessThatStartedIt) {
+    // Servers started by tests running beside this one sweep the shared
+    // temporary folder too, so this test's servers get one of their own.
+    std::string own = (fs::temp_directory_path() / "orvo-sweep-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(own.data()), nullptr);
+    const char* previous = std::getenv("TMPDIR");
+    const std::optional<std::string> saved =
+        previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("TMPDIR", own.c_str(), 1);
+    struct Restore {
+        const std::optional<std::string>& saved;
+        const std::string& own;
+        ~Restore() {
+            if (saved) {
+                ::setenv("TMPDIR", saved->c_str(), 1);
+            } else {
+                ::unsetenv("TMPDIR");
+            }
+            std::error_code ignored;
+            fs::remove_all(own, ignored);
+        }
+    } restore{saved, own};
+
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
     const pid_t child = ::fork();
