@@ -3,6 +3,7 @@
 // encoding for hand-made SentencePiece model files.
 
 #include <unistd.h>
+#include "testing/TemporaryFolder.h"
 
 #include <bit>
 #include <cstdint>
@@ -14,26 +15,9 @@
 
 namespace OrvoTranslation::testing {
 
-class TemporaryFolder {
-  public:
-    TemporaryFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "orvo-translation-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+// The shared self-removing folder, named after this module's tests.
+struct TemporaryFolder : ::platform::testing::TemporaryFolder {
+    TemporaryFolder() : ::platform::testing::TemporaryFolder("orvo-translation") {}
 };
 
 using Bytes = std::vector<std::uint8_t>;

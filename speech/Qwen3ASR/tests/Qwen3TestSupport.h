@@ -9,6 +9,7 @@
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
+#include "testing/TemporaryFolder.h"
 
 #include <ATen/ATen.h>
 
@@ -23,25 +24,9 @@
 
 namespace Qwen3ASR::testing {
 
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TemporaryFolder {
-  public:
-    TemporaryFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "orvo-qwen3-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+// The shared self-removing folder, named after this module's tests.
+struct TemporaryFolder : ::platform::testing::TemporaryFolder {
+    TemporaryFolder() : ::platform::testing::TemporaryFolder("orvo-qwen3") {}
 };
 
 // Quantized layers get a random float matrix quantized at their width; norm

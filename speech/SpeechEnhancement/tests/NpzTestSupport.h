@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "testing/TemporaryFolder.h"
 
 #include <stdlib.h>
 
@@ -104,31 +105,9 @@ inline std::string archive(const std::vector<Member>& members) {
     return out + std::string("PK\x01\x02", 4) + std::string(42, '\0');
 }
 
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TemporaryFolder {
-  public:
-    TemporaryFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "orvo-enhance-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-    std::filesystem::path write(const std::string& name, const std::string& bytes) const {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
-
-  private:
-    std::filesystem::path path_;
+// The shared self-removing folder, named after this module's tests.
+struct TemporaryFolder : ::platform::testing::TemporaryFolder {
+    TemporaryFolder() : ::platform::testing::TemporaryFolder("orvo-enhance") {}
 };
 
 }  // namespace SpeechEnhancement::testing
