@@ -1,6 +1,7 @@
 #include "OrvoStore/LiveTranscriptWriter.h"
 
 #include "StoreFixture.h"
+#include "testing/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@ NewLine line(std::string text) {
 }
 
 StoreError errorOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const StoreError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected a StoreError";
-    return StoreError::storeNotEmpty();
+    return platform::testing::errorOf(body, StoreError::storeNotEmpty());
 }
 
 class LiveWriter : public test::WatchedStoreTest {

@@ -1,6 +1,7 @@
 #include "OrvoStore/SQLite/Connection.h"
 
 #include "TestDirs.h"
+#include "testing/ErrorOf.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,13 +18,7 @@ fs::path freshDir(const std::string& name) {
 }
 
 StoreError errorOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const StoreError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected a StoreError";
-    return StoreError::storeNotEmpty();
+    return platform::testing::errorOf(body, StoreError::storeNotEmpty());
 }
 
 class ConnectionTest : public ::testing::Test {
