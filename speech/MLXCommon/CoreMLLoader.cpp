@@ -88,22 +88,43 @@ std::shared_ptr<MLModel> CoreMLLoader::load(const std::filesystem::path& folder,
                                             MLModelConfiguration& configuration,
                                             const std::optional<std::string>& name,
                                             const std::optional<std::string>& repository) const {
+    return loadWith(
+        folder, configuration, name.value_or(folder.stem().string()),
+        [&]() -> std::optional<MLNetworkFactory> {
+            if (!registry_) return std::nullopt;
+            const std::string folderName = folder.stem().string();
+            std::optional<MLNetworkFactory> factory;
+            if (auto owner = repository ? repository : registry_->repositoryHolding(folder)) {
+                factory = registry_->factory({*owner, folderName});
+            }
+            if (!factory) factory = registry_->factory({"", folderName});
+            return factory;
+        });
+}
+
+std::shared_ptr<MLModel> CoreMLLoader::loadNetwork(const std::string& networkName,
+                                                   const std::filesystem::path& folder,
+                                                   MLModelConfiguration& configuration,
+                                                   const std::optional<std::string>& name) const {
+    return loadWith(folder, configuration, name.value_or(networkName),
+                    [&]() -> std::optional<MLNetworkFactory> {
+                        if (!registry_) return std::nullopt;
+                        return registry_->factory({"", networkName});
+                    });
+}
+
+std::shared_ptr<MLModel> CoreMLLoader::loadWith(
+    const std::filesystem::path& folder, MLModelConfiguration& configuration,
+    const std::string& modelName,
+    const std::function<std::optional<MLNetworkFactory>()>& find) const {
     configuration.computeUnits = CoreMLComputeUnitsResolver::resolved(configuration.computeUnits);
-    const std::string modelName = name.value_or(folder.stem().string());
     const std::string unitsText =
         CoreMLComputeUnitsResolver::displayName(configuration.computeUnits);
 
     const auto started = std::chrono::steady_clock::now();
     std::error_code error;
     if (!std::filesystem::exists(folder, error)) throw ModelRunnerError::modelNotFound(folder);
-    std::optional<MLNetworkFactory> factory;
-    if (registry_) {
-        const std::string folderName = folder.stem().string();
-        if (auto owner = repository ? repository : registry_->repositoryHolding(folder)) {
-            factory = registry_->factory({*owner, folderName});
-        }
-        if (!factory) factory = registry_->factory({"", folderName});
-    }
+    std::optional<MLNetworkFactory> factory = find();
     if (!factory) throw ModelRunnerError::notAvailableOnPlatform(modelName);
     std::shared_ptr<MLModel> model = (*factory)(folder, configuration);
     if (!model) throw ModelRunnerError::notAvailableOnPlatform(modelName);

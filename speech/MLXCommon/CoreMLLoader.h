@@ -92,8 +92,20 @@ class CoreMLLoader {
         const std::filesystem::path& folder, MLModelConfiguration& configuration,
         const std::optional<std::string>& name = std::nullopt,
         const std::optional<std::string>& repository = std::nullopt) const;
+    // The bundle at `folder` served by the network registered under
+    // `networkName` for any repository, whatever the folder is called: for
+    // bundles whose own names are too generic to register under.
+    std::shared_ptr<MLModel> loadNetwork(
+        const std::string& networkName, const std::filesystem::path& folder,
+        MLModelConfiguration& configuration,
+        const std::optional<std::string>& name = std::nullopt) const;
 
   private:
+    std::shared_ptr<MLModel> loadWith(
+        const std::filesystem::path& folder, MLModelConfiguration& configuration,
+        const std::string& modelName,
+        const std::function<std::optional<MLNetworkFactory>()>& find) const;
+
     std::shared_ptr<const MLNetworkRegistry> registry_;
 };
 

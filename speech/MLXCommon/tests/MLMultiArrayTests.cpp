@@ -333,3 +333,33 @@ TEST(MLNetworkRegistry, BundlesOfTwoRepositoriesWithOneFolderNameNeverCollide) {
     EXPECT_EQ(nameOf(loader.load(decoder, MLComputeUnits::cpuOnly)), "kestrova/asr-decoder");
     EXPECT_EQ(nameOf(loader.load(aligner, MLComputeUnits::cpuOnly)), "kestrova/aligner");
 }
+
+TEST(MLNetworkRegistry, ANetworkNamedByTheCallerServesAnyFolder) {
+    MLXCommon::testing::TemporaryFolder cache;
+    auto registry = std::make_shared<MLNetworkRegistry>();
+    registry->registerNetwork("embedding", [](const fs::path&, const MLModelConfiguration&) {
+        return std::make_shared<Named>("by folder");
+    });
+    registry->registerNetwork("pair-embedding", [](const fs::path&, const MLModelConfiguration&) {
+        return std::make_shared<Named>("by name");
+    });
+    const CoreMLLoader loader(registry);
+    fs::create_directories(cache / "embedding.mlmodelc");
+    MLModelConfiguration configuration{MLComputeUnits::cpuOnly};
+    EXPECT_EQ(
+        nameOf(loader.loadNetwork("pair-embedding", cache / "embedding.mlmodelc", configuration)),
+        "by name");
+    try {
+        loader.loadNetwork("pair-segmentation", cache / "embedding.mlmodelc", configuration);
+        ADD_FAILURE();
+    } catch (const ModelRunnerError& error) {
+        EXPECT_EQ(error.kind(), ModelRunnerError::Kind::notAvailableOnPlatform);
+        EXPECT_EQ(error.modelName(), "pair-segmentation");
+    }
+    try {
+        loader.loadNetwork("pair-embedding", cache / "absent.mlmodelc", configuration);
+        ADD_FAILURE();
+    } catch (const ModelRunnerError& error) {
+        EXPECT_EQ(error.kind(), ModelRunnerError::Kind::modelNotFound);
+    }
+}
