@@ -104,18 +104,10 @@ void AnalyticsClient::enqueue(const AnalyticsEvent& event, double occurredAt,
         return;
     }
 
-    std::string installID;
-    {
-        std::lock_guard lock(mutex_);
-        if (!enabled_ || generation_ != generation) return;
-        installID = preferences_.ensureInstallID();
-    }
-
     QueuedEvent queued;
     queued.eventID = makeUUID();
     queued.name = name;
     queued.occurredAt = AnalyticsClock::format(occurredAt);
-    queued.installID = std::move(installID);
     queued.sessionID = session;
     queued.app = {context_.appVersion, context_.appBuild, context_.channel};
     queued.os = {std::string(platformName), context_.osVersion, context_.arch};
@@ -125,9 +117,12 @@ void AnalyticsClient::enqueue(const AnalyticsEvent& event, double occurredAt,
 
     std::size_t count;
     {
+        // One section decides, takes the install id and appends: consent
+        // withdrawn or the identity reset since `track` must leave neither a
+        // queued event nor a freshly made install id behind.
         std::lock_guard lock(mutex_);
-        // Consent may have been withdrawn, or the identity reset, meanwhile.
         if (!enabled_ || generation_ != generation) return;
+        queued.installID = preferences_.ensureInstallID();
         count = queue_->append(queued);
     }
     if (count >= configuration_.flushThreshold) flushFuture();
