@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -37,6 +39,19 @@ std::string TemporaryFolder::read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + (path_ / name).string());
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::filesystem::path& processFolder() {
+    static constexpr const char* inheritedFolder = "ORVO_TEST_PROCESS_FOLDER";
+    static const std::filesystem::path folder = [] {
+        if (const char* inherited = std::getenv(inheritedFolder); inherited && *inherited) {
+            return std::filesystem::path(inherited);
+        }
+        static const TemporaryFolder owned("orvo-tests");
+        ::setenv(inheritedFolder, owned.path().c_str(), 1);
+        return owned.path();
+    }();
+    return folder;
 }
 
 }  // namespace platform::testing

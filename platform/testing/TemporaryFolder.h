@@ -29,4 +29,10 @@ class TemporaryFolder {
     std::filesystem::path path_;
 };
 
+// One folder for everything a test process writes outside a test's own
+// TemporaryFolder (fixtures made once and shared by the tests of a suite).
+// It is removed when the process exits normally. Processes the tests start
+// (death tests among them, which end abnormally) write into the same folder.
+const std::filesystem::path& processFolder();
+
 }  // namespace platform::testing

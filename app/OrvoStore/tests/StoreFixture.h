@@ -4,6 +4,7 @@
 // the test: it would commit on its own, out of reach of a rollback.
 
 #include "OrvoStore/OrvoStore.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ struct LogCapture {
 };
 
 inline std::filesystem::path freshDir(const std::string& group, const std::string& name) {
-    auto dir = std::filesystem::path(ORVO_TEST_BINARY_DIR) / group / name;
+    auto dir = platform::testing::processFolder() / group / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir.parent_path());
     return dir;

@@ -1,4 +1,5 @@
 #include "Crypto/Crypto.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(Crypto, Sha256KnownVectors) {
 }
 
 TEST(Crypto, FileDigestStreamsAndFailsLoudly) {
-    const auto path = std::filesystem::path(ORVO_TEST_BINARY_DIR) / "digest-input.bin";
+    const auto path = platform::testing::processFolder() / "digest-input.bin";
     {
         std::ofstream out(path, std::ios::binary);
         std::string block(3 << 20, 'x');  // spans several read blocks

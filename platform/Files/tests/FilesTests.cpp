@@ -1,4 +1,5 @@
 #include "Files/Files.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace platform::files;
 namespace {
 
 fs::path freshDir(const std::string& name) {
-    auto dir = fs::path(ORVO_TEST_BINARY_DIR) / name;
+    auto dir = platform::testing::processFolder() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

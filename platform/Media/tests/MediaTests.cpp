@@ -1,5 +1,6 @@
 #include "Media/AudioFileReader.h"
 #include "Media/Resampler.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,8 +18,7 @@ namespace {
 
 fs::path workDir() {
     static const fs::path dir = [] {
-        auto d = fs::path(ORVO_TEST_BINARY_DIR) / ("media-" + std::to_string(::getpid()));
-        fs::remove_all(d);
+        auto d = platform::testing::processFolder() / "media";
         fs::create_directories(d);
         return d;
     }();

@@ -1,5 +1,6 @@
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,8 +26,7 @@ class PulseContextTest : public ::testing::Test {
         server_ = new PrivateSoundServer({"module-null-sink sink_name=call_sink rate=48000",
                                           "module-null-sink sink_name=other_sink rate=44100"});
         ASSERT_EQ(server_->run({"pactl", "set-default-sink", "call_sink"}), 0);
-        const auto wav =
-            fs::path(ORVO_TEST_BINARY_DIR) / ("pulse-tone-" + std::to_string(::getpid()) + ".wav");
+        const auto wav = platform::testing::processFolder() / "pulse-tone.wav";
         const std::string command =
             "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
             "'aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1.5' "

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -36,6 +38,22 @@ TEST(TemporaryFolder, IsPrivateAndRemovedWithEverythingInIt) {
 TEST(TemporaryFolder, TwoFoldersNeverShareAPath) {
     TemporaryFolder a, b;
     EXPECT_NE(a.path(), b.path());
+}
+
+TEST(TemporaryFolderDeathTest, ADeathTestWritesIntoItsParentsProcessFolder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path& folder = processFolder();
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(&processFolder(), &folder);
+    // The child ends abnormally and removes nothing; what it wrote is in the
+    // folder this process removes at its exit.
+    EXPECT_DEATH(
+        {
+            std::ofstream(processFolder() / "from-child") << "x";
+            std::abort();
+        },
+        "");
+    EXPECT_TRUE(fs::exists(folder / "from-child"));
 }
 
 TEST(Deadline, EventuallyReportsWhetherTheConditionCameTrue) {

@@ -1,6 +1,8 @@
 #pragma once
 // Audio files made at test time with the ffmpeg tool, and small signal checks.
 
+#include "testing/TemporaryFolder.h"
+
 #include <unistd.h>
 #include <cmath>
 #include <cstdlib>
@@ -12,9 +14,9 @@
 namespace fixtures {
 
 inline std::filesystem::path dir(const std::string& name) {
-    // One folder per test process, so tests run side by side do not share files.
-    auto d =
-        std::filesystem::path(ORVO_TEST_BINARY_DIR) / (name + "-" + std::to_string(::getpid()));
+    // Within the process's own folder, so tests run side by side do not share
+    // files and nothing is left in the build tree.
+    auto d = platform::testing::processFolder() / name;
     std::filesystem::create_directories(d);
     return d;
 }

@@ -7,6 +7,7 @@
 #include "AudioCommon/WAVWriter.h"
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,8 +35,7 @@ inline std::uint64_t monotonicNs() {
 // A WAV file: `lead` seconds of silence, then a sine of `seconds`.
 inline std::filesystem::path toneFile(const std::string& name, double hz, double amplitude,
                                       double lead, double seconds, int rate = 48000) {
-    const auto dir =
-        std::filesystem::path(ORVO_TEST_BINARY_DIR) / ("capture-" + std::to_string(::getpid()));
+    const auto dir = platform::testing::processFolder() / "capture";
     std::filesystem::create_directories(dir);
     const auto path = dir / name;
     std::vector<float> samples(static_cast<std::size_t>((lead + seconds) * rate), 0.0f);

@@ -2,6 +2,7 @@
 #include "Log/Log.h"
 #include "MLXCommon/ComputeUnits.h"
 #include "MLXCommon/CoreMLLoader.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ class FakeModel : public MLModel {
 };
 
 fs::path modelFolder(const std::string& name) {
-    auto folder = fs::path(ORVO_TEST_BINARY_DIR) / "models" / name;
+    auto folder = platform::testing::processFolder() / "models" / name;
     fs::create_directories(folder);
     return folder;
 }
@@ -149,7 +150,7 @@ TEST(CoreMLLoader, UnknownNetworksAndMissingFoldersAreTypedErrors) {
                   "Failed to load model 'smart-turn': load failed (Model 'Smart Turn' is not "
                   "available on this platform)");
     }
-    EXPECT_THROW(loader.load(fs::path(ORVO_TEST_BINARY_DIR) / "models/Absent.mlmodelc",
+    EXPECT_THROW(loader.load(platform::testing::processFolder() / "models/Absent.mlmodelc",
                              MLComputeUnits::cpuOnly),
                  ModelRunnerError);
 }

@@ -1,5 +1,6 @@
 #include "Files/Files.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@ using Ids = std::vector<std::int64_t>;
 namespace {
 
 fs::path freshDir(const std::string& name) {
-    auto dir = fs::path(ORVO_TEST_BINARY_DIR) / ("tokenizer-" + std::to_string(::getpid())) / name;
+    auto dir = platform::testing::processFolder() / "tokenizer" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

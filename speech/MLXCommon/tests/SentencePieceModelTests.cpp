@@ -1,5 +1,6 @@
 #include "Files/Files.h"
 #include "MLXCommon/SentencePieceModel.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -80,8 +81,7 @@ std::string run(const std::string& command) {
 // Trains a small model with the library's own trainer, once per test run.
 const fs::path& trainedModel() {
     static const fs::path model = [] {
-        const auto dir = fs::path(ORVO_TEST_BINARY_DIR) / ("spm-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
+        const auto dir = platform::testing::processFolder() / "spm";
         fs::create_directories(dir);
         std::ofstream corpus(dir / "corpus.txt");
         const char* lines[] = {"the meeting starts at nine",

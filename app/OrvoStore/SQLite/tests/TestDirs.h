@@ -1,5 +1,7 @@
 #pragma once
-// A fresh, empty folder per test under the build tree.
+// A fresh, empty folder per test, inside the test process's own folder.
+
+#include "testing/TemporaryFolder.h"
 
 #include <filesystem>
 #include <string>
@@ -7,7 +9,7 @@
 namespace OrvoStore::SQLite::test {
 
 inline std::filesystem::path freshDir(const std::string& group, const std::string& name) {
-    auto dir = std::filesystem::path(ORVO_TEST_BINARY_DIR) / group / name;
+    auto dir = platform::testing::processFolder() / group / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
