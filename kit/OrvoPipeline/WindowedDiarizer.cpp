@@ -1,8 +1,8 @@
 #include "OrvoPipeline/WindowedDiarizer.h"
 
 #include "Error/Error.h"
+#include "Error/ProgrammingError.h"
 #include "Log/Log.h"
-#include "OrvoDomain/Precondition.h"
 #include "OrvoPipeline/SpeakerLinker.h"
 
 #include <pthread.h>
@@ -36,7 +36,7 @@ const WindowedDiarizer::Config& checked(const WindowedDiarizer::Config& config) 
     const double block = config.blockSeconds * WindowedDiarizer::sampleRate;
     const double search = config.boundarySearchSeconds * WindowedDiarizer::sampleRate;
     // Also keeps every border strictly after the one before it.
-    OrvoDomain::precondition(
+    platform::precondition(
         search >= 0 && std::trunc(block) > 2 * std::trunc(search),
         "WindowedDiarizer: blockSeconds must exceed twice a non-negative boundarySearchSeconds");
     return config;
@@ -45,14 +45,12 @@ const WindowedDiarizer::Config& checked(const WindowedDiarizer::Config& config) 
 }  // namespace
 
 // The worker's queue and the results of background blocks: the only state
-// shared with the worker thread, which keeps it alive on its own, so a
-// released diarizer never waits for a block being diarized.
+// shared with the worker thread, which the diarizer owns and joins.
 struct WindowedDiarizer::Background {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
     bool closed = false;
-    bool busy = false;
     std::map<std::size_t, BlockDiarization> results;
     std::exception_ptr failure;  // the first background block's error
 
@@ -64,12 +62,10 @@ struct WindowedDiarizer::Background {
             if (closed) return;
             std::function<void()> job = std::move(jobs.front());
             jobs.pop_front();
-            busy = true;
             lock.unlock();
             job();
             job = nullptr;  // frees the block's samples before the next wait
             lock.lock();
-            busy = false;
         }
     }
 };
@@ -84,24 +80,18 @@ WindowedDiarizer::WindowedDiarizer(Config config, DiarizeBlock diarizeBlock,
 
 WindowedDiarizer::~WindowedDiarizer() {
     cancel();
+    // An idle worker ends at once; a busy one after its block, before the
+    // spool and the block diarizer go.
+    if (worker_.joinable()) worker_.join();
 }
 
 void WindowedDiarizer::cancel() {
-    bool busy = false;
     {
         std::lock_guard lock(background_->mutex);
         background_->closed = true;
         background_->jobs.clear();
-        busy = background_->busy;
     }
     background_->wake.notify_all();
-    if (!worker_.joinable()) return;
-    // An idle worker ends at once; a busy one ends after its block.
-    if (busy) {
-        worker_.detach();
-    } else {
-        worker_.join();
-    }
 }
 
 bool WindowedDiarizer::enqueue(std::function<void()> job) {

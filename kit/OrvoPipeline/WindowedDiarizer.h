@@ -53,7 +53,8 @@ class WindowedDiarizer final : public Diarizer {
     // spool cannot be made under `cacheFolder`.
     WindowedDiarizer(Config config, DiarizeBlock diarizeBlock,
                      const std::filesystem::path& cacheFolder = AudioSpool::defaultCacheFolder());
-    // Cancels the queued background blocks and removes the spool.
+    // Cancels the queued background blocks, waits for one being diarized and
+    // removes the spool.
     ~WindowedDiarizer() override;
 
     WindowedDiarizer(const WindowedDiarizer&) = delete;
@@ -81,7 +82,7 @@ class WindowedDiarizer final : public Diarizer {
 
     // For a pass that will not be finished: background blocks still queued
     // never run; one being diarized completes and its result is dropped. A
-    // later finish() throws platform::CancellationError.
+    // later finish() throws platform::CancellationError. Returns at once.
     void cancel();
 
   private:

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -41,11 +42,14 @@ class AudioChunkStream {
                                            std::optional<std::string>);
     using Element = std::variant<AudioChunk, std::exception_ptr>;
     std::shared_ptr<platform::Channel<Element>> channel_;
+    // Last, so it is stopped and joined before anything else goes.
+    std::jthread worker_;
 };
 
-// Returns at once; a worker runs generate() and delivers one final chunk with
-// all samples, or ends the stream with the failure. The worker keeps the
-// model alive and runs to its end even when nobody reads the stream.
+// Returns at once; a worker owned by the stream runs generate() and delivers
+// one final chunk with all samples, or ends the stream with the failure.
+// Dropping the stream stops generate() through its stop token and waits for
+// the worker, so no generation outlives the stream.
 AudioChunkStream generateStream(std::shared_ptr<SpeechGenerationModel> model, std::string text,
                                 std::optional<std::string> language);
 

@@ -44,19 +44,20 @@ AudioChunkStream generateStream(std::shared_ptr<SpeechGenerationModel> model, st
                                 std::optional<std::string> language) {
     AudioChunkStream stream;
     const std::int64_t rate = model->sampleRate();
-    std::thread([model = std::move(model), channel = stream.channel_, text = std::move(text),
-                 language = std::move(language), rate] {
-        try {
-            AudioChunk chunk;
-            chunk.samples = model->generate(text, language);
-            chunk.sampleRate = rate;
-            chunk.isFinal = true;
-            channel->send(std::move(chunk));
-        } catch (...) {
-            channel->send(std::current_exception());
-        }
-        channel->close();
-    }).detach();
+    stream.worker_ =
+        std::jthread([model = std::move(model), channel = stream.channel_, text = std::move(text),
+                      language = std::move(language), rate](std::stop_token stop) {
+            try {
+                AudioChunk chunk;
+                chunk.samples = model->generate(text, language, stop);
+                chunk.sampleRate = rate;
+                chunk.isFinal = true;
+                channel->send(std::move(chunk));
+            } catch (...) {
+                channel->send(std::current_exception());
+            }
+            channel->close();
+        });
     return stream;
 }
 

@@ -1,5 +1,4 @@
 #include "Error/Error.h"
-#include "Eventually.h"
 #include "FinalPassTestSupport.h"
 #include "OrvoPipeline/WindowedDiarizer.h"
 #include "RNNoiseTestFiles.h"
@@ -266,7 +265,7 @@ TEST(WindowedDiarizer, FailingBlockInFinishPassesThrough) {
     EXPECT_EQ(fake->calls(), 1u);
 }
 
-TEST(WindowedDiarizer, ReleaseCancelsQueuedBlocksAndRemovesTheSpool) {
+TEST(WindowedDiarizer, CancelDropsQueuedBlocksAndReleaseWaitsForTheRunningOne) {
     TemporaryFolder cache;
     auto fake = std::make_shared<FakeBlocks>();
     std::latch entered(1), release(1);
@@ -289,12 +288,14 @@ TEST(WindowedDiarizer, ReleaseCancelsQueuedBlocksAndRemovesTheSpool) {
         pushAll(diarizer, 50 * rate, loud);
         ASSERT_EQ(diarizer.startedBlocks(), 4u);
         entered.wait();
+        diarizer.cancel();  // returns while the first block still runs
+        release.count_down();
     }
+    // The release joined the worker: the block in progress has ended, every
+    // copy of the block diarizer is gone, and the three queued blocks never
+    // ran.
     EXPECT_FALSE(std::filesystem::exists(url));
-    release.count_down();
-    // Every copy of the block diarizer is gone once the block in progress
-    // ends; the three queued blocks never ran.
-    ASSERT_TRUE(orvo_test::eventually([&] { return watch.expired(); }));
+    EXPECT_TRUE(watch.expired());
     EXPECT_EQ(ran, 1);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 using namespace AudioCommon;
@@ -145,6 +147,35 @@ class FixedGenerator : public SpeechGenerationModel {
     bool fail_;
 };
 
+// Generates until it is stopped.
+class EndlessGenerator : public SpeechGenerationModel {
+  public:
+    std::int64_t sampleRate() const override { return 24000; }
+    std::vector<float> generate(const std::string&, const std::optional<std::string>&,
+                                std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        started_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, stop, [] { return false; });
+        stopped_ = true;
+        return {};
+    }
+    void waitUntilStarted() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return started_; });
+    }
+    bool stopped() {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool started_ = false;
+    bool stopped_ = false;
+};
+
 }  // namespace
 
 TEST(SpeechModelDefaults, TranscribeWithLanguageForwardsWithoutLanguageOrScore) {
@@ -181,4 +212,15 @@ TEST(SpeechModelDefaults, GenerateStreamDeliversOneFinalChunkOrTheFailure) {
 
     auto failing = generateStream(std::make_shared<FixedGenerator>(true), "boom", std::nullopt);
     EXPECT_THROW(failing.next(), AudioModelError);
+}
+
+TEST(SpeechModelDefaults, DroppingAGenerateStreamStopsAndJoinsItsWorker) {
+    auto generator = std::make_shared<EndlessGenerator>();
+    {
+        auto stream = generateStream(generator, "on and on", std::nullopt);
+        generator->waitUntilStarted();
+    }
+    // The stream's end waited for the worker, which saw the stop.
+    EXPECT_TRUE(generator->stopped());
+    EXPECT_EQ(generator.use_count(), 1);
 }
