@@ -266,14 +266,6 @@ std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicati
     return std::shared_ptr<PulseContext>(new PulseContext(std::move(state)));
 }
 
-std::shared_ptr<PulseContext> PulseContext::shared() {
-    static std::mutex mutex;
-    static std::shared_ptr<PulseContext> context;
-    std::lock_guard lock(mutex);
-    if (!context || !context->isConnected()) context = connect("Orvo");
-    return context;
-}
-
 bool PulseContext::isConnected() const {
     State::Lock lock(*state_);
     return pa_context_get_state(state_->context) == PA_CONTEXT_READY;

@@ -138,9 +138,6 @@ class PulseContext : public std::enable_shared_from_this<PulseContext> {
     // or the default server when empty. Never starts a server. Throws PulseError.
     static std::shared_ptr<PulseContext> connect(const std::string& applicationName,
                                                  const std::string& server = {});
-    // A process-wide connection to the default server, made on first use and
-    // made again when the previous one has failed. Throws PulseError.
-    static std::shared_ptr<PulseContext> shared();
 
     ~PulseContext();
     PulseContext(const PulseContext&) = delete;

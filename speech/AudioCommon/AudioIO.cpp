@@ -153,7 +153,7 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
                                          std::function<void(const CapturedAudioChunk&)> onChunk) {
     stopMicrophone();
     try {
-        activeContext_ = context_ ? context_ : pulse::PulseContext::shared();
+        activeContext_ = context_ ? context_ : pulse::PulseContext::connect("Orvo");
     } catch (const pulse::PulseError& error) {
         state_ = MicrophoneState::error(enableAEC_ ? "Cannot start acoustic echo cancellation: " +
                                                          error.userDescription()

@@ -32,8 +32,8 @@ class AudioIO {
     // Frames per block handed to the converter (about 21 ms at 48 kHz).
     static constexpr std::size_t blockFrames = 1024;
 
-    // Touches no audio device. Without a context, starting uses the
-    // process's shared connection to the default sound server.
+    // Touches no audio device. Without a context (its owner's connection),
+    // each start makes a connection of its own to the default sound server.
     AudioIO(bool enableAEC, double playbackSampleRate, bool enablePlayback,
             std::shared_ptr<platform::pulse::PulseContext> context = nullptr);
     ~AudioIO();

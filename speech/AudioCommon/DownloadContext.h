@@ -19,7 +19,8 @@ struct DownloadContext {
     std::shared_ptr<platform::Clock> clock;
     std::stop_token stop;
 
-    // The process's HTTP client and the system clock.
+    // A client and a system clock of its own, for callers that are not handed
+    // a context by their owner (tests, tools): nothing is shared behind them.
     static DownloadContext standard(std::stop_token stop = {});
     DownloadContext withStop(std::stop_token other) const {
         return DownloadContext{http, clock, std::move(other)};

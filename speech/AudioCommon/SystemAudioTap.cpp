@@ -326,7 +326,7 @@ void SystemAudioTap::startTimestamped(std::int64_t targetSampleRate,
         }
         std::lock_guard control(d.controlMutex);
         try {
-            d.context = context_ ? context_ : pulse::PulseContext::shared();
+            d.context = context_ ? context_ : pulse::PulseContext::connect("Orvo");
             d.events = std::make_shared<platform::Channel<pulse::ServerEvent>>();
             d.subscription = d.context->subscribe(
                 [events = d.events](const pulse::ServerEvent& event) { events->send(event); });

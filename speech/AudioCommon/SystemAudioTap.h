@@ -28,8 +28,8 @@ class SystemAudioTap {
   public:
     static constexpr float silenceThreshold = 1e-6f;
 
-    // Touches no audio object. Without a context, starting uses the
-    // process's shared connection to the default sound server.
+    // Touches no audio object. Without a context (its owner's connection),
+    // each start makes a connection of its own to the default sound server.
     SystemAudioTap(bool excludeCurrentProcess, std::vector<std::int32_t> excludedPIDs,
                    std::shared_ptr<platform::pulse::PulseContext> context = nullptr);
     ~SystemAudioTap();
