@@ -54,4 +54,8 @@ std::string readFile(const std::filesystem::path& path);
 // callers never fall back to a relative or shared folder by accident.
 std::optional<std::filesystem::path> userCacheDirectory();
 
+// The first executable of that name in the folders of $PATH (/usr/bin:/bin
+// when unset), or nothing.
+std::optional<std::filesystem::path> findExecutable(const std::string& program);
+
 }  // namespace platform::files

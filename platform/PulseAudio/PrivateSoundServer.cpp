@@ -1,5 +1,7 @@
 #include "PulseAudio/PrivateSoundServer.h"
 
+#include "Files/Files.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -82,15 +84,7 @@ void removeStaleServers() {
 }
 
 std::string onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t from = 0; from <= dirs.size();) {
-        const std::size_t to = std::min(dirs.find(':', from), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(from, to - from)) / program;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        from = to + 1;
-    }
-    return program;
+    return files::findExecutable(program).value_or(program).string();
 }
 
 }  // namespace
