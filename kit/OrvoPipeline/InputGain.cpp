@@ -10,48 +10,32 @@ namespace OrvoPipeline {
 
 namespace {
 
-constexpr float frameSeconds = 0.02f;
+constexpr float frameSeconds = levelFrameSeconds;
 
 }  // namespace
 
 InputGain::InputGain() : InputGain(Config()) {}
 
 InputGain::InputGain(Config config) : config_(config) {
-    frame_.reserve(frameLength);
     evidence_.reserve(static_cast<std::size_t>(std::max(config.windowFrames, 0)) + 1);
 }
 
 std::vector<float> InputGain::process(std::vector<float> samples) {
-    for (float& sample : samples) {
-        const float x = sample;
-        if (gainDB_ > 0) {
-            float y = x * std::pow(10.0f, gainDB_ / 20.0f);
-            const float magnitude = std::fabs(y);
-            if (magnitude > 0.9f) {
-                y = std::copysign(0.9f + 0.0999f * std::tanh((magnitude - 0.9f) / 0.0999f), y);
-            }
-            sample = y;
-        }
-        frame_.push_back(x);
-        if (frame_.size() == frameLength) {
-            analyse();
-            frame_.clear();
-        }
-    }
+    frames_.process(
+        samples,
+        [this](float x, std::size_t) {
+            if (gainDB_ <= 0) return x;
+            return softKnee(x * std::pow(10.0f, gainDB_ / 20.0f), 0.9f, 0.0999f);
+        },
+        [this](std::span<const float> frame) { analyse(frame); });
     return samples;
 }
 
-void InputGain::analyse() {
-    const float level = frameLevelDBSingle(frame_);
+void InputGain::analyse(std::span<const float> frame) {
+    const float level = frameLevelDBSingle(frame);
     frameIndex_ += 1;
 
-    if (!floorDB_ || level < *floorDB_) {
-        floorDB_ = level;
-    } else {
-        *floorDB_ += 0.02f;
-    }
-
-    if (level > *floorDB_ + config_.activityMarginDB) {
+    if (level > floor_.track(level) + config_.activityMarginDB) {
         runFrames_.push_back(level);
         if (static_cast<int>(runFrames_.size()) >= config_.minRunFrames) {
             const float threshold = speechLevel_ ? *speechLevel_ - config_.ignoreBelowLevelDB

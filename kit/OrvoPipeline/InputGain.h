@@ -5,6 +5,7 @@
 // boosted peaks under full scale with a soft knee. Mono 16 kHz, 20 ms frames.
 
 #include "OrvoPipeline/InputGainSummary.h"
+#include "OrvoPipeline/LevelFrames.h"
 #include "OrvoPipeline/LevelStage.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class InputGain final : public LevelStage {
   public:
     using Summary = InputGainSummary;
 
-    static constexpr int frameLength = 320;
+    static constexpr int frameLength = levelFrameLength;
 
     struct Config {
         float targetDB = -18;
@@ -54,12 +55,12 @@ class InputGain final : public LevelStage {
     std::int64_t framesAnalysed() const { return frameIndex_; }
 
   private:
-    void analyse();
+    void analyse(std::span<const float> frame);
 
     Config config_;
-    std::vector<float> frame_;
+    LevelFrames frames_;
     std::int64_t frameIndex_ = 0;
-    std::optional<float> floorDB_;
+    NoiseFloor floor_;
     std::vector<float> runFrames_;
     std::vector<float> evidence_;
     std::optional<float> speechLevel_;

@@ -9,7 +9,7 @@ namespace OrvoPipeline {
 
 namespace {
 
-constexpr float frameSeconds = 0.02f;
+constexpr float frameSeconds = levelFrameSeconds;
 
 // The element at floor(fraction * (n - 1)) of sorted values, the product in
 // single precision.
@@ -25,48 +25,32 @@ SpeechLeveller::SpeechLeveller() : SpeechLeveller(Config()) {}
 SpeechLeveller::SpeechLeveller(Config config)
     : config_(config),
       levelAttackAlpha_(1.0f - std::exp(-frameSeconds / config.levelAttackSeconds)),
-      levelReleaseAlpha_(1.0f - std::exp(-frameSeconds / config.levelReleaseSeconds)) {
-    frame_.reserve(frameLength);
-}
+      levelReleaseAlpha_(1.0f - std::exp(-frameSeconds / config.levelReleaseSeconds)) {}
 
 std::vector<float> SpeechLeveller::process(std::vector<float> samples) {
     const float ceiling = config_.ceiling;
     const float knee = 0.75f * ceiling;
-    for (float& sample : samples) {
-        const float x = sample;
-        if (engaged_ || rampFrom_ != 0 || rampTo_ != 0) {
-            const float position = static_cast<float>(frame_.size()) / frameLength;
+    frames_.process(
+        samples,
+        [&](float x, std::size_t index) {
+            if (!engaged_ && rampFrom_ == 0 && rampTo_ == 0) return x;
+            const float position = static_cast<float>(index) / frameLength;
             const float gain = rampFrom_ + position * (rampTo_ - rampFrom_);
-            float y = x * std::pow(10.0f, gain / 20.0f);
-            const float magnitude = std::fabs(y);
-            if (magnitude > knee) {
-                limited_ = true;
-                const float soft =
-                    knee + (ceiling - knee) * std::tanh((magnitude - knee) / (ceiling - knee));
-                y = std::copysign(soft, y);
-            }
-            sample = y;
-        }
-        frame_.push_back(x);
-        if (frame_.size() == frameLength) {
-            analyse();
-            frame_.clear();
-        }
-    }
+            const float y = x * std::pow(10.0f, gain / 20.0f);
+            if (std::fabs(y) > knee) limited_ = true;
+            return softKnee(y, knee, ceiling - knee);
+        },
+        [this](std::span<const float> frame) { analyse(frame); });
     return samples;
 }
 
-void SpeechLeveller::analyse() {
-    const float level = frameLevelDBSingle(frame_);
+void SpeechLeveller::analyse(std::span<const float> frame) {
+    const float level = frameLevelDBSingle(frame);
     frameIndex_ += 1;
 
     if (std::isfinite(level)) {
-        if (!floorDB_ || level < *floorDB_) {
-            floorDB_ = level;
-        } else {
-            *floorDB_ += 0.02f;  // 1 dB per second
-        }
-        const bool speech = level > *floorDB_ + config_.marginDB && level > config_.absoluteFloorDB;
+        const float floor = floor_.track(level);
+        const bool speech = level > floor + config_.marginDB && level > config_.absoluteFloorDB;
         if (speech) {
             if (!levelDB_) {
                 levelDB_ = level;

@@ -6,6 +6,7 @@
 // back to unity after a long calm stretch. Mono 16 kHz, 20 ms analysis frames.
 
 #include "OrvoPipeline/DroppedInput.h"
+#include "OrvoPipeline/LevelFrames.h"
 #include "OrvoPipeline/LevelStage.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace OrvoPipeline {
 
 class SpeechLeveller final : public LevelStage {
   public:
-    static constexpr int frameLength = 320;
+    static constexpr int frameLength = levelFrameLength;
 
     struct Config {
         float targetDB = -22;
@@ -63,16 +64,16 @@ class SpeechLeveller final : public LevelStage {
     std::int64_t droppedFrames() const { return dropped_.count(); }
 
   private:
-    void analyse();
+    void analyse(std::span<const float> frame);
     void closeUtterance();
     void engage();
 
     Config config_;
     float levelAttackAlpha_;
     float levelReleaseAlpha_;
-    std::vector<float> frame_;
+    LevelFrames frames_;
     std::int64_t frameIndex_ = 0;
-    std::optional<float> floorDB_;
+    NoiseFloor floor_;
     std::optional<float> levelDB_;
     std::vector<float> utterances_;
     std::vector<float> runLevels_;
