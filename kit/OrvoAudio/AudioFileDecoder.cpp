@@ -3,6 +3,7 @@
 #include "Files/Files.h"
 #include "Media/AudioFileReader.h"
 #include "Media/Resampler.h"
+#include "Media/WAVEncoder.h"
 
 #include <cmath>
 #include <cstring>
@@ -56,20 +57,6 @@ std::unique_ptr<AudioFileReader> open(const fs::path& path) {
     }
 }
 
-void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void appendTag(std::vector<std::uint8_t>& bytes, const char* tag) {
-    bytes.insert(bytes.end(), tag, tag + 4);
-}
-
-std::int16_t pcm16(float x) {
-    // NaN fails x < 1 and so becomes full scale, like a sample above 1.
-    if (!(x < 1.0f)) return 32767;
-    return static_cast<std::int16_t>(std::max(x, -1.0f) * 32767.0f);
-}
-
 }  // namespace
 
 std::vector<float> load(const fs::path& path) {
@@ -104,32 +91,8 @@ std::vector<float> load(const fs::path& path) {
 }
 
 void writeWAV(std::span<const float> samples, std::uint32_t rate, const fs::path& path) {
-    constexpr std::uint64_t maxSamples = (std::numeric_limits<std::uint32_t>::max() - 36) / 2;
-    if (samples.size() > maxSamples) {
-        throw std::length_error("too many samples for one WAV file");
-    }
-    if (static_cast<std::uint64_t>(rate) * 2 > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("sample rate too large for a WAV header");
-    }
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(44 + samples.size() * 2);
-    appendTag(bytes, "RIFF");
-    appendLittleEndian(bytes, 36 + dataBytes, 4);
-    appendTag(bytes, "WAVE");
-    appendTag(bytes, "fmt ");
-    appendLittleEndian(bytes, 16, 4);
-    appendLittleEndian(bytes, 1, 2);  // PCM
-    appendLittleEndian(bytes, 1, 2);  // mono
-    appendLittleEndian(bytes, rate, 4);
-    appendLittleEndian(bytes, rate * 2, 4);
-    appendLittleEndian(bytes, 2, 2);
-    appendLittleEndian(bytes, 16, 2);
-    appendTag(bytes, "data");
-    appendLittleEndian(bytes, dataBytes, 4);
-    for (float x : samples) {
-        appendLittleEndian(bytes, static_cast<std::uint16_t>(pcm16(x)), 2);
-    }
+    const auto bytes =
+        platform::media::encodeMonoWAV(samples, rate, platform::media::NaNSample::fullScale);
     platform::files::AtomicWriteOptions options;
     options.mode = 0644;
     platform::files::writeAtomically(path, bytes, options);
