@@ -152,8 +152,8 @@ class SpeakerRegistry {
     void promote(std::size_t index);
     void add(const std::vector<float>& embedding, double weight, std::size_t index);
     void flagEnrolledIfKnown();
-    Result assignScaled(const std::vector<Candidate>& candidates, Track track, double time);
-    Result assignFixed(const std::vector<Candidate>& candidates, Track track, double time);
+    // One window's assignment, under evidence-scaled or fixed thresholds.
+    Result assignLocked(const std::vector<Candidate>& candidates, Track track, double time);
     void mergeLocked(std::int64_t from, std::int64_t into);
     void fold(std::size_t source, std::size_t target, bool addVoice);
     std::optional<std::size_t> indexOf(std::int64_t id) const;

@@ -11,19 +11,21 @@ namespace {
 
 constexpr std::int64_t voiceprintIndex = -1;  // a pair with the enrolled voiceprint itself
 
-struct ScaledPair {
-    std::size_t c = 0;
-    std::int64_t e = 0;
+// One candidate of the window against one entry, or against the enrolled
+// voiceprint itself (entry voiceprintIndex).
+struct Pair {
+    std::size_t candidate = 0;
+    std::int64_t entry = 0;
     double cosine = 0;
-    double expected = 0;
-    double threshold = 0;
-};
-
-struct FixedPair {
-    std::size_t c = 0;
-    std::int64_t e = 0;
+    // What the greedy walk accepts by: the cosine, plus the continuity bonus
+    // under fixed thresholds.
     double score = 0;
-    double cosine = 0;
+    // The cosine the evidence of both sides leads one to expect (scaled
+    // thresholds only).
+    double expected = 1;
+    double threshold = 0;  // the score that accepts the pair
+
+    bool accepted() const { return score >= threshold; }
 };
 
 std::vector<std::optional<std::vector<float>>> normalizedEmbeddings(
@@ -45,27 +47,26 @@ bool crossesTracks(const SpeakerRegistry::Entry& entry, Track track, double cosi
 
 // The stable order every greedy walk follows: key descending, then candidate,
 // then entry (the voiceprint, -1, first).
-template <typename Pair, typename Key>
+template <typename Key>
 void rank(std::vector<Pair>& pairs, Key key) {
     std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) {
         const double ka = key(a), kb = key(b);
         if (ka != kb) return ka > kb;
-        if (a.c != b.c) return a.c < b.c;
-        return a.e < b.e;
+        if (a.candidate != b.candidate) return a.candidate < b.candidate;
+        return a.entry < b.entry;
     });
 }
 
 // Walks the ranked pairs and accepts each that passes, one entry per
 // candidate and one candidate per entry; fills `used` with the entries taken.
-template <typename Pair, typename Accepts>
 std::map<std::size_t, Pair> acceptGreedily(const std::vector<Pair>& pairs,
-                                           std::set<std::int64_t>& used, Accepts accepts) {
+                                           std::set<std::int64_t>& used) {
     std::map<std::size_t, Pair> chosen;
     for (const auto& pair : pairs) {
-        if (chosen.contains(pair.c) || used.contains(pair.e)) continue;
-        if (accepts(pair)) {
-            chosen[pair.c] = pair;
-            used.insert(pair.e);
+        if (chosen.contains(pair.candidate) || used.contains(pair.entry)) continue;
+        if (pair.accepted()) {
+            chosen[pair.candidate] = pair;
+            used.insert(pair.entry);
         }
     }
     return chosen;
@@ -83,8 +84,7 @@ std::optional<std::size_t> firstEnrolled(const std::vector<SpeakerRegistry::Entr
 std::map<std::int64_t, std::int64_t> SpeakerRegistry::assign(
     const std::vector<Candidate>& candidates, Track track, double time) {
     std::lock_guard lock(mutex_);
-    Result result = config_.evidenceScaled ? assignScaled(candidates, track, time)
-                                           : assignFixed(candidates, track, time);
+    Result result = assignLocked(candidates, track, time);
     for (auto& [local, id] : result) id = resolveLocked(id);
     return result;
 }
@@ -111,248 +111,191 @@ void SpeakerRegistry::flagEnrolledIfKnown() {
     if (entries_[*best].pending) promote(*best);
 }
 
-SpeakerRegistry::Result SpeakerRegistry::assignScaled(const std::vector<Candidate>& candidates,
+SpeakerRegistry::Result SpeakerRegistry::assignLocked(const std::vector<Candidate>& candidates,
                                                       Track track, double time) {
-    const auto unit = normalizedEmbeddings(candidates);
+    const bool scaled = config_.evidenceScaled;
+    const auto embeddings = normalizedEmbeddings(candidates);
     flagEnrolledIfKnown();
-    const auto enrolled = firstEnrolled(entries_);
 
-    std::vector<ScaledPair> pairs;
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-        if (!unit[c]) continue;
-        const auto& g = *unit[c];
-        const double rc = reliability(candidates[c].cleanSeconds);
-        for (std::size_t e = 0; e < entries_.size(); ++e) {
-            const Entry& entry = entries_[e];
-            const bool isEnrolled = enrolled == e;
-            double cos = 0;
-            if (auto centroid = entry.centroid()) {
-                cos = SpeakerMath::cosine(g, *centroid);
-            } else if (!isEnrolled) {
-                continue;
-            }
+    const auto enrolled = firstEnrolled(entries_);
+    std::vector<std::optional<std::vector<float>>> centroids;
+    centroids.reserve(entries_.size());
+    for (const auto& entry : entries_) centroids.push_back(entry.centroid());
+
+    std::vector<Pair> pairs;
+    for (std::size_t candidate = 0; candidate < candidates.size(); ++candidate) {
+        const auto& embedding = embeddings[candidate];
+        // Under fixed thresholds a candidate without a voice still meets
+        // every entry at cosine 0, so continuity alone can carry it.
+        if (scaled && !embedding) continue;
+        const std::optional<double> voiceprintCosine =
+            voiceprint_ && embedding
+                ? std::optional(SpeakerMath::cosine(voiceprint_->vector, *embedding))
+                : std::nullopt;
+        const double candidateReliability = reliability(candidates[candidate].cleanSeconds);
+        for (std::size_t index = 0; index < entries_.size(); ++index) {
+            const Entry& entry = entries_[index];
+            const bool isEnrolled = enrolled == index;
+            if (scaled && !centroids[index] && !isEnrolled) continue;
+            double cosine = embedding && centroids[index]
+                                ? SpeakerMath::cosine(*embedding, *centroids[index])
+                                : 0.0;
             double evidence = entry.evidence();
-            if (isEnrolled && voiceprint_) {
-                // The user's entry also answers for the enrolled voice.
-                const double v = SpeakerMath::cosine(voiceprint_->vector, g);
-                if (cos < v) {
-                    cos = v;
-                    evidence = std::max(evidence, voiceprint_->speechSeconds);
+            // The user's entry also answers for the enrolled voice.
+            if (isEnrolled && voiceprintCosine && cosine < *voiceprintCosine) {
+                cosine = *voiceprintCosine;
+                evidence = std::max(evidence, voiceprint_->speechSeconds);
+            }
+            if (crossesTracks(entry, track, cosine, config_.crossTrackThreshold)) continue;
+            Pair pair{.candidate = candidate,
+                      .entry = static_cast<std::int64_t>(index),
+                      .cosine = cosine,
+                      .score = cosine};
+            if (scaled) {
+                pair.expected = candidateReliability * reliability(evidence);
+                pair.threshold =
+                    std::max(config_.minAssignThreshold, config_.assignScale * pair.expected);
+            } else {
+                const auto& continuity = candidates[candidate].continuity;
+                if (auto it = continuity.find(entry.id); it != continuity.end()) {
+                    pair.score += config_.continuityWeight * it->second;
                 }
+                pair.threshold = config_.assignThreshold;
             }
-            if (crossesTracks(entry, track, cos, config_.crossTrackThreshold)) continue;
-            const double expected = rc * reliability(evidence);
-            const double threshold =
-                std::max(config_.minAssignThreshold, config_.assignScale * expected);
-            pairs.push_back({c, static_cast<std::int64_t>(e), cos, expected, threshold});
+            pairs.push_back(pair);
         }
-        if (!enrolled && voiceprint_) {
-            const double v = SpeakerMath::cosine(voiceprint_->vector, g);
-            if (v >= config_.meThreshold) {
-                pairs.push_back({c, voiceprintIndex, v, 1.0, config_.meThreshold});
-            }
+        if (!enrolled && voiceprintCosine && *voiceprintCosine >= config_.meThreshold) {
+            pairs.push_back({.candidate = candidate,
+                             .entry = voiceprintIndex,
+                             .cosine = *voiceprintCosine,
+                             .score = *voiceprintCosine,
+                             .threshold = scaled ? config_.meThreshold : config_.assignThreshold});
         }
     }
 
-    if (config_.rankByEvidence) {
-        rank(pairs, [](const ScaledPair& p) { return p.cosine / std::max(p.expected, 1e-6); });
+    if (scaled && config_.rankByEvidence) {
+        rank(pairs, [](const Pair& p) { return p.cosine / std::max(p.expected, 1e-6); });
     } else {
-        rank(pairs, [](const ScaledPair& p) { return p.cosine; });
+        rank(pairs, [](const Pair& p) { return p.score; });
     }
 
     std::set<std::int64_t> used;
-    const auto chosen =
-        acceptGreedily(pairs, used, [](const ScaledPair& p) { return p.cosine >= p.threshold; });
+    const auto chosen = acceptGreedily(pairs, used);
 
     Result result;
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-        const Candidate& candidate = candidates[c];
-        auto own = [&](auto accept) -> const ScaledPair* {
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        const Candidate& candidate = candidates[index];
+        const auto& embedding = embeddings[index];
+        // The candidate's best-ranked pair with an entry that `accept`s;
+        // fixed thresholds also pass over entries taken in this window.
+        auto bestPair = [&](auto accept) -> const Pair* {
             for (const auto& pair : pairs) {
-                if (pair.c == c && pair.e >= 0 && accept(pair)) return &pair;
+                if (pair.candidate != index || pair.entry < 0) continue;
+                if (!scaled && used.contains(pair.entry)) continue;
+                if (accept(pair)) return &pair;
             }
             return nullptr;
         };
-        auto placeOn = [&](std::size_t index) {
-            entries_[index].tracks.insert(track);
-            result[candidate.local] = entries_[index].id;
+        auto placeOn = [&](std::size_t entry) {
+            entries_[entry].tracks.insert(track);
+            result[candidate.local] = entries_[entry].id;
         };
 
-        if (auto it = chosen.find(c); it != chosen.end()) {
-            const ScaledPair& p = it->second;
-            std::size_t w = 0;
-            bool update = candidate.cleanSeconds >= config_.updateMinSeconds;
-            if (p.e == voiceprintIndex) {
+        if (auto it = chosen.find(index); it != chosen.end()) {
+            const Pair& pair = it->second;
+            std::size_t target = 0;
+            bool update = candidate.cleanSeconds >= config_.updateMinSeconds && embedding;
+            if (pair.entry == voiceprintIndex) {
                 // The user's first match: mark the entry this voice already
                 // has, if no better candidate took it, else found one.
-                const ScaledPair* match = own([&](const ScaledPair& q) {
-                    return !used.contains(q.e) && q.cosine >= q.threshold;
+                const Pair* match = bestPair([&](const Pair& other) {
+                    return !used.contains(other.entry) && other.cosine >= other.threshold;
                 });
                 if (match) {
-                    used.insert(match->e);
-                    w = static_cast<std::size_t>(match->e);
-                    entries_[w].enrolledSimilarity = p.cosine;
+                    used.insert(match->entry);
+                    target = static_cast<std::size_t>(match->entry);
+                    entries_[target].enrolledSimilarity = pair.cosine;
                 } else {
-                    w = newEntry(time, p.cosine, false);
+                    target = newEntry(time, pair.cosine, false);
                 }
-                if (entries_[w].pending) promote(w);
+                if (scaled && entries_[target].pending) promote(target);
             } else {
-                w = static_cast<std::size_t>(p.e);
-                double runnerUp = -1;
-                for (const auto& q : pairs) {
-                    if (q.c == c && q.e >= 0 && q.e != p.e && q.cosine >= q.threshold) {
-                        runnerUp = std::max(runnerUp, q.cosine);
+                target = static_cast<std::size_t>(pair.entry);
+                if (scaled) {
+                    double runnerUp = -1;
+                    for (const auto& other : pairs) {
+                        if (other.candidate == index && other.entry >= 0 &&
+                            other.entry != pair.entry && other.accepted()) {
+                            runnerUp = std::max(runnerUp, other.cosine);
+                        }
                     }
+                    update = update && pair.cosine >= pair.expected * config_.updateScale &&
+                             pair.cosine >= config_.updateFloor &&
+                             (!(config_.updateMargin > 0) ||
+                              pair.cosine >= runnerUp + config_.updateMargin);
                 }
-                update =
-                    update && p.cosine >= p.expected * config_.updateScale &&
-                    p.cosine >= config_.updateFloor &&
-                    (!(config_.updateMargin > 0) || p.cosine >= runnerUp + config_.updateMargin);
             }
-            if (update) add(*unit[c], candidate.cleanSeconds, w);
-            placeOn(w);
+            if (update) add(*embedding, candidate.cleanSeconds, target);
+            placeOn(target);
             continue;
         }
 
-        // Taken match: a better candidate took the entry this one matches.
-        if (auto taken = own([](const ScaledPair& q) { return q.cosine >= q.threshold; })) {
-            result[candidate.local] = entries_[static_cast<std::size_t>(taken->e)].id;
-            continue;
-        }
-
-        // Continuity: the speaker clearly carries on an id of earlier windows.
-        if (!candidate.continuity.empty()) {
-            auto top = candidate.continuity.begin();
-            for (auto it = candidate.continuity.begin(); it != candidate.continuity.end(); ++it) {
-                if (it->second > top->second) top = it;  // ties keep the lower id
+        if (scaled) {
+            // Taken match: a better candidate took the entry this one matches.
+            if (auto taken = bestPair([](const Pair& other) { return other.accepted(); })) {
+                result[candidate.local] = entries_[static_cast<std::size_t>(taken->entry)].id;
+                continue;
             }
-            if (top->second >= config_.continuityVeto) {
-                auto index = indexOf(top->first);
-                if (index && !entries_[*index].pending) {
-                    const auto e = static_cast<std::int64_t>(*index);
-                    auto fits = own([&](const ScaledPair& q) {
-                        return q.e == e && q.cosine >= q.expected * config_.neighbourFoldScale;
-                    });
-                    if (fits) {
-                        placeOn(*index);
-                        continue;
+
+            // Continuity: the speaker clearly carries on an id of earlier
+            // windows.
+            if (!candidate.continuity.empty()) {
+                auto top = candidate.continuity.begin();
+                for (auto it = candidate.continuity.begin(); it != candidate.continuity.end();
+                     ++it) {
+                    if (it->second > top->second) top = it;  // ties keep the lower id
+                }
+                if (top->second >= config_.continuityVeto) {
+                    auto entry = indexOf(top->first);
+                    if (entry && !entries_[*entry].pending) {
+                        const auto wanted = static_cast<std::int64_t>(*entry);
+                        auto fits = bestPair([&](const Pair& other) {
+                            return other.entry == wanted &&
+                                   other.cosine >= other.expected * config_.neighbourFoldScale;
+                        });
+                        if (fits) {
+                            placeOn(*entry);
+                            continue;
+                        }
                     }
                 }
             }
         }
 
         // A new voice.
-        if (candidate.cleanSeconds >= config_.newSpeakerMinSeconds && unit[c]) {
-            const std::size_t index = newEntry(time, std::nullopt, config_.minVisibleSeconds > 0);
-            add(*unit[c], candidate.cleanSeconds, index);
-            Entry& entry = entries_[index];
-            entry.foundedOn = track;
-            entry.foundedAt = time;
-            entry.foundingSeconds = candidate.cleanSeconds;
-            used.insert(static_cast<std::int64_t>(index));
-            placeOn(index);
+        if (candidate.cleanSeconds >= config_.newSpeakerMinSeconds && embedding) {
+            const std::size_t entry =
+                newEntry(time, std::nullopt, scaled && config_.minVisibleSeconds > 0);
+            add(*embedding, candidate.cleanSeconds, entry);
+            if (scaled) {
+                Entry& founded = entries_[entry];
+                founded.foundedOn = track;
+                founded.foundedAt = time;
+                founded.foundingSeconds = candidate.cleanSeconds;
+            }
+            used.insert(static_cast<std::int64_t>(entry));
+            placeOn(entry);
             continue;
         }
 
-        // Weak attachment, even to an entry taken in this window.
-        if (auto weak =
-                own([&](const ScaledPair& q) { return q.cosine >= config_.weakThreshold; })) {
-            used.insert(weak->e);
-            placeOn(static_cast<std::size_t>(weak->e));
-        }
-    }
-
-    flagEnrolledIfKnown();
-    return result;
-}
-
-SpeakerRegistry::Result SpeakerRegistry::assignFixed(const std::vector<Candidate>& candidates,
-                                                     Track track, double time) {
-    const auto unit = normalizedEmbeddings(candidates);
-    std::vector<std::optional<std::vector<float>>> centroids;
-    centroids.reserve(entries_.size());
-    for (const auto& entry : entries_) centroids.push_back(entry.centroid());
-    flagEnrolledIfKnown();
-    const auto enrolled = firstEnrolled(entries_);
-
-    std::vector<FixedPair> pairs;
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-        const auto& g = unit[c];
-        for (std::size_t e = 0; e < entries_.size(); ++e) {
-            const Entry& entry = entries_[e];
-            double cos = g && centroids[e] ? SpeakerMath::cosine(*g, *centroids[e]) : 0.0;
-            if (enrolled == e && voiceprint_ && g) {
-                cos = std::max(cos, SpeakerMath::cosine(voiceprint_->vector, *g));
-            }
-            if (crossesTracks(entry, track, cos, config_.crossTrackThreshold)) continue;
-            double share = 0;
-            if (auto it = candidates[c].continuity.find(entry.id);
-                it != candidates[c].continuity.end()) {
-                share = it->second;
-            }
-            pairs.push_back(
-                {c, static_cast<std::int64_t>(e), cos + config_.continuityWeight * share, cos});
-        }
-        if (!enrolled && voiceprint_ && g) {
-            const double v = SpeakerMath::cosine(voiceprint_->vector, *g);
-            if (v >= config_.meThreshold) pairs.push_back({c, voiceprintIndex, v, v});
-        }
-    }
-    rank(pairs, [](const FixedPair& p) { return p.score; });
-
-    std::set<std::int64_t> used;
-    const auto chosen = acceptGreedily(
-        pairs, used, [&](const FixedPair& p) { return p.score >= config_.assignThreshold; });
-
-    Result result;
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-        const Candidate& candidate = candidates[c];
-        auto placeOn = [&](std::size_t index) {
-            entries_[index].tracks.insert(track);
-            result[candidate.local] = entries_[index].id;
-        };
-        auto first = [&](auto accept) -> const FixedPair* {
-            for (const auto& pair : pairs) {
-                if (pair.c == c && pair.e >= 0 && !used.contains(pair.e) && accept(pair)) {
-                    return &pair;
-                }
-            }
-            return nullptr;
-        };
-
-        if (auto it = chosen.find(c); it != chosen.end()) {
-            const FixedPair& p = it->second;
-            std::size_t w = static_cast<std::size_t>(p.e);
-            if (p.e == voiceprintIndex) {
-                const FixedPair* match =
-                    first([&](const FixedPair& q) { return q.cosine >= config_.assignThreshold; });
-                if (match) {
-                    used.insert(match->e);
-                    w = static_cast<std::size_t>(match->e);
-                    entries_[w].enrolledSimilarity = p.cosine;
-                } else {
-                    w = newEntry(time, p.cosine, false);
-                }
-            }
-            if (candidate.cleanSeconds >= config_.updateMinSeconds && unit[c]) {
-                add(*unit[c], candidate.cleanSeconds, w);
-            }
-            placeOn(w);
-            continue;
-        }
-
-        if (candidate.cleanSeconds >= config_.newSpeakerMinSeconds && unit[c]) {
-            const std::size_t index = newEntry(time, std::nullopt, false);
-            add(*unit[c], candidate.cleanSeconds, index);
-            used.insert(static_cast<std::int64_t>(index));
-            placeOn(index);
-            continue;
-        }
-
-        if (auto weak =
-                first([&](const FixedPair& q) { return q.score >= config_.weakThreshold; })) {
-            used.insert(weak->e);
-            placeOn(static_cast<std::size_t>(weak->e));
+        // Weak attachment; under scaled thresholds even to an entry taken in
+        // this window.
+        const double weakBy = config_.weakThreshold;
+        if (auto weak = bestPair([&](const Pair& other) {
+                return (scaled ? other.cosine : other.score) >= weakBy;
+            })) {
+            used.insert(weak->entry);
+            placeOn(static_cast<std::size_t>(weak->entry));
         }
     }
 
