@@ -128,10 +128,9 @@ SpeakerRegistry::Result SpeakerRegistry::assignLocked(const std::vector<Candidat
         // Under fixed thresholds a candidate without a voice still meets
         // every entry at cosine 0, so continuity alone can carry it.
         if (scaled && !embedding) continue;
-        const std::optional<double> voiceprintCosine =
-            voiceprint_ && embedding
-                ? std::optional(SpeakerMath::cosine(voiceprint_->vector, *embedding))
-                : std::nullopt;
+        const bool hearsVoiceprint = voiceprint_ && embedding;
+        const double voiceprintCosine =
+            hearsVoiceprint ? SpeakerMath::cosine(voiceprint_->vector, *embedding) : 0.0;
         const double candidateReliability = reliability(candidates[candidate].cleanSeconds);
         for (std::size_t index = 0; index < entries_.size(); ++index) {
             const Entry& entry = entries_[index];
@@ -142,8 +141,8 @@ SpeakerRegistry::Result SpeakerRegistry::assignLocked(const std::vector<Candidat
                                 : 0.0;
             double evidence = entry.evidence();
             // The user's entry also answers for the enrolled voice.
-            if (isEnrolled && voiceprintCosine && cosine < *voiceprintCosine) {
-                cosine = *voiceprintCosine;
+            if (isEnrolled && hearsVoiceprint && cosine < voiceprintCosine) {
+                cosine = voiceprintCosine;
                 evidence = std::max(evidence, voiceprint_->speechSeconds);
             }
             if (crossesTracks(entry, track, cosine, config_.crossTrackThreshold)) continue;
@@ -164,11 +163,11 @@ SpeakerRegistry::Result SpeakerRegistry::assignLocked(const std::vector<Candidat
             }
             pairs.push_back(pair);
         }
-        if (!enrolled && voiceprintCosine && *voiceprintCosine >= config_.meThreshold) {
+        if (!enrolled && hearsVoiceprint && voiceprintCosine >= config_.meThreshold) {
             pairs.push_back({.candidate = candidate,
                              .entry = voiceprintIndex,
-                             .cosine = *voiceprintCosine,
-                             .score = *voiceprintCosine,
+                             .cosine = voiceprintCosine,
+                             .score = voiceprintCosine,
                              .threshold = scaled ? config_.meThreshold : config_.assignThreshold});
         }
     }
