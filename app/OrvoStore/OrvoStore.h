@@ -10,14 +10,17 @@
 #include "OrvoStore/SQLite/Connection.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SearchResults.h"
+#include "OrvoStore/SpeakerEditUndo.h"
 #include "OrvoStore/StoreChange.h"
 
 #include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/LibraryRecords.h"
 #include "OrvoUI/Model/MeetingWaveform.h"
 #include "OrvoUI/Model/SpeakerHint.h"
+#include "OrvoUI/Model/SpeakerOverrides.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/WebSummary.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,10 +51,13 @@ using OrvoUI::Model::CloudRequestKind;
 using OrvoUI::Model::CloudRequestLog;
 using OrvoUI::Model::LineMark;
 using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerOverrides;
 using OrvoUI::Model::SpeakerPair;
 using OrvoUI::Model::SpeakerPairSet;
 using OrvoUI::Model::SpeakerPresence;
 using OrvoUI::Model::TranscriptLine;
+using OrvoUI::Model::WebSummary;
+using OrvoUI::Model::WebSummaryLayout;
 using SQLite::Connection;
 using SQLite::Row;
 using SQLite::SQLValue;
@@ -319,6 +325,40 @@ class OrvoStore {
     // entry is older than the quiet period (by the store's clock).
     std::int64_t removeOrphanAudio(double quietPeriodSeconds);
 
+    // MARK: Speaker edits
+
+    // Moves the lines and roster entries of a speaker key, or of every key
+    // of a person, to the target (a key with lines, else the person's key
+    // with the most lines, else the id itself). Nothing when nothing moves or
+    // the target is "pending" or "unknown".
+    std::optional<SpeakerEditResult> mergeSpeaker(const std::string& meetingID,
+                                                  const std::string& speakerID,
+                                                  const std::string& into);
+    // Moves the given lines that are not on the target yet.
+    std::optional<SpeakerEditResult> reassignLines(const std::string& meetingID,
+                                                   const std::vector<std::string>& lineIDs,
+                                                   const std::string& to);
+    // Puts back what the meeting's newest edit changed and forgets the edit.
+    // Any other id changes nothing: an older edit is refused (and logged),
+    // because restoring its snapshot would wipe the edits made after it.
+    void undoSpeakerEdit(const std::string& meetingID, std::int64_t id);
+    // By id.
+    std::vector<SpeakerAliasRecord> speakerAliases(const std::string& meetingID);
+    // The stored edits replayed in order, for re-syncing live lines.
+    SpeakerOverrides speakerOverrides(const std::string& meetingID);
+    // Whether the speakers were edited after the current summary was made.
+    bool speakersChangedSinceSummary(const std::string& meetingID);
+    // The first "s" key the meeting uses nowhere.
+    std::string newSpeakerKey(const std::string& meetingID);
+
+    // Inside an edit's write transaction.
+    static std::string targetKey(Connection& c, const std::string& meetingID,
+                                 const std::string& requested);
+    static std::vector<std::string> keys(Connection& c, const std::string& meetingID,
+                                         const std::string& sourceID);
+    static SpeakerEditUndo snapshot(Connection& c, const std::string& meetingID,
+                                    std::vector<SpeakerEditUndo::Line> lines);
+
     // MARK: Summary documents
 
     // The edited Markdown of the meeting's current version, if saved.
@@ -330,6 +370,27 @@ class OrvoStore {
     // announcement.
     void rememberCloudContext(const std::string& meetingID, const std::string& hash);
     std::optional<std::string> cloudContextHash(const std::string& meetingID);
+
+    // MARK: Web summary pages
+
+    // Stores the sanitised page as the current one of its layout and sets
+    // the meeting's AI state to ready; the citations are those the sanitiser
+    // found. notFound("valid web summary") for a refused page (before any
+    // transaction), notFound("meeting") without a meeting row.
+    WebSummary saveWebSummary(const std::string& meetingID, const WebSummary& page,
+                              const std::unordered_set<std::string>& allowedLines);
+    // The newest page of the layout.
+    std::optional<WebSummary> webSummary(const std::string& meetingID, WebSummaryLayout layout);
+    // Each stored layout once, the one written last first.
+    std::vector<WebSummaryLayout> webSummaryLayouts(const std::string& meetingID);
+    // The page of the layout written last.
+    std::optional<WebSummary> webSummary(const std::string& meetingID);
+    // Replaces the HTML and citations of the layout's newest page, sanitised
+    // under that page's version; notFound("valid web summary") for refused
+    // HTML or when the meeting has no page of the layout.
+    void updateWebSummaryHTML(const std::string& meetingID, WebSummaryLayout layout,
+                              const std::string& html,
+                              const std::unordered_set<std::string>& allowedLines);
 
     // MARK: Folders
 
@@ -361,6 +422,51 @@ class OrvoStore {
     // Newest first, then by id; no folder: the unfiled meetings.
     std::vector<std::string> meetingIDsInFolder(const std::optional<std::string>& folderID);
     FolderCountsRecord folderCounts();
+
+    // MARK: Action items
+
+    // Inside the caller's write transaction: inserts at the end of all
+    // items, or updates every field but the position and creation time.
+    static void upsertAction(Connection& c, const ActionItemRecord& item, double now);
+    void upsertActionItem(const ActionItemRecord& item);
+    // One transaction, one announcement.
+    void upsertActionItems(const std::vector<ActionItemRecord>& items);
+    // By position; no meeting: every meeting's.
+    std::vector<ActionItemRecord> actionItems(const std::optional<std::string>& meetingID,
+                                              bool includeRejected);
+    std::optional<ActionItemRecord> actionItem(const std::string& id);
+    void setDone(const std::string& id, bool done);
+    void setStatus(const std::string& id, ActionStatus status);
+    void setSuggestion(const std::string& id, SuggestionState state);
+    void setSync(const std::string& id, SyncState state,
+                 const std::optional<std::string>& externalKey);
+    void deleteActionItem(const std::string& id);
+
+    // MARK: Glossary
+
+    // Inside the caller's write transaction: a term that differs from a
+    // stored one only in ASCII case updates it, keeping its spelling and
+    // position.
+    static void upsertGlossary(Connection& c, const GlossaryRecord& term, double now);
+    void upsertGlossaryTerm(const GlossaryRecord& term);
+    // Drops the terms of `source`, then stores the given ones under it.
+    void replaceGlossary(const std::string& source, const std::vector<GlossaryRecord>& terms);
+    // By position.
+    std::vector<GlossaryRecord> glossary();
+    // Matched without regard to ASCII case.
+    void deleteGlossaryTerm(const std::string& term);
+
+    // MARK: Templates
+
+    // Inside the caller's write transaction; an existing name keeps its
+    // position.
+    static void upsertTemplate(Connection& c, const TemplateRecord& summaryTemplate, double now);
+    void upsertTemplate(const TemplateRecord& summaryTemplate);
+    // The given templates alone, at positions 0, 1, 2, ...
+    void replaceTemplates(const std::vector<TemplateRecord>& summaryTemplates);
+    // By position.
+    std::vector<TemplateRecord> templates();
+    void deleteTemplate(const std::string& name);
 
     // MARK: Cloud request log
 
@@ -481,6 +587,12 @@ class OrvoStore {
 
   private:
     enum class Side { writer, reader };
+
+    // The single-item update behind the action-item setters; `assignment`
+    // is always one of the setters' literal texts.
+    enum class ActionAssignment { status, suggestion, sync };
+    void updateAction(const std::string& id, ActionAssignment assignment,
+                      std::vector<SQLValue> values);
 
     // The meeting columns a one-column setter may write.
     enum class MeetingColumn { starred, aiState };

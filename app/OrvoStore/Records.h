@@ -325,6 +325,29 @@ struct AudioFileRecord {
     bool operator==(const AudioFileRecord&) const = default;
 };
 
+// One stored speaker edit of a meeting (its undo payload is not part of it).
+struct SpeakerAliasRecord {
+    enum class Kind { merge, lines };
+    std::int64_t id = 0;  // ascending ids give the order of the edits
+    std::string meetingID{};
+    Kind kind = Kind::lines;
+    std::vector<std::string> fromKeys{};
+    std::string toKey{};
+    std::vector<std::int64_t> speakerUIDs{};
+    std::vector<std::string> lineIDs{};
+    double createdAt = 0;
+
+    bool operator==(const SpeakerAliasRecord&) const = default;
+};
+
+// What a stored speaker edit did: its row and how many lines changed speaker.
+struct SpeakerEditResult {
+    std::int64_t id = 0;
+    std::int64_t lineCount = 0;
+
+    bool operator==(const SpeakerEditResult&) const = default;
+};
+
 // A question and its answer kept with a meeting.
 struct KnowledgeRecord {
     std::string id{};

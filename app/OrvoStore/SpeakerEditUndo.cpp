@@ -27,6 +27,7 @@ void to_json(nlohmann::ordered_json& j, const SpeakerEditUndo::RosterRow& v) {
     j["systemSeconds"] = v.systemSeconds;
     j["firstSeen"] = v.firstSeen;
     j["isBackground"] = v.isBackground;
+    if (v.voice) j["voice"] = *v.voice;
 }
 
 void to_json(nlohmann::ordered_json& j, const SpeakerEditUndo& v) {
@@ -36,6 +37,7 @@ void to_json(nlohmann::ordered_json& j, const SpeakerEditUndo& v) {
     j["roster"] = v.roster;
     j["participants"] = v.participants;
     if (v.speakersChangedAt) j["speakersChangedAt"] = *v.speakersChangedAt;
+    if (v.participantPositions) j["participantPositions"] = *v.participantPositions;
 }
 
 void from_json(const nlohmann::json& j, SpeakerEditUndo::Line& v) {
@@ -59,6 +61,7 @@ void from_json(const nlohmann::json& j, SpeakerEditUndo::RosterRow& v) {
     v.systemSeconds = requiredMember<double>(j, "systemSeconds");
     v.firstSeen = requiredMember<double>(j, "firstSeen");
     v.isBackground = requiredMember<bool>(j, "isBackground");
+    v.voice = optionalMember<std::string>(j, "voice");
 }
 
 void from_json(const nlohmann::json& j, SpeakerEditUndo& v) {
@@ -67,6 +70,7 @@ void from_json(const nlohmann::json& j, SpeakerEditUndo& v) {
     v.roster = requiredMember<std::vector<SpeakerEditUndo::RosterRow>>(j, "roster");
     v.participants = requiredMember<std::vector<std::string>>(j, "participants");
     v.speakersChangedAt = optionalMember<double>(j, "speakersChangedAt");
+    v.participantPositions = optionalMember<std::vector<std::int64_t>>(j, "participantPositions");
 }
 
 }  // namespace OrvoStore

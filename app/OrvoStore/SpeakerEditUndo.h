@@ -33,6 +33,9 @@ struct SpeakerEditUndo {
         double systemSeconds = 0;
         double firstSeen = 0;
         bool isBackground = false;
+        // The stored voiceprint text as it was; absent in payloads written
+        // before it was kept, whose undo leaves the voice empty.
+        std::optional<std::string> voice{};
         bool operator==(const RosterRow&) const = default;
     };
 
@@ -41,6 +44,10 @@ struct SpeakerEditUndo {
     std::vector<RosterRow> roster{};
     std::vector<std::string> participants{};
     std::optional<double> speakersChangedAt{};
+    // The stored position of each participant, in the order of
+    // `participants`, so an undo puts back gaps an earlier edit left; absent
+    // in older payloads, which number them 0, 1, 2, ...
+    std::optional<std::vector<std::int64_t>> participantPositions{};
 
     bool operator==(const SpeakerEditUndo&) const = default;
 };

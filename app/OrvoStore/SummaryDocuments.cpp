@@ -2,6 +2,7 @@
 // transcript context the AI service last saw for a meeting.
 
 #include "OrvoStore/OrvoStore.h"
+#include "OrvoStore/TextLimits.h"
 
 #include "OrvoUI/Model/SummaryDocument.h"
 
@@ -21,6 +22,11 @@ std::optional<std::string> OrvoStore::summaryMarkdown(const std::string& meeting
 void OrvoStore::saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) {
     if (!OrvoUI::Model::SummaryDocument::isSafe(markdown))
         throw StoreError::notFound("valid summary document");
+    // The safety check counts characters as the user sees them, the table
+    // counts code points: a text of many combining marks is cut at the last
+    // whole character that fits rather than failing the table's check.
+    const auto text = limitedText(markdown, OrvoUI::Model::SummaryDocument::maximumCharacters,
+                                  OrvoUI::Model::SummaryDocument::maximumCharacters);
     const double t = now();
     write([&](Connection& c) {
         const auto ids =
@@ -31,7 +37,7 @@ void OrvoStore::saveSummaryMarkdown(const std::string& markdown, const std::stri
             "INSERT INTO summary_documents (summary_id, markdown, updated_at) VALUES (?, ?, ?) ON "
             "CONFLICT(summary_id) DO UPDATE SET markdown = excluded.markdown, updated_at = "
             "excluded.updated_at",
-            {ids.front(), markdown, t});
+            {ids.front(), text, t});
     });
     notify({StoreChange::summary(meetingID)});
 }

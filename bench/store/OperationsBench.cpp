@@ -1,7 +1,8 @@
 // Latency of the store's everyday reads over a 10,000-meeting library, each
-// beside a bare SELECT of the same rows on the reader, and the insertion of
-// a 2,000-line transcript. Every figure is reported as the median and the
-// 95th percentile of single runs.
+// beside a bare SELECT of the same rows on the reader, the insertion of a
+// 2,000-line transcript, and a speaker merge with its undo in such a
+// transcript beside a bare UPDATE. Every figure is reported as the median
+// and the 95th percentile of single runs.
 
 #include "SyntheticLibrary.h"
 
@@ -151,6 +152,38 @@ void InsertLines2000(benchmark::State& state) {
     }
 }
 
+// One speaker merge of the 2,000-line meeting (about a sixth of its lines
+// move) and its undo; the meeting is as before after every run.
+void MergeSpeakerAndUndo(benchmark::State& state) {
+    auto& store = library();
+    timed(state, [&] {
+        const auto edit = store.mergeSpeaker("long", "s2", "s1");
+        store.undoSpeakerEdit("long", edit->id);
+        return edit->lineCount;
+    });
+}
+
+// The floor under it: one UPDATE of the same lines' speaker keys (put back
+// outside the timing).
+void RawSpeakerUpdate(benchmark::State& state) {
+    auto& store = library();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        store.write([](Connection& c) {
+            c.run(
+                "UPDATE transcript_lines SET speaker_key = 's9' WHERE meeting_id = 'long' AND "
+                "speaker_key = 's2'");
+        });
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        store.write([](Connection& c) {
+            c.run(
+                "UPDATE transcript_lines SET speaker_key = 's2' WHERE meeting_id = 'long' AND "
+                "speaker_key = 's9'");
+        });
+    }
+}
+
 void singleRuns(benchmark::internal::Benchmark* b) {
     b->Iterations(1)
         ->Repetitions(41)
@@ -167,6 +200,8 @@ BENCHMARK(PeopleAndDirectoryBareSelect)->Apply(singleRuns);
 BENCHMARK(Transcript)->Apply(singleRuns);
 BENCHMARK(TranscriptBareSelect)->Apply(singleRuns);
 BENCHMARK(InsertLines2000)->Apply(singleRuns);
+BENCHMARK(MergeSpeakerAndUndo)->Apply(singleRuns);
+BENCHMARK(RawSpeakerUpdate)->Apply(singleRuns);
 
 }  // namespace
 

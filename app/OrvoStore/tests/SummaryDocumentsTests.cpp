@@ -52,13 +52,29 @@ TEST_F(SummaryDocuments, UnsafeOrOverlongTextIsRefusedAndNothingChanges) {
          {std::string(160'001, 'a'), std::string("![x](https://e.test/a.png)"),
           std::string("<ScRiPt>alert(1)</script>"), std::string("[go](javascript:alert(1))")})
         EXPECT_EQ(refusal(text), StoreError::notFound("valid summary document"));
-    // Within the user-visible limit, beyond the table's count of code
-    // points: "é" as e + combining accent is one character but two points.
-    std::string combined;
-    for (int i = 0; i < 80'001; ++i) combined += "e\xCC\x81";
-    EXPECT_EQ(refusal(combined).kind(), StoreError::Kind::sqlite);
     EXPECT_EQ(dump(), before);
     EXPECT_TRUE(announced().empty());
+}
+
+TEST_F(SummaryDocuments, TextWithinTheCharacterLimitIsCutToTheTablesCodePoints) {
+    store->saveSummary("m", "General", {});
+    announced();
+    // Vietnamese in decomposed form: "ệ" is e + dot below + circumflex, one
+    // character the user sees but three code points the table counts.
+    const std::string character = "e\xCC\xA3\xCC\x82";
+    std::string text;
+    for (std::size_t i = 0; i < 160'000; ++i) text += character;
+    store->saveSummaryMarkdown(text, "m");
+    EXPECT_EQ(announced(), std::vector{StoreChange::summary("m")});
+    EXPECT_EQ(*store->summaryMarkdown("m"), text.substr(0, 53'333 * character.size()));
+
+    // Two-point characters: 80,000 fit exactly; the 80,001st is left out.
+    const std::string accent = "e\xCC\x81";
+    std::string combined;
+    for (int i = 0; i < 80'001; ++i) combined += accent;
+    store->saveSummaryMarkdown(combined, "m");
+    EXPECT_EQ(store->summaryMarkdown("m")->size(), 80'000 * accent.size());
+    EXPECT_EQ(count("SELECT length(markdown) FROM summary_documents"), 160'000);
 }
 
 TEST_F(SummaryDocuments, UploadProofIsOnePerMeetingAndAnnouncesNothing) {
