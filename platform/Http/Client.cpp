@@ -79,24 +79,29 @@ void validate(const Request& request) {
 HttpError errorFor(CURLcode code, const std::string& host, const char* detail) {
     std::string message = host + ": " + curl_easy_strerror(code);
     if (detail != nullptr && detail[0] != '\0') message += std::string(" (") + detail + ")";
-    switch (code) {
-        case CURLE_OPERATION_TIMEDOUT:
-            return HttpError(HttpError::Kind::timedOut, message);
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CACERT_BADFILE:
-            return HttpError(HttpError::Kind::connectionFailed, message);
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return HttpError(HttpError::Kind::insecureUrl, message);
-        case CURLE_URL_MALFORMAT:
-            return HttpError(HttpError::Kind::invalidUrl, message);
-        default:
-            return HttpError(HttpError::Kind::transferFailed, message);
-    }
+    const auto kind = [code] {
+        switch (code) {
+            case CURLE_OPERATION_TIMEDOUT:
+                return HttpError::Kind::timedOut;
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_ISSUER_ERROR:
+                return HttpError::Kind::untrustedCertificate;
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CACERT_BADFILE:
+                return HttpError::Kind::connectionFailed;
+            case CURLE_UNSUPPORTED_PROTOCOL:
+                return HttpError::Kind::insecureUrl;
+            case CURLE_URL_MALFORMAT:
+                return HttpError::Kind::invalidUrl;
+            default:
+                return HttpError::Kind::transferFailed;
+        }
+    }();
+    return HttpError(kind, message, static_cast<int>(code));
 }
 
 // One request and the hops of its redirects, driven by a multi handle.

@@ -10,6 +10,8 @@ std::string userText(HttpError::Kind kind) {
             return "The server stopped responding.";
         case HttpError::Kind::connectionFailed:
             return "The server could not be reached.";
+        case HttpError::Kind::untrustedCertificate:
+            return "The server\u2019s certificate is not trusted.";
         case HttpError::Kind::transferFailed:
             return "The connection to the server was interrupted.";
         default:
@@ -19,8 +21,8 @@ std::string userText(HttpError::Kind kind) {
 
 }  // namespace
 
-HttpError::HttpError(Kind kind, const std::string& message)
-    : Error(message, userText(kind)), kind_(kind) {}
+HttpError::HttpError(Kind kind, const std::string& message, int curlCode)
+    : Error(message, userText(kind)), kind_(kind), curlCode_(curlCode) {}
 
 std::string_view rawValue(HttpError::Kind kind) {
     switch (kind) {
@@ -36,6 +38,8 @@ std::string_view rawValue(HttpError::Kind kind) {
             return "timedOut";
         case HttpError::Kind::connectionFailed:
             return "connectionFailed";
+        case HttpError::Kind::untrustedCertificate:
+            return "untrustedCertificate";
         case HttpError::Kind::transferFailed:
             return "transferFailed";
     }

@@ -26,16 +26,23 @@ class HttpError : public Error {
         timedOut,
         // Name resolution, connection or TLS set-up failed.
         connectionFailed,
+        // The server's certificate did not verify (unknown issuer, self-signed,
+        // expired, wrong name).
+        untrustedCertificate,
         // The connection broke or the server sent something that is not HTTP.
         transferFailed,
     };
 
-    HttpError(Kind kind, const std::string& message);
+    // curlCode: the libcurl result behind the failure, 0 when the client
+    // itself refused or failed.
+    HttpError(Kind kind, const std::string& message, int curlCode = 0);
 
     Kind kind() const { return kind_; }
+    int curlCode() const { return curlCode_; }
 
   private:
     Kind kind_;
+    int curlCode_;
 };
 
 std::string_view rawValue(HttpError::Kind kind);

@@ -26,8 +26,9 @@ bool isLikelyNetworkFailure(const std::exception_ptr& error) {
                e.kind() == DownloadError::Kind::stalled;
     } catch (const platform::http::HttpError& e) {
         using Kind = platform::http::HttpError::Kind;
+        // A certificate that does not verify is most often a captive portal.
         return e.kind() == Kind::timedOut || e.kind() == Kind::connectionFailed ||
-               e.kind() == Kind::transferFailed;
+               e.kind() == Kind::untrustedCertificate || e.kind() == Kind::transferFailed;
     } catch (...) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "OrvoAnalytics/QueuedEvent.h"
 
 #include "Log/Log.h"
+#include "testing/LogCapture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,37 +68,6 @@ inline QueuedEvent sampleEvent(std::string id, std::string occurredAt = "2025-03
     return event;
 }
 
-// Collects log records while alive.
-class LogCapture {
-  public:
-    LogCapture() {
-        previousLevel_ = platform::minimumLogLevel();
-        platform::setMinimumLogLevel(platform::LogLevel::debug);
-        platform::setLogSink([this](const platform::LogRecord& record) {
-            std::lock_guard lock(mutex_);
-            records_.push_back(record);
-        });
-    }
-    ~LogCapture() {
-        platform::setLogSink({});
-        platform::setMinimumLogLevel(previousLevel_);
-    }
-    std::vector<platform::LogRecord> records() const {
-        std::lock_guard lock(mutex_);
-        return records_;
-    }
-    bool contains(platform::LogLevel level, const std::string& message) const {
-        std::lock_guard lock(mutex_);
-        for (const auto& record : records_) {
-            if (record.level == level && record.message == message) return true;
-        }
-        return false;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<platform::LogRecord> records_;
-    platform::LogLevel previousLevel_;
-};
+using LogCapture = platform::testing::LogCapture;
 
 }  // namespace OrvoAnalytics::testing

@@ -6,13 +6,9 @@
 #include "OrvoPipeline/ReferenceCase.h"
 
 #include "Files/Files.h"
+#include "testing/Command.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -22,8 +18,6 @@ using OrvoDomain::Track;
 using OrvoPipeline::PipelineError;
 using OrvoPipeline::ReferenceCase;
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace {
 
@@ -69,20 +63,7 @@ fs::path* SampleCase::root_ = nullptr;
 int runTool(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {ORVO_PIPELINE_EVAL};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return platform::testing::runQuietly(all);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include "Http/Client.h"
 #include "Http/testing/LoopbackServer.h"
 #include "Log/Log.h"
+#include "testing/ErrorOf.h"
+#include "testing/TemporaryFolder.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -523,6 +526,37 @@ TEST(HttpClient, TheTokenNeverReachesTheLog) {
         EXPECT_EQ(message.find("hf_tokenvalue"), std::string::npos) << message;
         EXPECT_EQ(message.find("querysecret"), std::string::npos) << message;
     }
+}
+
+TEST(HttpClient, UntrustedCertificatesAreTheirOwnKindAndErrorsKeepTheCurlCode) {
+    platform::testing::TemporaryFolder folder("orvo-http-tls");
+    LoopbackServer server(testing::makeSelfSignedCertificate(folder.path()));
+    server.server().Get("/x", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("x", "text/plain");
+    });
+    Client client;
+    Request request;
+    request.url = server.url("/x");
+    ASSERT_EQ(request.url.rfind("https://127.0.0.1:", 0), 0u);
+    const HttpError none(HttpError::Kind::invalidUrl, "no error");
+    auto errorOf = [&] {
+        return platform::testing::errorOf<HttpError>(
+            [&] { withDeadline([&] { return client.send(request); }); }, none);
+    };
+    HttpError error = errorOf();
+    EXPECT_EQ(error.kind(), HttpError::Kind::untrustedCertificate);
+    EXPECT_EQ(error.curlCode(), CURLE_PEER_FAILED_VERIFICATION);
+
+    request.url = "http://127.0.0.1:1/closed-port";
+    error = errorOf();
+    EXPECT_EQ(error.kind(), HttpError::Kind::connectionFailed);
+    EXPECT_EQ(error.curlCode(), CURLE_COULDNT_CONNECT);
+
+    // A refusal of the client's own carries no curl code.
+    request.url = "http://hub.example.org/x";
+    error = errorOf();
+    EXPECT_EQ(error.kind(), HttpError::Kind::insecureUrl);
+    EXPECT_EQ(error.curlCode(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+#include "OrvoBackend/API/HTTP.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace OrvoBackend::API {
+
+namespace {
+
+std::string describe(const TransportFailure& failure) {
+    switch (failure.kind) {
+        case TransportFailure::Kind::offline:
+            return "transport failure: offline";
+        case TransportFailure::Kind::untrustedCertificate:
+            return "transport failure: untrusted certificate";
+        case TransportFailure::Kind::timedOut:
+            return "transport failure: timed out";
+        case TransportFailure::Kind::cancelled:
+            return "transport failure: cancelled";
+        case TransportFailure::Kind::other:
+            break;
+    }
+    return "transport failure: code " + std::to_string(failure.code);
+}
+
+bool lostConnection(int curlCode) {
+    switch (curlCode) {
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<std::size_t> contentLength(const platform::http::Headers& headers) {
+    const auto text = headers.value("Content-Length");
+    if (!text) return std::nullopt;
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return length;
+}
+
+}  // namespace
+
+TransportError::TransportError(TransportFailure failure)
+    : platform::Error(describe(failure)), failure_(failure) {}
+
+TransportFailure classify(const platform::http::HttpError& error) {
+    using Kind = platform::http::HttpError::Kind;
+    switch (error.kind()) {
+        case Kind::timedOut:
+            return TransportFailure::timedOut();
+        case Kind::untrustedCertificate:
+            return TransportFailure::untrustedCertificate();
+        case Kind::connectionFailed:
+            return TransportFailure::offline();
+        case Kind::invalidUrl:
+            return TransportFailure::other(TransportCode::badURL);
+        case Kind::insecureUrl:
+            // The client's own scheme check carries no curl code; curl refusing
+            // the protocol means the server answered in something not HTTP.
+            if (error.curlCode() == CURLE_UNSUPPORTED_PROTOCOL) {
+                return TransportFailure::other(TransportCode::badServerResponse);
+            }
+            return TransportFailure::other(TransportCode::appTransportSecurity);
+        case Kind::transferFailed:
+            if (lostConnection(error.curlCode())) return TransportFailure::offline();
+            if (error.curlCode() == 0 || error.curlCode() == CURLE_WEIRD_SERVER_REPLY ||
+                error.curlCode() == CURLE_BAD_CONTENT_ENCODING) {
+                return TransportFailure::other(TransportCode::badServerResponse);
+            }
+            return TransportFailure::other(TransportCode::unknown);
+        case Kind::invalidRequest:
+        case Kind::tooManyRedirects:
+            break;
+    }
+    return TransportFailure::other(TransportCode::unknown);
+}
+
+PlatformHTTPTransport::PlatformHTTPTransport(OrvoRuntime::MainExecutor& executor,
+                                             std::size_t bodyLimit)
+    : executor_(executor),
+      client_(std::make_shared<const platform::http::Client>()),
+      bodyLimit_(bodyLimit) {}
+
+QCoro::Task<platform::http::Response> PlatformHTTPTransport::send(platform::http::Request request,
+                                                                  std::stop_token stop) {
+    request.redirects = platform::http::RedirectPolicy::none;
+    if (!request.totalTimeout) request.totalTimeout = resourceTimeout;
+    auto exchange = [client = client_, limit = bodyLimit_,
+                     request = std::move(request)](std::stop_token token) {
+        std::string body;
+        bool tooLarge = false;
+        platform::http::StreamHandler handler;
+        handler.onHead = [&](const platform::http::ResponseHead& head) {
+            const auto announced = contentLength(head.headers);
+            tooLarge = announced && *announced > limit;
+            return !tooLarge;
+        };
+        handler.onBody = [&](std::span<const std::uint8_t> bytes) {
+            if (bytes.size() > limit - body.size()) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            return true;
+        };
+        platform::http::Response response = client->send(request, handler, token);
+        if (tooLarge) {
+            throw TransportError(TransportFailure::other(TransportCode::dataLengthExceedsMaximum));
+        }
+        response.body = std::move(body);
+        return response;
+    };
+    try {
+        co_return co_await executor_.runInBackground(std::move(exchange), stop);
+    } catch (const TransportError&) {
+        throw;
+    } catch (const platform::CancellationError&) {
+        throw TransportError(TransportFailure::cancelled());
+    } catch (const platform::http::HttpError& error) {
+        throw TransportError(classify(error));
+    } catch (const std::exception&) {
+        throw TransportError(TransportFailure::other(TransportCode::unknown));
+    }
+}
+
+const platform::Logger& Log::api() {
+    static const platform::Logger logger("orvoapp.macos", "api");
+    return logger;
+}
+
+const platform::Logger& Log::auth() {
+    static const platform::Logger logger("orvoapp.macos", "auth");
+    return logger;
+}
+
+}  // namespace OrvoBackend::API

@@ -1,0 +1,171 @@
+#include "OrvoBackend/API/OrvoAPIClient.h"
+
+#include "OrvoBackend/API/Routes.h"
+#include "OrvoBackend/Auth/AuthError.h"
+#include "OrvoRuntime/MainExecutor.h"
+
+#include "Error/ProgrammingError.h"
+
+#include <strings.h>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+namespace OrvoBackend::API {
+
+namespace {
+
+using platform::pub;
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Setting a field replaces an earlier one of the same name.
+void setField(OrvoAPIClient::HeaderFields& fields, std::string name, std::string value) {
+    for (auto& [existing, existingValue] : fields) {
+        if (sameName(existing, name)) {
+            existingValue = std::move(value);
+            return;
+        }
+    }
+    fields.emplace_back(std::move(name), std::move(value));
+}
+
+// A failure of the token provider as the client's error.
+OrvoAPIError tokenFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Auth::AuthError& error) {
+        return errorForAuthFailure(error);
+    } catch (const platform::CancellationError&) {
+        return OrvoAPIError(OrvoAPIError::Case::cancelled);
+    } catch (...) {
+        return OrvoAPIError(OrvoAPIError::Case::notSignedIn);
+    }
+}
+
+}  // namespace
+
+std::string loggableRequestID(const std::optional<std::string>& requestID) {
+    if (!requestID) return "-";
+    std::string shown;
+    for (char c : *requestID) {
+        if (c < 0x21 || c > 0x7e || shown.size() == 64) break;
+        shown += c;
+    }
+    return shown.empty() ? "-" : shown;
+}
+
+double OrvoAPIClient::systemWallClock() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+OrvoAPIClient::OrvoAPIClient(std::string baseURL, std::shared_ptr<Auth::AccessTokenProvider> tokens,
+                             OrvoRuntime::MainExecutor& executor,
+                             std::shared_ptr<HTTPTransport> transport, WallClock wallClock)
+    : baseURL_(std::move(baseURL)),
+      tokens_(std::move(tokens)),
+      executor_(executor),
+      transport_(transport ? std::move(transport)
+                           : std::make_shared<PlatformHTTPTransport>(executor)),
+      wallClock_(std::move(wallClock)) {
+    platform::precondition(tokens_ != nullptr, "OrvoAPIClient: a token provider is required");
+}
+
+platform::http::Request OrvoAPIClient::buildRequest(
+    const std::string& url, const std::string& method, const std::optional<std::string>& body,
+    double timeout, const std::optional<std::string>& ifMatch,
+    const std::optional<std::string>& ifNoneMatch, const HeaderFields& headers,
+    const std::string& token) const {
+    platform::http::Request request;
+    request.method = method;
+    request.url = url;
+    request.idleTimeout = timeout;
+    request.connectTimeout = timeout;
+    // The token travels only as the bearer token, which never follows a
+    // redirect to another host.
+    request.bearerToken = token;
+    HeaderFields fields;
+    setField(fields, "Accept", "application/json");
+    if (ifMatch) setField(fields, "If-Match", *ifMatch);
+    if (ifNoneMatch) setField(fields, "If-None-Match", *ifNoneMatch);
+    for (const auto& [name, value] : headers) {
+        platform::precondition(!sameName(name, "Authorization"),
+                               "OrvoAPIClient: the token is the client's to send");
+        setField(fields, name, value);
+    }
+    if (body) {
+        setField(fields, "Content-Type", "application/json");
+        request.body = *body;
+    }
+    request.headers = std::move(fields);
+    return request;
+}
+
+QCoro::Task<platform::http::Response> OrvoAPIClient::perform(
+    std::string method, std::string path, std::optional<std::string> body, double timeout,
+    std::optional<std::string> ifMatch, std::optional<std::string> ifNoneMatch,
+    HeaderFields headers, std::stop_token stop) {
+    if (stop.stop_requested()) throw OrvoAPIError(OrvoAPIError::Case::cancelled);
+    std::string token;
+    std::exception_ptr failure;
+    try {
+        token = co_await tokens_->accessToken();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) throw tokenFailure(failure);
+
+    const auto url = routeURL(baseURL_, path);
+    bool repeated = false;
+    while (true) {
+        if (stop.stop_requested()) throw OrvoAPIError(OrvoAPIError::Case::cancelled);
+        std::optional<platform::http::Response> answer;
+        std::optional<TransportFailure> broken;
+        const double start = executor_.now();
+        if (!url) {
+            broken = TransportFailure::other(TransportCode::badURL);
+        } else {
+            try {
+                answer = co_await transport_->send(
+                    buildRequest(*url, method, body, timeout, ifMatch, ifNoneMatch, headers, token),
+                    stop);
+            } catch (const TransportError& error) {
+                broken = error.failure();
+            } catch (const platform::CancellationError&) {
+                broken = TransportFailure::cancelled();
+            } catch (...) {
+                broken = TransportFailure::other(TransportCode::unknown);
+            }
+        }
+        if (broken) {
+            Log::api().info("{} /{} transport failure", pub(method), pub(path));
+            throw errorForTransportFailure(*broken);
+        }
+
+        const auto elapsed =
+            static_cast<std::int64_t>(std::trunc((executor_.now() - start) * 1000));
+        Log::api().info("{} /{} status={} {}ms rid={}", pub(method), pub(path), pub(answer->status),
+                        pub(elapsed),
+                        pub(loggableRequestID(answer->headers.value("X-Request-Id"))));
+
+        const long status = answer->status;
+        if (status >= 200 && status <= 299) co_return std::move(*answer);
+        if (status == 304 && ifNoneMatch) co_return std::move(*answer);
+        if (status == 401 && !repeated) {
+            try {
+                token = co_await tokens_->accessTokenAfterRejection(token);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) throw tokenFailure(failure);
+            repeated = true;
+            continue;
+        }
+        throw OrvoAPIError::from(status, answer->body, answer->headers, wallClock_());
+    }
+}
+
+}  // namespace OrvoBackend::API

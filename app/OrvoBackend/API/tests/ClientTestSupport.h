@@ -1,0 +1,91 @@
+#pragma once
+// What the client tests share: the executor, the fake service, a scripted
+// token provider, the log lines written meanwhile, and access to the client's
+// one request operation.
+
+#include "OrvoBackend/API/OrvoAPIClient.h"
+#include "OrvoBackend/Testing/FakeOrvoService.h"
+#include "OrvoBackend/Testing/ScriptedTokenProvider.h"
+#include "OrvoRuntime/ManualMainExecutor.h"
+
+#include "Log/Log.h"
+#include "testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoBackend::API {
+
+struct OrvoAPIClientTesting {
+    static QCoro::Task<platform::http::Response> perform(
+        OrvoAPIClient& client, std::string method, std::string path,
+        std::optional<std::string> body = std::nullopt,
+        double timeout = OrvoAPIClient::Timeouts::account,
+        std::optional<std::string> ifMatch = std::nullopt,
+        std::optional<std::string> ifNoneMatch = std::nullopt,
+        OrvoAPIClient::HeaderFields headers = {}, std::stop_token stop = {}) {
+        return client.perform(std::move(method), std::move(path), std::move(body), timeout,
+                              std::move(ifMatch), std::move(ifNoneMatch), std::move(headers),
+                              std::move(stop));
+    }
+};
+
+namespace testsupport {
+
+// Log lines of the backend loggers while it lives, from info up.
+class CapturedLog : public platform::testing::LogCapture {
+  public:
+    CapturedLog() : LogCapture(platform::LogLevel::info) {}
+    // Messages of one category ("api", "auth").
+    std::vector<std::string> lines(const std::string& category = "api") const {
+        return messages("orvoapp.macos", category);
+    }
+};
+
+// The error a task ends with; a task that succeeds fails the test.
+template <class T>
+OrvoAPIError failureOf(OrvoRuntime::ManualMainExecutor& executor, QCoro::Task<T> task) {
+    try {
+        executor.runUntilDone(std::move(task));
+    } catch (const OrvoAPIError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "expected the call to fail";
+    return OrvoAPIError(OrvoAPIError::Case::unexpected);
+}
+
+// A fixed wall clock: 2025-03-04T05:06:07Z.
+inline double fixedWallClock() {
+    return 1741064767;
+}
+
+struct ClientFixture : ::testing::Test {
+    CapturedLog log;
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    Testing::FakeOrvoService service{Testing::FakeOrvoService::Options{"/api", false}};
+    std::shared_ptr<Testing::ScriptedTokenProvider> tokens =
+        std::make_shared<Testing::ScriptedTokenProvider>("token-one", "token-two");
+    OrvoAPIClient client{service.baseURL(), tokens, executor, nullptr, fixedWallClock};
+
+    void TearDown() override {
+        service.release();
+        // Neither token reaches any log line of any test.
+        for (const auto& record : log.records()) {
+            EXPECT_EQ(record.message.find("token-one"), std::string::npos) << record.message;
+            EXPECT_EQ(record.message.find("token-two"), std::string::npos) << record.message;
+        }
+    }
+
+    template <class T>
+    T run(QCoro::Task<T> task) {
+        return executor.runUntilDone(std::move(task));
+    }
+};
+
+}  // namespace testsupport
+}  // namespace OrvoBackend::API

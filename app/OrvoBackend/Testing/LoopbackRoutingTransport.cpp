@@ -1,0 +1,35 @@
+#include "OrvoBackend/Testing/LoopbackRoutingTransport.h"
+
+#include "Http/Url.h"
+
+namespace OrvoBackend::Testing {
+
+LoopbackRoutingTransport::LoopbackRoutingTransport(std::shared_ptr<API::HTTPTransport> inner,
+                                                   std::map<std::string, std::string> hosts)
+    : inner_(std::move(inner)), hosts_(std::move(hosts)) {}
+
+QCoro::Task<platform::http::Response> LoopbackRoutingTransport::send(
+    platform::http::Request request, std::stop_token stop) {
+    {
+        std::lock_guard lock(mutex_);
+        requested_.push_back(request.url);
+    }
+    const auto schemeEnd = request.url.find("://");
+    if (request.url.rfind("https://", 0) == 0 && schemeEnd != std::string::npos) {
+        const auto authorityEnd = request.url.find_first_of("/?#", schemeEnd + 3);
+        const auto found = hosts_.find(platform::http::originOf(request.url).host);
+        if (found != hosts_.end()) {
+            request.url = found->second + (authorityEnd == std::string::npos
+                                               ? std::string("/")
+                                               : request.url.substr(authorityEnd));
+        }
+    }
+    co_return co_await inner_->send(std::move(request), stop);
+}
+
+std::vector<std::string> LoopbackRoutingTransport::requestedURLs() const {
+    std::lock_guard lock(mutex_);
+    return requested_;
+}
+
+}  // namespace OrvoBackend::Testing
