@@ -112,6 +112,14 @@ Qwen3ASRModel::Qwen3ASRModel(const Qwen3AudioEncoderConfig& audioConfig,
 
 Qwen3ASRModel::~Qwen3ASRModel() = default;
 
+const std::vector<std::string>& Qwen3ASRModel::checkpointFiles() {
+    static const std::vector<std::string> files{
+        "config.json",           "merges.txt", "model.safetensors", "model.safetensors.index.json",
+        "tokenizer_config.json", "vocab.json",
+    };
+    return files;
+}
+
 std::unique_ptr<Qwen3ASRModel> Qwen3ASRModel::loadFromFolder(
     const fs::path& folder, ASRModelSize size, const Qwen3AudioEncoderConfig& audioConfig,
     const TextDecoderConfig& textConfig, const LoadProgressHandler& progress) {

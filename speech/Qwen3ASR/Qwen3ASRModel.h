@@ -36,6 +36,10 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
     static constexpr const char* largeModelId = "kestrova/Qwen3-ASR-1.7B-MLX-8bit";
     static constexpr const char* coreMLModelId = "kestrova/Qwen3-ASR-CoreML";
 
+    // The files a complete checkpoint folder of the recognizer holds, as the
+    // model provisioning checks them before an offline load.
+    static const std::vector<std::string>& checkpointFiles();
+
     // An encoder and front end without weights or decoder; reports loaded.
     Qwen3ASRModel(const Qwen3AudioEncoderConfig& audioConfig, const TextDecoderConfig& textConfig);
     ~Qwen3ASRModel() override;

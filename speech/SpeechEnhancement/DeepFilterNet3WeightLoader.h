@@ -3,11 +3,21 @@
 // inverse, the STFT window and the initial normalisation states.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace SpeechEnhancement {
 
 namespace DeepFilterNet3WeightLoader {
+
+// The repository of the network written out on libtorch, and the files of
+// its folder: all weights in one safetensors file beside the auxiliary arrays.
+inline constexpr std::string_view mlxModelId = "kestrova/DeepFilterNet3-MLX";
+inline const std::vector<std::string>& mlxFolderFiles() {
+    static const std::vector<std::string> files{"model.safetensors", "auxiliary.npz"};
+    return files;
+}
 
 struct AuxiliaryData {
     std::vector<float> erbFb;          // freqBins x erbBands, row-major

@@ -11,6 +11,16 @@ namespace ZadidiRIR {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+const std::vector<std::string>& Community1BundleManifest::bundleFiles() {
+    static const std::vector<std::string> files{
+        "config.json",
+        "plda.safetensors",
+        "segmentation.mlmodelc/model.safetensors",
+        "embedding.mlmodelc/model.safetensors",
+    };
+    return files;
+}
+
 namespace {
 
 const json& member(const json& object, const char* key) {

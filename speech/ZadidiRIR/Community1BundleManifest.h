@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ZadidiRIR {
 
@@ -25,6 +26,10 @@ struct Community1BundleManifest {
         std::int64_t dimension = 0;
         std::string weights;  // file name inside the bundle
     };
+
+    // The files of the bundle this build loads: the manifest, the PLDA
+    // weights and each network folder's weights.
+    static const std::vector<std::string>& bundleFiles();
 
     std::string modelType;
     std::int64_t sampleRate = 0;

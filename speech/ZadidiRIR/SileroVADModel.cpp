@@ -58,6 +58,12 @@ std::optional<SileroVADEngine> sileroVADEngineFromRawValue(std::string_view text
     return std::nullopt;
 }
 
+std::vector<std::string> SileroVADModel::folderFiles(SileroVADEngine engine) {
+    if (engine == SileroVADEngine::mlx) return {"model.safetensors"};
+    return {"config.json", "silero_vad.mlmodelc/coremldata.bin", "silero_vad.mlmodelc/model.mil",
+            "silero_vad.mlmodelc/weights/weight.bin"};
+}
+
 std::shared_ptr<SileroVADModel> SileroVADModel::fromPretrained(
     const MLXCommon::CoreMLLoader& coreML, const std::optional<std::string>& modelId,
     SileroVADEngine engine, const std::optional<fs::path>& cacheDir, bool offlineMode,

@@ -39,6 +39,10 @@ class SileroVADModel final : public AudioCommon::StreamingVADProvider,
     static constexpr std::string_view defaultModelId = "kestrova/Silero-VAD-v6.2.1-MLX";
     static constexpr std::string_view defaultCoreMLModelId = "kestrova/Silero-VAD-v6.2.1-CoreML";
 
+    // The files a complete folder of the engine holds, as the model
+    // provisioning checks them before an offline load.
+    static std::vector<std::string> folderFiles(SileroVADEngine engine);
+
     // Finds or downloads the repository (default id per engine) into the
     // speech cache, or cacheDir, then loads it with fromFolder. Download,
     // cache-folder and weight errors are passed on.

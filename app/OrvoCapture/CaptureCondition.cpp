@@ -1,0 +1,94 @@
+#include "OrvoCapture/CaptureCondition.h"
+
+#include "OrvoCapture/SpeechModels.h"
+
+namespace OrvoCapture {
+
+using OrvoUI::Model::LiveBannerKind;
+
+std::string CaptureCondition::title() const {
+    switch (kind) {
+        case Kind::modelMissing:
+            return "Speech model not installed";
+        case Kind::microphoneFailed:
+        case Kind::microphoneUnavailable:
+            return "The microphone could not start";
+        case Kind::pipelineFailed:
+            return "Transcription stopped";
+        case Kind::microphoneDenied:
+            return "Microphone access is off";
+        case Kind::systemAudioUnavailable:
+            return "No system audio";
+        case Kind::echo:
+            return "Echo detected";
+    }
+    return "Transcription stopped";
+}
+
+std::string CaptureCondition::message() const {
+    switch (kind) {
+        case Kind::modelMissing: {
+            std::string names;
+            for (const std::string& name : SpeechModels::displayNames(items)) {
+                if (!names.empty()) names += ", ";
+                names += name;
+            }
+            return "Orvo transcribes on this computer and needs its speech files (" + names +
+                   "). Download them in Settings \u203A Storage.";
+        }
+        case Kind::microphoneFailed:
+        case Kind::pipelineFailed:
+            return text;
+        case Kind::microphoneUnavailable:
+            return text + " Orvo keeps recording the system audio.";
+        case Kind::microphoneDenied:
+            return "Allow Orvo to use the microphone in your system's sound settings, then start "
+                   "again.";
+        case Kind::systemAudioUnavailable:
+            return "Orvo could not record the system audio. Check the output device in your "
+                   "system's sound settings.";
+        case Kind::echo:
+            return "Your mic is picking up the call audio. Use headphones to avoid duplicate "
+                   "lines.";
+    }
+    return text;
+}
+
+std::optional<LiveBannerKind> CaptureCondition::banner() const {
+    switch (kind) {
+        case Kind::modelMissing:
+            return LiveBannerKind::modelMissing;
+        case Kind::microphoneUnavailable:
+        case Kind::microphoneDenied:
+            return LiveBannerKind::micDenied;
+        case Kind::systemAudioUnavailable:
+            return LiveBannerKind::silent;
+        case Kind::echo:
+            return LiveBannerKind::echo;
+        case Kind::microphoneFailed:
+        case Kind::pipelineFailed:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool CaptureCondition::isFatal() const {
+    switch (kind) {
+        case Kind::modelMissing:
+        case Kind::microphoneFailed:
+        case Kind::pipelineFailed:
+        case Kind::microphoneDenied:
+            return true;
+        case Kind::microphoneUnavailable:
+        case Kind::systemAudioUnavailable:
+        case Kind::echo:
+            return false;
+    }
+    return true;
+}
+
+// The log sees the title only: the message may quote a system error.
+CaptureFailure::CaptureFailure(CaptureCondition condition)
+    : platform::Error(condition.title(), condition.message()), condition_(std::move(condition)) {}
+
+}  // namespace OrvoCapture

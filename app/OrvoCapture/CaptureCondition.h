@@ -1,0 +1,70 @@
+#pragma once
+// A problem a recording can run into, with its title and message, the banner
+// it raises on the live screen and whether it stops the recording; and the
+// error that carries one out of a backend's preparation.
+
+#include "Error/Error.h"
+#include "OrvoUI/Model/LiveRecords.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace OrvoCapture {
+
+struct CaptureCondition {
+    enum class Kind {
+        modelMissing,           // items: repository ids, plus "mlx.metallib"
+        microphoneFailed,       // text: a complete description
+        microphoneUnavailable,  // text: a sentence about the microphone
+        pipelineFailed,         // text: a complete description
+        microphoneDenied,
+        systemAudioUnavailable,
+        echo,
+    };
+
+    Kind kind = Kind::pipelineFailed;
+    std::vector<std::string> items;  // modelMissing only
+    std::string text;                // microphoneFailed, microphoneUnavailable, pipelineFailed
+
+    static CaptureCondition modelMissing(std::vector<std::string> items) {
+        return {Kind::modelMissing, std::move(items), {}};
+    }
+    static CaptureCondition microphoneFailed(std::string text) {
+        return {Kind::microphoneFailed, {}, std::move(text)};
+    }
+    static CaptureCondition microphoneUnavailable(std::string text) {
+        return {Kind::microphoneUnavailable, {}, std::move(text)};
+    }
+    static CaptureCondition pipelineFailed(std::string text) {
+        return {Kind::pipelineFailed, {}, std::move(text)};
+    }
+    static CaptureCondition microphoneDenied() { return {Kind::microphoneDenied, {}, {}}; }
+    static CaptureCondition systemAudioUnavailable() {
+        return {Kind::systemAudioUnavailable, {}, {}};
+    }
+    static CaptureCondition echo() { return {Kind::echo, {}, {}}; }
+
+    std::string title() const;
+    std::string message() const;
+    std::optional<OrvoUI::Model::LiveBannerKind> banner() const;
+    bool isFatal() const;
+
+    bool operator==(const CaptureCondition&) const = default;
+};
+
+// How a backend tells the session which condition ended its preparation.
+class CaptureFailure : public platform::Error {
+  public:
+    explicit CaptureFailure(CaptureCondition condition);
+
+    const CaptureCondition& condition() const { return condition_; }
+
+    bool operator==(const CaptureFailure& other) const { return condition_ == other.condition_; }
+
+  private:
+    CaptureCondition condition_;
+};
+
+}  // namespace OrvoCapture

@@ -1,0 +1,263 @@
+#include "OrvoCapture/SpeechModels.h"
+
+#include "AudioCommon/ModelCache.h"
+#include "OrvoPipeline/RNNoiseModel.h"
+#include "Qwen3ASR/Qwen3ASRModel.h"
+#include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
+#include "Text/Text.h"
+#include "ZadidiRIR/Community1BundleManifest.h"
+#include "ZadidiRIR/SileroVADModel.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+namespace OrvoCapture::SpeechModels {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* asrId = "kestrova/Qwen3-ASR-0.6B-MLX-8bit";
+constexpr const char* sortformerId = "kestrova/Sortformer-Diarization-CoreML";
+constexpr const char* community1Id = "kestrova/Pyannote-Community-1-CoreML";
+constexpr const char* ambrelId = "kestrova/Ambrel-v1.4-AEC-200K-CoreML";
+constexpr const char* rnnoiseId = "xiph/RNNoise-v0.2";
+
+std::optional<std::string> environmentValue(const std::map<std::string, std::string>& environment,
+                                            const std::string& key) {
+    auto found = environment.find(key);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+}
+
+// A model file: a regular file of its own (not a link to one) with content.
+bool presentFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || !fs::is_regular_file(status)) return false;
+    const auto size = fs::file_size(path, error);
+    return !error && size > 0;
+}
+
+bool isFile(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The bytes of the regular files below `folder`; links are not followed.
+std::int64_t regularFileBytes(const fs::path& folder) {
+    std::int64_t total = 0;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError) || it->is_symlink(statusError)) continue;
+        std::error_code sizeError;
+        const auto size = it->file_size(sizeError);
+        if (!sizeError) total += static_cast<std::int64_t>(size);
+    }
+    return total;
+}
+
+const std::vector<Model>& removable() {
+    static const std::vector<Model> models = [] {
+        std::vector<Model> list{echoCanceller(), denoiser(), rnnoise()};
+        list.insert(list.end(), all().begin(), all().end());
+        return list;
+    }();
+    return models;
+}
+
+}  // namespace
+
+std::string Model::displayName() const {
+    if (id == asr().id) return "Speech recognition";
+    if (id == vad().id) return "Voice detection";
+    if (id == diarizer().id || id == finalDiarizer().id) return "Speaker detection";
+    if (id == echoCanceller().id) return "Echo cancellation";
+    if (id == denoiser().id || id == rnnoise().id) return "Noise filter";
+    return "Speech component";
+}
+
+const Model& asr() {
+    static const Model model{asrId, Qwen3ASR::Qwen3ASRModel::checkpointFiles()};
+    return model;
+}
+
+const Model& vad() {
+    static const Model model{
+        std::string(ZadidiRIR::SileroVADModel::defaultModelId),
+        ZadidiRIR::SileroVADModel::folderFiles(ZadidiRIR::SileroVADEngine::mlx)};
+    return model;
+}
+
+const Model& diarizer() {
+    static const Model model{sortformerId,
+                             {"config.json", "Sortformer_streaming.mlmodelc/coremldata.bin",
+                              "Sortformer_streaming.mlmodelc/model0/model.mil",
+                              "Sortformer_streaming.mlmodelc/model0/weights/0-weight.bin",
+                              "Sortformer_streaming.mlmodelc/model1/model.mil",
+                              "Sortformer_streaming.mlmodelc/model1/weights/1-weight.bin"}};
+    return model;
+}
+
+const Model& finalDiarizer() {
+    static const Model model{community1Id, ZadidiRIR::Community1BundleManifest::bundleFiles()};
+    return model;
+}
+
+const Model& echoCanceller() {
+    static const Model model{ambrelId, {"config.json", "AmbrelAECFrontend.npz"}};
+    return model;
+}
+
+const Model& denoiser() {
+    static const Model model{std::string(SpeechEnhancement::DeepFilterNet3WeightLoader::mlxModelId),
+                             SpeechEnhancement::DeepFilterNet3WeightLoader::mlxFolderFiles()};
+    return model;
+}
+
+const Model& rnnoise() {
+    static const Model model{rnnoiseId, {std::string(OrvoPipeline::RNNoiseModel::fileName)}};
+    return model;
+}
+
+const std::vector<Model>& all() {
+    static const std::vector<Model> models{asr(), vad(), diarizer(), finalDiarizer()};
+    return models;
+}
+
+fs::path cacheDirectory(const std::map<std::string, std::string>& environment) {
+    fs::path base;
+    for (const char* key : {"QWEN3_CACHE_DIR", "QWEN3_ASR_CACHE_DIR"}) {
+        const auto value = environmentValue(environment, key);
+        if (!value) continue;
+        const std::string_view trimmed = platform::text::trimmedWhiteSpace(*value);
+        if (trimmed.empty()) continue;
+        base = fs::path(std::string(trimmed));
+        break;
+    }
+    if (base.empty()) base = AudioCommon::HuggingFaceDownloader::userCachesDirectory();
+    return base / std::string(AudioCommon::HuggingFaceDownloader::defaultCacheDirName) / "models";
+}
+
+fs::path folder(const Model& model, const fs::path& cache) {
+    return cache / model.id;
+}
+
+std::vector<Model> capture(OrvoUI::Model::SpeakerEngine engine, DiarizerMode mode) {
+    if (engine == OrvoUI::Model::SpeakerEngine::unified) return {asr(), vad(), finalDiarizer()};
+    if (mode == DiarizerMode::hybrid) return all();
+    std::vector<Model> models;
+    for (const Model& model : all()) {
+        if (!(model == finalDiarizer())) models.push_back(model);
+    }
+    return models;
+}
+
+std::vector<Model> frontEnd(const OrvoUI::Model::CaptureFrontEnd& choice) {
+    using OrvoUI::Model::NoiseFilter;
+    std::vector<Model> models;
+    if (choice.echoCancellation) models.push_back(echoCanceller());
+    if (choice.noiseFilter == NoiseFilter::deepFilterNet) models.push_back(denoiser());
+    if (choice.noiseFilter == NoiseFilter::rnnoise) models.push_back(rnnoise());
+    if (choice.dropBackground && choice.speakerEngine == OrvoUI::Model::SpeakerEngine::hybrid) {
+        models.push_back(finalDiarizer());
+    }
+    return models;
+}
+
+bool runnable(const Model& model) {
+    // The streaming speaker network exists only compiled for another
+    // platform's runner; no backend here runs it.
+    return model.id != sortformerId;
+}
+
+std::vector<std::string> missing(const std::vector<Model>& models, const fs::path& cache) {
+    std::vector<std::string> ids;
+    for (const Model& model : models) {
+        const fs::path root = folder(model, cache);
+        const bool complete = runnable(model) && std::all_of(model.files.begin(), model.files.end(),
+                                                             [&](const std::string& f) {
+                                                                 return presentFile(root / f);
+                                                             });
+        if (!complete) ids.push_back(model.id);
+    }
+    return ids;
+}
+
+std::vector<std::string> unavailable(const std::vector<Model>& models) {
+    std::vector<std::string> ids;
+    for (const Model& model : models) {
+        if (!runnable(model)) ids.push_back(model.id);
+    }
+    return ids;
+}
+
+bool rnnoiseInstalled(const fs::path& cache) {
+    return missing({rnnoise()}, cache).empty();
+}
+
+std::vector<std::string> displayNames(const std::vector<std::string>& ids) {
+    std::vector<std::string> names;
+    for (const std::string& id : ids) {
+        std::string name = "Speech component";
+        const auto known = std::find_if(removable().begin(), removable().end(),
+                                        [&](const Model& m) { return m.id == id; });
+        if (known != removable().end()) {
+            name = known->displayName();
+        } else if (id.find("metallib") != std::string::npos) {
+            name = "Speech engine files";
+        }
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+bool kernelLibraryRequired() {
+    return false;
+}
+
+bool metallibPresent(const std::optional<fs::path>& executable,
+                     const std::map<std::string, std::string>& environment) {
+    if (const auto path = environmentValue(environment, "ORVO_METALLIB_PATH")) {
+        if (isFile(*path)) return true;
+    }
+    if (!executable) return false;
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(*executable, error);
+    if (error) resolved = *executable;
+    const fs::path base = resolved.parent_path();
+    for (const char* candidate :
+         {"mlx.metallib", "Resources/mlx.metallib", "Resources/default.metallib"}) {
+        if (isFile(base / candidate)) return true;
+    }
+    return false;
+}
+
+std::int64_t removeDownloaded(const fs::path& cache) {
+    std::int64_t freed = 0;
+    std::set<fs::path> parents;
+    for (const Model& model : removable()) {
+        const fs::path root = folder(model, cache);
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(root, error);
+        if (error || !fs::exists(status)) continue;
+        // A linked model folder is unlinked; what it points to stays.
+        const std::int64_t bytes = fs::is_directory(status) ? regularFileBytes(root) : 0;
+        fs::remove_all(root, error);
+        if (!error) freed += bytes;
+        parents.insert(root.parent_path());
+    }
+    for (const fs::path& parent : parents) {
+        std::error_code error;
+        if (fs::equivalent(parent, cache, error)) continue;
+        if (fs::is_empty(parent, error) || error) {
+            std::error_code ignored;
+            fs::remove(parent, ignored);
+        }
+    }
+    return freed;
+}
+
+}  // namespace OrvoCapture::SpeechModels

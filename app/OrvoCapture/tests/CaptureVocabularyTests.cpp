@@ -1,0 +1,106 @@
+#include "OrvoCapture/CaptureBackend.h"
+#include "OrvoCapture/SpeechModels.h"
+
+#include <gtest/gtest.h>
+
+namespace OrvoCapture {
+namespace {
+
+using OrvoUI::Model::LiveBannerKind;
+using C = CaptureCondition;
+
+TEST(CaptureCondition, TextsBannersAndFatality) {
+    struct Case {
+        CaptureCondition condition;
+        std::string title;
+        std::string message;
+        std::optional<LiveBannerKind> banner;
+        bool fatal;
+    };
+    const std::string download = "). Download them in Settings \u203A Storage.";
+    const std::string needs = "Orvo transcribes on this computer and needs its speech files (";
+    const Case cases[] = {
+        {C::modelMissing({"mlx.metallib"}), "Speech model not installed",
+         needs + "Speech engine files" + download, LiveBannerKind::modelMissing, true},
+        {C::modelMissing({SpeechModels::asr().id, SpeechModels::diarizer().id,
+                          SpeechModels::finalDiarizer().id, "odd/one"}),
+         "Speech model not installed",
+         needs + "Speech recognition, Speaker detection, Speech component" + download,
+         LiveBannerKind::modelMissing, true},
+        {C::modelMissing({}), "Speech model not installed", needs + download,
+         LiveBannerKind::modelMissing, true},
+        {C::microphoneFailed("The microphone could not start: busy."),
+         "The microphone could not start", "The microphone could not start: busy.", std::nullopt,
+         true},
+        {C::microphoneUnavailable("Microphone access is off."), "The microphone could not start",
+         "Microphone access is off. Orvo keeps recording the system audio.",
+         LiveBannerKind::micDenied, false},
+        {C::pipelineFailed("Transcription stopped: no memory."), "Transcription stopped",
+         "Transcription stopped: no memory.", std::nullopt, true},
+        {C::microphoneDenied(), "Microphone access is off",
+         "Allow Orvo to use the microphone in your system's sound settings, then start again.",
+         LiveBannerKind::micDenied, true},
+        {C::systemAudioUnavailable(), "No system audio",
+         "Orvo could not record the system audio. Check the output device in your system's "
+         "sound settings.",
+         LiveBannerKind::silent, false},
+        {C::echo(), "Echo detected",
+         "Your mic is picking up the call audio. Use headphones to avoid duplicate lines.",
+         LiveBannerKind::echo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(c.condition.title(), c.title);
+        EXPECT_EQ(c.condition.message(), c.message);
+        EXPECT_EQ(c.condition.banner(), c.banner);
+        EXPECT_EQ(c.condition.isFatal(), c.fatal);
+    }
+}
+
+TEST(CaptureCondition, EqualityAndTheFailureThatCarriesIt) {
+    EXPECT_NE(C::modelMissing({"a/b", "c/d"}), C::modelMissing({"c/d", "a/b"}));
+    EXPECT_EQ(C::modelMissing({"a/b"}), C::modelMissing({"a/b"}));
+    EXPECT_NE(C::microphoneFailed("x"), C::pipelineFailed("x"));
+    EXPECT_NE(C::microphoneFailed("x"), C::microphoneFailed("y"));
+
+    try {
+        throw CaptureFailure(C::pipelineFailed("Transcription stopped: /home/ann/x failed"));
+    } catch (const platform::Error& error) {
+        const auto* failure = dynamic_cast<const CaptureFailure*>(&error);
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->condition(),
+                  C::pipelineFailed("Transcription stopped: /home/ann/x failed"));
+        EXPECT_EQ(std::string(error.what()), "Transcription stopped");
+        EXPECT_EQ(error.userDescription(), "Transcription stopped: /home/ann/x failed");
+    }
+    EXPECT_EQ(CaptureFailure(C::echo()), CaptureFailure(C::echo()));
+}
+
+// Only the five required operations.
+class MinimalBackend final : public CaptureBackend {
+  public:
+    CaptureComponents prepare(Report, std::stop_token) override { return {}; }
+    void pause() override {}
+    void resume() override {}
+    void finish() override {}
+    CaptureLevels levels() override { return {}; }
+};
+
+TEST(CaptureBackend, TheDefaultsNeverBlockAStart) {
+    MinimalBackend backend;
+    CaptureSettings settings;
+    settings.glossary = {"Orvo"};
+    backend.apply(settings);
+    EXPECT_EQ(backend.preflight(), std::nullopt);
+    backend.recordAudio(nullptr);
+    EXPECT_EQ(backend.health(), std::nullopt);
+    EXPECT_EQ(backend.levels(), (CaptureLevels{0, 0}));
+
+    CaptureSettings other = settings;
+    EXPECT_EQ(other, settings);
+    other.languageHint = "vi";
+    EXPECT_NE(other, settings);
+}
+
+}  // namespace
+}  // namespace OrvoCapture

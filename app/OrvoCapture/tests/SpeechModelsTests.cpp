@@ -1,0 +1,299 @@
+#include "OrvoCapture/SpeechModels.h"
+
+#include "AudioCommon/ModelCache.h"
+#include "NpzTestSupport.h"
+#include "OrvoPipeline/RNNoiseModel.h"
+#include "Qwen3ASR/Qwen3ASRModel.h"
+#include "Qwen3ASR/Qwen3AudioEncoder.h"
+#include "Qwen3ASR/Qwen3TextModel.h"
+#include "Qwen3TestSupport.h"
+#include "RunnerStandIn.h"
+#include "SileroReference.h"
+#include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
+#include "SyntheticRNNoise.h"
+#include "ZadidiRIR/Community1BundleManifest.h"
+#include "ZadidiRIR/Community1PLDA.h"
+#include "ZadidiRIR/SileroVADModel.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace OrvoCapture {
+namespace {
+
+namespace fs = std::filesystem;
+using OrvoUI::Model::CaptureFrontEnd;
+using OrvoUI::Model::NoiseFilter;
+using OrvoUI::Model::SpeakerEngine;
+using Folder = platform::testing::TemporaryFolder;
+
+std::vector<std::string> ids(const std::vector<SpeechModels::Model>& models) {
+    std::vector<std::string> out;
+    for (const auto& m : models) out.push_back(m.id);
+    return out;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes = "x") {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void writeAll(const SpeechModels::Model& model, const fs::path& cache) {
+    for (const auto& file : model.files) writeFile(SpeechModels::folder(model, cache) / file);
+}
+
+TEST(SpeechModels, CacheFolderFromTheEnvironment) {
+    const fs::path userCache = AudioCommon::HuggingFaceDownloader::userCachesDirectory();
+    const std::pair<std::map<std::string, std::string>, fs::path> cases[] = {
+        {{{"QWEN3_CACHE_DIR", "   "}, {"QWEN3_ASR_CACHE_DIR", "./scratch/x"}},
+         "./scratch/x/tamrix-speech/models"},
+        {{{"QWEN3_CACHE_DIR", " /data/m\n"}, {"QWEN3_ASR_CACHE_DIR", "/other"}},
+         "/data/m/tamrix-speech/models"},
+        {{{"QWEN3_ASR_CACHE_DIR", "\t"}}, userCache / "tamrix-speech/models"},
+        {{}, userCache / "tamrix-speech/models"},
+    };
+    for (const auto& [environment, expected] : cases) {
+        EXPECT_EQ(SpeechModels::cacheDirectory(environment), expected);
+    }
+    EXPECT_EQ(SpeechModels::folder(SpeechModels::asr(), "/c"),
+              fs::path("/c/kestrova/Qwen3-ASR-0.6B-MLX-8bit"));
+}
+
+TEST(SpeechModels, WhatARecordingNeeds) {
+    using SpeechModels::asr, SpeechModels::vad, SpeechModels::diarizer, SpeechModels::finalDiarizer;
+    EXPECT_EQ(ids(SpeechModels::all()), ids({asr(), vad(), diarizer(), finalDiarizer()}));
+    EXPECT_EQ(SpeechModels::capture(SpeakerEngine::unified, DiarizerMode::sortformer),
+              (std::vector{asr(), vad(), finalDiarizer()}));
+    EXPECT_EQ(SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::hybrid),
+              SpeechModels::all());
+    EXPECT_EQ(SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::sortformer),
+              (std::vector{asr(), vad(), diarizer()}));
+
+    struct Case {
+        CaptureFrontEnd frontEnd;
+        std::vector<SpeechModels::Model> expected;
+    };
+    const Case cases[] = {
+        {{false, false, NoiseFilter::off, SpeakerEngine::unified}, {}},
+        {{true, false, NoiseFilter::off, SpeakerEngine::unified}, {SpeechModels::echoCanceller()}},
+        {{false, true, NoiseFilter::rnnoise, SpeakerEngine::unified}, {SpeechModels::rnnoise()}},
+        {{true, true, NoiseFilter::deepFilterNet, SpeakerEngine::hybrid},
+         {SpeechModels::echoCanceller(), SpeechModels::denoiser(), finalDiarizer()}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SpeechModels::frontEnd(c.frontEnd), c.expected);
+}
+
+TEST(SpeechModels, MissingFilesEmptyFilesLinksAndUnrunnableModels) {
+    Folder cache("orvo-models");
+    const auto& vad = SpeechModels::vad();
+    const auto& sortformer = SpeechModels::diarizer();
+    EXPECT_EQ(SpeechModels::missing({vad, sortformer}, cache.path()),
+              (std::vector{vad.id, sortformer.id}));
+
+    writeAll(vad, cache.path());
+    writeAll(sortformer, cache.path());
+    writeFile(SpeechModels::folder(vad, cache.path()) / "notes.txt");  // extra: no matter
+    // The streaming speaker network cannot run here, files or not.
+    EXPECT_EQ(SpeechModels::missing({vad, sortformer}, cache.path()), (std::vector{sortformer.id}));
+    EXPECT_EQ(SpeechModels::unavailable(SpeechModels::all()), (std::vector{sortformer.id}));
+    EXPECT_TRUE(SpeechModels::unavailable({vad}).empty());
+
+    const fs::path weights = SpeechModels::folder(vad, cache.path()) / vad.files.front();
+    writeFile(weights, "");
+    EXPECT_EQ(SpeechModels::missing({vad}, cache.path()), (std::vector{vad.id}));
+
+    // A link to a real file elsewhere is not a model file.
+    const fs::path outside = cache.write("elsewhere/model.safetensors", "weights");
+    fs::remove(weights);
+    fs::create_symlink(outside, weights);
+    EXPECT_EQ(SpeechModels::missing({vad}, cache.path()), (std::vector{vad.id}));
+
+    EXPECT_FALSE(SpeechModels::rnnoiseInstalled(cache.path()));
+    writeAll(SpeechModels::rnnoise(), cache.path());
+    EXPECT_TRUE(SpeechModels::rnnoiseInstalled(cache.path()));
+}
+
+TEST(SpeechModels, DisplayNames) {
+    using SpeechModels::displayNames;
+    EXPECT_EQ(displayNames({SpeechModels::diarizer().id, SpeechModels::finalDiarizer().id}),
+              (std::vector<std::string>{"Speaker detection"}));
+    EXPECT_EQ(displayNames({SpeechModels::denoiser().id, SpeechModels::rnnoise().id}),
+              (std::vector<std::string>{"Noise filter"}));
+    EXPECT_EQ(
+        displayNames({"mlx.metallib", SpeechModels::asr().id, "someone/else",
+                      SpeechModels::vad().id, "other/thing", SpeechModels::echoCanceller().id}),
+        (std::vector<std::string>{"Speech engine files", "Speech recognition", "Speech component",
+                                  "Voice detection", "Echo cancellation"}));
+    EXPECT_TRUE(displayNames({}).empty());
+    EXPECT_EQ((SpeechModels::Model{"a/b", {}}.displayName()), "Speech component");
+}
+
+TEST(SpeechModels, KernelLibraryBesideTheExecutable) {
+    EXPECT_FALSE(SpeechModels::kernelLibraryRequired());
+    Folder folder("orvo-metallib");
+    const fs::path executable = folder.write("app/bin/orvo", "elf");
+    const fs::path link = folder / "orvo-link";
+    fs::create_symlink(executable, link);
+    const std::map<std::string, std::string> missingFile{
+        {"ORVO_METALLIB_PATH", (folder / "none.metallib").string()}};
+
+    EXPECT_FALSE(SpeechModels::metallibPresent(std::nullopt, {}));
+    EXPECT_FALSE(SpeechModels::metallibPresent(link, missingFile));
+    folder.write("app/bin/Resources/default.metallib", "lib");
+    // The named file is missing, so the search goes on beside the linked-to
+    // executable.
+    EXPECT_TRUE(SpeechModels::metallibPresent(link, missingFile));
+    EXPECT_FALSE(SpeechModels::metallibPresent(folder / "orvo-elsewhere", {}));
+    const fs::path named = folder.write("lib/mlx.metallib", "lib");
+    EXPECT_TRUE(
+        SpeechModels::metallibPresent(std::nullopt, {{"ORVO_METALLIB_PATH", named.string()}}));
+}
+
+TEST(SpeechModels, RemovingDownloadsFreesWhatWasRemovedAndNothingElse) {
+    Folder root("orvo-remove");
+    const fs::path cache = root / "models";
+    fs::create_directories(cache);
+    EXPECT_EQ(SpeechModels::removeDownloaded(cache), 0);
+    EXPECT_TRUE(fs::is_empty(cache));
+
+    const fs::path asr = SpeechModels::folder(SpeechModels::asr(), cache);
+    const fs::path vad = SpeechModels::folder(SpeechModels::vad(), cache);
+    const fs::path rnnoise = SpeechModels::folder(SpeechModels::rnnoise(), cache);
+    writeFile(asr / "model.safetensors", std::string(1000, 'a'));
+    writeFile(asr / ".hidden/part", std::string(24, 'b'));
+    writeFile(vad / "model.safetensors", std::string(300, 'c'));
+    writeFile(rnnoise / "weights_blob.bin", std::string(50, 'd'));
+    // A link inside a model folder to a file outside: unlinked, not counted,
+    // and the file it names survives.
+    const fs::path outside = root.write("keep/precious.bin", std::string(5000, 'e'));
+    fs::create_symlink(outside, vad / "linked.bin");
+    // Not a catalogue model: stays, and keeps its account folder.
+    writeFile(cache / "kestrova/Unrelated-Model/file.bin", "zz");
+
+    EXPECT_EQ(SpeechModels::removeDownloaded(cache), 1000 + 24 + 300 + 50);
+    EXPECT_FALSE(fs::exists(asr));
+    EXPECT_FALSE(fs::exists(vad));
+    EXPECT_FALSE(fs::exists(cache / "xiph"));  // its last model went
+    EXPECT_TRUE(fs::exists(cache / "kestrova/Unrelated-Model/file.bin"));
+    EXPECT_EQ(root.read("keep/precious.bin"), std::string(5000, 'e'));
+    EXPECT_TRUE(fs::exists(cache));
+
+    fs::remove_all(cache / "kestrova/Unrelated-Model");
+    writeFile(vad / "model.safetensors", "v");
+    EXPECT_EQ(SpeechModels::removeDownloaded(cache), 1);
+    EXPECT_FALSE(fs::exists(cache / "kestrova"));
+}
+
+// Writes the model's files so its real loader accepts them; `load` throws
+// when it does not.
+struct RoundTrip {
+    const SpeechModels::Model* model;
+    std::function<void(const fs::path&)> write;
+    std::function<void(const fs::path&)> load;
+};
+
+void writeRecognizer(const fs::path& folder) {
+    Qwen3ASR::Qwen3AudioEncoder encoder(Qwen3ASR::testing::tinyEncoderConfig());
+    Qwen3ASR::QuantizedTextModel decoder(Qwen3ASR::testing::tinyDecoderConfig(4));
+    Qwen3ASR::testing::randomizeParameters(encoder, 5);
+    Qwen3ASR::testing::randomizeParameters(decoder, 6);
+    Qwen3ASR::testing::writeCheckpoint(folder, {{"audio_tower.", &encoder}, {"model.", &decoder}});
+    writeFile(folder / "config.json", "{}");
+    writeFile(folder / "merges.txt", "#version: 0.2\n");
+    writeFile(folder / "model.safetensors.index.json", R"({"weight_map": {}})");
+    writeFile(folder / "tokenizer_config.json", "{}");
+    writeFile(folder / "vocab.json", R"({"a": 0, "b": 1})");
+}
+
+void writeCommunity1(const fs::path& folder) {
+    writeFile(folder / "config.json", R"({
+      "model_type": "pyannote-community-1-coreml", "sample_rate": 16000,
+      "segmentation": {"model": "segmentation.mlmodelc", "input_name": "audio", "output_name": "logits"},
+      "embedding": {"model": "embedding.mlmodelc", "waveform_input_name": "waveform",
+                    "weights_input_name": "weights", "output_name": "embedding"},
+      "plda": {"dimension": 128, "weights": "plda.safetensors"}})");
+    MLXCommon::TensorMap plda{
+        {"xvector.mean1", at::zeros({256})}, {"xvector.mean2", at::zeros({128})},
+        {"xvector.lda", at::eye(256, 128)},  {"plda.mean", at::zeros({128})},
+        {"plda.transform", at::eye(128)},    {"plda.phi", at::ones({128})}};
+    MLXCommon::writeSafeTensors(folder / "plda.safetensors", plda);
+    writeFile(folder / "segmentation.mlmodelc/model.safetensors", "network weights");
+    writeFile(folder / "embedding.mlmodelc/model.safetensors", "network weights");
+}
+
+TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
+    const std::vector<RoundTrip> trips{
+        {&SpeechModels::asr(), writeRecognizer,
+         [](const fs::path& folder) {
+             ::testing::internal::CaptureStdout();
+             auto model = Qwen3ASR::Qwen3ASRModel::loadFromFolder(
+                 folder, Qwen3ASR::ASRModelSize::small, Qwen3ASR::testing::tinyEncoderConfig(),
+                 Qwen3ASR::testing::tinyDecoderConfig(4));
+             (void)::testing::internal::GetCapturedStdout();
+             ASSERT_TRUE(model->isLoaded());
+         }},
+        {&SpeechModels::vad(),
+         [](const fs::path& folder) {
+             ZadidiRIR::testing::writeSileroWeights(folder, ZadidiRIR::testing::sileroWeights(3));
+         },
+         [](const fs::path& folder) {
+             auto model = ZadidiRIR::SileroVADModel::fromFolder(
+                 folder, ZadidiRIR::SileroVADEngine::mlx, SpeechModels::vad().id,
+                 ZadidiRIR::testing::noBackend());
+             ASSERT_TRUE(model->isLoaded());
+         }},
+        {&SpeechModels::finalDiarizer(), writeCommunity1,
+         [](const fs::path& folder) {
+             const auto manifest = ZadidiRIR::Community1BundleManifest::load(folder);
+             ZadidiRIR::Community1PLDA::load(manifest.resolvedFile(folder, "plda.weights"));
+         }},
+        {&SpeechModels::denoiser(),
+         [](const fs::path& folder) {
+             using SpeechEnhancement::testing::npyOf;
+             writeFile(folder / "auxiliary.npz",
+                       SpeechEnhancement::testing::archive({{"erb_fb.npy", npyOf({1})},
+                                                            {"erb_inv_fb.npy", npyOf({1})},
+                                                            {"window.npy", npyOf({1})},
+                                                            {"mean_norm_state.npy", npyOf({1})},
+                                                            {"unit_norm_state.npy", npyOf({1})}}));
+             MLXCommon::writeSafeTensors(folder / "model.safetensors",
+                                         {{"enc.erb_conv0.1.weight", at::zeros({1})}});
+         },
+         [](const fs::path& folder) {
+             SpeechEnhancement::DeepFilterNet3WeightLoader::loadAuxiliaryData(folder /
+                                                                              "auxiliary.npz");
+             (void)MLXCommon::readSafeTensors(folder / "model.safetensors");
+         }},
+        {&SpeechModels::rnnoise(),
+         [](const fs::path& folder) {
+             writeFile(folder / OrvoPipeline::RNNoiseModel::fileName,
+                       OrvoPipeline::synthetic::constantGainWeights(0).text());
+         },
+         [](const fs::path& folder) {
+             OrvoPipeline::RNNoiseModel model(folder / OrvoPipeline::RNNoiseModel::fileName);
+         }},
+    };
+    for (const RoundTrip& trip : trips) {
+        SCOPED_TRACE(trip.model->id);
+        Folder cache("orvo-roundtrip");
+        const fs::path folder = SpeechModels::folder(*trip.model, cache.path());
+        trip.write(folder);
+        EXPECT_TRUE(SpeechModels::missing({*trip.model}, cache.path()).empty());
+        EXPECT_NO_THROW(trip.load(folder));
+        for (const std::string& file : trip.model->files) {
+            SCOPED_TRACE(file);
+            const fs::path path = folder / file;
+            const fs::path aside = cache / "aside";
+            fs::rename(path, aside);
+            EXPECT_EQ(SpeechModels::missing({*trip.model}, cache.path()),
+                      (std::vector{trip.model->id}));
+            fs::rename(aside, path);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoCapture
