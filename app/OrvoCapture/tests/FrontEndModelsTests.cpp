@@ -2,6 +2,7 @@
 #include "OrvoCapture/FrontEndModels.h"
 
 #include "Log/Log.h"
+#include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -66,14 +67,6 @@ struct FakeLoads {
     }
 };
 
-struct LogCapture {
-    std::vector<platform::LogRecord> records;
-    LogCapture() {
-        platform::setLogSink([this](const platform::LogRecord& r) { records.push_back(r); });
-    }
-    ~LogCapture() { platform::setLogSink({}); }
-};
-
 TEST(FrontEndModels, EverythingOffLoadsNothing) {
     platform::testing::TemporaryFolder cache("orvo-frontend");
     FakeLoads loads;
@@ -126,7 +119,7 @@ TEST(FrontEndModels, SkippedFeaturesLeaveNotesAndOnlyTheErrorsClassInTheLog) {
     // RNNoise chosen: the DeepFilterNet files do not count for it.
     FakeLoads loads;
     loads.failEcho = {FrontEnd::EchoCancellerKind::ambrel};
-    LogCapture log;
+    platform::testing::LogCapture log;
     const FrontEndModels models{cache.path(), loads.step()};
 
     const FrontEndLoad rnnoise =
@@ -145,13 +138,7 @@ TEST(FrontEndModels, SkippedFeaturesLeaveNotesAndOnlyTheErrorsClassInTheLog) {
     EXPECT_EQ(both.notes, (std::vector<std::string>{"Echo cancellation skipped: it could not load",
                                                     "Noise filter skipped: it could not load"}));
 
-    std::vector<std::string> lines;
-    for (const auto& r : log.records) {
-        if (r.subsystem == "orvoapp.macos" && r.category == "capture" &&
-            r.level == platform::LogLevel::error) {
-            lines.push_back(r.message);
-        }
-    }
+    const std::vector<std::string> lines = log.messages("orvoapp.macos", "capture");
     const std::string echoLine =
         "front-end model did not load (Echo cancellation): "
         "OrvoCapture::(anonymous namespace)::SecretPathError";
