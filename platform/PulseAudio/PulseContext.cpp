@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace platform::pulse {
 
@@ -140,10 +142,12 @@ struct PulseContext::State {
     }
 };
 
-struct RecordStream::Impl {
+// What record and playback streams share: their owner and the state the
+// connecting thread waits on.
+struct StreamState {
     std::shared_ptr<PulseContext> owner;
+    PulseContext::State* shared = nullptr;  // the owner's
     pa_stream* stream = nullptr;
-    std::function<void(const RecordBlock&)> onData;
     std::function<void(const std::string&)> onFailure;
     std::uint32_t rate = 0;
     std::uint8_t channels = 0;
@@ -151,7 +155,7 @@ struct RecordStream::Impl {
     bool failed = false;
 
     static void onState(pa_stream* s, void* userdata) {
-        auto* self = static_cast<Impl*>(userdata);
+        auto* self = static_cast<StreamState*>(userdata);
         const auto state = pa_stream_get_state(s);
         if (state == PA_STREAM_READY) self->ready = true;
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
@@ -161,8 +165,41 @@ struct RecordStream::Impl {
                 self->onFailure(pa_strerror(pa_context_errno(pa_stream_get_context(s))));
             }
         }
-        pa_threaded_mainloop_signal(self->owner->state_->loop, 0);
+        pa_threaded_mainloop_signal(self->shared->loop, 0);
     }
+
+    // Lock held: drops the stream after its callbacks are gone.
+    void release() {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+
+    // Lock held: waits for the connection begun by the caller; on failure
+    // releases the stream and throws `what`.
+    void awaitReady(const std::string& what) {
+        while (!ready && !failed) pa_threaded_mainloop_wait(shared->loop);
+        if (failed) {
+            const int code = pa_context_errno(shared->context);
+            pa_stream_disconnect(stream);
+            release();
+            throw PulseError(what, code);
+        }
+    }
+
+    // Disconnects from a thread other than the event loop's.
+    void disconnect() {
+        if (!stream) return;
+        PulseContext::State::Lock lock(*shared);
+        pa_stream_disconnect(stream);
+        release();
+    }
+};
+
+struct RecordStream::Impl : StreamState {
+    std::function<void(const RecordBlock&)> onData;
 
     static void onRead(pa_stream* s, std::size_t, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
@@ -202,13 +239,7 @@ struct RecordStream::Impl {
 RecordStream::RecordStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 RecordStream::~RecordStream() {
-    if (!impl_ || !impl_->stream) return;
-    PulseContext::State::Lock lock(*impl_->owner->state_);
-    pa_stream_set_read_callback(impl_->stream, nullptr, nullptr);
-    pa_stream_set_state_callback(impl_->stream, nullptr, nullptr);
-    pa_stream_disconnect(impl_->stream);
-    pa_stream_unref(impl_->stream);
-    impl_->stream = nullptr;
+    if (impl_) impl_->disconnect();
 }
 
 std::uint32_t RecordStream::rate() const {
@@ -218,8 +249,80 @@ std::uint8_t RecordStream::channels() const {
     return impl_->channels;
 }
 std::uint32_t RecordStream::index() const {
-    PulseContext::State::Lock lock(*impl_->owner->state_);
+    PulseContext::State::Lock lock(*impl_->shared);
     return pa_stream_get_index(impl_->stream);
+}
+
+struct PlaybackStream::Impl : StreamState {
+    PlaybackWriter writer;
+    std::uint64_t written = 0;
+    // Used only when the server's buffer is not aligned for floats, so the
+    // write path never allocates.
+    std::vector<float> scratch;
+
+    std::uint64_t played(pa_stream* s) const {
+        pa_usec_t usec = 0;
+        if (pa_stream_get_time(s, &usec) < 0) return 0;
+        return usec * rate / 1'000'000ull;
+    }
+
+    static void onWrite(pa_stream* s, std::size_t requested, void* userdata) {
+        auto* self = static_cast<Impl*>(userdata);
+        const std::size_t frameBytes = sizeof(float) * self->channels;
+        while (requested >= frameBytes) {
+            void* data = nullptr;
+            std::size_t bytes = std::min(requested, self->scratch.size() * sizeof(float));
+            if (pa_stream_begin_write(s, &data, &bytes) < 0 || data == nullptr) return;
+            const std::size_t frames = bytes / frameBytes;
+            if (frames == 0) {
+                pa_stream_cancel_write(s);
+                return;
+            }
+            const bool aligned = reinterpret_cast<std::uintptr_t>(data) % alignof(float) == 0;
+            PlaybackRequest request;
+            request.samples = aligned ? static_cast<float*>(data) : self->scratch.data();
+            request.frames = frames;
+            request.writtenFrames = self->written;
+            request.playedFrames = self->played(s);
+            if (self->writer) {
+                self->writer(request);
+            } else {
+                std::fill_n(request.samples, frames * self->channels, 0.0f);
+            }
+            if (!aligned) std::memcpy(data, self->scratch.data(), frames * frameBytes);
+            if (pa_stream_write(s, data, frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                return;
+            self->written += frames;
+            requested -= std::min(requested, frames * frameBytes);
+        }
+    }
+};
+
+PlaybackStream::PlaybackStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+PlaybackStream::~PlaybackStream() {
+    if (impl_) impl_->disconnect();
+}
+
+std::uint32_t PlaybackStream::rate() const {
+    return impl_->rate;
+}
+std::uint8_t PlaybackStream::channels() const {
+    return impl_->channels;
+}
+std::uint32_t PlaybackStream::index() const {
+    PulseContext::State::Lock lock(*impl_->shared);
+    return pa_stream_get_index(impl_->stream);
+}
+void PlaybackStream::setWriter(PlaybackWriter writer) {
+    // The old writer is destroyed outside the loop lock.
+    PlaybackWriter previous;
+    PulseContext::State::Lock lock(*impl_->shared);
+    previous = std::exchange(impl_->writer, std::move(writer));
+}
+std::uint64_t PlaybackStream::playedFrames() const {
+    PulseContext::State::Lock lock(*impl_->shared);
+    return impl_->played(impl_->stream);
 }
 
 EventSubscription::~EventSubscription() {
@@ -354,6 +457,7 @@ SourceInfo sourceOf(const pa_source_info* info) {
     SourceInfo source;
     source.index = info->index;
     source.name = stringOf(info->name);
+    source.description = stringOf(info->description);
     source.rate = info->sample_spec.rate;
     source.channels = info->sample_spec.channels;
     if (info->monitor_of_sink != PA_INVALID_INDEX) source.monitorOfSink = info->monitor_of_sink;
@@ -493,6 +597,7 @@ std::unique_ptr<RecordStream> PulseContext::record(
     }
     auto impl = std::make_unique<RecordStream::Impl>();
     impl->owner = shared_from_this();
+    impl->shared = state_.get();
     impl->onData = std::move(onData);
     impl->onFailure = std::move(onFailure);
     impl->rate = options.rate;
@@ -507,7 +612,8 @@ std::unique_ptr<RecordStream> PulseContext::record(
     if (!impl->stream) {
         throw PulseError("cannot create a record stream", pa_context_errno(state_->context));
     }
-    pa_stream_set_state_callback(impl->stream, &RecordStream::Impl::onState, impl.get());
+    pa_stream_set_state_callback(impl->stream, &StreamState::onState,
+                                 static_cast<StreamState*>(impl.get()));
     pa_stream_set_read_callback(impl->stream, &RecordStream::Impl::onRead, impl.get());
     if (options.monitorSinkInput)
         pa_stream_set_monitor_stream(impl->stream, *options.monitorSinkInput);
@@ -520,26 +626,65 @@ std::unique_ptr<RecordStream> PulseContext::record(
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
-    auto release = [&] {
-        pa_stream_set_state_callback(impl->stream, nullptr, nullptr);
-        pa_stream_set_read_callback(impl->stream, nullptr, nullptr);
-        pa_stream_unref(impl->stream);
-        impl->stream = nullptr;
-    };
     if (pa_stream_connect_record(impl->stream, options.sourceName.c_str(), &attributes, flags) <
         0) {
         const int code = pa_context_errno(state_->context);
-        release();
+        impl->release();
         throw PulseError("cannot record from " + options.sourceName, code);
     }
-    while (!impl->ready && !impl->failed) pa_threaded_mainloop_wait(state_->loop);
-    if (impl->failed) {
-        const int code = pa_context_errno(state_->context);
-        pa_stream_disconnect(impl->stream);
-        release();
-        throw PulseError("cannot record from " + options.sourceName, code);
-    }
+    impl->awaitReady("cannot record from " + options.sourceName);
     return std::unique_ptr<RecordStream>(new RecordStream(std::move(impl)));
+}
+
+std::unique_ptr<PlaybackStream> PulseContext::playback(
+    const PlaybackOptions& options, PlaybackWriter writer,
+    std::function<void(const std::string&)> onFailure) {
+    if (options.channels == 0 || options.rate == 0 || options.channels > PA_CHANNELS_MAX) {
+        throw PulseError("invalid playback format", PA_ERR_INVALID);
+    }
+    auto impl = std::make_unique<PlaybackStream::Impl>();
+    impl->owner = shared_from_this();
+    impl->shared = state_.get();
+    impl->writer = std::move(writer);
+    impl->onFailure = std::move(onFailure);
+    impl->rate = options.rate;
+    impl->channels = options.channels;
+    const std::uint32_t latencyFrames = std::max<std::uint32_t>(options.targetLatencyFrames, 64);
+    impl->scratch.resize(std::size_t{latencyFrames} * options.channels);
+
+    State::Lock lock(*state_);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, options.rate, options.channels};
+    if (!pa_sample_spec_valid(&spec)) throw PulseError("invalid playback format", PA_ERR_INVALID);
+    pa_channel_map map;
+    pa_channel_map_init_auto(&map, options.channels, PA_CHANNEL_MAP_DEFAULT);
+    impl->stream = pa_stream_new(state_->context, options.streamName.c_str(), &spec, &map);
+    if (!impl->stream) {
+        throw PulseError("cannot create a playback stream", pa_context_errno(state_->context));
+    }
+    pa_stream_set_state_callback(impl->stream, &StreamState::onState,
+                                 static_cast<StreamState*>(impl.get()));
+    pa_stream_set_write_callback(impl->stream, &PlaybackStream::Impl::onWrite, impl.get());
+    pa_buffer_attr attributes;
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = latencyFrames * static_cast<std::uint32_t>(pa_frame_size(&spec));
+    // The writer does its own buffering and always fills what is asked.
+    attributes.prebuf = 0;
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    const std::string what =
+        "cannot play to " + (options.sinkName.empty() ? "the default sink" : options.sinkName);
+    if (pa_stream_connect_playback(impl->stream,
+                                   options.sinkName.empty() ? nullptr : options.sinkName.c_str(),
+                                   &attributes, flags, nullptr, nullptr) < 0) {
+        const int code = pa_context_errno(state_->context);
+        impl->release();
+        throw PulseError(what, code);
+    }
+    impl->awaitReady(what);
+    return std::unique_ptr<PlaybackStream>(new PlaybackStream(std::move(impl)));
 }
 
 }  // namespace platform::pulse

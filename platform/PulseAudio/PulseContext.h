@@ -1,7 +1,8 @@
 #pragma once
 // One connection to the sound server (PulseAudio, or PipeWire through
 // pipewire-pulse) on its own event-loop thread, shared by every capture
-// source: server queries, change events and record streams.
+// source and player: server queries, change events, record and playback
+// streams.
 
 #include "Error/Error.h"
 
@@ -41,6 +42,7 @@ struct SinkInfo {
 struct SourceInfo {
     std::uint32_t index = 0;
     std::string name;
+    std::string description;  // the name people see, e.g. "Built-in Audio Analog Stereo"
     std::uint32_t rate = 0;
     std::uint8_t channels = 0;
     std::optional<std::uint32_t> monitorOfSink;
@@ -93,7 +95,56 @@ struct RecordOptions {
     std::string streamName = "Recording";
 };
 
+struct PlaybackOptions {
+    std::string sinkName;  // empty: the default sink
+    std::uint32_t rate = 48000;
+    std::uint8_t channels = 1;
+    // How far ahead of what is heard the server keeps written frames.
+    std::uint32_t targetLatencyFrames = 2048;
+    std::string streamName = "Playback";
+};
+
+// The server wants `frames` more frames: the writer fills `samples`
+// (interleaved float32) completely. `writtenFrames` counts what the stream
+// was given before this block; `playedFrames` is how much of it has been
+// heard, from the stream's read index and the sink's latency.
+struct PlaybackRequest {
+    float* samples = nullptr;
+    std::size_t frames = 0;
+    std::uint64_t writtenFrames = 0;
+    std::uint64_t playedFrames = 0;
+};
+
+using PlaybackWriter = std::function<void(const PlaybackRequest&)>;
+
 class PulseContext;
+
+// A connected playback stream that starts at once and never waits for a
+// prebuffer: whatever the writer gives is played as soon as possible. Its
+// writer runs on the event-loop thread; without one, silence is written.
+// Destroying it (from any other thread) disconnects it.
+class PlaybackStream {
+  public:
+    ~PlaybackStream();
+    PlaybackStream(const PlaybackStream&) = delete;
+    PlaybackStream& operator=(const PlaybackStream&) = delete;
+
+    std::uint32_t rate() const;
+    std::uint8_t channels() const;
+    // The index of this stream as the server lists it (a sink input).
+    std::uint32_t index() const;
+    // Replaces the writer; once this returns the previous one no longer runs.
+    void setWriter(PlaybackWriter writer);
+    // Frames heard so far (see PlaybackRequest).
+    std::uint64_t playedFrames() const;
+
+    struct Impl;
+
+  private:
+    friend class PulseContext;
+    explicit PlaybackStream(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
 
 // A connected record stream. Its callbacks run on the event-loop thread;
 // destroying it (from any other thread) disconnects it, after which no
@@ -167,6 +218,12 @@ class PulseContext : public std::enable_shared_from_this<PulseContext> {
                                          std::function<void(const RecordBlock&)> onData,
                                          std::function<void(const std::string&)> onFailure = {});
 
+    // Connects a float32 playback stream and waits until it runs. `writer`
+    // and `onFailure` run on the event-loop thread. Throws PulseError.
+    std::unique_ptr<PlaybackStream> playback(
+        const PlaybackOptions& options, PlaybackWriter writer,
+        std::function<void(const std::string&)> onFailure = {});
+
     // Whether the calling thread is the event-loop thread.
     bool inLoopThread() const;
 
@@ -175,6 +232,7 @@ class PulseContext : public std::enable_shared_from_this<PulseContext> {
   private:
     friend class EventSubscription;
     friend class RecordStream;
+    friend class PlaybackStream;
     explicit PulseContext(std::unique_ptr<State> state);
     void unsubscribe(std::uint64_t id);
 

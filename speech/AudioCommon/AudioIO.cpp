@@ -1,11 +1,12 @@
 #include "AudioCommon/AudioIO.h"
 
 #include "AudioCommon/AudioLog.h"
+#include "AudioCommon/AudioRenderDriver.h"
+#include "AudioCommon/EchoCancelSource.h"
 #include "Log/Log.h"
 #include "Media/Resampler.h"
 #include "PulseAudio/PulseContext.h"
 
-#include <cctype>
 #include <cmath>
 #include <deque>
 
@@ -21,16 +22,6 @@ const platform::Logger& audioLog() {
     return *logger;
 }
 
-// Names handed to the server as module arguments are limited to characters
-// that cannot start another argument.
-bool isPlainName(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name) {
-        if (!(std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == ':')) return false;
-    }
-    return true;
-}
-
 std::string playbackText(bool enabled, double rate) {
     if (!enabled) return "off";
     std::string number = std::to_string(rate);
@@ -38,13 +29,6 @@ std::string playbackText(bool enabled, double rate) {
     while (number.size() > 1 && number.back() == '0') number.pop_back();
     if (number.back() == '.') number += '0';
     return "on at " + number + "Hz";
-}
-
-float rms(const std::vector<float>& samples) {
-    double sum = 0;
-    for (float s : samples) sum += static_cast<double>(s) * s;
-    return static_cast<float>(
-        std::sqrt(sum / static_cast<double>(std::max<std::size_t>(samples.size(), 1))));
 }
 
 }  // namespace
@@ -87,7 +71,7 @@ struct AudioIO::Tap {
         } else {
             output = input;
         }
-        level->store(rms(output), std::memory_order_relaxed);
+        level->store(levelOf(output), std::memory_order_relaxed);
         const double rate = static_cast<double>(targetRate);
         CapturedAudioChunk chunk;
         chunk.hostTime = raw > 0 ? std::optional<std::uint64_t>(smoother.stamp(
@@ -104,10 +88,19 @@ AudioIO::AudioIO(bool enableAEC, double playbackSampleRate, bool enablePlayback,
     : enableAEC_(enableAEC),
       playbackSampleRate_(playbackSampleRate),
       enablePlayback_(enablePlayback),
-      context_(std::move(context)) {}
+      context_(std::move(context)),
+      player_(StreamingAudioPlayer::Environment{
+          {}, nullptr, std::make_shared<PulseAudioOutput>(context_)}) {}
 
 AudioIO::~AudioIO() {
     stopMicrophone();
+}
+
+float AudioIO::levelOf(const std::vector<float>& samples) {
+    double sum = 0;
+    for (float s : samples) sum += static_cast<double>(s) * s;
+    return static_cast<float>(
+        std::sqrt(sum / static_cast<double>(std::max<std::size_t>(samples.size(), 1))));
 }
 
 std::optional<std::vector<float>> AudioIO::resampleMicrophoneBuffer(
@@ -122,31 +115,6 @@ std::optional<std::vector<float>> AudioIO::resampleMicrophoneBuffer(
         return std::nullopt;
     }
     return out;
-}
-
-std::string AudioIO::echoCancelSource(pulse::PulseContext& context,
-                                      const std::string& defaultSource,
-                                      const std::string& defaultSink) {
-    // An echo canceller the user already runs is used as it is.
-    std::optional<std::uint32_t> echoModule;
-    for (const auto& module : context.modules()) {
-        if (module.name == "module-echo-cancel") echoModule = module.index;
-    }
-    if (echoModule) {
-        for (const auto& source : context.sources()) {
-            if (source.ownerModule == echoModule && !source.monitorOfSink) return source.name;
-        }
-    }
-    std::string arguments = "source_name=orvo_echo_cancel sink_name=orvo_echo_cancel_sink";
-    if (isPlainName(defaultSource)) arguments += " source_master=" + defaultSource;
-    if (isPlainName(defaultSink)) arguments += " sink_master=" + defaultSink;
-    loadedEchoModule_ = context.loadModule("module-echo-cancel", arguments);
-    // The server renames a source whose name is taken: ask it which one the
-    // canceller made.
-    for (const auto& source : context.sources()) {
-        if (source.ownerModule == loadedEchoModule_ && !source.monitorOfSink) return source.name;
-    }
-    throw pulse::PulseError("the echo canceller made no source", 0);
 }
 
 void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
@@ -164,8 +132,9 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
     std::string sourceName = server.defaultSourceName;
     if (enableAEC_) {
         try {
-            sourceName =
-                echoCancelSource(*activeContext_, server.defaultSourceName, server.defaultSinkName);
+            auto echo = echoCancelSource(*activeContext_, server);
+            sourceName = echo.sourceName;
+            loadedEchoModule_ = echo.loadedModule;
         } catch (const pulse::PulseError& error) {
             state_ = MicrophoneState::error("Cannot enable acoustic echo cancellation: " +
                                             error.userDescription());
@@ -203,8 +172,10 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
         }
     }
     if (enablePlayback_) {
-        if (!(playbackSampleRate_ > 0) || !std::isfinite(playbackSampleRate_)) return;
-        audioLog().notice("Playback through the capture stream is not available; capturing only");
+        if (!(playbackSampleRate_ >= 1) || !std::isfinite(playbackSampleRate_)) return;
+        playbackDriver_ = std::make_unique<PulseRenderDriver>(activeContext_, playbackSampleRate_,
+                                                              std::string{}, "Microphone playback");
+        player_.attach(*playbackDriver_);
     }
 
     pulse::RecordOptions options;
@@ -220,6 +191,7 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
             [](const std::string& reason) {
                 audioLog().error("Microphone stream failed: {}", platform::pub(reason));
             });
+        if (playbackDriver_) playbackDriver_->start();
     } catch (const pulse::PulseError& error) {
         state_ = MicrophoneState::error(enableAEC_ ? "Cannot start acoustic echo cancellation: " +
                                                          error.userDescription()
@@ -249,6 +221,11 @@ void AudioIO::stopMicrophone() {
 }
 
 void AudioIO::release(bool keepState) {
+    if (playbackDriver_) {
+        player_.detach(*playbackDriver_);
+        playbackDriver_->stop();
+        playbackDriver_.reset();
+    }
     // Destroying the stream waits for a running callback and ends them all.
     stream_.reset();
     tap_.reset();

@@ -2,11 +2,13 @@
 // Microphone capture: a record stream on the sound server's default source
 // (or its echo-cancelled source), first channel only, converted to the
 // caller's rate and delivered as mono chunks stamped with the CLOCK_MONOTONIC
-// time of their first sample.
+// time of their first sample. With playback on, its streaming player plays
+// through a playback stream opened and closed together with the capture.
 
 #include "AudioCommon/CaptureState.h"
 #include "AudioCommon/CapturedAudioChunk.h"
 #include "AudioCommon/HostTimeSmoother.h"
+#include "AudioCommon/StreamingAudioPlayer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +28,8 @@ class RecordStream;
 }  // namespace platform::pulse
 
 namespace AudioCommon {
+
+class PulseRenderDriver;
 
 class AudioIO {
   public:
@@ -53,6 +57,9 @@ class AudioIO {
     // object loaded); harmless when nothing runs. Not from inside onChunk.
     void stopMicrophone();
 
+    // Plays through the capture's own playback stream while capture runs
+    // with playback on.
+    StreamingAudioPlayer& player() { return player_; }
     MicrophoneState microphoneState() const { return state_; }
     // RMS of the last delivered chunk; 0 when stopped.
     float audioLevel() const { return level_.load(std::memory_order_relaxed); }
@@ -61,6 +68,9 @@ class AudioIO {
     double playbackSampleRate() const { return playbackSampleRate_; }
     // The source being recorded while running.
     const std::string& sourceName() const { return sourceName_; }
+
+    // Root mean square of a block, 0 for none: the level a capture reports.
+    static float levelOf(const std::vector<float>& samples);
 
     // One block through a converter the caller keeps across blocks: nothing
     // when the conversion fails, possibly empty while the filter fills.
@@ -72,8 +82,6 @@ class AudioIO {
   private:
     // Releases everything a start built; keeps an error state when asked.
     void release(bool keepState);
-    std::string echoCancelSource(platform::pulse::PulseContext& context,
-                                 const std::string& defaultSource, const std::string& defaultSink);
 
     const bool enableAEC_;
     const double playbackSampleRate_;
@@ -86,6 +94,8 @@ class AudioIO {
     std::shared_ptr<platform::pulse::PulseContext> activeContext_;
     std::unique_ptr<Tap> tap_;
     std::unique_ptr<platform::pulse::RecordStream> stream_;
+    std::unique_ptr<PulseRenderDriver> playbackDriver_;
+    StreamingAudioPlayer player_;
 };
 
 }  // namespace AudioCommon

@@ -121,6 +121,75 @@ TEST_F(PulseContextTest, RecordsAMonitorWithTimesAndReleasesTheStream) {
     EXPECT_THROW(context->record(options, [](const RecordBlock&) {}), PulseError);
 }
 
+TEST_F(PulseContextTest, PlaysWhatTheWriterGivesAndCountsWhatWasHeard) {
+    auto context = PulseContext::connect("orvo-test", server_->server());
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<float> heard;
+    RecordOptions monitor;
+    monitor.sourceName = "call_sink.monitor";
+    monitor.rate = 48000;
+    monitor.channels = 1;
+    monitor.fragmentFrames = 480;
+    auto recording = context->record(monitor, [&](const RecordBlock& block) {
+        std::lock_guard lock(mutex);
+        heard.insert(heard.end(), block.samples, block.samples + block.frames);
+        arrived.notify_all();
+    });
+
+    // Half a second of 1 kHz, then silence; each block continues where the
+    // last one ended.
+    std::atomic<std::uint64_t> written{0};
+    std::atomic<bool> contiguous{true};
+    PlaybackOptions options;
+    options.sinkName = "call_sink";
+    options.rate = 48000;
+    options.targetLatencyFrames = 1920;
+    auto stream = context->playback(options, [&](const PlaybackRequest& request) {
+        contiguous = contiguous && request.writtenFrames == written;
+        for (std::size_t i = 0; i < request.frames; ++i) {
+            const auto n = request.writtenFrames + i;
+            request.samples[i] =
+                n < 24000 ? static_cast<float>(0.5 * std::sin(2 * M_PI * 1000 * n / 48000.0)) : 0;
+        }
+        written = request.writtenFrames + request.frames;
+    });
+    EXPECT_EQ(stream->rate(), 48000u);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, 10s, [&] {
+            std::size_t loud = 0;
+            for (float s : heard) loud += std::abs(s) > 0.3f;
+            return loud > 13800;  // of about 14160 in the whole tone
+        }));
+    }
+    EXPECT_TRUE(contiguous);
+    EXPECT_GE(written.load(), 24000u);
+    // What has been heard never runs ahead of what was written.
+    const auto played = stream->playedFrames();
+    EXPECT_GT(played, 0u);
+    EXPECT_LE(played, written.load() + 4800);
+
+    // Without a writer the stream plays silence.
+    stream->setWriter({});
+    const auto ours = stream->index();
+    auto listed = [&] {
+        for (const auto& input : context->sinkInputs()) {
+            if (input.index == ours) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed());
+    stream.reset();
+    EXPECT_FALSE(listed());
+
+    options.sinkName = "no_such_sink";
+    EXPECT_THROW(context->playback(options, {}), PulseError);
+    options.sinkName = "call_sink";
+    options.rate = 0;
+    EXPECT_THROW(context->playback(options, {}), PulseError);
+}
+
 TEST_F(PulseContextTest, DeliversServerEventsAndLoadsModules) {
     auto context = PulseContext::connect("orvo-test", server_->server());
     std::mutex mutex;

@@ -1,0 +1,311 @@
+#include "AudioCommon/AudioIO.h"
+#include "AudioCommon/AudioRenderDriver.h"
+#include "AudioCommon/FullDuplexAudioIO.h"
+#include "AudioCommon/StreamingAudioPlayer.h"
+#include "CaptureFixture.h"
+#include "Log/Log.h"
+#include "testing/Deadline.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace AudioCommon;
+using platform::testing::eventually;
+
+namespace {
+
+std::vector<float> tone(std::size_t n, double hz, double rate, double amplitude = 0.5) {
+    std::vector<float> s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * i / rate));
+    return s;
+}
+
+// Records a sink's monitor at 48 kHz mono for as long as it lives. The test
+// server's null sink keeps asking a low-latency stream for audio only while
+// its monitor is recorded, so every test that plays runs one.
+class MonitorRecorder {
+  public:
+    MonitorRecorder(platform::pulse::PulseContext& context, const std::string& sink) {
+        platform::pulse::RecordOptions options;
+        options.sourceName = sink + ".monitor";
+        options.rate = 48000;
+        options.channels = 1;
+        options.fragmentFrames = 480;
+        stream_ = context.record(options, [this](const platform::pulse::RecordBlock& block) {
+            std::lock_guard lock(mutex_);
+            samples_.insert(samples_.end(), block.samples, block.samples + block.frames);
+        });
+    }
+    std::vector<float> samples() {
+        std::lock_guard lock(mutex_);
+        return samples_;
+    }
+    // The stretch of samples above `threshold`, from the first to the last.
+    std::vector<float> loudPart(float threshold = 0.1f) {
+        const auto all = samples();
+        std::size_t first = all.size(), last = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (std::abs(all[i]) > threshold) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        if (first >= last) return {};
+        return std::vector<float>(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                  all.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<float> samples_;
+    std::unique_ptr<platform::pulse::RecordStream> stream_;
+};
+
+// Sink inputs and source outputs this process holds on the server.
+std::size_t ownStreams(platform::pulse::PulseContext& context) {
+    const auto pid = static_cast<std::int32_t>(::getpid());
+    std::size_t n = 0;
+    for (const auto& input : context.sinkInputs()) n += input.processId == pid;
+    for (const auto& output : context.sourceOutputs()) n += output.processId == pid;
+    return n;
+}
+
+class Playback : public capture::SoundServerTest {};
+
+FullDuplexAudioIO::Configuration duplexConfiguration(std::int64_t prebuffer = 3) {
+    FullDuplexAudioIO::Configuration c;
+    c.inputSampleRate = 16000;
+    c.outputSampleRate = 24000;
+    c.inputBufferFrames = 1024;
+    c.playbackPrebufferFrames = prebuffer;
+    c.enableAEC = false;
+    return c;
+}
+
+}  // namespace
+
+TEST_F(Playback, PlayerToneReachesTheSinkWithoutUnderflows) {
+    MonitorRecorder monitor(*context_, "call_sink");
+    StreamingAudioPlayer player(
+        {{}, nullptr, std::make_shared<PulseAudioOutput>(context_, "call_sink")});
+    player.setPreBufferDuration(0.3);
+    std::promise<void> finished;
+    player.setOnPlaybackFinished([&] { finished.set_value(); });
+    player.start(48000);
+    EXPECT_EQ(player.sampleRate(), 48000);
+
+    // 0.6 s of 1 kHz in 20 ms chunks, as a generator would hand them over.
+    const auto signal = tone(28800, 1000, 48000);
+    for (std::size_t at = 0; at < signal.size(); at += 960) {
+        player.scheduleChunk(std::span<const float>(signal).subspan(at, 960));
+    }
+    player.markGenerationComplete();
+    auto done = finished.get_future();
+    ASSERT_TRUE(platform::testing::readyWithin(done));
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.underflowCount(), 0);
+
+    ASSERT_TRUE(eventually([&] { return monitor.loudPart().size() > 28300; }));
+    const auto heard = monitor.loudPart();
+    EXPECT_NEAR(static_cast<double>(heard.size()), 28800, 480);  // no gap, nothing doubled
+    EXPECT_NEAR(capture::amplitudeAt(heard, 1000, 48000), 0.5, 0.03);
+    EXPECT_LT(capture::amplitudeAt(heard, 1500, 48000), 0.02);
+
+    player.stop();
+    EXPECT_TRUE(eventually([&] { return ownStreams(*context_) == 1; }));  // the monitor's
+}
+
+TEST_F(Playback, MicrophoneCapturePlaysItsPlayerThroughItsOwnStream) {
+    MonitorRecorder monitor(*context_, "call_sink");
+    AudioIO mic(false, 24000, true, context_);
+    mic.player().setPreBufferDuration(0.1);
+    capture::Collector collector;
+    mic.startMicrophoneTimestamped(16000, collector.callback());
+    ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+    EXPECT_EQ(mic.player().sampleRate(), 24000);
+    mic.player().play(tone(7200, 660, 16000), 16000);  // 0.45 s, converted to 24 kHz
+    mic.player().markGenerationComplete();
+    ASSERT_TRUE(eventually([&] { return !mic.player().isPlaying(); }));
+    ASSERT_TRUE(eventually([&] { return monitor.loudPart().size() > 19000; }));
+    EXPECT_NEAR(capture::amplitudeAt(monitor.loudPart(), 660, 48000), 0.5, 0.05);
+
+    mic.stopMicrophone();
+    EXPECT_EQ(mic.player().sampleRate(), 0);
+    EXPECT_TRUE(eventually([&] { return ownStreams(*context_) == 1; }));
+}
+
+TEST(FullDuplexConfiguration, ValidatesInOrder) {
+    struct Case {
+        std::int64_t input, output;
+        std::uint32_t frames;
+        std::int64_t prebuffer;
+        const char* message;  // nullptr: valid
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, "input sample rate must be positive"},
+        {16000, 0, 1024, 3, "output sample rate must be positive"},
+        {16000, -1, 0, 3, "output sample rate must be positive"},
+        {16000, 24000, 0, 0, "input buffer size must be positive"},
+        {16000, 24000, 1024, 0, "playback prebuffer must be between 1 and 32 frames"},
+        {16000, 24000, 1024, 33, "playback prebuffer must be between 1 and 32 frames"},
+        {16000, 24000, 1024, 1, nullptr},
+        {16000, 24000, 1024, 32, nullptr},
+        {1, 1, 1, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const FullDuplexAudioIO::Configuration config{c.input, c.output, c.frames, c.prebuffer,
+                                                      false};
+        if (!c.message) {
+            EXPECT_NO_THROW(config.validate());
+            continue;
+        }
+        try {
+            config.validate();
+            ADD_FAILURE() << "accepted " << c.message;
+        } catch (const FullDuplexAudioError& error) {
+            EXPECT_EQ(error.kind(), FullDuplexAudioError::Kind::invalidConfiguration);
+            EXPECT_EQ(error.message(), c.message);
+            EXPECT_EQ(error.userDescription(),
+                      std::string("invalid full-duplex audio configuration: ") + c.message);
+            EXPECT_EQ(std::string(error.what()), error.userDescription());
+        }
+    }
+    EXPECT_EQ(FullDuplexAudioError::invalidDeviceFormat().userDescription(),
+              "the selected audio device has no usable input/output format");
+
+    // An invalid start changes nothing and touches no server.
+    FullDuplexAudioIO io({16000, 24000, 1024, 0, false});
+    EXPECT_THROW(io.start([](const std::vector<float>&) {}), FullDuplexAudioError);
+    EXPECT_EQ(io.state(), FullDuplexAudioIO::State::stopped());
+    io.schedulePlayback(std::vector<float>(100, 0.5f));
+    EXPECT_EQ(io.statistics(), FullDuplexAudioIO::Statistics{});
+}
+
+TEST_F(Playback, FullDuplexCapturesAndPlaysAtOnce) {
+    MonitorRecorder monitor(*context_, "call_sink");
+    FullDuplexAudioIO io(duplexConfiguration(), context_);
+    EXPECT_NE(io.microphoneName(), "Default microphone");
+    std::mutex mutex;
+    std::vector<float> captured;
+    io.start([&](const std::vector<float>& block) {
+        std::lock_guard lock(mutex);
+        captured.insert(captured.end(), block.begin(), block.end());
+    });
+    ASSERT_EQ(io.state(), FullDuplexAudioIO::State::running());
+    EXPECT_EQ(io.statistics().scheduledBuffers, 0);
+
+    // Speech into the microphone while generated audio plays.
+    const auto speech = capture::toneFile("duplex-mic.wav", 440, 0.5, 0.0, 0.6, 44100);
+    const pid_t speaking = server_->spawn({"paplay", "--device=mic_sink", speech.string()});
+    for (int i = 0; i < 8; ++i) io.schedulePlayback(tone(2400, 1000, 24000));  // 0.1 s each
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(speaking), 0);
+
+    ASSERT_TRUE(eventually([&] {
+        const auto s = io.statistics();
+        return s.underruns == 1;  // everything played out
+    }));
+    const auto stats = io.statistics();
+    EXPECT_EQ(stats.scheduledBuffers, 8);
+    EXPECT_EQ(stats.completedBuffers, 8);
+    EXPECT_GE(stats.microphoneLevel, 0.0f);
+
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return capture::rmsOf(captured) > 0 && captured.size() > 16000;
+    }));
+    std::vector<float> loud;
+    {
+        std::lock_guard lock(mutex);
+        for (float s : captured) {
+            if (std::abs(s) > 0.1f || !loud.empty()) loud.push_back(s);
+        }
+    }
+    ASSERT_GT(loud.size(), 8000u);
+    loud.resize(8000);  // within the half second of tone, at 16 kHz
+    EXPECT_NEAR(capture::amplitudeAt(loud, 440, 16000), 0.5, 0.05);
+
+    const auto heard = monitor.loudPart();
+    EXPECT_NEAR(static_cast<double>(heard.size()), 0.8 * 48000, 2400);
+    EXPECT_NEAR(capture::amplitudeAt(heard, 1000, 48000), 0.5, 0.05);
+
+    io.stop();
+    EXPECT_EQ(io.state(), FullDuplexAudioIO::State::stopped());
+    EXPECT_EQ(io.statistics().microphoneLevel, 0.0f);
+    EXPECT_TRUE(eventually([&] { return ownStreams(*context_) == 1; }));  // the monitor's
+    io.schedulePlayback(tone(2400, 1000, 24000));                         // ignored
+    EXPECT_EQ(io.statistics().scheduledBuffers, 8);
+
+    // And it runs again.
+    io.start([](const std::vector<float>&) {});
+    EXPECT_EQ(io.state(), FullDuplexAudioIO::State::running());
+    EXPECT_EQ(io.statistics(), FullDuplexAudioIO::Statistics{});
+    EXPECT_EQ(ownStreams(*context_), 3u);
+}
+
+TEST_F(Playback, FullDuplexCollectsALargerPrebufferAfterAnUnderrun) {
+    MonitorRecorder monitor(*context_, "call_sink");
+    FullDuplexAudioIO io(duplexConfiguration(3), context_);
+    io.start([](const std::vector<float>&) {});
+    for (int i = 0; i < 3; ++i) io.schedulePlayback(tone(1200, 1000, 24000));
+    ASSERT_TRUE(eventually([&] { return io.statistics().underruns == 1; }));
+    EXPECT_EQ(io.statistics().scheduledBuffers, 3);
+
+    // Blocks of 50 ms, so that even the first leaves the converter's filter
+    // with samples. Seven blocks stay in the prebuffer (now 8): a stop, which waits for the
+    // playback queue, finds them unscheduled.
+    for (int i = 0; i < 7; ++i) io.schedulePlayback(tone(1200, 1000, 24000));
+    io.stop();
+    EXPECT_EQ(io.statistics().scheduledBuffers, 3);
+    EXPECT_EQ(io.statistics().completedBuffers, 3);
+
+    // A new run starts from the configured prebuffer; after its underrun the
+    // eighth block starts playback.
+    io.start([](const std::vector<float>&) {});
+    for (int i = 0; i < 3; ++i) io.schedulePlayback(tone(1200, 1000, 24000));
+    ASSERT_TRUE(eventually([&] { return io.statistics().underruns == 1; }));
+    for (int i = 0; i < 8; ++i) io.schedulePlayback(tone(1200, 1000, 24000));
+    ASSERT_TRUE(eventually([&] { return io.statistics().underruns == 2; }));
+    EXPECT_EQ(io.statistics().scheduledBuffers, 11);
+    EXPECT_EQ(io.statistics().completedBuffers, 11);
+}
+
+TEST_F(Playback, FullDuplexEchoCancellationFailsWhereTheCancellerIsMissing) {
+    platform::pulse::PrivateSoundServer locked(
+        {"module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"},
+        {"--disallow-module-loading=yes"});
+    auto context = platform::pulse::PulseContext::connect("orvo-duplex-test", locked.server());
+    auto configuration = duplexConfiguration();
+    configuration.enableAEC = true;
+    FullDuplexAudioIO io(configuration, context);
+    EXPECT_THROW(io.start([](const std::vector<float>&) {}), platform::pulse::PulseError);
+    EXPECT_EQ(io.state().kind, FullDuplexAudioIO::State::Kind::error);
+    EXPECT_TRUE(io.state().message.starts_with("Cannot enable acoustic echo cancellation: "))
+        << io.state().message;
+    EXPECT_EQ(ownStreams(*context), 0u);
+
+    std::vector<std::string> logged;
+    platform::setMinimumLogLevel(platform::LogLevel::info);
+    platform::setLogSink([&](const platform::LogRecord& r) {
+        if (r.category == "FullDuplexAudioIO") logged.push_back(r.message);
+    });
+    FullDuplexAudioIO plain(duplexConfiguration(), context);
+    plain.start([](const std::vector<float>&) {});
+    platform::setLogSink({});
+    platform::setMinimumLogLevel(platform::LogLevel::defaultLevel);
+    EXPECT_EQ(plain.state(), FullDuplexAudioIO::State::running());
+    EXPECT_EQ(logged, std::vector<std::string>{
+                          "Full-duplex audio started: input 16000 Hz, output 24000 Hz, AEC off"});
+}
+
+TEST(FullDuplexMicrophone, IsNamedByDefaultWithoutACaptureDevice) {
+    platform::pulse::PrivateSoundServer empty({});
+    auto context = platform::pulse::PulseContext::connect("orvo-duplex-test", empty.server());
+    FullDuplexAudioIO io(duplexConfiguration(), context);
+    EXPECT_EQ(io.microphoneName(), "Default microphone");
+    EXPECT_THROW(io.start([](const std::vector<float>&) {}), FullDuplexAudioError);
+    EXPECT_EQ(io.state(), FullDuplexAudioIO::State::error(
+                              "the selected audio device has no usable input/output format"));
+}
