@@ -94,7 +94,7 @@ PulseAudioOutput::PulseAudioOutput(std::shared_ptr<pulse::PulseContext> context,
     : context_(std::move(context)), sinkName_(std::move(sinkName)) {}
 
 std::shared_ptr<pulse::PulseContext> PulseAudioOutput::connection() {
-    return context_ ? context_ : pulse::PulseContext::shared();
+    return context_ ? context_ : pulse::PulseContext::connect("Orvo");
 }
 
 std::unique_ptr<AudioRenderDriver> PulseAudioOutput::open(double sampleRate) {

@@ -92,8 +92,8 @@ class PulseRenderDriver final : public AudioRenderDriver {
     std::unique_ptr<platform::pulse::PlaybackStream> stream_;
 };
 
-// Drivers on the sound server: a given connection, or the process's shared
-// one when none is given.
+// Drivers on the sound server: on a given connection, or each on a
+// connection of its own to the default server when none is given.
 class PulseAudioOutput final : public AudioOutput {
   public:
     explicit PulseAudioOutput(std::shared_ptr<platform::pulse::PulseContext> context = nullptr,

@@ -187,7 +187,7 @@ FullDuplexAudioIO::~FullDuplexAudioIO() {
 }
 
 std::shared_ptr<pulse::PulseContext> FullDuplexAudioIO::connection() const {
-    return context_ ? context_ : pulse::PulseContext::shared();
+    return context_ ? context_ : pulse::PulseContext::connect("Orvo");
 }
 
 void FullDuplexAudioIO::fail(const std::string& message) {

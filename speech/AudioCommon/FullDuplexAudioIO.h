@@ -72,8 +72,8 @@ class FullDuplexAudioIO {
     // stopped, running, or error (the run that failed, with its message).
     using State = CaptureState;
 
-    // Touches no device. Without a context, starting uses the process's
-    // shared connection to the default sound server.
+    // Touches no device. Without a context (its owner's connection), each
+    // start makes a connection of its own to the default sound server.
     explicit FullDuplexAudioIO(Configuration configuration,
                                std::shared_ptr<platform::pulse::PulseContext> context = nullptr);
     ~FullDuplexAudioIO();

@@ -32,7 +32,7 @@ class StreamingAudioPlayer {
     struct Environment {
         Post post;                               // empty: a thread of the player's own
         std::shared_ptr<platform::Clock> clock;  // null: the system clock
-        std::shared_ptr<AudioOutput> output;     // null: the shared sound server connection
+        std::shared_ptr<AudioOutput> output;     // null: the default sound server
     };
 
     StreamingAudioPlayer();
