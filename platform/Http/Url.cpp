@@ -95,4 +95,22 @@ bool sameOrigin(std::string_view a, std::string_view b) {
     }
 }
 
+std::string percentEncoded(std::string_view text, std::string_view kept) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') ||
+                          (c != '\0' && kept.find(static_cast<char>(c)) != std::string_view::npos);
+        if (keep) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += digits[c >> 4];
+            encoded += digits[c & 0xF];
+        }
+    }
+    return encoded;
+}
+
 }  // namespace platform::http

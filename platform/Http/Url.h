@@ -28,6 +28,10 @@ void checkFetchable(std::string_view url);
 // a base URL; throws HttpError(invalidUrl).
 std::string resolveUrl(std::string_view base, std::string_view reference);
 
+// Every byte except ASCII letters, digits and those in `kept` as upper-case
+// %XX: "-._~" gives a query component (RFC 3986's unreserved set).
+std::string percentEncoded(std::string_view text, std::string_view kept);
+
 // Same scheme, host and port; false when either does not parse.
 bool sameOrigin(std::string_view a, std::string_view b);
 

@@ -156,21 +156,7 @@ platform::http::Request hubRequest(std::string url, double idleTimeoutSeconds) {
 }
 
 std::string percentEncodedPath(std::string_view path) {
-    static constexpr std::string_view allowed = "!$&'()*+,-./:;=@_~";
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : path) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    allowed.find(static_cast<char>(c)) != std::string_view::npos;
-        if (keep) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += digits[c >> 4];
-            encoded += digits[c & 0xF];
-        }
-    }
-    return encoded;
+    return platform::http::percentEncoded(path, "!$&'()*+,-./:;=@_~");
 }
 
 std::string resolveURL(const std::string& modelId, const std::string& file,

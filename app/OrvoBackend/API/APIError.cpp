@@ -317,6 +317,12 @@ bool OrvoAPIError::isTransient() const {
 }
 
 std::string OrvoAPIError::userDescription() const {
+    // A refused profile field has nothing to do with a meeting's length.
+    if (case_ == Case::requestTooLarge && violation_ &&
+        violation_->kind == RequestLimits::Violation::Kind::fieldInvalid &&
+        (violation_->name == "display_name" || violation_->name == "locale")) {
+        return std::string(infoOf(Case::badRequest).userText);
+    }
     return std::string(infoOf(case_).userText);
 }
 

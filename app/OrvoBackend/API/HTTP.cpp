@@ -95,12 +95,45 @@ PlatformHTTPTransport::PlatformHTTPTransport(OrvoRuntime::MainExecutor& executor
       client_(std::make_shared<const platform::http::Client>()),
       bodyLimit_(bodyLimit) {}
 
+QCoro::Task<platform::http::ResponseHead> HTTPTransport::sendForHead(
+    platform::http::Request request, std::stop_token stop) {
+    platform::http::Response response = co_await send(std::move(request), std::move(stop));
+    platform::http::ResponseHead head;
+    head.status = response.status;
+    head.headers = std::move(response.headers);
+    head.url = std::move(response.url);
+    co_return head;
+}
+
+template <class Result, class Exchange>
+QCoro::Task<Result> PlatformHTTPTransport::exchange(Exchange work, std::stop_token stop) {
+    try {
+        co_return co_await executor_.runInBackground(std::move(work), stop);
+    } catch (const TransportError&) {
+        throw;
+    } catch (const platform::CancellationError&) {
+        throw TransportError(TransportFailure::cancelled());
+    } catch (const platform::http::HttpError& error) {
+        throw TransportError(classify(error));
+    } catch (const std::exception&) {
+        throw TransportError(TransportFailure::other(TransportCode::unknown));
+    }
+}
+
+namespace {
+
+void applySessionRules(platform::http::Request& request) {
+    request.redirects = platform::http::RedirectPolicy::none;
+    if (!request.totalTimeout) request.totalTimeout = PlatformHTTPTransport::resourceTimeout;
+}
+
+}  // namespace
+
 QCoro::Task<platform::http::Response> PlatformHTTPTransport::send(platform::http::Request request,
                                                                   std::stop_token stop) {
-    request.redirects = platform::http::RedirectPolicy::none;
-    if (!request.totalTimeout) request.totalTimeout = resourceTimeout;
-    auto exchange = [client = client_, limit = bodyLimit_,
-                     request = std::move(request)](std::stop_token token) {
+    applySessionRules(request);
+    auto work = [client = client_, limit = bodyLimit_,
+                 request = std::move(request)](std::stop_token token) {
         std::string body;
         bool tooLarge = false;
         platform::http::StreamHandler handler;
@@ -124,17 +157,23 @@ QCoro::Task<platform::http::Response> PlatformHTTPTransport::send(platform::http
         response.body = std::move(body);
         return response;
     };
-    try {
-        co_return co_await executor_.runInBackground(std::move(exchange), stop);
-    } catch (const TransportError&) {
-        throw;
-    } catch (const platform::CancellationError&) {
-        throw TransportError(TransportFailure::cancelled());
-    } catch (const platform::http::HttpError& error) {
-        throw TransportError(classify(error));
-    } catch (const std::exception&) {
-        throw TransportError(TransportFailure::other(TransportCode::unknown));
-    }
+    co_return co_await exchange<platform::http::Response>(std::move(work), std::move(stop));
+}
+
+QCoro::Task<platform::http::ResponseHead> PlatformHTTPTransport::sendForHead(
+    platform::http::Request request, std::stop_token stop) {
+    applySessionRules(request);
+    auto work = [client = client_, request = std::move(request)](std::stop_token token) {
+        platform::http::ResponseHead seen;
+        platform::http::StreamHandler handler;
+        handler.onHead = [&](const platform::http::ResponseHead& head) {
+            seen = head;
+            return false;
+        };
+        client->send(request, handler, token);
+        return seen;
+    };
+    co_return co_await exchange<platform::http::ResponseHead>(std::move(work), std::move(stop));
 }
 
 const platform::Logger& Log::api() {

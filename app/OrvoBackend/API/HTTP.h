@@ -44,6 +44,10 @@ class HTTPTransport {
     // token ends the exchange with `cancelled`.
     virtual QCoro::Task<platform::http::Response> send(platform::http::Request request,
                                                        std::stop_token stop = {}) = 0;
+    // The answer's status and header fields only; the body is left unread
+    // where the transport can stop at the head.
+    virtual QCoro::Task<platform::http::ResponseHead> sendForHead(platform::http::Request request,
+                                                                  std::stop_token stop = {});
 };
 
 // The transport of the app: the platform client on a background thread of
@@ -60,8 +64,13 @@ class PlatformHTTPTransport final : public HTTPTransport {
 
     QCoro::Task<platform::http::Response> send(platform::http::Request request,
                                                std::stop_token stop = {}) override;
+    QCoro::Task<platform::http::ResponseHead> sendForHead(platform::http::Request request,
+                                                          std::stop_token stop = {}) override;
 
   private:
+    template <class Result, class Exchange>
+    QCoro::Task<Result> exchange(Exchange work, std::stop_token stop);
+
     OrvoRuntime::MainExecutor& executor_;
     std::shared_ptr<const platform::http::Client> client_;
     std::size_t bodyLimit_;

@@ -1,10 +1,13 @@
 #include "OrvoBackend/API/OrvoAPIClient.h"
 
+#include "OrvoBackend/API/RequestChecks.h"
 #include "OrvoBackend/API/Routes.h"
+#include "OrvoBackend/API/WireJSON.h"
 #include "OrvoBackend/Auth/AuthError.h"
 #include "OrvoRuntime/MainExecutor.h"
 
 #include "Error/ProgrammingError.h"
+#include "Http/Url.h"
 
 #include <strings.h>
 #include <chrono>
@@ -46,6 +49,10 @@ OrvoAPIError tokenFailure(std::exception_ptr failure) {
 }
 
 }  // namespace
+
+std::string percentEncodedQueryComponent(std::string_view text) {
+    return platform::http::percentEncoded(text, "-._~");
+}
 
 std::string loggableRequestID(const std::optional<std::string>& requestID) {
     if (!requestID) return "-";
@@ -166,6 +173,97 @@ QCoro::Task<platform::http::Response> OrvoAPIClient::perform(
         }
         throw OrvoAPIError::from(status, answer->body, answer->headers, wallClock_());
     }
+}
+
+template <class Response, class Body>
+QCoro::Task<Versioned<Response>> OrvoAPIClient::send(std::string method, std::string path,
+                                                     std::type_identity_t<std::optional<Body>> body,
+                                                     double timeout,
+                                                     std::optional<std::string> ifMatch,
+                                                     std::int64_t bodyLimit, std::stop_token stop) {
+    std::optional<std::string> encoded;
+    if (body) encoded = encodedBody(*body, bodyLimit);
+    platform::http::Response answer =
+        co_await perform(method, path, std::move(encoded), timeout, std::move(ifMatch),
+                         std::nullopt, {}, std::move(stop));
+    std::optional<Response> value;
+    try {
+        value = decode<Response>(answer.body);
+    } catch (const std::exception&) {
+        Log::api().error("{} /{} undecodable response status={}", pub(method), pub(path),
+                         pub(answer.status));
+        throw OrvoAPIError::invalidResponse(answer.status);
+    }
+    co_return Versioned<Response>{std::move(*value), answer.headers.value("ETag")};
+}
+
+template QCoro::Task<Versioned<Me>> OrvoAPIClient::send<Me, MeUpdate>(
+    std::string, std::string, std::optional<MeUpdate>, double, std::optional<std::string>,
+    std::int64_t, std::stop_token);
+
+QCoro::Task<Me> OrvoAPIClient::me(std::stop_token stop) {
+    auto answer = co_await send<Me>("GET", "v1/me", std::nullopt, Timeouts::account, std::nullopt,
+                                    0, std::move(stop));
+    co_return std::move(answer.value);
+}
+
+QCoro::Task<Me> OrvoAPIClient::updateMe(MeUpdate update, std::stop_token stop) {
+    if (auto violation = RequestLimits::check(update)) {
+        throw OrvoAPIError::requestTooLarge(*violation);
+    }
+    auto answer = co_await send<Me>("PATCH", "v1/me", std::optional<MeUpdate>(std::move(update)),
+                                    Timeouts::account, std::nullopt,
+                                    RequestLimits::maxAccountBodyBytes, std::move(stop));
+    co_return std::move(answer.value);
+}
+
+QCoro::Task<Usage> OrvoAPIClient::usage(std::stop_token stop) {
+    auto answer = co_await send<Usage>("GET", "v1/usage", std::nullopt, Timeouts::account,
+                                       std::nullopt, 0, std::move(stop));
+    co_return std::move(answer.value);
+}
+
+QCoro::Task<bool> OrvoAPIClient::health(std::stop_token stop) {
+    // The same joining as every route: exactly one "/" before "health".
+    const auto url = routeURL(baseURL_, "health");
+    if (!url) co_return false;
+    platform::http::Request request;
+    request.method = "GET";
+    request.url = *url;
+    request.idleTimeout = Timeouts::health;
+    request.connectTimeout = Timeouts::health;
+    request.headers = {{"Accept", "application/json"}};
+    long status = 0;
+    try {
+        const auto head = co_await transport_->sendForHead(std::move(request), std::move(stop));
+        status = head.status;
+    } catch (...) {
+        co_return false;
+    }
+    co_return status == 200;
+}
+
+QCoro::Task<OrvoAPIClient::ModelBundleFetch> OrvoAPIClient::modelBundle(
+    std::string bundleID, std::string platform, std::optional<std::string> etag,
+    std::stop_token stop) {
+    const bool conditional = etag.has_value();
+    std::string path = "v1/app/model-bundles?bundle_id=" + percentEncodedQueryComponent(bundleID) +
+                       "&platform=" + percentEncodedQueryComponent(platform);
+    platform::http::Response answer =
+        co_await perform("GET", std::move(path), std::nullopt, Timeouts::account, std::nullopt,
+                         std::move(etag), {}, std::move(stop));
+    ModelBundleFetch fetch;
+    fetch.etag = answer.headers.value("ETag");
+    if (answer.status == 304 && conditional) {
+        fetch.notModified = true;
+        co_return fetch;
+    }
+    try {
+        fetch.manifest = decode<ModelBundleManifest>(answer.body);
+    } catch (const std::exception&) {
+        throw OrvoAPIError::invalidResponse(answer.status);
+    }
+    co_return fetch;
 }
 
 }  // namespace OrvoBackend::API

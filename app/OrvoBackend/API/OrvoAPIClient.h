@@ -5,7 +5,9 @@
 // state, so one instance serves every task of the app.
 
 #include "OrvoBackend/API/APIError.h"
+#include "OrvoBackend/API/AccountRecords.h"
 #include "OrvoBackend/API/HTTP.h"
+#include "OrvoBackend/API/ModelBundleManifest.h"
 #include "OrvoBackend/Auth/AccessTokenProvider.h"
 
 #include "Http/Response.h"
@@ -18,6 +20,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,15 @@ class MainExecutor;
 }
 
 namespace OrvoBackend::API {
+
+// A decoded answer and the "ETag" it came with.
+template <class T>
+struct Versioned {
+    T value;
+    std::optional<std::string> etag;
+
+    bool operator==(const Versioned&) const = default;
+};
 
 class OrvoAPIClient {
   public:
@@ -50,7 +62,28 @@ class OrvoAPIClient {
                   std::shared_ptr<HTTPTransport> transport = nullptr,
                   WallClock wallClock = systemWallClock);
 
+    struct ModelBundleFetch {
+        // Present exactly when the service sent a new manifest.
+        std::optional<ModelBundleManifest> manifest;
+        std::optional<std::string> etag;
+        bool notModified = false;
+
+        bool operator==(const ModelBundleFetch&) const = default;
+    };
+
     const std::string& baseURL() const { return baseURL_; }
+
+    QCoro::Task<Me> me(std::stop_token stop = {});
+    QCoro::Task<Me> updateMe(MeUpdate update, std::stop_token stop = {});
+    QCoro::Task<Usage> usage(std::stop_token stop = {});
+    // True only for a 200 from "health"; no token is sent, nothing is logged,
+    // the body is not read, and every failure is false.
+    QCoro::Task<bool> health(std::stop_token stop = {});
+    // With the ETag of the manifest the caller holds, a 304 comes back as
+    // notModified without a manifest.
+    QCoro::Task<ModelBundleFetch> modelBundle(std::string bundleID, std::string platform,
+                                              std::optional<std::string> etag,
+                                              std::stop_token stop = {});
 
   private:
     friend struct OrvoAPIClientTesting;
@@ -64,6 +97,15 @@ class OrvoAPIClient {
                                                   std::optional<std::string> ifMatch,
                                                   std::optional<std::string> ifNoneMatch,
                                                   HeaderFields headers, std::stop_token stop);
+
+    // One exchange decoded as Response, with the body record encoded and
+    // capped at `bodyLimit` bytes first. An answer that does not decode is
+    // invalidResponse with its status, after an error log line.
+    template <class Response, class Body = MeUpdate>
+    QCoro::Task<Versioned<Response>> send(std::string method, std::string path,
+                                          std::type_identity_t<std::optional<Body>> body,
+                                          double timeout, std::optional<std::string> ifMatch,
+                                          std::int64_t bodyLimit, std::stop_token stop);
 
     platform::http::Request buildRequest(const std::string& url, const std::string& method,
                                          const std::optional<std::string>& body, double timeout,
@@ -79,8 +121,37 @@ class OrvoAPIClient {
     WallClock wallClock_;
 };
 
+// A request record as compact JSON, refused before sending when it cannot be
+// encoded (fieldInvalid "body") or is larger than `limit` bytes.
+template <class Record>
+std::string encodedBody(const Record& record, std::int64_t limit);
+
+// Every byte outside RFC 3986's unreserved characters as upper-case %XX.
+std::string percentEncodedQueryComponent(std::string_view text);
+
 // The "X-Request-Id" as it may appear in a log line: its leading visible
 // ASCII characters, at most 64; "-" when that leaves nothing.
 std::string loggableRequestID(const std::optional<std::string>& requestID);
+
+}  // namespace OrvoBackend::API
+
+#include "OrvoBackend/API/WireJSON.h"
+
+namespace OrvoBackend::API {
+
+template <class Record>
+std::string encodedBody(const Record& record, std::int64_t limit) {
+    std::string bytes;
+    try {
+        bytes = encode(record);
+    } catch (const std::exception&) {
+        throw OrvoAPIError::requestTooLarge(RequestLimits::Violation::fieldInvalid("body"));
+    }
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (size > limit) {
+        throw OrvoAPIError::requestTooLarge(RequestLimits::Violation::bodyTooLarge(size, limit));
+    }
+    return bytes;
+}
 
 }  // namespace OrvoBackend::API

@@ -1,9 +1,12 @@
 #include "OrvoBackend/Testing/FakeOrvoService.h"
 
+#include "OrvoBackend/API/WireJSON.h"
+
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <strings.h>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -76,6 +79,7 @@ FakeOrvoService::FakeOrvoService(Options options)
     } else {
         server_ = std::make_unique<platform::http::testing::LoopbackServer>();
     }
+    installAccountRoutes();
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
@@ -128,6 +132,98 @@ void FakeOrvoService::rejectNext(std::size_t count) {
 void FakeOrvoService::setHealth(FakeAnswer answer) {
     std::lock_guard lock(mutex_);
     health_ = std::move(answer);
+}
+
+void FakeOrvoService::setProfile(API::Me profile) {
+    std::lock_guard lock(mutex_);
+    profile_ = std::move(profile);
+}
+
+API::Me FakeOrvoService::profile() const {
+    std::lock_guard lock(mutex_);
+    return profile_;
+}
+
+void FakeOrvoService::setUsage(API::Usage usage) {
+    std::lock_guard lock(mutex_);
+    usage_ = std::move(usage);
+}
+
+void FakeOrvoService::setModelBundle(const std::string& bundleID, const std::string& platform,
+                                     API::ModelBundleManifest manifest,
+                                     std::optional<std::string> etag) {
+    std::lock_guard lock(mutex_);
+    bundles_[{bundleID, platform}] = Bundle{std::move(manifest), std::move(etag)};
+}
+
+std::optional<std::string> FakeOrvoService::queryValue(const FakeRequest& request,
+                                                       std::string_view name) {
+    std::string_view rest = request.query;
+    while (!rest.empty()) {
+        const auto end = rest.find('&');
+        const std::string_view item = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const auto equals = item.find('=');
+        if (item.substr(0, equals) != name) continue;
+        const std::string_view raw =
+            equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
+        std::string value;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '%' && i + 2 < raw.size() && std::isxdigit(raw[i + 1]) &&
+                std::isxdigit(raw[i + 2])) {
+                value +=
+                    static_cast<char>(std::stoi(std::string(raw.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+            } else {
+                value += raw[i];
+            }
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
+void FakeOrvoService::installAccountRoutes() {
+    profile_ = API::Me{"user-1", "subject-1", "Ann", "en-US", 1741064767};
+    usage_.plan = {"free", "Free", std::nullopt};
+    usage_.weekly = {100000, 2500, 97500, 1741669567};
+    usage_.availableTokens = 97500;
+    usage_.requests = 12;
+    route("GET", "v1/me",
+          [this](const FakeRequest&) { return FakeAnswer::json(200, API::encode(profile())); });
+    route("PATCH", "v1/me", [this](const FakeRequest& request) {
+        API::MeUpdate update;
+        try {
+            update = API::decode<API::MeUpdate>(request.body);
+        } catch (const std::exception&) {
+            return FakeAnswer::nestedError(400, "bad_request", "not a profile update",
+                                           "fake-request");
+        }
+        std::lock_guard lock(mutex_);
+        if (update.displayName) profile_.displayName = *update.displayName;
+        if (update.locale) profile_.locale = *update.locale;
+        return FakeAnswer::json(200, API::encode(profile_));
+    });
+    route("GET", "v1/usage", [this](const FakeRequest&) {
+        std::lock_guard lock(mutex_);
+        return FakeAnswer::json(200, API::encode(usage_));
+    });
+    route("GET", "v1/app/model-bundles", [this](const FakeRequest& request) {
+        const auto bundleID = queryValue(request, "bundle_id");
+        const auto platform = queryValue(request, "platform");
+        std::lock_guard lock(mutex_);
+        const auto found = bundles_.find({bundleID.value_or(""), platform.value_or("")});
+        if (!bundleID || !platform || found == bundles_.end()) {
+            return FakeAnswer::nestedError(404, "not_found", "no such bundle", "fake-request");
+        }
+        const auto& bundle = found->second;
+        FakeAnswer answer = FakeAnswer::json(200, API::encode(bundle.manifest));
+        if (bundle.etag && request.header("If-None-Match") == bundle.etag) {
+            answer = FakeAnswer::json(304, "");
+        }
+        if (bundle.etag) answer.withHeader("ETag", *bundle.etag);
+        return answer;
+    });
 }
 
 std::vector<FakeRequest> FakeOrvoService::requests() const {

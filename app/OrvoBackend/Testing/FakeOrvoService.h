@@ -7,6 +7,9 @@
 // has the health route. Tests of later features add their routes with
 // route(); nothing here knows a feature.
 
+#include "OrvoBackend/API/AccountRecords.h"
+#include "OrvoBackend/API/ModelBundleManifest.h"
+
 #include "Http/testing/LoopbackServer.h"
 #include "testing/TemporaryFolder.h"
 
@@ -112,6 +115,19 @@ class FakeOrvoService {
     // The status of "health" (GET, no token needed); 200 by default.
     void setHealth(FakeAnswer answer);
 
+    // The state behind the account routes: GET and PATCH "v1/me" (a body
+    // that is not a profile update gets 400) and GET "v1/usage".
+    void setProfile(API::Me profile);
+    API::Me profile() const;
+    void setUsage(API::Usage usage);
+    // GET "v1/app/model-bundles?bundle_id=…&platform=…": the manifest with
+    // its ETag, 304 when If-None-Match names that ETag, 404 for other bundles.
+    void setModelBundle(const std::string& bundleID, const std::string& platform,
+                        API::ModelBundleManifest manifest, std::optional<std::string> etag);
+
+    // The decoded value of a query parameter of a request.
+    static std::optional<std::string> queryValue(const FakeRequest& request, std::string_view name);
+
     std::vector<FakeRequest> requests() const;
     std::size_t requestCount() const;
     // Requests to one route, in arrival order.
@@ -122,6 +138,7 @@ class FakeOrvoService {
     void release();
 
   private:
+    void installAccountRoutes();
     FakeAnswer respond(const FakeRequest& request);
     void deliver(const FakeAnswer& answer, httplib::Response& response);
     void handle(const httplib::Request& request, httplib::Response& response);
@@ -141,6 +158,13 @@ class FakeOrvoService {
     std::size_t rejections_ = 0;
     FakeAnswer health_;
     std::size_t dropped_ = 0;
+    API::Me profile_;
+    API::Usage usage_;
+    struct Bundle {
+        API::ModelBundleManifest manifest;
+        std::optional<std::string> etag;
+    };
+    std::map<std::pair<std::string, std::string>, Bundle> bundles_;
 };
 
 }  // namespace OrvoBackend::Testing

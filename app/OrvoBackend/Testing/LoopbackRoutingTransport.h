@@ -22,11 +22,15 @@ class LoopbackRoutingTransport final : public API::HTTPTransport {
 
     QCoro::Task<platform::http::Response> send(platform::http::Request request,
                                                std::stop_token stop = {}) override;
+    QCoro::Task<platform::http::ResponseHead> sendForHead(platform::http::Request request,
+                                                          std::stop_token stop = {}) override;
 
     // The URLs as the caller gave them, in order.
     std::vector<std::string> requestedURLs() const;
 
   private:
+    void reroute(platform::http::Request& request);
+
     std::shared_ptr<API::HTTPTransport> inner_;
     std::map<std::string, std::string> hosts_;
     mutable std::mutex mutex_;

@@ -64,5 +64,12 @@ TEST(HttpUrl, ResolvesRelativeReferences) {
     EXPECT_THROW(resolveUrl("https://h.org/a", "/x\r\nSet-Cookie: a"), HttpError);
 }
 
+TEST(HttpUrl, PercentEncodesAllButLettersDigitsAndTheKeptBytes) {
+    EXPECT_EQ(percentEncoded("aZ09-._~", "-._~"), "aZ09-._~");
+    EXPECT_EQ(percentEncoded("a&b=c+d e/f?%", "-._~"), "a%26b%3Dc%2Bd%20e%2Ff%3F%25");
+    EXPECT_EQ(percentEncoded("a/b c", "/"), "a/b%20c");
+    EXPECT_EQ(percentEncoded(std::string("\xC3\xA9\0", 3), "-"), "%C3%A9%00");
+}
+
 }  // namespace
 }  // namespace platform::http

@@ -32,6 +32,13 @@ struct OrvoAPIClientTesting {
                               std::move(ifMatch), std::move(ifNoneMatch), std::move(headers),
                               std::move(stop));
     }
+    // The generic single exchange, with a profile update as the body record.
+    static QCoro::Task<Versioned<Me>> sendUpdate(OrvoAPIClient& client, MeUpdate update,
+                                                 std::int64_t bodyLimit) {
+        return client.send<Me, MeUpdate>("PATCH", "v1/me", std::move(update),
+                                         OrvoAPIClient::Timeouts::account, std::nullopt, bodyLimit,
+                                         {});
+    }
 };
 
 namespace testsupport {
