@@ -16,19 +16,6 @@ std::int64_t length(std::string_view text) {
     return static_cast<std::int64_t>(graphemeCount(text));
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(from, start)) != std::string::npos;
-         start = at + from.size()) {
-        out.append(text, start, at - start);
-        out.append(to);
-    }
-    out.append(text, start);
-    text = std::move(out);
-}
-
 // Tabs to spaces, runs of spaces to one, then trimmed.
 std::string squeezeBlanks(std::string_view line) {
     std::string out;
@@ -128,7 +115,7 @@ std::optional<AttachedContext::Problem> AttachedContext::canAdd(std::int64_t cou
 std::string AttachedContext::compact(std::string_view text) {
     constexpr std::int64_t shortLine = 80;
     std::string normalized(text);
-    replaceAll(normalized, "\r\n", "\n");
+    unicode::replaceAll(normalized, "\r\n", "\n");
     std::replace(normalized.begin(), normalized.end(), '\r', '\n');
 
     std::vector<std::string> kept;

@@ -46,6 +46,9 @@ std::string collapseWhiteSpace(std::string_view utf8);
 
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
+// Every occurrence of `from` (not empty) replaced literally by `to`, left to right.
+void replaceAll(std::string& text, std::string_view from, std::string_view to);
+
 // An ICU regular expression compiled once; matching creates its own matcher,
 // so one pattern may be shared across threads.
 class Regex {

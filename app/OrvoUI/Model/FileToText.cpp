@@ -1,0 +1,343 @@
+#include "OrvoUI/Model/FileToText.h"
+
+#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/MentionCatalog.h"
+#include "OrvoUI/Model/UnicodeText.h"
+#include "Text/Text.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace OrvoUI::Model::FileToText {
+
+namespace fs = std::filesystem;
+using namespace detail;
+
+Refusal::Refusal(Kind kind, std::string extension, std::int64_t bytes)
+    : platform::Error("file refused"),
+      kind_(kind),
+      extension_(std::move(extension)),
+      bytes_(bytes) {}
+
+Refusal Refusal::unsupported(std::string extension) {
+    return {Kind::unsupported, std::move(extension), 0};
+}
+Refusal Refusal::tooLarge(std::int64_t bytes) {
+    return {Kind::tooLarge, {}, bytes};
+}
+Refusal Refusal::unreadable() {
+    return {Kind::unreadable, {}, 0};
+}
+Refusal Refusal::empty() {
+    return {Kind::empty, {}, 0};
+}
+Refusal Refusal::locked() {
+    return {Kind::locked, {}, 0};
+}
+
+const std::unordered_set<std::string>& imageExtensions() {
+    static const std::unordered_set<std::string> set = {"png", "jpg",  "jpeg", "heic", "heif",
+                                                        "gif", "tiff", "tif",  "bmp",  "webp"};
+    return set;
+}
+
+const std::unordered_set<std::string>& documentExtensions() {
+    static const std::unordered_set<std::string> set = {"docx", "doc", "odt", "rtf", "rtfd"};
+    return set;
+}
+
+const std::unordered_set<std::string>& tableExtensions() {
+    static const std::unordered_set<std::string> set = {"csv", "tsv"};
+    return set;
+}
+
+const std::unordered_set<std::string>& plainExtensions() {
+    static const std::unordered_set<std::string> set = [] {
+        auto all = MentionFiles::textExtensions();
+        for (const char* other : {"rtf", "csv", "tsv"}) all.erase(other);
+        return all;
+    }();
+    return set;
+}
+
+const std::unordered_set<std::string>& supportedExtensions() {
+    static const std::unordered_set<std::string> set = [] {
+        std::unordered_set<std::string> all = {"pdf"};
+        for (const auto* part :
+             {&imageExtensions(), &documentExtensions(), &tableExtensions(), &plainExtensions()})
+            all.insert(part->begin(), part->end());
+        return all;
+    }();
+    return set;
+}
+
+std::string extension(const fs::path& path) {
+    fs::path named = path;
+    while (!named.has_filename() && named.has_parent_path() && named != named.parent_path())
+        named = named.parent_path();
+    const std::string dotted = named.extension().string();
+    return dotted.size() < 2 ? std::string() : platform::text::lowercased(dotted.substr(1));
+}
+
+bool isSupported(const fs::path& path) {
+    return supportedExtensions().contains(extension(path));
+}
+
+bool isFolderMaterial(const fs::path& path) {
+    const std::string ext = extension(path);
+    return ext == "pdf" || plainExtensions().contains(ext) || documentExtensions().contains(ext) ||
+           tableExtensions().contains(ext);
+}
+
+namespace {
+
+Reading dispatch(const fs::path& path, const std::string& ext) {
+    if (imageExtensions().contains(ext)) return readImage(path);
+    if (ext == "pdf") return readPDF(path);
+    if (documentExtensions().contains(ext)) return readDocument(path, ext);
+    if (tableExtensions().contains(ext)) return readTable(path, ext == "tsv");
+    return readPlain(path, ext);
+}
+
+}  // namespace
+
+Reading read(const fs::path& path) {
+    const std::string ext = extension(path);
+    // Nothing of the file is touched before these two tests.
+    if (!supportedExtensions().contains(ext)) throw Refusal::unsupported(ext);
+    struct stat info {};
+    const bool known = ::stat(path.c_str(), &info) == 0;
+    if (!known || !S_ISDIR(info.st_mode)) {
+        if (!known) throw Refusal::unreadable();
+        if (info.st_size > Limits::maxSourceBytes) throw Refusal::tooLarge(info.st_size);
+    }
+    Reading reading;
+    try {
+        reading = dispatch(path, ext);
+    } catch (const Refusal&) {
+        throw;
+    } catch (...) {
+        // A decoder that gave up in its own way (memory, a malformed part):
+        // the file is unreadable, and only refusals leave this function.
+        throw Refusal::unreadable();
+    }
+    if (!trimmed(reading.text).empty() || !reading.pictures.empty()) return reading;
+    throw Refusal::empty();
+}
+
+std::string message(const Refusal& refusal, std::string_view name) {
+    const std::string n(name);
+    switch (refusal.kind()) {
+        case Refusal::Kind::unsupported: {
+            const std::string ext = platform::text::lowercased(refusal.extension());
+            if (ext == "xlsx" || ext == "xls" || ext == "numbers")
+                return "Orvo can\u2019t read spreadsheets directly. Export " + n +
+                       " as CSV and add that.";
+            if (ext == "pptx" || ext == "ppt" || ext == "key")
+                return "Orvo can\u2019t read slides directly. Export " + n +
+                       " as PDF and add that.";
+            if (ext == "pages")
+                return "Orvo can\u2019t read Pages files directly. Export " + n +
+                       " as PDF or Word and add that.";
+            return "Orvo reads text, CSV, PDF, Word, RTF and pictures (PNG, JPEG, HEIC, GIF, TIFF, "
+                   "WebP).";
+        }
+        case Refusal::Kind::tooLarge:
+            return n + " is " + std::to_string(refusal.bytes() / 1'048'576) +
+                   " MB; the most Orvo reads is " +
+                   std::to_string(Limits::maxSourceBytes / 1'048'576) + " MB.";
+        case Refusal::Kind::unreadable:
+            return "Couldn\u2019t read " + n + ".";
+        case Refusal::Kind::empty:
+            return "Nothing readable in " + n + ".";
+        case Refusal::Kind::locked:
+            return n + " is password protected.";
+    }
+    return {};
+}
+
+namespace detail {
+
+std::int64_t characters(std::string_view text) {
+    return static_cast<std::int64_t>(platform::text::graphemeCount(text));
+}
+
+std::string trimmed(std::string_view text) {
+    return std::string(platform::text::trimmedWhiteSpace(text));
+}
+
+std::string displayName(const fs::path& path) {
+    return SummaryMention::file(path).label();
+}
+
+std::optional<std::string> readPrefix(const fs::path& path, std::size_t maxBytes, bool* cut) {
+    // Non-blocking, so a pipe or device named like a text file cannot hang
+    // the reader; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string bytes(maxBytes + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (cut) *cut = filled > maxBytes;
+    bytes.resize(std::min(filled, maxBytes));
+    return bytes;
+}
+
+namespace {
+
+// A strict conversion with an ICU converter: an unmapped or broken byte
+// fails the whole decoding.
+std::optional<std::string> convert(std::string_view bytes, const char* charset) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(charset, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const std::unique_ptr<UConverter, void (*)(UConverter*)> owner(converter, ucnv_close);
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter,
+                                  status);
+    if (U_FAILURE(status)) return std::nullopt;
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// Drops the first bytes of a UTF-8 sequence that the cut broke off.
+std::string_view withoutBrokenTail(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+        const std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        return length > back ? bytes.substr(0, bytes.size() - back) : bytes;
+    }
+    return bytes;
+}
+
+std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian, bool cut) {
+    if (cut) {
+        if (bytes.size() % 2) bytes.remove_suffix(1);
+        if (bytes.size() >= 2) {
+            const auto high = static_cast<unsigned char>(bytes[bytes.size() - (bigEndian ? 2 : 1)]);
+            if (high >= 0xD8 && high <= 0xDB) bytes.remove_suffix(2);  // half a surrogate pair
+        }
+    }
+    return convert(bytes, bigEndian ? "UTF-16BE" : "UTF-16LE");
+}
+
+std::size_t findCaseless(std::string_view text, std::string_view needle, std::size_t from) {
+    if (needle.size() > text.size()) return std::string_view::npos;
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() &&
+               std::tolower(static_cast<unsigned char>(text[i + k])) == needle[k])
+            ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+// Every shortest run from `open` to `close` (matched without letter case)
+// replaced by one space.
+std::string replacingElements(std::string_view text, std::string_view open,
+                              std::string_view close) {
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = findCaseless(text, open, start);
+        if (at == std::string_view::npos) break;
+        const std::size_t end = findCaseless(text, close, at + open.size());
+        // Without a close no later opening can be closed either.
+        if (end == std::string_view::npos) break;
+        out.append(text.substr(start, at - start));
+        out.push_back(' ');
+        start = end + close.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> decode(std::string_view bytes, bool cut) {
+    if (bytes.empty()) return std::nullopt;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    } else if (bytes.starts_with("\xFF\xFE")) {
+        return decodeUtf16(bytes.substr(2), false, cut);
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        return decodeUtf16(bytes.substr(2), true, cut);
+    }
+    if (bytes.substr(0, binaryProbeBytes).find('\0') != std::string_view::npos) return std::nullopt;
+    const std::string_view utf8 = cut ? withoutBrokenTail(bytes) : bytes;
+    if (platform::text::isValidUtf8(utf8)) return std::string(utf8);
+    return convert(bytes, "windows-1252");
+}
+
+std::string stripMarkup(std::string_view text) {
+    std::string out = replacingElements(text, "<script", "</script>");
+    out = replacingElements(out, "<style", "</style>");
+    out = replacingElements(out, "<!--", "-->");
+    // "<[^>]+>": a tag holds at least one character.
+    std::string bare;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = out.find('<', start);
+        if (at == std::string::npos) break;
+        const std::size_t end = out.find('>', at + 1);
+        if (end == std::string::npos) break;
+        if (end == at + 1) {  // "<>" is no tag
+            bare.append(out, start, end + 1 - start);
+            start = end + 1;
+            continue;
+        }
+        bare.append(out, start, at - start);
+        bare.push_back(' ');
+        start = end + 1;
+    }
+    bare.append(out, start);
+    const std::pair<std::string_view, std::string_view> entities[] = {
+        {"&nbsp;", " "}, {"&amp;", "&"},   {"&lt;", "<"},
+        {"&gt;", ">"},   {"&quot;", "\""}, {"&#39;", "'"},
+    };
+    for (const auto& [entity, character] : entities) unicode::replaceAll(bare, entity, character);
+    return bare;
+}
+
+Reading readPlain(const fs::path& path, const std::string& extension) {
+    bool cut = false;
+    const auto bytes = readPrefix(path, maxPlainBytes, &cut);
+    if (!bytes || bytes->empty()) throw Refusal::unreadable();
+    auto text = decode(*bytes, cut);
+    if (!text) throw Refusal::unreadable();
+    Reading reading;
+    if (extension == "html" || extension == "htm" || extension == "xml") {
+        reading.text = stripMarkup(*text);
+        reading.notes.push_back("Tags removed");
+    } else {
+        reading.text = std::move(*text);
+    }
+    return reading;
+}
+
+}  // namespace detail
+
+}  // namespace OrvoUI::Model::FileToText

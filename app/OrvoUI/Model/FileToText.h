@@ -1,0 +1,108 @@
+#pragma once
+// Turns a file the user attaches to a meeting, or the agent reads, into text
+// for AI requests, with up to six pictures the AI may be asked to describe
+// and short notes on how the text was obtained or what was left out. Files
+// are outside input: sizes are checked before anything is parsed, pages and
+// pictures are capped, and nothing is fetched from the network.
+//
+// Synchronous and slow (text recognition takes seconds); safe to call from
+// several threads at once. The application model runs it in the background.
+
+#include "Error/Error.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace OrvoUI::Model::FileToText {
+
+namespace Limits {
+inline constexpr std::int64_t maxSourceBytes = 30 * 1'048'576;
+inline constexpr std::int64_t maxPDFPages = 40;
+inline constexpr std::int64_t maxRecognizedPages = 12;
+inline constexpr std::int64_t maxPicturesPerFile = 6;
+inline constexpr std::int64_t maxPictureEdge = 1600;
+inline constexpr std::int64_t maxPictureBytes = 240'000;
+inline constexpr std::int64_t minReadableCharacters = 40;
+inline constexpr std::int64_t maxTableRows = 2000;
+inline constexpr std::int64_t maxTableColumns = 40;
+inline constexpr std::int64_t maxCellCharacters = 300;
+}  // namespace Limits
+
+// Notes that end with this say how text was obtained locally; the app does
+// not show them.
+inline constexpr std::string_view onThisComputer = "on this computer";
+
+struct Picture {
+    std::string name;
+    std::vector<std::uint8_t> jpeg;  // at most maxPictureBytes
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+
+    bool operator==(const Picture&) const = default;
+};
+
+struct Reading {
+    std::string text;
+    std::vector<Picture> pictures;  // in the order met, at most maxPicturesPerFile
+    std::vector<std::string> notes;
+
+    bool operator==(const Reading&) const = default;
+};
+
+// Why a file gave no reading.
+class Refusal : public platform::Error {
+  public:
+    enum class Kind { unsupported, tooLarge, unreadable, empty, locked };
+
+    static Refusal unsupported(std::string extension);
+    static Refusal tooLarge(std::int64_t bytes);
+    static Refusal unreadable();
+    static Refusal empty();
+    static Refusal locked();
+
+    Kind kind() const { return kind_; }
+    // The lower-cased extension of an unsupported file (empty when none).
+    const std::string& extension() const { return extension_; }
+    // The size of a file too large.
+    std::int64_t bytes() const { return bytes_; }
+
+    bool operator==(const Refusal& other) const {
+        return kind_ == other.kind_ && extension_ == other.extension_ && bytes_ == other.bytes_;
+    }
+
+  private:
+    Refusal(Kind kind, std::string extension, std::int64_t bytes);
+
+    Kind kind_;
+    std::string extension_;
+    std::int64_t bytes_;
+};
+
+const std::unordered_set<std::string>& imageExtensions();
+const std::unordered_set<std::string>& documentExtensions();
+const std::unordered_set<std::string>& tableExtensions();
+// The plain-text extensions of the mention picker, less those read as a
+// document (rtf) or as tables (csv, tsv).
+const std::unordered_set<std::string>& plainExtensions();
+const std::unordered_set<std::string>& supportedExtensions();
+
+// The text after the last dot of the last path component, lower-cased;
+// empty when there is none.
+std::string extension(const std::filesystem::path& path);
+
+bool isSupported(const std::filesystem::path& path);
+// What the folder scan may propose: text, documents, tables and PDF, never pictures.
+bool isFolderMaterial(const std::filesystem::path& path);
+
+// The file's reading; throws Refusal and nothing else.
+Reading read(const std::filesystem::path& path);
+
+// The message shown for a refusal of the file called `name`.
+std::string message(const Refusal& refusal, std::string_view name);
+
+}  // namespace OrvoUI::Model::FileToText

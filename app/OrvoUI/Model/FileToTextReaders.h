@@ -1,0 +1,69 @@
+#pragma once
+// The readers behind FileToText::read and the picture operations they
+// share. Internal to the application model; tests and benchmarks call them
+// directly.
+
+#include "OrvoUI/Model/FileToText.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::pdf {
+class Document;
+}
+namespace platform::ocr {
+class Recognizer;
+}
+
+namespace OrvoUI::Model::FileToText::detail {
+
+inline constexpr std::size_t maxPlainBytes = 262'144;
+inline constexpr std::size_t binaryProbeBytes = 4096;
+inline constexpr int recognitionEdge = 2000;
+
+// At most `maxBytes` of a regular file (never blocking on a pipe or
+// device); nothing when it cannot be opened or read. `cut` tells whether
+// the file held more.
+std::optional<std::string> readPrefix(const std::filesystem::path& path, std::size_t maxBytes,
+                                      bool* cut = nullptr);
+
+// Text from a file's bytes: a byte order mark (UTF-8, UTF-16), then no zero
+// byte among the first 4096, then UTF-8 (a sequence broken by the cut
+// dropped), then Windows-1252. Nothing when no decoding fits.
+std::optional<std::string> decode(std::string_view bytes, bool cut);
+// Scripts, styles, comments and tags to spaces, six entities decoded.
+std::string stripMarkup(std::string_view text);
+
+// Pictures: opaque RGB888 images, transparent areas on white.
+//
+// The picture in `bytes` decoded at most `edge` pixels on its longer side,
+// its orientation applied; nothing when it is no picture or too large.
+std::optional<QImage> shrunk(std::string_view bytes, int edge);
+QImage flattened(const QImage& image);
+// `quality` from 0 to 100.
+std::optional<std::vector<std::uint8_t>> jpeg(const QImage& image, int quality);
+// A JPEG within maxPictureBytes, trying smaller qualities, then smaller edges.
+std::optional<Picture> prepare(std::string_view bytes, const std::string& name);
+// Through the caller's engine, which a reader reuses for all its pictures.
+std::string recognize(const QImage& image, platform::ocr::Recognizer& recognizer);
+std::string recognize(const QImage& image);
+// The page drawn on white with its longer side exactly `edge` pixels.
+std::optional<QImage> renderPage(const platform::pdf::Document& document, int index, int edge);
+
+Reading readPlain(const std::filesystem::path& path, const std::string& extension);
+Reading readImage(const std::filesystem::path& path);
+Reading readPDF(const std::filesystem::path& path);
+Reading readDocument(const std::filesystem::path& path, const std::string& extension);
+Reading readTable(const std::filesystem::path& path, bool tab);
+
+// Helpers shared by the readers.
+std::int64_t characters(std::string_view text);
+std::string trimmed(std::string_view text);
+std::string displayName(const std::filesystem::path& path);
+
+}  // namespace OrvoUI::Model::FileToText::detail

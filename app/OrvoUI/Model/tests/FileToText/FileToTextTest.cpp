@@ -1,0 +1,178 @@
+// The entry point, its refusals and messages, and plain text.
+
+#include "OrvoUI/Model/FileToText.h"
+#include "OrvoUI/Model/FileToTextReaders.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+using namespace OrvoUI::Model;
+using FileToText::Reading;
+using FileToText::Refusal;
+using platform::testing::TemporaryFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<Refusal> refusalOf(const fs::path& path) {
+    try {
+        FileToText::read(path);
+    } catch (const Refusal& refusal) {
+        return refusal;
+    }
+    return std::nullopt;
+}
+
+fs::path sparse(const TemporaryFolder& tmp, const std::string& name, off_t size) {
+    const auto path = tmp.write(name, "");
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
+}
+
+}  // namespace
+
+TEST(FileToText, ExtensionSets) {
+    EXPECT_EQ(FileToText::plainExtensions().size(), 23u);
+    EXPECT_FALSE(FileToText::plainExtensions().contains("rtf"));
+    EXPECT_FALSE(FileToText::plainExtensions().contains("csv"));
+    EXPECT_EQ(FileToText::supportedExtensions().size(), 23u + 10 + 5 + 2 + 1);
+    struct Case {
+        std::string path;
+        std::string extension;
+        bool supported, folderMaterial;
+    };
+    const std::vector<Case> cases = {
+        {"/a/scan.png", "png", true, false}, {"/a/SCAN.PDF", "pdf", true, true},
+        {"/a/b.docx", "docx", true, true},   {"/a/t.csv", "csv", true, true},
+        {"/a/n.Md", "md", true, true},       {"/a/doc.rtfd/", "rtfd", true, true},
+        {"/a/README", "", false, false},     {"/a/.profile", "", false, false},
+        {"/a/s.xlsx", "xlsx", false, false}, {"/a/x.tar.gz", "gz", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileToText::extension(c.path), c.extension) << c.path;
+        EXPECT_EQ(FileToText::isSupported(c.path), c.supported) << c.path;
+        EXPECT_EQ(FileToText::isFolderMaterial(c.path), c.folderMaterial) << c.path;
+    }
+}
+
+TEST(FileToText, Refusals) {
+    TemporaryFolder tmp("orvo-read");
+    fs::create_directory(tmp / "folder.txt");
+    ASSERT_EQ(::mkfifo((tmp / "pipe.txt").c_str(), 0600), 0);
+    std::string nulLate(5000, 'a');
+    nulLate[4096] = '\0';
+    struct Case {
+        fs::path path;
+        Refusal refusal;
+    };
+    const std::vector<Case> cases = {
+        {tmp.write("Budget.XLSX", "x"), Refusal::unsupported("xlsx")},
+        {tmp.write("README", "x"), Refusal::unsupported("")},
+        {sparse(tmp, "big.txt", FileToText::Limits::maxSourceBytes + 1),
+         Refusal::tooLarge(FileToText::Limits::maxSourceBytes + 1)},
+        // Exactly the limit passes the size test; its zero bytes are no text.
+        {sparse(tmp, "limit.txt", FileToText::Limits::maxSourceBytes), Refusal::unreadable()},
+        {tmp / "folder.txt", Refusal::unreadable()},
+        {tmp / "missing.txt", Refusal::unreadable()},
+        {tmp / "pipe.txt", Refusal::unreadable()},  // must not block
+        {tmp.write("binary.log", std::string("ab\0cd", 5)), Refusal::unreadable()},
+        {tmp.write("empty.txt", ""), Refusal::unreadable()},
+        {tmp.write("blank.md", " \n\t\r\n "), Refusal::empty()},
+        {tmp.write("junk.png", "not a picture"), Refusal::unreadable()},
+        {tmp.write("junk.pdf", "not a pdf"), Refusal::unreadable()},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = refusalOf(c.path);
+        ASSERT_TRUE(refusal) << c.path;
+        EXPECT_EQ(*refusal, c.refusal) << c.path;
+    }
+    EXPECT_EQ(FileToText::read(tmp.write("late.txt", nulLate)).text.size(), 5000u);
+}
+
+TEST(FileToText, RefusalMessages) {
+    struct Case {
+        Refusal refusal;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {Refusal::unsupported("xlsx"),
+         "Orvo can\u2019t read spreadsheets directly. Export f.x as CSV and add that."},
+        {Refusal::unsupported("numbers"),
+         "Orvo can\u2019t read spreadsheets directly. Export f.x as CSV and add that."},
+        {Refusal::unsupported("key"),
+         "Orvo can\u2019t read slides directly. Export f.x as PDF and add that."},
+        {Refusal::unsupported("ppt"),
+         "Orvo can\u2019t read slides directly. Export f.x as PDF and add that."},
+        {Refusal::unsupported("pages"),
+         "Orvo can\u2019t read Pages files directly. Export f.x as PDF or Word and add that."},
+        {Refusal::unsupported(""),
+         "Orvo reads text, CSV, PDF, Word, RTF and pictures (PNG, JPEG, HEIC, GIF, TIFF, WebP)."},
+        {Refusal::tooLarge(31'457'281), "f.x is 30 MB; the most Orvo reads is 30 MB."},
+        {Refusal::tooLarge(99 * 1'048'576 - 1), "f.x is 98 MB; the most Orvo reads is 30 MB."},
+        {Refusal::unreadable(), "Couldn\u2019t read f.x."},
+        {Refusal::empty(), "Nothing readable in f.x."},
+        {Refusal::locked(), "f.x is password protected."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileToText::message(c.refusal, "f.x"), c.message);
+}
+
+TEST(FileToText, PlainTextDecoding) {
+    TemporaryFolder tmp("orvo-read");
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string text;
+    };
+    const std::string cutPrefix(FileToText::detail::maxPlainBytes - 1, 'a');
+    const std::vector<Case> cases = {
+        {"utf8.txt", "caf\xC3\xA9 \xF0\x9F\x99\x82", "caf\xC3\xA9 \xF0\x9F\x99\x82"},
+        {"bom.txt", "\xEF\xBB\xBFhello", "hello"},
+        {"le.txt", std::string("\xFF\xFEH\0i\0 \0\xE9\0", 10), "Hi \xC3\xA9"},
+        {"be.txt", std::string("\xFE\xFF\0H\0i\xD8\x3D\xDE\x42", 10), "Hi\xF0\x9F\x99\x82"},
+        {"cp1252.txt", "caf\xE9 \x93quoted\x94 \x80",
+         "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC"},
+        // The cut falls inside "é": its first byte goes, the rest was never read.
+        {"cut.log", cutPrefix + "\xC3\xA9" + std::string(1000, 'b'), cutPrefix},
+        {"CAPS.TXT", "shouting", "shouting"},
+    };
+    for (const auto& c : cases) {
+        const Reading reading = FileToText::read(tmp.write(c.name, c.bytes));
+        EXPECT_EQ(reading.text, c.text) << c.name;
+        EXPECT_TRUE(reading.notes.empty()) << c.name;
+        EXPECT_TRUE(reading.pictures.empty()) << c.name;
+    }
+    // A UTF-8 file that ends broken (not cut) is not UTF-8: Windows-1252.
+    EXPECT_EQ(FileToText::read(tmp.write("broken.txt", "ab\xC3")).text, "ab\xC3\x83");
+
+    const Reading log = FileToText::read(tmp.write("big.log", std::string(1'000'000, 'x')));
+    EXPECT_EQ(log.text.size(), FileToText::detail::maxPlainBytes);
+    EXPECT_TRUE(log.notes.empty());
+}
+
+TEST(FileToText, MarkupIsStrippedWithANote) {
+    TemporaryFolder tmp("orvo-read");
+    const std::string html =
+        "<html><head><STYLE>p{}</style><script type=x>alert('<b>')</SCRIPT></head>"
+        "<body><!-- hidden <p> -->A&amp;B &lt;tag&gt; &quot;q&quot; &#39;s&#39;&nbsp;x &amp;lt; "
+        "&eacute;<br/>2<>3</body>";
+    const Reading page = FileToText::read(tmp.write("page.HTML", html));
+    // Script and style go with their contents, comments whole; each leaves one space.
+    EXPECT_EQ(page.text, std::string(7, ' ') + "A&B <tag> \"q\" 's' x < &eacute; 2<>3 ");
+    EXPECT_EQ(page.notes, std::vector<std::string>{"Tags removed"});
+    const Reading xml = FileToText::read(tmp.write("data.xml", "plain words"));
+    EXPECT_EQ(xml.text, "plain words");
+    EXPECT_EQ(xml.notes, std::vector<std::string>{"Tags removed"});
+    const Reading md = FileToText::read(tmp.write("notes.md", "<b>kept</b> &amp;"));
+    EXPECT_EQ(md.text, "<b>kept</b> &amp;");
+    EXPECT_TRUE(md.notes.empty());
+
+    // An unclosed script keeps what follows it; a lone "<" is no tag.
+    EXPECT_EQ(FileToText::detail::stripMarkup("a <script> b"), "a   b");
+    EXPECT_EQ(FileToText::detail::stripMarkup("a < b"), "a < b");
+}
