@@ -4,3 +4,5 @@ orvo_bench(zadidirir_clustering_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/Cluste
 target_link_libraries(zadidirir_clustering_bench PRIVATE ZadidiRIR)
 orvo_bench(zadidirir_segmentation_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/SegmentationBench.cpp)
 target_link_libraries(zadidirir_segmentation_bench PRIVATE ZadidiRIR torch)
+orvo_bench(zadidirir_community1_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/Community1Bench.cpp)
+target_link_libraries(zadidirir_community1_bench PRIVATE ZadidiRIR torch)

@@ -4,6 +4,7 @@
 // product on the same threads.
 
 #include "MLXCommon/TensorThreads.h"
+#include "TensorBench.h"
 #include "ZadidiRIR/SegmentationModel.h"
 
 #include <ATen/ATen.h>
@@ -12,17 +13,7 @@
 namespace {
 
 using namespace ZadidiRIR;
-
-// Multiply-adds of one window with the default shape, times two.
-double windowFlops() {
-    const double frames = 589;
-    double macs = 15975.0 * 80 * 251 + 5321.0 * 60 * 5 * 80 + 1769.0 * 60 * 5 * 60;
-    for (int layer = 0; layer < 4; ++layer) {
-        macs += 2 * frames * 512 * ((layer == 0 ? 60 : 256) + 128);
-    }
-    macs += frames * (256 * 128 + 128 * 128 + 128 * 7);
-    return 2 * macs;
-}
+using bench::segmentationWindowFlops;
 
 void Segmentation(benchmark::State& state) {
     const auto batch = state.range(0);
@@ -35,8 +26,8 @@ void Segmentation(benchmark::State& state) {
     state.counters["ms/window"] =
         benchmark::Counter(windows / 1000, benchmark::Counter::kIsIterationInvariantRate |
                                                benchmark::Counter::kInvert);
-    state.counters["GFLOP/window"] = windowFlops() * 1e-9;
-    state.counters["GFLOP/s"] = benchmark::Counter(windowFlops() * windows * 1e-9,
+    state.counters["GFLOP/window"] = segmentationWindowFlops() * 1e-9;
+    state.counters["GFLOP/s"] = benchmark::Counter(segmentationWindowFlops() * windows * 1e-9,
                                                    benchmark::Counter::kIsIterationInvariantRate);
     // Seconds of compute per second of audio (a window stands for 1 s of
     // new audio at the 1 s hop).
@@ -44,19 +35,11 @@ void Segmentation(benchmark::State& state) {
         windows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void FloatMatmul(benchmark::State& state) {
-    MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
-    const at::Tensor a = at::randn({512, 512}), b = at::randn({512, 512});
-    for (auto _ : state) benchmark::DoNotOptimize(at::mm(a, b));
-    state.counters["GFLOP/s"] = benchmark::Counter(2.0 * 512 * 512 * 512 * 1e-9,
-                                                   benchmark::Counter::kIsIterationInvariantRate);
-}
-
 BENCHMARK(Segmentation)
     ->ArgsProduct({{1, 8}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(FloatMatmul)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(bench::FloatMatmul)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

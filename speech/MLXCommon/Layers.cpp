@@ -128,6 +128,31 @@ at::Tensor ConvTransposed1d::operator()(const at::Tensor& x) const {
     return y.transpose(1, 2);
 }
 
+Conv2d::Conv2d(std::int64_t inputChannels, std::int64_t outputChannels, Pair kernelSize,
+               Pair stride, Pair padding, std::int64_t groups, bool bias)
+    : stride_(stride), padding_(padding), groups_(groups) {
+    if (groups < 1 || inputChannels % groups != 0 || outputChannels % groups != 0) {
+        programmingError("Conv2d: channels must divide into the groups");
+    }
+    const std::int64_t fanIn = inputChannels / groups * kernelSize[0] * kernelSize[1];
+    registerParameter(
+        "weight",
+        uniformInit({outputChannels, kernelSize[0], kernelSize[1], inputChannels / groups}, fanIn));
+    registerParameter("bias", bias ? uniformInit({outputChannels}, fanIn) : at::Tensor());
+}
+
+at::Tensor Conv2d::forwardChannelsFirst(const at::Tensor& x) const {
+    // A view in the layout the convolution wants; copying ~0.1 ms of
+    // weights per call is nothing beside the convolution itself.
+    const at::Tensor weight = parameter("weight").permute({0, 3, 1, 2});  // [out, in/g, kH, kW]
+    return at::conv2d(x, weight, parameter("bias"), {stride_[0], stride_[1]},
+                      {padding_[0], padding_[1]}, {1, 1}, groups_);
+}
+
+at::Tensor Conv2d::operator()(const at::Tensor& x) const {
+    return forwardChannelsFirst(x.permute({0, 3, 1, 2})).permute({0, 2, 3, 1});
+}
+
 PreQuantizedEmbedding::PreQuantizedEmbedding(std::int64_t embeddingCount, std::int64_t dimensions,
                                              int groupSize, int bits)
     : groupSize_(groupSize), bits_(bits), embeddingCount_(embeddingCount), dimensions_(dimensions) {

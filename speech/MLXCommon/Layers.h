@@ -1,13 +1,14 @@
 #pragma once
 // The layers the speech networks are built from, in the checkpoints' layout:
 // linear layers ([out, in] weights, plain or affine-quantized), normalisations,
-// embeddings (plain and pre-quantized), 1-D convolutions with channels-last
-// input, and the gated feed-forward block.
+// embeddings (plain and pre-quantized), 1-D and 2-D convolutions with
+// channels-last input, and the gated feed-forward block.
 
 #include "MLXCommon/Module.h"
 
 #include <ATen/ATen.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -97,6 +98,25 @@ class ConvTransposed1d final : public Module {
   private:
     std::int64_t stride_;
     std::int64_t padding_;
+};
+
+// Input [B, H, W, in], weight [out, kH, kW, in / groups] (the checkpoints'
+// layout), output [B, H', W', out]. Networks that keep [B, C, H, W] between
+// layers call forwardChannelsFirst.
+class Conv2d final : public Module {
+  public:
+    using Pair = std::array<std::int64_t, 2>;  // {height, width}
+
+    Conv2d(std::int64_t inputChannels, std::int64_t outputChannels, Pair kernelSize,
+           Pair stride = {1, 1}, Pair padding = {0, 0}, std::int64_t groups = 1, bool bias = true);
+    at::Tensor operator()(const at::Tensor& x) const;
+    // [B, in, H, W] -> [B, out, H', W'].
+    at::Tensor forwardChannelsFirst(const at::Tensor& x) const;
+
+  private:
+    Pair stride_;
+    Pair padding_;
+    std::int64_t groups_;
 };
 
 // A token table kept packed: lookups dequantize only the rows they take, and

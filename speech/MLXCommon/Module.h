@@ -62,4 +62,14 @@ class Module {
     bool frozen_ = false;
 };
 
+// Layers registered under their positions "0", "1", … as one sub-module.
+template <class Layer>
+class ModuleList final : public Module {
+  public:
+    explicit ModuleList(const std::vector<std::shared_ptr<Layer>>& layers) {
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            registerModule(std::to_string(i), layers[i]);
+    }
+};
+
 }  // namespace MLXCommon

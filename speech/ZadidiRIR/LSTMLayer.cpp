@@ -33,13 +33,7 @@ at::Tensor LSTMLayer::operator()(const at::Tensor& x) const {
 }
 
 LSTMStack::LSTMStack(std::vector<std::shared_ptr<LSTMLayer>> layers) : layers_(std::move(layers)) {
-    struct LayerList final : Module {
-        explicit LayerList(const std::vector<std::shared_ptr<LSTMLayer>>& layers) {
-            for (std::size_t i = 0; i < layers.size(); ++i)
-                registerModule(std::to_string(i), layers[i]);
-        }
-    };
-    registerModule("layers", std::make_shared<LayerList>(layers_));
+    registerModule("layers", std::make_shared<MLXCommon::ModuleList<LSTMLayer>>(layers_));
 }
 
 at::Tensor runBiLSTM(const at::Tensor& x, const LSTMStack& fwd, const LSTMStack& bwd) {

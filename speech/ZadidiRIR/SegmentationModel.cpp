@@ -9,14 +9,6 @@ namespace ZadidiRIR {
 
 namespace {
 
-template <class Layer>
-struct LayerList final : MLXCommon::Module {
-    explicit LayerList(const std::vector<std::shared_ptr<Layer>>& layers) {
-        for (std::size_t i = 0; i < layers.size(); ++i)
-            registerModule(std::to_string(i), layers[i]);
-    }
-};
-
 at::Tensor leakyReLU(const at::Tensor& x) {
     return at::maximum(x, 0.01 * x);
 }
@@ -69,8 +61,8 @@ SincNet::SincNet(const SegmentationConfig& config) : wavNorm_(std::make_shared<I
         norm_.push_back(std::make_shared<InstanceNorm>(filters[k]));
     }
     registerModule("wav_norm", wavNorm_);
-    registerModule("conv", std::make_shared<LayerList<MLXCommon::Conv1d>>(conv_));
-    registerModule("norm", std::make_shared<LayerList<InstanceNorm>>(norm_));
+    registerModule("conv", std::make_shared<MLXCommon::ModuleList<MLXCommon::Conv1d>>(conv_));
+    registerModule("norm", std::make_shared<MLXCommon::ModuleList<InstanceNorm>>(norm_));
 }
 
 std::int64_t SincNet::outputFrames(std::int64_t samples) const {
@@ -115,7 +107,7 @@ SegmentationModel::SegmentationModel(const SegmentationConfig& config)
     registerModule("sincnet", sincnet_);
     registerModule("lstm_fwd", lstmFwd_);
     registerModule("lstm_bwd", lstmBwd_);
-    registerModule("linear", std::make_shared<LayerList<MLXCommon::Linear>>(linear_));
+    registerModule("linear", std::make_shared<MLXCommon::ModuleList<MLXCommon::Linear>>(linear_));
     registerModule("classifier", classifier_);
 }
 

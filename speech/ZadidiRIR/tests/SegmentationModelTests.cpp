@@ -2,6 +2,7 @@
 #include "MLXCommon/CommonWeightLoader.h"
 #include "MLXCommon/SafeTensors.h"
 #include "MLXCommon/WeightLoadingError.h"
+#include "RandomWeights.h"
 #include "TemporaryFolder.h"
 #include "ZadidiRIR/PyannoteVADModel.h"
 #include "ZadidiRIR/SegmentationModel.h"
@@ -18,17 +19,7 @@ namespace {
 
 using Matrix = std::vector<std::vector<double>>;  // [time][channel]
 
-// Random weights for every parameter of the model, scaled by fan-in.
-MLXCommon::TensorMap randomWeights(const SegmentationModel& model, std::uint64_t seed) {
-    at::manual_seed(seed);
-    MLXCommon::TensorMap weights;
-    for (const auto& [name, tensor] : model.namedParameters()) {
-        const double fan =
-            tensor.dim() > 1 ? static_cast<double>(tensor.numel() / tensor.size(0)) : 4.0;
-        weights[name] = at::randn(tensor.sizes(), at::kFloat) / std::sqrt(fan);
-    }
-    return weights;
-}
+using testing::randomWeights;
 
 std::vector<double> values(const at::Tensor& t) {
     at::Tensor c = t.to(at::kDouble).contiguous();
@@ -249,42 +240,19 @@ TEST(SegmentationModel, PowersetPoolingAndNormalisationBlocks) {
 TEST(SegmentationWeightLoader, RefusesCheckpointsThatDoNotFit) {
     using Kind = MLXCommon::WeightLoadingError::Kind;
     SegmentationModel model;
-    const auto good = randomWeights(model, 3);
-    struct Case {
-        std::function<void(MLXCommon::TensorMap&)> change;
-        Kind kind;
-        const char* key;
-    };
-    const std::vector<Case> cases = {
-        {[](auto& w) { w["sincnet.conv.0.band"] = at::zeros({80}); }, Kind::incompatibleWeights,
-         "sincnet.conv.0.band"},
-        {[](auto& w) { w.erase("lstm_bwd.layers.2.Wh"); }, Kind::missingRequiredWeight,
-         "lstm_bwd.layers.2.Wh"},
-        {[](auto& w) {
-             w["classifier.weight"] = at::zeros({6, 128});
-         },
-         Kind::incompatibleWeights, "classifier.weight"},
-    };
-    for (const Case& c : cases) {
-        testing::TemporaryFolder folder;
-        MLXCommon::TensorMap weights = good;
-        c.change(weights);
-        MLXCommon::writeSafeTensors(folder / "model.safetensors", weights);
-        try {
-            SegmentationWeightLoader::loadWeights(model, folder.path());
-            ADD_FAILURE() << "loaded";
-        } catch (const MLXCommon::WeightLoadingError& error) {
-            EXPECT_EQ(error.kind(), c.kind);
-            EXPECT_NE(std::string(error.what()).find(c.key), std::string::npos) << error.what();
-        }
-    }
-    testing::TemporaryFolder empty;
-    try {
-        SegmentationWeightLoader::loadWeights(model, empty.path());
-        ADD_FAILURE() << "loaded";
-    } catch (const MLXCommon::WeightLoadingError& error) {
-        EXPECT_EQ(error.kind(), Kind::noWeightsFound);
-    }
+    testing::expectCheckpointsRefused(
+        [&](const auto& folder) { SegmentationWeightLoader::loadWeights(model, folder); },
+        randomWeights(model, 3),
+        {
+            {[](auto& w) { w["sincnet.conv.0.band"] = at::zeros({80}); }, Kind::incompatibleWeights,
+             "sincnet.conv.0.band"},
+            {[](auto& w) { w.erase("lstm_bwd.layers.2.Wh"); }, Kind::missingRequiredWeight,
+             "lstm_bwd.layers.2.Wh"},
+            {[](auto& w) {
+                 w["classifier.weight"] = at::zeros({6, 128});
+             },
+             Kind::incompatibleWeights, "classifier.weight"},
+        });
 }
 
 // A narrow network with the default frame grid whose classifier always says
