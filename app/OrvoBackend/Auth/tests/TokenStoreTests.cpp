@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 namespace OrvoBackend::Auth {
@@ -31,26 +30,6 @@ using platform::secrets::testing::PrivateKeyring;
     }
 
 const TokenSet tokens{"access-AAAA", "refresh-BBBB", "id-CCCC", 2e9, 2.1e9, "openid"};
-
-// Every log line written while it lives.
-class LogCapture {
-  public:
-    LogCapture() {
-        platform::setLogSink([this](const platform::LogRecord& record) {
-            std::lock_guard guard(mutex_);
-            lines_.push_back(record.message);
-        });
-    }
-    ~LogCapture() { platform::setLogSink({}); }
-    std::vector<std::string> lines() const {
-        std::lock_guard guard(mutex_);
-        return lines_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 std::int32_t keychainStatus(const std::function<void()>& call) {
     try {
@@ -88,7 +67,7 @@ class KeychainTokenStoreTest : public ::testing::Test {
 TEST_F(KeychainTokenStoreTest, SavesLoadsAndClearsOneLabelledItem) {
     SKIP_WITHOUT_KEYRING();
     PrivateKeyring keyring(PrivateKeyring::Mode::unlocked);
-    LogCapture log;
+    testing::LogCapture log;
     KeychainTokenStore store(executor, KeychainTokenStore::appService, configuration);
     EXPECT_EQ(store.account(), "client@cognito-idp.eu-west-1");
 

@@ -2,18 +2,26 @@
 // Tokens for sign-in tests: JSON Web Tokens with chosen claims, and a
 // printer that keeps token text out of failure messages.
 
+#include "OrvoBackend/Auth/AuthError.h"
 #include "OrvoBackend/Auth/TokenSet.h"
 
 #include "Crypto/Crypto.h"
 
+#include "Log/Log.h"
+
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace OrvoBackend::Auth {
 
 // gtest would otherwise print a token set's bytes.
 inline void PrintTo(const TokenSet& tokens, std::ostream* out) {
     *out << tokens.description();
+}
+inline void PrintTo(const AuthError& error, std::ostream* out) {
+    *out << error.what();
 }
 
 namespace testing {
@@ -33,6 +41,31 @@ inline std::string base64URL(const std::string& bytes) {
 inline std::string jwt(const std::string& payload) {
     return base64URL(R"({"alg":"RS256"})") + "." + base64URL(payload) + ".c2lnbmF0dXJl";
 }
+
+// Every log line written while it lives, debug lines included.
+class LogCapture {
+  public:
+    LogCapture() : previous_(platform::minimumLogLevel()) {
+        platform::setMinimumLogLevel(platform::LogLevel::debug);
+        platform::setLogSink([this](const platform::LogRecord& record) {
+            std::lock_guard guard(mutex_);
+            lines_.push_back(record.message);
+        });
+    }
+    ~LogCapture() {
+        platform::setLogSink({});
+        platform::setMinimumLogLevel(previous_);
+    }
+    std::vector<std::string> lines() const {
+        std::lock_guard guard(mutex_);
+        return lines_;
+    }
+
+  private:
+    platform::LogLevel previous_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 }  // namespace testing
 }  // namespace OrvoBackend::Auth

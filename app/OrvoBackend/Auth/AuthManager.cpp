@@ -1,0 +1,499 @@
+#include "OrvoBackend/Auth/AuthManager.h"
+
+#include "OrvoBackend/API/HTTP.h"
+
+#include "Http/Request.h"
+#include "Http/Response.h"
+#include "Log/Log.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "Text/Text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <coroutine>
+#include <vector>
+
+namespace OrvoBackend::Auth {
+
+namespace {
+
+using Case = AuthError::Case;
+using Json = nlohmann::json;
+using platform::pub;
+
+const platform::Logger& log() {
+    return API::Log::auth();
+}
+
+// Clears the password sign-in guard on every way out, a destroyed task too.
+struct GuardReset {
+    bool& flag;
+    ~GuardReset() { flag = false; }
+};
+
+}  // namespace
+
+// The refresh in flight: one provider exchange whose result every caller
+// shares. Its starter forgets it once it has the result; a sign-out finishes
+// it early with `offline`.
+struct AuthManager::Refresh {
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        bool gone = false;
+    };
+
+    std::uint64_t generation = 0;
+    // The set being refreshed.
+    TokenSet original;
+    std::stop_source stop;
+    bool finished = false;
+    std::optional<TokenSet> value;
+    std::exception_ptr failure;
+    std::vector<std::shared_ptr<Waiter>> waiters;
+};
+
+// Waits for a refresh without owning it: a waiter whose task is destroyed is
+// dropped, and the refresh goes on for the others.
+class AuthManager::RefreshAwaiter {
+  public:
+    explicit RefreshAwaiter(std::shared_ptr<Refresh> flight) : flight_(std::move(flight)) {}
+    // Copied only before it waits (the promise may take its own copy).
+    RefreshAwaiter(const RefreshAwaiter& other) : flight_(other.flight_) {}
+    RefreshAwaiter& operator=(const RefreshAwaiter&) = delete;
+    ~RefreshAwaiter() {
+        if (waiter_) waiter_->gone = true;
+    }
+
+    bool await_ready() const noexcept { return flight_->finished; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        waiter_ = std::make_shared<Refresh::Waiter>();
+        waiter_->handle = handle;
+        flight_->waiters.push_back(waiter_);
+    }
+    TokenSet await_resume() {
+        if (flight_->failure) {
+            try {
+                std::rethrow_exception(flight_->failure);
+            } catch (const AuthError&) {
+                throw;
+            } catch (...) {
+                throw AuthError(Case::offline);
+            }
+        }
+        return *flight_->value;
+    }
+
+  private:
+    std::shared_ptr<Refresh> flight_;
+    std::shared_ptr<Refresh::Waiter> waiter_;
+};
+
+double AuthManager::systemNow() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+AuthManager::AuthManager(OrvoRuntime::MainExecutor& executor,
+                         Configuration::BackendConfiguration configuration,
+                         std::shared_ptr<TokenStore> store,
+                         std::shared_ptr<API::HTTPTransport> transport, double refreshLeeway,
+                         Clock now)
+    : executor_(executor),
+      configuration_(std::move(configuration)),
+      store_(std::move(store)),
+      transport_(std::move(transport)),
+      now_(std::move(now)),
+      refreshLeeway_(refreshLeeway) {}
+
+AuthManager::~AuthManager() = default;
+
+void AuthManager::setObserver(Observer observer) {
+    executor_.assertMainThread("AuthManager::setObserver");
+    observer_ = std::move(observer);
+}
+
+void AuthManager::notify(const AuthState& state) const {
+    if (observer_) observer_(state);
+}
+
+AuthError AuthManager::error(const std::optional<std::string>& shortType, long status,
+                             Grant grant) {
+    if (shortType == "NotAuthorizedException") {
+        return AuthError(grant == Grant::password ? Case::invalidCredentials
+                                                  : Case::sessionExpired);
+    }
+    if (shortType == "UserNotFoundException" && grant == Grant::password) {
+        return AuthError(Case::invalidCredentials);
+    }
+    if (shortType == "UserNotConfirmedException" && grant == Grant::password) {
+        return AuthError(Case::accountDisabled);
+    }
+    if (shortType == "TooManyRequestsException" || shortType == "LimitExceededException") {
+        return AuthError(Case::accountLocked);
+    }
+    return AuthError::tokenEndpoint(shortType, status);
+}
+
+QCoro::Task<AuthState> AuthManager::state() {
+    executor_.assertMainThread("AuthManager::state");
+    const auto self = shared_from_this();
+    if (!loaded_) {
+        try {
+            co_await current();
+        } catch (...) {
+            co_return AuthState::signedOut();
+        }
+    }
+    co_return cached_ ? AuthState::signedIn(cached_->identity()) : AuthState::signedOut();
+}
+
+QCoro::Task<std::optional<TokenSet>> AuthManager::current() {
+    if (!loaded_) {
+        std::optional<TokenSet> stored = co_await store_->load();
+        // A sign-in or sign-out during the load decided the state already.
+        if (!loaded_) {
+            cached_ = std::move(stored);
+            loaded_ = true;
+        }
+    }
+    // A copy: QCoro moves from a non-const lvalue given to co_return.
+    co_return std::optional<TokenSet>(cached_);
+}
+
+std::optional<platform::http::Request> AuthManager::cognitoRequest(
+    const std::string& target, const std::string& jsonBody) const {
+    const auto endpoint = configuration_.cognitoEndpoint();
+    if (!endpoint) return std::nullopt;
+    platform::http::Request request;
+    request.method = "POST";
+    request.url = *endpoint;
+    request.headers = {{"Content-Type", "application/x-amz-json-1.1"},
+                       {"X-Amz-Target", "AWSCognitoIdentityProviderService." + target}};
+    request.body = jsonBody;
+    request.redirects = platform::http::RedirectPolicy::none;
+    request.idleTimeout = 30;
+    return request;
+}
+
+namespace {
+
+// None for a body that cannot be written (text that is not UTF-8).
+std::optional<std::string> serialised(const Json& body) {
+    try {
+        return body.dump();
+    } catch (const Json::type_error&) {
+        return std::nullopt;
+    }
+}
+
+AuthError invalidConfiguration() {
+    return AuthError::tokenEndpoint("invalid_configuration", 0);
+}
+
+}  // namespace
+
+QCoro::Task<platform::http::Response> AuthManager::send(platform::http::Request request,
+                                                        std::stop_token stop,
+                                                        const char* notReached) {
+    bool untrusted = false;
+    try {
+        co_return co_await transport_->send(std::move(request), std::move(stop));
+    } catch (const API::TransportError& failure) {
+        untrusted = failure.failure().kind == API::TransportFailure::Kind::untrustedCertificate;
+    } catch (const std::exception&) {
+        // Any other failure to exchange reads as not reached.
+    }
+    if (notReached) log().error("{}", pub(std::string(notReached)));
+    throw AuthError(untrusted ? Case::untrustedCertificate : Case::offline);
+}
+
+QCoro::Task<TokenResponse> AuthManager::initiateAuth(std::map<std::string, std::string> parameters,
+                                                     Grant grant, std::stop_token stop) {
+    Json body = {
+        {"AuthFlow", grant == Grant::password ? "USER_PASSWORD_AUTH" : "REFRESH_TOKEN_AUTH"},
+        {"ClientId", configuration_.clientID},
+        {"AuthParameters", parameters},
+    };
+    const auto text = serialised(body);
+    std::optional<platform::http::Request> request;
+    if (text) request = cognitoRequest("InitiateAuth", *text);
+    if (!request) throw invalidConfiguration();
+    const platform::http::Response response =
+        co_await send(std::move(*request), std::move(stop), "Cognito not reached");
+    if (response.status == 200) {
+        const auto decoded = CognitoAuthResponse::decode(response.body);
+        if (decoded) {
+            if (auto tokens = decoded->tokenResponse()) co_return *tokens;
+        }
+        throw AuthError::tokenEndpoint(
+            decoded && decoded->challengeName ? *decoded->challengeName : "invalid_response", 200);
+    }
+    const auto decoded = CognitoErrorResponse::decode(response.body);
+    const auto type = decoded ? decoded->shortType() : std::nullopt;
+    log().error("Cognito status={} error={}", pub(response.status), pub(type.value_or("-")));
+    throw error(type, response.status, grant);
+}
+
+QCoro::Task<std::optional<UserIdentity>> AuthManager::signIn(std::string username,
+                                                             std::string password) {
+    executor_.assertMainThread("AuthManager::signIn");
+    const auto self = shared_from_this();
+    const std::string user(platform::text::trimmedWhiteSpace(username));
+    if (user.empty() || password.empty()) throw AuthError(Case::invalidCredentials);
+    if (signingIn_) throw AuthError(Case::signInInProgress);
+    signingIn_ = true;
+    const GuardReset guard{signingIn_};
+    const std::string key = platform::text::lowercased(user);
+    const double issued = now_();
+    std::optional<TokenResponse> response;
+    bool rejected = false;
+    std::map<std::string, std::string> parameters{{"USERNAME", user}, {"PASSWORD", password}};
+    try {
+        response = co_await initiateAuth(std::move(parameters), Grant::password, {});
+    } catch (const AuthError& failure) {
+        if (failure.errorCase() != Case::invalidCredentials) throw;
+        rejected = true;
+    }
+    if (rejected) {
+        const int count = ++failedAttempts_[key];
+        log().info("sign-in rejected: invalid credentials ({} in a row)", pub(count));
+        throw AuthError(count >= lockoutThreshold ? Case::accountLocked : Case::invalidCredentials);
+    }
+    failedAttempts_.erase(key);
+    const TokenSet tokens = response->tokenSet(issued, std::nullopt);
+    co_await store_->save(tokens);
+    cached_ = tokens;
+    loaded_ = true;
+    log().info("signed in");
+    const auto identity = tokens.identity();
+    notify(AuthState::signedIn(identity));
+    co_return identity;
+}
+
+QCoro::Task<std::optional<UserIdentity>> AuthManager::registerAccount(std::string email,
+                                                                      std::string password) {
+    executor_.assertMainThread("AuthManager::registerAccount");
+    const auto self = shared_from_this();
+    const std::string address(platform::text::trimmedWhiteSpace(email));
+    if (address.find('@') == std::string::npos || password.empty()) {
+        throw AuthError(Case::invalidEmail);
+    }
+    const Json body = {
+        {"ClientId", configuration_.clientID},
+        {"Username", address},
+        {"Password", password},
+        {"UserAttributes", Json::array({{{"Name", "email"}, {"Value", address}}})},
+    };
+    const auto text = serialised(body);
+    std::optional<platform::http::Request> request;
+    if (text) request = cognitoRequest("SignUp", *text);
+    if (!request) throw invalidConfiguration();
+    const platform::http::Response response = co_await send(std::move(*request), {}, nullptr);
+    if (response.status == 200) {
+        const Json answer = Json::parse(response.body, nullptr, false);
+        const bool confirmed = answer.is_object() && answer.contains("UserConfirmed") &&
+                               answer["UserConfirmed"].is_boolean() &&
+                               answer["UserConfirmed"].get<bool>();
+        if (!confirmed) throw AuthError(Case::accountDisabled);
+        log().info("registered");
+        co_return co_await signIn(address, password);
+    }
+    const auto decoded = CognitoErrorResponse::decode(response.body);
+    const auto type = decoded ? decoded->shortType() : std::nullopt;
+    log().error("SignUp status={} error={}", pub(response.status), pub(type.value_or("-")));
+    if (type == "UsernameExistsException") throw AuthError(Case::accountExists);
+    if (type == "InvalidPasswordException") throw AuthError(Case::weakPassword);
+    if (type == "InvalidParameterException") throw AuthError(Case::invalidEmail);
+    if (type == "TooManyRequestsException" || type == "LimitExceededException") {
+        throw AuthError(Case::accountLocked);
+    }
+    throw AuthError::tokenEndpoint(type, response.status);
+}
+
+QCoro::Task<std::string> AuthManager::accessToken() {
+    executor_.assertMainThread("AuthManager::accessToken");
+    const auto self = shared_from_this();
+    const auto tokens = co_await current();
+    if (!tokens) throw AuthError(Case::notSignedIn);
+    if (tokens->accessTokenExpires(refreshLeeway_, now_())) {
+        const TokenSet fresh = co_await refreshed();
+        co_return fresh.accessToken;
+    }
+    co_return tokens->accessToken;
+}
+
+QCoro::Task<std::string> AuthManager::accessTokenAfterRejection(std::string rejected) {
+    executor_.assertMainThread("AuthManager::accessTokenAfterRejection");
+    const auto self = shared_from_this();
+    const auto tokens = co_await current();
+    if (!tokens) throw AuthError(Case::notSignedIn);
+    if (tokens->accessToken != rejected && !tokens->accessTokenExpires(refreshLeeway_, now_())) {
+        co_return tokens->accessToken;  // another caller refreshed already
+    }
+    const TokenSet fresh = co_await refreshed();
+    co_return fresh.accessToken;
+}
+
+QCoro::Task<TokenSet> AuthManager::refresh() {
+    executor_.assertMainThread("AuthManager::refresh");
+    const auto self = shared_from_this();
+    co_return co_await refreshed();
+}
+
+QCoro::Task<TokenSet> AuthManager::refreshed() {
+    // A refresh whose starter went away before forgetting it is over.
+    if (refresh_ && refresh_->finished) refresh_.reset();
+    if (refresh_) {
+        RefreshAwaiter joined(refresh_);
+        co_return co_await joined;
+    }
+    const auto tokens = co_await current();
+    if (!tokens) throw AuthError(Case::notSignedIn);
+    if (refresh_ && !refresh_->finished) {
+        // Another caller started one while the store was read.
+        RefreshAwaiter joined(refresh_);
+        co_return co_await joined;
+    }
+    auto flight = std::make_shared<Refresh>();
+    flight->generation = generation_;
+    flight->original = *tokens;
+    refresh_ = flight;
+    OrvoRuntime::spawn(runRefresh(flight), "auth refresh");
+    std::optional<TokenSet> result;
+    std::exception_ptr failure;
+    try {
+        RefreshAwaiter started(flight);
+        result = co_await started;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (refresh_ == flight) refresh_.reset();
+    if (failure) std::rethrow_exception(failure);
+    co_return *result;
+}
+
+QCoro::Task<void> AuthManager::runRefresh(std::shared_ptr<Refresh> flight) {
+    const auto self = shared_from_this();
+    std::optional<TokenSet> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await performRefresh(flight);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    finish(flight, std::move(result), failure);
+}
+
+void AuthManager::finish(const std::shared_ptr<Refresh>& flight, std::optional<TokenSet> value,
+                         std::exception_ptr failure) {
+    if (flight->finished) return;
+    flight->finished = true;
+    flight->value = std::move(value);
+    flight->failure = failure;
+    for (const auto& waiter : flight->waiters) {
+        executor_.post([waiter] {
+            if (!waiter->gone) waiter->handle.resume();
+        });
+    }
+    flight->waiters.clear();
+}
+
+bool AuthManager::isStale(const Refresh& flight) const {
+    return flight.finished || flight.generation != generation_;
+}
+
+QCoro::Task<TokenSet> AuthManager::performRefresh(std::shared_ptr<Refresh> flight) {
+    const TokenSet& tokens = flight->original;
+    if (!tokens.canRefresh()) {
+        co_await signOutLocally("no refresh token");
+        throw AuthError(Case::sessionExpired);
+    }
+    if (tokens.refreshTokenExpiresAt && *tokens.refreshTokenExpiresAt <= now_()) {
+        co_await signOutLocally("refresh token expired");
+        throw AuthError(Case::sessionExpired);
+    }
+    const double issued = now_();
+    std::optional<TokenResponse> response;
+    bool rejected = false;
+    std::map<std::string, std::string> parameters{{"REFRESH_TOKEN", *tokens.refreshToken}};
+    try {
+        response =
+            co_await initiateAuth(std::move(parameters), Grant::refresh, flight->stop.get_token());
+    } catch (const AuthError& failure) {
+        // A refresh token the provider no longer knows (its user gone or
+        // unconfirmed) is as dead as a rejected one.
+        const bool gone = failure.errorCase() == Case::tokenEndpoint &&
+                          (failure.code() == "UserNotFoundException" ||
+                           failure.code() == "UserNotConfirmedException");
+        if (failure.errorCase() != Case::sessionExpired && !gone) throw;
+        rejected = true;
+    }
+    // Signed out meanwhile: nothing of this refresh is kept.
+    if (isStale(*flight)) throw AuthError(Case::offline);
+    if (rejected) {
+        co_await signOutLocally("refresh rejected");
+        throw AuthError(Case::sessionExpired);
+    }
+    const TokenSet next = response->tokenSet(issued, tokens);
+    co_await store_->save(next);
+    // A sign-out queued its clear after this save, so the store ends empty.
+    if (isStale(*flight)) throw AuthError(Case::offline);
+    cached_ = next;
+    loaded_ = true;
+    log().info("access token refreshed");
+    co_return next;
+}
+
+QCoro::Task<void> AuthManager::signOutLocally(const char* reason) {
+    cached_.reset();
+    loaded_ = true;
+    ++generation_;
+    try {
+        co_await store_->clear();
+    } catch (...) {
+        log().error("could not delete the stored tokens");
+    }
+    log().info("signed out: {}", pub(std::string(reason)));
+    notify(AuthState::signedOut());
+}
+
+QCoro::Task<void> AuthManager::signOut() {
+    executor_.assertMainThread("AuthManager::signOut");
+    const auto self = shared_from_this();
+    std::optional<TokenSet> previous;
+    try {
+        previous = co_await current();
+    } catch (...) {
+        // An unreadable store still signs out.
+    }
+    if (refresh_) {
+        const auto flight = std::move(refresh_);
+        refresh_.reset();
+        flight->stop.request_stop();
+        finish(flight, std::nullopt, std::make_exception_ptr(AuthError(Case::offline)));
+    }
+    co_await signOutLocally("user signed out");
+    if (!previous || !previous->refreshToken) co_return;
+    const Json body = {{"Token", *previous->refreshToken}, {"ClientId", configuration_.clientID}};
+    const auto text = serialised(body);
+    std::optional<platform::http::Request> request;
+    if (text) request = cognitoRequest("RevokeToken", *text);
+    if (!request) co_return;
+    bool reached = true;
+    long status = 0;
+    try {
+        const platform::http::Response response =
+            co_await transport_->send(std::move(*request), {});
+        status = response.status;
+    } catch (...) {
+        reached = false;
+    }
+    if (reached) {
+        log().info("refresh token revoke status={}", pub(status));
+    } else {
+        log().info("refresh token revoke not reached; local sign-out done");
+    }
+}
+
+}  // namespace OrvoBackend::Auth
