@@ -1,5 +1,6 @@
 #include "OrvoBackend/Auth/KeychainTokenStore.h"
 
+#include "OrvoBackend/API/HTTP.h"
 #include "OrvoBackend/Auth/AuthError.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
 
@@ -20,8 +21,7 @@ namespace {
 namespace secrets = platform::secrets;
 
 const platform::Logger& logger() {
-    static const platform::Logger instance("orvoapp.macos", "auth");
-    return instance;
+    return API::Log::auth();
 }
 
 std::int32_t statusOf(const secrets::SecretsError& error) {

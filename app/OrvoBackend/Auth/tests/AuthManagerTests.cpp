@@ -5,12 +5,13 @@
 #include "OrvoBackend/Auth/KeychainTokenStore.h"
 #include "OrvoBackend/Testing/FakeCognito.h"
 
-#include "LoopbackTransport.h"
+#include "OrvoBackend/API/HTTP.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "Secrets/testing/PrivateKeyring.h"
 #include "TokenTestSupport.h"
 #include "testing/Deadline.h"
 #include "testing/ErrorOf.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,7 +57,7 @@ class AuthManagerTest : public ::testing::Test {
                                       bool withEndpoint = true) {
         auto made = std::make_shared<AuthManager>(
             executor, configuration(withEndpoint), std::move(tokenStore),
-            std::make_shared<testing::LoopbackTransport>(executor), 30, [this] { return clock; });
+            std::make_shared<API::PlatformHTTPTransport>(executor), 30, [this] { return clock; });
         made->setObserver([this](const AuthState& state) { heard.push_back(state); });
         return made;
     }
@@ -361,7 +362,7 @@ TEST_F(AuthManagerTest, SignOutRevokesAndAnUnreachableProviderChangesNothingLoca
     store = std::make_shared<InMemoryTokenStore>(session(5));
     heard.clear();
     manager = std::make_shared<AuthManager>(executor, offline, store,
-                                            std::make_shared<testing::LoopbackTransport>(executor),
+                                            std::make_shared<API::PlatformHTTPTransport>(executor),
                                             30, [this] { return clock; });
     manager->setObserver([this](const AuthState& state) { heard.push_back(state); });
     EXPECT_EQ(failure(manager->accessToken()), AuthError(Case::offline));
@@ -372,7 +373,7 @@ TEST_F(AuthManagerTest, SignOutRevokesAndAnUnreachableProviderChangesNothingLoca
 }
 
 TEST_F(AuthManagerTest, NoLogLineHoldsAPasswordAUserNameOrAToken) {
-    testing::LogCapture log;
+    platform::testing::LogCapture log;
     run(manager->signIn(user, password));
     const TokenSet signedIn = *store->tokens();
     (void)failure(manager->signIn(user, "wrong-pass"));
@@ -382,9 +383,10 @@ TEST_F(AuthManagerTest, NoLogLineHoldsAPasswordAUserNameOrAToken) {
     cognito.failNext("SignUp", "UsernameExistsException");
     (void)failure(manager->registerAccount(user, password));
 
-    const auto lines = log.lines();
-    EXPECT_FALSE(lines.empty());
-    for (const auto& line : lines) {
+    const auto records = log.records();
+    EXPECT_FALSE(records.empty());
+    for (const auto& record : records) {
+        const std::string& line = record.message;
         for (const std::string& secret :
              {password, std::string("wrong-pass"), user, std::string("user@"), signedIn.accessToken,
               *signedIn.refreshToken, *signedIn.idToken, refreshed.accessToken}) {

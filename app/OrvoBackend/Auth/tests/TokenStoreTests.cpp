@@ -9,6 +9,7 @@
 #include "Secrets/SecretService.h"
 #include "Secrets/testing/PrivateKeyring.h"
 #include "TokenTestSupport.h"
+#include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ class KeychainTokenStoreTest : public ::testing::Test {
 TEST_F(KeychainTokenStoreTest, SavesLoadsAndClearsOneLabelledItem) {
     SKIP_WITHOUT_KEYRING();
     PrivateKeyring keyring(PrivateKeyring::Mode::unlocked);
-    testing::LogCapture log;
+    platform::testing::LogCapture log;
     KeychainTokenStore store(executor, KeychainTokenStore::appService, configuration);
     EXPECT_EQ(store.account(), "client@cognito-idp.eu-west-1");
 
@@ -88,7 +89,8 @@ TEST_F(KeychainTokenStoreTest, SavesLoadsAndClearsOneLabelledItem) {
     EXPECT_EQ(keyring.itemCount(item), 0u);
     executor.runUntilDone(store.clear());  // nothing left: still fine
 
-    for (const auto& line : log.lines()) {
+    for (const auto& record : log.records()) {
+        const std::string& line = record.message;
         for (const char* secret : {"AAAA", "BBBB", "CCCC", "DDDD"}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }

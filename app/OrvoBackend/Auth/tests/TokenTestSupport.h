@@ -7,12 +7,8 @@
 
 #include "Crypto/Crypto.h"
 
-#include "Log/Log.h"
-
-#include <mutex>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace OrvoBackend::Auth {
 
@@ -41,31 +37,6 @@ inline std::string base64URL(const std::string& bytes) {
 inline std::string jwt(const std::string& payload) {
     return base64URL(R"({"alg":"RS256"})") + "." + base64URL(payload) + ".c2lnbmF0dXJl";
 }
-
-// Every log line written while it lives, debug lines included.
-class LogCapture {
-  public:
-    LogCapture() : previous_(platform::minimumLogLevel()) {
-        platform::setMinimumLogLevel(platform::LogLevel::debug);
-        platform::setLogSink([this](const platform::LogRecord& record) {
-            std::lock_guard guard(mutex_);
-            lines_.push_back(record.message);
-        });
-    }
-    ~LogCapture() {
-        platform::setLogSink({});
-        platform::setMinimumLogLevel(previous_);
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard guard(mutex_);
-        return lines_;
-    }
-
-  private:
-    platform::LogLevel previous_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 }  // namespace testing
 }  // namespace OrvoBackend::Auth
