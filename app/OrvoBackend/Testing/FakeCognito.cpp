@@ -10,6 +10,12 @@ namespace {
 
 using Json = nlohmann::json;
 
+std::string errorBody(const std::string& type, const std::string& message) {
+    return Json{{"__type", "com.amazonaws.cognito#" + type}, {"message", message}}.dump();
+}
+
+}  // namespace
+
 std::string base64URL(const std::string& bytes) {
     std::string text = platform::crypto::base64(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -21,15 +27,9 @@ std::string base64URL(const std::string& bytes) {
     return text;
 }
 
-std::string jwt(const Json& claims) {
-    return base64URL(R"({"alg":"none"})") + "." + base64URL(claims.dump()) + ".fake";
+std::string jwt(const std::string& payload) {
+    return base64URL(R"({"alg":"none"})") + "." + base64URL(payload) + ".c2lnbmF0dXJl";
 }
-
-std::string errorBody(const std::string& type, const std::string& message) {
-    return Json{{"__type", "com.amazonaws.cognito#" + type}, {"message", message}}.dump();
-}
-
-}  // namespace
 
 FakeCognito::FakeCognito() {
     server_.server().Post("/", [this](const httplib::Request& request,
@@ -106,9 +106,9 @@ std::string FakeCognito::issue(const std::string& username, bool withRefresh) {
     const int serial = ++serial_;
     const Json claims = {
         {"sub", user.subject}, {"name", user.name}, {"email", username}, {"serial", serial}};
-    Json result = {{"AccessToken", jwt(claims)},
+    Json result = {{"AccessToken", jwt(claims.dump())},
                    {"ExpiresIn", accessLifetime_},
-                   {"IdToken", jwt(claims)},
+                   {"IdToken", jwt(claims.dump())},
                    {"TokenType", "Bearer"}};
     if (withRefresh) {
         const std::string refresh = "refresh-" + std::to_string(serial);

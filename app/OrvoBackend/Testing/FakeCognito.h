@@ -17,6 +17,12 @@
 
 namespace OrvoBackend::Testing {
 
+// Base64url without padding, as JSON Web Tokens write their pieces.
+std::string base64URL(const std::string& bytes);
+// header.payload.signature with the payload as given (JSON text); the
+// signature is a placeholder.
+std::string jwt(const std::string& payload);
+
 class FakeCognito {
   public:
     // What a request was for: "InitiateAuth/USER_PASSWORD_AUTH",

@@ -1,11 +1,11 @@
 #pragma once
-// Tokens for sign-in tests: JSON Web Tokens with chosen claims, and a
-// printer that keeps token text out of failure messages.
+// Printers that keep token text out of failure messages, and JSON Web
+// Tokens with chosen claims.
 
 #include "OrvoBackend/Auth/AuthError.h"
 #include "OrvoBackend/Auth/TokenSet.h"
 
-#include "Crypto/Crypto.h"
+#include "OrvoBackend/Testing/FakeCognito.h"
 
 #include <ostream>
 #include <string>
@@ -22,21 +22,8 @@ inline void PrintTo(const AuthError& error, std::ostream* out) {
 
 namespace testing {
 
-inline std::string base64URL(const std::string& bytes) {
-    std::string text = platform::crypto::base64(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    for (char& c : text) {
-        if (c == '+') c = '-';
-        if (c == '/') c = '_';
-    }
-    while (!text.empty() && text.back() == '=') text.pop_back();
-    return text;
-}
-
-// header.payload.signature with the payload as given (JSON text).
-inline std::string jwt(const std::string& payload) {
-    return base64URL(R"({"alg":"RS256"})") + "." + base64URL(payload) + ".c2lnbmF0dXJl";
-}
+using Testing::base64URL;
+using Testing::jwt;
 
 }  // namespace testing
 }  // namespace OrvoBackend::Auth
