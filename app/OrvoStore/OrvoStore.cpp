@@ -209,6 +209,11 @@ void OrvoStore::traceUnguardedWrites(Connection::UnguardedWriteTrace trace) {
     writer_->traceUnguardedWrites(std::move(trace));
 }
 
+void OrvoStore::traceReads(Connection::StatementTrace trace) {
+    std::lock_guard lock(readerMutex_);
+    reader_->traceStatements(std::move(trace));
+}
+
 std::int64_t OrvoStore::schemaVersion() {
     return read([](Connection& c) { return c.scalarInt("PRAGMA user_version"); });
 }

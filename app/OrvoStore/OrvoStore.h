@@ -140,6 +140,8 @@ class OrvoStore {
     // Reports every data-changing statement the writer runs outside a
     // transaction (see Connection::traceUnguardedWrites); empty stops it.
     void traceUnguardedWrites(Connection::UnguardedWriteTrace trace);
+    // Reports every statement the reader runs; empty stops it.
+    void traceReads(Connection::StatementTrace trace);
 
     // MARK: Meetings
 
@@ -467,6 +469,71 @@ class OrvoStore {
     // By position.
     std::vector<TemplateRecord> templates();
     void deleteTemplate(const std::string& name);
+
+    // MARK: Translations
+
+    // Stores each record whose line exists in the meeting (others are
+    // dropped), replacing an earlier translation of the line into the same
+    // target. Nothing for an empty list.
+    void saveLineTranslations(const std::string& meetingID,
+                              const std::vector<LineTranslationRecord>& translations);
+    // By line id.
+    std::map<std::string, LineTranslationRecord> lineTranslations(const std::string& meetingID,
+                                                                  const std::string& target);
+    // Translated texts by source key, from any meeting; asked in chunks of
+    // 500 keys.
+    std::map<std::string, std::string> cachedTranslations(const std::set<std::string>& sourceKeys);
+    void saveParagraphTranslation(const std::string& meetingID,
+                                  const ParagraphTranslationRecord& translation);
+    // By first line id.
+    std::map<std::string, ParagraphTranslationRecord> paragraphTranslations(
+        const std::string& meetingID, const std::string& target);
+    // The lines' translations into `target` and, when given, the paragraph's.
+    void deleteTranslations(const std::string& meetingID, const std::vector<std::string>& lineIDs,
+                            const std::optional<std::string>& firstLineID,
+                            const std::string& target);
+    // Every meeting's; announces `all`.
+    void deleteAllTranslations();
+    struct TranslationStorage {
+        std::int64_t count = 0;
+        std::int64_t bytes = 0;  // UTF-8 bytes of the translated texts
+        bool operator==(const TranslationStorage&) const = default;
+    };
+    TranslationStorage translationStorage();
+
+    // MARK: Knowledge notes
+
+    // Trimmed and cut to 500 (question) and 2,000 (answer) characters;
+    // notFound("a question and an answer") when either is left empty. An
+    // existing id keeps its meeting and creation time.
+    KnowledgeRecord saveKnowledge(const KnowledgeRecord& note);
+    void deleteKnowledge(const std::string& id);
+    // Newest update first.
+    std::vector<KnowledgeRecord> allKnowledge();
+    struct KnowledgeForQuestion {
+        std::vector<KnowledgeRecord> meeting;  // the asked meeting's newest
+        std::vector<KnowledgeRecord> library;  // other AI-allowed meetings', best match first
+        bool operator==(const KnowledgeForQuestion&) const = default;
+    };
+    // Only notes of meetings whose privacy allows AI ("cloud") are given,
+    // the asked meeting's included.
+    KnowledgeForQuestion knowledgeForQuestion(std::string_view question,
+                                              const std::optional<std::string>& meetingID,
+                                              std::int64_t meetingLimit, std::int64_t libraryLimit);
+
+    // MARK: Meeting context
+
+    static constexpr std::int64_t maxContextItems = 12;
+    static constexpr std::size_t maxContextBody = 262144;
+    // Adds the item at the end of its meeting's list or updates its name,
+    // body and inclusion. notFound("a name and some text"), ("the meeting")
+    // also for an id of another meeting's item, or ("room for another item").
+    void saveMeetingContext(const MeetingContextRecord& item);
+    void setMeetingContextIncluded(const std::string& id, const std::string& meetingID,
+                                   bool included);
+    void deleteMeetingContext(const std::string& id, const std::string& meetingID);
+    // In list order.
+    std::vector<MeetingContextRecord> meetingContext(const std::string& meetingID);
 
     // MARK: Cloud request log
 

@@ -360,4 +360,41 @@ struct KnowledgeRecord {
     bool operator==(const KnowledgeRecord&) const = default;
 };
 
+// A line's translation into one target language.
+struct LineTranslationRecord {
+    std::string lineID{};
+    std::string target{};
+    std::string sourceLanguage{};
+    std::string sourceKey{};  // finds the same text's translation in any meeting
+    std::string text{};
+    std::string engine{};
+
+    bool operator==(const LineTranslationRecord&) const = default;
+};
+
+// A paragraph's translation, kept under its first line.
+struct ParagraphTranslationRecord {
+    std::string firstLineID{};
+    std::string target{};
+    std::string spanKey{};  // changes with any id, text or order of its lines
+    std::string text{};
+    std::string engine{};
+
+    bool operator==(const ParagraphTranslationRecord&) const = default;
+};
+
+// A note or a file's text attached to a meeting for AI requests.
+struct MeetingContextRecord {
+    std::string id{};
+    std::string meetingID{};
+    std::string kind{};  // "note" or "file"
+    std::string name{};
+    std::optional<std::string> origin{};
+    std::string body{};
+    bool included = true;
+    double addedAt = 0;
+
+    bool operator==(const MeetingContextRecord&) const = default;
+};
+
 }  // namespace OrvoStore

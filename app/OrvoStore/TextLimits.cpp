@@ -17,6 +17,21 @@ std::size_t sqliteLength(std::string_view text) {
     return n;
 }
 
+std::string trimmedText(std::string_view text) {
+    const auto characters = OrvoUI::Model::unicode::graphemes(text);
+    std::size_t first = 0;
+    std::size_t last = characters.size();
+    while (first < last && OrvoUI::Model::unicode::isWhiteSpaceCharacter(characters[first]))
+        ++first;
+    while (last > first && OrvoUI::Model::unicode::isWhiteSpaceCharacter(characters[last - 1]))
+        --last;
+    if (first == last) return {};
+    const auto begin = static_cast<std::size_t>(characters[first].data() - text.data());
+    const auto end = static_cast<std::size_t>(characters[last - 1].data() +
+                                              characters[last - 1].size() - text.data());
+    return std::string(text.substr(begin, end - begin));
+}
+
 std::string limitedText(std::string_view text, std::size_t maxCharacters,
                         std::size_t maxCodePoints) {
     // Most texts are far inside both limits; only long ones are walked.

@@ -13,6 +13,10 @@ namespace OrvoStore {
 // Characters as SQLite's length() counts them (code points of valid UTF-8).
 std::size_t sqliteLength(std::string_view text);
 
+// Without white space and line breaks at both ends (a space that carries a
+// combining mark counts as white space).
+std::string trimmedText(std::string_view text);
+
 // The longest prefix of whole characters within both limits.
 std::string limitedText(std::string_view text, std::size_t maxCharacters,
                         std::size_t maxCodePoints);

@@ -1,10 +1,13 @@
 // Latency of the store's everyday reads over a 10,000-meeting library, each
-// beside a bare SELECT of the same rows on the reader, the insertion of a
-// 2,000-line transcript, and a speaker merge with its undo in such a
-// transcript beside a bare UPDATE. Every figure is reported as the median
-// and the 95th percentile of single runs.
+// beside a bare SELECT of the same rows on the reader; the insertion of a
+// 2,000-line transcript; a speaker merge with its undo in such a transcript
+// beside a bare UPDATE; and the lookup of its translations by content beside
+// single-key lookups. Every figure is reported as the median and the 95th
+// percentile of single runs.
 
 #include "SyntheticLibrary.h"
+
+#include "OrvoStore/TranslationKey.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 using OrvoStore::Connection;
@@ -184,6 +188,49 @@ void RawSpeakerUpdate(benchmark::State& state) {
     }
 }
 
+// The 2,000-line meeting translated once into Vietnamese; the source keys of
+// its lines.
+const std::set<std::string>& translatedKeys() {
+    static const std::set<std::string> keys = [] {
+        auto& store = library();
+        std::vector<OrvoStore::LineTranslationRecord> records;
+        std::set<std::string> out;
+        for (const auto& line : store.lines("long")) {
+            auto key = OrvoStore::TranslationKey::source(line.text, "en", "vi", "m2m100");
+            records.push_back({line.id, "vi", "en", key, "bản dịch " + line.text, "m2m100"});
+            out.insert(std::move(key));
+        }
+        store.saveLineTranslations("long", records);
+        return out;
+    }();
+    return keys;
+}
+
+void CachedTranslations2000(benchmark::State& state) {
+    auto& store = library();
+    const auto& keys = translatedKeys();
+    timed(state, [&] { return store.cachedTranslations(keys); });
+}
+
+// One indexed lookup of a single key, its time multiplied by the number of
+// keys above: what asking key by key would cost.
+void SingleKeyLookupTimes2000(benchmark::State& state) {
+    auto& store = library();
+    const auto& keys = translatedKeys();
+    const auto& key = *keys.begin();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto texts = store.read([&](Connection& c) {
+            return c.query("SELECT text FROM line_translations WHERE source_key = ?", {key},
+                           [](const Row& r) { return r.text(0); });
+        });
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+            static_cast<double>(keys.size()));
+        benchmark::DoNotOptimize(texts);
+    }
+}
+
 void singleRuns(benchmark::internal::Benchmark* b) {
     b->Iterations(1)
         ->Repetitions(41)
@@ -202,6 +249,8 @@ BENCHMARK(TranscriptBareSelect)->Apply(singleRuns);
 BENCHMARK(InsertLines2000)->Apply(singleRuns);
 BENCHMARK(MergeSpeakerAndUndo)->Apply(singleRuns);
 BENCHMARK(RawSpeakerUpdate)->Apply(singleRuns);
+BENCHMARK(CachedTranslations2000)->Apply(singleRuns);
+BENCHMARK(SingleKeyLookupTimes2000)->Apply(singleRuns);
 
 }  // namespace
 

@@ -223,7 +223,16 @@ bool changesNoRows(std::string_view sql) {
 
 void Connection::traceUnguardedWrites(UnguardedWriteTrace trace) {
     unguardedWriteTrace_ = std::move(trace);
-    if (!unguardedWriteTrace_) {
+    installTrace();
+}
+
+void Connection::traceStatements(StatementTrace trace) {
+    statementTrace_ = std::move(trace);
+    installTrace();
+}
+
+void Connection::installTrace() {
+    if (!unguardedWriteTrace_ && !statementTrace_) {
         sqlite3_trace_v2(handle_, 0, nullptr, nullptr);
         return;
     }
@@ -234,9 +243,12 @@ void Connection::traceUnguardedWrites(UnguardedWriteTrace trace) {
         [](unsigned, void* context, void* statement, void*) -> int {
             auto* self = static_cast<Connection*>(context);
             auto* stmt = static_cast<sqlite3_stmt*>(statement);
-            if (sqlite3_stmt_readonly(stmt) || !sqlite3_get_autocommit(self->handle_)) return 0;
             const char* text = sqlite3_sql(stmt);
             const std::string_view sql = text ? std::string_view(text) : std::string_view();
+            if (self->statementTrace_) self->statementTrace_(sql);
+            if (!self->unguardedWriteTrace_ || sqlite3_stmt_readonly(stmt) ||
+                !sqlite3_get_autocommit(self->handle_))
+                return 0;
             if (changesNoRows(sql)) return 0;
             self->unguardedWriteTrace_(sql);
             return 0;

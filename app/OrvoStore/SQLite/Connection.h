@@ -85,7 +85,13 @@ class Connection {
     using UnguardedWriteTrace = std::function<void(std::string_view sql)>;
     void traceUnguardedWrites(UnguardedWriteTrace trace);
 
+    // Called with the SQL of every statement the connection starts to run;
+    // tests count statements with it. Empty: no tracing.
+    using StatementTrace = std::function<void(std::string_view sql)>;
+    void traceStatements(StatementTrace trace);
+
   private:
+    void installTrace();
     sqlite3_stmt* prepared(const std::string& sql);
     void bind(sqlite3_stmt* statement, const std::vector<SQLValue>& values);
     std::string errorMessage() const;
@@ -93,6 +99,7 @@ class Connection {
     sqlite3* handle_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     UnguardedWriteTrace unguardedWriteTrace_;
+    StatementTrace statementTrace_;
 };
 
 }  // namespace OrvoStore::SQLite
