@@ -1,0 +1,63 @@
+#include "OrvoStore/UI/DisplayFormat.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace OrvoStore::UI::DisplayFormat {
+namespace {
+
+using OrvoUI::Model::Calendar;
+
+constexpr const char* kLocale = "en_US_POSIX";
+
+bool sameDay(double a, double b, const Calendar& calendar) {
+    const auto dayA = OrvoUI::Model::startOfDay(a, calendar);
+    return dayA && dayA == OrvoUI::Model::startOfDay(b, calendar);
+}
+
+}  // namespace
+
+std::string when(double at, double now, const Calendar& calendar) {
+    const auto time = OrvoUI::Model::formatDate(at, calendar, "HH:mm", kLocale);
+    if (sameDay(at, now, calendar)) return "Today, " + time;
+    if (const auto yesterday = OrvoUI::Model::addingDays(now, -1, calendar);
+        yesterday && sameDay(at, *yesterday, calendar))
+        return "Yesterday, " + time;
+    return OrvoUI::Model::formatDate(at, calendar, "EEE d MMM", kLocale) + ", " + time;
+}
+
+std::string duration(std::int64_t seconds) {
+    const std::int64_t r = std::max<std::int64_t>(seconds, 0) + 30;
+    if (r < 60) return "<1 min";
+    if (r >= 3600) return fmt::format("{} h {:02} min", r / 3600, (r / 60) % 60);
+    return fmt::format("{} min", r / 60);
+}
+
+std::string shortTime(std::int64_t ms) {
+    if (ms >= 3'600'000)
+        return fmt::format("{}:{:02}:{:02}", ms / 3'600'000, (ms / 60'000) % 60, (ms / 1000) % 60);
+    const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;
+    return fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
+}
+
+std::pair<std::string, OrvoUI::Model::MeetingTone> status(const MeetingRecord& m) {
+    using Tone = OrvoUI::Model::MeetingTone;
+    if (m.lifecycle == MeetingLifecycle::recording) return {"Recording", Tone::local};
+    if (m.privacy == PrivacyState::localOnly) return {"AI off", Tone::local};
+    switch (m.aiState) {
+        case AIState::off:
+            return {"AI on", Tone::ready};
+        case AIState::queued:
+            return {"Queued \u00B7 offline", Tone::queued};
+        case AIState::generating:
+            return {"Generating summary", Tone::ready};
+        case AIState::ready:
+            return {"Summary ready", Tone::ready};
+        case AIState::failed:
+            return {"Summary failed", Tone::queued};
+    }
+    return {"Summary failed", Tone::queued};
+}
+
+}  // namespace OrvoStore::UI::DisplayFormat
