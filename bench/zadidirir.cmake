@@ -6,3 +6,7 @@ orvo_bench(zadidirir_segmentation_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/Segm
 target_link_libraries(zadidirir_segmentation_bench PRIVATE ZadidiRIR torch)
 orvo_bench(zadidirir_community1_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/Community1Bench.cpp)
 target_link_libraries(zadidirir_community1_bench PRIVATE ZadidiRIR torch)
+orvo_bench(zadidirir_sortformer_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/SortformerSessionBench.cpp)
+target_link_libraries(zadidirir_sortformer_bench PRIVATE ZadidiRIR)
+# The deterministic stand-in network lives with the module's tests.
+target_include_directories(zadidirir_sortformer_bench PRIVATE ${CMAKE_SOURCE_DIR}/speech/ZadidiRIR/tests)

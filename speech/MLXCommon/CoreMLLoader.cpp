@@ -102,6 +102,11 @@ std::shared_ptr<MLModel> CoreMLLoader::load(const std::filesystem::path& folder,
         });
 }
 
+bool CoreMLLoader::hasNetwork(const std::string& repository, const std::string& folderName) const {
+    if (!registry_) return false;
+    return registry_->factory({repository, folderName}) || registry_->factory({"", folderName});
+}
+
 std::shared_ptr<MLModel> CoreMLLoader::loadNetwork(const std::string& networkName,
                                                    const std::filesystem::path& folder,
                                                    MLModelConfiguration& configuration,

@@ -100,6 +100,10 @@ class CoreMLLoader {
         MLModelConfiguration& configuration,
         const std::optional<std::string>& name = std::nullopt) const;
 
+    // Whether load() could find a network for a bundle of this folder name
+    // (without extension) from `repository`, before any folder exists.
+    bool hasNetwork(const std::string& repository, const std::string& folderName) const;
+
   private:
     std::shared_ptr<MLModel> loadWith(
         const std::filesystem::path& folder, MLModelConfiguration& configuration,

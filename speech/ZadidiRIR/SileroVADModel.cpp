@@ -3,6 +3,7 @@
 #include "AudioCommon/AudioLog.h"
 #include "AudioCommon/AudioModelError.h"
 #include "AudioCommon/HuggingFaceDownloader.h"
+#include "ZadidiRIR/CompiledBundle.h"
 #include "ZadidiRIR/DetectorAudio.h"
 #include "ZadidiRIR/SileroChunkKernel.h"
 #include "ZadidiRIR/SileroVADNetwork.h"
@@ -94,21 +95,8 @@ std::shared_ptr<SileroVADModel> SileroVADModel::fromFolder(
         return std::make_shared<SileroVADModel>(std::move(network));
     }
     report(progressHandler, 0.8, "Loading CoreML model...");
-    const fs::path bundle = folder / "silero_vad.mlmodelc";
-    std::error_code error;
-    if (!fs::exists(bundle, error)) {
-        throw AudioModelError::modelLoadFailed(modelId,
-                                               "CoreML model not found at " + bundle.string());
-    }
-    std::shared_ptr<MLXCommon::MLModel> model;
-    try {
-        MLXCommon::MLModelConfiguration configuration;
-        configuration.computeUnits = MLXCommon::MLComputeUnits::cpuAndNeuralEngine;
-        model = coreML.load(bundle, configuration, std::nullopt, modelId);
-    } catch (...) {
-        throw AudioModelError::modelLoadFailed(modelId, "Failed to load CoreML model",
-                                               std::current_exception());
-    }
+    auto model = loadCompiledBundle(coreML, folder / "silero_vad.mlmodelc", modelId,
+                                    MLXCommon::MLComputeUnits::cpuAndNeuralEngine);
     report(progressHandler, 1.0, "Ready");
     return std::shared_ptr<SileroVADModel>(new SileroVADModel(std::move(model)));
 }

@@ -155,6 +155,21 @@ TEST(CoreMLLoader, UnknownNetworksAndMissingFoldersAreTypedErrors) {
                  ModelRunnerError);
 }
 
+TEST(CoreMLLoader, TellsWhetherABundleHasANetworkBeforeAnyFolderExists) {
+    auto registry = std::make_shared<MLNetworkRegistry>();
+    const MLNetworkFactory none = [](const fs::path&, const MLModelConfiguration&) {
+        return std::shared_ptr<MLModel>();
+    };
+    registry->registerNetwork("kestrova/encoder", "Encoder", none);
+    registry->registerNetwork("Decoder", none);
+    CoreMLLoader loader(registry);
+    EXPECT_TRUE(loader.hasNetwork("kestrova/encoder", "Encoder"));
+    EXPECT_FALSE(loader.hasNetwork("kestrova/other", "Encoder"));
+    EXPECT_TRUE(loader.hasNetwork("kestrova/any", "Decoder"));  // served from any repository
+    EXPECT_FALSE(loader.hasNetwork("kestrova/encoder", "Aligner"));
+    EXPECT_FALSE(CoreMLLoader(nullptr).hasNetwork("kestrova/encoder", "Encoder"));
+}
+
 TEST(MLMultiArray, ShapeAndStorageAgree) {
     EXPECT_TRUE((MLMultiArray{{2, 3}, std::vector<float>(6)}.isConsistent()));
     EXPECT_FALSE((MLMultiArray{{2, 3}, std::vector<float>(5)}.isConsistent()));
