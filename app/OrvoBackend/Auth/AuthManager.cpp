@@ -1,9 +1,11 @@
 #include "OrvoBackend/Auth/AuthManager.h"
 
 #include "OrvoBackend/API/HTTP.h"
+#include "OrvoBackend/Auth/PKCE.h"
 
 #include "Http/Request.h"
 #include "Http/Response.h"
+#include "Http/Url.h"
 #include "Log/Log.h"
 #include "OrvoRuntime/MainExecutor.h"
 #include "Text/Text.h"
@@ -111,6 +113,15 @@ AuthManager::~AuthManager() = default;
 void AuthManager::setObserver(Observer observer) {
     executor_.assertMainThread("AuthManager::setObserver");
     observer_ = std::move(observer);
+}
+
+std::optional<UserIdentity> AuthManager::adopt(const TokenSet& tokens, const char* logLine) {
+    cached_ = tokens;
+    loaded_ = true;
+    log().info("{}", pub(std::string(logLine)));
+    const auto identity = tokens.identity();
+    notify(AuthState::signedIn(identity));
+    return identity;
 }
 
 void AuthManager::notify(const AuthState& state) const {
@@ -263,12 +274,7 @@ QCoro::Task<std::optional<UserIdentity>> AuthManager::signIn(std::string usernam
     failedAttempts_.erase(key);
     const TokenSet tokens = response->tokenSet(issued, std::nullopt);
     co_await store_->save(tokens);
-    cached_ = tokens;
-    loaded_ = true;
-    log().info("signed in");
-    const auto identity = tokens.identity();
-    notify(AuthState::signedIn(identity));
-    co_return identity;
+    co_return adopt(tokens, "signed in");
 }
 
 QCoro::Task<std::optional<UserIdentity>> AuthManager::registerAccount(std::string email,
@@ -309,6 +315,125 @@ QCoro::Task<std::optional<UserIdentity>> AuthManager::registerAccount(std::strin
         throw AuthError(Case::accountLocked);
     }
     throw AuthError::tokenEndpoint(type, response.status);
+}
+
+namespace {
+
+std::string queryValue(std::string_view text) {
+    return platform::http::percentEncoded(text, "-._~");
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// %XX decoded; a "%" not followed by two hex digits stays as it is.
+std::string percentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The first value of each name in the URL's query; an item without "="
+// has no value.
+std::map<std::string, std::string> queryItems(std::string_view url) {
+    std::map<std::string, std::string> items;
+    const auto question = url.find('?');
+    if (question == std::string_view::npos) return items;
+    std::string_view query = url.substr(question + 1);
+    query = query.substr(0, query.find('#'));
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view item = query.substr(0, amp);
+        const auto equals = item.find('=');
+        if (equals != std::string_view::npos) {
+            items.emplace(percentDecoded(item.substr(0, equals)),
+                          percentDecoded(item.substr(equals + 1)));
+        }
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    return items;
+}
+
+std::string formEncoded(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out += '&';
+        out += queryValue(name) + "=" + queryValue(value);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<HostedSignInRequest> AuthManager::hostedSignInURL(
+    const std::string& provider, const std::string& redirectURI) const {
+    const auto hosted = configuration_.hostedLogin();
+    if (!hosted) return std::nullopt;
+    HostedSignInRequest request{"", PKCE::verifier(), PKCE::verifier()};
+    const std::string authorize = hosted->authorize.substr(0, hosted->authorize.find('?'));
+    request.url = authorize + "?" +
+                  formEncoded({{"response_type", "code"},
+                               {"client_id", configuration_.clientID},
+                               {"redirect_uri", redirectURI},
+                               {"identity_provider", provider},
+                               {"scope", "openid email profile aws.cognito.signin.user.admin"},
+                               {"state", request.state},
+                               {"code_challenge", PKCE::challenge(request.verifier)},
+                               {"code_challenge_method", "S256"}});
+    return request;
+}
+
+QCoro::Task<std::optional<UserIdentity>> AuthManager::completeHostedSignIn(
+    std::string callback, std::string verifier, std::string state, std::string redirectURI) {
+    executor_.assertMainThread("AuthManager::completeHostedSignIn");
+    const auto self = shared_from_this();
+    const auto hosted = configuration_.hostedLogin();
+    if (!hosted) throw invalidConfiguration();
+    const auto items = queryItems(callback);
+    if (const auto error = items.find("error"); error != items.end()) {
+        if (error->second == "access_denied") throw AuthError(Case::cancelled);
+        throw AuthError::tokenEndpoint(error->second, 0);
+    }
+    const auto returnedState = items.find("state");
+    const auto code = items.find("code");
+    if (returnedState == items.end() || returnedState->second != state || code == items.end()) {
+        throw AuthError::tokenEndpoint("invalid_callback", 0);
+    }
+    platform::http::Request request;
+    request.method = "POST";
+    request.url = hosted->token;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = formEncoded({{"grant_type", "authorization_code"},
+                                {"client_id", configuration_.clientID},
+                                {"code", code->second},
+                                {"redirect_uri", redirectURI},
+                                {"code_verifier", verifier}});
+    request.redirects = platform::http::RedirectPolicy::none;
+    request.idleTimeout = 30;
+    const double issued = now_();
+    const platform::http::Response response = co_await send(std::move(request), {}, nullptr);
+    const auto decoded =
+        response.status == 200 ? TokenResponse::decode(response.body) : std::nullopt;
+    if (!decoded) {
+        log().error("hosted sign-in token status={}", pub(response.status));
+        throw AuthError::tokenEndpoint("token_exchange", response.status);
+    }
+    const TokenSet tokens = decoded->tokenSet(issued, std::nullopt);
+    co_await store_->save(tokens);
+    co_return adopt(tokens, "signed in (hosted)");
 }
 
 QCoro::Task<std::string> AuthManager::accessToken() {

@@ -59,6 +59,14 @@ class AuthState {
     std::optional<UserIdentity> identity_;
 };
 
+// One hosted sign-in attempt's authorize URL with its verifier and state,
+// which only the caller keeps.
+struct HostedSignInRequest {
+    std::string url;
+    std::string verifier;
+    std::string state;
+};
+
 class AuthManager final : public AccessTokenProvider,
                           public std::enable_shared_from_this<AuthManager> {
   public:
@@ -95,6 +103,19 @@ class AuthManager final : public AccessTokenProvider,
     QCoro::Task<std::optional<UserIdentity>> registerAccount(std::string email,
                                                              std::string password);
 
+    // The provider's authorize URL for a hosted sign-in through `provider`
+    // ("Google") returning to `redirectURI` (the attempt's loopback
+    // listener); none without a hosted login. Reads only the configuration.
+    std::optional<HostedSignInRequest> hostedSignInURL(const std::string& provider,
+                                                       const std::string& redirectURI) const;
+    // Checks the callback the browser brought back and exchanges its code
+    // for tokens with the same redirect URI; then signed in as after a
+    // password sign-in.
+    QCoro::Task<std::optional<UserIdentity>> completeHostedSignIn(std::string callback,
+                                                                  std::string verifier,
+                                                                  std::string state,
+                                                                  std::string redirectURI);
+
     QCoro::Task<std::string> accessToken() override;
     QCoro::Task<std::string> accessTokenAfterRejection(std::string rejected) override;
     // Forces a refresh through the shared one.
@@ -126,6 +147,8 @@ class AuthManager final : public AccessTokenProvider,
     QCoro::Task<platform::http::Response> send(platform::http::Request request,
                                                std::stop_token stop, const char* notReached);
     void notify(const AuthState& state) const;
+    // Makes a saved sign-in's tokens current and tells the observer.
+    std::optional<UserIdentity> adopt(const TokenSet& tokens, const char* logLine);
 
     OrvoRuntime::MainExecutor& executor_;
     const Configuration::BackendConfiguration configuration_;

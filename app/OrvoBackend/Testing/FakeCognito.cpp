@@ -36,6 +36,89 @@ FakeCognito::FakeCognito() {
                                       httplib::Response& response) { handle(request, response); });
 }
 
+void FakeCognito::enableHostedPages(const std::string& clientID, const std::string& username) {
+    std::lock_guard lock(mutex_);
+    hostedClient_ = clientID;
+    hostedUser_ = username;
+    server_.server().Get("/oauth2/authorize",
+                         [this](const httplib::Request& request, httplib::Response& response) {
+                             authorize(request, response);
+                         });
+    server_.server().Post("/oauth2/token",
+                          [this](const httplib::Request& request, httplib::Response& response) {
+                              token(request, response);
+                          });
+}
+
+void FakeCognito::setHostedError(const std::string& error) {
+    std::lock_guard lock(mutex_);
+    hostedError_ = error;
+}
+
+void FakeCognito::authorize(const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back({"authorize", "", "", request.target});
+    const auto param = [&](const char* name) { return request.get_param_value(name); };
+    const std::string redirect = param("redirect_uri");
+    const bool loopback =
+        redirect.starts_with("http://127.0.0.1:") && redirect.ends_with("/oauth/callback");
+    if (param("client_id") != hostedClient_ || param("response_type") != "code" ||
+        param("code_challenge_method") != "S256" || param("code_challenge").size() != 43 ||
+        !loopback) {
+        response.status = 400;
+        response.set_content("bad authorize request", "text/plain");
+        return;
+    }
+    const std::string state = httplib::detail::encode_query_param(param("state"));
+    std::string location;
+    if (!hostedError_.empty()) {
+        location = redirect + "?error=" + hostedError_ + "&state=" + state;
+    } else {
+        const std::string code = "code-" + std::to_string(++serial_);
+        codes_[code] = Grant{param("code_challenge"), redirect, hostedUser_};
+        location = redirect + "?code=" + code + "&state=" + state + "&session_hint=extra";
+    }
+    response.status = 302;
+    response.set_header("Location", location);
+}
+
+void FakeCognito::token(const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back({"token", request.get_header_value("Content-Type"), "", request.body});
+    if (auto scripted = scripted_.find("token");
+        scripted != scripted_.end() && !scripted->second.empty()) {
+        const Scripted next = scripted->second.front();
+        scripted->second.pop_front();
+        response.status = next.status;
+        response.set_content(next.body, "application/json");
+        return;
+    }
+    const auto param = [&](const char* name) { return request.get_param_value(name); };
+    const auto grant = codes_.find(param("code"));
+    const std::string verifier = param("code_verifier");
+    const auto digest = platform::crypto::sha256(verifier);
+    const std::string challenge = base64URL(std::string(digest.begin(), digest.end()));
+    if (request.get_header_value("Content-Type") != "application/x-www-form-urlencoded" ||
+        param("grant_type") != "authorization_code" || param("client_id") != hostedClient_ ||
+        grant == codes_.end() || grant->second.redirectURI != param("redirect_uri") ||
+        grant->second.challenge != challenge) {
+        if (grant != codes_.end()) codes_.erase(grant);  // a code is used once, right or wrong
+        response.status = 400;
+        response.set_content(R"({"error":"invalid_grant"})", "application/json");
+        return;
+    }
+    const std::string username = grant->second.username;
+    codes_.erase(grant);
+    const Json result = Json::parse(issue(username, true))["AuthenticationResult"];
+    response.set_content(Json{{"access_token", result["AccessToken"]},
+                              {"id_token", result["IdToken"]},
+                              {"refresh_token", result["RefreshToken"]},
+                              {"expires_in", result["ExpiresIn"]},
+                              {"token_type", "Bearer"}}
+                             .dump(),
+                         "application/json");
+}
+
 FakeCognito::~FakeCognito() {
     server_.release();
 }

@@ -61,6 +61,15 @@ class FakeCognito {
     void release() { server_.release(); }
     std::size_t heldRefreshes() const;
 
+    // The hosted pages: GET /oauth2/authorize signs `username` in for the
+    // client id and redirects to the loopback redirect URI with a code (or
+    // with `error` when one is set); POST /oauth2/token checks the form,
+    // the verifier against the challenge, the single-use code and the same
+    // redirect URI. Their requests count as "authorize" and "token".
+    void enableHostedPages(const std::string& clientID, const std::string& username);
+    void setHostedError(const std::string& error);
+    std::string base() const { return server_.url(""); }
+
     std::size_t count(const std::string& kind) const;
     std::vector<Request> requests() const;
     bool revoked(const std::string& refreshToken) const;
@@ -77,7 +86,15 @@ class FakeCognito {
         std::string body;
     };
 
+    struct Grant {
+        std::string challenge;
+        std::string redirectURI;
+        std::string username;
+    };
+
     void handle(const httplib::Request& request, httplib::Response& response);
+    void authorize(const httplib::Request& request, httplib::Response& response);
+    void token(const httplib::Request& request, httplib::Response& response);
     std::string issue(const std::string& username, bool withRefresh);
 
     platform::http::testing::LoopbackServer server_;
@@ -92,6 +109,10 @@ class FakeCognito {
     bool holdRefreshes_ = false;
     std::size_t held_ = 0;
     int serial_ = 0;
+    std::string hostedClient_;
+    std::string hostedUser_;
+    std::string hostedError_;
+    std::map<std::string, Grant> codes_;
 };
 
 }  // namespace OrvoBackend::Testing

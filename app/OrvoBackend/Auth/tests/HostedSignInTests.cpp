@@ -1,0 +1,229 @@
+// Hosted sign-in: PKCE, the authorize URL, callbacks, the code exchange and
+// whole attempts through the real loopback listener with a scripted browser.
+
+#include "OrvoBackend/API/HTTP.h"
+#include "OrvoBackend/Auth/HostedSignIn.h"
+#include "OrvoBackend/Auth/PKCE.h"
+#include "OrvoBackend/Testing/FakeCognito.h"
+#include "OrvoBackend/Testing/LoopbackRoutingTransport.h"
+
+#include "Http/Client.h"
+#include "OrvoRuntime/ManualMainExecutor.h"
+#include "TokenTestSupport.h"
+#include "testing/ErrorOf.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace OrvoBackend::Auth {
+namespace {
+
+using Case = AuthError::Case;
+using OrvoRuntime::ManualMainExecutor;
+
+const std::string domain = "auth.orvo.example";
+
+TEST(PKCE, MatchesTheRFCExampleAndMakesFreshURLSafeVerifiers) {
+    EXPECT_EQ(PKCE::challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    std::set<std::string> seen;
+    for (int i = 0; i < 20; ++i) {
+        const std::string verifier = PKCE::verifier();
+        EXPECT_EQ(verifier.size(), 43u);
+        EXPECT_EQ(verifier.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                             "0123456789-_"),
+                  std::string::npos);
+        EXPECT_EQ(PKCE::challenge(verifier).size(), 43u);
+        seen.insert(verifier);
+    }
+    EXPECT_EQ(seen.size(), 20u);
+}
+
+// Plays the user's browser: visits the authorize URL at the fake's pages and
+// follows its redirect to the loopback listener, on a thread of its own.
+class TestBrowser final : public BrowserOpener {
+  public:
+    explicit TestBrowser(std::string pagesBase) : pagesBase_(std::move(pagesBase)) {}
+    ~TestBrowser() override {
+        for (auto& thread : threads_) thread.join();
+    }
+
+    bool visits = true;
+    bool strayFirst = false;  // asks the listener for another path first
+
+    bool open(const std::string& url) override {
+        opened.push_back(url);
+        if (!visits) return true;
+        threads_.emplace_back([this, url] {
+            const std::string local = pagesBase_ + url.substr(("https://" + domain).size());
+            const auto page = get(local);
+            const auto location = page.headers.value("Location");
+            if (!location) return;
+            const std::string listenerBase = location->substr(0, location->find("/oauth"));
+            if (strayFirst) record(get(listenerBase + "/favicon.ico").status);
+            record(get(*location).status);
+            try {
+                record(get(*location).status);  // a second callback
+            } catch (const platform::http::HttpError&) {
+                record(-1);  // refused: the listener has closed
+            }
+        });
+        return true;
+    }
+
+    std::vector<long> statuses() {
+        std::lock_guard lock(mutex_);
+        return statuses_;
+    }
+    std::vector<std::string> opened;
+
+  private:
+    static platform::http::Response get(const std::string& url) {
+        platform::http::Request request;
+        request.url = url;
+        request.redirects = platform::http::RedirectPolicy::none;
+        return platform::http::Client().send(request);
+    }
+    void record(long status) {
+        std::lock_guard lock(mutex_);
+        statuses_.push_back(status);
+    }
+
+    std::string pagesBase_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::vector<long> statuses_;
+};
+
+class HostedSignInTest : public ::testing::Test {
+  protected:
+    HostedSignInTest() {
+        cognito.addUser("g@x.com", "unused", "Grace");
+        cognito.enableHostedPages("client-1", "g@x.com");
+        manager->setObserver([this](const AuthState& state) { heard.push_back(state); });
+    }
+
+    std::shared_ptr<AuthManager> make(bool hosted) {
+        Configuration::BackendConfiguration configuration(
+            "https://edge.orvo.example", "eu-west-1", "client-1",
+            hosted ? std::optional<std::string>(domain) : std::nullopt, "orvoapp");
+        configuration.cognitoEndpointOverride = cognito.endpoint();
+        auto transport = std::make_shared<Testing::LoopbackRoutingTransport>(
+            std::make_shared<API::PlatformHTTPTransport>(executor),
+            std::map<std::string, std::string>{{domain, cognito.base()}});
+        return std::make_shared<AuthManager>(executor, configuration, store, transport, 30,
+                                             [] { return 1.8e9; });
+    }
+
+    AuthError failure(QCoro::Task<std::optional<UserIdentity>> task) {
+        return platform::testing::errorOf<AuthError>(
+            [&] { executor.runUntilDone(std::move(task)); }, AuthError(Case::offline));
+    }
+
+    Testing::FakeCognito cognito;
+    ManualMainExecutor executor{ManualMainExecutor::BackgroundMode::immediate};
+    std::shared_ptr<InMemoryTokenStore> store = std::make_shared<InMemoryTokenStore>();
+    std::shared_ptr<AuthManager> manager = make(true);
+    std::vector<AuthState> heard;
+    const std::string redirect = "http://127.0.0.1:5123/oauth/callback";
+};
+
+TEST_F(HostedSignInTest, TheAuthorizeURLCarriesTheEightItemsInOrder) {
+    const auto request = manager->hostedSignInURL("Google", redirect);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->url,
+              "https://auth.orvo.example/oauth2/authorize?response_type=code&client_id=client-1"
+              "&redirect_uri=http%3A%2F%2F127.0.0.1%3A5123%2Foauth%2Fcallback"
+              "&identity_provider=Google"
+              "&scope=openid%20email%20profile%20aws.cognito.signin.user.admin&state=" +
+                  request->state + "&code_challenge=" + PKCE::challenge(request->verifier) +
+                  "&code_challenge_method=S256");
+    EXPECT_NE(request->state, request->verifier);
+    EXPECT_NE(manager->hostedSignInURL("Google", redirect)->state, request->state);
+    EXPECT_EQ(make(false)->hostedSignInURL("Google", redirect), std::nullopt);
+}
+
+TEST_F(HostedSignInTest, CallbacksAreCheckedBeforeAnyExchange) {
+    const auto complete = [&](const std::string& query) {
+        return manager->completeHostedSignIn(redirect + query, "verifier", "S", redirect);
+    };
+    EXPECT_EQ(failure(complete("?error=access_denied&state=wrong")), AuthError(Case::cancelled));
+    EXPECT_EQ(failure(complete("?error=server_error&state=S")),
+              AuthError::tokenEndpoint("server_error", 0));
+    EXPECT_EQ(failure(complete("?code=c&state=other")),
+              AuthError::tokenEndpoint("invalid_callback", 0));
+    EXPECT_EQ(failure(complete("?state=S")), AuthError::tokenEndpoint("invalid_callback", 0));
+    EXPECT_EQ(failure(complete("?code&state=S")), AuthError::tokenEndpoint("invalid_callback", 0));
+    EXPECT_EQ(failure(complete("")), AuthError::tokenEndpoint("invalid_callback", 0));
+    EXPECT_EQ(cognito.count("token"), 0u);
+    EXPECT_EQ(failure(make(false)->completeHostedSignIn(redirect + "?code=c&state=S", "v", "S",
+                                                        redirect)),
+              AuthError::tokenEndpoint("invalid_configuration", 0));
+
+    // Extra items are fine; the unknown code is refused by the token endpoint.
+    EXPECT_EQ(failure(complete("?extra=1&state=S&code=c%2Bd&state=ignored")),
+              AuthError::tokenEndpoint("token_exchange", 400));
+    const auto token = cognito.requests().back();
+    EXPECT_EQ(token.contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(token.body,
+              "grant_type=authorization_code&client_id=client-1&code=c%2Bd"
+              "&redirect_uri=http%3A%2F%2F127.0.0.1%3A5123%2Foauth%2Fcallback"
+              "&code_verifier=verifier");
+    cognito.answerNext("token", 200, R"({"token_type":"Bearer"})");
+    EXPECT_EQ(failure(complete("?state=S&code=c")),
+              AuthError::tokenEndpoint("token_exchange", 200));
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(store->saveCount(), 0);
+}
+
+TEST_F(HostedSignInTest, AWholeAttemptThroughTheLoopbackListenerSignsIn) {
+    TestBrowser browser(cognito.base());
+    browser.strayFirst = true;
+    const auto identity =
+        executor.runUntilDone(signInInBrowser(executor, manager, "Google", browser));
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->name, "Grace");
+    EXPECT_EQ(heard, std::vector<AuthState>{AuthState::signedIn(identity)});
+    ASSERT_TRUE(store->tokens().has_value());
+    EXPECT_TRUE(store->tokens()->canRefresh());
+    EXPECT_EQ(cognito.count("token"), 1u);
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_TRUE(browser.opened[0].starts_with("https://auth.orvo.example/oauth2/authorize?"));
+    // The stray path got 404, the callback 200, and a second callback found
+    // the listener closed.
+    EXPECT_EQ(browser.statuses(), (std::vector<long>{404, 200, -1}));
+}
+
+TEST_F(HostedSignInTest, ADeclinedSignInIsCancelled) {
+    cognito.setHostedError("access_denied");
+    TestBrowser browser(cognito.base());
+    EXPECT_EQ(failure(signInInBrowser(executor, manager, "Google", browser)),
+              AuthError(Case::cancelled));
+    EXPECT_EQ(cognito.count("token"), 0u);
+}
+
+TEST_F(HostedSignInTest, AnAttemptNobodyFinishesEndsAfterItsTimeout) {
+    TestBrowser browser(cognito.base());
+    browser.visits = false;
+    auto attempt = signInInBrowser(executor, manager, "Google", browser);
+    executor.runQueued();
+    executor.advance(299);
+    EXPECT_EQ(executor.timerCount(), 1u);
+    executor.advance(1);
+    EXPECT_EQ(failure(std::move(attempt)), AuthError(Case::cancelled));
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(store->tokens(), std::nullopt);
+}
+
+TEST_F(HostedSignInTest, WithoutAHostedLoginNoBrowserOpens) {
+    TestBrowser browser(cognito.base());
+    EXPECT_EQ(failure(signInInBrowser(executor, make(false), "Google", browser)),
+              AuthError::tokenEndpoint("invalid_configuration", 0));
+    EXPECT_TRUE(browser.opened.empty());
+}
+
+}  // namespace
+}  // namespace OrvoBackend::Auth

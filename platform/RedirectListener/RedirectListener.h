@@ -1,0 +1,44 @@
+#pragma once
+// The one-shot HTTP listener that a browser sign-in returns to (RFC 8252's
+// loopback redirect). It listens on 127.0.0.1 only, reads at most 8 KiB of a
+// request head, accepts one GET of its path and then closes; any other
+// request is refused and the wait goes on. Its answers are fixed texts that
+// reflect nothing of the request.
+
+#include "Error/Error.h"
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+namespace platform::oauth {
+
+class RedirectListener {
+  public:
+    static constexpr std::size_t maxHeadBytes = 8 * 1024;
+
+    // Port 0 takes a free one. Throws platform::Error when it cannot listen.
+    explicit RedirectListener(std::uint16_t port = 0, std::string path = "/oauth/callback");
+    ~RedirectListener();
+    RedirectListener(const RedirectListener&) = delete;
+    RedirectListener& operator=(const RedirectListener&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // "http://127.0.0.1:<port><path>".
+    std::string redirectURI() const;
+
+    // Blocks until the callback arrives and returns the URL it asked for
+    // ("http://127.0.0.1:<port>/oauth/callback?code=…"), or none once the
+    // stop token fires. Called once; the listener is closed afterwards.
+    std::optional<std::string> waitForCallback(std::stop_token stop);
+
+  private:
+    void close();
+
+    std::string path_;
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace platform::oauth
