@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -133,8 +134,9 @@ struct AudioFileReader::State {
     // Frames of `frame` not handed out yet.
     int frameOffset = 0;
     int frameRemaining = 0;
-    bool flushed = false;   // the decoder was told the input has ended
-    bool finished = false;  // the decoder has nothing more
+    bool flushed = false;       // the decoder was told the input has ended
+    bool finished = false;      // the decoder has nothing more
+    std::int64_t position = 0;  // of the next frame handed out
 
     ~State() {
         av_frame_free(&frame);
@@ -249,6 +251,9 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
     }
     AVStream* stream = state_->format->streams[state_->streamIndex];
     state_->codec = avcodec_alloc_context3(decoder);
+    // With the packets' time base the decoder moves a frame's timestamp past
+    // the priming it drops, so timestamps count decoded frames.
+    if (state_->codec != nullptr) state_->codec->pkt_timebase = stream->time_base;
     if (state_->codec == nullptr ||
         avcodec_parameters_to_context(state_->codec, stream->codecpar) < 0 ||
         avcodec_open2(state_->codec, decoder, nullptr) < 0) {
@@ -309,6 +314,7 @@ std::size_t AudioFileReader::read(std::size_t maxFrames, PlanarAudio& channels) 
         appendFrames(state_->frame, state_->channels, state_->frameOffset, take, channels);
         state_->frameOffset += take;
         state_->frameRemaining -= take;
+        state_->position += take;
         delivered += static_cast<std::size_t>(take);
     }
     return delivered;
@@ -317,6 +323,71 @@ std::size_t AudioFileReader::read(std::size_t maxFrames, PlanarAudio& channels) 
 bool AudioFileReader::atEnd() {
     if (state_->frameRemaining > 0) return false;
     return !state_->decodeNext();
+}
+
+std::int64_t AudioFileReader::position() const {
+    return state_->position;
+}
+
+void AudioFileReader::seek(std::int64_t frame) {
+    State& st = *state_;
+    frame = std::max<std::int64_t>(frame, 0);
+    AVStream* stream = st.format->streams[st.streamIndex];
+    const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const AVRational perFrame{1, st.rate};
+    // Decoders need a little audio before the target to settle (overlapping
+    // transforms, bit reservoirs); it is decoded and dropped.
+    const std::int64_t preroll = std::max(4096, st.rate / 10);
+    // Near the start the landing lies before it, so the packets of the
+    // encoder's priming are decoded again as on a first read.
+    const std::int64_t landing = frame - preroll;
+    const int sought = avformat_seek_file(
+        st.format, st.streamIndex, std::numeric_limits<std::int64_t>::min(),
+        start + av_rescale_q(landing, perFrame, stream->time_base),
+        start + av_rescale_q(std::max<std::int64_t>(landing, 0), perFrame, stream->time_base), 0);
+    if (sought < 0) {
+        st.fail(MediaError::Kind::decodeFailed,
+                "cannot seek in " + st.path.filename().string() + ": " + errorText(sought));
+    }
+    avcodec_flush_buffers(st.codec);
+    st.flushed = false;
+    st.finished = false;
+    st.frameOffset = 0;
+    st.frameRemaining = 0;
+    std::int64_t reached = landing;
+    while (st.decodeNext()) {
+        // The frame's own timestamp is the one moved past dropped priming.
+        const std::int64_t stamp =
+            st.frame->pts != AV_NOPTS_VALUE ? st.frame->pts : st.frame->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE) {
+            st.fail(MediaError::Kind::decodeFailed,
+                    "no timestamps to seek by in " + st.path.filename().string());
+        }
+        const std::int64_t first = av_rescale_q(stamp - start, stream->time_base, perFrame);
+        const std::int64_t last = first + st.frame->nb_samples;
+        reached = last;
+        if (last <= frame) continue;
+        const auto skip =
+            static_cast<int>(std::clamp<std::int64_t>(frame - first, 0, st.frame->nb_samples));
+        st.frameOffset = skip;
+        st.frameRemaining = st.frame->nb_samples - skip;
+        st.position = first + skip;
+        return;
+    }
+    st.frameRemaining = 0;
+    st.position = std::max<std::int64_t>(reached, 0);
+}
+
+std::int64_t AudioFileReader::decodedFrameCount() {
+    const std::int64_t tail = std::int64_t{state_->rate} * 2;
+    if (state_->declaredFrames && *state_->declaredFrames > tail) {
+        seek(*state_->declaredFrames - tail);
+    }
+    PlanarAudio scratch;
+    while (read(std::size_t{1} << 16, scratch) > 0) {
+        for (auto& channel : scratch) channel.clear();
+    }
+    return state_->position;
 }
 
 PlanarAudio AudioFileReader::readAll() {

@@ -43,6 +43,18 @@ class AudioFileReader {
     std::size_t read(std::size_t maxFrames, PlanarAudio& channels);
     // True once every frame has been delivered.
     bool atEnd();
+    // The frame the next read() starts with, counted from the first decoded
+    // frame (encoder priming is not counted).
+    std::int64_t position() const;
+    // Exact: the next read() starts with frame `frame` (clamped to the
+    // start; past the end the reader is at its end). Jumps to the packet a
+    // little before it and decodes and discards up to it, so a seek never
+    // decodes from the start of a long file. Throws MediaError::decodeFailed
+    // for a file that cannot seek or has no timestamps.
+    void seek(std::int64_t frame);
+    // The number of frames the whole file decodes to, found by decoding
+    // only its last seconds; leaves the reader at its end.
+    std::int64_t decodedFrameCount();
     // Everything not read yet.
     PlanarAudio readAll();
 

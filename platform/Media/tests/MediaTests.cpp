@@ -1,5 +1,6 @@
 #include "Media/AudioFileReader.h"
 #include "Media/Resampler.h"
+#include "Media/TempoFilter.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,54 @@ TEST(AudioFileReader, ReservesNoMoreThanTheFileCanHold) {
     EXPECT_EQ(AudioFileReader(honest).reservableFrames(), 48000u);
 }
 
+TEST(AudioFileReader, SeeksToTheExactFrame) {
+    // A sweep, so that every frame differs from its neighbours.
+    struct Case {
+        const char* name;
+        const char* options;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"seek.wav", "-c:a pcm_s16le", 0.0f},
+        // The decoder's noise substitution draws from a generator a seek
+        // does not reset: far below a frame's misplacement (about 0.5 here).
+        {"seek.m4a", "-c:a aac -b:a 96k", 5e-3f},
+        {"seek.flac", "-c:a flac", 0.0f},
+    };
+    for (const auto& c : cases) {
+        const fs::path out = workDir() / c.name;
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+            "'aevalsrc=0.5*sin(2*PI*(200+40*t)*t):s=16000:d=12' " +
+            std::string(c.options) + " '" + out.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        AudioFileReader sequential(out);
+        const auto all = sequential.readAll()[0];
+        ASSERT_GT(all.size(), 190000u) << c.name;
+
+        AudioFileReader reader(out);
+        EXPECT_EQ(reader.decodedFrameCount(), static_cast<std::int64_t>(all.size())) << c.name;
+        for (const std::int64_t target : {std::int64_t{160003}, std::int64_t{0}, std::int64_t{5000},
+                                          std::int64_t{95999}, std::int64_t{-20}}) {
+            reader.seek(target);
+            const auto at = std::max<std::int64_t>(target, 0);
+            EXPECT_EQ(reader.position(), at) << c.name << " " << target;
+            PlanarAudio block;
+            ASSERT_EQ(reader.read(512, block), 512u);
+            EXPECT_EQ(reader.position(), at + 512);
+            float worst = 0;
+            for (std::size_t i = 0; i < 512; ++i) {
+                worst =
+                    std::max(worst, std::abs(block[0][i] - all[static_cast<std::size_t>(at) + i]));
+            }
+            EXPECT_LE(worst, c.tolerance) << c.name << " " << target;
+        }
+        reader.seek(static_cast<std::int64_t>(all.size()) + 1000);  // past the end
+        EXPECT_TRUE(reader.atEnd());
+        EXPECT_EQ(reader.position(), static_cast<std::int64_t>(all.size())) << c.name;
+    }
+}
+
 TEST(AudioFileReader, RefusesLocationsThatAreNotLocalAudioFiles) {
     using K = MediaError::Kind;
     const auto text = workDir() / "notes.wav";
@@ -258,4 +307,23 @@ TEST(Resampler, RefusesImpossibleSettings) {
     EXPECT_THROW(Resampler(48000, -1, 1), MediaError);
     EXPECT_THROW(Resampler(48000, 16000, 0), MediaError);
     EXPECT_THROW(Resampler(NAN, 16000, 1), MediaError);
+}
+
+TEST(TempoFilter, ChangesLengthAndKeepsThePitch) {
+    std::vector<float> input(96000);  // 2 s of 440 Hz at 48 kHz
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * i / 48000.0));
+    for (const double tempo : {2.0, 1.5, 1.25, 0.75}) {
+        TempoFilter filter(48000, tempo);
+        std::vector<float> out;
+        for (std::size_t at = 0; at < input.size(); at += 4800) {
+            filter.process(std::span<const float>(input).subspan(at, 4800), out);
+        }
+        filter.flush(out);
+        EXPECT_NEAR(static_cast<double>(out.size()), 96000 / tempo, 2400) << tempo;
+        EXPECT_NEAR(frequencyOf(out, 48000), 440, 4) << tempo;
+        EXPECT_NEAR(rmsOf(out), 0.5 / std::numbers::sqrt2, 0.05) << tempo;
+    }
+    EXPECT_THROW(TempoFilter(48000, 0.25), MediaError);
+    EXPECT_THROW(TempoFilter(0, 1.0), MediaError);
 }
