@@ -1,13 +1,16 @@
 #include "AudioCommon/AudioIO.h"
 #include "AudioCommon/AudioRenderDriver.h"
 #include "AudioCommon/FullDuplexAudioIO.h"
+#include "AudioCommon/PulseAudioComposition.h"
 #include "AudioCommon/StreamingAudioPlayer.h"
+#include "AudioFixtures.h"
 #include "CaptureFixture.h"
 #include "Log/Log.h"
 #include "testing/Deadline.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 
 using namespace AudioCommon;
@@ -43,8 +46,8 @@ class MonitorRecorder {
         return samples_;
     }
     // The stretch of samples above `threshold`, from the first to the last.
-    std::vector<float> loudPart(float threshold = 0.1f) {
-        const auto all = samples();
+    std::vector<float> loudPart(float threshold = 0.1f) { return loudOf(samples(), threshold); }
+    static std::vector<float> loudOf(const std::vector<float>& all, float threshold = 0.1f) {
         std::size_t first = all.size(), last = 0;
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (std::abs(all[i]) > threshold) {
@@ -308,4 +311,96 @@ TEST(FullDuplexMicrophone, IsNamedByDefaultWithoutACaptureDevice) {
     EXPECT_THROW(io.start([](const std::vector<float>&) {}), FullDuplexAudioError);
     EXPECT_EQ(io.state(), FullDuplexAudioIO::State::error(
                               "the selected audio device has no usable input/output format"));
+}
+
+namespace {
+
+// A meeting's two tracks: 6 s of 440 Hz and 7.5 s of 880 Hz, AAC at 16 kHz
+// as the recorder writes them.
+std::vector<std::filesystem::path> meetingTracks() {
+    const auto dir = fixtures::dir("composition");
+    return {fixtures::encode(dir / "mic.m4a", 16000, 6, {fixtures::sine(0.4, 440)},
+                             "-c:a aac -b:a 48k"),
+            fixtures::encode(dir / "system.m4a", 16000, 7.5, {fixtures::sine(0.4, 880)},
+                             "-c:a aac -b:a 48k")};
+}
+
+std::vector<float> tail(const std::vector<float>& s, std::size_t from) {
+    return std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(std::min(from, s.size())),
+                              s.end());
+}
+
+}  // namespace
+
+TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
+    const auto files = meetingTracks();
+    MonitorRecorder monitor(*context_, "call_sink");
+    PulseAudioComposition composition(context_, "call_sink");
+    const auto bogus = fixtures::dir("composition") / "notes.txt";
+    std::ofstream(bogus) << "not audio";
+    const auto tracks = composition.open({files[0], bogus, files[1]});
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_TRUE(tracks[0].hasAudio);
+    EXPECT_NEAR(tracks[0].duration, 6.0, 0.064);  // one AAC frame
+    EXPECT_FALSE(tracks[1].hasAudio);
+    EXPECT_NEAR(tracks[2].duration, 7.5, 0.064);
+    std::atomic<int> ends{0};
+    composition.setEndHandler([&] { ++ends; });
+
+    composition.play(1.0f);
+    ASSERT_TRUE(eventually([&] { return composition.position() >= 0.6; }));
+    composition.pause();
+    const auto start = monitor.loudPart();
+    ASSERT_GT(start.size(), 19000u);
+    EXPECT_NEAR(capture::amplitudeAt(start, 440, 48000), 0.4, 0.08);  // both tracks at once
+    EXPECT_NEAR(capture::amplitudeAt(start, 880, 48000), 0.4, 0.08);
+
+    const std::size_t mark = monitor.samples().size();
+    composition.seek(5.5);
+    EXPECT_EQ(composition.position(), 5.5);
+    composition.play(1.0f);
+    ASSERT_TRUE(eventually([&] { return ends == 1; }));
+    EXPECT_NEAR(composition.position(), 7.5, 0.07);
+    ASSERT_TRUE(eventually([&] {
+        const auto part = MonitorRecorder::loudOf(tail(monitor.samples(), mark));
+        return part.size() > 90000;
+    }));
+    const auto after = MonitorRecorder::loudOf(tail(monitor.samples(), mark));
+    EXPECT_NEAR(static_cast<double>(after.size()), 2.0 * 48000, 4800);  // from 5.5 s to the end
+    const std::vector<float> both(after.begin(), after.begin() + 14400);
+    EXPECT_NEAR(capture::amplitudeAt(both, 440, 48000), 0.4, 0.08);
+    const std::vector<float> last(after.end() - 48000, after.end());  // past 6 s
+    EXPECT_NEAR(capture::amplitudeAt(last, 880, 48000), 0.4, 0.08);
+    EXPECT_LT(capture::amplitudeAt(last, 440, 48000), 0.03);
+}
+
+TEST_F(Playback, CompositionAtTwiceTheRateKeepsThePitch) {
+    const auto files = meetingTracks();
+    MonitorRecorder monitor(*context_, "call_sink");
+    PulseAudioComposition composition(context_, "call_sink");
+    ASSERT_EQ(composition.open(files).size(), 2u);
+    std::atomic<int> ends{0};
+    composition.setEndHandler([&] { ++ends; });
+    composition.seek(4.5);
+    composition.play(2.0f);
+    // The position moves two seconds for every second the sink takes.
+    ASSERT_TRUE(eventually([&] { return composition.position() >= 5.0; }));
+    const double p1 = composition.position();
+    const auto m1 = monitor.samples().size();
+    ASSERT_TRUE(eventually([&] { return composition.position() >= 6.5; }));
+    const double p2 = composition.position();
+    const auto m2 = monitor.samples().size();
+    const double ratio = (p2 - p1) / (static_cast<double>(m2 - m1) / 48000);
+    EXPECT_NEAR(ratio, 2.0, 0.5) << (p2 - p1) << " s in " << (m2 - m1) << " samples";
+    ASSERT_TRUE(eventually([&] { return ends == 1; }));
+    EXPECT_NEAR(composition.position(), 7.5, 0.07);
+    ASSERT_TRUE(eventually([&] { return monitor.loudPart().size() > 66000; }));
+    const auto heard = monitor.loudPart();
+    // Three seconds of the meeting in one and a half.
+    EXPECT_NEAR(static_cast<double>(heard.size()), 1.5 * 48000, 4800);
+    const std::vector<float> both(heard.begin() + 2400, heard.begin() + 26400);
+    EXPECT_NEAR(capture::amplitudeAt(both, 440, 48000), 0.4, 0.1);
+    EXPECT_NEAR(capture::amplitudeAt(both, 880, 48000), 0.4, 0.1);
+    EXPECT_LT(capture::amplitudeAt(both, 220, 48000), 0.05);
+    EXPECT_LT(capture::amplitudeAt(both, 1760, 48000), 0.05);
 }
