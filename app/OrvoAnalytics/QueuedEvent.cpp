@@ -137,12 +137,7 @@ void to_json(nlohmann::ordered_json& json, const WireBatch& batch) {
 }
 
 std::string makeUUID() {
-    auto bytes = platform::crypto::randomBytes(16);
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
-    const std::string hex = platform::crypto::hex(bytes);
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
-           hex.substr(16, 4) + "-" + hex.substr(20, 12);
+    return platform::crypto::randomUUID();
 }
 
 }  // namespace OrvoAnalytics

@@ -116,4 +116,13 @@ std::vector<std::uint8_t> randomBytes(std::size_t count) {
     return out;
 }
 
+std::string randomUUID() {
+    auto bytes = randomBytes(16);
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
+    const std::string digits = hex(bytes);
+    return digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-" + digits.substr(12, 4) + "-" +
+           digits.substr(16, 4) + "-" + digits.substr(20, 12);
+}
+
 }  // namespace platform::crypto

@@ -52,4 +52,7 @@ std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text);
 
 std::vector<std::uint8_t> randomBytes(std::size_t count);
 
+// A random version-4 UUID, lower-case hex with hyphens (36 characters).
+std::string randomUUID();
+
 }  // namespace platform::crypto

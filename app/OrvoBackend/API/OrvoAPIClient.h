@@ -6,8 +6,15 @@
 
 #include "OrvoBackend/API/APIError.h"
 #include "OrvoBackend/API/AccountRecords.h"
+#include "OrvoBackend/API/AgentRecords.h"
+#include "OrvoBackend/API/ChatRecords.h"
+#include "OrvoBackend/API/ExtractRecords.h"
 #include "OrvoBackend/API/HTTP.h"
+#include "OrvoBackend/API/LiveSummaryRecords.h"
 #include "OrvoBackend/API/ModelBundleManifest.h"
+#include "OrvoBackend/API/SummaryEditRecords.h"
+#include "OrvoBackend/API/SummaryRecords.h"
+#include "OrvoBackend/API/WebSummaryRecords.h"
 #include "OrvoBackend/Auth/AccessTokenProvider.h"
 
 #include "Http/Response.h"
@@ -85,8 +92,42 @@ class OrvoAPIClient {
                                               std::optional<std::string> etag,
                                               std::stop_token stop = {});
 
+    // The AI requests: each checks its request, then runs it as a job on the
+    // service (submitted, then polled until the stored answer is there).
+    QCoro::Task<SummaryResponse> createSummary(SummaryRequest request, std::stop_token stop = {});
+    QCoro::Task<WebSummaryResponse> createWebSummary(WebSummaryRequest request,
+                                                     std::stop_token stop = {});
+    // Edit rules broken: invalidResponse(400), though nothing was sent.
+    QCoro::Task<WebEditResponse> editWebSummary(WebSummaryRequest request,
+                                                std::stop_token stop = {});
+    QCoro::Task<SummaryEditResponse> editSummary(SummaryEditRequest request,
+                                                 std::stop_token stop = {});
+    QCoro::Task<ChatResponse> chat(ChatRequest request, std::stop_token stop = {});
+    QCoro::Task<LiveSummaryResponse> updateLiveSummary(LiveSummaryRequest request,
+                                                       std::stop_token stop = {});
+    QCoro::Task<ExtractResponse> extract(ExtractRequest request, std::stop_token stop = {});
+    QCoro::Task<AgentStepResponse> agentStep(AgentStepRequest request, std::stop_token stop = {});
+    // "(kind) text" of a JPEG picture; a picture without text is
+    // invalidResponse(200).
+    QCoro::Task<std::string> describePicture(std::vector<std::uint8_t> jpeg, std::string name,
+                                             std::stop_token stop = {});
+
   private:
     friend struct OrvoAPIClientTesting;
+
+    // One poll: finished with the response, not finished (neither set), or
+    // failed with an error.
+    template <class Response>
+    struct PollOutcome {
+        std::optional<Response> response;
+        std::optional<OrvoAPIError> failure;
+    };
+
+    template <class Response, class Request>
+    QCoro::Task<Response> runJob(std::string route, Request request, std::stop_token stop);
+    template <class Response>
+    QCoro::Task<PollOutcome<Response>> pollJob(std::string jobID, std::string route,
+                                               std::stop_token stop);
 
     // One request to a route (already percent-encoded, no leading "/",
     // optionally with "?" and an encoded query): at most two exchanges, the

@@ -80,6 +80,7 @@ FakeOrvoService::FakeOrvoService(Options options)
         server_ = std::make_unique<platform::http::testing::LoopbackServer>();
     }
     installAccountRoutes();
+    installJobRoutes();
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
@@ -289,6 +290,10 @@ FakeAnswer FakeOrvoService::respond(const FakeRequest& request) {
     }
     // Outside the lock: a handler may call back into the service.
     if (handler) return handler(request);
+    constexpr std::string_view jobs = "v1/jobs/";
+    if (request.method == "GET" && request.route.rfind(jobs, 0) == 0) {
+        return pollJob(request.route.substr(jobs.size()));
+    }
     return FakeAnswer::nestedError(404, "not_found", "no such route", "fake-request");
 }
 

@@ -125,6 +125,35 @@ class FakeOrvoService {
     void setModelBundle(const std::string& bundleID, const std::string& platform,
                         API::ModelBundleManifest manifest, std::optional<std::string> etag);
 
+    // Jobs. POST "v1/jobs" takes {"path":"/<route>","body":…}: the AI route's
+    // handler answers the inner request at once (its route and body in the
+    // FakeRequest) and the answer is stored under a new job id. GET
+    // "v1/jobs/<id>" plays the job's poll script, then answers "done" with
+    // the stored answer. Every AI route has a default handler that decodes
+    // the request as its record (else a stored 400), applies the service's
+    // limits (a stored 413) and answers a canned record citing the
+    // request's first line id.
+    using AIHandler = std::function<FakeAnswer(const FakeRequest& inner)>;
+    void aiRoute(const std::string& route, AIHandler handler);
+    // The poll answers the next submitted job gives before it is done.
+    void scriptNextJob(std::vector<FakeAnswer> polls);
+    // Until releaseJobs(), every poll answers "running".
+    void holdJobs();
+    void releaseJobs();
+
+    struct SubmittedJob {
+        std::string id;
+        std::string route;
+        std::string body;  // the inner request as sent
+        std::string idempotencyKey;
+        std::size_t polls = 0;
+    };
+    std::vector<SubmittedJob> jobs() const;
+
+    // {"status":"running"}, and a "done" record around a stored answer.
+    static FakeAnswer runningJob();
+    static FakeAnswer doneJob(const FakeAnswer& stored);
+
     // The decoded value of a query parameter of a request.
     static std::optional<std::string> queryValue(const FakeRequest& request, std::string_view name);
 
@@ -139,6 +168,9 @@ class FakeOrvoService {
 
   private:
     void installAccountRoutes();
+    void installJobRoutes();
+    FakeAnswer submitJob(const FakeRequest& request);
+    FakeAnswer pollJob(const std::string& id);
     FakeAnswer respond(const FakeRequest& request);
     void deliver(const FakeAnswer& answer, httplib::Response& response);
     void handle(const httplib::Request& request, httplib::Response& response);
@@ -165,6 +197,15 @@ class FakeOrvoService {
         std::optional<std::string> etag;
     };
     std::map<std::pair<std::string, std::string>, Bundle> bundles_;
+    struct Job {
+        SubmittedJob submitted;
+        std::deque<FakeAnswer> script;
+        FakeAnswer stored;
+    };
+    std::vector<Job> jobs_;
+    std::map<std::string, AIHandler> aiRoutes_;
+    std::optional<std::vector<FakeAnswer>> nextScript_;
+    bool jobsHeld_ = false;
 };
 
 }  // namespace OrvoBackend::Testing

@@ -34,6 +34,16 @@ TEST(Crypto, RandomBytesDiffer) {
     EXPECT_NE(randomBytes(16), randomBytes(16));
 }
 
+TEST(Crypto, RandomUUIDsAreVersion4) {
+    const std::string a = randomUUID();
+    ASSERT_EQ(a.size(), 36u);
+    for (std::size_t i : {8u, 13u, 18u, 23u}) EXPECT_EQ(a[i], '-');
+    EXPECT_EQ(a[14], '4');
+    EXPECT_NE(std::string("89ab").find(a[19]), std::string::npos);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef-"), std::string::npos);
+    EXPECT_NE(a, randomUUID());
+}
+
 TEST(Crypto, Base64IsStandardAndReadsOnlyCanonicalText) {
     const std::pair<std::string, std::string> vectors[] = {
         {"", ""},

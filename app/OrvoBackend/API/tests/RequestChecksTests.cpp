@@ -9,6 +9,8 @@
 #include "OrvoBackend/API/SummaryRecords.h"
 #include "OrvoBackend/API/WireJSON.h"
 
+#include "RecordFixtures.h"
+
 #include <gtest/gtest.h>
 
 namespace OrvoBackend::API {
@@ -17,17 +19,10 @@ namespace {
 using RequestLimits::check;
 using RequestLimits::Violation;
 
-const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
-
-std::string repeated(const std::string& piece, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
-APITranscriptLine line(std::string text, std::string id = "l1", std::string speaker = "Ann") {
-    return APITranscriptLine{std::move(id), 0, 1, std::move(speaker), std::move(text)};
-}
+using fixtures::emoji;
+using fixtures::line;
+using fixtures::outlineOfSize;
+using fixtures::repeated;
 
 using Lines = std::vector<APITranscriptLine>;
 using Glossary = std::optional<std::vector<std::string>>;
@@ -204,19 +199,6 @@ TEST(ChatCheck, QuestionKnowledgeAndHistory) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(check(row.request), row.expected);
     }
-}
-
-// An outline whose compact JSON has exactly `units` UTF-16 code units.
-LiveOutline outlineOfSize(std::int64_t units) {
-    LiveOutline outline;
-    outline.schemaVersion = "1";
-    outline.topics = {CitedPoint{"", {}}};
-    const auto bare = RequestLimits::previousOutlineChars(outline);
-    // Astral characters count 2 each, so an odd gap takes one ASCII letter.
-    const auto gap = units - bare;
-    outline.topics[0].text = repeated(emoji, static_cast<std::size_t>(gap / 2)) +
-                             std::string(static_cast<std::size_t>(gap % 2), 'x');
-    return outline;
 }
 
 TEST(LiveSummaryCheck, ThePreviousOutlineIsMeasuredAsCompactJSON) {
