@@ -1,0 +1,261 @@
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+
+#include "OrvoStore/UI/RecordMapping.h"
+
+#include "Files/Files.h"
+
+#include <new>
+
+namespace OrvoStore::UI {
+namespace {
+
+template <class Record, class Convert>
+auto converted(const std::vector<Record>& records, Convert&& convert) {
+    std::vector<decltype(convert(records.front()))> out;
+    out.reserve(records.size());
+    for (const auto& record : records) out.push_back(convert(record));
+    return out;
+}
+
+// The first record of an id wins; the tables' keys make repeats impossible,
+// but a map must not let a later one replace what the list shows.
+template <class Record, class Key>
+std::map<std::string, Record> byID(const std::vector<Record>& records, Key&& key) {
+    std::map<std::string, Record> out;
+    for (const auto& record : records) out.try_emplace(key(record), record);
+    return out;
+}
+
+}  // namespace
+
+Snapshot Snapshot::read(OrvoStore& store) {
+    Snapshot s;
+    s.meetings = store.meetings();
+    s.people = store.people();
+    s.directory = store.directory();
+    s.actionItems = store.actionItems(std::nullopt, false);
+    s.glossary = store.glossary();
+    s.templates = store.templates();
+    s.folders = store.folders();
+    s.knowledge = store.allKnowledge();
+    return s;
+}
+
+PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
+                                               OrvoRuntime::MainExecutor& executor, bool observe,
+                                               Clock now, PersonFallback personFallback,
+                                               OrvoUI::Model::Calendar calendar)
+    : store_(std::move(store)),
+      executor_(executor),
+      now_(std::move(now)),
+      personFallback_(std::move(personFallback)),
+      calendar_(std::move(calendar)) {
+    executor_.assertMainThread("PersistentMeetingStore");
+    // Only the first load may leave the lists empty.
+    apply(load([&] { return Snapshot::read(*store_); }).value_or(Snapshot{}));
+    if (!observe) return;
+    stream_ = store_->changes();
+    listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
+}
+
+PersistentMeetingStore::~PersistentMeetingStore() {
+    *alive_ = false;
+    listener_.request_stop();
+    applied_.release();
+    if (listener_.joinable()) listener_.join();
+    if (stream_) stream_->finish();
+}
+
+void PersistentMeetingStore::listen(std::stop_token stop) {
+    const std::weak_ptr<bool> alive = alive_;
+    while (!stop.stop_requested()) {
+        auto change = stream_->next(stop);
+        if (!change) return;
+        executor_.post([this, alive, change = std::move(*change)] {
+            const auto living = alive.lock();
+            if (!living || !*living) return;
+            apply(change);
+            applied_.release();
+        });
+        applied_.acquire();
+    }
+}
+
+void PersistentMeetingStore::logFailure(const std::exception& error) const {
+    std::string text;
+    if (const auto* storeError = dynamic_cast<const StoreError*>(&error))
+        text = storeError->logDescription();
+    else if (dynamic_cast<const platform::files::FileError*>(&error))
+        text = "FileError";
+    else if (dynamic_cast<const std::bad_alloc*>(&error))
+        text = "OutOfMemory";
+    else
+        text = "UnexpectedError";
+    store_->log().error("store access failed: {}", platform::pub(text));
+}
+
+template <class T>
+void PersistentMeetingStore::publish(std::vector<T>& field, std::vector<T> value, Topic topic) {
+    OrvoUI::Model::setIfChanged(field, std::move(value), [&] { emit changed(topic); });
+}
+
+template <class T, class Read, class Convert>
+void PersistentMeetingStore::reloadList(std::vector<T>& field, Read&& read, Convert&& convert,
+                                        Topic topic) {
+    if (auto records = load(read)) publish(field, converted(*records, convert), topic);
+}
+
+void PersistentMeetingStore::bumpRevision() {
+    ++revision_;
+    emit changed(Topic::meetingData);
+}
+
+void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& records) {
+    meetingRecords_ = byID(records, [](const MeetingRecord& r) { return r.id; });
+    const double t = now_();
+    publish(meetings_,
+            converted(records, [&](const MeetingRecord& r) { return ui(r, t, calendar_); }),
+            Topic::meetings);
+}
+
+void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
+                                       const std::vector<DirectoryEntry>& directory) {
+    peopleByID_ = byID(people, [](const PersonRecord& r) { return r.id; });
+    publish(people_, converted(people, [](const PersonRecord& r) { return ui(r); }), Topic::people);
+    publish(directory_, converted(directory, [](const DirectoryEntry& e) { return uiSummary(e); }),
+            Topic::directory);
+}
+
+void PersistentMeetingStore::setActions(const std::vector<ActionItemRecord>& records) {
+    actionRecords_ = byID(records, [](const ActionItemRecord& r) { return r.id; });
+    const double t = now_();
+    publish(actionItems_,
+            converted(records, [&](const ActionItemRecord& r) { return ui(r, t, calendar_); }),
+            Topic::actionItems);
+}
+
+void PersistentMeetingStore::apply(const Snapshot& s) {
+    setMeetings(s.meetings);
+    setPeople(s.people, s.directory);
+    setActions(s.actionItems);
+    publish(glossary_, converted(s.glossary, [](const GlossaryRecord& r) { return uiTerm(r); }),
+            Topic::glossary);
+    publish(templates_, converted(s.templates, [](const TemplateRecord& r) { return ui(r); }),
+            Topic::templates);
+    publish(folders_, converted(s.folders, [](const FolderRecord& r) { return ui(r); }),
+            Topic::folders);
+    publish(knowledge_, converted(s.knowledge, [](const KnowledgeRecord& r) { return ui(r); }),
+            Topic::knowledge);
+    bumpRevision();
+}
+
+void PersistentMeetingStore::apply(const StoreChange& change) {
+    executor_.assertMainThread("PersistentMeetingStore::apply");
+    using Kind = StoreChange::Kind;
+    switch (change.kind) {
+        case Kind::transcript:
+        case Kind::summary:
+        case Kind::translations:
+        case Kind::marks:
+        case Kind::cloudLog:
+        case Kind::meetingContext:
+        case Kind::audio:
+            bumpRevision();
+            return;
+        case Kind::meetings:
+            if (auto records = load([&] { return store_->meetings(); })) setMeetings(*records);
+            return;
+        case Kind::actionItems:
+            if (auto records = load([&] { return store_->actionItems(std::nullopt, false); }))
+                setActions(*records);
+            return;
+        case Kind::people: {
+            auto people = load([&] { return store_->people(); });
+            if (!people) return;
+            if (auto directory = load([&] { return store_->directory(); }))
+                setPeople(*people, *directory);
+            return;
+        }
+        // A failed read keeps what the list had, the knowledge notes too.
+        case Kind::glossary:
+            reloadList(
+                glossary_, [&] { return store_->glossary(); },
+                [](const GlossaryRecord& r) { return uiTerm(r); }, Topic::glossary);
+            return;
+        case Kind::knowledge:
+            reloadList(
+                knowledge_, [&] { return store_->allKnowledge(); },
+                [](const KnowledgeRecord& r) { return ui(r); }, Topic::knowledge);
+            return;
+        case Kind::templates:
+            reloadList(
+                templates_, [&] { return store_->templates(); },
+                [](const TemplateRecord& r) { return ui(r); }, Topic::templates);
+            return;
+        case Kind::folders:
+            reloadList(
+                folders_, [&] { return store_->folders(); },
+                [](const FolderRecord& r) { return ui(r); }, Topic::folders);
+            return;
+        case Kind::all:
+            reload();
+            return;
+    }
+}
+
+void PersistentMeetingStore::reload() {
+    executor_.assertMainThread("PersistentMeetingStore::reload");
+    // A failed read keeps the lists it had instead of showing an empty
+    // library.
+    if (auto snapshot = load([&] { return Snapshot::read(*store_); })) apply(*snapshot);
+}
+
+std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {
+    for (const auto& m : meetings_)
+        if (m.id == id) return m;
+    return std::nullopt;
+}
+
+OrvoUI::Model::Person PersistentMeetingStore::person(const std::string& id) const {
+    const auto stored = peopleByID_.find(id);
+    if (stored != peopleByID_.end() && stored->second.name != id) return ui(stored->second);
+    if (personFallback_)
+        if (auto fallback = personFallback_(id)) return *fallback;
+    if (stored != peopleByID_.end()) return ui(stored->second);
+    return ui(OrvoStore::placeholderPerson(id));
+}
+
+void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starred) {
+    executor_.assertMainThread("PersistentMeetingStore::setStarred");
+    if (!load([&] { store_->setStarred(meetingID, starred); })) return;
+    // Shown at once; the store's own announcement then finds an equal list.
+    if (auto records = load([&] { return store_->meetings(); })) setMeetings(*records);
+}
+
+bool PersistentMeetingStore::isAIAllowed(const std::string& meetingID) const {
+    const auto it = meetingRecords_.find(meetingID);
+    return it != meetingRecords_.end() && it->second.privacy == PrivacyState::cloudAllowed;
+}
+
+bool PersistentMeetingStore::setAIEnabled(bool enabled, const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::setAIEnabled");
+    const auto it = meetingRecords_.find(meetingID);
+    if (it == meetingRecords_.end()) return false;
+    const auto privacy = enabled ? PrivacyState::cloudAllowed : PrivacyState::localOnly;
+    if (!load([&] { store_->setPrivacy(meetingID, privacy); })) return false;
+    if (it->second.privacy != privacy) ++aiRevisions_[meetingID];
+    it->second.privacy = privacy;
+    std::vector<MeetingRecord> records;
+    for (const auto& m : meetings_)
+        if (const auto r = meetingRecords_.find(m.id); r != meetingRecords_.end())
+            records.push_back(r->second);
+    setMeetings(records);
+    return true;
+}
+
+std::int64_t PersistentMeetingStore::aiRevision(const std::string& meetingID) const {
+    const auto it = aiRevisions_.find(meetingID);
+    return it == aiRevisions_.end() ? 0 : it->second;
+}
+
+}  // namespace OrvoStore::UI

@@ -1,0 +1,171 @@
+#pragma once
+// The application's face of the meeting library: the eight library lists in
+// memory as app records, kept in step with every change the store announces,
+// and the per-meeting AI permission. Lives on the main thread; a listener
+// thread only hands the store's changes to the main executor, one at a time.
+
+#include "OrvoStore/OrvoStore.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Calendar.h"
+#include "OrvoUI/Model/GlossaryTerm.h"
+#include "OrvoUI/Model/KnowledgeNote.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/SummaryTemplate.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace OrvoStore::UI {
+
+// The library's lists as stored, read together.
+struct Snapshot {
+    std::vector<MeetingRecord> meetings{};
+    std::vector<PersonRecord> people{};
+    std::vector<DirectoryEntry> directory{};
+    std::vector<ActionItemRecord> actionItems{};  // rejected suggestions left out
+    std::vector<GlossaryRecord> glossary{};
+    std::vector<TemplateRecord> templates{};
+    std::vector<FolderRecord> folders{};
+    std::vector<KnowledgeRecord> knowledge{};
+
+    // Each list in its own read; the first failure is thrown, so there is
+    // never a partial snapshot.
+    static Snapshot read(OrvoStore& store);
+    bool operator==(const Snapshot&) const = default;
+};
+
+class PersistentMeetingStore : public QObject {
+    Q_OBJECT
+
+  public:
+    using Topic = OrvoUI::Model::MeetingStore::Topic;
+    using Clock = std::function<double()>;
+    using PersonFallback =
+        std::function<std::optional<OrvoUI::Model::Person>(const std::string& key)>;
+
+    // Reads the first snapshot (empty lists when it fails, logged) and, when
+    // `observe`, starts following the store's changes.
+    PersistentMeetingStore(std::shared_ptr<OrvoStore> store, OrvoRuntime::MainExecutor& executor,
+                           bool observe = true, Clock now = OrvoStore::systemNow,
+                           PersonFallback personFallback = {},
+                           OrvoUI::Model::Calendar calendar = OrvoUI::Model::Calendar::current());
+    // Stops and joins the listener and closes its change stream.
+    ~PersistentMeetingStore() override;
+
+    PersistentMeetingStore(const PersistentMeetingStore&) = delete;
+    PersistentMeetingStore& operator=(const PersistentMeetingStore&) = delete;
+
+    OrvoStore& store() const { return *store_; }
+
+    const std::vector<OrvoUI::Model::Meeting>& meetings() const { return meetings_; }
+    const std::vector<OrvoUI::Model::Person>& people() const { return people_; }
+    const std::vector<OrvoUI::Model::PersonSummary>& directory() const { return directory_; }
+    const std::vector<OrvoUI::Model::ActionItem>& actionItems() const { return actionItems_; }
+    const std::vector<OrvoUI::Model::GlossaryTerm>& glossary() const { return glossary_; }
+    const std::vector<OrvoUI::Model::KnowledgeNote>& knowledge() const { return knowledge_; }
+    const std::vector<OrvoUI::Model::SummaryTemplate>& templates() const { return templates_; }
+    const std::vector<OrvoUI::Model::MeetingFolder>& folders() const { return folders_; }
+    // Grows by one for every change of per-meeting data.
+    std::int64_t revision() const { return revision_; }
+
+    // A full snapshot, applied; a failed read keeps the lists (logged).
+    void reload();
+    std::optional<OrvoUI::Model::Meeting> meeting(const std::string& id) const;
+    // The stored person unless it is still named by its id, then the
+    // fallback, then the stored one, then the placeholder.
+    OrvoUI::Model::Person person(const std::string& id) const;
+
+    void setStarred(const std::string& meetingID, bool starred);
+    bool isAIAllowed(const std::string& meetingID) const;
+    // True when the permission was stored; the meeting's AI generation grows
+    // only when the permission really flips.
+    bool setAIEnabled(bool enabled, const std::string& meetingID);
+    std::int64_t aiRevision(const std::string& meetingID) const;
+
+    // The store call, or nothing when it threw: the failure is logged as
+    // "store access failed: " and a text that never carries SQLite's message.
+    // A body without a result gives `Done` when it ran.
+    struct Done {};
+    template <class Body>
+    using LoadResult = std::conditional_t<std::is_void_v<std::invoke_result_t<Body&>>, Done,
+                                          std::invoke_result_t<Body&>>;
+    template <class Body>
+    std::optional<LoadResult<Body>> load(Body&& body) const {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+                body();
+                return Done{};
+            } else {
+                return body();
+            }
+        } catch (const std::exception& error) {
+            logFailure(error);
+            return std::nullopt;
+        }
+    }
+
+  signals:
+    void changed(OrvoUI::Model::MeetingStore::Topic topic);
+
+  private:
+    void logFailure(const std::exception& error) const;
+
+    void apply(const StoreChange& change);
+    void apply(const Snapshot& snapshot);
+    void setMeetings(const std::vector<MeetingRecord>& records);
+    void setPeople(const std::vector<PersonRecord>& people,
+                   const std::vector<DirectoryEntry>& directory);
+    void setActions(const std::vector<ActionItemRecord>& records);
+    template <class T>
+    void publish(std::vector<T>& field, std::vector<T> value, Topic topic);
+    template <class T, class Read, class Convert>
+    void reloadList(std::vector<T>& field, Read&& read, Convert&& convert, Topic topic);
+    void bumpRevision();
+    void listen(std::stop_token stop);
+
+    std::shared_ptr<OrvoStore> store_;
+    OrvoRuntime::MainExecutor& executor_;
+    Clock now_;
+    PersonFallback personFallback_;
+    OrvoUI::Model::Calendar calendar_;
+
+    std::vector<OrvoUI::Model::Meeting> meetings_;
+    std::vector<OrvoUI::Model::Person> people_;
+    std::vector<OrvoUI::Model::PersonSummary> directory_;
+    std::vector<OrvoUI::Model::ActionItem> actionItems_;
+    std::vector<OrvoUI::Model::GlossaryTerm> glossary_;
+    std::vector<OrvoUI::Model::KnowledgeNote> knowledge_;
+    std::vector<OrvoUI::Model::SummaryTemplate> templates_;
+    std::vector<OrvoUI::Model::MeetingFolder> folders_;
+    std::int64_t revision_ = 0;
+    std::map<std::string, std::int64_t> aiRevisions_;
+    std::map<std::string, MeetingRecord> meetingRecords_;
+    std::map<std::string, PersonRecord> peopleByID_;
+    std::map<std::string, ActionItemRecord> actionRecords_;
+
+    // Posted work checks it on the main thread, where the object dies too.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<ChangeStream> stream_;
+    // The listener takes the next change only once the main thread applied
+    // the last, so a main thread far behind lets the stream fold its
+    // backlog into one `all`.
+    std::counting_semaphore<> applied_{0};
+    std::jthread listener_;
+};
+
+}  // namespace OrvoStore::UI

@@ -1,0 +1,193 @@
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+
+#include "OrvoRuntime/ManualMainExecutor.h"
+#include "testing/Deadline.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace OrvoStore::UI {
+namespace {
+
+using Topic = PersistentMeetingStore::Topic;
+
+struct Logs {
+    Logs() {
+        platform::setLogSink([this](const platform::LogRecord& r) {
+            std::lock_guard lock(mutex);
+            if (r.category == "store") lines.push_back(r.message);
+        });
+    }
+    ~Logs() { platform::setLogSink({}); }
+    bool any() {
+        std::lock_guard lock(mutex);
+        return !lines.empty();
+    }
+    std::vector<std::string> taken() {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+class ObservableStore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        store = std::make_shared<OrvoStore>(folder.path() / "library", [this] { return clock; });
+        for (const auto* id : {"m1", "m2"}) {
+            MeetingRecord m;
+            m.id = id;
+            m.title = std::string("Title ") + id;
+            m.startedAt = clock - 3600;
+            m.lifecycle = MeetingLifecycle::finished;
+            m.privacy = PrivacyState::cloudAllowed;
+            store->createMeeting(m);
+        }
+    }
+
+    std::unique_ptr<PersistentMeetingStore> make(bool observe = true,
+                                                 PersistentMeetingStore::PersonFallback f = {}) {
+        auto made = std::make_unique<PersistentMeetingStore>(
+            store, executor, observe, [this] { return clock; }, std::move(f),
+            OrvoUI::Model::Calendar{"UTC", "en_GB"});
+        QObject::connect(made.get(), &PersistentMeetingStore::changed,
+                         [this](Topic t) { topics.push_back(t); });
+        return made;
+    }
+
+    // Runs posted work until `done`.
+    bool settle(const std::function<bool()>& done) {
+        return platform::testing::eventually([&] {
+            executor.runQueued();
+            return done();
+        });
+    }
+
+    void breakDirectory() {
+        store->write(
+            [](Connection& c) { c.run("ALTER TABLE meeting_participants RENAME TO hidden"); });
+    }
+
+    platform::testing::TemporaryFolder folder{"orvo-observable"};
+    double clock = 1'800'000'000;
+    std::shared_ptr<OrvoStore> store;
+    OrvoRuntime::ManualMainExecutor executor;
+    std::vector<Topic> topics;
+};
+
+TEST_F(ObservableStore, OwnWritesSignalOnceAndTheEchoIsSilent) {
+    auto observable = make();
+    EXPECT_EQ(observable->meetings().size(), 2u);
+    EXPECT_EQ(observable->revision(), 1);
+    topics.clear();
+    observable->setStarred("m1", true);
+    EXPECT_EQ(topics, std::vector{Topic::meetings});
+    // The store's own announcement arrives and finds an equal list.
+    std::size_t ran = 0;
+    ASSERT_TRUE(platform::testing::eventually([&] {
+        ran += executor.runQueued();
+        return ran > 0;
+    }));
+    EXPECT_EQ(topics, std::vector{Topic::meetings});
+    EXPECT_TRUE(observable->meeting("m1")->starred);
+}
+
+TEST_F(ObservableStore, WritesFromAnotherThreadAreSeenInOrder) {
+    auto observable = make();
+    std::thread([&] {
+        store->setTitle("m2", "Renamed");
+        store->notify({StoreChange::transcript("m1")});
+        store->notify({StoreChange::summary("m2")});
+    }).join();
+    ASSERT_TRUE(settle([&] { return observable->revision() == 3; }));
+    EXPECT_EQ(observable->meeting("m2")->title, "Renamed");
+    EXPECT_EQ(std::count(topics.begin(), topics.end(), Topic::meetingData), 2);
+}
+
+TEST_F(ObservableStore, ABacklogTheMainThreadNeverTookBecomesOneFullReload) {
+    auto observable = make();
+    // Changed without an announcement: only a full reload shows it.
+    store->write(
+        [](Connection& c) { c.run("UPDATE meetings SET title = 'Quiet' WHERE id = 'm1'"); });
+    for (int i = 0; i < 258; ++i) store->notify({StoreChange::transcript("m1")});
+    ASSERT_TRUE(settle([&] { return observable->revision() == 3; }));
+    ASSERT_TRUE(settle([&] { return executor.queuedCount() == 0; }));
+    EXPECT_EQ(observable->revision(), 3);
+    EXPECT_EQ(observable->meeting("m1")->title, "Quiet");
+}
+
+TEST_F(ObservableStore, FailedReadsKeepWhatTheListsHad) {
+    Logs logs;
+    auto observable = make();
+    const auto people = observable->people();
+    breakDirectory();
+    store->upsertPerson(PersonRecord::make("p9", "New", std::nullopt, "", 2, VoiceProfile::none));
+    ASSERT_TRUE(settle([&] { return logs.any(); }));
+    EXPECT_EQ(observable->people(), people);
+    observable->reload();
+    EXPECT_EQ(observable->meetings().size(), 2u);
+    EXPECT_EQ(logs.taken(), std::vector<std::string>(2, "store access failed: SQLite error 1"));
+
+    // Only the first load can leave the lists empty: the snapshot is all or
+    // nothing.
+    auto fresh = make(false);
+    EXPECT_TRUE(fresh->meetings().empty());
+    EXPECT_TRUE(fresh->people().empty());
+    EXPECT_EQ(fresh->revision(), 1);
+    EXPECT_EQ(logs.taken().size(), 1u);
+}
+
+TEST_F(ObservableStore, DestructionLeavesNoListener) {
+    {
+        auto observable = make();
+        EXPECT_EQ(store->listenerCount(), 1u);
+    }
+    EXPECT_EQ(store->listenerCount(), 0u);
+    store->notify({StoreChange::meetings()});
+    executor.runQueued();
+}
+
+TEST_F(ObservableStore, PeopleByStoreThenFallbackThenPlaceholder) {
+    store->upsertPerson(PersonRecord::make("s7", "s7", std::nullopt, "", 3, VoiceProfile::none));
+    store->upsertPerson(PersonRecord::make("p1", "Ann", std::nullopt, "", 2, VoiceProfile::none));
+    const auto fallback = [](const std::string& key) -> std::optional<OrvoUI::Model::Person> {
+        if (key == "s7" || key == "p1" || key == "s8")
+            return OrvoUI::Model::Person{key, "Live " + key, "L", "", 4};
+        return std::nullopt;
+    };
+    auto with = make(false, fallback);
+    EXPECT_EQ(with->person("p1").name, "Ann");
+    EXPECT_EQ(with->person("s7").name, "Live s7");
+    EXPECT_EQ(with->person("s8").name, "Live s8");
+    EXPECT_EQ(with->person("s9").name, OrvoStore::placeholderPerson("s9").name);
+    auto without = make(false);
+    EXPECT_EQ(without->person("s7").name, "s7");
+    EXPECT_EQ(without->person("s8").name, OrvoStore::placeholderPerson("s8").name);
+}
+
+TEST_F(ObservableStore, AIPermissionCountsRealFlips) {
+    auto observable = make(false);
+    EXPECT_TRUE(observable->isAIAllowed("m1"));
+    EXPECT_FALSE(observable->isAIAllowed("ghost"));
+    EXPECT_FALSE(observable->setAIEnabled(true, "ghost"));
+    EXPECT_TRUE(observable->setAIEnabled(true, "m1"));
+    EXPECT_EQ(observable->aiRevision("m1"), 0);
+    store->setAIState("m1", AIState::generating);
+    topics.clear();
+    EXPECT_TRUE(observable->setAIEnabled(false, "m1"));
+    EXPECT_EQ(topics, std::vector{Topic::meetings});
+    EXPECT_FALSE(observable->isAIAllowed("m1"));
+    EXPECT_EQ(observable->meeting("m1")->status, "AI off");
+    EXPECT_TRUE(observable->setAIEnabled(true, "m1"));
+    EXPECT_TRUE(observable->setAIEnabled(false, "m1"));
+    EXPECT_EQ(observable->aiRevision("m1"), 3);
+    EXPECT_EQ(store->meeting("m1")->privacy, PrivacyState::localOnly);
+    EXPECT_EQ(store->meeting("m1")->aiState, AIState::generating);
+}
+
+}  // namespace
+}  // namespace OrvoStore::UI
