@@ -222,7 +222,7 @@ std::optional<std::string> convert(std::string_view bytes, const char* charset) 
 }
 
 // Drops the first bytes of a UTF-8 sequence that the cut broke off.
-std::string_view withoutBrokenTail(std::string_view bytes) {
+std::string_view withoutBrokenUtf8Tail(std::string_view bytes) {
     for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
         const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
         if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
@@ -287,7 +287,7 @@ std::optional<std::string> decode(std::string_view bytes, bool cut) {
         return decodeUtf16(bytes.substr(2), true, cut);
     }
     if (bytes.substr(0, binaryProbeBytes).find('\0') != std::string_view::npos) return std::nullopt;
-    const std::string_view utf8 = cut ? withoutBrokenTail(bytes) : bytes;
+    const std::string_view utf8 = cut ? withoutBrokenUtf8Tail(bytes) : bytes;
     if (platform::text::isValidUtf8(utf8)) return std::string(utf8);
     return convert(bytes, "windows-1252");
 }

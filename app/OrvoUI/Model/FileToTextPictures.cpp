@@ -296,13 +296,4 @@ Reading readPDF(const fs::path& path) {
     return reading;
 }
 
-// Documents and tables are read by their own readers (not yet on this
-// platform); until then they are refused as unreadable.
-Reading readDocument(const fs::path&, const std::string&) {
-    throw Refusal::unreadable();
-}
-Reading readTable(const fs::path&, bool) {
-    throw Refusal::unreadable();
-}
-
 }  // namespace OrvoUI::Model::FileToText::detail

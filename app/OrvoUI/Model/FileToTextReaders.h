@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,47 @@ Reading readImage(const std::filesystem::path& path);
 Reading readPDF(const std::filesystem::path& path);
 Reading readDocument(const std::filesystem::path& path, const std::string& extension);
 Reading readTable(const std::filesystem::path& path, bool tab);
+
+// Documents and tables.
+//
+// A document's text with "[image N]" where each of its pictures stood, and
+// the pictures' file bytes in that order.
+struct DocumentParts {
+    std::string text;
+    std::vector<std::string> pictures;
+};
+
+// Outside documents are read within these bounds; past them a document is
+// unreadable.
+inline constexpr std::size_t maxZipEntries = 10'000;
+inline constexpr std::size_t maxZipEntryBytes = 32 * 1'048'576;
+inline constexpr std::size_t maxZipTotalBytes = 128 * 1'048'576;
+inline constexpr std::size_t maxNesting = 256;  // XML elements, RTF groups
+inline constexpr std::size_t maxTableBytes = 1'048'576;
+inline constexpr double catdocSeconds = 10;
+inline constexpr std::size_t maxCatdocBytes = 1'048'576;
+
+// A Word (docx) or OpenDocument (odt) text from the bytes of its zip file.
+std::optional<DocumentParts> readOfficeText(std::string_view zip, bool openDocument);
+// Rich text; `attachment` gives the bytes of a file an RTFD bundle names.
+using AttachmentFile = std::function<std::optional<std::string>(std::string_view name)>;
+std::optional<DocumentParts> readRtf(std::string_view rtf, const AttachmentFile& attachment = {});
+// The text of a Word 97-2003 file through catdoc on PATH (no shell); nothing
+// when it fails, exits non-zero or outlasts `seconds`. Output past
+// `maxBytes` is cut.
+std::optional<std::string> runCatdoc(const std::filesystem::path& path,
+                                     double seconds = catdocSeconds,
+                                     std::size_t maxBytes = maxCatdocBytes);
+// Pictures kept, prepared and recognised as a document's reading.
+Reading finishDocument(DocumentParts parts, const std::string& fileName);
+// The picture a table cell stands for: a data URL, or a relative path that
+// stays inside the table's folder.
+std::optional<std::string> imageData(std::string_view cell, const std::filesystem::path& folder);
+
+// The real path of the relative `name` below `folder` (a real path), or
+// nothing when it leads anywhere else, through ".." or a link.
+std::optional<std::filesystem::path> confined(const std::filesystem::path& folder,
+                                              std::string_view name);
 
 // Helpers shared by the readers.
 std::int64_t characters(std::string_view text);

@@ -3,6 +3,8 @@
 #include "OrvoUI/Model/FileToText.h"
 #include "OrvoUI/Model/FileToTextReaders.h"
 
+#include "Fixtures.h"
+
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +21,6 @@ using platform::testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<Refusal> refusalOf(const fs::path& path) {
-    try {
-        FileToText::read(path);
-    } catch (const Refusal& refusal) {
-        return refusal;
-    }
-    return std::nullopt;
-}
 
 fs::path sparse(const TemporaryFolder& tmp, const std::string& name, off_t size) {
     const auto path = tmp.write(name, "");
@@ -88,7 +81,7 @@ TEST(FileToText, Refusals) {
         {tmp.write("junk.pdf", "not a pdf"), Refusal::unreadable()},
     };
     for (const auto& c : cases) {
-        const auto refusal = refusalOf(c.path);
+        const auto refusal = fixtures::refusalOf(c.path);
         ASSERT_TRUE(refusal) << c.path;
         EXPECT_EQ(*refusal, c.refusal) << c.path;
     }

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include <libheif/heif.h>
+#include <zip.h>
 
 #include <QBuffer>
 #include <QFont>
@@ -109,6 +110,67 @@ void picturePdf(const std::filesystem::path& path, const std::vector<QImage>& pa
         painter.drawImage(area, pages[i]);
     }
     painter.end();
+}
+
+void zipFile(const std::filesystem::path& path,
+             const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) throw std::runtime_error("fixture: cannot make a zip");
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0)
+            throw std::runtime_error("fixture: cannot add to a zip");
+    }
+    if (zip_close(archive) != 0) throw std::runtime_error("fixture: cannot write a zip");
+}
+
+void docx(const std::filesystem::path& path, const std::vector<std::string>& paragraphs,
+          const std::vector<std::string>& pictures, const std::string& extraBody) {
+    std::string body;
+    for (const auto& paragraph : paragraphs) {
+        if (paragraph.starts_with('@')) {
+            body +=
+                "<w:p><w:r><w:drawing><wp:inline><a:graphic><a:graphicData><pic:pic>"
+                "<pic:blipFill><a:blip r:embed=\"rId" +
+                paragraph.substr(1) +
+                "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"
+                "</w:drawing></w:r></w:p>";
+        } else {
+            body += "<w:p><w:r><w:t xml:space=\"preserve\">" + paragraph + "</w:t></w:r></w:p>";
+        }
+    }
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+        "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<w:body>" +
+        body + extraBody + "</w:body></w:document>";
+    std::string rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::vector<std::pair<std::string, std::string>> entries = {{"[Content_Types].xml", "<Types/>"},
+                                                                {"word/document.xml", document}};
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"image\" Target=\"media/image" + n +
+                ".png\"/>";
+        entries.emplace_back("word/media/image" + n + ".png", pictures[i]);
+    }
+    entries.emplace_back("word/_rels/document.xml.rels", rels + "</Relationships>");
+    zipFile(path, entries);
+}
+
+std::optional<OrvoUI::Model::FileToText::Refusal> refusalOf(const std::filesystem::path& path) {
+    try {
+        OrvoUI::Model::FileToText::read(path);
+    } catch (const OrvoUI::Model::FileToText::Refusal& refusal) {
+        return refusal;
+    }
+    return std::nullopt;
 }
 
 QImage decoded(const std::vector<std::uint8_t>& bytes) {

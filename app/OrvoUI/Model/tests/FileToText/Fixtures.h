@@ -1,10 +1,13 @@
 #pragma once
 // Pictures and documents the file reader's tests read, drawn at test time.
 
+#include "OrvoUI/Model/FileToText.h"
+
 #include <QImage>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,16 @@ std::string heic(const QImage& image);
 
 // A PDF whose pages are pictures only (no text layer), one page a picture.
 void picturePdf(const std::filesystem::path& path, const std::vector<QImage>& pages);
+
+// A zip file of these entries (name, bytes), written to `path`.
+void zipFile(const std::filesystem::path& path,
+             const std::vector<std::pair<std::string, std::string>>& entries);
+// A Word document: each paragraph is text, or "@N" for the N-th picture (from 1).
+void docx(const std::filesystem::path& path, const std::vector<std::string>& paragraphs,
+          const std::vector<std::string>& pictures, const std::string& extraBody = {});
+
+// The refusal reading the file ends with, or nothing when it is read.
+std::optional<OrvoUI::Model::FileToText::Refusal> refusalOf(const std::filesystem::path& path);
 
 // Decodes a picture the reader made.
 QImage decoded(const std::vector<std::uint8_t>& bytes);
