@@ -5,6 +5,8 @@
 
 #include "OrvoUI/Model/EnumTable.h"
 
+#include <string_view>
+
 namespace OrvoUI::Model {
 
 enum class LineLanguage { en, vi, mixed, zh, ja, ko, fr, de, es, th, ru };
@@ -27,5 +29,9 @@ struct RawValueTable<LineLanguage> {
 };
 
 ORVO_RAW_VALUE_LOOKUP(LineLanguage)
+
+// The case's own name in lower case ("en", "mixed"), as hashes and language
+// codes spell it.
+std::string_view caseName(LineLanguage language);
 
 }  // namespace OrvoUI::Model

@@ -24,34 +24,6 @@ std::string itemLine(const SummaryItem& item) {
     return "- " + body;
 }
 
-std::string_view caseName(LineLanguage language) {
-    switch (language) {
-        case LineLanguage::en:
-            return "en";
-        case LineLanguage::vi:
-            return "vi";
-        case LineLanguage::mixed:
-            return "mixed";
-        case LineLanguage::zh:
-            return "zh";
-        case LineLanguage::ja:
-            return "ja";
-        case LineLanguage::ko:
-            return "ko";
-        case LineLanguage::fr:
-            return "fr";
-        case LineLanguage::de:
-            return "de";
-        case LineLanguage::es:
-            return "es";
-        case LineLanguage::th:
-            return "th";
-        case LineLanguage::ru:
-            return "ru";
-    }
-    return {};
-}
-
 // A JSON string as the platform's default encoder writes it: the solidus is
 // escaped too, other control characters as \u00xx, everything else raw.
 void appendJSONString(std::string& out, std::string_view s) {
