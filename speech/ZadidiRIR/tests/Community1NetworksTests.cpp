@@ -1,3 +1,4 @@
+#include "Community1TestBundle.h"
 #include "MLXCommon/CommonWeightLoader.h"
 #include "MLXCommon/SafeTensors.h"
 #include "RandomWeights.h"
@@ -38,13 +39,7 @@ struct NetworkBundle {
 
     NetworkBundle() {
         const Community1NetworkSizes sizes = smallSizes();
-        std::ofstream(folder / "config.json") << R"({
-          "model_type": "pyannote-community-1-coreml", "sample_rate": 16000,
-          "segmentation": {"model": "segmentation.mlmodelc", "input_name": "waveform",
-                           "output_name": "log_probabilities"},
-          "embedding": {"model": "embedding.mlmodelc", "waveform_input_name": "waveform",
-                        "weights_input_name": "weights", "output_name": "embedding"},
-          "plda": {"dimension": 128, "weights": "plda.safetensors"}})";
+        std::ofstream(folder / "config.json") << testing::linuxBundleManifest;
         segmentation = std::make_shared<SegmentationModel>(sizes.segmentation);
         embedding = std::make_shared<WeSpeakerNetwork>(sizes.embeddingChannels);
         write("segmentation.mlmodelc", *segmentation, 21);
