@@ -1,0 +1,89 @@
+#pragma once
+// One live capture track as the pipeline's audio source: host-timed chunks
+// from the devices placed on one gapless, sample-counted timeline from the
+// recording's origin, holes longer than a tolerance filled with silence,
+// paused time left out, muted audio dropped, a level and a silence watchdog
+// kept. Every emitted sample also goes to the track's file writer.
+
+#include "OrvoAudio/AudioSource.h"
+#include "OrvoAudio/ChunkChannel.h"
+#include "OrvoAudio/HealthWatchdog.h"
+#include "OrvoDomain/Track.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+namespace OrvoCapture {
+
+class TrackAudioWriter;
+
+class LiveAudioSource final : public OrvoAudio::AudioSource {
+  public:
+    // Audio waiting unread beyond `transcriptionBacklogSeconds` ends the
+    // transcription stream with a CaptureFailure; the writer keeps
+    // receiving every sample, so the recording itself never loses audio.
+    LiveAudioSource(OrvoDomain::Track track, double sampleRate, double gapTolerance,
+                    double silenceSuspectAfter, double transcriptionBacklogSeconds = 20 * 60);
+    ~LiveAudioSource() override;
+
+    OrvoDomain::Track track() const override { return track_; }
+    double sampleRate() const { return sampleRate_; }
+    double gapTolerance() const { return gapTolerance_; }
+    // The one stream of this source (every call reads the same chunks).
+    std::unique_ptr<OrvoAudio::ChunkStream> chunks() override;
+
+    // Host times are CLOCK_MONOTONIC seconds.
+    void start(double at);
+    void record(std::shared_ptr<TrackAudioWriter> writer);
+    void push(std::span<const float> samples, std::optional<double> at);
+    void fillSilence(double until);
+    void setMuted(bool muted);
+    bool isMuted() const;
+    void pause(double at);
+    void resume(double at);
+    void finish();
+
+    float level() const;
+    OrvoAudio::HealthWatchdog::Status health() const;
+    double duration() const;
+    std::int64_t emitted() const;
+
+    struct Reader;
+
+  private:
+    bool padToLocked(double t);
+    void yieldLocked(std::vector<float> samples);
+    void endTranscriptionLocked();
+
+    const OrvoDomain::Track track_;
+    const double sampleRate_;
+    const double gapTolerance_;
+    const std::int64_t backlogLimit_;
+
+    mutable std::mutex lock_;
+    std::shared_ptr<OrvoAudio::ChunkChannel> channel_ = std::make_shared<OrvoAudio::ChunkChannel>();
+    std::optional<double> origin_;
+    std::int64_t emitted_ = 0;
+    std::optional<double> pausedAt_;
+    double pausedTotal_ = 0;
+    bool finished_ = false;
+    bool muted_ = false;
+    float rms_ = 0;
+    OrvoAudio::HealthWatchdog watchdog_;
+    std::shared_ptr<TrackAudioWriter> recorder_;
+    bool transcribing_ = true;
+    // Drift shows in the field: silence inserted after the first audio, and
+    // the largest lead of the samples over host time.
+    bool heardAudio_ = false;
+    std::int64_t insertedSilence_ = 0;
+    double largestLead_ = 0;
+    // Samples the reader has taken, counted by the reader.
+    std::shared_ptr<std::atomic<std::int64_t>> read_ =
+        std::make_shared<std::atomic<std::int64_t>>(0);
+};
+
+}  // namespace OrvoCapture
