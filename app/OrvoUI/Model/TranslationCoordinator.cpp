@@ -386,7 +386,8 @@ QCoro::Task<void> TranslationCoordinator::batchTask(OrvoRuntime::MainExecutor& e
     }
     if (!self || stop.stop_requested()) co_return;
     self->flushTask_.reset();
-    co_await flush(executor, self);
+    auto batch = flush(executor, self);
+    co_await batch;
 }
 
 QCoro::Task<void> TranslationCoordinator::flush(OrvoRuntime::MainExecutor& executor,
@@ -422,7 +423,7 @@ QCoro::Task<void> TranslationCoordinator::flush(OrvoRuntime::MainExecutor& execu
         }
     };
     auto answer = executor.runInBackground(std::move(call));
-    const std::vector<std::optional<std::string>> results = co_await answer;
+    std::vector<std::optional<std::string>> results = co_await answer;
     if (!self) co_return;
     self->inFlight_ = false;
     self->apply(results);
