@@ -2,6 +2,7 @@
 #include "OrvoCapture/CaptureCondition.h"
 #include "OrvoCapture/LiveAudioSource.h"
 #include "OrvoCapture/MeetingAudioWriter.h"
+#include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,29 @@ TEST(TrackAudioWriter, WritesAFragmentedFileTheReaderDecodes) {
         at += size;
     }
     recording.me()->append(std::span<const float>(tone).subspan(at));
+
+    // While it is being written: a fragment about every second, each on disk
+    // once cut, so what a killed process leaves decodes to all but the last
+    // second, and a copy cut at the last fragment's start keeps the others.
+    const fs::path live = audio / "mic-me.m4a";
+    auto decodedCopy = [&](std::optional<std::size_t> cutAt) -> std::size_t {
+        std::ifstream in(live, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        if (cutAt) bytes.resize(std::min(bytes.size(), *cutAt));
+        const fs::path copy = folder / "copy.m4a";
+        std::ofstream(copy, std::ios::binary) << bytes;
+        try {
+            return platform::media::AudioFileReader(copy).readAll()[0].size();
+        } catch (const platform::media::MediaError&) {
+            return 0;
+        }
+    };
+    ASSERT_TRUE(platform::testing::eventually([&] { return decodedCopy(std::nullopt) >= 24000; }));
+    const auto fragments = boxOffsets(live, "moof");
+    EXPECT_GE(fragments.size(), 2u);
+    EXPECT_LE(fragments.size(), 3u);
+    EXPECT_GE(decodedCopy(fragments.back()), 16000u - 1024u);
+
     const auto files = recording.finish();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].track, OrvoUI::Model::Track::me);
@@ -279,27 +303,16 @@ TEST(TrackAudioWriter, WritesAFragmentedFileTheReaderDecodes) {
     EXPECT_EQ(reader.sampleRate(), 16000);
     EXPECT_EQ(reader.channelCount(), 1);
     const auto decoded = reader.readAll()[0];
-    // The fragmented file carries the encoder's priming (one AAC frame) at
-    // its start, and the last frame is padded out.
+    // The encoder's priming is skipped; only the last frame's padding stays.
     EXPECT_GE(decoded.size(), 40000u);
-    EXPECT_LE(decoded.size(), 40000u + 2048u);
+    EXPECT_LE(decoded.size(), 40000u + 1024u);
+    int firstLoud = 0;
+    while (std::abs(decoded[static_cast<std::size_t>(firstLoud)]) < 0.05f) ++firstLoud;
+    EXPECT_LT(firstLoud, 12);  // the tone starts at once, not a frame late
     EXPECT_NEAR(frequencyOf(decoded, 16000), 440, 4);
     EXPECT_NEAR(rmsOf(decoded), 0.5 / std::numbers::sqrt2, 0.05);
 
-    // A fragment about every second; a copy cut at the last whole fragment
-    // (as a killed process leaves it) still decodes.
-    const auto fragments = boxOffsets(files[0].url, "moof");
-    EXPECT_GE(fragments.size(), 2u);
-    EXPECT_LE(fragments.size(), 4u);
-    const fs::path cut = folder / "cut.m4a";
-    {
-        std::ifstream in(files[0].url, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        bytes.resize(fragments.back());
-        std::ofstream(cut, std::ios::binary) << bytes;
-    }
-    platform::media::AudioFileReader partial(cut);
-    EXPECT_GE(static_cast<double>(partial.readAll()[0].size()), 40000 - 16000);
+    EXPECT_FALSE(fs::exists(audio / "mic-me.m4a.partial"));
 }
 
 TEST(TrackAudioWriter, FinishesOnceAndIgnoresLateSamples) {
