@@ -4,16 +4,17 @@
 #include "OrvoBackend/Adapters/CitationResolver.h"
 #include "OrvoBackend/Adapters/SpeakerDirectory.h"
 
+#include "Lines.h"
+
 #include <gtest/gtest.h>
 
 namespace OrvoBackend::Adapters {
 namespace {
 
+using test::appLine;
+
 OrvoUI::Model::TranscriptLine at(std::string id, std::string time) {
-    OrvoUI::Model::TranscriptLine line;
-    line.id = std::move(id);
-    line.time = std::move(time);
-    return line;
+    return appLine(std::move(id), std::move(time));
 }
 
 TEST(CitationResolution, KnownLinesOnceInFirstMentionOrder) {

@@ -3,6 +3,8 @@
 
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
 
+#include "Lines.h"
+
 #include <gtest/gtest.h>
 
 namespace OrvoBackend::Adapters {
@@ -12,6 +14,7 @@ namespace Payload = TranscriptPayload;
 using API::APITranscriptLine;
 using OrvoUI::Model::LineLanguage;
 using OrvoUI::Model::TranscriptLine;
+using test::appLine;
 
 TEST(Redaction, AddressesAndPhoneNumbers) {
     struct Row {
@@ -63,17 +66,6 @@ TEST(Clamp, NeverSplitsACharacter) {
                              2),
               "e\xCC\x81");
     EXPECT_EQ(Payload::clamp("abc", 0), "");
-}
-
-TranscriptLine appLine(std::string id, std::string time, std::string text,
-                       std::string speaker = "s1", LineLanguage language = LineLanguage::en) {
-    TranscriptLine line;
-    line.id = std::move(id);
-    line.time = std::move(time);
-    line.text = std::move(text);
-    line.speakerID = std::move(speaker);
-    line.language = language;
-    return line;
 }
 
 TEST(RequestLines, TimesDroppedLinesAndSpeakers) {

@@ -1,0 +1,22 @@
+#pragma once
+// App transcript lines for the adapter tests.
+
+#include "OrvoUI/Model/TranscriptLine.h"
+
+#include <string>
+
+namespace OrvoBackend::Adapters::test {
+
+inline OrvoUI::Model::TranscriptLine appLine(
+    std::string id, std::string time, std::string text = "", std::string speaker = "s1",
+    OrvoUI::Model::LineLanguage language = OrvoUI::Model::LineLanguage::en) {
+    OrvoUI::Model::TranscriptLine line;
+    line.id = std::move(id);
+    line.time = std::move(time);
+    line.text = std::move(text);
+    line.speakerID = std::move(speaker);
+    line.language = language;
+    return line;
+}
+
+}  // namespace OrvoBackend::Adapters::test
