@@ -9,6 +9,11 @@
 namespace OrvoStore::UI {
 namespace {
 
+bool isAlive(const std::weak_ptr<bool>& alive) {
+    const auto living = alive.lock();
+    return living && *living;
+}
+
 template <class Record, class Convert>
 auto converted(const std::vector<Record>& records, Convert&& convert) {
     std::vector<decltype(convert(records.front()))> out;
@@ -81,7 +86,7 @@ void PersistentMeetingStore::listen(std::stop_token stop) {
     }
 }
 
-void PersistentMeetingStore::logFailure(const std::exception& error) const {
+void PersistentMeetingStore::logFailure(const OrvoStore& store, const std::exception& error) {
     std::string text;
     if (const auto* storeError = dynamic_cast<const StoreError*>(&error))
         text = storeError->logDescription();
@@ -91,7 +96,7 @@ void PersistentMeetingStore::logFailure(const std::exception& error) const {
         text = "OutOfMemory";
     else
         text = "UnexpectedError";
-    store_->log().error("store access failed: {}", platform::pub(text));
+    store.log().error("store access failed: {}", platform::pub(text));
 }
 
 template <class T>
@@ -208,6 +213,25 @@ void PersistentMeetingStore::reload() {
     // A failed read keeps the lists it had instead of showing an empty
     // library.
     if (auto snapshot = load([&] { return Snapshot::read(*store_); })) apply(*snapshot);
+}
+
+// Every value of this coroutine is a named, non-const local: GCC 12
+// destroys const locals and temporaries of a co_await expression twice.
+QCoro::Task<void> PersistentMeetingStore::refresh() {
+    executor_.assertMainThread("PersistentMeetingStore::refresh");
+    std::weak_ptr<bool> alive = alive_;
+    std::shared_ptr<OrvoStore> store = store_;
+    auto work = [store]() -> std::optional<Snapshot> {
+        try {
+            return Snapshot::read(*store);
+        } catch (const std::exception& error) {
+            logFailure(*store, error);
+            return std::nullopt;
+        }
+    };
+    auto background = executor_.runInBackground(std::move(work));
+    std::optional<Snapshot> snapshot = co_await background;
+    if (snapshot && isAlive(alive)) apply(*snapshot);
 }
 
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {

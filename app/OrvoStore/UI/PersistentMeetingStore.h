@@ -17,6 +17,7 @@
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 
 #include <cstdint>
@@ -85,6 +86,9 @@ class PersistentMeetingStore : public QObject {
 
     // A full snapshot, applied; a failed read keeps the lists (logged).
     void reload();
+    // The same with the snapshot read on a worker (the reader connection),
+    // applied back on the main thread while the object still exists.
+    QCoro::Task<void> refresh();
     std::optional<OrvoUI::Model::Meeting> meeting(const std::string& id) const;
     // The stored person unless it is still named by its id, then the
     // fallback, then the stored one, then the placeholder.
@@ -123,7 +127,8 @@ class PersistentMeetingStore : public QObject {
     void changed(OrvoUI::Model::MeetingStore::Topic topic);
 
   private:
-    void logFailure(const std::exception& error) const;
+    void logFailure(const std::exception& error) const { logFailure(*store_, error); }
+    static void logFailure(const OrvoStore& store, const std::exception& error);
 
     void apply(const StoreChange& change);
     void apply(const Snapshot& snapshot);

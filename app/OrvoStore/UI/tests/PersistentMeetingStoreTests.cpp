@@ -141,6 +141,22 @@ TEST_F(ObservableStore, FailedReadsKeepWhatTheListsHad) {
     EXPECT_EQ(logs.taken().size(), 1u);
 }
 
+TEST_F(ObservableStore, RefreshReadsOnAWorkerAndKeepsTheListsWhenItFails) {
+    Logs logs;
+    auto observable = make(false);
+    executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
+    store->write(
+        [](Connection& c) { c.run("UPDATE meetings SET title = 'Quiet' WHERE id = 'm1'"); });
+    executor.runUntilDone(observable->refresh());
+    EXPECT_EQ(observable->meeting("m1")->title, "Quiet");
+    EXPECT_EQ(observable->revision(), 2);
+    breakDirectory();
+    executor.runUntilDone(observable->refresh());
+    EXPECT_EQ(observable->revision(), 2);
+    EXPECT_EQ(observable->meetings().size(), 2u);
+    EXPECT_EQ(logs.taken(), std::vector<std::string>{"store access failed: SQLite error 1"});
+}
+
 TEST_F(ObservableStore, DestructionLeavesNoListener) {
     {
         auto observable = make();
