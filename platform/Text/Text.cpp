@@ -4,6 +4,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <memory>
@@ -191,6 +192,84 @@ std::string_view trimmedHorizontalSpace(std::string_view utf8) {
 
 std::string_view trimmedWhiteSpace(std::string_view utf8) {
     return trimmed(utf8, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+}
+
+namespace {
+
+const char* localeName(WordLanguage language) {
+    switch (language) {
+        case WordLanguage::japanese:
+            return "ja";
+        case WordLanguage::korean:
+            return "ko";
+        case WordLanguage::thai:
+            return "th";
+        case WordLanguage::lao:
+            return "lo";
+        case WordLanguage::khmer:
+            return "km";
+        case WordLanguage::burmese:
+            return "my";
+        case WordLanguage::tibetan:
+            return "bo";
+    }
+    return "root";
+}
+
+struct UTextCloser {
+    void operator()(UText* t) const { utext_close(t); }
+};
+
+// Walks the breaks of `it` over the UTF-8 bytes themselves, so the
+// positions it reports are byte offsets.
+template <class Visit>
+void forEachSegment(icu::BreakIterator& it, std::string_view utf8, Visit visit) {
+    if (utf8.empty()) return;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UText, UTextCloser> text(
+        utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status));
+    if (U_FAILURE(status)) throw TextError("ICU could not open the text");
+    it.setText(text.get(), status);
+    if (U_FAILURE(status)) throw TextError("ICU could not set the text");
+    int32_t begin = it.first();
+    for (int32_t end = it.next(); end != icu::BreakIterator::DONE; begin = end, end = it.next()) {
+        visit(TextRange{static_cast<std::size_t>(begin), static_cast<std::size_t>(end)},
+              it.getRuleStatus());
+    }
+}
+
+}  // namespace
+
+std::vector<TextRange> wordRanges(std::string_view utf8, WordLanguage language) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createWordInstance(icu::Locale(localeName(language)), status));
+    if (U_FAILURE(status) || !it) throw TextError("ICU word break iterator unavailable");
+    std::vector<TextRange> out;
+    forEachSegment(*it, utf8, [&](TextRange range, int32_t ruleStatus) {
+        if (ruleStatus >= UBRK_WORD_NONE && ruleStatus < UBRK_WORD_NONE_LIMIT) return;
+        out.push_back(range);
+    });
+    return out;
+}
+
+std::vector<TextRange> graphemeRanges(std::string_view utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) throw TextError("ICU character break iterator unavailable");
+    std::vector<TextRange> out;
+    forEachSegment(*it, utf8, [&](TextRange range, int32_t) { out.push_back(range); });
+    return out;
+}
+
+bool isLetterMarkOrNumber(char32_t scalar) {
+    const auto mask = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+    return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & mask) != 0;
+}
+
+bool isWhiteSpace(char32_t scalar) {
+    return u_isUWhiteSpace(static_cast<UChar32>(scalar)) != 0;
 }
 
 }  // namespace platform::text

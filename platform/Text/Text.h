@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::text {
 
@@ -52,5 +53,28 @@ std::string_view trimmedHorizontalSpace(std::string_view utf8);
 // The same for all Unicode white space (the White_Space property), line
 // breaks included.
 std::string_view trimmedWhiteSpace(std::string_view utf8);
+
+// A piece of a UTF-8 string as byte offsets [begin, end).
+struct TextRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool operator==(const TextRange&) const = default;
+};
+
+// Languages written without spaces between words, cut by dictionary or rules.
+enum class WordLanguage { japanese, korean, thai, lao, khmer, burmese, tibetan };
+
+// The words of the text in order, never overlapping. Spaces, punctuation and
+// symbols lie between the ranges.
+std::vector<TextRange> wordRanges(std::string_view utf8, WordLanguage language);
+
+// The extended grapheme clusters of the text in order, covering it whole.
+std::vector<TextRange> graphemeRanges(std::string_view utf8);
+
+// General category letter, mark or number (L*, M*, N*).
+bool isLetterMarkOrNumber(char32_t scalar);
+
+// The Unicode White_Space property, line breaks included.
+bool isWhiteSpace(char32_t scalar);
 
 }  // namespace platform::text

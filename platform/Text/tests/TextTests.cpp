@@ -92,3 +92,66 @@ TEST(Text, TrimmingHorizontalAndAllWhiteSpace) {
     const std::string text = " kept ";
     EXPECT_EQ(trimmedWhiteSpace(text).data(), text.data() + 1);
 }
+
+namespace {
+
+std::vector<std::string> pieces(std::string_view text, const std::vector<TextRange>& ranges) {
+    std::vector<std::string> out;
+    std::size_t previousEnd = 0;
+    for (const auto& r : ranges) {
+        EXPECT_LE(previousEnd, r.begin);
+        EXPECT_LT(r.begin, r.end);
+        EXPECT_LE(r.end, text.size());
+        previousEnd = r.end;
+        out.emplace_back(text.substr(r.begin, r.end - r.begin));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Text, WordRangesOfUnspacedLanguagesLeavePunctuationBetween) {
+    // Dictionary languages: the words join back to the text minus its punctuation and spaces.
+    struct Case {
+        WordLanguage language;
+        std::string text;
+        std::string wordsJoined;
+        std::size_t minimumWords;
+    };
+    const std::vector<Case> cases = {
+        {WordLanguage::japanese, "私は東京へ行きました。とても楽しかった！",
+         "私は東京へ行きましたとても楽しかった", 4},
+        {WordLanguage::thai, "สวัสดีครับ ผมชื่อสมชาย.", "สวัสดีครับผมชื่อสมชาย", 3},
+        {WordLanguage::korean, "안녕하세요, 반갑습니다.", "안녕하세요반갑습니다", 2},
+    };
+    for (const auto& c : cases) {
+        const auto words = pieces(c.text, wordRanges(c.text, c.language));
+        std::string joined;
+        for (const auto& w : words) {
+            joined += w;
+            for (char32_t s : scalars(w)) EXPECT_TRUE(isLetterMarkOrNumber(s)) << w;
+        }
+        EXPECT_EQ(joined, c.wordsJoined);
+        EXPECT_GE(words.size(), c.minimumWords) << c.text;
+    }
+    // Tibetan is cut by rules only: ordered, non-overlapping ranges are all it promises.
+    const std::string tibetan = "བཀྲ་ཤིས་བདེ་ལེགས། ཁྱེད་རང་";
+    EXPECT_FALSE(pieces(tibetan, wordRanges(tibetan, WordLanguage::tibetan)).empty());
+    EXPECT_TRUE(wordRanges("", WordLanguage::japanese).empty());
+    EXPECT_TRUE(wordRanges("。、！", WordLanguage::japanese).empty());
+}
+
+TEST(Text, GraphemeRangesAndScalarClasses) {
+    const std::string text = "e\xCC\x81!\r\n\xE4\xBD\xA0";
+    EXPECT_EQ(pieces(text, graphemeRanges(text)),
+              (std::vector<std::string>{"e\xCC\x81", "!", "\r\n", "\xE4\xBD\xA0"}));
+    EXPECT_TRUE(graphemeRanges("").empty());
+    for (char32_t s :
+         {U'a', U'Z', U'ǅ', U'ʰ', U'你', U'\u0301', U'\u0903', U'\u20DD', U'7', U'Ⅻ', U'½'})
+        EXPECT_TRUE(isLetterMarkOrNumber(s)) << static_cast<unsigned>(s);
+    for (char32_t s : {U'\'', U'\u2019', U'-', U'!', U'$', U' ', U'\n', U'「', U'\u200B'})
+        EXPECT_FALSE(isLetterMarkOrNumber(s)) << static_cast<unsigned>(s);
+    for (char32_t s : {U' ', U'\t', U'\n', U'\r', U'\u00A0', U'\u3000', U'\u2028', U'\u0085'})
+        EXPECT_TRUE(isWhiteSpace(s)) << static_cast<unsigned>(s);
+    for (char32_t s : {U'a', U'\u200B', U'-'}) EXPECT_FALSE(isWhiteSpace(s));
+}
