@@ -45,6 +45,10 @@ std::u32string scalars(std::string_view utf8);
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
+// The bytes without a UTF-8 sequence left incomplete at their end, as a cut
+// after a fixed number of bytes leaves it; the result views `bytes`.
+std::string_view withoutCutUtf8Sequence(std::string_view bytes);
+
 // The text without its leading and trailing horizontal space: Unicode space
 // separators (general category Zs) and the tab; line breaks stay. Trimming
 // stops at bytes that are not well-formed UTF-8. The result views `utf8`.

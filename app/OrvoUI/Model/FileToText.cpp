@@ -98,18 +98,22 @@ bool isFolderMaterial(const fs::path& path) {
 
 namespace {
 
-Reading dispatch(const fs::path& path, const std::string& ext) {
-    if (imageExtensions().contains(ext)) return readImage(path);
-    if (ext == "pdf") return readPDF(path);
-    if (documentExtensions().contains(ext)) return readDocument(path, ext);
-    if (tableExtensions().contains(ext)) return readTable(path, ext == "tsv");
+Reading dispatch(const fs::path& path, const std::string& name, const std::string& ext) {
+    if (imageExtensions().contains(ext)) return readImage(path, name);
+    if (ext == "pdf") return readPDF(path, name);
+    if (documentExtensions().contains(ext)) return readDocument(path, name, ext);
+    if (tableExtensions().contains(ext)) return readTable(path, name, ext == "tsv");
     return readPlain(path, ext);
 }
 
 }  // namespace
 
 Reading read(const fs::path& path) {
-    const std::string ext = extension(path);
+    return read(path, displayName(path));
+}
+
+Reading read(const fs::path& path, const std::string& name) {
+    const std::string ext = extension(name);
     // Nothing of the file is touched before these two tests.
     if (!supportedExtensions().contains(ext)) throw Refusal::unsupported(ext);
     struct stat info {};
@@ -120,7 +124,7 @@ Reading read(const fs::path& path) {
     }
     Reading reading;
     try {
-        reading = dispatch(path, ext);
+        reading = dispatch(path, name, ext);
     } catch (const Refusal&) {
         throw;
     } catch (...) {
@@ -221,17 +225,6 @@ std::optional<std::string> convert(std::string_view bytes, const char* charset) 
     return out;
 }
 
-// Drops the first bytes of a UTF-8 sequence that the cut broke off.
-std::string_view withoutBrokenUtf8Tail(std::string_view bytes) {
-    for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
-        const std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-        return length > back ? bytes.substr(0, bytes.size() - back) : bytes;
-    }
-    return bytes;
-}
-
 std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian, bool cut) {
     if (cut) {
         if (bytes.size() % 2) bytes.remove_suffix(1);
@@ -287,7 +280,7 @@ std::optional<std::string> decode(std::string_view bytes, bool cut) {
         return decodeUtf16(bytes.substr(2), true, cut);
     }
     if (bytes.substr(0, binaryProbeBytes).find('\0') != std::string_view::npos) return std::nullopt;
-    const std::string_view utf8 = cut ? withoutBrokenUtf8Tail(bytes) : bytes;
+    const std::string_view utf8 = cut ? platform::text::withoutCutUtf8Sequence(bytes) : bytes;
     if (platform::text::isValidUtf8(utf8)) return std::string(utf8);
     return convert(bytes, "windows-1252");
 }

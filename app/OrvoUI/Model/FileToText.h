@@ -101,6 +101,10 @@ bool isFolderMaterial(const std::filesystem::path& path);
 
 // The file's reading; throws Refusal and nothing else.
 Reading read(const std::filesystem::path& path);
+// The same for a file reached through `path` but known as `name`, whose
+// extension decides how it is read: a caller that opened the file itself
+// reads it through /proc/self/fd/N, so the path cannot change underneath.
+Reading read(const std::filesystem::path& path, const std::string& name);
 
 // The message shown for a refusal of the file called `name`.
 std::string message(const Refusal& refusal, std::string_view name);

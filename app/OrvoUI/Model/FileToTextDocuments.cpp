@@ -906,8 +906,7 @@ std::optional<fs::path> confined(const fs::path& folder, std::string_view name) 
     return resolved;
 }
 
-Reading readDocument(const fs::path& path, const std::string& extension) {
-    const std::string name = displayName(path);
+Reading readDocument(const fs::path& path, const std::string& name, const std::string& extension) {
     std::optional<DocumentParts> parts;
     if (extension == "docx" || extension == "odt") {
         const auto bytes = readPrefix(path, static_cast<std::size_t>(Limits::maxSourceBytes));

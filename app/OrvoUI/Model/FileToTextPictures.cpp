@@ -191,7 +191,7 @@ std::optional<QImage> renderPage(const platform::pdf::Document& document, int in
     return image;
 }
 
-Reading readImage(const fs::path& path) {
+Reading readImage(const fs::path& path, const std::string& name) {
     const auto bytes = readPrefix(path, static_cast<std::size_t>(Limits::maxSourceBytes));
     if (!bytes) throw Refusal::unreadable();
     const auto image = shrunk(*bytes, recognitionEdge);
@@ -199,7 +199,7 @@ Reading readImage(const fs::path& path) {
     std::string text = recognize(*image);
     if (characters(text) >= Limits::minReadableCharacters)
         return {std::move(text), {}, {"Text read from the picture " + std::string(onThisComputer)}};
-    auto picture = prepare(*bytes, displayName(path));
+    auto picture = prepare(*bytes, name);
     if (!picture) throw Refusal::unreadable();
     return {std::move(text),
             {std::move(*picture)},
@@ -220,11 +220,10 @@ std::string nonEmptyLines(const std::string& first, const std::string& second) {
 
 }  // namespace
 
-Reading readPDF(const fs::path& path) {
+Reading readPDF(const fs::path& path, const std::string& name) {
     const auto document = platform::pdf::Document::open(path);
     if (!document) throw Refusal::unreadable();
     if (document->isLocked()) throw Refusal::locked();
-    const std::string name = displayName(path);
     const std::int64_t pageCount = document->pageCount();
     std::vector<std::string> pages;
     Reading reading;

@@ -57,10 +57,11 @@ std::string recognize(const QImage& image);
 std::optional<QImage> renderPage(const platform::pdf::Document& document, int index, int edge);
 
 Reading readPlain(const std::filesystem::path& path, const std::string& extension);
-Reading readImage(const std::filesystem::path& path);
-Reading readPDF(const std::filesystem::path& path);
-Reading readDocument(const std::filesystem::path& path, const std::string& extension);
-Reading readTable(const std::filesystem::path& path, bool tab);
+Reading readImage(const std::filesystem::path& path, const std::string& name);
+Reading readPDF(const std::filesystem::path& path, const std::string& name);
+Reading readDocument(const std::filesystem::path& path, const std::string& name,
+                     const std::string& extension);
+Reading readTable(const std::filesystem::path& path, const std::string& name, bool tab);
 
 // Documents and tables.
 //

@@ -90,7 +90,7 @@ std::optional<std::string> imageData(std::string_view cell, const fs::path& fold
     return readPrefix(resolved, static_cast<std::size_t>(Limits::maxSourceBytes));
 }
 
-Reading readTable(const fs::path& path, bool tab) {
+Reading readTable(const fs::path& path, const std::string& name, bool tab) {
     bool cut = false;
     const auto bytes = readPrefix(path, maxTableBytes, &cut);
     if (!bytes || bytes->empty()) throw Refusal::unreadable();
@@ -106,8 +106,6 @@ Reading readTable(const fs::path& path, bool tab) {
     std::error_code error;
     fs::path folder = fs::canonical(fs::absolute(path, error).parent_path(), error);
     if (error) folder.clear();
-    const std::string name = displayName(path);
-
     Reading reading;
     std::int64_t pictures = 0, links = 0;
     bool wide = false;

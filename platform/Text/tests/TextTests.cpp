@@ -154,4 +154,15 @@ TEST(Text, GraphemeRangesAndScalarClasses) {
     for (char32_t s : {U' ', U'\t', U'\n', U'\r', U'\u00A0', U'\u3000', U'\u2028', U'\u0085'})
         EXPECT_TRUE(isWhiteSpace(s)) << static_cast<unsigned>(s);
     for (char32_t s : {U'a', U'\u200B', U'-'}) EXPECT_FALSE(isWhiteSpace(s));
+
+TEST(Text, ACutUtf8SequenceIsDropped) {
+    struct Case {
+        std::string bytes, kept;
+    };
+    const std::vector<Case> cases = {
+        {"ab", "ab"},       {"a\xC3", "a"},         {"a\xC3\xA9", "a\xC3\xA9"},
+        {"a\xE2\x82", "a"}, {"a\xF0\x9F\x99", "a"}, {"a\xF0\x9F\x99\x82", "a\xF0\x9F\x99\x82"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::text::withoutCutUtf8Sequence(c.bytes), c.kept);
 }
