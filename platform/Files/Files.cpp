@@ -191,6 +191,21 @@ std::string readFile(const fs::path& path) {
     return out;
 }
 
+std::optional<std::string> readUpTo(int fd, std::size_t limit, bool* more) {
+    std::string bytes(limit + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (more) *more = filled > limit;
+    bytes.resize(std::min(filled, limit));
+    return bytes;
+}
+
 std::optional<fs::path> userCacheDirectory() {
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
         return fs::path(xdg);

@@ -49,6 +49,10 @@ void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
 
 std::string readFile(const std::filesystem::path& path);
 
+// At most `limit` bytes read from an open descriptor; nothing on a read
+// error. `more` tells whether the file held more than that.
+std::optional<std::string> readUpTo(int fd, std::size_t limit, bool* more = nullptr);
+
 // The user's cache folder: $XDG_CACHE_HOME when absolute, else ~/.cache of
 // $HOME or the password database. Nothing when no absolute home is known, so
 // callers never fall back to a relative or shared folder by accident.

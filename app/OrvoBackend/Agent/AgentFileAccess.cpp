@@ -1,5 +1,6 @@
 #include "OrvoBackend/Agent/AgentFileAccess.h"
 
+#include "Files/Files.h"
 #include "OrvoUI/Model/MentionCatalog.h"
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"
@@ -84,22 +85,6 @@ Failure openFailure(int error) {
         default:
             return Failure::unreadable;
     }
-}
-
-// The regular file's first `limit` bytes and whether it holds more.
-std::optional<std::string> readAll(int fd, std::size_t limit, bool& more) {
-    std::string bytes(limit + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    more = filled > limit;
-    bytes.resize(std::min(filled, limit));
-    return bytes;
 }
 
 // UTF-16 with its byte order mark to UTF-8; nothing for broken surrogates.
@@ -337,7 +322,7 @@ AgentFileAccess::Text AgentFileAccess::read(std::string_view path) const {
     if (!S_ISREG(info.st_mode)) fail(Failure::notText);
     if (info.st_size > maxReadBytes) fail(Failure::tooLarge);
     bool more = false;
-    const auto bytes = readAll(opened.fd(), maxFileBytes, more);
+    const auto bytes = platform::files::readUpTo(opened.fd(), maxFileBytes, &more);
     if (!bytes) fail(Failure::notText);
     std::string_view view(*bytes);
     std::optional<std::string> text;
@@ -400,7 +385,7 @@ void AgentFileAccess::scan(const fs::path& file, const std::vector<std::string>&
             info.st_size > static_cast<off_t>(maxFileBytes))
             return;
         bool more = false;
-        auto read = readAll(opened.fd(), maxFileBytes, more);
+        auto read = platform::files::readUpTo(opened.fd(), maxFileBytes, &more);
         if (!read || more) return;
         bytes = std::move(*read);
     } catch (const Error&) {

@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/FileToText.h"
 
+#include "Files/Files.h"
 #include "OrvoUI/Model/FileToTextReaders.h"
 #include "OrvoUI/Model/MentionCatalog.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -192,18 +193,7 @@ std::optional<std::string> readPrefix(const fs::path& path, std::size_t maxBytes
     });
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::string bytes(maxBytes + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    if (cut) *cut = filled > maxBytes;
-    bytes.resize(std::min(filled, maxBytes));
-    return bytes;
+    return platform::files::readUpTo(fd, maxBytes, cut);
 }
 
 namespace {

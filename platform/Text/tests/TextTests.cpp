@@ -154,6 +154,7 @@ TEST(Text, GraphemeRangesAndScalarClasses) {
     for (char32_t s : {U' ', U'\t', U'\n', U'\r', U'\u00A0', U'\u3000', U'\u2028', U'\u0085'})
         EXPECT_TRUE(isWhiteSpace(s)) << static_cast<unsigned>(s);
     for (char32_t s : {U'a', U'\u200B', U'-'}) EXPECT_FALSE(isWhiteSpace(s));
+}
 
 TEST(Text, ACutUtf8SequenceIsDropped) {
     struct Case {
