@@ -2,9 +2,14 @@
 // The noise suppressor's auxiliary arrays: the ERB filterbank and its
 // inverse, the STFT window and the initial normalisation states.
 
+#include "MLXCommon/CoreMLLoader.h"
+#include "SpeechEnhancement/DeepFilterNet3Config.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace SpeechEnhancement {
@@ -31,6 +36,28 @@ struct AuxiliaryData {
 // presence of the arrays is checked; their sizes are the caller's contract.
 // A missing array is MLXCommon::WeightLoadingError::missingRequiredWeight.
 AuxiliaryData loadAuxiliaryData(const std::filesystem::path& file);
+
+}  // namespace DeepFilterNet3WeightLoader
+
+class DeepFilterNet3Network;
+class MLXDeepFilterNet3Network;
+
+namespace DeepFilterNet3WeightLoader {
+
+inline constexpr std::string_view compiledModelName = "DeepFilterNet3.mlmodelc";
+
+// The compiled variant of a model folder ("DeepFilterNet3.mlmodelc" beside
+// "auxiliary.npz"), through the runner with all compute units unless the
+// environment chooses. Throws WeightLoadingError (noWeightsFound without the
+// model, missingRequiredWeight without the archive) or the runner's error.
+std::pair<std::shared_ptr<DeepFilterNet3Network>, AuxiliaryData> load(
+    const std::filesystem::path& folder, const MLXCommon::CoreMLLoader& runner);
+
+// The libtorch variant ("model.safetensors" beside "auxiliary.npz"). Throws
+// WeightLoadingError like load(), the safetensors reader's errors, or
+// MLXDeepFilterNet3Error for a checkpoint that does not fit the network.
+std::pair<std::shared_ptr<MLXDeepFilterNet3Network>, AuxiliaryData> loadMLX(
+    const std::filesystem::path& folder, const DeepFilterNet3Config& config);
 
 }  // namespace DeepFilterNet3WeightLoader
 
