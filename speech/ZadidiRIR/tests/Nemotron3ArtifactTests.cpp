@@ -1,3 +1,4 @@
+#include "Nemotron3TestSupport.h"
 #include "RunnerStandIn.h"
 #include "ZadidiRIR/Nemotron3Artifact.h"
 #include "ZadidiRIR/Nemotron3CoreMLBackend.h"
@@ -19,25 +20,7 @@ using MLXCommon::MLMultiArray;
 using Kind = Nemotron3DiarizationError::Kind;
 
 nlohmann::json goodConfig() {
-    return {{"model_type", "nemotron3_diarization"},
-            {"source_model", "nvidia/Nemotron-3-Diarization"},
-            {"source_revision", "a435e9867d79e789e90053f9b6d6834053af564a"},
-            {"dtype", "int8"},
-            {"sample_rate", 16000},
-            {"n_mels", 128},
-            {"d_model", 512},
-            {"tf_model", 192},
-            {"num_layers", 31},
-            {"num_heads", 8},
-            {"num_speakers", 8},
-            {"subsampling_factor", 8},
-            {"upsample_factor", 8},
-            {"spkcache_len", 264},
-            {"fifo_len", 40},
-            {"chunk_len", 340},
-            {"right_context", 40},
-            {"spkcache_update_period", 300},
-            {"quantization", {{"group_size", 64}, {"bits", 8}, {"mode", "affine"}}}};
+    return testing::nemotron3ArtifactConfig();
 }
 
 Nemotron3DiarizationError validationError(const nlohmann::json& json) {
