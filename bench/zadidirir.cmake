@@ -10,3 +10,5 @@ orvo_bench(zadidirir_sortformer_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/Sortfo
 target_link_libraries(zadidirir_sortformer_bench PRIVATE ZadidiRIR)
 # The deterministic stand-in network lives with the module's tests.
 target_include_directories(zadidirir_sortformer_bench PRIVATE ${CMAKE_SOURCE_DIR}/speech/ZadidiRIR/tests)
+orvo_bench(zadidirir_nemotron3_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/Nemotron3Bench.cpp)
+target_link_libraries(zadidirir_nemotron3_bench PRIVATE ZadidiRIR torch)
