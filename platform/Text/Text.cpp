@@ -147,6 +147,21 @@ std::u32string scalars(std::string_view utf8) {
     return out;
 }
 
+std::vector<ScalarRange> scalarRanges(std::string_view utf8) {
+    std::vector<ScalarRange> out;
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t begin = i;
+        UChar32 c;
+        U8_NEXT_OR_FFFD(s, i, length, c);
+        out.push_back({static_cast<char32_t>(c),
+                       {static_cast<std::size_t>(begin), static_cast<std::size_t>(i)}});
+    }
+    return out;
+}
+
 bool isValidUtf8(std::string_view bytes) {
     int32_t i = 0;
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());

@@ -72,6 +72,14 @@ enum class WordLanguage { japanese, korean, thai, lao, khmer, burmese, tibetan }
 // symbols lie between the ranges.
 std::vector<TextRange> wordRanges(std::string_view utf8, WordLanguage language);
 
+// The code points of the text with the bytes each came from; every invalid
+// sequence becomes U+FFFD over the bytes it spans, so the ranges cover the text.
+struct ScalarRange {
+    char32_t scalar = 0;
+    TextRange range;
+};
+std::vector<ScalarRange> scalarRanges(std::string_view utf8);
+
 // The extended grapheme clusters of the text in order, covering it whole.
 std::vector<TextRange> graphemeRanges(std::string_view utf8);
 

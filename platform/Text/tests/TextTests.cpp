@@ -146,6 +146,15 @@ TEST(Text, GraphemeRangesAndScalarClasses) {
     EXPECT_EQ(pieces(text, graphemeRanges(text)),
               (std::vector<std::string>{"e\xCC\x81", "!", "\r\n", "\xE4\xBD\xA0"}));
     EXPECT_TRUE(graphemeRanges("").empty());
+    const std::string broken = "a\xFF\xE4\xBD\xA0\xE4\xBD";
+    const auto scalarsWithBytes = scalarRanges(broken);
+    ASSERT_EQ(scalarsWithBytes.size(), 4u);
+    const std::vector<std::pair<char32_t, TextRange>> expected = {
+        {U'a', {0, 1}}, {U'\uFFFD', {1, 2}}, {U'你', {2, 5}}, {U'\uFFFD', {5, 7}}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(scalarsWithBytes[i].scalar, expected[i].first) << i;
+        EXPECT_EQ(scalarsWithBytes[i].range, expected[i].second) << i;
+    }
     for (char32_t s :
          {U'a', U'Z', U'ǅ', U'ʰ', U'你', U'\u0301', U'\u0903', U'\u20DD', U'7', U'Ⅻ', U'½'})
         EXPECT_TRUE(isLetterMarkOrNumber(s)) << static_cast<unsigned>(s);
