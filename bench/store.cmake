@@ -1,5 +1,5 @@
-# Meeting library: write and read throughput, and search and question-excerpt
-# latency over a large library.
+# Meeting library: write and read throughput, search and question-excerpt
+# latency over a large library, and the observable store above it.
 orvo_bench(store_bench ${CMAKE_CURRENT_LIST_DIR}/store/StoreBench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
 target_link_libraries(store_bench PRIVATE OrvoStore)
@@ -17,3 +17,8 @@ target_include_directories(store_operations_bench PRIVATE ${CMAKE_CURRENT_LIST_D
 
 orvo_bench(store_waveform_bench ${CMAKE_CURRENT_LIST_DIR}/store/WaveformBench.cpp)
 target_link_libraries(store_waveform_bench PRIVATE OrvoStore Media)
+
+orvo_bench(store_observable_bench ${CMAKE_CURRENT_LIST_DIR}/store/ObservableBench.cpp
+                                  ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
+target_link_libraries(store_observable_bench PRIVATE OrvoStore_UI)
+target_include_directories(store_observable_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
