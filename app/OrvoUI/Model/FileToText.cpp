@@ -120,7 +120,9 @@ Reading read(const fs::path& path, const std::string& name) {
     struct stat info {};
     const bool known = ::stat(path.c_str(), &info) == 0;
     if (!known || !S_ISDIR(info.st_mode)) {
-        if (!known) throw Refusal::unreadable();
+        // Pipes and devices are never handed to a reader: some readers
+        // (the PDF library) would wait on them for ever.
+        if (!known || !S_ISREG(info.st_mode)) throw Refusal::unreadable();
         if (info.st_size > Limits::maxSourceBytes) throw Refusal::tooLarge(info.st_size);
     }
     Reading reading;

@@ -58,6 +58,7 @@ TEST(FileToText, Refusals) {
     TemporaryFolder tmp("orvo-read");
     fs::create_directory(tmp / "folder.txt");
     ASSERT_EQ(::mkfifo((tmp / "pipe.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((tmp / "pipe.pdf").c_str(), 0600), 0);
     std::string nulLate(5000, 'a');
     nulLate[4096] = '\0';
     struct Case {
@@ -74,6 +75,7 @@ TEST(FileToText, Refusals) {
         {tmp / "folder.txt", Refusal::unreadable()},
         {tmp / "missing.txt", Refusal::unreadable()},
         {tmp / "pipe.txt", Refusal::unreadable()},  // must not block
+        {tmp / "pipe.pdf", Refusal::unreadable()},
         {tmp.write("binary.log", std::string("ab\0cd", 5)), Refusal::unreadable()},
         {tmp.write("empty.txt", ""), Refusal::unreadable()},
         {tmp.write("blank.md", " \n\t\r\n "), Refusal::empty()},
