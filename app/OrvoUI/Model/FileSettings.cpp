@@ -107,6 +107,20 @@ std::optional<std::vector<std::string>> FileSettings::stringArray(std::string_vi
     }
 }
 
+std::optional<std::vector<std::uint8_t>> FileSettings::bytes(std::string_view key) const {
+    std::lock_guard lock(impl_->mutex);
+    const QVariant v = impl_->value(key);
+    if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
+    const QByteArray data = v.toByteArray();
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
+void FileSettings::setBytes(std::string_view key, std::span<const std::uint8_t> value) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->settings->setValue(qstring(key), QByteArray(reinterpret_cast<const char*>(value.data()),
+                                                       static_cast<qsizetype>(value.size())));
+}
+
 void FileSettings::setBoolean(std::string_view key, bool value) {
     std::lock_guard lock(impl_->mutex);
     impl_->settings->setValue(qstring(key), value);

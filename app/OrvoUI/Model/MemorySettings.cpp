@@ -29,6 +29,17 @@ std::optional<std::vector<std::string>> MemorySettings::stringArray(std::string_
     return std::nullopt;
 }
 
+std::optional<std::vector<std::uint8_t>> MemorySettings::bytes(std::string_view key) const {
+    const Value* v = find(key);
+    if (const auto* b = v ? std::get_if<std::vector<std::uint8_t>>(v) : nullptr) return *b;
+    return std::nullopt;
+}
+
+void MemorySettings::setBytes(std::string_view key, std::span<const std::uint8_t> value) {
+    values_.insert_or_assign(std::string(key),
+                             Value(std::vector<std::uint8_t>(value.begin(), value.end())));
+}
+
 void MemorySettings::setBoolean(std::string_view key, bool value) {
     values_.insert_or_assign(std::string(key), Value(value));
 }

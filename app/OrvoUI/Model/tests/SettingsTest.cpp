@@ -30,6 +30,9 @@ void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>
     s.setStringArray("OrvoOne", {"ja"});
     s.setStringArray("OrvoNone", {});
     s.setStringArray("OrvoCommaItem", {"a,b", "c"});
+    const std::vector<std::uint8_t> blob{'{', '"', 'k', '"', ':', 0, 0xff, '\n', '}'};
+    s.setBytes("OrvoBlob", blob);
+    s.setBytes("OrvoEmptyBlob", {});
     s.setString("OrvoGone", "x");
     s.remove("OrvoGone");
     s.remove("");  // must not clear everything
@@ -51,6 +54,10 @@ void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>
     // A value of another type is no value of the asked type.
     EXPECT_EQ(r->boolean("OrvoText"), std::nullopt);
     EXPECT_EQ(r->string("OrvoList"), std::nullopt);
+    EXPECT_EQ(r->bytes("OrvoBlob"), blob);
+    EXPECT_EQ(r->bytes("OrvoEmptyBlob"), std::vector<std::uint8_t>{});
+    EXPECT_EQ(r->bytes("OrvoText"), std::nullopt);
+    EXPECT_EQ(r->string("OrvoBlob"), std::nullopt);
 }
 
 }  // namespace
