@@ -8,6 +8,7 @@
 #include "MLXCommon/Module.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
+#include "MLXCommon/TokenizerProtocol.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
 #include "testing/TemporaryFolder.h"
 
@@ -140,5 +141,21 @@ inline Qwen3AudioEncoderConfig tinyEncoderConfig(std::int64_t outputDim = 128) {
     config.convOutInputDim = 8 * 16;
     return config;
 }
+
+// One id per byte; the words in `silent` encode to nothing. Records its calls.
+class ByteTokenizer final : public MLXCommon::TokenizerProtocol {
+  public:
+    std::set<std::string> silent;
+    mutable std::vector<std::string> calls;
+
+    std::vector<std::int64_t> encode(const std::string& text) const override {
+        calls.push_back(text);
+        if (silent.count(text)) return {};
+        std::vector<std::int64_t> ids;
+        for (unsigned char c : text) ids.push_back(c);
+        return ids;
+    }
+    std::string decode(const std::vector<std::int64_t>&) const override { return {}; }
+};
 
 }  // namespace Qwen3ASR::testing

@@ -1,4 +1,5 @@
 #include "Qwen3ASR/TextPreprocessor.h"
+#include "Qwen3TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,7 @@ using namespace Qwen3ASR::TextPreprocessor;
 
 namespace {
 
-// One id per byte; the words in `silent` encode to nothing.
-class ByteTokenizer final : public MLXCommon::TokenizerProtocol {
-  public:
-    std::set<std::string> silent;
-    mutable std::vector<std::string> calls;
-
-    std::vector<std::int64_t> encode(const std::string& text) const override {
-        calls.push_back(text);
-        if (silent.count(text)) return {};
-        std::vector<std::int64_t> ids;
-        for (unsigned char c : text) ids.push_back(c);
-        return ids;
-    }
-    std::string decode(const std::vector<std::int64_t>&) const override { return {}; }
-};
+using Qwen3ASR::testing::ByteTokenizer;
 
 std::string joinedSurfaces(const std::vector<WordPair>& pairs) {
     std::string out;
