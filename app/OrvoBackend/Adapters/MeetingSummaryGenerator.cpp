@@ -1,8 +1,8 @@
 #include "OrvoBackend/Adapters/MeetingSummaryGenerator.h"
 
 #include "OrvoBackend/API/RequestChecks.h"
+#include "OrvoBackend/Adapters/RequestLog.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
-#include "OrvoUI/Model/SummaryDocument.h"
 
 #include "Text/Text.h"
 
@@ -82,20 +82,6 @@ std::string zoneOffset(double seconds) {
     if (offset == 0) return "Z";
     const long minutes = std::labs(offset) / 60;
     return fmt::format("{}{:02}:{:02}", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-}
-
-bool isExemptFromLog(const OrvoAPIError& error) {
-    switch (error.errorCase()) {
-        case Case::requestTooLarge:
-        case Case::notSignedIn:
-        case Case::aiDisabled:
-        case Case::emptyTranscript:
-        case Case::offline:
-        case Case::cancelled:
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -262,19 +248,7 @@ QCoro::Task<GeneratedSummary> MeetingSummaryGenerator::generate(
         entry.redactions += TranscriptPayload::redactionCount(line.plainText(false));
     }
     entry.meetingCount = 1;
-    bool unchanged = sent.size() == lines.size();
-    for (std::size_t i = 0; unchanged && i < sent.size(); ++i) {
-        unchanged = sent[i].id == lines[i].id &&
-                    sent[i].text == platform::text::trimmedWhiteSpace(
-                                        TranscriptPayload::redact(lines[i].plainText(false)));
-    }
-    if (unchanged) {
-        try {
-            entry.sourceContextHash = OrvoUI::Model::SummaryDocument::contextHash(lines);
-        } catch (const std::exception&) {
-            entry.sourceContextHash.reset();
-        }
-    }
+    entry.sourceContextHash = RequestLog::sourceContextHash(sent, lines);
 
     // Nothing of this generator is touched after the wait.
     auto client = client_;
@@ -288,7 +262,7 @@ QCoro::Task<GeneratedSummary> MeetingSummaryGenerator::generate(
         failure = error;
     }
     if (failure) {
-        if (record && !isExemptFromLog(*failure)) {
+        if (record && !RequestLog::isExempt(*failure)) {
             entry.sentAt = now();
             entry.succeeded = false;
             record(entry);
