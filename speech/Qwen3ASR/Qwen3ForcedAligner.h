@@ -64,6 +64,12 @@ class Qwen3ForcedAligner : public AudioCommon::ForcedAlignmentModel {
     std::vector<AudioCommon::AlignedWord> align(std::span<const float> audio,
                                                 const std::string& text, std::int64_t sampleRate,
                                                 const std::string& language);
+    // A literal language would otherwise match both overloads.
+    std::vector<AudioCommon::AlignedWord> align(std::span<const float> audio,
+                                                const std::string& text, std::int64_t sampleRate,
+                                                const char* language) {
+        return align(audio, text, sampleRate, std::string(language));
+    }
     // "English" when no language is given.
     std::vector<AudioCommon::AlignedWord> align(
         std::span<const float> audio, const std::string& text, std::int64_t sampleRate,

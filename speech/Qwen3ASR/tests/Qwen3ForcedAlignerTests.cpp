@@ -218,7 +218,7 @@ TEST(Qwen3ForcedAligner, LanguageDefaultAndEmptyResults) {
     EXPECT_GT(aligner->align(audio, kana, 16000, std::optional<std::string>("ja")).size(), 1u);
 
     Words words = {{"x", 0, 0}};
-    EXPECT_EQ(quiet([&] { words = aligner->align(audio, " ?! ", 16000, std::string("English")); }),
+    EXPECT_EQ(quiet([&] { words = aligner->align(audio, " ?! ", 16000, "English"); }),
               "Warning: no words found in text\n");
     EXPECT_TRUE(words.empty());
     aligner->setTokenizer(nullptr);
