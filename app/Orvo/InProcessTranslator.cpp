@@ -1,30 +1,16 @@
 #include "Orvo/InProcessTranslator.h"
 
 #include "Log/Log.h"
-#include "Orvo/LocalTranslationGrammar.h"
+#include "Orvo/LocalTranslationBatch.h"
+#include "Orvo/TranslationEngineSupport.h"
 #include "OrvoTranslation/M2M100Translator.h"
-#include "Text/Text.h"
 
 #include <charconv>
 #include <coroutine>
 #include <cstdlib>
 
 namespace Orvo {
-namespace {
-
-const platform::Logger& logger() {
-    static const platform::Logger instance("orvoapp.macos", "translation");
-    return instance;
-}
-
-std::optional<std::string> lookup(const std::map<std::string, std::string>& environment,
-                                  const std::string& name) {
-    const auto found = environment.find(name);
-    if (found == environment.end()) return std::nullopt;
-    return found->second;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // One load shared by every caller that asks while it runs. Main thread only.
 // A caller that goes away while waiting (its task dropped) is skipped, and
@@ -103,15 +89,15 @@ int InProcessTranslator::bitsFrom(const std::optional<std::string>& value) {
 
 std::shared_ptr<InProcessTranslator> InProcessTranslator::from(
     OrvoRuntime::MainExecutor& executor, const std::map<std::string, std::string>& environment) {
-    if (lookup(environment, "ORVO_TRANSLATION_ENGINE") == "helper") return nullptr;
+    if (environmentValue(environment, "ORVO_TRANSLATION_ENGINE") == "helper") return nullptr;
     std::filesystem::path root;
-    const auto override = lookup(environment, "ORVO_MODEL_ROOT");
+    const auto override = environmentValue(environment, "ORVO_MODEL_ROOT");
     if (override && std::filesystem::path(*override).is_absolute()) {
         root = *override;
     } else {
         std::filesystem::path data;
-        const auto xdg = lookup(environment, "XDG_DATA_HOME");
-        const auto home = lookup(environment, "HOME");
+        const auto xdg = environmentValue(environment, "XDG_DATA_HOME");
+        const auto home = environmentValue(environment, "HOME");
         if (xdg && std::filesystem::path(*xdg).is_absolute()) {
             data = *xdg;
         } else if (home && std::filesystem::path(*home).is_absolute()) {
@@ -127,7 +113,7 @@ std::shared_ptr<InProcessTranslator> InProcessTranslator::from(
         if (!std::filesystem::exists(root / file, error)) return nullptr;
     }
     return std::make_shared<InProcessTranslator>(
-        executor, root, bitsFrom(lookup(environment, "ORVO_TRANSLATION_BITS")));
+        executor, root, bitsFrom(environmentValue(environment, "ORVO_TRANSLATION_BITS")));
 }
 
 void InProcessTranslator::setState(LocalTranslationState state) {
@@ -207,7 +193,8 @@ void InProcessTranslator::finishLoad(
     const std::shared_ptr<OrvoTranslation::M2M100Translator>& translator,
     const std::string& failure) {
     if (!translator) {
-        logger().error("in-process translation failed to load: {}", platform::pub(failure));
+        translationLogger().error("in-process translation failed to load: {}",
+                                  platform::pub(failure));
     }
     // Only the load under way may move the state: one that an unload
     // abandoned neither keeps its translator nor marks a newer load failed.
@@ -217,7 +204,7 @@ void InProcessTranslator::finishLoad(
         engine_ = translator;
         lastUsed_ = executor_.now();
         setState(LocalTranslationState::ready);
-        logger().info("in-process translation ready bits={}", platform::pub(load->bits));
+        translationLogger().info("in-process translation ready bits={}", platform::pub(load->bits));
     } else {
         setState(LocalTranslationState::failed);
     }
@@ -225,23 +212,10 @@ void InProcessTranslator::finishLoad(
 
 QCoro::Task<std::vector<LocalTranslationEngine::Result>> InProcessTranslator::translateBatch(
     std::vector<LocalTranslationItem> items) {
-    std::vector<Result> results(items.size(), Result(std::string()));
-    std::vector<std::size_t> positions;
+    auto batch = LocalTranslationBatch::prepare(items, terminology_);
+    if (batch.sent.empty()) co_return batch.results;
     std::vector<OrvoTranslation::M2M100Translator::Item> prepared;
-    std::vector<OrvoDomain::TranslationTerminology::PreparedText> preparedTexts;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto& item = items[i];
-        // Nothing to translate: the text comes back exactly as given.
-        if (platform::text::trimmedWhiteSpace(item.text).empty() || item.source == item.target) {
-            results[i] = item.text;
-            continue;
-        }
-        const std::string corrected = LocalTranslationGrammar::correct(item.text, item.source);
-        preparedTexts.push_back(terminology_.prepare(corrected, item.source, item.target));
-        prepared.push_back({preparedTexts.back().text, item.source, item.target});
-        positions.push_back(i);
-    }
-    if (positions.empty()) co_return results;
+    for (const auto& item : batch.sent) prepared.push_back({item.text, item.source, item.target});
 
     auto& executor = executor_;
     const std::weak_ptr<InProcessTranslator> weak = weak_from_this();
@@ -260,20 +234,19 @@ QCoro::Task<std::vector<LocalTranslationEngine::Result>> InProcessTranslator::tr
         self->lastUsed_ = executor.now();
     }
     if (!failure.empty() || outcomes.size() != prepared.size()) {
-        logger().error("in-process translation failed: {}", platform::pub(failure));
+        translationLogger().error("in-process translation failed: {}", platform::pub(failure));
         throw LocalTranslationError::failed(-1);
     }
-    for (std::size_t k = 0; k < positions.size(); ++k) {
-        const auto& item = items[positions[k]];
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
         if (const auto* text = std::get_if<std::string>(&outcomes[k])) {
-            results[positions[k]] = LocalTranslationGrammar::correct(
-                preparedTexts[k].restoringTerms(*text), item.target);
+            batch.finish(k, *text);
         } else {
-            results[positions[k]] = LocalTranslationError::rejected(
-                std::get<OrvoTranslation::M2M100Error>(outcomes[k]).userDescription());
+            batch.finish(
+                k, LocalTranslationError::rejected(
+                       std::get<OrvoTranslation::M2M100Error>(outcomes[k]).userDescription()));
         }
     }
-    co_return results;
+    co_return batch.results;
 }
 
 }  // namespace Orvo
