@@ -39,7 +39,11 @@ std::unique_ptr<icu::RegexPattern> compiled(const char* pattern) {
 // Compiled once, then only read, from any thread.
 const Patterns& patterns() {
     static const Patterns shared{
-        compiled("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"),
+        // An address starts where a run of its characters starts (or where
+        // the last match ended) and its local part never gives characters
+        // back: tried from inside every run, a long run without "@" took
+        // time quadratic in its length.
+        compiled("(?:(?<![A-Za-z0-9._%+-])|\\G)[A-Za-z0-9._%+-]++@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"),
         // \d is any decimal digit; white space includes every line break.
         compiled("[+(]?\\d[\\d\\p{White_Space}().\\-]{7,}\\d"),
     };

@@ -43,6 +43,9 @@ TEST(Redaction, AddressesAndPhoneNumbers) {
         {"user123456789@mail.com", "[email]", 1},
         {"123 4567 a@b.co 890", "123 4567 [email] 890", 1},
         {"a@b.co or 0903 123 456", "[email] or [phone]", 2},
+        // An address right after another one.
+        {"a@b.co%x@c.io", "[email][email]", 2},
+        {"see:bob.k@x.org", "see:[email]", 1},
         {"", "", 0},
     };
     for (const auto& row : rows) {
@@ -50,6 +53,15 @@ TEST(Redaction, AddressesAndPhoneNumbers) {
         EXPECT_EQ(Payload::redact(row.text), row.redacted);
         EXPECT_EQ(Payload::redactionCount(row.text), row.count);
     }
+}
+
+TEST(Redaction, LongRunsWithoutAnAddressStayLinear) {
+    // Half a megabyte, as a file the agent reads may be: before, each
+    // position of such a run was tried as an address's start.
+    const std::string run(600'000, 'a');
+    EXPECT_EQ(Payload::redact(run), run);
+    const std::string domain = "x@" + std::string(300'000, 'b');
+    EXPECT_EQ(Payload::redact(domain + " y@z.io"), domain + " [email]");
 }
 
 TEST(Clamp, NeverSplitsACharacter) {
