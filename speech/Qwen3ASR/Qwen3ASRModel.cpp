@@ -20,6 +20,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string_view>
 #include <typeinfo>
 
 namespace Qwen3ASR {
@@ -46,24 +49,6 @@ namespace {
 void report(const LoadProgressHandler& progress, double fraction, const std::string& status) {
     if (progress) progress(fraction, status);
 }
-
-// The decoder with the clip's cache, one token at a time.
-class CachedSteps final : public DecodingSteps {
-  public:
-    CachedSteps(const QuantizedTextModel& decoder, KVCache cache)
-        : decoder_(decoder), cache_(std::move(cache)) {}
-
-    at::Tensor step(std::int32_t token) override {
-        const at::Tensor ids = at::full({1, 1}, token, at::kInt);
-        DecoderOutput out = decoder_.decode(decoder_.embeddings(ids), std::nullopt, &cache_);
-        cache_ = std::move(out.cache);
-        return decoder_.embedTokens().asLinear(out.hidden.select(1, out.hidden.size(1) - 1));
-    }
-
-  private:
-    const QuantizedTextModel& decoder_;
-    KVCache cache_;
-};
 
 std::string shapeText(at::IntArrayRef shape) {
     std::string text = "[";
@@ -216,11 +201,9 @@ QuantizedTextModel* Qwen3ASRModel::textDecoder() const {
     return state_->decoder.get();
 }
 
-std::string Qwen3ASRModel::run(std::span<const float> audio, std::int64_t sampleRate,
-                               const Qwen3DecodingOptions& options,
-                               const std::function<void()>& check) {
-    check();
-    const Qwen3DecodingOptions effective = effectiveOptions(options, audio.size(), sampleRate);
+std::optional<AudioEmbedding> Qwen3ASRModel::encode(std::span<const float> audio,
+                                                    std::int64_t sampleRate,
+                                                    const std::function<void()>& check) const {
     std::vector<float> resampled;
     std::span<const float> samples = audio;
     if (sampleRate != 16000) {
@@ -229,39 +212,43 @@ std::string Qwen3ASRModel::run(std::span<const float> audio, std::int64_t sample
         samples = resampled;
     }
     const at::Tensor features = state_->featureExtractor.extractFeatures(samples);
-    if (features.size(1) == 0) return "";  // under 160 samples: nothing to encode
+    if (features.size(1) == 0) return std::nullopt;  // under 160 samples: nothing to encode
     check();
+    at::Tensor embeds = state_->encoder(features.unsqueeze(0)).unsqueeze(0);
+    const std::int64_t rows = embeds.size(1);
+    return AudioEmbedding{std::move(embeds), rows};
+}
+
+std::optional<AudioEmbedding> Qwen3ASRModel::encodeAudio(std::span<const float> audio,
+                                                         std::int64_t sampleRate) const {
+    return encode(audio, sampleRate, [] {});
+}
+
+std::string Qwen3ASRModel::run(std::span<const float> audio, std::int64_t sampleRate,
+                               const Qwen3DecodingOptions& options,
+                               const std::function<void()>& check) {
+    check();
+    const Qwen3DecodingOptions effective = effectiveOptions(options, audio.size(), sampleRate);
     struct ClearCache {
         ~ClearCache() { MLXCommon::Memory::clearCache(); }
     } clearAtEnd;
-    const at::Tensor audioEmbeds = state_->encoder(features.unsqueeze(0)).unsqueeze(0);
+    const std::optional<AudioEmbedding> encoded = encode(audio, sampleRate, check);
+    if (!encoded) return "";
     if (!state_->decoder) {
-        return "[Audio encoded: " + shapeText(audioEmbeds.sizes()) + "] - Text decoder not loaded";
+        return "[Audio encoded: " + shapeText(encoded->embeds.sizes()) +
+               "] - Text decoder not loaded";
     }
-    const QuantizedTextModel& decoder = *state_->decoder;
+    const QuantizedTextDecoding decoder(*state_->decoder);
     const MLXCommon::TokenizerProtocol* tokenizer = state_->tokenizer.get();
     const PromptTokenIds prompt =
         buildPromptTokenIds(effective.language, effective.context, tokenizer);
-    const std::int64_t audioRows = audioEmbeds.size(1);
-    std::vector<std::int32_t> ids = prompt.prefix;
-    ids.insert(ids.end(), static_cast<std::size_t>(audioRows), Qwen3ASRTokens::audioTokenId);
-    ids.insert(ids.end(), prompt.suffix.begin(), prompt.suffix.end());
-    const std::int64_t before = static_cast<std::int64_t>(prompt.prefix.size());
-    const std::int64_t total = static_cast<std::int64_t>(ids.size());
-    const at::Tensor promptEmbeds =
-        decoder.embeddings(at::tensor(ids, at::kInt).unsqueeze(0));  // [1, T, H]
-    const at::Tensor joined =
-        at::cat({promptEmbeds.narrow(1, 0, before), audioEmbeds.to(promptEmbeds.scalar_type()),
-                 promptEmbeds.narrow(1, before + audioRows, total - before - audioRows)},
-                1);
     check();
-    DecoderOutput prefill = decoder.decode(joined, std::nullopt, nullptr);
-    const at::Tensor logits = decoder.embedTokens().asLinear(prefill.hidden.select(1, total - 1));
-    CachedSteps steps(decoder, std::move(prefill.cache));
+    Prefill first = prefillPrompt(decoder, prompt, *encoded);
+    CachedDecodingSteps steps(decoder, std::move(first.cache));
     const std::vector<std::int32_t> generated =
-        effective.isPlain()
-            ? generateGreedy(steps, logits, effective.maxTokens, check)
-            : generateSlow(steps, logits, effective.maxTokens, effective, state_->draw, check);
+        effective.isPlain() ? generateGreedy(steps, first.logits, effective.maxTokens, check)
+                            : generateSlow(steps, first.logits, effective.maxTokens, effective,
+                                           state_->draw, check);
     return transcriptText(generated, tokenizer);
 }
 
@@ -311,6 +298,140 @@ std::string Qwen3ASRModel::transcribeCheckingCancellation(std::span<const float>
         throw AudioModelError::inferenceFailed("transcription", "the model has been unloaded");
     }
     return run(audio, sampleRate, options, check);
+}
+
+std::vector<std::string> Qwen3ASRModel::transcribeBatch(
+    const std::vector<std::vector<float>>& audios, std::int64_t sampleRate,
+    const std::optional<std::string>& language, std::optional<std::int64_t> maxTokens,
+    const std::optional<std::string>& context, const Qwen3DecodingOptions& options) {
+    Qwen3DecodingOptions given = options;
+    if (language) given.language = language;
+    if (context) given.context = context;
+    if (maxTokens) given.maxTokens = *maxTokens;
+    std::vector<std::string> texts(audios.size());
+    // The long-input rule is decided per clip, so a clip gets the text that
+    // transcribe() gives it whatever else is in the batch.
+    std::vector<std::size_t> together;
+    for (std::size_t i = 0; i < audios.size(); ++i) {
+        if (effectiveOptions(given, audios[i].size(), sampleRate).isPlain() && state_->loaded &&
+            state_->decoder) {
+            together.push_back(i);
+        } else {
+            texts[i] = transcribe(audios[i], sampleRate, given);
+        }
+    }
+    if (together.empty()) return texts;
+    std::vector<std::vector<float>> clips;
+    clips.reserve(together.size());
+    for (std::size_t i : together) clips.push_back(audios[i]);
+    const std::vector<std::string> decoded = transcribeTogether(clips, sampleRate, given);
+    for (std::size_t k = 0; k < together.size(); ++k) texts[together[k]] = decoded[k];
+    return texts;
+}
+
+std::vector<std::string> Qwen3ASRModel::transcribeTogether(
+    const std::vector<std::vector<float>>& audios, std::int64_t sampleRate,
+    const Qwen3DecodingOptions& options) {
+    std::vector<std::string> texts(audios.size());
+    struct ClearCache {
+        ~ClearCache() { MLXCommon::Memory::clearCache(); }
+    } clearAtEnd;
+    try {
+        std::vector<std::size_t> positions;  // of the clips with rows to decode
+        std::vector<AudioEmbedding> entries;
+        for (std::size_t i = 0; i < audios.size(); ++i) {
+            std::optional<AudioEmbedding> encoded = encodeAudio(audios[i], sampleRate);
+            if (!encoded) continue;  // under 160 samples: "", as for one clip
+            positions.push_back(i);
+            entries.push_back(std::move(*encoded));
+        }
+        const QuantizedTextDecoding decoder(*state_->decoder);
+        if (!isExperimentalBatchedDecodeEnabled()) {
+            const std::vector<std::string> decoded = generateTextBatchedBulkSync(
+                entries, decoder, options.language, options.maxTokens, options.context);
+            for (std::size_t k = 0; k < entries.size(); ++k) texts[positions[k]] = decoded[k];
+            return texts;
+        }
+        std::vector<std::int64_t> lengths;
+        for (const AudioEmbedding& entry : entries) lengths.push_back(entry.seqLen);
+        for (const std::vector<std::size_t>& batch :
+             makeSeqLenBatches(lengths, static_cast<std::int64_t>(entries.size()))) {
+            std::vector<AudioEmbedding> members;
+            for (std::size_t k : batch) members.push_back(entries[k]);
+            // A lone clip takes the one-clip loop; its cache goes at once.
+            const std::vector<std::string> decoded =
+                members.size() == 1
+                    ? generateTextBatchedBulkSync(members, decoder, options.language,
+                                                  options.maxTokens, options.context)
+                    : generateTextBatched(members, decoder, options.language, options.maxTokens,
+                                          options.context);
+            if (members.size() == 1) MLXCommon::Memory::clearCache();
+            for (std::size_t j = 0; j < batch.size(); ++j) texts[positions[batch[j]]] = decoded[j];
+        }
+    } catch (const std::exception& error) {
+        AudioCommon::AudioLog::inference().error("Qwen3ASR batch transcription failed ({})",
+                                                 platform::pub(std::string(typeid(error).name())));
+        std::fill(texts.begin(), texts.end(), std::string());
+    }
+    return texts;
+}
+
+bool Qwen3ASRModel::isExperimentalBatchedDecodeEnabled() {
+    const char* value = std::getenv("QWEN3_ASR_EXPERIMENTAL_BATCH_DECODE");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+std::vector<std::vector<std::size_t>> Qwen3ASRModel::makeSeqLenBatches(
+    const std::vector<std::int64_t>& seqLens, std::int64_t maxBatchSize) {
+    const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>(1, maxBatchSize));
+    std::vector<std::int64_t> order;  // lengths by first appearance
+    std::map<std::int64_t, std::vector<std::vector<std::size_t>>> groups;
+    for (std::size_t i = 0; i < seqLens.size(); ++i) {
+        auto [group, opened] = groups.try_emplace(seqLens[i]);
+        if (opened) order.push_back(seqLens[i]);
+        if (group->second.empty() || group->second.back().size() >= size) {
+            group->second.emplace_back();
+        }
+        group->second.back().push_back(i);
+    }
+    std::vector<std::vector<std::size_t>> batches;
+    for (std::int64_t length : order) {
+        for (std::vector<std::size_t>& batch : groups[length]) batches.push_back(std::move(batch));
+    }
+    return batches;
+}
+
+std::vector<std::string> Qwen3ASRModel::generateTextBatchedBulkSync(
+    const std::vector<AudioEmbedding>& audioEmbedsBatch, const RecognizerTextDecoding& textDecoder,
+    const std::optional<std::string>& language, std::int64_t maxTokens,
+    const std::optional<std::string>& context) const {
+    const MLXCommon::TokenizerProtocol* tokenizer = state_->tokenizer.get();
+    return decodeTokenBatch(
+        generateLockStep(textDecoder, buildPromptTokenIds(language, context, tokenizer),
+                         audioEmbedsBatch, maxTokens),
+        tokenizer);
+}
+
+std::vector<std::string> Qwen3ASRModel::generateTextBatched(
+    const std::vector<AudioEmbedding>& audioEmbedsBatch, const RecognizerTextDecoding& textDecoder,
+    const std::optional<std::string>& language, std::int64_t maxTokens,
+    const std::optional<std::string>& context) const {
+    const MLXCommon::TokenizerProtocol* tokenizer = state_->tokenizer.get();
+    return decodeTokenBatch(
+        generateMergedCache(textDecoder, buildPromptTokenIds(language, context, tokenizer),
+                            audioEmbedsBatch, maxTokens),
+        tokenizer);
+}
+
+std::vector<std::string> Qwen3ASRModel::decodeTokenBatch(
+    const std::vector<std::vector<std::int32_t>>& allTokens,
+    const MLXCommon::TokenizerProtocol* tokenizer) {
+    std::vector<std::string> texts;
+    texts.reserve(allTokens.size());
+    for (const std::vector<std::int32_t>& tokens : allTokens) {
+        texts.push_back(transcriptText(tokens, tokenizer));
+    }
+    return texts;
 }
 
 }  // namespace Qwen3ASR

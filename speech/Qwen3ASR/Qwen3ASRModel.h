@@ -7,8 +7,10 @@
 #include "AudioCommon/SpeechModels.h"
 #include "Qwen3ASR/ASRModelSize.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
+#include "Qwen3ASR/Qwen3BatchDecoding.h"
 #include "Qwen3ASR/Qwen3Decoding.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace MLXCommon {
 class Qwen3Tokenizer;
@@ -95,6 +98,43 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
                                                const Qwen3DecodingOptions& options,
                                                const std::function<void()>& check);
 
+    // One transcript per clip, in order; never fails. Each clip's options
+    // are the given ones with the arguments given here put in, and then the
+    // long-input rule for that clip: a clip whose options are then not plain
+    // is transcribed alone, as transcribe() does; the others are decoded
+    // greedily together, in lock-step or, when the experimental mode is on,
+    // with one merged cache per group of equal encoded length.
+    std::vector<std::string> transcribeBatch(
+        const std::vector<std::vector<float>>& audios, std::int64_t sampleRate,
+        const std::optional<std::string>& language = std::nullopt,
+        std::optional<std::int64_t> maxTokens = std::nullopt,
+        const std::optional<std::string>& context = std::nullopt,
+        const Qwen3DecodingOptions& options = {});
+    // QWEN3_ASR_EXPERIMENTAL_BATCH_DECODE is exactly "1".
+    static bool isExperimentalBatchedDecodeEnabled();
+    // Clip indices grouped by equal length, at most maxBatchSize (at least 1)
+    // per batch: the batches of the first length seen, then of the next, ...
+    static std::vector<std::vector<std::size_t>> makeSeqLenBatches(
+        const std::vector<std::int64_t>& seqLens, std::int64_t maxBatchSize);
+    // The clip resampled to 16 kHz, its features and the encoder's rows;
+    // nothing for fewer than 160 samples. Needs a loaded model.
+    std::optional<AudioEmbedding> encodeAudio(std::span<const float> audio,
+                                              std::int64_t sampleRate) const;
+    // Greedy transcripts of encoded clips with this model's tokenizer: one
+    // cache per clip in lock-step, or (every clip of one length) one merged
+    // cache.
+    std::vector<std::string> generateTextBatchedBulkSync(
+        const std::vector<AudioEmbedding>& audioEmbedsBatch,
+        const RecognizerTextDecoding& textDecoder, const std::optional<std::string>& language,
+        std::int64_t maxTokens, const std::optional<std::string>& context) const;
+    std::vector<std::string> generateTextBatched(
+        const std::vector<AudioEmbedding>& audioEmbedsBatch,
+        const RecognizerTextDecoding& textDecoder, const std::optional<std::string>& language,
+        std::int64_t maxTokens, const std::optional<std::string>& context) const;
+    static std::vector<std::string> decodeTokenBatch(
+        const std::vector<std::vector<std::int32_t>>& allTokens,
+        const MLXCommon::TokenizerProtocol* tokenizer);
+
     // The source of the temperature draws (the system's by default).
     void setRandomDraw(RandomDraw draw);
 
@@ -105,6 +145,11 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
     struct State;
     std::string run(std::span<const float> audio, std::int64_t sampleRate,
                     const Qwen3DecodingOptions& options, const std::function<void()>& check);
+    std::optional<AudioEmbedding> encode(std::span<const float> audio, std::int64_t sampleRate,
+                                         const std::function<void()>& check) const;
+    std::vector<std::string> transcribeTogether(const std::vector<std::vector<float>>& audios,
+                                                std::int64_t sampleRate,
+                                                const Qwen3DecodingOptions& options);
     std::unique_ptr<State> state_;
 };
 

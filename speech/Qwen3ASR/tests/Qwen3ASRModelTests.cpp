@@ -39,6 +39,14 @@ class TinyRecognizer : public ::testing::Test {
         QuantizedTextModel decoder(realVocabularyConfig());
         testing::randomizeParameters(encoder, 31);
         testing::randomizeParameters(decoder, 32);
+        // A small token table, so that the audio, not the last prompt token,
+        // decides what comes next.
+        MLXCommon::PreQuantizedEmbedding& table = decoder.embedTokens();
+        MLXCommon::QuantizedTensor small =
+            MLXCommon::quantize(at::randn({table.embeddingCount(), table.dimensions()}) * 0.05,
+                                table.groupSize(), table.bits());
+        table.updateParameters(
+            {{"weight", small.weight}, {"scales", small.scales}, {"biases", small.biases}});
         testing::writeCheckpoint(folder_->path(),
                                  {{"audio_tower.", &encoder}, {"model.", &decoder}},
                                  testing::CheckpointLayout{false, false, true});
@@ -193,6 +201,231 @@ TEST_F(TinyRecognizer, CancellationAtEveryCheck) {
                  platform::CancellationError);
     EXPECT_EQ(model->transcribeCheckingCancellation(audio, 16000, options, std::stop_token{}),
               whole);
+}
+
+// Clips of 13, 26, 13 and 19 encoded rows: tones, and noise as the third.
+std::vector<std::vector<float>> batchClips() {
+    std::vector<std::vector<float>> clips;
+    const std::vector<std::pair<std::size_t, float>> shapes{
+        {16000, 0.07f}, {32000, 0.05f}, {16000, 0.0f}, {24000, 0.02f}};
+    std::uint32_t seed = 7;
+    for (auto [n, w] : shapes) {
+        std::vector<float> x(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            x[i] = w > 0 ? 0.3f * std::sin(w * i) + 0.1f * std::sin(0.31f * i)
+                         : static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        }
+        clips.push_back(std::move(x));
+    }
+    return clips;
+}
+
+// The environment variable set for one scope.
+struct ExperimentalMode {
+    explicit ExperimentalMode(const char* value) {
+        if (value) {
+            setenv("QWEN3_ASR_EXPERIMENTAL_BATCH_DECODE", value, 1);
+        } else {
+            unsetenv("QWEN3_ASR_EXPERIMENTAL_BATCH_DECODE");
+        }
+    }
+    ~ExperimentalMode() { unsetenv("QWEN3_ASR_EXPERIMENTAL_BATCH_DECODE"); }
+};
+
+TEST(Qwen3ASRModel, SeqLenBatches) {
+    using Batches = std::vector<std::vector<std::size_t>>;
+    EXPECT_EQ(Qwen3ASRModel::makeSeqLenBatches({13, 26, 13, 13}, 2), (Batches{{0, 2}, {3}, {1}}));
+    EXPECT_EQ(Qwen3ASRModel::makeSeqLenBatches({13, 26, 13, 13}, 4), (Batches{{0, 2, 3}, {1}}));
+    for (std::int64_t size : {0, 1, -3}) {
+        EXPECT_EQ(Qwen3ASRModel::makeSeqLenBatches({13, 26, 13, 13}, size),
+                  (Batches{{0}, {2}, {3}, {1}}));
+    }
+    EXPECT_TRUE(Qwen3ASRModel::makeSeqLenBatches({}, 3).empty());
+
+    const std::vector<std::pair<const char*, bool>> values{
+        {"1", true}, {"true", false}, {"11", false}, {"", false}, {nullptr, false}};
+    for (auto [value, on] : values) {
+        ExperimentalMode mode(value);
+        EXPECT_EQ(Qwen3ASRModel::isExperimentalBatchedDecodeEnabled(), on)
+            << (value ? value : "unset");
+    }
+}
+
+TEST_F(TinyRecognizer, BothBatchModesGiveEveryClipItsOwnGreedyText) {
+    auto model = load();
+    const std::vector<std::vector<float>> clips = batchClips();
+    Qwen3DecodingOptions options;
+    options.maxTokens = 5;
+    std::vector<std::string> alone;
+    for (const auto& clip : clips) alone.push_back(model->transcribe(clip, 16000, options));
+    for (const char* mode : {static_cast<const char*>(nullptr), "1"}) {
+        SCOPED_TRACE(mode ? mode : "lock-step");
+        ExperimentalMode set(mode);
+        EXPECT_EQ(model->transcribeBatch(clips, 16000, std::nullopt, 5), alone);
+        // The cap from the options when no argument overrides it.
+        EXPECT_EQ(
+            model->transcribeBatch(clips, 16000, std::nullopt, std::nullopt, std::nullopt, options),
+            alone);
+        EXPECT_EQ(model->transcribeBatch(clips, 16000, std::nullopt, 0),
+                  std::vector<std::string>(4, ""));
+        EXPECT_TRUE(model->transcribeBatch({}, 16000).empty());
+    }
+    // A clip under 160 samples gets "" beside the others.
+    EXPECT_EQ(
+        model->transcribeBatch({clips[0], std::vector<float>(100, 0.1f)}, 16000, std::nullopt, 5),
+        (std::vector<std::string>{alone[0], ""}));
+}
+
+// The real decoder, except that the token `ending` is read as the end token.
+class EndsAtToken final : public RecognizerTextDecoding {
+  public:
+    EndsAtToken(const QuantizedTextModel& model, std::int32_t ending)
+        : inner_(model), ending_(ending) {}
+    at::Tensor embeddings(const at::Tensor& ids) const override { return inner_.embeddings(ids); }
+    DecoderOutput decode(const at::Tensor& embeds, const KVCache* cache) const override {
+        return inner_.decode(embeds, cache);
+    }
+    at::Tensor logits(const at::Tensor& hidden) const override {
+        at::Tensor logits = inner_.logits(hidden).clone();
+        at::Tensor flat = logits.view({-1});
+        if (flat.argmax().item<std::int64_t>() == ending_) {
+            flat[Qwen3ASRTokens::eosTokenId] = flat.max().item<float>() + 1.0f;
+        }
+        return logits;
+    }
+
+  private:
+    QuantizedTextDecoding inner_;
+    std::int32_t ending_;
+};
+
+std::vector<std::int32_t> idsOf(const std::string& text) {
+    std::vector<std::int32_t> ids;
+    std::istringstream words(text);
+    for (std::int32_t id; words >> id;) ids.push_back(id);
+    return ids;
+}
+
+TEST_F(TinyRecognizer, AClipThatEndsEarlyKeepsItsIdsInBothLoops) {
+    auto model = load();
+    std::vector<AudioEmbedding> entries;
+    for (const auto& clip : batchClips()) entries.push_back(*model->encodeAudio(clip, 16000));
+    const QuantizedTextDecoding plain(*model->textDecoder());
+    const std::vector<std::string> free =
+        model->generateTextBatchedBulkSync(entries, plain, std::nullopt, 6, std::nullopt);
+    // The first token of the fourth clip not seen before in it ends it there.
+    const std::vector<std::int32_t> fourth = idsOf(free[3]);
+    std::size_t at = 1;
+    while (at < fourth.size() &&
+           std::find(fourth.begin(), fourth.begin() + at, fourth[at]) != fourth.begin() + at) {
+        ++at;
+    }
+    ASSERT_LT(at, fourth.size());
+    const EndsAtToken decoder(*model->textDecoder(), fourth[at]);
+    const PromptTokenIds prompt = buildPromptTokenIds(std::nullopt, std::nullopt, nullptr);
+    std::vector<std::string> alone;
+    for (const AudioEmbedding& entry : entries) {
+        Prefill first = prefillPrompt(decoder, prompt, entry);
+        CachedDecodingSteps steps(decoder, std::move(first.cache));
+        alone.push_back(joined(generateGreedy(steps, first.logits, 6, [] {})));
+    }
+    ASSERT_EQ(idsOf(alone[3]).size(), at + 1);
+    EXPECT_EQ(idsOf(alone[3]).back(), Qwen3ASRTokens::eosTokenId);
+    EXPECT_EQ(idsOf(alone[0]).size(), 6u);
+    EXPECT_EQ(model->generateTextBatchedBulkSync(entries, decoder, std::nullopt, 6, std::nullopt),
+              alone);
+    // Clips 0 and 2 share a length: one merged cache.
+    EXPECT_EQ(model->generateTextBatched({entries[0], entries[2]}, decoder, std::nullopt, 6,
+                                         std::nullopt),
+              (std::vector<std::string>{alone[0], alone[2]}));
+}
+
+// Scripted ids per clip, read from the clip's marker (its audio rows hold
+// the clip's number) and the step (cache length past the prompt). Counts
+// decoder calls and their rows.
+class CountingDecoder final : public RecognizerTextDecoding {
+  public:
+    CountingDecoder(std::vector<std::vector<std::int32_t>> script, std::int64_t promptLength)
+        : script_(std::move(script)), promptLength_(promptLength) {}
+
+    mutable std::vector<std::int64_t> rows;  // per decoder call
+
+    at::Tensor embeddings(const at::Tensor& ids) const override {
+        return at::stack({at::full(ids.sizes(), -1.0f), ids.to(at::kFloat)}, -1);
+    }
+    DecoderOutput decode(const at::Tensor& embeds, const KVCache* cache) const override {
+        rows.push_back(embeds.size(0));
+        const at::Tensor added = embeds.unsqueeze(1);  // [B, 1, L, 2]
+        const at::Tensor keys = cache ? at::cat({(*cache)[0].first, added}, 2) : added;
+        const at::Tensor marker = std::get<0>(keys.select(3, 0).select(1, 0).max(1));  // [B]
+        const at::Tensor count = at::full_like(marker, static_cast<float>(keys.size(2)));
+        const at::Tensor last = at::stack({marker, count}, -1).unsqueeze(1);  // [B, 1, 2]
+        return {last.expand({embeds.size(0), embeds.size(1), 2}).contiguous(),
+                KVCache{{keys, keys}}};
+    }
+    at::Tensor logits(const at::Tensor& hidden) const override {
+        const at::Tensor row = hidden.reshape({-1, 2});
+        EXPECT_EQ(row.size(0), 1);
+        const auto& ids = script_.at(static_cast<std::size_t>(row[0][0].item<float>()));
+        const std::size_t step = static_cast<std::size_t>(row[0][1].item<float>()) -
+                                 static_cast<std::size_t>(promptLength_);
+        at::Tensor logits = at::zeros({1, Qwen3ASRTokens::eosTokenId + 1});
+        logits[0][ids[std::min(step, ids.size() - 1)]] = 1.0f;
+        return logits;
+    }
+
+  private:
+    std::vector<std::vector<std::int32_t>> script_;
+    std::int64_t promptLength_;
+};
+
+TEST(Qwen3ASRModel, LockStepCarriesEndedClipsAndTheMergedCacheRunsThemOn) {
+    Qwen3ASRModel model(testing::tinyEncoderConfig(), testing::tinyDecoderConfig(4));
+    const PromptTokenIds prompt = buildPromptTokenIds(std::nullopt, std::nullopt, nullptr);
+    const std::int64_t length =
+        static_cast<std::int64_t>(prompt.prefix.size() + prompt.suffix.size()) + 3;
+    const std::int32_t end = Qwen3ASRTokens::eosTokenId;
+    const std::vector<std::vector<std::int32_t>> script{{5, 6, end}, {7, 8, 9, 10, end}};
+    std::vector<AudioEmbedding> entries;
+    for (int k = 0; k < 2; ++k) entries.push_back({at::full({1, 3, 2}, static_cast<float>(k)), 3});
+    const std::vector<std::string> expected{"5 6 151645", "7 8 9 10 151645"};
+
+    CountingDecoder lockStep(script, length);
+    EXPECT_EQ(model.generateTextBatchedBulkSync(entries, lockStep, std::nullopt, 10, std::nullopt),
+              expected);
+    // Two prefills, then a call per token for each clip still going.
+    EXPECT_EQ(lockStep.rows, std::vector<std::int64_t>(8, 1));
+
+    CountingDecoder merged(script, length);
+    EXPECT_EQ(model.generateTextBatched(entries, merged, std::nullopt, 10, std::nullopt), expected);
+    EXPECT_EQ(merged.rows, (std::vector<std::int64_t>{1, 1, 2, 2, 2, 2}));
+
+    // The cap ends both; no cap gives empty texts; no clips give nothing.
+    CountingDecoder capped(script, length);
+    EXPECT_EQ(model.generateTextBatchedBulkSync(entries, capped, std::nullopt, 2, std::nullopt),
+              (std::vector<std::string>{"5 6", "7 8"}));
+    EXPECT_EQ(model.generateTextBatched(entries, capped, std::nullopt, 0, std::nullopt),
+              (std::vector<std::string>{"", ""}));
+    EXPECT_TRUE(
+        model.generateTextBatchedBulkSync({}, capped, std::nullopt, 5, std::nullopt).empty());
+    EXPECT_EQ(Qwen3ASRModel::decodeTokenBatch({{1, 2}, {}}, nullptr),
+              (std::vector<std::string>{"1 2", ""}));
+}
+
+TEST_F(TinyRecognizer, ALongClipInABatchGetsTheLongInputRule) {
+    auto model = load();
+    const std::vector<float> longClip = tone(20 * 16000);
+    const std::vector<float> shortClip = batchClips()[0];
+    Qwen3DecodingOptions options;
+    options.maxTokens = 40;
+    Qwen3DecodingOptions greedy = options;
+    greedy.longInputNoRepeatNgramSize = 0;
+    const std::string blocked = model->transcribe(longClip, 16000, options);
+    ASSERT_NE(blocked, model->transcribe(longClip, 16000, greedy))
+        << "the clip's greedy text repeats no 3-gram";
+    EXPECT_EQ(model->transcribeBatch({longClip, shortClip}, 16000, std::nullopt, 40),
+              (std::vector<std::string>{blocked, model->transcribe(shortClip, 16000, options)}));
 }
 
 TEST(Qwen3ASRModel, WithoutADecoderItReportsTheEncodedShape) {

@@ -1,0 +1,135 @@
+#include "Qwen3ASR/Qwen3BatchDecoding.h"
+
+#include "Error/ProgrammingError.h"
+
+#include <algorithm>
+
+namespace Qwen3ASR {
+
+namespace {
+
+std::int32_t argMaxOf(const at::Tensor& logits) {
+    const at::Tensor flat = logits.reshape({-1}).to(at::kFloat).contiguous();
+    return argMax(std::span<const float>(flat.data_ptr<float>(), flat.numel()));
+}
+
+at::Tensor lastPosition(const at::Tensor& hidden) {
+    return hidden.select(1, hidden.size(1) - 1);
+}
+
+}  // namespace
+
+Prefill prefillPrompt(const RecognizerTextDecoding& decoder, const PromptTokenIds& prompt,
+                      const AudioEmbedding& audio) {
+    std::vector<std::int32_t> ids = prompt.prefix;
+    ids.insert(ids.end(), static_cast<std::size_t>(audio.seqLen), Qwen3ASRTokens::audioTokenId);
+    ids.insert(ids.end(), prompt.suffix.begin(), prompt.suffix.end());
+    const std::int64_t before = static_cast<std::int64_t>(prompt.prefix.size());
+    const std::int64_t total = static_cast<std::int64_t>(ids.size());
+    const at::Tensor promptEmbeds = decoder.embeddings(at::tensor(ids, at::kInt).unsqueeze(0));
+    const at::Tensor joined =
+        at::cat({promptEmbeds.narrow(1, 0, before), audio.embeds.to(promptEmbeds.scalar_type()),
+                 promptEmbeds.narrow(1, before + audio.seqLen, total - before - audio.seqLen)},
+                1);
+    DecoderOutput out = decoder.decode(joined, nullptr);
+    return {decoder.logits(lastPosition(out.hidden)), std::move(out.cache)};
+}
+
+at::Tensor CachedDecodingSteps::step(std::int32_t token) {
+    DecoderOutput out =
+        decoder_.decode(decoder_.embeddings(at::full({1, 1}, token, at::kInt)), &cache_);
+    cache_ = std::move(out.cache);
+    return decoder_.logits(lastPosition(out.hidden));
+}
+
+namespace {
+
+bool allOf(const std::vector<bool>& flags) {
+    return std::all_of(flags.begin(), flags.end(), [](bool flag) { return flag; });
+}
+
+// Appends every unfinished row's id; the end token ends the row and is kept.
+void readStep(const std::vector<std::int32_t>& ids, std::vector<bool>& finished,
+              std::vector<std::vector<std::int32_t>>& outputs) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (finished[i]) continue;
+        outputs[i].push_back(ids[i]);
+        if (ids[i] == Qwen3ASRTokens::eosTokenId) finished[i] = true;
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<std::int32_t>> generateLockStep(const RecognizerTextDecoding& decoder,
+                                                        const PromptTokenIds& prompt,
+                                                        const std::vector<AudioEmbedding>& clips,
+                                                        std::int64_t maxTokens) {
+    const std::size_t n = clips.size();
+    std::vector<std::vector<std::int32_t>> outputs(n);
+    if (n == 0 || maxTokens < 1) return outputs;
+    std::vector<CachedDecodingSteps> steps;
+    steps.reserve(n);
+    std::vector<std::int32_t> current(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Prefill first = prefillPrompt(decoder, prompt, clips[i]);
+        current[i] = argMaxOf(first.logits);
+        steps.emplace_back(decoder, std::move(first.cache));
+    }
+    std::vector<bool> finished(n, false);
+    for (std::int64_t s = 0;; ++s) {
+        readStep(current, finished, outputs);
+        if (s + 1 >= maxTokens || allOf(finished)) break;
+        // On the CPU nothing overlaps the host's read, so an ended clip's
+        // step is simply not run: its ids and cache stay as they are.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!finished[i]) current[i] = argMaxOf(steps[i].step(current[i]));
+        }
+    }
+    return outputs;
+}
+
+std::vector<std::vector<std::int32_t>> generateMergedCache(const RecognizerTextDecoding& decoder,
+                                                           const PromptTokenIds& prompt,
+                                                           const std::vector<AudioEmbedding>& clips,
+                                                           std::int64_t maxTokens) {
+    const std::size_t n = clips.size();
+    std::vector<std::vector<std::int32_t>> outputs(n);
+    if (n == 0 || maxTokens < 1) return outputs;
+    for (const AudioEmbedding& clip : clips) {
+        if (clip.seqLen != clips.front().seqLen) {
+            platform::programmingError("a merged-cache batch holds clips of unequal length");
+        }
+    }
+    std::vector<std::int32_t> current(n);
+    std::vector<KVCache> caches(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Prefill first = prefillPrompt(decoder, prompt, clips[i]);
+        current[i] = argMaxOf(first.logits);
+        caches[i] = std::move(first.cache);
+    }
+    KVCache merged(caches.front().size());
+    for (std::size_t layer = 0; layer < merged.size(); ++layer) {
+        std::vector<at::Tensor> keys, values;
+        for (const KVCache& cache : caches) {
+            keys.push_back(cache[layer].first);
+            values.push_back(cache[layer].second);
+        }
+        merged[layer] = {at::cat(keys, 0), at::cat(values, 0)};
+    }
+    caches.clear();
+    std::vector<bool> finished(n, false);
+    for (std::int64_t s = 0;; ++s) {
+        readStep(current, finished, outputs);
+        if (s + 1 >= maxTokens || allOf(finished)) break;
+        const at::Tensor ids = at::tensor(current, at::kInt).unsqueeze(1);  // [N, 1]
+        DecoderOutput out = decoder.decode(decoder.embeddings(ids), &merged);
+        merged = std::move(out.cache);
+        const at::Tensor last = lastPosition(out.hidden);  // [N, H]
+        for (std::size_t j = 0; j < n; ++j) {
+            current[j] = argMaxOf(decoder.logits(last.narrow(0, static_cast<std::int64_t>(j), 1)));
+        }
+    }
+    return outputs;
+}
+
+}  // namespace Qwen3ASR
