@@ -7,24 +7,26 @@
 namespace OrvoStore::UI::DisplayFormat {
 namespace {
 
-using OrvoUI::Model::Calendar;
-
 constexpr const char* kLocale = "en_US_POSIX";
-
-bool sameDay(double a, double b, const Calendar& calendar) {
-    const auto dayA = OrvoUI::Model::startOfDay(a, calendar);
-    return dayA && dayA == OrvoUI::Model::startOfDay(b, calendar);
-}
 
 }  // namespace
 
-std::string when(double at, double now, const Calendar& calendar) {
-    const auto time = OrvoUI::Model::formatDate(at, calendar, "HH:mm", kLocale);
-    if (sameDay(at, now, calendar)) return "Today, " + time;
-    if (const auto yesterday = OrvoUI::Model::addingDays(now, -1, calendar);
-        yesterday && sameDay(at, *yesterday, calendar))
-        return "Yesterday, " + time;
-    return OrvoUI::Model::formatDate(at, calendar, "EEE d MMM", kLocale) + ", " + time;
+Dates::Dates(double now, const OrvoUI::Model::Calendar& calendar)
+    : formatter_(calendar, kLocale), today_(formatter_.startOfDay(now)) {
+    if (const auto yesterday = formatter_.addingDays(now, -1))
+        yesterday_ = formatter_.startOfDay(*yesterday);
+}
+
+std::string Dates::when(double at) {
+    const auto time = formatter_.format(at, "HH:mm");
+    const auto day = formatter_.startOfDay(at);
+    if (day && day == today_) return "Today, " + time;
+    if (day && day == yesterday_) return "Yesterday, " + time;
+    return formatter_.format(at, "EEE d MMM") + ", " + time;
+}
+
+std::string when(double at, double now, const OrvoUI::Model::Calendar& calendar) {
+    return Dates(now, calendar).when(at);
 }
 
 std::string duration(std::int64_t seconds) {

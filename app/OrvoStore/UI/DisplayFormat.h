@@ -4,14 +4,32 @@
 
 #include "OrvoStore/Records.h"
 
-#include "OrvoUI/Model/Calendar.h"
+#include "OrvoUI/Model/CalendarFormatter.h"
 #include "OrvoUI/Model/Meeting.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace OrvoStore::UI::DisplayFormat {
+
+// The date texts of one pass over many records against one `now`: the ICU
+// objects and the bounds of today and yesterday are made once for the pass.
+class Dates {
+  public:
+    Dates(double now, const OrvoUI::Model::Calendar& calendar);
+
+    // As `when` below.
+    std::string when(double at);
+    // Midnight that began `now`'s day; none when ICU cannot tell.
+    std::optional<double> startOfToday() const { return today_; }
+
+  private:
+    OrvoUI::Model::CalendarFormatter formatter_;
+    std::optional<double> today_;
+    std::optional<double> yesterday_;
+};
 
 // "Today, HH:mm", "Yesterday, HH:mm" or "EEE d MMM, HH:mm".
 std::string when(double at, double now, const OrvoUI::Model::Calendar& calendar);

@@ -117,9 +117,8 @@ void PersistentMeetingStore::bumpRevision() {
 
 void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& records) {
     meetingRecords_ = byID(records, [](const MeetingRecord& r) { return r.id; });
-    const double t = now_();
-    publish(meetings_,
-            converted(records, [&](const MeetingRecord& r) { return ui(r, t, calendar_); }),
+    DisplayFormat::Dates dates(now_(), calendar_);
+    publish(meetings_, converted(records, [&](const MeetingRecord& r) { return ui(r, dates); }),
             Topic::meetings);
 }
 
@@ -133,9 +132,9 @@ void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,
 
 void PersistentMeetingStore::setActions(const std::vector<ActionItemRecord>& records) {
     actionRecords_ = byID(records, [](const ActionItemRecord& r) { return r.id; });
-    const double t = now_();
+    const DisplayFormat::Dates dates(now_(), calendar_);
     publish(actionItems_,
-            converted(records, [&](const ActionItemRecord& r) { return ui(r, t, calendar_); }),
+            converted(records, [&](const ActionItemRecord& r) { return ui(r, dates); }),
             Topic::actionItems);
 }
 
@@ -247,6 +246,44 @@ OrvoUI::Model::Person PersistentMeetingStore::person(const std::string& id) cons
         if (auto fallback = personFallback_(id)) return *fallback;
     if (stored != peopleByID_.end()) return ui(stored->second);
     return ui(OrvoStore::placeholderPerson(id));
+}
+
+std::vector<TranscriptLine> PersistentMeetingStore::transcript(const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::transcript");
+    return load([&] { return store_->transcript(meetingID); })
+        .value_or(std::vector<TranscriptLine>{});
+}
+
+std::vector<OrvoUI::Model::SummarySection> PersistentMeetingStore::summary(
+    const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::summary");
+    const auto record = load([&] { return store_->currentSummary(meetingID); });
+    if (!record || !*record) return {};
+    return uiSections(**record);
+}
+
+std::optional<SpeakerPresence> PersistentMeetingStore::speakerPresence(
+    const std::string& meetingID, const std::string& speakerID) const {
+    executor_.assertMainThread("PersistentMeetingStore::speakerPresence");
+    if (speakerID == "me") return std::nullopt;
+    return load([&] { return store_->speakerPresence(meetingID, speakerID); })
+        .value_or(std::nullopt);
+}
+
+std::vector<OrvoUI::Model::SpeakerHint> PersistentMeetingStore::speakerHints(
+    const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::speakerHints");
+    const auto roster = load([&] { return store_->roster(meetingID); });
+    const auto declined = load([&] { return store_->declinedSpeakerHints(meetingID); });
+    return OrvoUI::Model::SpeakerHint::suggestions(
+        roster.value_or(std::vector<MeetingSpeakerInfo>{}), declined.value_or(SpeakerPairSet{}));
+}
+
+void PersistentMeetingStore::declineSpeakerHint(const std::string& meetingID,
+                                                const OrvoUI::Model::SpeakerHint& hint) {
+    executor_.assertMainThread("PersistentMeetingStore::declineSpeakerHint");
+    load([&] { store_->declineSpeakerHint(meetingID, hint.pair); });
+    bumpRevision();
 }
 
 void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starred) {

@@ -15,6 +15,7 @@
 #include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
 
 #include <qcoro/qcorotask.h>
@@ -32,6 +33,8 @@
 #include <vector>
 
 namespace OrvoStore::UI {
+
+struct PersistentMeetingStoreTestPeer;
 
 // The library's lists as stored, read together.
 struct Snapshot {
@@ -94,6 +97,18 @@ class PersistentMeetingStore : public QObject {
     // fallback, then the stored one, then the placeholder.
     OrvoUI::Model::Person person(const std::string& id) const;
 
+    // Per-meeting reads: from the store on every call (an empty answer when
+    // the read fails); `revision` tells when to read again.
+    std::vector<TranscriptLine> transcript(const std::string& meetingID) const;
+    std::vector<OrvoUI::Model::SummarySection> summary(const std::string& meetingID) const;
+    // None for the user's own speaker, without a read.
+    std::optional<SpeakerPresence> speakerPresence(const std::string& meetingID,
+                                                   const std::string& speakerID) const;
+    std::vector<OrvoUI::Model::SpeakerHint> speakerHints(const std::string& meetingID) const;
+    // The revision grows also when the pair could not be stored, so a view
+    // showing the hint reads again.
+    void declineSpeakerHint(const std::string& meetingID, const OrvoUI::Model::SpeakerHint& hint);
+
     void setStarred(const std::string& meetingID, bool starred);
     bool isAIAllowed(const std::string& meetingID) const;
     // True when the permission was stored; the meeting's AI generation grows
@@ -127,6 +142,8 @@ class PersistentMeetingStore : public QObject {
     void changed(OrvoUI::Model::MeetingStore::Topic topic);
 
   private:
+    friend struct PersistentMeetingStoreTestPeer;
+
     void logFailure(const std::exception& error) const { logFailure(*store_, error); }
     static void logFailure(const OrvoStore& store, const std::exception& error);
 

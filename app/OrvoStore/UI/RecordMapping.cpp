@@ -46,11 +46,16 @@ Model::MeetingFolder ui(const FolderRecord& r) {
 }
 
 Model::Meeting ui(const MeetingRecord& r, double now, const Model::Calendar& calendar) {
+    DisplayFormat::Dates dates(now, calendar);
+    return ui(r, dates);
+}
+
+Model::Meeting ui(const MeetingRecord& r, DisplayFormat::Dates& dates) {
     Model::Meeting m;
     m.id = r.id;
     m.title = r.title;
     m.short_ = shortName(r);
-    m.when = DisplayFormat::when(r.startedAt, now, calendar);
+    m.when = dates.when(r.startedAt);
     m.duration = DisplayFormat::duration(r.durationSeconds);
     m.template_ = r.template_;
     m.speakerIDs = r.participantIDs;
@@ -75,6 +80,10 @@ Model::PersonSummary uiSummary(const DirectoryEntry& e) {
 }
 
 Model::ActionItem ui(const ActionItemRecord& r, double now, const Model::Calendar& calendar) {
+    return ui(r, DisplayFormat::Dates(now, calendar));
+}
+
+Model::ActionItem ui(const ActionItemRecord& r, const DisplayFormat::Dates& dates) {
     Model::ActionItem a;
     a.id = r.id;
     a.task = r.task;
@@ -87,7 +96,10 @@ Model::ActionItem ui(const ActionItemRecord& r, double now, const Model::Calenda
     a.sync = r.sync;
     a.key = r.externalKey;
     a.aiSuggested = r.suggestion != SuggestionState::none;
-    a.overdue = r.isOverdue(now, calendar);
+    // ActionItemRecord::isOverdue, with the start of today found once for
+    // the whole list.
+    const auto today = dates.startOfToday();
+    a.overdue = r.dueDate && r.status != ActionStatus::done && today && *r.dueDate < *today;
     return a;
 }
 
@@ -120,6 +132,7 @@ std::vector<Model::SearchResultGroup> uiGroups(
     const std::map<std::string, ActionItemRecord>& actionItems, double now,
     const Model::Calendar& calendar) {
     std::vector<Model::SearchResultGroup> groups;
+    DisplayFormat::Dates dates(now, calendar);
     // Meetings and action items count their hits; lines and summary items
     // count every match, which may be more than the hits listed.
     const auto add = [&](Model::Icon icon, const char* title, std::optional<std::int64_t> count,
@@ -135,7 +148,7 @@ std::vector<Model::SearchResultGroup> uiGroups(
         Model::SearchHit hit{h.snippet.before, h.snippet.hit, h.snippet.after, "", "",
                              h.meetingID,      std::nullopt,  std::nullopt};
         if (const auto* m = find(meetings, h.meetingID)) {
-            hit.meta = DisplayFormat::when(m->startedAt, now, calendar) + kSeparator + m->template_;
+            hit.meta = dates.when(m->startedAt) + kSeparator + m->template_;
             if (m->durationSeconds >= 3600)
                 hit.meta += kSeparator + DisplayFormat::duration(m->durationSeconds);
         }

@@ -5,6 +5,7 @@
 
 #include "OrvoStore/Records.h"
 #include "OrvoStore/SearchResults.h"
+#include "OrvoStore/UI/DisplayFormat.h"
 
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Calendar.h"
@@ -30,10 +31,13 @@ OrvoUI::Model::SummaryTemplate ui(const TemplateRecord& record);
 OrvoUI::Model::MeetingFolder ui(const FolderRecord& record);
 OrvoUI::Model::Meeting ui(const MeetingRecord& record, double now,
                           const OrvoUI::Model::Calendar& calendar);
+// The same within a pass over many records.
+OrvoUI::Model::Meeting ui(const MeetingRecord& record, DisplayFormat::Dates& dates);
 OrvoUI::Model::Person ui(const PersonRecord& record);
 OrvoUI::Model::PersonSummary uiSummary(const DirectoryEntry& entry);
 OrvoUI::Model::ActionItem ui(const ActionItemRecord& record, double now,
                              const OrvoUI::Model::Calendar& calendar);
+OrvoUI::Model::ActionItem ui(const ActionItemRecord& record, const DisplayFormat::Dates& dates);
 OrvoUI::Model::Citation ui(const CitationRecord& record);
 std::vector<OrvoUI::Model::SummarySection> uiSections(const SummaryRecord& record);
 OrvoUI::Model::KnowledgeNote ui(const KnowledgeRecord& record);

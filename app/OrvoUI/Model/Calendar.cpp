@@ -1,4 +1,5 @@
 #include "OrvoUI/Model/Calendar.h"
+#include "OrvoUI/Model/CalendarFormatter.h"
 
 #include <unicode/calendar.h>
 #include <unicode/smpdtfmt.h>
@@ -6,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace OrvoUI::Model {
@@ -41,23 +43,47 @@ Calendar Calendar::current() {
     return calendar;
 }
 
-std::string formatDate(double at, const Calendar& calendar, std::string_view pattern,
-                       std::string_view locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(fromUtf8(pattern),
-                                 icu::Locale::createCanonical(std::string(locale).c_str()), status);
-    std::unique_ptr<icu::Calendar> cal = makeCalendar(calendar);
-    if (U_FAILURE(status) || !cal || !std::isfinite(at)) return {};
-    format.setCalendar(*cal);
+struct CalendarFormatter::Impl {
+    std::unique_ptr<icu::Calendar> calendar;
+    icu::Locale locale;
+    // Formatters by pattern; a pattern ICU refuses maps to none.
+    std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>, std::less<>> formats;
+
+    icu::SimpleDateFormat* formatter(std::string_view pattern) {
+        auto it = formats.find(pattern);
+        if (it == formats.end()) {
+            UErrorCode status = U_ZERO_ERROR;
+            auto made = std::make_unique<icu::SimpleDateFormat>(fromUtf8(pattern), locale, status);
+            if (U_FAILURE(status))
+                made.reset();
+            else
+                made->setCalendar(*calendar);
+            it = formats.emplace(std::string(pattern), std::move(made)).first;
+        }
+        return it->second.get();
+    }
+};
+
+CalendarFormatter::CalendarFormatter(const Calendar& calendar, std::string_view locale)
+    : impl_(std::make_unique<Impl>(Impl{
+          makeCalendar(calendar), icu::Locale::createCanonical(std::string(locale).c_str()), {}})) {
+}
+
+CalendarFormatter::~CalendarFormatter() = default;
+
+std::string CalendarFormatter::format(double at, std::string_view pattern) {
+    if (!impl_->calendar || !std::isfinite(at)) return {};
+    auto* format = impl_->formatter(pattern);
+    if (!format) return {};
     icu::UnicodeString out;
-    format.format(at * kMillis, out);
+    format->format(at * kMillis, out);
     std::string text;
     out.toUTF8String(text);
     return text;
 }
 
-std::optional<double> startOfDay(double at, const Calendar& calendar) {
-    std::unique_ptr<icu::Calendar> cal = makeCalendar(calendar);
+std::optional<double> CalendarFormatter::startOfDay(double at) {
+    icu::Calendar* cal = impl_->calendar.get();
     if (!cal || !std::isfinite(at)) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(at * kMillis, status);
@@ -74,8 +100,8 @@ std::optional<double> startOfDay(double at, const Calendar& calendar) {
     return start / kMillis;
 }
 
-std::optional<double> addingDays(double at, int days, const Calendar& calendar) {
-    std::unique_ptr<icu::Calendar> cal = makeCalendar(calendar);
+std::optional<double> CalendarFormatter::addingDays(double at, int days) {
+    icu::Calendar* cal = impl_->calendar.get();
     if (!cal || !std::isfinite(at)) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(at * kMillis, status);
@@ -83,6 +109,19 @@ std::optional<double> addingDays(double at, int days, const Calendar& calendar) 
     const UDate moved = cal->getTime(status);
     if (U_FAILURE(status)) return std::nullopt;
     return moved / kMillis;
+}
+
+std::string formatDate(double at, const Calendar& calendar, std::string_view pattern,
+                       std::string_view locale) {
+    return CalendarFormatter(calendar, locale).format(at, pattern);
+}
+
+std::optional<double> startOfDay(double at, const Calendar& calendar) {
+    return CalendarFormatter(calendar, calendar.locale).startOfDay(at);
+}
+
+std::optional<double> addingDays(double at, int days, const Calendar& calendar) {
+    return CalendarFormatter(calendar, calendar.locale).addingDays(at, days);
 }
 
 }  // namespace OrvoUI::Model

@@ -1,83 +1,9 @@
-#include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "ObservableFixture.h"
 
-#include "OrvoRuntime/ManualMainExecutor.h"
-#include "testing/Deadline.h"
-#include "testing/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
-
-#include <mutex>
 #include <thread>
 
 namespace OrvoStore::UI {
 namespace {
-
-using Topic = PersistentMeetingStore::Topic;
-
-struct Logs {
-    Logs() {
-        platform::setLogSink([this](const platform::LogRecord& r) {
-            std::lock_guard lock(mutex);
-            if (r.category == "store") lines.push_back(r.message);
-        });
-    }
-    ~Logs() { platform::setLogSink({}); }
-    bool any() {
-        std::lock_guard lock(mutex);
-        return !lines.empty();
-    }
-    std::vector<std::string> taken() {
-        std::lock_guard lock(mutex);
-        return std::exchange(lines, {});
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-class ObservableStore : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        store = std::make_shared<OrvoStore>(folder.path() / "library", [this] { return clock; });
-        for (const auto* id : {"m1", "m2"}) {
-            MeetingRecord m;
-            m.id = id;
-            m.title = std::string("Title ") + id;
-            m.startedAt = clock - 3600;
-            m.lifecycle = MeetingLifecycle::finished;
-            m.privacy = PrivacyState::cloudAllowed;
-            store->createMeeting(m);
-        }
-    }
-
-    std::unique_ptr<PersistentMeetingStore> make(bool observe = true,
-                                                 PersistentMeetingStore::PersonFallback f = {}) {
-        auto made = std::make_unique<PersistentMeetingStore>(
-            store, executor, observe, [this] { return clock; }, std::move(f),
-            OrvoUI::Model::Calendar{"UTC", "en_GB"});
-        QObject::connect(made.get(), &PersistentMeetingStore::changed,
-                         [this](Topic t) { topics.push_back(t); });
-        return made;
-    }
-
-    // Runs posted work until `done`.
-    bool settle(const std::function<bool()>& done) {
-        return platform::testing::eventually([&] {
-            executor.runQueued();
-            return done();
-        });
-    }
-
-    void breakDirectory() {
-        store->write(
-            [](Connection& c) { c.run("ALTER TABLE meeting_participants RENAME TO hidden"); });
-    }
-
-    platform::testing::TemporaryFolder folder{"orvo-observable"};
-    double clock = 1'800'000'000;
-    std::shared_ptr<OrvoStore> store;
-    OrvoRuntime::ManualMainExecutor executor;
-    std::vector<Topic> topics;
-};
 
 TEST_F(ObservableStore, OwnWritesSignalOnceAndTheEchoIsSilent) {
     auto observable = make();
@@ -113,7 +39,7 @@ TEST_F(ObservableStore, ABacklogTheMainThreadNeverTookBecomesOneFullReload) {
     // Changed without an announcement: only a full reload shows it.
     store->write(
         [](Connection& c) { c.run("UPDATE meetings SET title = 'Quiet' WHERE id = 'm1'"); });
-    for (int i = 0; i < 258; ++i) store->notify({StoreChange::transcript("m1")});
+    for (int i = 0; i < 300; ++i) store->notify({StoreChange::transcript("m1")});
     ASSERT_TRUE(settle([&] { return observable->revision() == 3; }));
     ASSERT_TRUE(settle([&] { return executor.queuedCount() == 0; }));
     EXPECT_EQ(observable->revision(), 3);
@@ -121,16 +47,15 @@ TEST_F(ObservableStore, ABacklogTheMainThreadNeverTookBecomesOneFullReload) {
 }
 
 TEST_F(ObservableStore, FailedReadsKeepWhatTheListsHad) {
-    Logs logs;
     auto observable = make();
     const auto people = observable->people();
     breakDirectory();
     store->upsertPerson(PersonRecord::make("p9", "New", std::nullopt, "", 2, VoiceProfile::none));
-    ASSERT_TRUE(settle([&] { return logs.any(); }));
+    ASSERT_TRUE(settle([&] { return logged(); }));
     EXPECT_EQ(observable->people(), people);
     observable->reload();
     EXPECT_EQ(observable->meetings().size(), 2u);
-    EXPECT_EQ(logs.taken(), std::vector<std::string>(2, "store access failed: SQLite error 1"));
+    EXPECT_EQ(storeLog(), std::vector<std::string>(2, "store access failed: SQLite error 1"));
 
     // Only the first load can leave the lists empty: the snapshot is all or
     // nothing.
@@ -138,11 +63,10 @@ TEST_F(ObservableStore, FailedReadsKeepWhatTheListsHad) {
     EXPECT_TRUE(fresh->meetings().empty());
     EXPECT_TRUE(fresh->people().empty());
     EXPECT_EQ(fresh->revision(), 1);
-    EXPECT_EQ(logs.taken().size(), 1u);
+    EXPECT_EQ(storeLog().size(), 1u);
 }
 
 TEST_F(ObservableStore, RefreshReadsOnAWorkerAndKeepsTheListsWhenItFails) {
-    Logs logs;
     auto observable = make(false);
     executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
     store->write(
@@ -154,7 +78,7 @@ TEST_F(ObservableStore, RefreshReadsOnAWorkerAndKeepsTheListsWhenItFails) {
     executor.runUntilDone(observable->refresh());
     EXPECT_EQ(observable->revision(), 2);
     EXPECT_EQ(observable->meetings().size(), 2u);
-    EXPECT_EQ(logs.taken(), std::vector<std::string>{"store access failed: SQLite error 1"});
+    EXPECT_EQ(storeLog(), std::vector<std::string>{"store access failed: SQLite error 1"});
 }
 
 TEST_F(ObservableStore, DestructionLeavesNoListener) {
