@@ -16,10 +16,13 @@ std::vector<ResolvedCitation> CitationResolver::resolve(
         if (!seen.insert(id).second) continue;
         const auto found = lines.find(id);
         if (found == lines.end()) continue;
-        const auto& line = found->second;
-        out.push_back({id, line.seconds() >= 3600 ? line.time : line.shortTime(), meetingID});
+        out.push_back({id, timeLabel(found->second), meetingID});
     }
     return out;
+}
+
+std::string CitationResolver::timeLabel(const OrvoUI::Model::TranscriptLine& line) {
+    return line.seconds() >= 3600 ? line.time : line.shortTime();
 }
 
 }  // namespace OrvoBackend::Adapters

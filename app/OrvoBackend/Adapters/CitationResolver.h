@@ -26,6 +26,9 @@ struct CitationResolver {
     void add(const std::vector<OrvoUI::Model::TranscriptLine>& added);
     // Each known id once, in the order of its first mention.
     std::vector<ResolvedCitation> resolve(const std::vector<std::string>& lineIDs) const;
+
+    // The full time from the first hour on, else the short one.
+    static std::string timeLabel(const OrvoUI::Model::TranscriptLine& line);
 };
 
 }  // namespace OrvoBackend::Adapters

@@ -1,7 +1,13 @@
 #pragma once
 // What a question covers, and the fixed catch-up prompts of a recording.
 
+#include "OrvoUI/Model/EnumTable.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace OrvoUI::Model {
 
@@ -24,4 +30,46 @@ struct AskScope {
 // The catch-up prompts offered during a recording.
 enum class CatchUpPrompt { miss, sum, person, oq, draft };
 
+template <>
+struct RawValueTable<CatchUpPrompt> {
+    static constexpr std::array<RawValueEntry<CatchUpPrompt>, 5> entries{{
+        {CatchUpPrompt::miss, "miss"},
+        {CatchUpPrompt::sum, "sum"},
+        {CatchUpPrompt::person, "person"},
+        {CatchUpPrompt::oq, "oq"},
+        {CatchUpPrompt::draft, "draft"},
+    }};
+};
+ORVO_RAW_VALUE_LOOKUP(CatchUpPrompt)
+
+struct PromptLabel {
+    CatchUpPrompt prompt;
+    std::string_view label;
+};
+
+// The chip text of each prompt, which is also the question it asks; the
+// sample library and the real one read the same list.
+inline constexpr std::array<PromptLabel, 5> promptLabels{{
+    {CatchUpPrompt::miss, "What did I miss (last 5 min)?"},
+    {CatchUpPrompt::sum, "Summarize so far"},
+    {CatchUpPrompt::person, "What did Marek say about\u2026"},
+    {CatchUpPrompt::oq, "List open questions"},
+    {CatchUpPrompt::draft, "Draft a reply"},
+}};
+
+// The first label listed for the prompt, else its raw value.
+constexpr std::string_view questionText(CatchUpPrompt prompt) {
+    for (const auto& entry : promptLabels) {
+        if (entry.prompt == prompt) return entry.label;
+    }
+    return rawValue(prompt);
+}
+
 }  // namespace OrvoUI::Model
+
+template <>
+struct std::hash<OrvoUI::Model::AskScope> {
+    std::size_t operator()(const OrvoUI::Model::AskScope& scope) const noexcept {
+        return std::hash<std::string>{}(scope.id) * 31 + static_cast<std::size_t>(scope.kind);
+    }
+};
