@@ -12,3 +12,5 @@ target_link_libraries(zadidirir_sortformer_bench PRIVATE ZadidiRIR)
 target_include_directories(zadidirir_sortformer_bench PRIVATE ${CMAKE_SOURCE_DIR}/speech/ZadidiRIR/tests)
 orvo_bench(zadidirir_nemotron3_bench ${CMAKE_CURRENT_LIST_DIR}/zadidirir/Nemotron3Bench.cpp)
 target_link_libraries(zadidirir_nemotron3_bench PRIVATE ZadidiRIR torch)
+# The random checkpoint is shared with the module's tests.
+target_include_directories(zadidirir_nemotron3_bench PRIVATE ${CMAKE_SOURCE_DIR}/speech/ZadidiRIR/tests)

@@ -276,8 +276,11 @@ SortformerSpeakerTurns SortformerDiarizer::binarizeWithSlots(std::span<const flo
                      [](const DiarizedSegment& a, const DiarizedSegment& b) {
                          return a.startTime < b.startTime;
                      });
-    auto compacted = DiarizationHelpers::compactSpeakerIdsWithMapping(
-        DiarizationHelpers::mergeSegments(segments, thresholds.minSilenceDuration));
+    return withSlots(DiarizationHelpers::mergeSegments(segments, thresholds.minSilenceDuration));
+}
+
+SortformerSpeakerTurns SortformerDiarizer::withSlots(const std::vector<DiarizedSegment>& segments) {
+    auto compacted = DiarizationHelpers::compactSpeakerIdsWithMapping(segments);
     return {std::move(compacted.segments), std::move(compacted.originalIds)};
 }
 

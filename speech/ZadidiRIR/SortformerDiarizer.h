@@ -124,6 +124,10 @@ class SortformerDiarizer final : public AudioCommon::SpeakerDiarizationModel {
                                                     std::int64_t frameCount, float audioDuration,
                                                     const SortformerConfig& config,
                                                     const DiarizationConfig& thresholds);
+    // Turns renumbered 0 … n − 1 in ascending slot order, keeping their
+    // order and times, with the slot behind each new id.
+    static SortformerSpeakerTurns withSlots(
+        const std::vector<AudioCommon::DiarizedSegment>& segments);
     // A model value as a probability: [0, 1] as is, values within 0.001 of
     // that range clamped into it, anything further out read as a logit.
     static float probabilityOf(float value);

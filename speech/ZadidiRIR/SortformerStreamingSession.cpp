@@ -1,11 +1,8 @@
 #include "ZadidiRIR/SortformerStreamingSession.h"
 
-#include "AudioCommon/AudioLog.h"
-#include "AudioCommon/AudioModelError.h"
 #include "Error/ProgrammingError.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace ZadidiRIR {
 
@@ -62,7 +59,7 @@ void SortformerStreamingSession::reset() {
     totalSamples_ = 0;
     sttFeat_ = 0;
     finished_ = false;
-    failuresInARow_ = 0;
+    failures_.reset();
 }
 
 void SortformerStreamingSession::drainReadyChunks(bool flushing) {
@@ -79,24 +76,12 @@ void SortformerStreamingSession::drainReadyChunks(bool flushing) {
             break;
         }
         const std::int64_t leftOffset = std::min(s, geometry_.left);
-        try {
-            runChunk(s, end, leftOffset, rightAvail);
-            failuresInARow_ = 0;
-        } catch (const std::exception& error) {
-            if (++failuresInARow_ < failuresBeforeSkipping) throw;
-            // A chunk the model keeps failing on would hold the stream (and
-            // its buffer) forever: its frames are confirmed as non-speech.
-            failuresInARow_ = 0;
-            const std::int64_t length = end + rightAvail - (s - leftOffset);
-            const std::int64_t rows =
-                SortformerDiarizer::coreFrames(config_, length, leftOffset, rightAvail);
+        const std::int64_t rows = SortformerDiarizer::coreFrames(
+            config_, end + rightAvail - (s - leftOffset), leftOffset, rightAvail);
+        if (!failures_.run([&] { runChunk(s, end, leftOffset, rightAvail); }, "Sortformer", s,
+                           rows)) {
             confirmedProbs_.insert(confirmedProbs_.end(),
                                    static_cast<std::size_t>(rows * config_.maxSpeakers), 0.0f);
-            AudioCommon::AudioLog::inference().error(
-                "Sortformer chunk at mel frame {} failed {} times in a row; its {} frames are "
-                "confirmed as non-speech: {}",
-                platform::pub(s), platform::pub(failuresBeforeSkipping), platform::pub(rows),
-                platform::pub(AudioCommon::describeError(error)));
         }
         sttFeat_ = end;
         if (flushing && s + geometry_.chunk >= available) break;

@@ -12,6 +12,7 @@
 #include "ZadidiRIR/SortformerDiarizer.h"
 #include "ZadidiRIR/SortformerMelExtractor.h"
 #include "ZadidiRIR/SortformerStateUpdater.h"
+#include "ZadidiRIR/StreamingChunkFailures.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +28,7 @@ class SortformerStreamingSession {
   public:
     // A chunk the model fails on this many times in a row is confirmed as
     // non-speech, so the stream goes on and its buffer stays bounded.
-    static constexpr int failuresBeforeSkipping = 3;
+    static constexpr int failuresBeforeSkipping = StreamingChunkFailures::failuresBeforeSkipping;
 
     // The diarizer's download and load, then a session on the model.
     static std::unique_ptr<SortformerStreamingSession> fromPretrained(
@@ -83,7 +84,7 @@ class SortformerStreamingSession {
     std::vector<float> confirmedProbs_;
     std::vector<std::int64_t> speakerSlots_;
     bool finished_ = false;
-    int failuresInARow_ = 0;
+    StreamingChunkFailures failures_;
 };
 
 }  // namespace ZadidiRIR

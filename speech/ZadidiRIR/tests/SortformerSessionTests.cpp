@@ -1,4 +1,5 @@
 #include "AudioCommon/AudioModelError.h"
+#include "Conversation.h"
 #include "Log/Log.h"
 #include "RunnerStandIn.h"
 #include "SortformerStandIn.h"
@@ -33,22 +34,7 @@ struct StandIn {
     SortformerDiarizer diarizer() const { return SortformerDiarizer(model, config); }
 };
 
-// Two "voices" (a low and a high tone with some noise) and pauses, so the
-// stand-in's slots switch on and off.
-std::vector<float> conversation(std::size_t count, std::uint32_t seed = 5) {
-    std::vector<float> x(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const float hiss = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 0.02f;
-        const std::size_t part = (i / 11000) % 3;
-        const double t = static_cast<double>(i) / 16000.0;
-        const double tone = part == 0   ? 0.6 * std::sin(2 * std::numbers::pi * 220 * t)
-                            : part == 1 ? 0.4 * std::sin(2 * std::numbers::pi * 2400 * t)
-                                        : 0.0;
-        x[i] = static_cast<float>(tone) + hiss;
-    }
-    return x;
-}
+using testing::conversation;
 
 void expectSameSegments(const std::vector<DiarizedSegment>& a,
                         const std::vector<DiarizedSegment>& b) {
