@@ -37,7 +37,8 @@ std::int64_t textChars(const std::vector<API::APITranscriptLine>& lines) {
 
 std::int64_t redactionsIn(const std::vector<const TranscriptLine*>& lines) {
     std::int64_t count = 0;
-    for (const auto* line : lines) count += TranscriptPayload::redactionCount(line->plainText(false));
+    for (const auto* line : lines)
+        count += TranscriptPayload::redactionCount(line->plainText(false));
     return count;
 }
 
@@ -148,15 +149,14 @@ QCoro::Task<AskAnswer> BackendAskService::answer(std::string question, AskScope 
 
 QCoro::Task<AskAnswer> BackendAskService::answer(OrvoUI::Model::CatchUpPrompt prompt,
                                                  AskScope scope, std::stop_token stop) {
-    const std::optional<std::int64_t> lastSeconds =
-        prompt == OrvoUI::Model::CatchUpPrompt::miss ? std::optional(state_->catchUpWindow)
-                                                     : std::nullopt;
+    const std::optional<std::int64_t> lastSeconds = prompt == OrvoUI::Model::CatchUpPrompt::miss
+                                                        ? std::optional(state_->catchUpWindow)
+                                                        : std::nullopt;
     return answer(std::string(OrvoUI::Model::questionText(prompt)), std::move(scope), lastSeconds,
                   std::move(stop));
 }
 
-QCoro::Task<AskAnswer> BackendAskService::answerAcrossMeetings(std::string question,
-                                                               AskScope scope,
+QCoro::Task<AskAnswer> BackendAskService::answerAcrossMeetings(std::string question, AskScope scope,
                                                                std::stop_token stop) {
     state_->executor.assertMainThread("BackendAskService::answerAcrossMeetings");
     return acrossMeetings(state_, std::move(question), std::move(scope), std::move(stop));
@@ -218,8 +218,8 @@ QCoro::Task<AskAnswer> BackendAskService::oneMeeting(std::shared_ptr<State> stat
     // The service may go away during the wait; it is reached again only
     // through a weak reference.
     std::weak_ptr<State> weak = state;
-    auto call = RequestLog::logged(state->client->chat(std::move(request), std::move(stop)), {std::move(entry)},
-                     state->recorder, state->now);
+    auto call = RequestLog::logged(state->client->chat(std::move(request), std::move(stop)),
+                                   {std::move(entry)}, state->recorder, state->now);
     state.reset();
     const auto response = co_await std::move(call);
 
@@ -245,7 +245,8 @@ QCoro::Task<AskAnswer> BackendAskService::acrossMeetings(std::shared_ptr<State> 
     if (candidates.empty()) throw OrvoAPIError(Case::emptyTranscript);
     std::vector<AskTranscript> eligible;
     for (auto& candidate : candidates) {
-        if (candidate.aiEnabled && !candidate.lines.empty()) eligible.push_back(std::move(candidate));
+        if (candidate.aiEnabled && !candidate.lines.empty())
+            eligible.push_back(std::move(candidate));
     }
     if (eligible.empty()) throw OrvoAPIError(Case::aiDisabled);
     const std::string asked = trimmed(question);
@@ -332,8 +333,8 @@ QCoro::Task<AskAnswer> BackendAskService::acrossMeetings(std::shared_ptr<State> 
     }
 
     std::weak_ptr<State> weak = state;
-    auto call = RequestLog::logged(state->client->chat(std::move(request), std::move(stop)), std::move(entries),
-                     state->recorder, state->now);
+    auto call = RequestLog::logged(state->client->chat(std::move(request), std::move(stop)),
+                                   std::move(entries), state->recorder, state->now);
     state.reset();
     const auto response = co_await std::move(call);
 
@@ -345,8 +346,8 @@ QCoro::Task<AskAnswer> BackendAskService::acrossMeetings(std::shared_ptr<State> 
         citations.push_back({keyed.line.id, CitationResolver::timeLabel(keyed.line),
                              eligible[keyed.meeting].meetingID});
     }
-    AskAnswer result{asked, response.answer.status, response.answer.answer,
-                     std::move(citations), suggestion(response.answer)};
+    AskAnswer result{asked, response.answer.status, response.answer.answer, std::move(citations),
+                     suggestion(response.answer)};
     if (auto alive = weak.lock()) {
         // An overlapping question that changed the covered meetings has
         // started a new conversation; this turn does not belong to it.

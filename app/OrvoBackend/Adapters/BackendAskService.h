@@ -92,8 +92,7 @@ class BackendAskService {
     QCoro::Task<AskAnswer> answer(OrvoUI::Model::CatchUpPrompt prompt,
                                   OrvoUI::Model::AskScope scope, std::stop_token stop = {});
     // Several meetings in one request: lines keyed "m<position>~<line id>".
-    QCoro::Task<AskAnswer> answerAcrossMeetings(std::string question,
-                                                OrvoUI::Model::AskScope scope,
+    QCoro::Task<AskAnswer> answerAcrossMeetings(std::string question, OrvoUI::Model::AskScope scope,
                                                 std::stop_token stop = {});
 
     // The notes to send: the first of each id, redacted, at most 20; none
@@ -125,8 +124,7 @@ class BackendAskService {
                                              OrvoUI::Model::AskScope scope,
                                              std::optional<std::int64_t> lastSeconds,
                                              std::stop_token stop);
-    static QCoro::Task<AskAnswer> acrossMeetings(std::shared_ptr<State> state,
-                                                 std::string question,
+    static QCoro::Task<AskAnswer> acrossMeetings(std::shared_ptr<State> state, std::string question,
                                                  OrvoUI::Model::AskScope scope,
                                                  std::stop_token stop);
 

@@ -92,7 +92,8 @@ struct Asking : ::testing::Test {
     std::vector<AskTranscript> library;
     std::vector<std::pair<std::string, std::optional<std::string>>> libraryCalls;
     BackendAskService ask{
-        client, executor,
+        client,
+        executor,
         [this](const AskScope& scope) -> std::optional<AskTranscript> {
             if (scope.kind == AskScope::Kind::live) return live;
             const auto found = meetings.find(scope.id);
@@ -129,7 +130,8 @@ struct Asking : ::testing::Test {
     }
     std::vector<ChatRequest> sent() const {
         std::vector<ChatRequest> requests;
-        for (const auto& job : service.jobs()) requests.push_back(API::decode<ChatRequest>(job.body));
+        for (const auto& job : service.jobs())
+            requests.push_back(API::decode<ChatRequest>(job.body));
         return requests;
     }
     void answerWith(std::function<FakeAnswer(const ChatRequest&, std::size_t)> answer) {
@@ -144,11 +146,11 @@ struct Asking : ::testing::Test {
 };
 
 TEST_F(Asking, OneMeetingRequestIsRedactedAndComplete) {
-    auto meeting = meetingOf("m-1", {
-                                        appLine("l1", "00:00:01", "{Um, }write to a@b.co"),
-                                        appLine("l2", "00:00:04", "Call 0903 123 456 ok", "s2",
-                                                LineLanguage::vi),
-                                    });
+    auto meeting = meetingOf(
+        "m-1", {
+                   appLine("l1", "00:00:01", "{Um, }write to a@b.co"),
+                   appLine("l2", "00:00:04", "Call 0903 123 456 ok", "s2", LineLanguage::vi),
+               });
     meeting.glossary = {"Orvo", " "};
     meeting.attached = "Agenda";
     meetings["m-1"] = meeting;
@@ -175,8 +177,8 @@ TEST_F(Asking, OneMeetingRequestIsRedactedAndComplete) {
     EXPECT_EQ(result.question, "Who mailed x@y.org?");
     EXPECT_EQ(result.status, ChatAnswer::Status::answered);
     EXPECT_EQ(result.text, "Ann did.");
-    EXPECT_EQ(result.citations, (std::vector<ResolvedCitation>{{"l2", "00:04", "m-1"},
-                                                              {"l1", "00:01", "m-1"}}));
+    EXPECT_EQ(result.citations,
+              (std::vector<ResolvedCitation>{{"l2", "00:04", "m-1"}, {"l1", "00:01", "m-1"}}));
     EXPECT_FALSE(result.suggestion);
     // Remembered redacted, after the earlier turn.
     EXPECT_EQ(ask.history(AskScope::meeting("m-1")),
@@ -228,9 +230,9 @@ TEST_F(Asking, HistoryKeepsTheLastTenRedactedClampedTurnsPerScope) {
 
     // Cut at a character: "é" written as two code points stays whole.
     const std::string accented = "e\u0301";
-    ask.remember({std::string(999, 'q') + accented + "tail",
-                  "mail a@b.co " + std::string(4000, 'a')},
-                 AskScope::live());
+    ask.remember(
+        {std::string(999, 'q') + accented + "tail", "mail a@b.co " + std::string(4000, 'a')},
+        AskScope::live());
     history = ask.history(AskScope::live());
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].question, std::string(999, 'q'));
@@ -308,8 +310,8 @@ TEST_F(Asking, CitationsAreSentLinesWithTheirTimeLabels) {
     answerAlways(chatAnswer(ChatAnswer::Status::answered, "Both.", {"l2", "l3", "l1", "l2"}));
     const auto result = answer("When?", AskScope::meeting("m-1"));
     // l3 was dropped as empty, so it was never sent and cannot be cited.
-    EXPECT_EQ(result.citations, (std::vector<ResolvedCitation>{{"l2", "01:00:00", "m-1"},
-                                                              {"l1", "59:59", "m-1"}}));
+    EXPECT_EQ(result.citations,
+              (std::vector<ResolvedCitation>{{"l2", "01:00:00", "m-1"}, {"l1", "59:59", "m-1"}}));
 }
 
 TEST_F(Asking, CatchUpSendsTheWindowBeforeTheLastLine) {
@@ -335,9 +337,9 @@ TEST_F(Asking, CatchUpSendsTheWindowBeforeTheLastLine) {
     EXPECT_EQ(logged[0].kind, CloudRequestKind::catchUp);
     EXPECT_EQ(logged[0].meetingID, std::optional<std::string>("rec"));
     // The window went out whole: its hash, not the transcript's.
-    EXPECT_EQ(logged[0].sourceContextHash, OrvoUI::Model::SummaryDocument::contextHash(
-                                               std::vector<TranscriptLine>(lines.begin() + 2,
-                                                                           lines.end())));
+    EXPECT_EQ(logged[0].sourceContextHash,
+              OrvoUI::Model::SummaryDocument::contextHash(
+                  std::vector<TranscriptLine>(lines.begin() + 2, lines.end())));
 
     // Other prompts send everything and are plain questions.
     executor.runUntilDone(ask.answer(CatchUpPrompt::sum, AskScope::live()));
@@ -436,10 +438,10 @@ TEST_F(Asking, FailuresAreLoggedUnlessNothingReachedTheService) {
     // Unlogged: cancelled before sending, refused by the limits.
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(failureOf(ask.answer("What?", AskScope::meeting("m-1"), std::nullopt,
-                                   stop.get_token()))
-                  .errorCase(),
-              Case::cancelled);
+    EXPECT_EQ(
+        failureOf(ask.answer("What?", AskScope::meeting("m-1"), std::nullopt, stop.get_token()))
+            .errorCase(),
+        Case::cancelled);
     EXPECT_EQ(failureOf(ask.answer("", AskScope::meeting("m-1"))).errorCase(),
               Case::requestTooLarge);
     EXPECT_EQ(logged.size(), failures.size());
@@ -483,8 +485,8 @@ TEST_F(AskingTheLibrary, OnlyEligibleMeetingsOfTheWorkspaceGoOut) {
     first.attached = "attached text";
     auto empty = libraryMeeting("m-empty", {}, std::nullopt, "f1");
     auto elsewhere = libraryMeeting("m-b", {appLine("b1", "00:00:01", "beta")}, "B", "f2");
-    auto third = libraryMeeting("m-c", {appLine("c1", "00:00:02", "gamma", "s2")}, std::nullopt,
-                                "f1");
+    auto third =
+        libraryMeeting("m-c", {appLine("c1", "00:00:02", "gamma", "s2")}, std::nullopt, "f1");
     library = {off, first, empty, elsewhere, third};
     answerAlways(chatAnswer(ChatAnswer::Status::answered, "Across.", {"m2~c1", "c1", "m1~a1"}));
 
@@ -499,8 +501,8 @@ TEST_F(AskingTheLibrary, OnlyEligibleMeetingsOfTheWorkspaceGoOut) {
               R"({"id":"m2~c1","start":2.0,"end":2.0,"speaker":"Bo","text":"gamma"}],)"
               R"("question":"Which?","suggest":true})");
     EXPECT_EQ(result.question, "Which?");
-    EXPECT_EQ(result.citations, (std::vector<ResolvedCitation>{{"c1", "00:02", "m-c"},
-                                                              {"a1", "00:01", "m-a"}}));
+    EXPECT_EQ(result.citations,
+              (std::vector<ResolvedCitation>{{"c1", "00:02", "m-c"}, {"a1", "00:01", "m-a"}}));
 
     // Nothing eligible: why, with nothing sent or logged.
     const auto before = logged.size();
@@ -521,10 +523,11 @@ TEST_F(AskingTheLibrary, KeysAndTitleLabels) {
     // "m1~" and 123 + 2 characters make 128; with 4 more the key is too long.
     const std::string longID(123, 'i');
     library = {
-        libraryMeeting("m-a", {appLine("a1", "00:00:01", "alpha"),
-                               appLine(longID + "ok", "00:00:02", "fits"),
-                               appLine(longID + "long", "00:00:03", "too long a key")},
-                       "Plan with a@b.co"),
+        libraryMeeting(
+            "m-a",
+            {appLine("a1", "00:00:01", "alpha"), appLine(longID + "ok", "00:00:02", "fits"),
+             appLine(longID + "long", "00:00:03", "too long a key")},
+            "Plan with a@b.co"),
         libraryMeeting("m-b", {appLine("b1", "00:00:01", "beta")}, std::string(300, 't')),
         libraryMeeting("m-c", {appLine("c1", "00:00:01", "gamma")}),
     };
@@ -541,7 +544,7 @@ TEST_F(AskingTheLibrary, KeysAndTitleLabels) {
     EXPECT_EQ(request.lines[3].id, "m3~c1");
     EXPECT_EQ(request.lines[3].speaker, "Ann");
     EXPECT_EQ(result.citations, (std::vector<ResolvedCitation>{{"c1", "00:01", "m-c"},
-                                                              {longID + "ok", "00:02", "m-a"}}));
+                                                               {longID + "ok", "00:02", "m-a"}}));
     EXPECT_EQ(logged.size(), 3u);
     EXPECT_EQ(logged[0].lineCount, 2);
 }
@@ -549,9 +552,9 @@ TEST_F(AskingTheLibrary, KeysAndTitleLabels) {
 TEST_F(AskingTheLibrary, TheEarliestMeetingsFitFirstAndOnlyIncludedOnesAreLogged) {
     library = {
         libraryMeeting("m-a", numbered("a", 19998)),
-        libraryMeeting("m-b", {appLine("b1", "00:00:01", "one mail a@b.co"),
-                               appLine("b2", "00:00:02", "two"),
-                               appLine("b3", "00:00:03", "three")}),
+        libraryMeeting(
+            "m-b", {appLine("b1", "00:00:01", "one mail a@b.co"), appLine("b2", "00:00:02", "two"),
+                    appLine("b3", "00:00:03", "three")}),
         libraryMeeting("m-c", {appLine("c1", "00:00:01", "left out", "s1", LineLanguage::vi)}),
     };
     answerAlways(chatAnswer(ChatAnswer::Status::answered, "Most.", {"m2~b2", "m2~b3"}));
@@ -680,10 +683,9 @@ TEST_F(AskingTheLibrary, AQuestionOnlyLibraryProviderSeesNoWorkspace) {
 }
 
 TEST_F(Asking, TheServiceMayGoAwayWhileAQuestionWaits) {
-    auto owned = std::make_unique<BackendAskService>(
-        client, executor, [](const AskScope&) {
-            return std::optional(meetingOf("m-1", {appLine("l1", "00:00:01", "hello")}));
-        });
+    auto owned = std::make_unique<BackendAskService>(client, executor, [](const AskScope&) {
+        return std::optional(meetingOf("m-1", {appLine("l1", "00:00:01", "hello")}));
+    });
     owned->setRecorder([this](const CloudRequestLog& entry) { logged.push_back(entry); });
     service.holdJobs();
     auto task = owned->answer("What?", AskScope::meeting("m-1"));
