@@ -102,6 +102,10 @@ class OrvoAPIClient {
                                                 std::stop_token stop = {});
     QCoro::Task<SummaryEditResponse> editSummary(SummaryEditRequest request,
                                                  std::stop_token stop = {});
+    // The edit rules those two refuse by, so a caller can tell its own
+    // refusal (nothing sent) from a failure of the service.
+    static bool acceptsWebEdit(const WebSummaryRequest& request);
+    static bool acceptsSummaryEdit(const SummaryEditRequest& request);
     QCoro::Task<ChatResponse> chat(ChatRequest request, std::stop_token stop = {});
     QCoro::Task<LiveSummaryResponse> updateLiveSummary(LiveSummaryRequest request,
                                                        std::stop_token stop = {});

@@ -206,21 +206,25 @@ QCoro::Task<WebSummaryResponse> OrvoAPIClient::createWebSummary(WebSummaryReques
                                                   std::move(stop));
 }
 
-QCoro::Task<WebEditResponse> OrvoAPIClient::editWebSummary(WebSummaryRequest request,
-                                                           std::stop_token stop) {
+bool OrvoAPIClient::acceptsWebEdit(const WebSummaryRequest& request) {
     using RequestLimits::graphemeLength;
     using RequestLimits::utf8Length;
-    if (request.operation != "edit") throw editRefused();
-    if (!request.instruction || request.instruction->empty() ||
-        graphemeLength(*request.instruction) > 2000) {
-        throw editRefused();
-    }
-    if (!request.document || utf8Length(*request.document) > 120000) throw editRefused();
-    if (!request.selection || request.selection->empty() ||
-        utf8Length(*request.selection) > 60000) {
-        throw editRefused();
-    }
-    if (request.document->find(*request.selection) == std::string::npos) throw editRefused();
+    return request.operation == "edit" && request.instruction && !request.instruction->empty() &&
+           graphemeLength(*request.instruction) <= 2000 && request.document &&
+           utf8Length(*request.document) <= 120000 && request.selection &&
+           !request.selection->empty() && utf8Length(*request.selection) <= 60000 &&
+           request.document->find(*request.selection) != std::string::npos;
+}
+
+bool OrvoAPIClient::acceptsSummaryEdit(const SummaryEditRequest& request) {
+    using RequestLimits::graphemeLength;
+    return graphemeLength(request.instruction) <= 2000 &&
+           graphemeLength(request.document) <= 160000 && graphemeLength(request.selection) <= 16000;
+}
+
+QCoro::Task<WebEditResponse> OrvoAPIClient::editWebSummary(WebSummaryRequest request,
+                                                           std::stop_token stop) {
+    if (!acceptsWebEdit(request)) throw editRefused();
     refuseIfViolated(RequestLimits::check(request.asSummaryRequest()));
     co_return co_await runJob<WebEditResponse>("v1/summaries-web", std::move(request),
                                                std::move(stop));
@@ -228,11 +232,7 @@ QCoro::Task<WebEditResponse> OrvoAPIClient::editWebSummary(WebSummaryRequest req
 
 QCoro::Task<SummaryEditResponse> OrvoAPIClient::editSummary(SummaryEditRequest request,
                                                             std::stop_token stop) {
-    using RequestLimits::graphemeLength;
-    if (graphemeLength(request.instruction) > 2000 || graphemeLength(request.document) > 160000 ||
-        graphemeLength(request.selection) > 16000) {
-        throw editRefused();
-    }
+    if (!acceptsSummaryEdit(request)) throw editRefused();
     co_return co_await runJob<SummaryEditResponse>("v1/summary-edits", std::move(request),
                                                    std::move(stop));
 }

@@ -3,6 +3,7 @@
 #include "OrvoBackend/API/RequestChecks.h"
 #include "OrvoBackend/Adapters/RequestLog.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
+#include "OrvoUI/Model/WebSummarySanitizer.h"
 
 #include "Text/Text.h"
 
@@ -82,6 +83,44 @@ std::string zoneOffset(double seconds) {
     if (offset == 0) return "Z";
     const long minutes = std::labs(offset) / 60;
     return fmt::format("{}{:02}:{:02}", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+}
+
+// What a request of one meeting carries and the figures of its log entry,
+// known before the call.
+struct Outgoing {
+    std::vector<API::APITranscriptLine> sent;
+    std::vector<OrvoUI::Model::TranscriptLine> sentLines;
+    std::unordered_set<std::string> sentIDs;
+    OrvoUI::Model::CloudRequestLog entry;
+};
+
+Outgoing outgoing(const std::string& meetingID,
+                  const std::vector<OrvoUI::Model::TranscriptLine>& lines,
+                  const std::function<std::string(const std::string&)>& speakerName,
+                  std::optional<double> recordingSeconds) {
+    Outgoing out;
+    out.sent = TranscriptPayload::lines(lines, speakerName, recordingSeconds);
+    if (out.sent.empty()) throw OrvoAPIError(Case::emptyTranscript);
+    for (const auto& line : out.sent) out.sentIDs.insert(line.id);
+    for (const auto& line : lines) {
+        if (out.sentIDs.contains(line.id)) out.sentLines.push_back(line);
+    }
+    auto& entry = out.entry;
+    entry.meetingID = meetingID;
+    entry.kind = OrvoUI::Model::CloudRequestKind::finalSummary;
+    entry.lineCount = static_cast<std::int64_t>(out.sent.size());
+    for (const auto& line : out.sent) entry.charCount += API::RequestLimits::utf16Length(line.text);
+    for (const auto& line : out.sentLines) {
+        entry.redactions += TranscriptPayload::redactionCount(line.plainText(false));
+    }
+    entry.meetingCount = 1;
+    entry.sourceContextHash = RequestLog::sourceContextHash(out.sent, lines);
+    return out;
+}
+
+bool isUnusableInstruction(std::string_view instruction) {
+    return platform::text::graphemeCount(instruction) > 2000 ||
+           instruction.find('\0') != std::string_view::npos;
 }
 
 }  // namespace
@@ -201,8 +240,7 @@ QCoro::Task<GeneratedSummary> MeetingSummaryGenerator::generate(
     std::optional<API::MeetingContext> meeting, std::string instruction, std::string attached,
     std::stop_token stop) {
     if (!aiEnabled) throw OrvoAPIError(Case::aiDisabled);
-    auto sent = TranscriptPayload::lines(lines, speakerName, recordingSeconds);
-    if (sent.empty()) throw OrvoAPIError(Case::emptyTranscript);
+    auto out = outgoing(meetingID, lines, speakerName, recordingSeconds);
 
     API::SummaryRequest request;
     request.meetingID = meetingID;
@@ -210,13 +248,10 @@ QCoro::Task<GeneratedSummary> MeetingSummaryGenerator::generate(
     request.languageHint = TranscriptPayload::languageHint(lines);
     request.customTemplateID = customTemplateID;
     request.glossary = TranscriptPayload::glossary(glossary);
-    request.lines = sent;
+    request.lines = out.sent;
     request.format = "minutes";
     request.meeting = meeting;
-    if (platform::text::graphemeCount(instruction) > 2000 ||
-        instruction.find('\0') != std::string::npos) {
-        throw OrvoAPIError::invalidResponse(400);
-    }
+    if (isUnusableInstruction(instruction)) throw OrvoAPIError::invalidResponse(400);
     if (!instruction.empty()) request.instruction = TranscriptPayload::redact(instruction);
     if (!attached.empty()) request.context = attached;
 
@@ -228,56 +263,90 @@ QCoro::Task<GeneratedSummary> MeetingSummaryGenerator::generate(
         }
     }
     const SpeakerDirectory directory(speakerIDs, speakerName);
-
-    std::unordered_set<std::string> sentIDs;
-    for (const auto& line : sent) sentIDs.insert(line.id);
     CitationResolver resolver{meetingID, {}};
-    std::vector<OrvoUI::Model::TranscriptLine> sentLines;
-    for (const auto& line : lines) {
-        if (sentIDs.contains(line.id)) sentLines.push_back(line);
-    }
-    resolver.add(sentLines);
+    resolver.add(out.sentLines);
 
-    // The log entry's figures, known before the call.
-    OrvoUI::Model::CloudRequestLog entry;
-    entry.meetingID = meetingID;
-    entry.kind = OrvoUI::Model::CloudRequestKind::finalSummary;
-    entry.lineCount = static_cast<std::int64_t>(sent.size());
-    for (const auto& line : sent) entry.charCount += API::RequestLimits::utf16Length(line.text);
-    for (const auto& line : sentLines) {
-        entry.redactions += TranscriptPayload::redactionCount(line.plainText(false));
-    }
-    entry.meetingCount = 1;
-    entry.sourceContextHash = RequestLog::sourceContextHash(sent, lines);
-
-    // Nothing of this generator is touched after the wait.
-    auto client = client_;
     auto now = now_;
-    auto record = recorder;
-    std::optional<API::SummaryResponse> response;
-    std::optional<OrvoAPIError> failure;
-    try {
-        response = co_await client->createSummary(std::move(request), std::move(stop));
-    } catch (const OrvoAPIError& error) {
-        failure = error;
+    std::vector<OrvoUI::Model::CloudRequestLog> entries{std::move(out.entry)};
+    const auto response =
+        co_await RequestLog::logged(client_->createSummary(std::move(request), std::move(stop)),
+                                    std::move(entries), recorder, now);
+    co_return build(response, meetingID, resolver, directory, now());
+}
+
+QCoro::Task<OrvoUI::Model::WebSummary> MeetingSummaryGenerator::generateWeb(
+    std::string meetingID, std::vector<OrvoUI::Model::TranscriptLine> lines,
+    std::function<std::string(const std::string&)> speakerName, bool aiEnabled,
+    API::TemplateID template_, OrvoUI::Model::WebSummaryLayout layout,
+    std::vector<std::string> glossary, std::optional<double> recordingSeconds,
+    std::optional<API::MeetingContext> meeting, std::string instruction, std::string attached,
+    std::stop_token stop) {
+    if (!aiEnabled) throw OrvoAPIError(Case::aiDisabled);
+    auto out = outgoing(meetingID, lines, speakerName, recordingSeconds);
+    if (isUnusableInstruction(instruction)) throw OrvoAPIError::invalidResponse(400);
+
+    auto request = API::WebSummaryRequest::make(
+        meetingID, template_, std::string(OrvoUI::Model::rawValue(layout)),
+        TranscriptPayload::languageHint(lines), TranscriptPayload::glossary(glossary), out.sent,
+        std::move(meeting));
+    if (!instruction.empty()) request.instruction = TranscriptPayload::redact(instruction);
+    if (!attached.empty()) request.context = attached;
+    request.version = 2;
+
+    std::vector<OrvoUI::Model::CloudRequestLog> entries{std::move(out.entry)};
+    const auto response =
+        co_await RequestLog::logged(client_->createWebSummary(std::move(request), std::move(stop)),
+                                    std::move(entries), recorder, now_);
+    const auto& page = response.webSummary;
+    auto sanitized =
+        OrvoUI::Model::WebSummarySanitizer::sanitize(page.html, out.sentIDs, page.version(), true);
+    if (!sanitized) throw OrvoAPIError::invalidResponse(422);
+    co_return OrvoUI::Model::WebSummary{
+        OrvoUI::Model::fromRawValue<OrvoUI::Model::WebSummaryLayout>(page.layout).value_or(layout),
+        page.title, std::move(sanitized->html), std::move(sanitized->citations), page.version()};
+}
+
+QCoro::Task<OrvoUI::Model::WebEdit> MeetingSummaryGenerator::editWeb(
+    std::string meetingID, std::vector<OrvoUI::Model::TranscriptLine> lines,
+    std::function<std::string(const std::string&)> speakerName, bool aiEnabled,
+    API::TemplateID template_, OrvoUI::Model::WebSummaryLayout layout, std::string document,
+    std::string selection, std::int64_t version, std::string instruction,
+    std::vector<std::string> glossary, std::optional<double> recordingSeconds,
+    std::optional<API::MeetingContext> meeting, std::string attached, std::stop_token stop) {
+    if (!aiEnabled) throw OrvoAPIError(Case::aiDisabled);
+    auto out = outgoing(meetingID, lines, speakerName, recordingSeconds);
+    // The page text goes out redacted like the transcript, so the selection
+    // is looked for in what is sent.
+    std::string sentDocument = TranscriptPayload::redact(document);
+    std::string sentSelection = TranscriptPayload::redact(selection);
+    if (isUnusableInstruction(instruction) ||
+        platform::text::trimmedWhiteSpace(instruction).empty() || sentSelection.empty() ||
+        sentDocument.find(sentSelection) == std::string::npos) {
+        throw OrvoAPIError::invalidResponse(400);
     }
-    if (failure) {
-        if (record && !RequestLog::isExempt(*failure)) {
-            entry.sentAt = now();
-            entry.succeeded = false;
-            record(entry);
-        }
-        throw *failure;
-    }
-    if (record) {
-        entry.sentAt = now();
-        entry.succeeded = true;
-        entry.model = response->usage.model;
-        entry.inputTokens = response->usage.inputTokens;
-        entry.outputTokens = response->usage.outputTokens;
-        record(entry);
-    }
-    co_return build(*response, meetingID, resolver, directory, now());
+
+    auto request = API::WebSummaryRequest::make(
+        meetingID, template_, std::string(OrvoUI::Model::rawValue(layout)),
+        TranscriptPayload::languageHint(lines), TranscriptPayload::glossary(glossary), out.sent,
+        std::move(meeting));
+    request.instruction = TranscriptPayload::redact(instruction);
+    if (!attached.empty()) request.context = attached;
+    if (version >= 2) request.version = 2;
+    request.operation = "edit";
+    request.document = std::move(sentDocument);
+    request.selection = std::move(sentSelection);
+    // The client's own edit rules refuse before sending; such a refusal
+    // is the caller's, not the service's, and leaves no log entry.
+    if (!API::OrvoAPIClient::acceptsWebEdit(request)) throw OrvoAPIError::invalidResponse(400);
+
+    std::vector<OrvoUI::Model::CloudRequestLog> entries{std::move(out.entry)};
+    const auto response =
+        co_await RequestLog::logged(client_->editWebSummary(std::move(request), std::move(stop)),
+                                    std::move(entries), recorder, now_);
+    auto sanitized = OrvoUI::Model::WebSummarySanitizer::sanitize(response.webEdit.html,
+                                                                  out.sentIDs, version, false);
+    if (!sanitized) throw OrvoAPIError::invalidResponse(422);
+    co_return OrvoUI::Model::WebEdit{std::move(sanitized->html), std::move(sanitized->citations)};
 }
 
 }  // namespace OrvoBackend::Adapters

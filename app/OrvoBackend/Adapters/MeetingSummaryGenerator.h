@@ -1,12 +1,15 @@
 #pragma once
-// The written summary of a finished meeting: the transcript as one summary
-// request, the service's summary job, one entry in the cloud request log, and
-// the answer reduced to what cites lines that were really sent.
+// The written summary of a finished meeting and its web-page form: the
+// transcript as one request, the service's job, one entry in the cloud
+// request log, and the answer reduced to what cites lines that were really
+// sent (a page also passed through the page sanitiser).
 
 #include "OrvoBackend/API/OrvoAPIClient.h"
 #include "OrvoBackend/Adapters/GeneratedSummary.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
+#include "OrvoUI/Model/SummarizerRecords.h"
 #include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/WebSummary.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -38,6 +41,29 @@ class MeetingSummaryGenerator {
         API::TemplateID template_, std::optional<std::string> customTemplateID,
         std::vector<std::string> glossary, std::optional<double> recordingSeconds,
         std::optional<API::MeetingContext> meeting, std::string instruction, std::string attached,
+        std::stop_token stop = {});
+
+    // A new page in the layout; the page the service writes is sanitised and
+    // must cite a sent line, else invalidResponse(422).
+    QCoro::Task<OrvoUI::Model::WebSummary> generateWeb(
+        std::string meetingID, std::vector<OrvoUI::Model::TranscriptLine> lines,
+        std::function<std::string(const std::string&)> speakerName, bool aiEnabled,
+        API::TemplateID template_, OrvoUI::Model::WebSummaryLayout layout,
+        std::vector<std::string> glossary, std::optional<double> recordingSeconds,
+        std::optional<API::MeetingContext> meeting, std::string instruction, std::string attached,
+        std::stop_token stop = {});
+
+    // The selected passage of a page rewritten by the instruction; the
+    // sanitised passage and what it cites. Document and selection are
+    // redacted alike, and a selection the redacted document does not hold
+    // is refused (invalidResponse(400)) with nothing sent or logged.
+    QCoro::Task<OrvoUI::Model::WebEdit> editWeb(
+        std::string meetingID, std::vector<OrvoUI::Model::TranscriptLine> lines,
+        std::function<std::string(const std::string&)> speakerName, bool aiEnabled,
+        API::TemplateID template_, OrvoUI::Model::WebSummaryLayout layout, std::string document,
+        std::string selection, std::int64_t version, std::string instruction,
+        std::vector<std::string> glossary, std::optional<double> recordingSeconds,
+        std::optional<API::MeetingContext> meeting, std::string attached,
         std::stop_token stop = {});
 
     // Keeps the items whose citations resolve (invalid ones removed first),
