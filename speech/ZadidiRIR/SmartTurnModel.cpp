@@ -3,7 +3,8 @@
 #include "AudioCommon/AudioFileLoader.h"
 #include "AudioCommon/AudioModelError.h"
 #include "AudioCommon/HuggingFaceDownloader.h"
-#include "Files/Files.h"
+#include "ZadidiRIR/BundleJson.h"
+#include "ZadidiRIR/CompiledBundle.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,16 +23,6 @@ constexpr const char* operation = "Smart Turn end-of-turn";
 
 void report(const AudioCommon::ModelLoadProgress& progress, double fraction, const char* text) {
     if (progress) progress(fraction, text);
-}
-
-// Integers must be written as JSON integers: 16000.0 is not a sample rate.
-std::int64_t integerAt(const nlohmann::json& json, const char* key) {
-    const nlohmann::json& value = json.at(key);
-    if (!value.is_number_integer()) {
-        throw nlohmann::json::type_error::create(
-            302, std::string("type must be an integer for '") + key + "'", &value);
-    }
-    return value.get<std::int64_t>();
 }
 
 }  // namespace
@@ -70,29 +61,10 @@ std::shared_ptr<SmartTurnModel> SmartTurnModel::fromFolder(
     const fs::path& folder, const std::string& modelId, const MLXCommon::CoreMLLoader& coreML,
     const AudioCommon::ModelLoadProgress& progressHandler) {
     report(progressHandler, 0.8, "Loading Smart Turn model...");
-    SmartTurnModelConfiguration configuration;
-    try {
-        configuration = decodeConfiguration(platform::files::readFile(folder / "config.json"));
-    } catch (...) {
-        throw AudioModelError::modelLoadFailed(modelId, "Missing or incompatible config.json",
-                                               std::current_exception());
-    }
-    // The name was checked against the one value above, so it stays inside
-    // the folder.
-    const fs::path bundle = folder / configuration.compiledModel;
-    std::error_code error;
-    if (!fs::exists(bundle, error)) {
-        throw AudioModelError::modelLoadFailed(modelId,
-                                               "Core ML model not found at " + bundle.string());
-    }
-    std::shared_ptr<MLXCommon::MLModel> model;
-    try {
-        model = coreML.load(bundle, MLXCommon::MLComputeUnits::cpuAndNeuralEngine,
-                            std::string("smart-turn-v3.2"));
-    } catch (...) {
-        throw AudioModelError::modelLoadFailed(modelId, "Failed to load compiled Core ML model",
-                                               std::current_exception());
-    }
+    auto model = loadConfiguredBundle(
+        coreML, folder, modelId,
+        [](std::string_view json) { return decodeConfiguration(json).compiledModel; },
+        MLXCommon::MLComputeUnits::cpuAndNeuralEngine, std::string("smart-turn-v3.2"));
     report(progressHandler, 1.0, "Ready");
     return std::make_shared<SmartTurnModel>(std::move(model));
 }
