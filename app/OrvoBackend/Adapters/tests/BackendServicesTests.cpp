@@ -9,6 +9,7 @@
 #include "OrvoBackend/Testing/FakeCognito.h"
 #include "OrvoBackend/Testing/FakeOrvoService.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/ContractKit/AIServiceContracts.h"
 #include "OrvoUI/Model/ContractKit/AccountServiceContract.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/Settings.h"
@@ -90,13 +91,70 @@ struct AdapterAccountFactory {
     }
 };
 
+std::shared_ptr<Backend> signedIn() {
+    auto backend = std::make_shared<Backend>();
+    backend->run(backend->services->account()->signIn(user, password));
+    return backend;
+}
+
+OrvoUI::Model::ContractKit::TaskRunner runnerOf(const std::shared_ptr<Backend>& backend) {
+    return [backend](QCoro::Task<void> task) { backend->run(std::move(task)); };
+}
+
+std::vector<TranscriptLine> someLines() {
+    return {appLine("l1", "00:00:01", std::string(250, 'a')), appLine("l2", "00:00:09", "more")};
+}
+
+struct AdapterAskFactory {
+    static OrvoUI::Model::ContractKit::AskServiceSubject make() {
+        auto backend = signedIn();
+        auto ask = backend->services->uiAskService(
+            [](const OrvoUI::Model::AskScope& scope) -> std::optional<AskTranscript> {
+                if (scope.id != "m1") return std::nullopt;
+                AskTranscript transcript;
+                transcript.meetingID = "m1";
+                transcript.lines = someLines();
+                transcript.speakerName = [](const std::string&) { return std::string("Ann"); };
+                transcript.aiEnabled = true;
+                return transcript;
+            },
+            {}, {});
+        return {ask, runnerOf(backend), OrvoUI::Model::AskScope::meeting("m1"),
+                OrvoUI::Model::AskScope::meeting("empty"), backend};
+    }
+};
+
+struct AdapterLiveFactory {
+    static OrvoUI::Model::ContractKit::LiveSummarizerSubject make() {
+        auto backend = signedIn();
+        auto summarizer = backend->services->liveSummarizer(
+            "m1", {}, [] { return true; }, [](const std::string&) { return std::string("Ann"); },
+            {});
+        return {summarizer, runnerOf(backend), someLines(), backend};
+    }
+};
+
+struct AdapterMeetingFactory {
+    static OrvoUI::Model::ContractKit::MeetingSummarizerSubject make() {
+        auto backend = signedIn();
+        return {backend->services->meetingSummarizer(), runnerOf(backend), "m1", someLines(),
+                backend};
+    }
+};
+
 }  // namespace
 }  // namespace OrvoBackend::Adapters
 
 namespace OrvoUI::Model::ContractKit {
 INSTANTIATE_TYPED_TEST_SUITE_P(Backend, AccountServiceContract,
                                ::testing::Types<OrvoBackend::Adapters::AdapterAccountFactory>);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Backend, AskServiceContract,
+                               ::testing::Types<OrvoBackend::Adapters::AdapterAskFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Backend, LiveSummarizerContract,
+                               ::testing::Types<OrvoBackend::Adapters::AdapterLiveFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Backend, MeetingSummarizerContract,
+                               ::testing::Types<OrvoBackend::Adapters::AdapterMeetingFactory>);
+}  // namespace OrvoUI::Model::ContractKit
 
 namespace OrvoBackend::Adapters {
 namespace {

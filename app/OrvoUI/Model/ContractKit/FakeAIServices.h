@@ -12,6 +12,7 @@ namespace OrvoUI::Model::ContractKit {
 
 class FakeMeetingSummarizer : public MeetingSummarizer {
   public:
+    // Given for any lines; no lines is nothingToSend.
     SummaryDraft draft;
     std::vector<std::string> summarized;  // meeting ids
 
@@ -37,7 +38,8 @@ class FakeLiveSummarizer : public LiveSummarizer {
 class FakeAskService : public AskService {
   public:
     Answer answerGiven;
-    std::vector<AskScope> scopes;  // of each call
+    std::vector<AskScope> scopes;   // of each call
+    std::vector<AskScope> failing;  // answered with nothingToSend
 
     QCoro::Task<Answer> answer(CatchUpPrompt prompt, AskScope scope) override;
     QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope) override;

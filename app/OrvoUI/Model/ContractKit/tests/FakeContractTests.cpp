@@ -1,7 +1,9 @@
 // The kit's own fakes pass the contract suites, so the suites are known to
 // hold for an implementation that relies on every default.
 
+#include "OrvoUI/Model/ContractKit/AIServiceContracts.h"
 #include "OrvoUI/Model/ContractKit/AccountServiceContract.h"
+#include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/FakeAccountService.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveMeetingRecorder.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
@@ -57,7 +59,42 @@ struct FakeAccountFactory {
     }
 };
 
+struct FakeAskFactory {
+    static AskServiceSubject make() {
+        auto ask = std::make_shared<FakeAskService>();
+        ask->answerGiven.text = "Phase 2.";
+        ask->failing = {AskScope::meeting("empty")};
+        return {ask, runner(), AskScope::meeting("m1"), AskScope::meeting("empty"), {}};
+    }
+};
+
+struct FakeLiveSummarizerFactory {
+    static LiveSummarizerSubject make() {
+        return {std::make_shared<FakeLiveSummarizer>(),
+                runner(),
+                {TranscriptLine{"l1", "00:00:01", "s1", LineLanguage::en, "Hi"}},
+                {}};
+    }
+};
+
+struct FakeMeetingSummarizerFactory {
+    static MeetingSummarizerSubject make() {
+        auto summarizer = std::make_shared<FakeMeetingSummarizer>();
+        summarizer->draft.sections = {SummarySection{"Overview", {}}};
+        return {summarizer,
+                runner(),
+                "m1",
+                {TranscriptLine{"l1", "00:00:01", "s1", LineLanguage::en, "Hi"}},
+                {}};
+    }
+};
+
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, MeetingStoreContract, ::testing::Types<FakeStoreFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, AskServiceContract, ::testing::Types<FakeAskFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, LiveSummarizerContract,
+                               ::testing::Types<FakeLiveSummarizerFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, MeetingSummarizerContract,
+                               ::testing::Types<FakeMeetingSummarizerFactory>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, LiveMeetingRecorderContract,
                                ::testing::Types<FakeRecorderFactory>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, LiveSessionContract, ::testing::Types<FakeSessionFactory>);
