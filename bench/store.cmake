@@ -22,3 +22,8 @@ orvo_bench(store_observable_bench ${CMAKE_CURRENT_LIST_DIR}/store/ObservableBenc
                                   ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
 target_link_libraries(store_observable_bench PRIVATE OrvoStore_UI)
 target_include_directories(store_observable_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
+
+orvo_bench(store_live_bench ${CMAKE_CURRENT_LIST_DIR}/store/LiveRecordingBench.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
+target_link_libraries(store_live_bench PRIVATE OrvoStore_UI)
+target_include_directories(store_live_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)

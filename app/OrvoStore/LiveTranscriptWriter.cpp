@@ -58,17 +58,39 @@ LineRecord LiveTranscriptWriter::append(const NewLine& line) {
     return append(std::vector<NewLine>{line}).at(0);
 }
 
+namespace {
+
+// Inside a write: lines change only while the meeting records.
+void requireRecording(Connection& c, const std::string& meetingID) {
+    const auto lifecycle = c.query("SELECT lifecycle FROM meetings WHERE id = ?", {meetingID},
+                                   [](const Row& r) { return r.text(0); });
+    if (lifecycle.empty()) throw StoreError::notFound("meeting");
+    if (lifecycle.front() != "recording") throw StoreError::meetingFinished(meetingID);
+}
+
+}  // namespace
+
 std::vector<LineRecord> LiveTranscriptWriter::append(const std::vector<NewLine>& lines) {
     if (lines.empty()) return {};
     auto stored = store_->write([&](Connection& c) {
-        const auto lifecycle = c.query("SELECT lifecycle FROM meetings WHERE id = ?", {meetingID_},
-                                       [](const Row& r) { return r.text(0); });
-        if (lifecycle.empty()) throw StoreError::notFound("meeting");
-        if (lifecycle.front() != "recording") throw StoreError::meetingFinished(meetingID_);
+        requireRecording(c, meetingID_);
         return OrvoStore::insertLines(c, meetingID_, lines);
     });
     store_->notify({StoreChange::transcript(meetingID_)});
     return stored;
+}
+
+void LiveTranscriptWriter::rewrite(const NewLine& line) {
+    store_->write([&](Connection& c) {
+        requireRecording(c, meetingID_);
+        c.run(
+            "UPDATE transcript_lines SET start_ms = ?, end_ms = ?, speaker_key = ?, speaker_uid = "
+            "?, language = ?, text = ?, search_text = ? WHERE meeting_id = ? AND line_id = ?",
+            {line.startMs, line.endMs, line.speakerKey, line.speakerUID,
+             std::string(rawValue(line.language)), line.text,
+             OrvoUI::Model::plainTextOf(line.text, false), meetingID_, line.id.value_or("")});
+    });
+    store_->notify({StoreChange::transcript(meetingID_)});
 }
 
 bool LiveTranscriptWriter::toggleBookmark(const std::string& lineID) {

@@ -24,6 +24,10 @@ class LiveTranscriptWriter {
     // meetingFinished once it is finished. An empty list does nothing.
     LineRecord append(const NewLine& line);
     std::vector<LineRecord> append(const std::vector<NewLine>& lines);
+    // A later pass over a stored line: its times, speaker, language and
+    // text (with its search text) as given, its id, place and edited flag
+    // kept. Only while the meeting records, as append.
+    void rewrite(const NewLine& line);
     bool toggleBookmark(const std::string& lineID);
     bool toggleHighlight(const std::string& lineID);
     void nameSpeaker(const std::string& speakerKey, const std::optional<std::string>& name);

@@ -167,19 +167,15 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
             bumpRevision();
             return;
         case Kind::meetings:
-            if (auto records = load([&] { return store_->meetings(); })) setMeetings(*records);
+            reloadMeetings();
             return;
         case Kind::actionItems:
             if (auto records = load([&] { return store_->actionItems(std::nullopt, false); }))
                 setActions(*records);
             return;
-        case Kind::people: {
-            auto people = load([&] { return store_->people(); });
-            if (!people) return;
-            if (auto directory = load([&] { return store_->directory(); }))
-                setPeople(*people, *directory);
+        case Kind::people:
+            reloadPeople();
             return;
-        }
         // A failed read keeps what the list had, the knowledge notes too.
         case Kind::glossary:
             reloadList(
@@ -205,6 +201,17 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
             reload();
             return;
     }
+}
+
+void PersistentMeetingStore::reloadMeetings() {
+    if (auto records = load([&] { return store_->meetings(); })) setMeetings(*records);
+}
+
+// People and directory change together or not at all.
+void PersistentMeetingStore::reloadPeople() {
+    auto people = load([&] { return store_->people(); });
+    if (!people) return;
+    if (auto directory = load([&] { return store_->directory(); })) setPeople(*people, *directory);
 }
 
 void PersistentMeetingStore::reload() {
@@ -290,7 +297,7 @@ void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starr
     executor_.assertMainThread("PersistentMeetingStore::setStarred");
     if (!load([&] { store_->setStarred(meetingID, starred); })) return;
     // Shown at once; the store's own announcement then finds an equal list.
-    if (auto records = load([&] { return store_->meetings(); })) setMeetings(*records);
+    reloadMeetings();
 }
 
 bool PersistentMeetingStore::isAIAllowed(const std::string& meetingID) const {

@@ -1,9 +1,12 @@
 #pragma once
 // The application's face of the meeting library: the eight library lists in
 // memory as app records, kept in step with every change the store announces,
-// and the per-meeting AI permission. Lives on the main thread; a listener
-// thread only hands the store's changes to the main executor, one at a time.
+// the per-meeting AI permission, the speaker edits, and the recording the
+// live capture session saves through it. Lives on the main thread; a
+// listener thread only hands the store's changes to the main executor, one
+// at a time.
 
+#include "OrvoStore/LiveTranscriptWriter.h"
 #include "OrvoStore/OrvoStore.h"
 
 #include "OrvoRuntime/MainExecutor.h"
@@ -11,6 +14,7 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/GlossaryTerm.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
+#include "OrvoUI/Model/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/MeetingStore.h"
@@ -27,9 +31,11 @@
 #include <memory>
 #include <optional>
 #include <semaphore>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace OrvoStore::UI {
@@ -53,7 +59,7 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-class PersistentMeetingStore : public QObject {
+class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeetingRecorder {
     Q_OBJECT
 
   public:
@@ -110,6 +116,74 @@ class PersistentMeetingStore : public QObject {
     void declineSpeakerHint(const std::string& meetingID, const OrvoUI::Model::SpeakerHint& hint);
 
     void setStarred(const std::string& meetingID, bool starred);
+
+    // Speakers of a stored meeting. A rename matches people by their name's
+    // comparison key (a "p-" id first) or makes one; no name unlinks.
+    // "me" is never renamed.
+    void renameSpeaker(const std::string& meetingID, const std::string& speakerID,
+                       const std::optional<std::string>& name);
+    std::optional<OrvoUI::Model::SpeakerEdit> mergeSpeaker(const std::string& meetingID,
+                                                           const std::string& speakerID,
+                                                           const std::string& into);
+    std::optional<OrvoUI::Model::SpeakerEdit> reassignLines(const std::string& meetingID,
+                                                            const std::vector<std::string>& lineIDs,
+                                                            const std::string& to);
+    void undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& edit);
+    std::string newSpeakerID(const std::string& meetingID) const;
+    bool speakersChangedSinceSummary(const std::string& meetingID) const;
+
+    // The live capture session's recording (see LiveMeetingRecorder). Ids
+    // are upper-case UUIDs.
+    std::optional<std::string> beginLiveMeeting(const std::string& title, bool aiEnabled) override;
+    std::optional<std::string> beginLiveMeetingWithID(const std::string& meetingID,
+                                                      const std::string& title,
+                                                      bool aiEnabled) override;
+    // Writes new lines, and for a stored line whatever of its speaker,
+    // text, times or language changed since it was last written.
+    void syncLiveLines(const std::vector<TranscriptLine>& lines,
+                       const std::string& meetingID) override;
+    void setLiveAIEnabled(bool enabled, const std::string& meetingID) override;
+    // The AI state comes from the stored privacy; the argument is not used.
+    void finishLiveMeeting(const std::string& meetingID, const std::string& title,
+                           const std::vector<TranscriptLine>& lines,
+                           const SpeakerNames& speakerNames, const LineIDs& bookmarks,
+                           const LineIDs& highlights, std::int64_t durationSeconds,
+                           bool aiEnabled) override;
+    std::optional<std::filesystem::path> liveAudioDirectory(const std::string& meetingID) override;
+    void updateLiveAudio(const std::vector<OrvoUI::Model::LiveAudioFile>& files,
+                         const std::string& meetingID) override;
+    void removeLiveLines(const std::vector<std::string>& lineIDs,
+                         const std::string& meetingID) override;
+    void setLiveRoomVoices(RoomVoices roomVoices, std::int64_t backgroundLines,
+                           const std::string& meetingID) override;
+    void setLiveSpeakers(const std::vector<MeetingSpeakerInfo>& speakers, SpeakerEngine engine,
+                         const std::string& meetingID) override;
+    void saveLiveProgress(const std::string& meetingID, const std::string& title,
+                          const LineIDs& bookmarks, const LineIDs& highlights,
+                          const SpeakerNames& speakerNames, std::int64_t durationSeconds) override;
+    void checkpointLiveMeeting(const std::string& meetingID) override;
+    // Finishes the meetings an earlier run left recording, with the lines
+    // and duration of their last save and the track files found in their
+    // folders; the number finished.
+    int recoverInterruptedRecordings();
+
+    std::optional<std::string> newMeetingFolderID() const { return newMeetingFolderID_; }
+    void setNewMeetingFolderID(const std::optional<std::string>& folderID) {
+        newMeetingFolderID_ = folderID;
+    }
+
+    // What was last written for a line of a recording, so a sync writes
+    // only what differs.
+    struct StoredLine {
+        std::string key{};
+        std::optional<std::int64_t> uid{};
+        std::int64_t startMs = 0;
+        std::optional<std::int64_t> endMs{};
+        LineLanguage language = LineLanguage::en;
+        std::string text{};
+        bool operator==(const StoredLine&) const = default;
+    };
+
     bool isAIAllowed(const std::string& meetingID) const;
     // True when the permission was stored; the meeting's AI generation grows
     // only when the permission really flips.
@@ -158,7 +232,33 @@ class PersistentMeetingStore : public QObject {
     template <class T, class Read, class Convert>
     void reloadList(std::vector<T>& field, Read&& read, Convert&& convert, Topic topic);
     void bumpRevision();
+    void reloadMeetings();
+    void reloadPeople();
     void listen(std::stop_token stop);
+
+    // What follows a rename: everything, only the lists a recording's
+    // rename changes, or nothing (the caller reloads).
+    enum class Reload { all, lists, none };
+    void renameSpeakerKeys(const std::string& meetingID, const std::string& speakerID,
+                           const std::optional<std::string>& name, Reload reload);
+    void reloadAfterEdit(Reload reload);
+    std::optional<std::string> personNamed(const std::string& name) const;
+    std::string freshPersonID();
+    std::optional<OrvoUI::Model::SpeakerEdit> finishEdit(
+        const std::string& meetingID,
+        const std::optional<std::optional<SpeakerEditResult>>& result);
+    void registerLeftAudio(const std::string& meetingID);
+    static std::string newUpperUUID();
+
+    // The progress last written for a recording; a meeting without one has
+    // written nothing, so its first save writes the duration even when 0.
+    struct SavedProgress {
+        std::string title{};
+        LineIDs bookmarks{};
+        LineIDs highlights{};
+        SpeakerNames names{};
+        std::int64_t duration = -1;
+    };
 
     std::shared_ptr<OrvoStore> store_;
     OrvoRuntime::MainExecutor& executor_;
@@ -179,6 +279,11 @@ class PersistentMeetingStore : public QObject {
     std::map<std::string, MeetingRecord> meetingRecords_;
     std::map<std::string, PersonRecord> peopleByID_;
     std::map<std::string, ActionItemRecord> actionRecords_;
+    std::optional<std::string> newMeetingFolderID_;
+    std::map<std::string, LiveTranscriptWriter> liveWriters_;
+    std::map<std::string, std::unordered_map<std::string, StoredLine>> liveSpeakers_;
+    std::map<std::string, SpeakerOverrides> liveOverrides_;
+    std::map<std::string, SavedProgress> savedProgress_;
 
     // Posted work checks it on the main thread, where the object dies too.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

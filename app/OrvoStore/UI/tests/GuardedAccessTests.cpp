@@ -30,8 +30,8 @@ class GuardedStore : public ObservableStore {
         ObservableStore::SetUp();
         store->upsertPerson(
             PersonRecord::make("p1", "Ann", std::nullopt, "", 2, VoiceProfile::none));
-        store->appendLines("m1", {NewLine::make("L1", 0, 2000, "s1", std::nullopt,
-                                                LineLanguage::en, "Hello there", 1),
+        store->appendLines("m1", {NewLine::make("L1", 0, 2000, "s1", std::nullopt, LineLanguage::en,
+                                                "Hello there", 1),
                                   NewLine::make("L2", 2000, 4000, "s2", std::nullopt,
                                                 LineLanguage::en, "Hello back", 2)});
         store->setRoster("m1", {speaker("s1", 1, 0.1f), speaker("s2", 2, 0.12f)},
@@ -86,8 +86,8 @@ TEST_F(GuardedStore, PerMeetingReadsAskTheStoreEveryTime) {
 
     // Nothing per meeting is kept: a line written behind the store's back
     // is read at the next call.
-    store->appendLines("m1", {NewLine::make("L3", 5000, 6000, "s1", std::nullopt,
-                                            LineLanguage::en, "More", 1)});
+    store->appendLines(
+        "m1", {NewLine::make("L3", 5000, 6000, "s1", std::nullopt, LineLanguage::en, "More", 1)});
     EXPECT_EQ(observable->transcript("m1").size(), 3u);
 }
 
@@ -141,14 +141,12 @@ const std::vector<Row>& rows() {
          keepsOnChange(StoreChange::templates(), &P::templates)},
         {"knowledgeChange", "knowledge", false,
          keepsOnChange(StoreChange::knowledge(), &P::knowledge)},
-        {"meetingsChange", "meetings", false,
-         keepsOnChange(StoreChange::meetings(), &P::meetings)},
+        {"meetingsChange", "meetings", false, keepsOnChange(StoreChange::meetings(), &P::meetings)},
         {"peopleChangePeopleRead", "people", false,
          keepsOnChange(StoreChange::people(), &P::people)},
         {"peopleChangeDirectoryRead", "meeting_participants", false,
          keepsOnChange(StoreChange::people(), &P::directory)},
-        {"foldersChange", "folders", false,
-         keepsOnChange(StoreChange::folders(), &P::folders)},
+        {"foldersChange", "folders", false, keepsOnChange(StoreChange::folders(), &P::folders)},
         {"actionItemsChange", "action_items", false,
          keepsOnChange(StoreChange::actionItems(), &P::actionItems)},
         // The fifth list of the snapshot: the four before it were read.
@@ -175,9 +173,7 @@ const std::vector<Row>& rows() {
              EXPECT_EQ(observable.speakerHints("m1").size(), 1u);
          }},
         {"transcript", "transcript_lines", false,
-         [](ObservableStore&, P& observable) {
-             EXPECT_TRUE(observable.transcript("m1").empty());
-         }},
+         [](ObservableStore&, P& observable) { EXPECT_TRUE(observable.transcript("m1").empty()); }},
         {"summary", "summaries", false,
          [](ObservableStore&, P& observable) { EXPECT_TRUE(observable.summary("m1").empty()); }},
         {"declineSpeakerHint", "meeting_speaker_hints", true,
@@ -199,6 +195,43 @@ const std::vector<Row>& rows() {
              EXPECT_FALSE(observable.setAIEnabled(false, "m1"));
              EXPECT_TRUE(observable.isAIAllowed("m1"));
              EXPECT_EQ(observable.aiRevision("m1"), 0);
+             EXPECT_TRUE(fixture.topics.empty());
+         }},
+        // A rename whose new person cannot be stored links nothing.
+        {"renameSpeakerPersonWrite", "people", true,
+         [](ObservableStore& fixture, P& observable) {
+             observable.renameSpeaker("m1", "s1", "Brand New");
+             EXPECT_TRUE(fixture.store->speakers("m1").empty());
+         }},
+        {"mergeSpeaker", "speaker_aliases", true,
+         [](ObservableStore& fixture, P& observable) {
+             const auto revision = observable.revision();
+             EXPECT_FALSE(observable.mergeSpeaker("m1", "s2", "s1"));
+             EXPECT_EQ(observable.revision(), revision);
+             EXPECT_EQ(fixture.store->lines("m1").at(1).speakerKey, "s2");
+         }},
+        {"reassignLines", "speaker_aliases", true,
+         [](ObservableStore&, P& observable) {
+             EXPECT_FALSE(observable.reassignLines("m1", {"L1"}, "s2"));
+         }},
+        // The undo still reloads everything.
+        {"undoSpeakerEdit", "speaker_aliases", true,
+         [](ObservableStore&, P& observable) {
+             const auto revision = observable.revision();
+             observable.undoSpeakerEdit({"m1", 1, 1});
+             EXPECT_EQ(observable.revision(), revision + 1);
+         }},
+        // Without the roster the store cannot answer; the lines use s1, s2.
+        {"newSpeakerID", "meeting_roster", false,
+         [](ObservableStore&, P& observable) { EXPECT_EQ(observable.newSpeakerID("m1"), "s3"); }},
+        {"speakersChangedSinceSummary", "summaries", false,
+         [](ObservableStore&, P& observable) {
+             EXPECT_FALSE(observable.speakersChangedSinceSummary("m1"));
+         }},
+        {"beginLiveMeeting", "meetings", true,
+         [](ObservableStore& fixture, P& observable) {
+             fixture.topics.clear();
+             EXPECT_FALSE(observable.beginLiveMeeting("Standup", true));
              EXPECT_TRUE(fixture.topics.empty());
          }},
     };

@@ -1,0 +1,289 @@
+// Saving a recording into the library while it runs: each sync, save and
+// finish writes only what differs from what this object last wrote, so a
+// crash at any point leaves the last completed write; the next start
+// finishes what a crash left recording.
+
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+
+#include "OrvoStore/LiveTranscriptWriter.h"
+#include "Text/Text.h"
+
+#include <system_error>
+#include <unordered_set>
+
+namespace OrvoStore::UI {
+namespace {
+
+std::string trimmed(const std::string& text) {
+    return std::string(platform::text::trimmedWhiteSpace(text));
+}
+
+PersistentMeetingStore::StoredLine storedLine(const NewLine& line) {
+    return {line.speakerKey, line.speakerUID, line.startMs, line.endMs, line.language, line.text};
+}
+
+// The capture session's track files in a meeting's audio folder.
+const std::vector<std::pair<Track, const char*>> kTrackFiles = {
+    {Track::me, "mic-me.m4a"}, {Track::others, "system-others.m4a"}};
+
+}  // namespace
+
+std::optional<std::string> PersistentMeetingStore::beginLiveMeeting(const std::string& title,
+                                                                    bool aiEnabled) {
+    executor_.assertMainThread("PersistentMeetingStore::beginLiveMeeting");
+    return beginLiveMeetingWithID(newUpperUUID(), title, aiEnabled);
+}
+
+std::optional<std::string> PersistentMeetingStore::beginLiveMeetingWithID(
+    const std::string& meetingID, const std::string& title, bool aiEnabled) {
+    executor_.assertMainThread("PersistentMeetingStore::beginLiveMeetingWithID");
+    auto writer = load([&] {
+        return ::OrvoStore::beginLiveMeeting(
+            store_, meetingID, title, std::nullopt, "General", {"me"},
+            aiEnabled ? PrivacyState::cloudAllowed : PrivacyState::localOnly, newMeetingFolderID_);
+    });
+    if (!writer) return std::nullopt;
+    liveWriters_.insert_or_assign(meetingID, std::move(*writer));
+    liveSpeakers_[meetingID] = {};
+    reloadMeetings();
+    return meetingID;
+}
+
+void PersistentMeetingStore::syncLiveLines(const std::vector<TranscriptLine>& lines,
+                                           const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::syncLiveLines");
+    const auto writer = liveWriters_.find(meetingID);
+    if (writer == liveWriters_.end()) return;
+    auto overrides = liveOverrides_.find(meetingID);
+    if (overrides == liveOverrides_.end())
+        overrides = liveOverrides_
+                        .emplace(meetingID, load([&] { return store_->speakerOverrides(meetingID); })
+                                                .value_or(SpeakerOverrides{}))
+                        .first;
+    auto& known = liveSpeakers_[meetingID];
+
+    std::vector<NewLine> fresh;
+    std::unordered_set<std::string> freshIDs;
+    std::vector<NewLine> changed;
+    for (const auto& line : lines) {
+        const auto stored = known.find(line.id);
+        std::string key = overrides->second.isEmpty()
+                              ? line.speakerID
+                              : overrides->second.speaker(line.id, line.speakerID, line.speakerUID);
+        if (stored != known.end() && stored->second.key == key &&
+            stored->second.uid == line.speakerUID && stored->second.text == line.text &&
+            stored->second.language == line.language) {
+            // The times are the one field that needs converting; most
+            // lines stop before it.
+            const NewLine again = NewLine::from(line);
+            if (stored->second.startMs == again.startMs && stored->second.endMs == again.endMs)
+                continue;
+        }
+        TranscriptLine resolved = line;
+        resolved.speakerID = std::move(key);
+        if (stored != known.end())
+            changed.push_back(NewLine::from(resolved));
+        else if (freshIDs.insert(line.id).second)  // a repeated id is one line
+            fresh.push_back(NewLine::from(resolved));
+    }
+
+    // Appended lines are recorded only once stored, so a failed append
+    // offers them again at the next sync.
+    if (!fresh.empty())
+        if (load([&] { return writer->second.append(fresh); }))
+            for (const auto& line : fresh) known.insert_or_assign(*line.id, storedLine(line));
+
+    for (const auto& line : changed) {
+        auto& stored = known.at(*line.id);
+        const StoredLine next = storedLine(line);
+        const bool speakerOnly = stored.text == next.text && stored.language == next.language &&
+                                 stored.startMs == next.startMs && stored.endMs == next.endMs;
+        const bool written =
+            speakerOnly ? load([&] {
+                store_->reassignLine(meetingID, *line.id, line.speakerKey, line.speakerUID);
+            }).has_value()
+                        : load([&] { writer->second.rewrite(line); }).has_value();
+        if (written) stored = next;
+    }
+}
+
+void PersistentMeetingStore::setLiveAIEnabled(bool enabled, const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::setLiveAIEnabled");
+    setAIEnabled(enabled, meetingID);
+}
+
+std::optional<std::filesystem::path> PersistentMeetingStore::liveAudioDirectory(
+    const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::liveAudioDirectory");
+    if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return std::nullopt;
+    return load([&] { return store_->audioDirectory(meetingID); });
+}
+
+void PersistentMeetingStore::updateLiveAudio(const std::vector<OrvoUI::Model::LiveAudioFile>& files,
+                                             const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::updateLiveAudio");
+    for (const auto& file : files)
+        load([&] { store_->syncAudio(meetingID, file.track, file.url, file.durationSeconds); });
+    bumpRevision();
+}
+
+void PersistentMeetingStore::removeLiveLines(const std::vector<std::string>& lineIDs,
+                                             const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::removeLiveLines");
+    if (!liveWriters_.contains(meetingID)) return;
+    auto& known = liveSpeakers_[meetingID];
+    for (const auto& id : lineIDs) {
+        if (!known.contains(id)) continue;
+        if (load([&] { store_->deleteLine(meetingID, id); })) known.erase(id);
+    }
+}
+
+void PersistentMeetingStore::setLiveRoomVoices(RoomVoices roomVoices, std::int64_t backgroundLines,
+                                               const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::setLiveRoomVoices");
+    if (!liveWriters_.contains(meetingID)) return;
+    load([&] { store_->setRoomVoices(meetingID, roomVoices, backgroundLines); });
+}
+
+void PersistentMeetingStore::setLiveSpeakers(const std::vector<MeetingSpeakerInfo>& speakers,
+                                             SpeakerEngine engine, const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::setLiveSpeakers");
+    if (!liveWriters_.contains(meetingID)) return;
+    load([&] { store_->setRoster(meetingID, speakers, engine); });
+}
+
+void PersistentMeetingStore::saveLiveProgress(const std::string& meetingID,
+                                              const std::string& title, const LineIDs& bookmarks,
+                                              const LineIDs& highlights,
+                                              const SpeakerNames& speakerNames,
+                                              std::int64_t durationSeconds) {
+    executor_.assertMainThread("PersistentMeetingStore::saveLiveProgress");
+    const auto writer = liveWriters_.find(meetingID);
+    if (writer == liveWriters_.end()) return;
+    const auto saved = savedProgress_.find(meetingID);
+    const SavedProgress prev = saved == savedProgress_.end() ? SavedProgress{} : saved->second;
+    SavedProgress next = prev;
+
+    const auto newTitle = trimmed(title);
+    if (!newTitle.empty() && newTitle != prev.title &&
+        load([&] { writer->second.setTitle(newTitle); }))
+        next.title = newTitle;
+
+    const auto& known = liveSpeakers_[meetingID];
+    const auto saveMarks = [&](LineMark mark, const LineIDs& given, LineIDs& kept) {
+        for (const auto& id : given) {
+            // A mark on a line not stored yet waits for a later save.
+            if (kept.contains(id) || !known.contains(id)) continue;
+            if (load([&] { store_->setMark(mark, meetingID, id, true); })) kept.insert(id);
+        }
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (given.contains(*it) || !load([&] { store_->setMark(mark, meetingID, *it, false); }))
+                ++it;
+            else
+                it = kept.erase(it);
+        }
+    };
+    saveMarks(LineMark::bookmark, bookmarks, next.bookmarks);
+    saveMarks(LineMark::highlight, highlights, next.highlights);
+
+    const auto overrides = liveOverrides_.find(meetingID);
+    for (const auto& [key, name] : speakerNames) {  // by key, ascending
+        if (overrides != liveOverrides_.end() && overrides->second.merged.contains(key)) continue;
+        if (const auto was = prev.names.find(key); was != prev.names.end() && was->second == name)
+            continue;
+        renameSpeaker(meetingID, key, name);
+        next.names[key] = name;
+    }
+
+    if (durationSeconds != prev.duration &&
+        load([&] { writer->second.setDuration(durationSeconds); }))
+        next.duration = durationSeconds;
+
+    savedProgress_[meetingID] = std::move(next);
+}
+
+void PersistentMeetingStore::checkpointLiveMeeting(const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::checkpointLiveMeeting");
+    if (!liveWriters_.contains(meetingID)) return;
+    store_->checkpoint();
+}
+
+void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
+                                               const std::string& title,
+                                               const std::vector<TranscriptLine>& lines,
+                                               const SpeakerNames& speakerNames,
+                                               const LineIDs& bookmarks, const LineIDs& highlights,
+                                               std::int64_t durationSeconds, bool) {
+    executor_.assertMainThread("PersistentMeetingStore::finishLiveMeeting");
+    const auto found = liveWriters_.find(meetingID);
+    if (found == liveWriters_.end()) return;
+    syncLiveLines(lines, meetingID);
+    auto& writer = found->second;
+    if (const auto newTitle = trimmed(title); !newTitle.empty())
+        load([&] { writer.setTitle(newTitle); });
+
+    // Marks only for lines that reached the library: a row for a line that
+    // does not exist would point at nothing.
+    const auto& known = liveSpeakers_[meetingID];
+    for (const auto& [mark, ids] :
+         {std::pair{LineMark::bookmark, &bookmarks}, std::pair{LineMark::highlight, &highlights}})
+        for (const auto& id : *ids)
+            if (known.contains(id)) load([&] { store_->setMark(mark, meetingID, id, true); });
+
+    // The AI state follows the stored privacy, which every switch during
+    // the recording went through, rather than what the caller last knew.
+    const bool saved = load([&] { return writer.finish(durationSeconds, std::nullopt); }).has_value();
+
+    std::set<std::string> merged;
+    if (const auto overrides = liveOverrides_.find(meetingID); overrides != liveOverrides_.end())
+        for (const auto& [key, into] : overrides->second.merged) merged.insert(key);
+    liveWriters_.erase(meetingID);
+    liveSpeakers_.erase(meetingID);
+    savedProgress_.erase(meetingID);
+    liveOverrides_.erase(meetingID);
+
+    for (const auto& [key, name] : speakerNames)
+        if (!merged.contains(key) && key != "me")
+            renameSpeakerKeys(meetingID, key, name, Reload::none);
+    reload();
+    store_->log().info("live meeting finished: {} lines, saved {}",
+                       platform::pub(static_cast<std::int64_t>(lines.size())), platform::pub(saved));
+}
+
+int PersistentMeetingStore::recoverInterruptedRecordings() {
+    executor_.assertMainThread("PersistentMeetingStore::recoverInterruptedRecordings");
+    const auto meetings = load([&] { return store_->unfinishedMeetings(); });
+    if (!meetings) return 0;
+    int finished = 0;
+    for (const auto& meeting : *meetings) {
+        if (liveWriters_.contains(meeting.id)) continue;
+        registerLeftAudio(meeting.id);
+        auto writer = load([&] { return ::OrvoStore::resumeLiveMeeting(store_, meeting.id); });
+        if (!writer) continue;
+        const auto state = meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
+        if (load([&] { return writer->finish(meeting.durationSeconds, state); })) ++finished;
+    }
+    if (finished > 0) reload();
+    return finished;
+}
+
+void PersistentMeetingStore::registerLeftAudio(const std::string& meetingID) {
+    // Track files written before a crash may never have been reported; they
+    // get their rows while the meeting still records, and the resume then
+    // reads their sizes and lengths from disk.
+    if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return;
+    const auto registered = load([&] { return store_->audioFiles(meetingID, true); });
+    if (!registered) return;
+    const auto folder = store_->audioRoot() / meetingID;
+    for (const auto& [track, name] : kTrackFiles) {
+        const auto file = folder / name;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) continue;
+        const auto relative = store_->relativeAudioPath(file);
+        bool known = false;
+        for (const auto& row : *registered) known = known || (relative && row.relativePath == *relative);
+        if (!known) load([&] { store_->syncAudio(meetingID, track, file, 0); });
+    }
+}
+
+}  // namespace OrvoStore::UI

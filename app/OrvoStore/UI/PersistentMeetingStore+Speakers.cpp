@@ -1,0 +1,166 @@
+// Naming speakers, merging them, moving lines between them and undoing
+// those edits, on the stored meeting; the lists are read again after each.
+
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+
+#include "OrvoUI/Model/SpeakerKeys.h"
+#include "OrvoUI/Model/SpeakerName.h"
+#include "Text/Text.h"
+
+#include <uuid/uuid.h>
+
+
+namespace OrvoStore::UI {
+namespace {
+
+std::string lowerUUID() {
+    uuid_t raw;
+    uuid_generate_random(raw);
+    char text[37];
+    uuid_unparse_lower(raw, text);
+    return text;
+}
+
+}  // namespace
+
+std::string PersistentMeetingStore::newUpperUUID() {
+    uuid_t raw;
+    uuid_generate_random(raw);
+    char text[37];
+    uuid_unparse_upper(raw, text);
+    return text;
+}
+
+void PersistentMeetingStore::renameSpeaker(const std::string& meetingID,
+                                           const std::string& speakerID,
+                                           const std::optional<std::string>& name) {
+    executor_.assertMainThread("PersistentMeetingStore::renameSpeaker");
+    if (speakerID == "me") return;
+    // While the meeting records only its people and list entry can change;
+    // the per-meeting data follows through the store's announcements.
+    renameSpeakerKeys(meetingID, speakerID, name,
+                      liveWriters_.contains(meetingID) ? Reload::lists : Reload::all);
+}
+
+void PersistentMeetingStore::renameSpeakerKeys(const std::string& meetingID,
+                                               const std::string& speakerID,
+                                               const std::optional<std::string>& name,
+                                               Reload reload) {
+    std::vector<std::string> keys;
+    if (auto rows = load([&] { return store_->speakers(meetingID); }))
+        for (const auto& row : *rows)
+            if (row.personID == speakerID) keys.push_back(row.speakerKey);
+    // An unnamed diarized speaker is known by its key alone.
+    if (keys.empty()) keys.push_back(speakerID);
+
+    const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
+    if (trimmed.empty()) {
+        for (const auto& key : keys) {
+            load([&] { store_->linkSpeaker(meetingID, key, std::nullopt); });
+            load([&] { store_->nameSpeaker(meetingID, key, std::nullopt); });
+        }
+    } else {
+        auto personID = personNamed(trimmed);
+        if (!personID) {
+            // Slot 0 is the user's colour; a new person keeps the colour the
+            // speaker was shown in.
+            const std::int64_t shown = person(speakerID).slot;
+            PersonRecord made = PersonRecord::make(freshPersonID(), trimmed, std::nullopt, "",
+                                                   shown > 1 ? shown : 1, VoiceProfile::none);
+            if (!load([&] { store_->upsertPerson(made); })) return;
+            personID = made.id;
+        }
+        for (const auto& key : keys) {
+            load([&] { store_->linkSpeaker(meetingID, key, *personID); });
+            load([&] { store_->nameSpeaker(meetingID, key, trimmed); });
+        }
+    }
+    reloadAfterEdit(reload);
+}
+
+std::optional<std::string> PersistentMeetingStore::personNamed(const std::string& name) const {
+    const auto wanted = OrvoUI::Model::SpeakerName::key(name);
+    if (wanted.empty()) return std::nullopt;
+    std::optional<std::string> other;
+    // By id, so the first match of each kind is the smallest.
+    for (const auto& [id, record] : peopleByID_) {
+        if (id == "me" || OrvoUI::Model::SpeakerName::key(record.name) != wanted) continue;
+        if (id.starts_with("p-")) return id;
+        if (!other) other = id;
+    }
+    return other;
+}
+
+std::string PersistentMeetingStore::freshPersonID() {
+    // Eight hex digits repeat rarely, but an existing person must never be
+    // overwritten by a new one.
+    for (;;) {
+        std::string id = "p-" + lowerUUID().substr(0, 8);
+        bool taken = peopleByID_.contains(id);
+        try {
+            taken = taken || store_->person(id).has_value();
+        } catch (const std::exception&) {
+            // The write that follows reports a library that cannot be read.
+        }
+        if (!taken) return id;
+    }
+}
+
+void PersistentMeetingStore::reloadAfterEdit(Reload reload) {
+    switch (reload) {
+        case Reload::none:
+            return;
+        case Reload::lists:
+            reloadMeetings();
+            reloadPeople();
+            return;
+        case Reload::all:
+            this->reload();
+            return;
+    }
+}
+
+std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::mergeSpeaker(
+    const std::string& meetingID, const std::string& speakerID, const std::string& into) {
+    executor_.assertMainThread("PersistentMeetingStore::mergeSpeaker");
+    return finishEdit(meetingID,
+                      load([&] { return store_->mergeSpeaker(meetingID, speakerID, into); }));
+}
+
+std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::reassignLines(
+    const std::string& meetingID, const std::vector<std::string>& lineIDs, const std::string& to) {
+    executor_.assertMainThread("PersistentMeetingStore::reassignLines");
+    return finishEdit(meetingID,
+                      load([&] { return store_->reassignLines(meetingID, lineIDs, to); }));
+}
+
+std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::finishEdit(
+    const std::string& meetingID, const std::optional<std::optional<SpeakerEditResult>>& result) {
+    if (!result || !*result) return std::nullopt;
+    // A recording picks the changed edits up at its next sync.
+    liveOverrides_.erase(meetingID);
+    reload();
+    return OrvoUI::Model::SpeakerEdit{meetingID, (*result)->id, (*result)->lineCount};
+}
+
+void PersistentMeetingStore::undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& edit) {
+    executor_.assertMainThread("PersistentMeetingStore::undoSpeakerEdit");
+    load([&] { store_->undoSpeakerEdit(edit.meetingID, edit.id); });
+    liveOverrides_.erase(edit.meetingID);
+    reload();
+}
+
+std::string PersistentMeetingStore::newSpeakerID(const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::newSpeakerID");
+    if (auto key = load([&] { return store_->newSpeakerKey(meetingID); })) return *key;
+    std::vector<std::string> keys;
+    for (const auto& line : transcript(meetingID)) keys.push_back(line.speakerID);
+    return OrvoUI::Model::SpeakerKeys::newSpeakerKey(keys);
+}
+
+bool PersistentMeetingStore::speakersChangedSinceSummary(const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::speakersChangedSinceSummary");
+    return load([&] { return store_->speakersChangedSinceSummary(meetingID); }).value_or(false);
+}
+
+}  // namespace OrvoStore::UI

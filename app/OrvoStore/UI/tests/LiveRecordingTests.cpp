@@ -1,0 +1,287 @@
+// A recording saved through the observable store: each sync, save and
+// finish writes only what changed, and speaker edits made meanwhile hold
+// for the lines that come later.
+
+#include "ObservableFixture.h"
+
+#include "OrvoStore/LiveTranscriptWriter.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace OrvoStore::UI {
+namespace {
+
+class LiveRecording : public ObservableStore {
+  public:
+    static TranscriptLine line(int n, const std::string& speaker = "s1",
+                               std::optional<std::int64_t> uid = 1) {
+        TranscriptLine l{fmt::format("L{}", n), fmt::format("00:00:{:02}", n), speaker,
+                         LineLanguage::en, fmt::format("Line number {}", n)};
+        l.startSeconds = n;
+        l.endSeconds = n + 0.5;
+        l.speakerUID = uid;
+        return l;
+    }
+    static std::vector<TranscriptLine> lines(int count) {
+        std::vector<TranscriptLine> out;
+        for (int i = 1; i <= count; ++i) out.push_back(line(i));
+        return out;
+    }
+
+    void SetUp() override {
+        ObservableStore::SetUp();
+        observable = make(false);
+        id = observable->beginLiveMeeting("Standup", true).value_or("");
+        ASSERT_FALSE(id.empty());
+        changes = store->changes();
+    }
+
+    std::vector<StoreChange> announced() {
+        std::vector<StoreChange> out;
+        while (auto c = changes->tryNext()) out.push_back(*c);
+        return out;
+    }
+    // Database statements on the reader while `body` runs, and whether the
+    // writer announced anything.
+    std::pair<std::size_t, std::size_t> accessesOf(const std::function<void()>& body) {
+        announced();
+        std::size_t reads = 0;
+        store->traceReads([&](std::string_view) { ++reads; });
+        body();
+        store->traceReads({});
+        return {reads, announced().size()};
+    }
+    LineRecord stored(const std::string& lineID) {
+        for (auto& l : store->lines(id))
+            if (l.id == lineID) return l;
+        ADD_FAILURE() << "no line " << lineID;
+        return {};
+    }
+
+    std::unique_ptr<PersistentMeetingStore> observable;
+    std::string id;
+    std::shared_ptr<ChangeStream> changes;
+};
+
+TEST_F(LiveRecording, BeginGivesAnUpperCaseIDAndListsTheMeeting) {
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id, QString::fromStdString(id).toUpper().toStdString());
+    EXPECT_EQ(observable->meeting(id)->status, "Recording");
+    const auto record = store->meeting(id);
+    EXPECT_EQ(record->lifecycle, MeetingLifecycle::recording);
+    EXPECT_EQ(record->template_, "General");
+    EXPECT_NE(observable->beginLiveMeeting("Other", false), id);
+    // An id in use is not overwritten.
+    EXPECT_FALSE(observable->beginLiveMeetingWithID("m1", "Taken", false));
+    EXPECT_EQ(store->meeting("m1")->title, "Title m1");
+}
+
+TEST_F(LiveRecording, SyncsWriteOnlyWhatChanged) {
+    auto current = lines(5);
+    observable->syncLiveLines(current, id);
+    EXPECT_EQ(announced(), std::vector{StoreChange::transcript(id)});
+    ASSERT_EQ(store->lines(id).size(), 5u);
+
+    EXPECT_EQ(accessesOf([&] { observable->syncLiveLines(current, id); }),
+              (std::pair<std::size_t, std::size_t>{0, 0}));
+
+    current[2].speakerID = "s2";
+    current[2].speakerUID = 2;
+    observable->syncLiveLines(current, id);
+    EXPECT_EQ(announced(), std::vector{StoreChange::transcript(id)});
+    EXPECT_EQ(stored("L3").speakerKey, "s2");
+    EXPECT_EQ(stored("L3").speakerUID, 2);
+
+    // The same key without its uid is a change too.
+    current[2].speakerUID = std::nullopt;
+    observable->syncLiveLines(current, id);
+    EXPECT_EQ(announced().size(), 1u);
+    EXPECT_EQ(stored("L3").speakerUID, std::nullopt);
+
+    // A later pass corrects the text and times of a stored line; its place
+    // stays.
+    current[3].text = "Corrected words";
+    current[3].endSeconds = 4.9;
+    const auto seq = stored("L4").seq;
+    observable->syncLiveLines(current, id);
+    EXPECT_EQ(announced(), std::vector{StoreChange::transcript(id)});
+    EXPECT_EQ(stored("L4").text, "Corrected words");
+    EXPECT_EQ(stored("L4").endMs, 4900);
+    EXPECT_EQ(stored("L4").seq, seq);
+    EXPECT_FALSE(stored("L4").edited);
+
+    // Lines missing from a sync stay; a new one comes next, a repeated id
+    // is one line.
+    observable->syncLiveLines({line(6), line(6)}, id);
+    EXPECT_EQ(store->lines(id).size(), 6u);
+    EXPECT_EQ(stored("L6").seq, 5);
+}
+
+TEST_F(LiveRecording, LinesRefusedByTheLibraryAreOfferedAgain) {
+    observable->syncLiveLines(lines(2), id);
+    // Finished behind this object's back: appends now fail.
+    LiveTranscriptWriter(id, store).finish(10, AIState::off);
+    (void)storeLog();
+    observable->syncLiveLines(lines(3), id);
+    observable->syncLiveLines(lines(3), id);
+    EXPECT_EQ(storeLog().size(), 2u);
+    EXPECT_EQ(store->lines(id).size(), 2u);
+    // Nor does a later pass reach a finished meeting's lines.
+    auto corrected = lines(2);
+    corrected[0].text = "Too late";
+    observable->syncLiveLines(corrected, id);
+    EXPECT_EQ(stored("L1").text, "Line number 1");
+}
+
+TEST_F(LiveRecording, ProgressSavesWriteDifferencesAndWaitForTheirLines) {
+    observable->syncLiveLines(lines(2), id);
+    // Set behind the store's back, so a write of 0 shows.
+    store->write([&](Connection& c) {
+        c.run("UPDATE meetings SET duration_seconds = 42 WHERE id = ?", {id});
+    });
+    observable->saveLiveProgress(id, "  Weekly sync \n", {"L1", "L3"}, {"L2"}, {}, 0);
+    EXPECT_EQ(store->meeting(id)->title, "Weekly sync");
+    EXPECT_EQ(store->meeting(id)->durationSeconds, 0);
+    EXPECT_EQ(store->marks(LineMark::bookmark, id), (std::set<std::string>{"L1"}));
+    EXPECT_EQ(store->marks(LineMark::highlight, id), (std::set<std::string>{"L2"}));
+
+    // L3 arrives: its bookmark is written at the next save.
+    observable->syncLiveLines(lines(3), id);
+    observable->saveLiveProgress(id, " \n ", {"L1", "L3"}, {"L2"}, {}, 0);
+    EXPECT_EQ(store->marks(LineMark::bookmark, id), (std::set<std::string>{"L1", "L3"}));
+    EXPECT_EQ(store->meeting(id)->title, "Weekly sync");
+
+    EXPECT_EQ(accessesOf([&] {
+                  observable->saveLiveProgress(id, "Weekly sync", {"L1", "L3"}, {"L2"}, {}, 0);
+              }),
+              (std::pair<std::size_t, std::size_t>{0, 0}));
+
+    observable->saveLiveProgress(id, "Weekly sync", {"L3"}, {}, {}, 30);
+    EXPECT_EQ(store->marks(LineMark::bookmark, id), (std::set<std::string>{"L3"}));
+    EXPECT_TRUE(store->marks(LineMark::highlight, id).empty());
+    EXPECT_EQ(store->meeting(id)->durationSeconds, 30);
+}
+
+TEST_F(LiveRecording, RemovedLinesTakeTheirMarksAndMayComeBack) {
+    observable->syncLiveLines(lines(3), id);
+    observable->saveLiveProgress(id, "", {"L2"}, {}, {}, 5);
+    EXPECT_EQ(accessesOf([&] { observable->removeLiveLines({"never"}, id); }).second, 0u);
+    observable->removeLiveLines({"L2"}, id);
+    EXPECT_EQ(store->lines(id).size(), 2u);
+    EXPECT_TRUE(store->marks(LineMark::bookmark, id).empty());
+    observable->syncLiveLines(lines(3), id);
+    EXPECT_EQ(stored("L2").seq, 3);
+}
+
+TEST_F(LiveRecording, FinishWritesTheFinalStateOnce) {
+    observable->syncLiveLines(lines(2), id);
+    observable->setLiveAIEnabled(false, id);
+    auto final = lines(3);
+    final[0].speakerID = "s2";
+    observable->finishLiveMeeting(id, " Final title ", final, {{"s1", "Ann Lee"}},
+                                  {"L3", "unknown-line"}, {"L1"}, 95, true);
+    const auto record = store->meeting(id);
+    EXPECT_EQ(record->lifecycle, MeetingLifecycle::finished);
+    EXPECT_EQ(record->title, "Final title");
+    EXPECT_EQ(record->durationSeconds, 95);
+    // From the stored privacy, not from the last argument.
+    EXPECT_EQ(record->aiState, AIState::off);
+    EXPECT_EQ(store->lines(id).size(), 3u);
+    EXPECT_EQ(stored("L1").speakerKey, "s2");
+    EXPECT_EQ(store->marks(LineMark::bookmark, id), (std::set<std::string>{"L3"}));
+    EXPECT_EQ(store->marks(LineMark::highlight, id), (std::set<std::string>{"L1"}));
+    EXPECT_EQ(observable->person(store->transcript(id).at(1).speakerID).name, "Ann Lee");
+    EXPECT_TRUE(logs.contains(platform::LogLevel::info, "live meeting finished: 3 lines, saved true"));
+    // Nothing more for a finished recording.
+    observable->syncLiveLines(lines(5), id);
+    EXPECT_EQ(store->lines(id).size(), 3u);
+}
+
+TEST_F(LiveRecording, MergesDuringTheRecordingHoldForLaterLines) {
+    observable->syncLiveLines({line(1, "s1", 1), line(2, "s2", 2), line(3, "pending", std::nullopt)},
+                              id);
+    // A rename while recording republishes the lists, not every
+    // per-meeting read.
+    const auto revision = observable->revision();
+    observable->saveLiveProgress(id, "", {}, {}, {{"s1", "Ann"}}, 1);
+    EXPECT_EQ(observable->revision(), revision);
+    EXPECT_TRUE(std::any_of(observable->people().begin(), observable->people().end(),
+                            [](const OrvoUI::Model::Person& p) { return p.name == "Ann"; }));
+    ASSERT_TRUE(observable->mergeSpeaker(id, "s2", "s1"));
+    ASSERT_TRUE(observable->mergeSpeaker(id, "pending", "s1"));
+    // Later: a new line of s2, and the pending line settled to s3.
+    observable->syncLiveLines({line(1, "s1", 1), line(2, "s2", 2), line(3, "s3", 3),
+                               line(4, "s2", 2)},
+                              id);
+    for (const auto& l : store->transcript(id))
+        EXPECT_EQ(observable->person(l.speakerID).name, "Ann") << l.id;
+
+    // Undone, the merge no longer holds for the lines that follow.
+    const auto move = observable->reassignLines(id, {"L1"}, "s4");
+    ASSERT_TRUE(move);
+    observable->undoSpeakerEdit(*move);
+    observable->syncLiveLines({line(5, "s4", 4)}, id);
+    EXPECT_EQ(stored("L5").speakerKey, "s4");
+    EXPECT_EQ(stored("L1").speakerKey, "s1");
+}
+
+TEST_F(LiveRecording, AudioAndRosterReachTheLibraryWhileRecording) {
+    const auto folder = observable->liveAudioDirectory(id);
+    ASSERT_TRUE(folder);
+    std::ofstream(*folder / "mic-me.m4a") << "audio";
+    const auto revision = observable->revision();
+    observable->updateLiveAudio({{Track::me, *folder / "mic-me.m4a", 3.5}}, id);
+    EXPECT_EQ(observable->revision(), revision + 1);
+    ASSERT_EQ(store->audioFiles(id, false).size(), 1u);
+    EXPECT_EQ(store->audioFiles(id, false)[0].durationSeconds, 3.5);
+    MeetingSpeakerInfo s1;
+    s1.key = "s1";
+    s1.uid = 1;
+    observable->setLiveSpeakers({s1}, SpeakerEngine::unified, id);
+    EXPECT_EQ(store->roster(id).size(), 1u);
+    observable->setLiveRoomVoices(RoomVoices::separate, 2, id);
+    EXPECT_EQ(store->meeting(id)->roomVoices, RoomVoices::separate);
+}
+
+TEST_F(ObservableStore, RenamesFindPeopleByTheirNameKey) {
+    store->upsertPerson(PersonRecord::make("ann", "ANN LÉE", std::nullopt, "", 2, VoiceProfile::none));
+    store->upsertPerson(PersonRecord::make("p-00000001", "ann lee", std::nullopt, "", 3,
+                                           VoiceProfile::none));
+    store->appendLines("m1", {NewLine::make("L1", 0, 1000, "s1", std::nullopt, LineLanguage::en,
+                                            "Hi", std::nullopt),
+                              NewLine::make("L2", 1000, 2000, "s2", std::nullopt,
+                                            LineLanguage::en, "Hi", std::nullopt)});
+    auto observable = make(false);
+    observable->renameSpeaker("m1", "s1", "  Ann  Lee ");
+    const auto speakers = store->speakers("m1");
+    ASSERT_EQ(speakers.size(), 1u);
+    EXPECT_EQ(speakers[0].personID, "p-00000001");
+    EXPECT_EQ(speakers[0].displayName, "Ann  Lee");
+
+    // A person linked to two keys renames both; a new name makes a person.
+    store->linkSpeaker("m1", "s2", "p-00000001");
+    observable->renameSpeaker("m1", "p-00000001", "Bo");
+    for (const auto& s : store->speakers("m1")) {
+        EXPECT_EQ(s.displayName, "Bo");
+        ASSERT_TRUE(s.personID);
+        EXPECT_TRUE(s.personID->starts_with("p-")) << *s.personID;
+        EXPECT_NE(*s.personID, "p-00000001");
+    }
+    EXPECT_EQ(store->person("p-00000001")->name, "ann lee");
+
+    observable->renameSpeaker("m1", "me", "Not me");
+    EXPECT_EQ(store->person("me")->name, "Me");
+
+    const auto bo = *store->speakers("m1").front().personID;
+    observable->renameSpeaker("m1", bo, " ");
+    for (const auto& s : store->speakers("m1")) {
+        EXPECT_FALSE(s.personID);
+        EXPECT_FALSE(s.displayName);
+    }
+}
+
+}  // namespace
+}  // namespace OrvoStore::UI
