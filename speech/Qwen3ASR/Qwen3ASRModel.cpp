@@ -224,19 +224,19 @@ std::optional<AudioEmbedding> Qwen3ASRModel::encodeAudio(std::span<const float> 
     return encode(audio, sampleRate, [] {});
 }
 
-std::string Qwen3ASRModel::run(std::span<const float> audio, std::int64_t sampleRate,
-                               const Qwen3DecodingOptions& options,
-                               const std::function<void()>& check) {
+Qwen3Transcription Qwen3ASRModel::run(std::span<const float> audio, std::int64_t sampleRate,
+                                      const Qwen3DecodingOptions& options,
+                                      const std::function<void()>& check) {
     check();
     const Qwen3DecodingOptions effective = effectiveOptions(options, audio.size(), sampleRate);
     struct ClearCache {
         ~ClearCache() { MLXCommon::Memory::clearCache(); }
     } clearAtEnd;
     const std::optional<AudioEmbedding> encoded = encode(audio, sampleRate, check);
-    if (!encoded) return "";
+    if (!encoded) return {};
     if (!state_->decoder) {
-        return "[Audio encoded: " + shapeText(encoded->embeds.sizes()) +
-               "] - Text decoder not loaded";
+        return {"[Audio encoded: " + shapeText(encoded->embeds.sizes()) +
+                "] - Text decoder not loaded"};
     }
     const QuantizedTextDecoding decoder(*state_->decoder);
     const MLXCommon::TokenizerProtocol* tokenizer = state_->tokenizer.get();
@@ -249,19 +249,35 @@ std::string Qwen3ASRModel::run(std::span<const float> audio, std::int64_t sample
         effective.isPlain() ? generateGreedy(steps, first.logits, effective.maxTokens, check)
                             : generateSlow(steps, first.logits, effective.maxTokens, effective,
                                            state_->draw, check);
-    return transcriptText(generated, tokenizer);
+    Qwen3Transcription result;
+    result.text = transcriptText(generated, tokenizer);
+    result.generatedTokens = static_cast<std::int64_t>(generated.size());
+    result.reachedMaxTokens = result.generatedTokens >= effective.maxTokens &&
+                              (generated.empty() || generated.back() != Qwen3ASRTokens::eosTokenId);
+    return result;
 }
 
 std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t sampleRate,
                                       const Qwen3DecodingOptions& options) {
-    if (!state_->loaded) return "";
+    return transcribeReporting(audio, sampleRate, options, {}).text;
+}
+
+Qwen3Transcription Qwen3ASRModel::transcribeReporting(std::span<const float> audio,
+                                                      std::int64_t sampleRate,
+                                                      const Qwen3DecodingOptions& options,
+                                                      std::stop_token stop) {
+    if (!state_->loaded) return {};
     try {
-        return run(audio, sampleRate, options, [] {});
+        return run(audio, sampleRate, options, [&stop] {
+            if (stop.stop_requested()) throw platform::CancellationError();
+        });
+    } catch (const platform::CancellationError&) {
+        throw;
     } catch (const std::exception& error) {
         // The error's own text may quote tensor contents; its kind is enough.
         AudioCommon::AudioLog::inference().error("Qwen3ASR transcription failed ({})",
                                                  platform::pub(std::string(typeid(error).name())));
-        return "";
+        return {};
     }
 }
 
@@ -297,7 +313,7 @@ std::string Qwen3ASRModel::transcribeCheckingCancellation(std::span<const float>
     if (!state_->loaded) {
         throw AudioModelError::inferenceFailed("transcription", "the model has been unloaded");
     }
-    return run(audio, sampleRate, options, check);
+    return run(audio, sampleRate, options, check).text;
 }
 
 std::vector<std::string> Qwen3ASRModel::transcribeBatch(

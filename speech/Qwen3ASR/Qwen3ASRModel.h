@@ -78,6 +78,12 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
     // error the transcript is "" (the error is logged, never the text).
     std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
                            const Qwen3DecodingOptions& options);
+    // The same with the number of generated tokens and whether the budget
+    // cut the decoding; throws platform::CancellationError once `stop` is
+    // requested (checked before every generated token), nothing else.
+    Qwen3Transcription transcribeReporting(std::span<const float> audio, std::int64_t sampleRate,
+                                           const Qwen3DecodingOptions& options,
+                                           std::stop_token stop);
     std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
                            const std::optional<std::string>& language, std::int64_t maxTokens,
                            const std::optional<std::string>& context);
@@ -143,8 +149,8 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
 
   private:
     struct State;
-    std::string run(std::span<const float> audio, std::int64_t sampleRate,
-                    const Qwen3DecodingOptions& options, const std::function<void()>& check);
+    Qwen3Transcription run(std::span<const float> audio, std::int64_t sampleRate,
+                           const Qwen3DecodingOptions& options, const std::function<void()>& check);
     std::optional<AudioEmbedding> encode(std::span<const float> audio, std::int64_t sampleRate,
                                          const std::function<void()>& check) const;
     std::vector<std::string> transcribeTogether(const std::vector<std::vector<float>>& audios,

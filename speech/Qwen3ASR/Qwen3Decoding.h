@@ -6,6 +6,7 @@
 // decoding interface.
 
 #include "MLXCommon/TokenizerProtocol.h"
+#include "Qwen3ASR/Qwen3DecodingOptions.h"
 
 #include <ATen/ATen.h>
 
@@ -17,22 +18,6 @@
 #include <vector>
 
 namespace Qwen3ASR {
-
-struct Qwen3DecodingOptions {
-    std::int64_t maxTokens = 448;
-    std::optional<std::string> language;
-    std::optional<std::string> context;
-    float repetitionPenalty = 1.0f;
-    std::int64_t noRepeatNgramSize = 0;
-    float temperature = 0.0f;
-    double longInputThresholdSeconds = 15.0;
-    std::int64_t longInputNoRepeatNgramSize = 3;
-
-    // Plain options take the greedy loop.
-    bool isPlain() const {
-        return repetitionPenalty == 1.0f && noRepeatNgramSize == 0 && temperature == 0.0f;
-    }
-};
 
 namespace Qwen3ASRTokens {
 inline constexpr std::int32_t imStartTokenId = 151644;
@@ -67,8 +52,6 @@ PromptTokenIds buildPromptTokenIds(const std::optional<std::string>& language,
 Qwen3DecodingOptions effectiveOptions(const Qwen3DecodingOptions& options, std::size_t sampleCount,
                                       std::int64_t sampleRate);
 
-// Draws k uniformly from 0 ... 2^24 - 1; the noise uses u = (k + 0.5) / 2^24.
-using RandomDraw = std::function<std::uint32_t()>;
 RandomDraw systemRandomDraw();
 
 // Index of the largest value, the first of equal ones; NaN never wins, and

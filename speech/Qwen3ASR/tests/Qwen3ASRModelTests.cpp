@@ -428,6 +428,31 @@ TEST_F(TinyRecognizer, ALongClipInABatchGetsTheLongInputRule) {
               (std::vector<std::string>{blocked, model->transcribe(shortClip, 16000, options)}));
 }
 
+TEST_F(TinyRecognizer, ReportsTheTokenCountAndWhetherTheBudgetCutIt) {
+    auto model = load();
+    const std::vector<float> audio = tone(16000);
+    for (const std::int64_t budget : {1, 2, 4, 40}) {
+        SCOPED_TRACE(budget);
+        Qwen3DecodingOptions options;
+        options.maxTokens = budget;
+        const std::vector<std::int32_t> ids = naiveGreedy(*model, audio, budget);
+        const Qwen3Transcription report = model->transcribeReporting(audio, 16000, options, {});
+        EXPECT_EQ(report.text, joined(ids));
+        EXPECT_EQ(report.generatedTokens, static_cast<std::int64_t>(ids.size()));
+        EXPECT_EQ(report.reachedMaxTokens, static_cast<std::int64_t>(ids.size()) == budget &&
+                                               ids.back() != Qwen3ASRTokens::eosTokenId);
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(model->transcribeReporting(audio, 16000, {}, stop.get_token()),
+                 platform::CancellationError);
+    model->unload();
+    const Qwen3Transcription unloaded = model->transcribeReporting(audio, 16000, {}, {});
+    EXPECT_EQ(unloaded.text, "");
+    EXPECT_EQ(unloaded.generatedTokens, 0);
+    EXPECT_FALSE(unloaded.reachedMaxTokens);
+}
+
 TEST(Qwen3ASRModel, WithoutADecoderItReportsTheEncodedShape) {
     Qwen3ASRModel model(testing::tinyEncoderConfig(), testing::tinyDecoderConfig(4));
     EXPECT_TRUE(model.isLoaded());
