@@ -2,6 +2,8 @@
 
 #include "ZadidiRIR/SileroVADNetwork.h"
 
+#include <ATen/ATen.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,13 +12,6 @@
 namespace ZadidiRIR {
 
 namespace {
-
-// [out, kernel, in] -> [kernel][in][out], so the inner loops run along the
-// outputs with unit stride.
-std::vector<float> outputsInnermost(const at::Tensor& weight) {
-    at::Tensor w = weight.to(at::kFloat).permute({1, 2, 0}).contiguous();
-    return std::vector<float>(w.data_ptr<float>(), w.data_ptr<float>() + w.numel());
-}
 
 std::vector<float> flat(const at::Tensor& t) {
     at::Tensor c = t.to(at::kFloat).contiguous();
@@ -27,116 +22,93 @@ float sigmoid(float x) {
     return 1.0f / (1.0f + std::exp(-x));
 }
 
-// out[j] += sum over i of rows[i][j] * x[i]. Blocks of 32 outputs stay in
-// registers while the inputs stream past, so each weight is loaded once and
-// nothing is stored until the block is done; built for AVX2 with FMA as well
-// as the baseline, chosen at run time.
-__attribute__((target_clones("arch=haswell", "default"))) void accumulate(
-    float* __restrict out, const float* __restrict rows, const float* __restrict x, int inputs,
-    int outputs) {
-    constexpr int block = 32;
-    int j = 0;
-    for (; j + block <= outputs; j += block) {
-        float sums[block];
-        for (int b = 0; b < block; ++b) sums[b] = out[j + b];
-        for (int i = 0; i < inputs; ++i) {
-            const float xi = x[i];
-            const float* row = rows + static_cast<std::ptrdiff_t>(i) * outputs + j;
-            for (int b = 0; b < block; ++b) sums[b] += row[b] * xi;
-        }
-        for (int b = 0; b < block; ++b) out[j + b] = sums[b];
-    }
-    for (; j < outputs; ++j) {
-        float sum = out[j];
-        for (int i = 0; i < inputs; ++i)
-            sum += rows[static_cast<std::ptrdiff_t>(i) * outputs + j] * x[i];
-        out[j] = sum;
-    }
-}
-
 }  // namespace
-
-void SileroChunkKernel::Conv::run(const float* in, int inputFrames, float* out) const {
-    const int frames = outputFrames(inputFrames);
-    for (int t = 0; t < frames; ++t) {
-        float* o = out + static_cast<std::ptrdiff_t>(t) * outputs;
-        for (int j = 0; j < outputs; ++j) o[j] = bias.empty() ? 0.0f : bias[j];
-        // The taps inside the input are contiguous in both the weights and
-        // the channels-last input: one accumulation over all of them.
-        const int first = std::max(0, padding - t * stride);
-        const int last = std::min(kernel, inputFrames + padding - t * stride);
-        if (first >= last) continue;
-        const int source = t * stride + first - padding;
-        accumulate(o, weights.data() + static_cast<std::ptrdiff_t>(first) * inputs * outputs,
-                   in + static_cast<std::ptrdiff_t>(source) * inputs, (last - first) * inputs,
-                   outputs);
-    }
-}
 
 SileroChunkKernel::SileroChunkKernel(const SileroVADNetwork& network) {
     auto prepare = [](Conv& conv, const MLXCommon::Conv1d& layer, int stride, int padding) {
+        // [out, kernel, in] -> rows (kernel, in), columns out: the taps of
+        // one output frame are contiguous in a channels-last input.
         const at::Tensor& weight = layer.parameter("weight");
-        conv.outputs = static_cast<int>(weight.size(0));
         conv.kernel = static_cast<int>(weight.size(1));
-        conv.inputs = static_cast<int>(weight.size(2));
+        conv.inputChannels = static_cast<int>(weight.size(2));
         conv.stride = stride;
         conv.padding = padding;
-        conv.weights = outputsInnermost(weight);
-        const at::Tensor& bias = layer.parameter("bias");
-        if (bias.defined()) conv.bias = flat(bias);
+        conv.product = packPanels(weight.permute({1, 2, 0}).reshape({-1, weight.size(0)}),
+                                  layer.parameter("bias"));
     };
     prepare(stft_, network.stft(), 128, 0);
     const int strides[4] = {1, 2, 2, 1};
     for (int i = 0; i < 4; ++i) prepare(encoder_[i], network.encoder(i), strides[i], 1);
-    wx_ = flat(network.lstm().wx().t());
-    wh_ = flat(network.lstm().wh().t());
-    lstmBias_ = flat(network.lstm().bias());
+    const LSTMLayer& lstm = network.lstm();
+    lstm_ = packPanels(at::cat({lstm.wx(), lstm.wh()}, 1).t(), lstm.bias());
     decoderWeight_ = flat(network.decoder().parameter("weight"));
     decoderBias_ = flat(network.decoder().parameter("bias")).at(0);
 
     padded_.assign(inputSamples + 64, 0.0f);
-    int frames = inputSamples + 64;
-    frames = stft_.outputFrames(frames);
-    spectrum_.assign(static_cast<std::size_t>(frames) * stft_.outputs, 0.0f);
-    magnitude_.assign(static_cast<std::size_t>(frames) * (stft_.outputs / 2), 0.0f);
+    frames_[0] = stft_.outputFrames(inputSamples + 64);
+    spectrum_.assign(static_cast<std::size_t>(frames_[0]) * stft_.product.padded, 0.0f);
+    const int bins = stft_.product.outputs / 2;
+    magnitude_.assign(static_cast<std::size_t>(frames_[0] + 2) * bins, 0.0f);
     for (int i = 0; i < 4; ++i) {
-        frames = encoder_[i].outputFrames(frames);
-        stage_[i].assign(static_cast<std::size_t>(frames) * encoder_[i].outputs, 0.0f);
+        frames_[i + 1] = encoder_[i].outputFrames(frames_[i]);
+        stage_[i].assign(static_cast<std::size_t>(frames_[i + 1] + 2) * encoder_[i].product.padded,
+                         0.0f);
     }
-    if (frames != 1 || stft_.outputs != 258 || encoder_[3].outputs != stateSize) {
+    bool fits = frames_[4] == 1 && stft_.product.outputs == 258 &&
+                encoder_[3].product.outputs == stateSize && lstm_.inputs == 2 * stateSize;
+    for (int i = 0; i < 4; ++i) {
+        const int channels = i == 0 ? bins : encoder_[i - 1].product.outputs;
+        fits = fits && encoder_[i].inputChannels == channels && encoder_[i].padding == 1 &&
+               encoder_[i].kernel == 3 && encoder_[i].product.outputs == encoder_[i].product.padded;
+    }
+    if (!fits) {
         std::fprintf(stderr, "SileroChunkKernel: network of an unexpected shape\n");
         std::abort();
     }
-    gates_.assign(4 * stateSize, 0.0f);
+    lstmInput_.assign(2 * stateSize, 0.0f);
+    gates_.assign(static_cast<std::size_t>(lstm_.padded), 0.0f);
 }
 
 float SileroChunkKernel::score(std::span<const float> input, std::vector<float>& h,
                                std::vector<float>& c, bool& hasState) {
     const int n = inputSamples;
-    for (int i = 0; i < n; ++i) padded_[i] = input[i];
+    std::copy_n(input.begin(), n, padded_.begin());
     for (int k = 0; k < 64; ++k) padded_[n + k] = input[n - 2 - k];
 
-    int frames = n + 64;
-    stft_.run(padded_.data(), frames, spectrum_.data());
-    frames = stft_.outputFrames(frames);
-    const int bins = stft_.outputs / 2;
-    for (int t = 0; t < frames; ++t) {
-        const float* s = spectrum_.data() + static_cast<std::ptrdiff_t>(t) * stft_.outputs;
-        float* m = magnitude_.data() + static_cast<std::ptrdiff_t>(t) * bins;
+    // The transform: frame t is the 256 samples from 128 t.
+    multiplyPanels(stft_.product, padded_.data(), stft_.stride, frames_[0], spectrum_.data(),
+                   stft_.product.padded);
+    const int bins = stft_.product.outputs / 2;
+    for (int t = 0; t < frames_[0]; ++t) {
+        const float* s = spectrum_.data() + static_cast<std::ptrdiff_t>(t) * stft_.product.padded;
+        float* m = magnitude_.data() + static_cast<std::ptrdiff_t>(t + 1) * bins;
         for (int b = 0; b < bins; ++b) m[b] = std::sqrt(s[b] * s[b] + s[bins + b] * s[bins + b]);
     }
+
+    // Padding 1 and kernel 3: output frame t reads input frames s t - 1 to
+    // s t + 1, that is the padded frames from s t on.
     const float* current = magnitude_.data();
+    int channels = bins;
     for (int i = 0; i < 4; ++i) {
-        encoder_[i].run(current, frames, stage_[i].data());
-        frames = encoder_[i].outputFrames(frames);
-        for (float& v : stage_[i]) v = v > 0.0f ? v : 0.0f;
+        const Conv& conv = encoder_[i];
+        const int width = conv.product.padded;
+        float* out = stage_[i].data() + width;
+        multiplyPanels(conv.product, current, conv.stride * channels, frames_[i + 1], out, width);
+        for (int k = 0; k < frames_[i + 1] * width; ++k) out[k] = out[k] > 0.0f ? out[k] : 0.0f;
         current = stage_[i].data();
+        channels = width;
     }
 
     const int H = stateSize;
-    for (int j = 0; j < 4 * H; ++j) gates_[j] = lstmBias_[j];
-    accumulate(gates_.data(), wx_.data(), current, H, 4 * H);
-    if (hasState) accumulate(gates_.data(), wh_.data(), h.data(), H, 4 * H);
+    const float* features = stage_[3].data() + H;
+    std::copy_n(features, H, lstmInput_.begin());
+    if (hasState) {
+        std::copy_n(h.begin(), H, lstmInput_.begin() + H);
+    } else {
+        std::fill(lstmInput_.begin() + H, lstmInput_.end(), 0.0f);
+        c.assign(H, 0.0f);
+    }
+    multiplyPanels(lstm_, lstmInput_.data(), 0, 1, gates_.data(), lstm_.padded);
     h.resize(H);
     c.resize(H);
     float head = decoderBias_;
@@ -145,7 +117,7 @@ float SileroChunkKernel::score(std::span<const float> input, std::vector<float>&
         const float forget = sigmoid(gates_[H + j]);
         const float candidate = std::tanh(gates_[2 * H + j]);
         const float out = sigmoid(gates_[3 * H + j]);
-        c[j] = hasState ? forget * c[j] + in * candidate : in * candidate;
+        c[j] = forget * c[j] + in * candidate;
         h[j] = out * std::tanh(c[j]);
         head += decoderWeight_[j] * (h[j] > 0.0f ? h[j] : 0.0f);
     }
@@ -154,9 +126,10 @@ float SileroChunkKernel::score(std::span<const float> input, std::vector<float>&
 }
 
 std::int64_t SileroChunkKernel::bytes() const {
-    std::size_t floats = stft_.weights.size() + wx_.size() + wh_.size() + lstmBias_.size() +
-                         decoderWeight_.size() + 1;
-    for (const Conv& conv : encoder_) floats += conv.weights.size() + conv.bias.size();
+    std::size_t floats = stft_.product.weights.size() + stft_.product.bias.size() +
+                         lstm_.weights.size() + lstm_.bias.size() + decoderWeight_.size() + 1;
+    for (const Conv& conv : encoder_)
+        floats += conv.product.weights.size() + conv.product.bias.size();
     return static_cast<std::int64_t>(floats * sizeof(float));
 }
 

@@ -4,6 +4,8 @@
 // many times the arithmetic of a 32 ms chunk. The network's forward stays the
 // reference; both are compared with an independent loop in the tests.
 
+#include "ZadidiRIR/PanelProduct.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,24 +32,25 @@ class SileroChunkKernel {
 
   private:
     struct Conv {
-        int inputs = 0, outputs = 0, kernel = 0, stride = 1, padding = 0;
-        std::vector<float> weights;  // [kernel][inputs][outputs]
-        std::vector<float> bias;     // empty without bias
+        PanelWeights product;
+        int inputChannels = 0, kernel = 0, stride = 1, padding = 0;
         int outputFrames(int inputFrames) const {
             return (inputFrames + 2 * padding - kernel) / stride + 1;
         }
-        void run(const float* in, int inputFrames, float* out) const;
     };
 
     Conv stft_;
     Conv encoder_[4];
-    std::vector<float> wx_;  // [128][512]
-    std::vector<float> wh_;  // [128][512]
-    std::vector<float> lstmBias_;
+    // [x | h] -> the four gates; a first step without a state runs from a
+    // zero h and c, which gives the same numbers as leaving them out.
+    PanelWeights lstm_;
     std::vector<float> decoderWeight_;
     float decoderBias_ = 0;
 
-    std::vector<float> padded_, spectrum_, magnitude_, stage_[4], gates_;
+    // Channels-last stages, each with a zero frame before and after so the
+    // padded convolutions read every tap without bounds checks.
+    std::vector<float> padded_, spectrum_, magnitude_, stage_[4], lstmInput_, gates_;
+    int frames_[5] = {};
 };
 
 }  // namespace ZadidiRIR

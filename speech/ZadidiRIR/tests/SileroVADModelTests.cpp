@@ -6,6 +6,7 @@
 #include "RunnerStandIn.h"
 #include "SileroReference.h"
 #include "TemporaryFolder.h"
+#include "ZadidiRIR/SileroChunkKernel.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "ZadidiRIR/SileroVADNetwork.h"
 
@@ -71,6 +72,43 @@ TEST(SileroVADModel, ChunksEqualTheNaiveReferenceWithCarriedContextAndState) {
     EXPECT_EQ(model->engine(), SileroVADEngine::mlx);
     EXPECT_EQ(model->chunkSize(), 512);
     EXPECT_EQ(model->inputSampleRate(), 16000);
+}
+
+// The prepared chunk path against the module forward over a long run: the
+// carried state, not just the probability that the sigmoid flattens, stays
+// on the reference, from a fresh start and again after one.
+TEST(SileroChunkKernel, ProbabilityAndCarriedStateFollowTheModuleForward) {
+    for (std::uint64_t seed : {3u, 4u}) {
+        SileroVADNetwork network;
+        MLXCommon::CommonWeightLoader::applyWeightsStrictly(network, testing::sileroWeights(seed),
+                                                            "w");
+        SileroChunkKernel kernel(network);
+        const std::vector<float> audio = noise(576 * 24, seed + 10);
+        std::vector<float> h, c;
+        bool hasState = false;
+        std::optional<at::Tensor> rh, rc;
+        for (std::size_t k = 0; k < 24; ++k) {
+            if (k == 16) {  // a fresh sequence in the middle
+                hasState = false;
+                rh.reset();
+                rc.reset();
+            }
+            std::span<const float> input = std::span<const float>(audio).subspan(k * 576, 576);
+            const float p = kernel.score(input, h, c, hasState);
+            at::Tensor x =
+                at::from_blob(const_cast<float*>(input.data()), {1, 576}, at::kFloat).clone();
+            auto [rp, nh, nc] = network.forward(x, rh, rc);
+            rh = nh;
+            rc = nc;
+            EXPECT_NEAR(p, rp.item<float>(), 1e-4) << "seed " << seed << " chunk " << k;
+            ASSERT_EQ(h.size(), 128u);
+            ASSERT_EQ(c.size(), 128u);
+            const at::Tensor hk = at::from_blob(h.data(), {1, 1, 128}, at::kFloat);
+            const at::Tensor ck = at::from_blob(c.data(), {1, 1, 128}, at::kFloat);
+            EXPECT_LT((hk - nh).abs().max().item<float>(), 1e-4) << "chunk " << k;
+            EXPECT_LT((ck - nc).abs().max().item<float>(), 1e-4) << "chunk " << k;
+        }
+    }
 }
 
 TEST(SileroVADModel, AResetModelEqualsAFreshOne) {

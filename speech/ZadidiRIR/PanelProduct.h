@@ -1,0 +1,32 @@
+#pragma once
+// A small dense product for the recurrent and chunked paths, where
+// libtorch's per-operation cost outweighs the arithmetic: a few frames times
+// a weight matrix packed in panels of contiguous outputs, each weight read
+// once for all frames. Built for AVX-512 and AVX2 with FMA as well as the
+// baseline, chosen at run time.
+
+#include <ATen/core/Tensor.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace ZadidiRIR {
+
+struct PanelWeights {
+    int inputs = 0, outputs = 0;
+    int padded = 0;              // outputs rounded up to 16
+    std::vector<float> weights;  // panels of [inputs][panel width]
+    std::vector<float> bias;     // padded entries, zeros past outputs
+    std::int64_t bytes() const;
+};
+
+// rows: [inputs, outputs] (any layout, any float type); bias [outputs] or
+// undefined for none.
+PanelWeights packPanels(const at::Tensor& rows, const at::Tensor& bias);
+
+// out[f * outStride + j] = bias[j] + sum over i of x[f * xStride + i] W[i][j]
+// for every frame f < frames and j < padded (the padded outputs get 0).
+void multiplyPanels(const PanelWeights& weights, const float* x, int xStride, int frames,
+                    float* out, int outStride);
+
+}  // namespace ZadidiRIR
