@@ -20,7 +20,9 @@ std::shared_ptr<OrvoStore::OrvoStore> library() {
     return orvo_bench::observableLibrary("orvo-store-bench-live");
 }
 
-OrvoRuntime::ManualMainExecutor& executor() { return orvo_bench::mainExecutor(); }
+OrvoRuntime::ManualMainExecutor& executor() {
+    return orvo_bench::mainExecutor();
+}
 
 OrvoStore::UI::PersistentMeetingStore& recorder() {
     static OrvoStore::UI::PersistentMeetingStore store(library(), executor(), false);
@@ -88,9 +90,8 @@ void UnchangedProgressSave(benchmark::State& state) {
     const std::set<std::string> bookmarks{"L10", "L20"}, highlights{"L30"};
     const std::map<std::string, std::string> names{{"s1", "Ann"}, {"s2", "Bo"}};
     recorder().saveLiveProgress(id, "Benchmark", bookmarks, highlights, names, 60);
-    timed(state, [&] {
-        recorder().saveLiveProgress(id, "Benchmark", bookmarks, highlights, names, 60);
-    });
+    timed(state,
+          [&] { recorder().saveLiveProgress(id, "Benchmark", bookmarks, highlights, names, 60); });
 }
 
 void CopyAndCompareLines(benchmark::State& state) {

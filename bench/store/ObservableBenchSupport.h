@@ -54,7 +54,8 @@ void timed(benchmark::State& state, Body&& body) {
     }
 }
 
-inline void singleRuns(benchmark::internal::Benchmark* b, int repetitions, benchmark::TimeUnit unit) {
+inline void singleRuns(benchmark::internal::Benchmark* b, int repetitions,
+                       benchmark::TimeUnit unit) {
     b->Iterations(1)
         ->Repetitions(repetitions)
         ->UseManualTime()

@@ -57,8 +57,9 @@ void PersistentMeetingStore::syncLiveLines(const std::vector<TranscriptLine>& li
     auto overrides = liveOverrides_.find(meetingID);
     if (overrides == liveOverrides_.end())
         overrides = liveOverrides_
-                        .emplace(meetingID, load([&] { return store_->speakerOverrides(meetingID); })
-                                                .value_or(SpeakerOverrides{}))
+                        .emplace(meetingID, load([&] {
+                                                return store_->speakerOverrides(meetingID);
+                                            }).value_or(SpeakerOverrides{}))
                         .first;
     auto& known = liveSpeakers_[meetingID];
 
@@ -99,10 +100,11 @@ void PersistentMeetingStore::syncLiveLines(const std::vector<TranscriptLine>& li
         const bool speakerOnly = stored.text == next.text && stored.language == next.language &&
                                  stored.startMs == next.startMs && stored.endMs == next.endMs;
         const bool written =
-            speakerOnly ? load([&] {
-                store_->reassignLine(meetingID, *line.id, line.speakerKey, line.speakerUID);
-            }).has_value()
-                        : load([&] { writer->second.rewrite(line); }).has_value();
+            speakerOnly
+                ? load([&] {
+                      store_->reassignLine(meetingID, *line.id, line.speakerKey, line.speakerUID);
+                  }).has_value()
+                : load([&] { writer->second.rewrite(line); }).has_value();
         if (written) stored = next;
     }
 }
@@ -232,7 +234,8 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
 
     // The AI state follows the stored privacy, which every switch during
     // the recording went through, rather than what the caller last knew.
-    const bool saved = load([&] { return writer.finish(durationSeconds, std::nullopt); }).has_value();
+    const bool saved =
+        load([&] { return writer.finish(durationSeconds, std::nullopt); }).has_value();
 
     std::set<std::string> merged;
     if (const auto overrides = liveOverrides_.find(meetingID); overrides != liveOverrides_.end())
@@ -247,7 +250,8 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
             renameSpeakerKeys(meetingID, key, name, Reload::none);
     reload();
     store_->log().info("live meeting finished: {} lines, saved {}",
-                       platform::pub(static_cast<std::int64_t>(lines.size())), platform::pub(saved));
+                       platform::pub(static_cast<std::int64_t>(lines.size())),
+                       platform::pub(saved));
 }
 
 int PersistentMeetingStore::recoverInterruptedRecordings() {
@@ -260,7 +264,8 @@ int PersistentMeetingStore::recoverInterruptedRecordings() {
         registerLeftAudio(meeting.id);
         auto writer = load([&] { return ::OrvoStore::resumeLiveMeeting(store_, meeting.id); });
         if (!writer) continue;
-        const auto state = meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
+        const auto state =
+            meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
         if (load([&] { return writer->finish(meeting.durationSeconds, state); })) ++finished;
     }
     if (finished > 0) reload();
@@ -281,7 +286,8 @@ void PersistentMeetingStore::registerLeftAudio(const std::string& meetingID) {
         if (!std::filesystem::is_regular_file(file, error)) continue;
         const auto relative = store_->relativeAudioPath(file);
         bool known = false;
-        for (const auto& row : *registered) known = known || (relative && row.relativePath == *relative);
+        for (const auto& row : *registered)
+            known = known || (relative && row.relativePath == *relative);
         if (!known) load([&] { store_->syncAudio(meetingID, track, file, 0); });
     }
 }

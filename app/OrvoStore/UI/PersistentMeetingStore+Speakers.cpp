@@ -9,7 +9,6 @@
 
 #include <uuid/uuid.h>
 
-
 namespace OrvoStore::UI {
 namespace {
 

@@ -163,15 +163,18 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
         case Kind::marks:
         case Kind::cloudLog:
         case Kind::meetingContext:
+            bumpRevision();
+            return;
+        // A computation under way is left to finish.
         case Kind::audio:
+            forgetWaveform(change.meetingID);
             bumpRevision();
             return;
         case Kind::meetings:
             reloadMeetings();
             return;
         case Kind::actionItems:
-            if (auto records = load([&] { return store_->actionItems(std::nullopt, false); }))
-                setActions(*records);
+            reloadActions();
             return;
         case Kind::people:
             reloadPeople();
@@ -198,9 +201,16 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
                 [](const FolderRecord& r) { return ui(r); }, Topic::folders);
             return;
         case Kind::all:
+            waveformMemo_.clear();
+            waveformMissing_.clear();
             reload();
             return;
     }
+}
+
+void PersistentMeetingStore::reloadActions() {
+    if (auto records = load([&] { return store_->actionItems(std::nullopt, false); }))
+        setActions(*records);
 }
 
 void PersistentMeetingStore::reloadMeetings() {

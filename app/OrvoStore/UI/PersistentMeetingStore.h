@@ -18,6 +18,7 @@
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/MeetingWaveform.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
@@ -116,6 +117,36 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
     void declineSpeakerHint(const std::string& meetingID, const OrvoUI::Model::SpeakerHint& hint);
 
     void setStarred(const std::string& meetingID, bool starred);
+    // Trimmed; a blank title is ignored without a store call.
+    void setTitle(const std::string& meetingID, const std::string& title);
+    void setTemplate(const std::string& meetingID, const std::string& templateName);
+    void moveMeeting(const std::string& meetingID, const std::optional<std::string>& folderID);
+    void deleteMeeting(const std::string& meetingID);
+
+    // Action items, answered from the cached records where they can be.
+    bool isDone(const OrvoUI::Model::ActionItem& item) const;
+    ActionStatus status(const OrvoUI::Model::ActionItem& item) const;
+    bool isPendingSuggestion(const OrvoUI::Model::ActionItem& item) const;
+    void setDone(const std::string& itemID, bool done);
+    void setStatus(const std::string& itemID, ActionStatus status);
+    void confirmSuggestion(const std::string& itemID);
+    void rejectSuggestion(const std::string& itemID);
+
+    std::set<std::string> marks(LineMark mark, const std::string& meetingID) const;
+    void toggleMark(LineMark mark, const std::string& meetingID, const std::string& lineID);
+    bool hasAudio(const std::string& meetingID) const;
+    std::vector<OrvoUI::Model::AudioFileInfo> audioFiles(const std::string& meetingID) const;
+    // None when there was no audio or it could not be deleted; the
+    // waveform is forgotten either way.
+    std::optional<AudioDeletion> deleteAudio(const std::string& meetingID);
+    void undoDeleteAudio(const AudioDeletion& deletion);
+    // Never blocks: the memo, else none while one computation per meeting
+    // runs on a worker, after which the revision grows.
+    std::optional<OrvoUI::Model::MeetingWaveform> waveform(const std::string& meetingID);
+    // The library folder, "~/..." when it lies in the home folder.
+    std::optional<std::string> storageLocation() const;
+
+    static constexpr std::int64_t waveformBins = 300;
 
     // Speakers of a stored meeting. A rename matches people by their name's
     // comparison key (a "p-" id first) or makes one; no name unlinks.
@@ -248,6 +279,9 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
         const std::string& meetingID,
         const std::optional<std::optional<SpeakerEditResult>>& result);
     void registerLeftAudio(const std::string& meetingID);
+    void reloadActions();
+    void forgetWaveform(const std::string& meetingID);
+    QCoro::Task<void> computeWaveform(std::string meetingID);
     static std::string newUpperUUID();
 
     // The progress last written for a recording; a meeting without one has
@@ -284,6 +318,9 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
     std::map<std::string, std::unordered_map<std::string, StoredLine>> liveSpeakers_;
     std::map<std::string, SpeakerOverrides> liveOverrides_;
     std::map<std::string, SavedProgress> savedProgress_;
+    std::map<std::string, OrvoUI::Model::MeetingWaveform> waveformMemo_;
+    std::set<std::string> waveformMissing_;
+    std::set<std::string> waveformTasks_;
 
     // Posted work checks it on the main thread, where the object dies too.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

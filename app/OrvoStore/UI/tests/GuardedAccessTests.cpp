@@ -234,6 +234,38 @@ const std::vector<Row>& rows() {
              EXPECT_FALSE(observable.beginLiveMeeting("Standup", true));
              EXPECT_TRUE(fixture.topics.empty());
          }},
+        {"toggleMark", "line_marks", true,
+         [](ObservableStore&, P& observable) {
+             const auto revision = observable.revision();
+             observable.toggleMark(LineMark::bookmark, "m1", "L1");
+             EXPECT_EQ(observable.revision(), revision);
+         }},
+        {"marks", "line_marks", false,
+         [](ObservableStore&, P& observable) {
+             EXPECT_TRUE(observable.marks(LineMark::bookmark, "m1").empty());
+         }},
+        // The waveform is forgotten and the revision grows even so.
+        {"deleteAudio", "audio_files", true,
+         [](ObservableStore&, P& observable) {
+             const auto revision = observable.revision();
+             EXPECT_FALSE(observable.deleteAudio("m1"));
+             EXPECT_EQ(observable.revision(), revision + 1);
+         }},
+        {"audioFiles", "audio_files", false,
+         [](ObservableStore&, P& observable) { EXPECT_TRUE(observable.audioFiles("m1").empty()); }},
+        {"setDone", "action_items", true,
+         [](ObservableStore& fixture, P& observable) {
+             fixture.topics.clear();
+             observable.setDone("a1", true);
+             EXPECT_TRUE(fixture.topics.empty());
+         }},
+        {"setTitle", "meetings", true,
+         [](ObservableStore& fixture, P& observable) {
+             fixture.topics.clear();
+             observable.setTitle("m1", "New title");
+             EXPECT_TRUE(fixture.topics.empty());
+             EXPECT_EQ(observable.meeting("m1")->title, "Title m1");
+         }},
     };
     return table;
 }

@@ -37,9 +37,8 @@ std::map<std::string, Written> recordAndKill(const std::filesystem::path& root, 
         {ORVO_LIVE_RECORDING_HELPER, {root.string()}, {"PATH=/usr/bin:/bin"}}, handlers);
     {
         std::unique_lock lock(mutex);
-        EXPECT_TRUE(ready.wait_for(lock, std::chrono::seconds(60), [&] {
-            return static_cast<int>(lines.size()) >= markers;
-        }));
+        EXPECT_TRUE(ready.wait_for(lock, std::chrono::seconds(60),
+                                   [&] { return static_cast<int>(lines.size()) >= markers; }));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(extraMicroseconds));
     child->kill();
@@ -72,9 +71,8 @@ TEST(LiveRecordingCrash, RecoveryFinishesWhatTheLastCompletedWritesHeld) {
     std::mt19937 random(seed);
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        const auto written =
-            recordAndKill(root, std::uniform_int_distribution(1, 120)(random),
-                          std::uniform_int_distribution(0, 3000)(random));
+        const auto written = recordAndKill(root, std::uniform_int_distribution(1, 120)(random),
+                                           std::uniform_int_distribution(0, 3000)(random));
 
         auto store = std::make_shared<OrvoStore>(root);
         const auto check = store->read([](Connection& c) {

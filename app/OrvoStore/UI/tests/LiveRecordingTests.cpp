@@ -194,15 +194,16 @@ TEST_F(LiveRecording, FinishWritesTheFinalStateOnce) {
     EXPECT_EQ(store->marks(LineMark::bookmark, id), (std::set<std::string>{"L3"}));
     EXPECT_EQ(store->marks(LineMark::highlight, id), (std::set<std::string>{"L1"}));
     EXPECT_EQ(observable->person(store->transcript(id).at(1).speakerID).name, "Ann Lee");
-    EXPECT_TRUE(logs.contains(platform::LogLevel::info, "live meeting finished: 3 lines, saved true"));
+    EXPECT_TRUE(
+        logs.contains(platform::LogLevel::info, "live meeting finished: 3 lines, saved true"));
     // Nothing more for a finished recording.
     observable->syncLiveLines(lines(5), id);
     EXPECT_EQ(store->lines(id).size(), 3u);
 }
 
 TEST_F(LiveRecording, MergesDuringTheRecordingHoldForLaterLines) {
-    observable->syncLiveLines({line(1, "s1", 1), line(2, "s2", 2), line(3, "pending", std::nullopt)},
-                              id);
+    observable->syncLiveLines(
+        {line(1, "s1", 1), line(2, "s2", 2), line(3, "pending", std::nullopt)}, id);
     // A rename while recording republishes the lists, not every
     // per-meeting read.
     const auto revision = observable->revision();
@@ -213,9 +214,8 @@ TEST_F(LiveRecording, MergesDuringTheRecordingHoldForLaterLines) {
     ASSERT_TRUE(observable->mergeSpeaker(id, "s2", "s1"));
     ASSERT_TRUE(observable->mergeSpeaker(id, "pending", "s1"));
     // Later: a new line of s2, and the pending line settled to s3.
-    observable->syncLiveLines({line(1, "s1", 1), line(2, "s2", 2), line(3, "s3", 3),
-                               line(4, "s2", 2)},
-                              id);
+    observable->syncLiveLines(
+        {line(1, "s1", 1), line(2, "s2", 2), line(3, "s3", 3), line(4, "s2", 2)}, id);
     for (const auto& l : store->transcript(id))
         EXPECT_EQ(observable->person(l.speakerID).name, "Ann") << l.id;
 
@@ -247,13 +247,14 @@ TEST_F(LiveRecording, AudioAndRosterReachTheLibraryWhileRecording) {
 }
 
 TEST_F(ObservableStore, RenamesFindPeopleByTheirNameKey) {
-    store->upsertPerson(PersonRecord::make("ann", "ANN LÉE", std::nullopt, "", 2, VoiceProfile::none));
-    store->upsertPerson(PersonRecord::make("p-00000001", "ann lee", std::nullopt, "", 3,
-                                           VoiceProfile::none));
+    store->upsertPerson(
+        PersonRecord::make("ann", "ANN LÉE", std::nullopt, "", 2, VoiceProfile::none));
+    store->upsertPerson(
+        PersonRecord::make("p-00000001", "ann lee", std::nullopt, "", 3, VoiceProfile::none));
     store->appendLines("m1", {NewLine::make("L1", 0, 1000, "s1", std::nullopt, LineLanguage::en,
                                             "Hi", std::nullopt),
-                              NewLine::make("L2", 1000, 2000, "s2", std::nullopt,
-                                            LineLanguage::en, "Hi", std::nullopt)});
+                              NewLine::make("L2", 1000, 2000, "s2", std::nullopt, LineLanguage::en,
+                                            "Hi", std::nullopt)});
     auto observable = make(false);
     observable->renameSpeaker("m1", "s1", "  Ann  Lee ");
     const auto speakers = store->speakers("m1");

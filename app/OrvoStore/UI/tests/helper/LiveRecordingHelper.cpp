@@ -28,9 +28,9 @@ void say(const std::string& line) {
 std::vector<OrvoUI::Model::TranscriptLine> linesUpTo(int count) {
     std::vector<OrvoUI::Model::TranscriptLine> out;
     for (int i = 1; i <= count; ++i) {
-        OrvoUI::Model::TranscriptLine line{fmt::format("L{}", i), fmt::format("00:00:{:02}", i % 60),
-                                           i % 3 == 0 ? "s2" : "s1", OrvoUI::Model::LineLanguage::en,
-                                           fmt::format("Line number {}", i)};
+        OrvoUI::Model::TranscriptLine line{
+            fmt::format("L{}", i), fmt::format("00:00:{:02}", i % 60), i % 3 == 0 ? "s2" : "s1",
+            OrvoUI::Model::LineLanguage::en, fmt::format("Line number {}", i)};
         line.startSeconds = i;
         out.push_back(line);
     }

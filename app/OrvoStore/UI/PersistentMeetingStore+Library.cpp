@@ -1,0 +1,194 @@
+// Library operations of the observable store: action items, marks, audio
+// with its waveform, and the meeting edits, each one store call followed by
+// a fixed refresh of what it changed.
+
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+
+#include "Text/Text.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace OrvoStore::UI {
+
+bool PersistentMeetingStore::isDone(const OrvoUI::Model::ActionItem& item) const {
+    return status(item) == ActionStatus::done;
+}
+
+ActionStatus PersistentMeetingStore::status(const OrvoUI::Model::ActionItem& item) const {
+    const auto it = actionRecords_.find(item.id);
+    return it == actionRecords_.end() ? item.status : it->second.status;
+}
+
+bool PersistentMeetingStore::isPendingSuggestion(const OrvoUI::Model::ActionItem& item) const {
+    const auto it = actionRecords_.find(item.id);
+    return it != actionRecords_.end() && it->second.suggestion == SuggestionState::pending;
+}
+
+void PersistentMeetingStore::setDone(const std::string& itemID, bool done) {
+    executor_.assertMainThread("PersistentMeetingStore::setDone");
+    if (load([&] { store_->setDone(itemID, done); })) reloadActions();
+}
+
+void PersistentMeetingStore::setStatus(const std::string& itemID, ActionStatus status) {
+    executor_.assertMainThread("PersistentMeetingStore::setStatus");
+    if (load([&] { store_->setStatus(itemID, status); })) reloadActions();
+}
+
+void PersistentMeetingStore::confirmSuggestion(const std::string& itemID) {
+    executor_.assertMainThread("PersistentMeetingStore::confirmSuggestion");
+    if (load([&] { store_->setSuggestion(itemID, SuggestionState::confirmed); })) reloadActions();
+}
+
+void PersistentMeetingStore::rejectSuggestion(const std::string& itemID) {
+    executor_.assertMainThread("PersistentMeetingStore::rejectSuggestion");
+    if (load([&] { store_->setSuggestion(itemID, SuggestionState::rejected); })) reloadActions();
+}
+
+std::set<std::string> PersistentMeetingStore::marks(LineMark mark,
+                                                    const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::marks");
+    return load([&] { return store_->marks(mark, meetingID); }).value_or(std::set<std::string>{});
+}
+
+void PersistentMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
+                                        const std::string& lineID) {
+    executor_.assertMainThread("PersistentMeetingStore::toggleMark");
+    if (load([&] { return store_->toggleMark(mark, meetingID, lineID); })) bumpRevision();
+}
+
+bool PersistentMeetingStore::hasAudio(const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::hasAudio");
+    return load([&] { return store_->hasAudio(meetingID); }).value_or(false);
+}
+
+std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
+    const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::audioFiles");
+    std::vector<OrvoUI::Model::AudioFileInfo> out;
+    const auto rows = load([&] { return store_->audioFiles(meetingID, false); });
+    if (!rows) return out;
+    for (const auto& row : *rows) {
+        const auto url = store_->audioRoot() / row.relativePath;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(url, error);
+        const bool available = std::filesystem::exists(url, error);
+        out.push_back({url.filename().string(), row.track,
+                       size == static_cast<std::uintmax_t>(-1) || error
+                           ? row.byteSize
+                           : static_cast<std::int64_t>(size),
+                       row.durationSeconds, url, available});
+    }
+    return out;
+}
+
+std::optional<AudioDeletion> PersistentMeetingStore::deleteAudio(const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::deleteAudio");
+    auto deletion = load([&] { return store_->deleteAudio(meetingID); });
+    forgetWaveform(meetingID);
+    bumpRevision();
+    if (!deletion || deletion->fileIDs.empty()) return std::nullopt;
+    return deletion;
+}
+
+void PersistentMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
+    executor_.assertMainThread("PersistentMeetingStore::undoDeleteAudio");
+    load([&] { store_->undoDeleteAudio(deletion); });
+    forgetWaveform(deletion.meetingID);
+    bumpRevision();
+}
+
+void PersistentMeetingStore::forgetWaveform(const std::string& meetingID) {
+    waveformMemo_.erase(meetingID);
+    waveformMissing_.erase(meetingID);
+}
+
+std::optional<OrvoUI::Model::MeetingWaveform> PersistentMeetingStore::waveform(
+    const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::waveform");
+    if (const auto memo = waveformMemo_.find(meetingID); memo != waveformMemo_.end())
+        return memo->second;
+    if (waveformMissing_.contains(meetingID) || waveformTasks_.contains(meetingID))
+        return std::nullopt;
+    if (auto cached = load([&] { return store_->cachedWaveform(meetingID, waveformBins); });
+        cached && *cached) {
+        waveformMemo_.insert_or_assign(meetingID, **cached);
+        return *cached;
+    }
+    const auto files = audioFiles(meetingID);
+    if (std::none_of(files.begin(), files.end(), [](const auto& f) { return f.isAvailable; })) {
+        waveformMissing_.insert(meetingID);
+        return std::nullopt;
+    }
+    waveformTasks_.insert(meetingID);
+    OrvoRuntime::spawn(computeWaveform(meetingID), "waveform");
+    return std::nullopt;
+}
+
+// Every value of this coroutine is a named, non-const local (see refresh).
+QCoro::Task<void> PersistentMeetingStore::computeWaveform(std::string meetingID) {
+    std::weak_ptr<bool> alive = alive_;
+    std::shared_ptr<OrvoStore> store = store_;
+    auto work = [store, meetingID]() -> std::optional<OrvoUI::Model::MeetingWaveform> {
+        try {
+            return store->waveform(meetingID, waveformBins);
+        } catch (const std::exception& error) {
+            logFailure(*store, error);
+            return std::nullopt;
+        }
+    };
+    auto background = executor_.runInBackground(std::move(work));
+    std::optional<OrvoUI::Model::MeetingWaveform> computed = co_await background;
+    const auto living = alive.lock();
+    if (!living || !*living) co_return;
+    waveformTasks_.erase(meetingID);
+    if (computed)
+        waveformMemo_.insert_or_assign(meetingID, std::move(*computed));
+    else
+        waveformMissing_.insert(meetingID);
+    bumpRevision();
+}
+
+void PersistentMeetingStore::setTitle(const std::string& meetingID, const std::string& title) {
+    executor_.assertMainThread("PersistentMeetingStore::setTitle");
+    const std::string trimmed(platform::text::trimmedWhiteSpace(title));
+    if (trimmed.empty()) return;
+    if (load([&] { store_->setTitle(meetingID, trimmed); })) reloadMeetings();
+}
+
+void PersistentMeetingStore::setTemplate(const std::string& meetingID,
+                                         const std::string& templateName) {
+    executor_.assertMainThread("PersistentMeetingStore::setTemplate");
+    if (load([&] { store_->setTemplate(meetingID, templateName); })) reloadMeetings();
+}
+
+void PersistentMeetingStore::moveMeeting(const std::string& meetingID,
+                                         const std::optional<std::string>& folderID) {
+    executor_.assertMainThread("PersistentMeetingStore::moveMeeting");
+    if (load([&] { store_->moveMeeting(meetingID, folderID); })) reloadMeetings();
+}
+
+void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::deleteMeeting");
+    if (load([&] { store_->deleteMeeting(meetingID); })) reload();
+}
+
+std::optional<std::string> PersistentMeetingStore::storageLocation() const {
+    std::string root = store_->root().string();
+    if (root.size() > 1 && root.ends_with('/')) root.pop_back();
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return root;
+    // Component by component: "/home/anna2" is not inside "/home/anna".
+    const std::filesystem::path homePath(home);
+    const std::filesystem::path rootPath(root);
+    auto r = rootPath.begin();
+    for (auto h = homePath.begin(); h != homePath.end(); ++h, ++r) {
+        if (h->empty()) continue;  // a trailing "/" of the home path
+        if (r == rootPath.end() || *r != *h) return root;
+    }
+    std::filesystem::path rest;
+    for (; r != rootPath.end(); ++r) rest /= *r;
+    return "~/" + rest.string();
+}
+
+}  // namespace OrvoStore::UI

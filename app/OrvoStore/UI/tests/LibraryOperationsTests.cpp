@@ -1,0 +1,113 @@
+// Library operations of the observable store: the waveform computed once
+// per meeting off the main thread and remembered until its audio changes,
+// and the edits with their fixed refresh.
+
+#include "ObservableFixture.h"
+
+#include "testing/Command.h"
+
+#include <cstdlib>
+
+namespace OrvoStore::UI {
+namespace {
+
+class Library : public ObservableStore {
+  public:
+    // Two seconds of tone as m1's microphone track.
+    void addAudio() {
+        const auto folder = store->audioDirectory("m1");
+        ASSERT_EQ(platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi",
+                                                 "-i", "sine=frequency=440:duration=2", "-ac",
+                                                 "1", (folder / "mic-me.wav").string()}),
+                  0);
+        store->registerAudio("m1", Track::me, folder / "mic-me.wav", std::nullopt, 2);
+    }
+};
+
+TEST_F(Library, AWaveformIsComputedOnceAndRememberedUntilItsAudioChanges) {
+    addAudio();
+    auto observable = make(true);
+    EXPECT_FALSE(observable->waveform("m1"));
+    EXPECT_EQ(executor.heldCount(), 1u);
+    // A second ask while it runs starts nothing.
+    EXPECT_FALSE(observable->waveform("m1"));
+    EXPECT_EQ(executor.heldCount(), 1u);
+    const auto revision = observable->revision();
+    topics.clear();
+    executor.releaseBackground();
+    executor.runQueued();
+    EXPECT_EQ(observable->revision(), revision + 1);
+    EXPECT_EQ(topics, std::vector{Topic::meetingData});
+    const auto computed = observable->waveform("m1");
+    ASSERT_TRUE(computed);
+    EXPECT_EQ(computed->peaks.size(), static_cast<std::size_t>(PersistentMeetingStore::waveformBins));
+
+    // Deleted audio: the memo goes, and with no file left nothing starts.
+    const auto deletion = observable->deleteAudio("m1");
+    ASSERT_TRUE(deletion);
+    EXPECT_FALSE(observable->waveform("m1"));
+    EXPECT_EQ(executor.heldCount(), 0u);
+    EXPECT_FALSE(observable->hasAudio("m1"));
+    // Restored, the store's cache answers at once.
+    observable->undoDeleteAudio(*deletion);
+    EXPECT_TRUE(observable->waveform("m1"));
+    EXPECT_FALSE(observable->deleteAudio("m2"));
+}
+
+TEST_F(Library, AComputationEndingAfterTheStoreIsGoneChangesNothing) {
+    addAudio();
+    {
+        auto observable = make(false);
+        EXPECT_FALSE(observable->waveform("m1"));
+    }
+    executor.releaseBackground();
+    executor.runQueued();
+    // The worker stored the waveform in the library's own cache all the same.
+    EXPECT_TRUE(store->cachedWaveform("m1", PersistentMeetingStore::waveformBins));
+}
+
+TEST_F(Library, EditsRefreshWhatTheyChanged) {
+    ActionItemRecord action;
+    action.id = "a1";
+    action.meetingID = "m1";
+    action.task = "Write notes";
+    action.suggestion = SuggestionState::pending;
+    store->upsertActionItem(action);
+    auto observable = make(false);
+    const auto item = observable->actionItems().at(0);
+    EXPECT_TRUE(observable->isPendingSuggestion(item));
+    observable->setDone("a1", true);
+    EXPECT_TRUE(observable->isDone(item));
+    EXPECT_EQ(observable->actionItems().at(0).status, ActionStatus::done);
+    observable->rejectSuggestion("a1");
+    EXPECT_TRUE(observable->actionItems().empty());
+
+    topics.clear();
+    observable->setTitle("m1", " \n ");
+    EXPECT_TRUE(topics.empty());
+    observable->setTitle("m1", "  Planning ");
+    EXPECT_EQ(observable->meeting("m1")->title, "Planning");
+    observable->deleteMeeting("m2");
+    EXPECT_FALSE(observable->meeting("m2"));
+
+    const auto revision = observable->revision();
+    observable->toggleMark(LineMark::bookmark, "m1", "L1");
+    EXPECT_EQ(observable->revision(), revision + 1);
+}
+
+TEST_F(ObservableStore, TheStorageLocationIsShortenedOnlyInsideTheHomeFolder) {
+    auto observable = make(false);
+    const std::string root = store->root().string();
+    const std::string parent = store->root().parent_path().string();
+    const char* saved = std::getenv("HOME");
+    const std::string home = saved ? saved : "";
+    setenv("HOME", parent.c_str(), 1);
+    EXPECT_EQ(observable->storageLocation(), "~/" + store->root().filename().string());
+    // A sibling whose name only begins like the home folder's.
+    setenv("HOME", (root.substr(0, root.size() - 1)).c_str(), 1);
+    EXPECT_EQ(observable->storageLocation(), root);
+    setenv("HOME", home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace OrvoStore::UI
