@@ -12,8 +12,8 @@ namespace OrvoCapture {
 
 using OrvoSpeech::Qwen3Transcriber;
 
-std::shared_ptr<Qwen3Transcriber> loadQwen(const std::optional<std::string>& language,
-                                           bool offline, const Qwen3ModelLoad& loadModel) {
+std::shared_ptr<Qwen3Transcriber> loadQwen(const std::optional<std::string>& language, bool offline,
+                                           const Qwen3ModelLoad& loadModel) {
     const std::string& modelId = SpeechModels::asr().id;
     std::shared_ptr<OrvoSpeech::Qwen3Model> model = loadModel(modelId, offline);
     Qwen3Transcriber::warmUp(*model, language);

@@ -25,8 +25,8 @@ namespace OrvoCapture {
 
 // Loads a recognizer model by repository id (offline: only files already in
 // the speech model cache); throws the loading error.
-using Qwen3ModelLoad =
-    std::function<std::shared_ptr<OrvoSpeech::Qwen3Model>(const std::string& modelId, bool offline)>;
+using Qwen3ModelLoad = std::function<std::shared_ptr<OrvoSpeech::Qwen3Model>(
+    const std::string& modelId, bool offline)>;
 
 // The catalogue's recognizer through `loadModel` (the speech model cache by
 // default), warmed up in `language`, with the default 128 MB cache limit.
@@ -81,8 +81,8 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
     std::shared_ptr<OrvoSpeech::Qwen3Transcriber> acquire(
         const std::optional<std::string>& language, bool offline, std::stop_token stop, bool hold);
     // Under mutex_: a new load for `key`, unloading `previous` first.
-    void startLoad(const std::string& key, const std::optional<std::string>& language,
-                   bool offline, std::shared_ptr<OrvoSpeech::Qwen3Transcriber> previous,
+    void startLoad(const std::string& key, const std::optional<std::string>& language, bool offline,
+                   std::shared_ptr<OrvoSpeech::Qwen3Transcriber> previous,
                    std::vector<std::jthread>& finished);
     void dropHold(const std::shared_ptr<OrvoSpeech::Qwen3Transcriber>& transcriber, bool unload);
 

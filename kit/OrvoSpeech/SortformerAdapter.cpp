@@ -17,9 +17,9 @@ OrvoDomain::DiarizationSnapshot SortformerAdapter::snapshot(
     OrvoDomain::DiarizationSnapshot out;
     out.spans.reserve(result.segments.size());
     for (const auto& segment : result.segments) {
-        out.spans.push_back({{static_cast<double>(segment.startTime),
-                              static_cast<double>(segment.endTime)},
-                             segment.speakerId});
+        out.spans.push_back(
+            {{static_cast<double>(segment.startTime), static_cast<double>(segment.endTime)},
+             segment.speakerId});
     }
     out.numSpeakers = result.numSpeakers;
     out.confirmedUntil = confirmedUntil;

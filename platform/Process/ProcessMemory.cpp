@@ -40,7 +40,8 @@ std::uint64_t residentBytesInStatus(std::string_view status) {
 std::uint64_t residentBytes() {
     std::ifstream in("/proc/self/status");
     if (!in) return 0;
-    const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string status((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     return residentBytesInStatus(status);
 }
 

@@ -241,7 +241,8 @@ TEST(SharedASR, AStoppedWaiterLeavesTheLoadRunning) {
     Loads loads;
     auto shared = SharedASR::make(loads.loader());
     std::stop_source stop;
-    auto waiter = inBackground([&] { return shared->transcriber(std::nullopt, false, stop.get_token()); });
+    auto waiter =
+        inBackground([&] { return shared->transcriber(std::nullopt, false, stop.get_token()); });
     loads.started(1);
     stop.request_stop();
     ASSERT_TRUE(readyWithin(waiter));
@@ -276,7 +277,8 @@ TEST(SharedASR, ReleaseOfAnotherTranscriberUnloadsItOnly) {
     const auto loaded = loads.complete(1);
     ASSERT_TRUE(readyWithin(request));
     auto strayModel = std::make_shared<CountingModel>();
-    shared->release(std::make_shared<Qwen3Transcriber>(strayModel, "m", std::nullopt, std::nullopt));
+    shared->release(
+        std::make_shared<Qwen3Transcriber>(strayModel, "m", std::nullopt, std::nullopt));
     EXPECT_EQ(strayModel->unloads, 1);
     EXPECT_EQ(loads.started(1)->model->unloads, 0);
     EXPECT_EQ(shared->transcriber(std::nullopt, false), loaded);
@@ -304,7 +306,8 @@ TEST(SharedASR, UnloadWaitsForALoadThenReleasesIt) {
 // Passes every call on to a real recognizer and notes what it was asked.
 class RecordingModel final : public OrvoSpeech::Qwen3Model {
   public:
-    explicit RecordingModel(std::shared_ptr<OrvoSpeech::Qwen3Model> inner) : inner_(std::move(inner)) {}
+    explicit RecordingModel(std::shared_ptr<OrvoSpeech::Qwen3Model> inner)
+        : inner_(std::move(inner)) {}
     std::vector<std::pair<std::size_t, Qwen3ASR::Qwen3DecodingOptions>> calls;
     Qwen3ASR::Qwen3Transcription transcribe(std::span<const float> audio, std::int64_t rate,
                                             const Qwen3ASR::Qwen3DecodingOptions& options,
@@ -333,7 +336,8 @@ TEST(LoadQwen, LoadsWarmsUpAndTranscribesThroughASharedTranscriber) {
     Qwen3ASR::QuantizedTextModel decoder(decoderConfig());
     Qwen3ASR::testing::randomizeParameters(encoder, 41);
     Qwen3ASR::testing::randomizeParameters(decoder, 42);
-    Qwen3ASR::testing::writeCheckpoint(folder.path(), {{"audio_tower.", &encoder}, {"model.", &decoder}});
+    Qwen3ASR::testing::writeCheckpoint(folder.path(),
+                                       {{"audio_tower.", &encoder}, {"model.", &decoder}});
 
     std::shared_ptr<Qwen3ASR::Qwen3ASRModel> reference;
     std::shared_ptr<RecordingModel> recording;
@@ -342,9 +346,10 @@ TEST(LoadQwen, LoadsWarmsUpAndTranscribesThroughASharedTranscriber) {
         asked.emplace_back(modelId, offline);
         auto load = [&] {
             ::testing::internal::CaptureStdout();
-            std::shared_ptr<Qwen3ASR::Qwen3ASRModel> model = Qwen3ASR::Qwen3ASRModel::loadFromFolder(
-                folder.path(), Qwen3ASR::ASRModelSize::small, Qwen3ASR::testing::tinyEncoderConfig(),
-                decoderConfig());
+            std::shared_ptr<Qwen3ASR::Qwen3ASRModel> model =
+                Qwen3ASR::Qwen3ASRModel::loadFromFolder(
+                    folder.path(), Qwen3ASR::ASRModelSize::small,
+                    Qwen3ASR::testing::tinyEncoderConfig(), decoderConfig());
             (void)::testing::internal::GetCapturedStdout();
             return model;
         };

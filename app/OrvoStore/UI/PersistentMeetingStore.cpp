@@ -186,9 +186,7 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
                 [](const GlossaryRecord& r) { return uiTerm(r); }, Topic::glossary);
             return;
         case Kind::knowledge:
-            reloadList(
-                knowledge_, [&] { return store_->allKnowledge(); },
-                [](const KnowledgeRecord& r) { return ui(r); }, Topic::knowledge);
+            reloadKnowledge();
             return;
         case Kind::templates:
             reloadList(
@@ -196,9 +194,7 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
                 [](const TemplateRecord& r) { return ui(r); }, Topic::templates);
             return;
         case Kind::folders:
-            reloadList(
-                folders_, [&] { return store_->folders(); },
-                [](const FolderRecord& r) { return ui(r); }, Topic::folders);
+            reloadFolders();
             return;
         case Kind::all:
             waveformMemo_.clear();
@@ -206,6 +202,19 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
             reload();
             return;
     }
+}
+
+void PersistentMeetingStore::reloadFolders() {
+    reloadList(
+        folders_, [&] { return store_->folders(); }, [](const FolderRecord& r) { return ui(r); },
+        Topic::folders);
+}
+
+// A failed read keeps the notes the list had.
+void PersistentMeetingStore::reloadKnowledge() {
+    reloadList(
+        knowledge_, [&] { return store_->allKnowledge(); },
+        [](const KnowledgeRecord& r) { return ui(r); }, Topic::knowledge);
 }
 
 void PersistentMeetingStore::reloadActions() {

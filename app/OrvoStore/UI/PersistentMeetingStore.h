@@ -20,6 +20,8 @@
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/MeetingWaveform.h"
 #include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/SearchFilters.h"
+#include "OrvoUI/Model/SearchResult.h"
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
 
@@ -147,6 +149,42 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
     std::optional<std::string> storageLocation() const;
 
     static constexpr std::int64_t waveformBins = 300;
+    static constexpr const char* translationEngine = "m2m100";
+
+    // Folders: names normalised (a refused name changes nothing), new ids
+    // upper-case UUIDs.
+    std::optional<OrvoUI::Model::MeetingFolder> createFolder(const std::string& name);
+    void renameFolder(const std::string& folderID, const std::string& name);
+    void deleteFolder(const std::string& folderID);
+    void reorderFolders(const std::vector<std::string>& folderIDs);
+
+    void saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm& term);
+    void deleteGlossaryTerm(const std::string& term);
+    // The list is read again also when the write failed.
+    void saveKnowledge(const OrvoUI::Model::KnowledgeNote& note, const std::string& origin);
+    void deleteKnowledge(const std::string& noteID);
+
+    using LineTranslations = std::map<std::string, OrvoUI::Model::StoredTranslation>;
+    LineTranslations storedLineTranslations(const std::string& meetingID,
+                                            const std::string& target) const;
+    void storeLineTranslations(const std::string& meetingID, const std::string& target,
+                               const LineTranslations& translations);
+    std::map<std::string, std::string> cachedTranslations(
+        const std::set<std::string>& sourceKeys) const;
+    std::map<std::string, OrvoUI::Model::StoredTranslation> storedParagraphTranslations(
+        const std::string& meetingID, const std::string& target) const;
+    void storeParagraphTranslation(const std::string& meetingID, const std::string& target,
+                                   const std::string& firstLineID,
+                                   const OrvoUI::Model::StoredTranslation& translation);
+    void forgetTranslations(const std::string& meetingID, const std::vector<std::string>& lineIDs,
+                            const std::optional<std::string>& firstLineID,
+                            const std::string& target);
+    void forgetAllTranslations();
+
+    // At most 20 hits a list, grouped for the search screen.
+    std::vector<OrvoUI::Model::SearchResultGroup> search(const std::string& query) const;
+    std::vector<OrvoUI::Model::SearchResultGroup> searchFiltered(
+        const std::string& query, const OrvoUI::Model::SearchFilters& filters) const;
 
     // Speakers of a stored meeting. A rename matches people by their name's
     // comparison key (a "p-" id first) or makes one; no name unlinks.
@@ -280,6 +318,8 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
         const std::optional<std::optional<SpeakerEditResult>>& result);
     void registerLeftAudio(const std::string& meetingID);
     void reloadActions();
+    void reloadFolders();
+    void reloadKnowledge();
     void forgetWaveform(const std::string& meetingID);
     QCoro::Task<void> computeWaveform(std::string meetingID);
     static std::string newUpperUUID();

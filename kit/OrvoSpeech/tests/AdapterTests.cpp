@@ -96,18 +96,21 @@ TEST(SileroVADAdapter, MatchesTheProcessorEventForEvent) {
     const std::vector<float> audio(400 * 4000, 0.0f);
     std::size_t seen = 0;
     for (std::size_t at = 0; at < audio.size(); at += 7777) {
-        const auto block = std::span(audio).subspan(at, std::min<std::size_t>(7777, audio.size() - at));
+        const auto block =
+            std::span(audio).subspan(at, std::min<std::size_t>(7777, audio.size() - at));
         const auto got = adapter.process(block);
         const auto want = reference.process(block);
         ASSERT_EQ(got.size(), want.size());
-        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], SileroVADAdapter::convert(want[i]));
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], SileroVADAdapter::convert(want[i]));
         seen += got.size();
     }
     EXPECT_GT(seen, 20u);
     const auto got = adapter.flush();
     const auto want = reference.flush();
     ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], SileroVADAdapter::convert(want[i]));
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], SileroVADAdapter::convert(want[i]));
 }
 
 TEST(SileroVADAdapter, ConvertsTimesWidened) {
@@ -230,8 +233,9 @@ TEST(ModelLoaders, LoadTheDefaultRepositoriesOfflineOnly) {
     const PrivateModelCache cache;
     const MLXCommon::CoreMLLoader noBackend(std::make_shared<MLXCommon::MLNetworkRegistry>());
     const std::string sortformer = "kestrova/Sortformer-Diarization-CoreML";
-    EXPECT_NE(messageOf([&] { (void)SortformerAdapter::load(noBackend, true); })
-                  .find(sortformer + " offline cache miss"),
+    EXPECT_NE(messageOf([&] {
+                  (void)SortformerAdapter::load(noBackend, true);
+              }).find(sortformer + " offline cache miss"),
               std::string::npos);
     EXPECT_NE(messageOf([&] {
                   (void)SileroVADAdapter::load(noBackend, ZadidiRIR::SileroVADEngine::mlx, true);

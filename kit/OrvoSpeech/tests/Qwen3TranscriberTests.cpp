@@ -84,8 +84,8 @@ TEST(Qwen3Transcriber, BuildsEachSegmentsOptions) {
 
     const OrvoPipeline::TranscriptionContext glossary{"Glossary: Acme, Orbit"};
     const std::pair<std::size_t, std::int64_t> budgets[] = {
-        {1, 24},       {16000, 24},   {32000, 24},   {32001, 25},    {160000, 120},
-        {596000, 447}, {596001, 448}, {960000, 448},
+        {1, 24},       {16000, 24},   {32000, 24},   {32001, 25},
+        {160000, 120}, {596000, 447}, {596001, 448}, {960000, 448},
     };
     for (const auto& [samples, budget] : budgets) {
         EXPECT_EQ(Qwen3Transcriber::tokenBudget(samples), budget) << samples;

@@ -15,11 +15,11 @@ TEST(ProcessMemory, ReadsTheResidentLineOfAStatusReport) {
         {"Name:\tx\nVmPeak:\t  9000 kB\nVmRSS:\t  1234 kB\nVmData:\t 1 kB\n", 1234u * 1024},
         {"VmRSS:\t0 kB", 0},
         {"VmRSS:  77 kB\n", 77u * 1024},
-        {"Name:\tx\nVmHWM:\t 5 kB\n", 0},        // no such line
-        {"VmRSS:\t  12 MB\n", 0},                // not the kernel's unit
-        {"VmRSS:\t  -3 kB\n", 0},                // not a count
+        {"Name:\tx\nVmHWM:\t 5 kB\n", 0},          // no such line
+        {"VmRSS:\t  12 MB\n", 0},                  // not the kernel's unit
+        {"VmRSS:\t  -3 kB\n", 0},                  // not a count
         {"VmRSS:\t99999999999999999999 kB\n", 0},  // overflows
-        {"VmRSS:\t18014398509481984 kB\n", 0},   // fits, but not in bytes
+        {"VmRSS:\t18014398509481984 kB\n", 0},     // fits, but not in bytes
         {"", 0},
     };
     for (const auto& [status, bytes] : cases) {

@@ -17,8 +17,8 @@ class Library : public ObservableStore {
     void addAudio() {
         const auto folder = store->audioDirectory("m1");
         ASSERT_EQ(platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi",
-                                                 "-i", "sine=frequency=440:duration=2", "-ac",
-                                                 "1", (folder / "mic-me.wav").string()}),
+                                                 "-i", "sine=frequency=440:duration=2", "-ac", "1",
+                                                 (folder / "mic-me.wav").string()}),
                   0);
         store->registerAudio("m1", Track::me, folder / "mic-me.wav", std::nullopt, 2);
     }
@@ -40,7 +40,8 @@ TEST_F(Library, AWaveformIsComputedOnceAndRememberedUntilItsAudioChanges) {
     EXPECT_EQ(topics, std::vector{Topic::meetingData});
     const auto computed = observable->waveform("m1");
     ASSERT_TRUE(computed);
-    EXPECT_EQ(computed->peaks.size(), static_cast<std::size_t>(PersistentMeetingStore::waveformBins));
+    EXPECT_EQ(computed->peaks.size(),
+              static_cast<std::size_t>(PersistentMeetingStore::waveformBins));
 
     // Deleted audio: the memo goes, and with no file left nothing starts.
     const auto deletion = observable->deleteAudio("m1");

@@ -1,0 +1,157 @@
+// Folders, glossary terms, knowledge notes, stored translations and the
+// library search of the observable store.
+
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+
+#include "OrvoStore/UI/RecordMapping.h"
+
+#include <charconv>
+
+namespace OrvoStore::UI {
+
+std::optional<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::createFolder(
+    const std::string& name) {
+    executor_.assertMainThread("PersistentMeetingStore::createFolder");
+    const auto normalized = OrvoUI::Model::FolderName::normalized(name);
+    if (!normalized) return std::nullopt;
+    const auto made = load([&] {
+        return store_->createFolder(newUpperUUID(), *normalized, std::nullopt, std::nullopt);
+    });
+    if (!made) return std::nullopt;
+    reloadFolders();
+    return ui(*made);
+}
+
+void PersistentMeetingStore::renameFolder(const std::string& folderID, const std::string& name) {
+    executor_.assertMainThread("PersistentMeetingStore::renameFolder");
+    const auto normalized = OrvoUI::Model::FolderName::normalized(name);
+    if (!normalized) return;
+    if (load([&] { store_->renameFolder(folderID, *normalized); })) reloadFolders();
+}
+
+void PersistentMeetingStore::deleteFolder(const std::string& folderID) {
+    executor_.assertMainThread("PersistentMeetingStore::deleteFolder");
+    if (!load([&] { return store_->deleteFolder(folderID); })) return;
+    if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();
+    reloadFolders();
+    reloadMeetings();
+}
+
+void PersistentMeetingStore::reorderFolders(const std::vector<std::string>& folderIDs) {
+    executor_.assertMainThread("PersistentMeetingStore::reorderFolders");
+    if (load([&] { store_->reorderFolders(folderIDs); })) reloadFolders();
+}
+
+void PersistentMeetingStore::saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm& term) {
+    executor_.assertMainThread("PersistentMeetingStore::saveGlossaryTerm");
+    // The seen text as a whole signed decimal number, else 0.
+    std::int64_t seen = 0;
+    std::string_view text = term.seen;
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seen);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) seen = 0;
+    const GlossaryRecord record{term.term,       term.type, term.aliases, term.definition,
+                                term.language,   seen,      "local"};
+    // The store's announcement brings the glossary list up to date.
+    load([&] { store_->upsertGlossaryTerm(record); });
+}
+
+void PersistentMeetingStore::deleteGlossaryTerm(const std::string& term) {
+    executor_.assertMainThread("PersistentMeetingStore::deleteGlossaryTerm");
+    load([&] { store_->deleteGlossaryTerm(term); });
+}
+
+void PersistentMeetingStore::saveKnowledge(const OrvoUI::Model::KnowledgeNote& note,
+                                           const std::string& origin) {
+    executor_.assertMainThread("PersistentMeetingStore::saveKnowledge");
+    const KnowledgeRecord record{note.id, note.meetingID, note.question, note.answer, origin,
+                                 store_->now()};
+    load([&] { store_->saveKnowledge(record); });
+    reloadKnowledge();
+}
+
+void PersistentMeetingStore::deleteKnowledge(const std::string& noteID) {
+    executor_.assertMainThread("PersistentMeetingStore::deleteKnowledge");
+    load([&] { store_->deleteKnowledge(noteID); });
+    reloadKnowledge();
+}
+
+PersistentMeetingStore::LineTranslations PersistentMeetingStore::storedLineTranslations(
+    const std::string& meetingID, const std::string& target) const {
+    executor_.assertMainThread("PersistentMeetingStore::storedLineTranslations");
+    LineTranslations out;
+    if (auto stored = load([&] { return store_->lineTranslations(meetingID, target); }))
+        for (const auto& [lineID, r] : *stored)
+            out.emplace(lineID, OrvoUI::Model::StoredTranslation{r.text, r.sourceKey,
+                                                                 r.sourceLanguage});
+    return out;
+}
+
+void PersistentMeetingStore::storeLineTranslations(const std::string& meetingID,
+                                                   const std::string& target,
+                                                   const LineTranslations& translations) {
+    executor_.assertMainThread("PersistentMeetingStore::storeLineTranslations");
+    if (translations.empty()) return;
+    std::vector<LineTranslationRecord> records;
+    for (const auto& [lineID, t] : translations)
+        records.push_back({lineID, target, t.sourceLanguage, t.key, t.text, translationEngine});
+    load([&] { store_->saveLineTranslations(meetingID, records); });
+}
+
+std::map<std::string, std::string> PersistentMeetingStore::cachedTranslations(
+    const std::set<std::string>& sourceKeys) const {
+    executor_.assertMainThread("PersistentMeetingStore::cachedTranslations");
+    if (sourceKeys.empty()) return {};
+    return load([&] { return store_->cachedTranslations(sourceKeys); })
+        .value_or(std::map<std::string, std::string>{});
+}
+
+std::map<std::string, OrvoUI::Model::StoredTranslation>
+PersistentMeetingStore::storedParagraphTranslations(const std::string& meetingID,
+                                                    const std::string& target) const {
+    executor_.assertMainThread("PersistentMeetingStore::storedParagraphTranslations");
+    std::map<std::string, OrvoUI::Model::StoredTranslation> out;
+    if (auto stored = load([&] { return store_->paragraphTranslations(meetingID, target); }))
+        for (const auto& [first, r] : *stored)
+            out.emplace(first, OrvoUI::Model::StoredTranslation{r.text, r.spanKey, ""});
+    return out;
+}
+
+void PersistentMeetingStore::storeParagraphTranslation(
+    const std::string& meetingID, const std::string& target, const std::string& firstLineID,
+    const OrvoUI::Model::StoredTranslation& translation) {
+    executor_.assertMainThread("PersistentMeetingStore::storeParagraphTranslation");
+    const ParagraphTranslationRecord record{firstLineID, target, translation.key, translation.text,
+                                            translationEngine};
+    load([&] { store_->saveParagraphTranslation(meetingID, record); });
+}
+
+void PersistentMeetingStore::forgetTranslations(const std::string& meetingID,
+                                                const std::vector<std::string>& lineIDs,
+                                                const std::optional<std::string>& firstLineID,
+                                                const std::string& target) {
+    executor_.assertMainThread("PersistentMeetingStore::forgetTranslations");
+    load([&] { store_->deleteTranslations(meetingID, lineIDs, firstLineID, target); });
+}
+
+void PersistentMeetingStore::forgetAllTranslations() {
+    executor_.assertMainThread("PersistentMeetingStore::forgetAllTranslations");
+    load([&] { store_->deleteAllTranslations(); });
+}
+
+std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::search(
+    const std::string& query) const {
+    return searchFiltered(query, OrvoUI::Model::SearchFilters::none());
+}
+
+std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::searchFiltered(
+    const std::string& query, const OrvoUI::Model::SearchFilters& filters) const {
+    executor_.assertMainThread("PersistentMeetingStore::search");
+    const auto results = load([&] { return store_->search(query, filters, 20); });
+    if (!results || (results->meetings.empty() && results->transcript.empty() &&
+                     results->summaries.empty() && results->actionItems.empty()))
+        return {};
+    return uiGroups(*results, meetingRecords_, peopleByID_, actionRecords_, now_(), calendar_);
+}
+
+}  // namespace OrvoStore::UI

@@ -1,0 +1,82 @@
+// Folders, glossary, knowledge, translations and search through the
+// observable store.
+
+#include "ObservableFixture.h"
+
+namespace OrvoStore::UI {
+namespace {
+
+TEST_F(ObservableStore, FoldersAreMadeRenamedAndDeletedWithTheirLists) {
+    auto observable = make(false);
+    EXPECT_FALSE(observable->createFolder("   "));
+    const auto folder = observable->createFolder("  Client   work ");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->name, "Client work");
+    ASSERT_EQ(folder->id.size(), 36u);
+    EXPECT_EQ(folder->id, QString::fromStdString(folder->id).toUpper().toStdString());
+    ASSERT_EQ(observable->folders().size(), 1u);
+    observable->renameFolder(folder->id, "Clients");
+    EXPECT_EQ(observable->folders().at(0).name, "Clients");
+    observable->moveMeeting("m1", folder->id);
+    EXPECT_EQ(observable->meeting("m1")->folderID, folder->id);
+
+    observable->setNewMeetingFolderID(folder->id);
+    observable->deleteFolder(folder->id);
+    EXPECT_TRUE(observable->folders().empty());
+    EXPECT_FALSE(observable->newMeetingFolderID());
+    EXPECT_FALSE(observable->meeting("m1")->folderID);
+}
+
+TEST_F(ObservableStore, GlossarySeenTextsBecomeCounts) {
+    auto observable = make(true);
+    for (const auto& [seen, count] : std::vector<std::pair<std::string, std::int64_t>>{
+             {"12", 12}, {"+3", 3}, {"-2", -2}, {"often", 0}, {"", 0}, {"4x", 0}}) {
+        observable->saveGlossaryTerm({"Term", "Jargon", "", "", "EN", seen});
+        ASSERT_EQ(store->glossary().size(), 1u);
+        EXPECT_EQ(store->glossary()[0].seenCount, count) << seen;
+        EXPECT_EQ(store->glossary()[0].source, "local");
+    }
+    ASSERT_TRUE(settle([&] { return observable->glossary().size() == 1; }));
+    observable->deleteGlossaryTerm("term");
+    ASSERT_TRUE(settle([&] { return observable->glossary().empty(); }));
+}
+
+TEST_F(ObservableStore, KnowledgeAndTranslationsRoundTrip) {
+    store->appendLines("m1", {NewLine::make("L1", 0, 1000, "s1", std::nullopt, LineLanguage::en,
+                                            "Hello", std::nullopt)});
+    auto observable = make(false);
+    observable->saveKnowledge({"k1", "m1", "Who ships?", "Ann", 0}, "typed");
+    ASSERT_EQ(observable->knowledge().size(), 1u);
+    EXPECT_EQ(observable->knowledge()[0].updatedAt, clock);
+    observable->deleteKnowledge("k1");
+    EXPECT_TRUE(observable->knowledge().empty());
+
+    observable->storeLineTranslations("m1", "vi", {{"L1", {"Xin chào", "key-1", "en"}}});
+    EXPECT_EQ(observable->storedLineTranslations("m1", "vi"),
+              (PersistentMeetingStore::LineTranslations{{"L1", {"Xin chào", "key-1", "en"}}}));
+    EXPECT_EQ(observable->cachedTranslations({"key-1"}),
+              (std::map<std::string, std::string>{{"key-1", "Xin chào"}}));
+    EXPECT_TRUE(observable->cachedTranslations({}).empty());
+    observable->storeParagraphTranslation("m1", "vi", "L1", {"Đoạn", "span-1", "en"});
+    EXPECT_EQ(observable->storedParagraphTranslations("m1", "vi").at("L1"),
+              (OrvoUI::Model::StoredTranslation{"Đoạn", "span-1", ""}));
+    observable->forgetTranslations("m1", {"L1"}, std::string("L1"), "vi");
+    EXPECT_TRUE(observable->storedLineTranslations("m1", "vi").empty());
+    EXPECT_TRUE(observable->storedParagraphTranslations("m1", "vi").empty());
+}
+
+TEST_F(ObservableStore, SearchGroupsWhatItFinds) {
+    store->appendLines("m1", {NewLine::make("L1", 61'000, 62'000, "s1", std::nullopt,
+                                            LineLanguage::en, "The budget is late",
+                                            std::nullopt)});
+    auto observable = make(false);
+    EXPECT_TRUE(observable->search("zebra").empty());
+    const auto groups = observable->search("budget");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].title, "TRANSCRIPT");
+    EXPECT_EQ(groups[0].hits.at(0).meta, "Title m1");
+    EXPECT_EQ(groups[0].hits.at(0).time, "01:01");
+}
+
+}  // namespace
+}  // namespace OrvoStore::UI
