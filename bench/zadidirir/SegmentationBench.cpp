@@ -35,7 +35,24 @@ void Segmentation(benchmark::State& state) {
         windows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The waveform front end alone, for its share of the window.
+void SegmentationFrontEnd(benchmark::State& state) {
+    const auto batch = state.range(0);
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(1)));
+    at::NoGradGuard noGrad;
+    SincNet sincnet(SegmentationConfig::defaultConfig());
+    const at::Tensor x = at::randn({batch, 1, 160000}) * 0.1;
+    for (auto _ : state) benchmark::DoNotOptimize(sincnet(x));
+    state.counters["ms/window"] = benchmark::Counter(
+        static_cast<double>(batch) / 1000,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(Segmentation)
+    ->ArgsProduct({{1, 8}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(SegmentationFrontEnd)
     ->ArgsProduct({{1, 8}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,11 +1,72 @@
 #include "ZadidiRIR/LSTMLayer.h"
 
+#include "ZadidiRIR/PanelProduct.h"
+
+#include <ATen/Parallel.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace ZadidiRIR {
+
+namespace {
+
+float sigmoid(float x) {
+    return 1.0f / (1.0f + std::exp(-x));
+}
+
+void requireMatchingStacks(const LSTMStack& fwd, const LSTMStack& bwd) {
+    if (bwd.layers().size() < fwd.layers().size()) {
+        std::fprintf(stderr,
+                     "runBiLSTM: the backward stack has fewer layers than the forward one\n");
+        std::abort();
+    }
+}
+
+// One direction of one layer for `count` consecutive sequences from
+// `first`: projected [B, T, 4H] holds bias + Wx x of every step; the hidden
+// states go to out [B, T, 2H] at column `column`, where the next step reads
+// them back as its recurrent input.
+void runDirection(const float* projected, const PanelWeights& wh, bool backward, int first,
+                  int count, int steps, int hidden, int column, float* out) {
+    const int H = hidden;
+    const std::ptrdiff_t outRow = 2 * H;
+    const std::ptrdiff_t sequenceOut = static_cast<std::ptrdiff_t>(steps) * outRow;
+    const std::ptrdiff_t sequenceIn = static_cast<std::ptrdiff_t>(steps) * 4 * H;
+    std::vector<float> gates(static_cast<std::size_t>(count) * wh.padded);
+    std::vector<float> cell(static_cast<std::size_t>(count) * H, 0.0f);
+    for (int s = 0; s < steps; ++s) {
+        const int t = backward ? steps - 1 - s : s;
+        if (s == 0) {
+            // A fresh sequence: no recurrent term, the cell is i * g alone.
+            std::fill(gates.begin(), gates.end(), 0.0f);
+        } else {
+            const int previous = backward ? t + 1 : t - 1;
+            const float* h = out + first * sequenceOut + previous * outRow + column;
+            multiplyPanels(wh, h, static_cast<int>(sequenceOut), count, gates.data(), wh.padded);
+        }
+        for (int b = 0; b < count; ++b) {
+            const float* p =
+                projected + (first + b) * sequenceIn + static_cast<std::ptrdiff_t>(t) * 4 * H;
+            const float* g = gates.data() + static_cast<std::ptrdiff_t>(b) * wh.padded;
+            float* c = cell.data() + static_cast<std::ptrdiff_t>(b) * H;
+            float* h = out + (first + b) * sequenceOut + t * outRow + column;
+            for (int j = 0; j < H; ++j) {
+                const float in = sigmoid(p[j] + g[j]);
+                const float forget = sigmoid(p[H + j] + g[H + j]);
+                const float candidate = std::tanh(p[2 * H + j] + g[2 * H + j]);
+                const float output = sigmoid(p[3 * H + j] + g[3 * H + j]);
+                c[j] = forget * c[j] + in * candidate;
+                h[j] = output * std::tanh(c[j]);
+            }
+        }
+    }
+}
+
+}  // namespace
 
 LSTMLayer::LSTMLayer(std::int64_t inputSize, std::int64_t hiddenSize) : hiddenSize_(hiddenSize) {
     const float s = 1.0f / std::sqrt(static_cast<float>(hiddenSize));
@@ -26,7 +87,10 @@ at::Tensor LSTMLayer::operator()(const at::Tensor& x) const {
     // Leading axes fold into one batch axis for the step loop.
     std::vector<std::int64_t> shape = x.sizes().vec();
     const std::int64_t steps = x.size(-2);
-    at::Tensor batched = x.reshape({-1, steps, x.size(-1)});
+    std::int64_t sequences = 1;
+    for (std::size_t axis = 0; axis + 2 < shape.size(); ++axis) sequences *= shape[axis];
+    // Counted, not inferred: a sequence of no steps has no elements to infer from.
+    at::Tensor batched = x.reshape({sequences, steps, x.size(-1)});
     at::Tensor out = run(batched, std::nullopt).first;
     shape.back() = hiddenSize_;
     return out.reshape(shape);
@@ -37,16 +101,54 @@ LSTMStack::LSTMStack(std::vector<std::shared_ptr<LSTMLayer>> layers) : layers_(s
 }
 
 at::Tensor runBiLSTM(const at::Tensor& x, const LSTMStack& fwd, const LSTMStack& bwd) {
-    if (bwd.layers().size() < fwd.layers().size()) {
-        std::fprintf(stderr,
-                     "runBiLSTM: the backward stack has fewer layers than the forward one\n");
-        std::abort();
-    }
+    requireMatchingStacks(fwd, bwd);
     at::Tensor current = x;
     for (std::size_t k = 0; k < fwd.layers().size(); ++k) {
         at::Tensor forward = (*fwd.layers()[k])(current);
         at::Tensor backward = (*bwd.layers()[k])(current.flip({-2})).flip({-2});
         current = at::cat({forward, backward}, -1);
+    }
+    return current;
+}
+
+at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LSTMStack& bwd) {
+    requireMatchingStacks(fwd, bwd);
+    if (x.dim() != 3 || x.scalar_type() != at::kFloat || !x.device().is_cpu() ||
+        fwd.layers().empty()) {
+        return runBiLSTM(x, fwd, bwd);
+    }
+    const auto batch = static_cast<int>(x.size(0));
+    const auto steps = static_cast<int>(x.size(1));
+    // Groups of up to four sequences share each weight read; smaller groups
+    // when that leaves threads idle.
+    const int units = 2 * batch;
+    const int threads = std::max(1, at::get_num_threads());
+    const int group = std::clamp((units + threads - 1) / threads, 1, 4);
+    const int groups = (batch + group - 1) / group;
+    at::Tensor current = x.contiguous();
+    for (std::size_t k = 0; k < fwd.layers().size(); ++k) {
+        const LSTMLayer* layers[2] = {fwd.layers()[k].get(), bwd.layers()[k].get()};
+        const auto H = static_cast<int>(layers[0]->hiddenSize());
+        at::Tensor projected[2];
+        PanelWeights wh[2];
+        for (int d = 0; d < 2; ++d) {
+            const LSTMLayer& layer = *layers[d];
+            projected[d] =
+                at::addmm(layer.bias(), current.reshape({-1, current.size(2)}), layer.wx().t())
+                    .contiguous();
+            wh[d] = packPanels(layer.wh().t(), at::Tensor());
+        }
+        at::Tensor out = at::empty({batch, steps, 2 * H}, x.options());
+        float* target = out.data_ptr<float>();
+        at::parallel_for(0, 2 * groups, 1, [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t unit = begin; unit < end; ++unit) {
+                const int d = static_cast<int>(unit % 2);
+                const int first = static_cast<int>(unit / 2) * group;
+                runDirection(projected[d].data_ptr<float>(), wh[d], d == 1, first,
+                             std::min(group, batch - first), steps, H, d * H, target);
+            }
+        });
+        current = out;
     }
     return current;
 }

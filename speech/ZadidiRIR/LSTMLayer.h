@@ -53,4 +53,12 @@ class LSTMStack final : public MLXCommon::Module {
 // returns x. bwd holding fewer layers than fwd is a programming error.
 at::Tensor runBiLSTM(const at::Tensor& x, const LSTMStack& fwd, const LSTMStack& bwd);
 
+// runBiLSTM for float input [B, T, in], the same numbers up to rounding,
+// without libtorch's per-operation cost in the step loop: each layer's input
+// side is one product per direction, then each direction runs its steps in
+// plain loops for a group of sequences at once (every recurrent weight read
+// once per step for the whole group), the groups spread over the tensor
+// threads. Other input goes to runBiLSTM.
+at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LSTMStack& bwd);
+
 }  // namespace ZadidiRIR

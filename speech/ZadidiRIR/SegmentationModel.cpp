@@ -23,6 +23,24 @@ std::shared_ptr<LSTMStack> stack(const SegmentationConfig& config) {
     return std::make_shared<LSTMStack>(layers);
 }
 
+// A valid 1-D convolution of channels-last x [B, L, C] with the checkpoint's
+// weight [out, kernel, C] as one matrix product: in channels-last input the
+// kernel x C values an output frame reads are contiguous, so the frames are
+// a strided view of rows, multiplied by the weight read as [out, kernel * C].
+at::Tensor convolveAsProduct(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
+                             std::int64_t stride) {
+    const at::Tensor input = x.contiguous();
+    const std::int64_t batch = input.size(0), length = input.size(1), channels = input.size(2);
+    const std::int64_t outputs = weight.size(0), kernel = weight.size(1);
+    const std::int64_t frames = (length - kernel) / stride + 1;
+    const at::Tensor rows = input.as_strided({batch, frames, kernel * channels},
+                                             {length * channels, stride * channels, 1});
+    const at::Tensor w = weight.reshape({outputs, kernel * channels}).t();
+    at::Tensor y = bias.defined() ? at::addmm(bias, rows.reshape({batch * frames, -1}), w)
+                                  : at::mm(rows.reshape({batch * frames, -1}), w);
+    return y.view({batch, frames, outputs});
+}
+
 }  // namespace
 
 InstanceNorm::InstanceNorm(std::int64_t dimensions) {
@@ -83,9 +101,17 @@ at::Tensor SincNet::operator()(const at::Tensor& x) const {
         return at::zeros({batch, norm_.empty() ? 1 : conv_.back()->parameter("weight").size(0), 0},
                          x.options());
     }
+    if (batch > 1) {
+        // Window by window: one window's front-end stages fit the cache, a
+        // batch of them does not and runs many times slower per window.
+        std::vector<at::Tensor> windows;
+        for (std::int64_t b = 0; b < batch; ++b) windows.push_back((*this)(x.narrow(0, b, 1)));
+        return at::cat(windows, 0);
+    }
     at::Tensor y = (*wavNorm_)(x.transpose(1, 2));
     for (std::size_t k = 0; k < conv_.size(); ++k) {
-        y = (*conv_[k])(y);
+        y = convolveAsProduct(y, conv_[k]->parameter("weight"), conv_[k]->parameter("bias"),
+                              strides_[k]);
         if (k == 0) y = at::abs(y);
         y = maxPool1d(y, 3, 3);
         y = leakyReLU((*norm_[k])(y));
@@ -117,7 +143,7 @@ SegmentationOutput SegmentationModel::forward(const at::Tensor& x) const {
         at::Tensor none = at::zeros({x.size(0), 0, classifier_->weight().size(0)}, x.options());
         return {none, none};
     }
-    y = runBiLSTM(y, *lstmFwd_, *lstmBwd_);
+    y = runBiLSTMBatched(y, *lstmFwd_, *lstmBwd_);
     for (const auto& layer : linear_) y = leakyReLU((*layer)(y));
     at::Tensor logits = (*classifier_)(y);
     return {at::softmax(logits, -1), logits};

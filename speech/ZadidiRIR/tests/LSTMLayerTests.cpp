@@ -1,5 +1,6 @@
 #include "ZadidiRIR/LSTMLayer.h"
 
+#include <ATen/Parallel.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,9 +143,41 @@ TEST(BiLSTM, ForwardHalfSeesOnlyThePastAndBackwardHalfOnlyTheFuture) {
     }
 }
 
+// The batched step loop against the per-layer reference: hidden sizes whose
+// gate rows fill whole 64-wide panels and leave a 16-wide rest, one step and
+// many, a batch split unevenly into groups, on one thread and on several.
+TEST(BiLSTM, TheBatchedLoopEqualsTheReferenceAndEachSequenceAlone) {
+    const int threadsBefore = at::get_num_threads();
+    struct Case {
+        int layers, input, hidden, steps, batch;
+    };
+    for (const Case& c : {Case{2, 7, 20, 9, 5}, Case{1, 60, 128, 1, 3}, Case{4, 60, 128, 30, 6}}) {
+        at::manual_seed(c.hidden + c.steps);
+        auto fwd = stack(c.layers, c.input, c.hidden), bwd = stack(c.layers, c.input, c.hidden);
+        const at::Tensor x = at::randn({c.batch, c.steps, c.input});
+        const at::Tensor expected = runBiLSTM(x, *fwd, *bwd);
+        for (int threads : {1, 4}) {
+            at::set_num_threads(threads);
+            const at::Tensor y = runBiLSTMBatched(x, *fwd, *bwd);
+            ASSERT_EQ(y.sizes(), expected.sizes());
+            EXPECT_LT((y - expected).abs().max().item<float>(), 1e-5)
+                << c.hidden << " hidden, " << c.steps << " steps, " << threads << " threads";
+            for (int b = 0; b < c.batch; ++b) {
+                const at::Tensor alone = runBiLSTMBatched(x.narrow(0, b, 1), *fwd, *bwd);
+                EXPECT_LT((alone - y.narrow(0, b, 1)).abs().max().item<float>(), 1e-5);
+            }
+        }
+    }
+    at::set_num_threads(threadsBefore);
+    auto fwd = stack(1, 3, 2), bwd = stack(1, 3, 2);
+    EXPECT_EQ(runBiLSTMBatched(at::zeros({2, 0, 3}), *fwd, *bwd).sizes(),
+              (std::vector<std::int64_t>{2, 0, 4}));
+}
+
 TEST(BiLSTMDeathTest, ABackwardStackShorterThanTheForwardOneStops) {
     auto fwd = stack(2, 3, 2), bwd = stack(1, 3, 2);
     EXPECT_DEATH(runBiLSTM(at::randn({1, 2, 3}), *fwd, *bwd), "fewer layers");
+    EXPECT_DEATH(runBiLSTMBatched(at::randn({1, 2, 3}), *fwd, *bwd), "fewer layers");
 }
 
 }  // namespace
