@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <strings.h>
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -266,7 +267,48 @@ bool FakeOrvoService::waitForRelease() {
     return releasedChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
 }
 
+void FakeOrvoService::setRegions(FakeAnswer answer) {
+    std::lock_guard lock(mutex_);
+    regions_ = std::move(answer);
+}
+
+void FakeOrvoService::setRegionHealth(const std::string& id, FakeAnswer answer) {
+    std::lock_guard lock(mutex_);
+    regionHealth_.insert_or_assign(id, std::move(answer));
+}
+
+std::size_t FakeOrvoService::maxConcurrentProbes() const {
+    std::lock_guard lock(mutex_);
+    return maxProbesInFlight_;
+}
+
+std::optional<FakeAnswer> FakeOrvoService::regionAnswer(const FakeRequest& request) {
+    if (request.method != "GET") return std::nullopt;
+    std::unique_lock lock(mutex_);
+    if (request.route == "v1/regions") {
+        requests_.push_back(request);
+        return regions_.value_or(
+            FakeAnswer::nestedError(404, "not_found", "no region directory", "fake-request"));
+    }
+    constexpr std::string_view prefix = "regions/";
+    constexpr std::string_view suffix = "/health";
+    const std::string_view route = request.route;
+    if (!route.starts_with(prefix) || !route.ends_with(suffix)) return std::nullopt;
+    requests_.push_back(request);
+    const std::string id(route.substr(prefix.size(), route.size() - prefix.size() - suffix.size()));
+    const auto found = regionHealth_.find(id);
+    FakeAnswer answer =
+        found == regionHealth_.end() ? FakeAnswer::json(200, R"({"status":"ok"})") : found->second;
+    maxProbesInFlight_ = std::max(maxProbesInFlight_, ++probesInFlight_);
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lock.lock();
+    --probesInFlight_;
+    return answer;
+}
+
 FakeAnswer FakeOrvoService::respond(const FakeRequest& request) {
+    if (auto region = regionAnswer(request)) return *region;
     Handler handler;
     {
         std::lock_guard lock(mutex_);

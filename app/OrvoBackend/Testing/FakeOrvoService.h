@@ -115,6 +115,15 @@ class FakeOrvoService {
     // The status of "health" (GET, no token needed); 200 by default.
     void setHealth(FakeAnswer answer);
 
+    // GET "v1/regions" (no token needed): this answer; 404 until one is set.
+    void setRegions(FakeAnswer answer);
+    // GET "regions/<id>/health" (no token needed), where a routing transport
+    // sends a region's host: this answer, else 200. Each probe takes a few
+    // milliseconds so that overlapping probes show.
+    void setRegionHealth(const std::string& id, FakeAnswer answer);
+    // The most region probes that were answered at the same time.
+    std::size_t maxConcurrentProbes() const;
+
     // The state behind the account routes: GET and PATCH "v1/me" (a body
     // that is not a profile update gets 400) and GET "v1/usage".
     void setProfile(API::Me profile);
@@ -172,6 +181,8 @@ class FakeOrvoService {
     FakeAnswer submitJob(const FakeRequest& request);
     FakeAnswer pollJob(const std::string& id);
     FakeAnswer respond(const FakeRequest& request);
+    // An answer of the unauthenticated region routes, if the request is one.
+    std::optional<FakeAnswer> regionAnswer(const FakeRequest& request);
     void deliver(const FakeAnswer& answer, httplib::Response& response);
     void handle(const httplib::Request& request, httplib::Response& response);
     bool waitForRelease();
@@ -205,6 +216,10 @@ class FakeOrvoService {
     std::vector<Job> jobs_;
     std::map<std::string, AIHandler> aiRoutes_;
     std::optional<std::vector<FakeAnswer>> nextScript_;
+    std::optional<FakeAnswer> regions_;
+    std::map<std::string, FakeAnswer> regionHealth_;
+    std::size_t probesInFlight_ = 0;
+    std::size_t maxProbesInFlight_ = 0;
     bool jobsHeld_ = false;
 };
 

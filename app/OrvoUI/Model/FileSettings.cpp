@@ -115,6 +115,34 @@ std::optional<std::vector<std::uint8_t>> FileSettings::bytes(std::string_view ke
     return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
+std::optional<std::map<std::string, double>> FileSettings::numberMap(std::string_view key) const {
+    std::lock_guard lock(impl_->mutex);
+    const QVariant v = impl_->value(key);
+    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    std::map<std::string, double> out;
+    const QVariantMap map = v.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        switch (it.value().typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Float:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                out[utf8(it.key())] = it.value().toDouble();
+                break;
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+void FileSettings::setNumberMap(std::string_view key, const std::map<std::string, double>& value) {
+    QVariantMap map;
+    for (const auto& [name, number] : value) map.insert(qstring(name), number);
+    std::lock_guard lock(impl_->mutex);
+    impl_->settings->setValue(qstring(key), map);
+}
+
 void FileSettings::setBytes(std::string_view key, std::span<const std::uint8_t> value) {
     std::lock_guard lock(impl_->mutex);
     impl_->settings->setValue(qstring(key), QByteArray(reinterpret_cast<const char*>(value.data()),

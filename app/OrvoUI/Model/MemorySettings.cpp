@@ -35,6 +35,17 @@ std::optional<std::vector<std::uint8_t>> MemorySettings::bytes(std::string_view 
     return std::nullopt;
 }
 
+std::optional<std::map<std::string, double>> MemorySettings::numberMap(std::string_view key) const {
+    const Value* v = find(key);
+    if (const auto* m = v ? std::get_if<std::map<std::string, double>>(v) : nullptr) return *m;
+    return std::nullopt;
+}
+
+void MemorySettings::setNumberMap(std::string_view key,
+                                  const std::map<std::string, double>& value) {
+    values_.insert_or_assign(std::string(key), Value(value));
+}
+
 void MemorySettings::setBytes(std::string_view key, std::span<const std::uint8_t> value) {
     values_.insert_or_assign(std::string(key),
                              Value(std::vector<std::uint8_t>(value.begin(), value.end())));

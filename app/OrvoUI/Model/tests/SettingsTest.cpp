@@ -1,5 +1,8 @@
 #include "OrvoUI/Model/Settings.h"
 
+#include <QSettings>
+#include <QVariantMap>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,6 +36,10 @@ void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>
     const std::vector<std::uint8_t> blob{'{', '"', 'k', '"', ':', 0, 0xff, '\n', '}'};
     s.setBytes("OrvoBlob", blob);
     s.setBytes("OrvoEmptyBlob", {});
+    const std::map<std::string, double> times{
+        {"sg", 0.125}, {"eu", 1.0 / 3}, {"vi\xE1\xBB\x87t", 2}};
+    s.setNumberMap("OrvoTimes", times);
+    s.setNumberMap("OrvoNoTimes", {});
     s.setString("OrvoGone", "x");
     s.remove("OrvoGone");
     s.remove("");  // must not clear everything
@@ -58,6 +65,10 @@ void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>
     EXPECT_EQ(r->bytes("OrvoEmptyBlob"), std::vector<std::uint8_t>{});
     EXPECT_EQ(r->bytes("OrvoText"), std::nullopt);
     EXPECT_EQ(r->string("OrvoBlob"), std::nullopt);
+    EXPECT_EQ(r->numberMap("OrvoTimes"), times);  // every bit of each double kept
+    EXPECT_EQ(r->numberMap("OrvoNoTimes"), (std::map<std::string, double>{}));
+    EXPECT_EQ(r->numberMap("OrvoText"), std::nullopt);
+    EXPECT_EQ(r->bytes("OrvoTimes"), std::nullopt);
 }
 
 }  // namespace
@@ -84,6 +95,19 @@ TEST(Settings, FileStoreRoundTripsThroughTheFile) {
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(file.find("OrvoFlag=false"), std::string::npos) << file;
     EXPECT_NE(file.find("OrvoText="), std::string::npos) << file;
+    std::filesystem::remove_all(path.parent_path());
+}
+
+TEST(Settings, FileStoreReadsNumberMapsOnlyWhenEveryValueIsANumber) {
+    const auto path = temporaryFile("maps");
+    {
+        QSettings raw(QString::fromStdString(path.string()), QSettings::IniFormat);
+        raw.setValue("OrvoMixed", QVariantMap{{"sg", 0.5}, {"eu", QString("fast")}});
+        raw.setValue("OrvoInts", QVariantMap{{"sg", 2}});
+    }
+    FileSettings s(path);
+    EXPECT_EQ(s.numberMap("OrvoMixed"), std::nullopt);
+    EXPECT_EQ(s.numberMap("OrvoInts"), (std::map<std::string, double>{{"sg", 2.0}}));
     std::filesystem::remove_all(path.parent_path());
 }
 
