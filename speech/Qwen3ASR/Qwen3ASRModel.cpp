@@ -9,6 +9,7 @@
 #include "MLXCommon/Memory.h"
 #include "MLXCommon/MetalBudget.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
+#include "Qwen3ASR/CoreMLASREncoder.h"
 #include "Qwen3ASR/Qwen3ASRCacheLimitCoordinator.h"
 #include "Qwen3ASR/Qwen3ASRMemory.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
@@ -57,6 +58,15 @@ std::string shapeText(at::IntArrayRef shape) {
         text += std::to_string(shape[i]);
     }
     return text + "]";
+}
+
+// The samples at 16 kHz: the input itself, or `storage` filled.
+std::span<const float> at16kHz(std::span<const float> audio, std::int64_t sampleRate,
+                               std::vector<float>& storage) {
+    if (sampleRate == 16000) return audio;
+    storage = AudioCommon::AudioFileLoader::resample(audio, sampleRate, 16000,
+                                                     AudioCommon::ResampleQuality::standard);
+    return storage;
 }
 
 void logLine(const std::string& line) {
@@ -205,12 +215,7 @@ std::optional<AudioEmbedding> Qwen3ASRModel::encode(std::span<const float> audio
                                                     std::int64_t sampleRate,
                                                     const std::function<void()>& check) const {
     std::vector<float> resampled;
-    std::span<const float> samples = audio;
-    if (sampleRate != 16000) {
-        resampled = AudioCommon::AudioFileLoader::resample(audio, sampleRate, 16000,
-                                                           AudioCommon::ResampleQuality::standard);
-        samples = resampled;
-    }
+    const std::span<const float> samples = at16kHz(audio, sampleRate, resampled);
     const at::Tensor features = state_->featureExtractor.extractFeatures(samples);
     if (features.size(1) == 0) return std::nullopt;  // under 160 samples: nothing to encode
     check();
@@ -238,12 +243,18 @@ Qwen3Transcription Qwen3ASRModel::run(std::span<const float> audio, std::int64_t
         return {"[Audio encoded: " + shapeText(encoded->embeds.sizes()) +
                 "] - Text decoder not loaded"};
     }
+    return generate(*encoded, effective, check);
+}
+
+Qwen3Transcription Qwen3ASRModel::generate(const AudioEmbedding& audio,
+                                           const Qwen3DecodingOptions& effective,
+                                           const std::function<void()>& check) {
     const QuantizedTextDecoding decoder(*state_->decoder);
     const MLXCommon::TokenizerProtocol* tokenizer = state_->tokenizer.get();
     const PromptTokenIds prompt =
         buildPromptTokenIds(effective.language, effective.context, tokenizer);
     check();
-    Prefill first = prefillPrompt(decoder, prompt, *encoded);
+    Prefill first = prefillPrompt(decoder, prompt, audio);
     CachedDecodingSteps steps(decoder, std::move(first.cache));
     const std::vector<std::int32_t> generated =
         effective.isPlain() ? generateGreedy(steps, first.logits, effective.maxTokens, check)
@@ -255,6 +266,39 @@ Qwen3Transcription Qwen3ASRModel::run(std::span<const float> audio, std::int64_t
     result.reachedMaxTokens = result.generatedTokens >= effective.maxTokens &&
                               (generated.empty() || generated.back() != Qwen3ASRTokens::eosTokenId);
     return result;
+}
+
+std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t sampleRate,
+                                      const std::optional<std::string>& language,
+                                      std::int64_t maxTokens, CoreMLASREncoder& coremlEncoder) {
+    if (!state_->loaded) {
+        throw AudioModelError::inferenceFailed("transcription", "the model has been unloaded");
+    }
+    struct ClearCache {
+        ~ClearCache() { MLXCommon::Memory::clearCache(); }
+    } clearAtEnd;
+    std::vector<float> resampled;
+    const std::span<const float> samples = at16kHz(audio, sampleRate, resampled);
+    const at::Tensor features = state_->featureExtractor.extractFeatures(samples);
+    if (features.size(1) == 0) return "";  // under 160 samples: nothing to encode
+    auto [embeds, outputLength] = coremlEncoder.encode(features);
+    if (!state_->decoder) {
+        return "[CoreML encoded: " + shapeText(embeds.sizes()) +
+               " length=" + std::to_string(outputLength) + "] - Text decoder not loaded";
+    }
+    const std::int64_t width = state_->textConfig.hiddenSize;
+    if (embeds.dim() != 3 || embeds.size(2) != width) {
+        throw AudioModelError::inferenceFailed(
+            "CoreML audio embedding", "Embedding width mismatch: buffer shape " +
+                                          shapeText(embeds.sizes()) +
+                                          " does not end in hidden size " + std::to_string(width));
+    }
+    Qwen3DecodingOptions options;
+    options.language = language;
+    options.maxTokens = maxTokens;
+    return generate({embeds.narrow(1, 0, outputLength), outputLength},
+                    effectiveOptions(options, audio.size(), sampleRate), [] {})
+        .text;
 }
 
 std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t sampleRate,

@@ -27,6 +27,7 @@ class Qwen3Tokenizer;
 
 namespace Qwen3ASR {
 
+class CoreMLASREncoder;
 class Qwen3AudioEncoder;
 class QuantizedTextModel;
 
@@ -90,6 +91,14 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
     std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
                            const std::optional<std::string>& language) override;
 
+    // The runner's fixed-shape encoder before this model's decoder, with the
+    // long-input rule. Throws what the encoder throws, and
+    // AudioModelError::inferenceFailed after unload or when the encoder's
+    // width is not the decoder's.
+    std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
+                           const std::optional<std::string>& language, std::int64_t maxTokens,
+                           CoreMLASREncoder& coremlEncoder);
+
     // Throws platform::CancellationError when stopped, and
     // AudioModelError::inferenceFailed after unload.
     std::string transcribeCheckingCancellation(std::span<const float> audio,
@@ -151,6 +160,8 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
     struct State;
     Qwen3Transcription run(std::span<const float> audio, std::int64_t sampleRate,
                            const Qwen3DecodingOptions& options, const std::function<void()>& check);
+    Qwen3Transcription generate(const AudioEmbedding& audio, const Qwen3DecodingOptions& effective,
+                                const std::function<void()>& check);
     std::optional<AudioEmbedding> encode(std::span<const float> audio, std::int64_t sampleRate,
                                          const std::function<void()>& check) const;
     std::vector<std::string> transcribeTogether(const std::vector<std::vector<float>>& audios,

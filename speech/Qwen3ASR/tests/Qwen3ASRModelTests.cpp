@@ -24,32 +24,14 @@ namespace fs = std::filesystem;
 
 using Folder = testing::TemporaryFolder;
 
-TextDecoderConfig realVocabularyConfig() {
-    TextDecoderConfig config = testing::tinyDecoderConfig(4);
-    config.vocabSize = 151936;  // prompt ids index the table
-    return config;
-}
+using testing::realVocabularyConfig;
 
 // A sharded tiny checkpoint folder, written once for the suite.
 class TinyRecognizer : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         folder_ = new Folder;
-        Qwen3AudioEncoder encoder(testing::tinyEncoderConfig());
-        QuantizedTextModel decoder(realVocabularyConfig());
-        testing::randomizeParameters(encoder, 31);
-        testing::randomizeParameters(decoder, 32);
-        // A small token table, so that the audio, not the last prompt token,
-        // decides what comes next.
-        MLXCommon::PreQuantizedEmbedding& table = decoder.embedTokens();
-        MLXCommon::QuantizedTensor small =
-            MLXCommon::quantize(at::randn({table.embeddingCount(), table.dimensions()}) * 0.05,
-                                table.groupSize(), table.bits());
-        table.updateParameters(
-            {{"weight", small.weight}, {"scales", small.scales}, {"biases", small.biases}});
-        testing::writeCheckpoint(folder_->path(),
-                                 {{"audio_tower.", &encoder}, {"model.", &decoder}},
-                                 testing::CheckpointLayout{false, false, true});
+        testing::writeTinyRecognizer(folder_->path());
     }
     static void TearDownTestSuite() {
         delete folder_;

@@ -10,6 +10,8 @@
 #include "MLXCommon/SafeTensors.h"
 #include "MLXCommon/TokenizerProtocol.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
+#include "Qwen3ASR/Qwen3AudioEncoder.h"
+#include "Qwen3ASR/Qwen3TextModel.h"
 #include "testing/TemporaryFolder.h"
 
 #include <ATen/ATen.h>
@@ -140,6 +142,31 @@ inline Qwen3AudioEncoderConfig tinyEncoderConfig(std::int64_t outputDim = 128) {
     config.downsampleHiddenSize = 8;
     config.convOutInputDim = 8 * 16;
     return config;
+}
+
+inline TextDecoderConfig realVocabularyConfig() {
+    TextDecoderConfig config = tinyDecoderConfig(4);
+    config.vocabSize = 151936;  // prompt ids index the table
+    return config;
+}
+
+// A tiny recognizer checkpoint in two shards: the encoder of
+// tinyEncoderConfig() and the 4-bit decoder of realVocabularyConfig().
+inline void writeTinyRecognizer(const std::filesystem::path& folder) {
+    Qwen3AudioEncoder encoder(tinyEncoderConfig());
+    QuantizedTextModel decoder(realVocabularyConfig());
+    randomizeParameters(encoder, 31);
+    randomizeParameters(decoder, 32);
+    // A small token table, so that the audio, not the last prompt token,
+    // decides what comes next.
+    MLXCommon::PreQuantizedEmbedding& table = decoder.embedTokens();
+    MLXCommon::QuantizedTensor small =
+        MLXCommon::quantize(at::randn({table.embeddingCount(), table.dimensions()}) * 0.05,
+                            table.groupSize(), table.bits());
+    table.updateParameters(
+        {{"weight", small.weight}, {"scales", small.scales}, {"biases", small.biases}});
+    writeCheckpoint(folder, {{"audio_tower.", &encoder}, {"model.", &decoder}},
+                    CheckpointLayout{false, false, true});
 }
 
 // One id per byte; the words in `silent` encode to nothing. Records its calls.
