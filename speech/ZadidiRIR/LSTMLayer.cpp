@@ -14,10 +14,6 @@ namespace ZadidiRIR {
 
 namespace {
 
-float sigmoid(float x) {
-    return 1.0f / (1.0f + std::exp(-x));
-}
-
 void requireMatchingStacks(const LSTMStack& fwd, const LSTMStack& bwd) {
     if (bwd.layers().size() < fwd.layers().size()) {
         std::fprintf(stderr,
@@ -54,14 +50,7 @@ void runDirection(const float* projected, const PanelWeights& wh, bool backward,
             const float* g = gates.data() + static_cast<std::ptrdiff_t>(b) * wh.padded;
             float* c = cell.data() + static_cast<std::ptrdiff_t>(b) * H;
             float* h = out + (first + b) * sequenceOut + t * outRow + column;
-            for (int j = 0; j < H; ++j) {
-                const float in = sigmoid(p[j] + g[j]);
-                const float forget = sigmoid(p[H + j] + g[H + j]);
-                const float candidate = std::tanh(p[2 * H + j] + g[2 * H + j]);
-                const float output = sigmoid(p[3 * H + j] + g[3 * H + j]);
-                c[j] = forget * c[j] + in * candidate;
-                h[j] = output * std::tanh(c[j]);
-            }
+            lstmCellStep(p, g, c, h, H);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <ATen/ATen.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ZadidiRIR {
@@ -62,7 +63,78 @@ inline __attribute__((always_inline)) void panels(const PanelWeights& p, const f
     }
 }
 
+// e^x for every lane, x clamped to [-87, 88] so the result stays a normal
+// float: 2^n e^r with n the nearest integer to x / ln 2 and a degree-7
+// polynomial for e^r on [-ln 2 / 2, ln 2 / 2].
+inline void exponential(Vector& x) {
+    typedef int Integers __attribute__((vector_size(lanes * sizeof(int))));
+    const Vector zero = {};
+    x = x < zero - 87.0f ? zero - 87.0f : x;
+    x = x > zero + 88.0f ? zero + 88.0f : x;
+    // Adding and taking away 1.5 * 2^23 rounds to the nearest integer.
+    const Vector n = (x * 1.44269504088896341f + 12582912.0f) - 12582912.0f;
+    const Vector r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+    Vector p = zero + 1.9875691500e-4f;
+    p = p * r + 1.3981999507e-3f;
+    p = p * r + 8.3334519073e-3f;
+    p = p * r + 4.1665795894e-2f;
+    p = p * r + 1.6666665459e-1f;
+    p = p * r + 5.0000001201e-1f;
+    p = p * r * r + r + 1.0f;
+    const Integers scale = (__builtin_convertvector(n, Integers) + 127) << 23;
+    Vector power;
+    std::memcpy(&power, &scale, sizeof power);
+    x = p * power;
+}
+
+// 1 / (1 + e^-x)
+inline void sigmoid(Vector& x) {
+    x = -x;
+    exponential(x);
+    x = 1.0f / (x + 1.0f);
+}
+
+// 2 sigmoid(2x) - 1
+inline void hyperbolicTangent(Vector& x) {
+    x = x + x;
+    sigmoid(x);
+    x = x + x - 1.0f;
+}
+
+inline float scalarSigmoid(float x) {
+    return 1.0f / (1.0f + std::exp(-x));
+}
+
 }  // namespace
+
+__attribute__((target_clones("arch=x86-64-v4", "arch=haswell", "default"))) void lstmCellStep(
+    const float* a, const float* b, float* c, float* h, int H) {
+    int j = 0;
+    for (; j + lanes <= H; j += lanes) {
+        Vector gates[4];
+        for (int row = 0; row < 4; ++row) {
+            gates[row] = *reinterpret_cast<const Vector*>(a + row * H + j) +
+                         *reinterpret_cast<const Vector*>(b + row * H + j);
+        }
+        Vector in = gates[0], forget = gates[1], candidate = gates[2], output = gates[3];
+        sigmoid(in);
+        sigmoid(forget);
+        hyperbolicTangent(candidate);
+        sigmoid(output);
+        Vector cell = forget * *reinterpret_cast<const Vector*>(c + j) + in * candidate;
+        *reinterpret_cast<Vector*>(c + j) = cell;
+        hyperbolicTangent(cell);
+        *reinterpret_cast<Vector*>(h + j) = output * cell;
+    }
+    for (; j < H; ++j) {
+        const float in = scalarSigmoid(a[j] + b[j]);
+        const float forget = scalarSigmoid(a[H + j] + b[H + j]);
+        const float candidate = std::tanh(a[2 * H + j] + b[2 * H + j]);
+        const float output = scalarSigmoid(a[3 * H + j] + b[3 * H + j]);
+        c[j] = forget * c[j] + in * candidate;
+        h[j] = output * std::tanh(c[j]);
+    }
+}
 
 // Frames in groups of up to four: four frames of a 64-output panel are 16
 // accumulators, which fit the registers of every clone.

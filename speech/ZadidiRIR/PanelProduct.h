@@ -29,4 +29,11 @@ PanelWeights packPanels(const at::Tensor& rows, const at::Tensor& bias);
 void multiplyPanels(const PanelWeights& weights, const float* x, int xStride, int frames,
                     float* out, int outStride);
 
+// One LSTM step of H units from its gate sums, which come in two parts,
+// a[r] + b[r] for the 4H rows in the order input, forget, candidate, output:
+// c = sigmoid(f) c + sigmoid(i) tanh(g), h = sigmoid(o) tanh(c). The
+// exponentials run sixteen at a time on a polynomial within a few float
+// roundings of the library's.
+void lstmCellStep(const float* a, const float* b, float* c, float* h, int H);
+
 }  // namespace ZadidiRIR
