@@ -50,8 +50,8 @@ void PersistentMeetingStore::saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm&
     if (text.starts_with('+')) text.remove_prefix(1);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seen);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) seen = 0;
-    const GlossaryRecord record{term.term,       term.type, term.aliases, term.definition,
-                                term.language,   seen,      "local"};
+    const GlossaryRecord record{term.term,     term.type, term.aliases, term.definition,
+                                term.language, seen,      "local"};
     // The store's announcement brings the glossary list up to date.
     load([&] { store_->upsertGlossaryTerm(record); });
 }
@@ -64,8 +64,8 @@ void PersistentMeetingStore::deleteGlossaryTerm(const std::string& term) {
 void PersistentMeetingStore::saveKnowledge(const OrvoUI::Model::KnowledgeNote& note,
                                            const std::string& origin) {
     executor_.assertMainThread("PersistentMeetingStore::saveKnowledge");
-    const KnowledgeRecord record{note.id, note.meetingID, note.question, note.answer, origin,
-                                 store_->now()};
+    const KnowledgeRecord record{note.id,     note.meetingID, note.question,
+                                 note.answer, origin,         store_->now()};
     load([&] { store_->saveKnowledge(record); });
     reloadKnowledge();
 }
@@ -82,8 +82,8 @@ PersistentMeetingStore::LineTranslations PersistentMeetingStore::storedLineTrans
     LineTranslations out;
     if (auto stored = load([&] { return store_->lineTranslations(meetingID, target); }))
         for (const auto& [lineID, r] : *stored)
-            out.emplace(lineID, OrvoUI::Model::StoredTranslation{r.text, r.sourceKey,
-                                                                 r.sourceLanguage});
+            out.emplace(lineID,
+                        OrvoUI::Model::StoredTranslation{r.text, r.sourceKey, r.sourceLanguage});
     return out;
 }
 

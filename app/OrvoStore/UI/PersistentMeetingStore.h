@@ -11,6 +11,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/GlossaryTerm.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
@@ -180,6 +181,23 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
                             const std::optional<std::string>& firstLineID,
                             const std::string& target);
     void forgetAllTranslations();
+
+    // "Version 2 · 09:30", newest first.
+    std::vector<OrvoUI::Model::SummaryVersion> summaryVersions(const std::string& meetingID) const;
+    // Empty for a version the meeting does not have.
+    std::vector<OrvoUI::Model::SummarySection> summaryOfVersion(const std::string& meetingID,
+                                                                std::int64_t version) const;
+    void restoreSummary(const std::string& meetingID, std::int64_t version);
+    std::vector<OrvoUI::Model::AttachedContext::Item> meetingContext(
+        const std::string& meetingID) const;
+    // False when the library refused or could not store it.
+    bool saveMeetingContext(const OrvoUI::Model::AttachedContext::Item& item,
+                            const std::string& meetingID);
+    void setMeetingContextIncluded(const std::string& itemID, const std::string& meetingID,
+                                   bool included);
+    void deleteMeetingContext(const std::string& itemID, const std::string& meetingID);
+    std::vector<CloudRequestLog> cloudLog(const std::string& meetingID) const;
+    OrvoUI::Model::TranslationStorage translationStorage() const;
 
     // At most 20 hits a list, grouped for the search screen.
     std::vector<OrvoUI::Model::SearchResultGroup> search(const std::string& query) const;

@@ -67,8 +67,7 @@ TEST_F(ObservableStore, KnowledgeAndTranslationsRoundTrip) {
 
 TEST_F(ObservableStore, SearchGroupsWhatItFinds) {
     store->appendLines("m1", {NewLine::make("L1", 61'000, 62'000, "s1", std::nullopt,
-                                            LineLanguage::en, "The budget is late",
-                                            std::nullopt)});
+                                            LineLanguage::en, "The budget is late", std::nullopt)});
     auto observable = make(false);
     EXPECT_TRUE(observable->search("zebra").empty());
     const auto groups = observable->search("budget");

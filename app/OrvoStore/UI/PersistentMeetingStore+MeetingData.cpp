@@ -1,0 +1,89 @@
+// Per-meeting data of the observable store beside the transcript: summary
+// versions, the context attached to a meeting, the cloud request log and
+// the translations' storage.
+
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+
+#include "OrvoStore/UI/RecordMapping.h"
+#include "OrvoUI/Model/CalendarFormatter.h"
+
+namespace OrvoStore::UI {
+
+std::vector<OrvoUI::Model::SummaryVersion> PersistentMeetingStore::summaryVersions(
+    const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::summaryVersions");
+    std::vector<OrvoUI::Model::SummaryVersion> out;
+    const auto infos = load([&] { return store_->summaryVersionInfo(meetingID); });
+    if (!infos) return out;
+    OrvoUI::Model::CalendarFormatter formatter(calendar_, "en_US_POSIX");
+    for (const auto& info : *infos)
+        out.push_back({info.version,
+                       "Version " + std::to_string(info.version) + " \u00B7 " +
+                           formatter.format(info.createdAt, "HH:mm"),
+                       info.isCurrent});
+    return out;
+}
+
+std::vector<OrvoUI::Model::SummarySection> PersistentMeetingStore::summaryOfVersion(
+    const std::string& meetingID, std::int64_t version) const {
+    executor_.assertMainThread("PersistentMeetingStore::summaryOfVersion");
+    const auto record = load([&] { return store_->summary(meetingID, version); });
+    if (!record || !*record) return {};
+    return uiSections(**record);
+}
+
+void PersistentMeetingStore::restoreSummary(const std::string& meetingID, std::int64_t version) {
+    executor_.assertMainThread("PersistentMeetingStore::restoreSummary");
+    if (load([&] { store_->restoreSummary(meetingID, version); })) bumpRevision();
+}
+
+std::vector<OrvoUI::Model::AttachedContext::Item> PersistentMeetingStore::meetingContext(
+    const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::meetingContext");
+    using Item = OrvoUI::Model::AttachedContext::Item;
+    using Kind = OrvoUI::Model::AttachedContext::Kind;
+    std::vector<Item> out;
+    if (auto records = load([&] { return store_->meetingContext(meetingID); }))
+        for (const auto& r : *records)
+            out.push_back(Item{r.id, r.kind == "note" ? Kind::note : Kind::file, r.name, r.origin,
+                               r.body, r.included, r.addedAt});
+    return out;
+}
+
+bool PersistentMeetingStore::saveMeetingContext(const OrvoUI::Model::AttachedContext::Item& item,
+                                                const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::saveMeetingContext");
+    const MeetingContextRecord record{
+        item.id,     meetingID, item.kind == OrvoUI::Model::AttachedContext::Kind::file ? "file" : "note",
+        item.name,   item.origin, item.text, item.included, item.addedAt};
+    // A refused item (a thirteenth, an empty one) is reported as false.
+    return load([&] { store_->saveMeetingContext(record); }).has_value();
+}
+
+void PersistentMeetingStore::setMeetingContextIncluded(const std::string& itemID,
+                                                       const std::string& meetingID,
+                                                       bool included) {
+    executor_.assertMainThread("PersistentMeetingStore::setMeetingContextIncluded");
+    load([&] { store_->setMeetingContextIncluded(itemID, meetingID, included); });
+}
+
+void PersistentMeetingStore::deleteMeetingContext(const std::string& itemID,
+                                                  const std::string& meetingID) {
+    executor_.assertMainThread("PersistentMeetingStore::deleteMeetingContext");
+    load([&] { store_->deleteMeetingContext(itemID, meetingID); });
+}
+
+std::vector<CloudRequestLog> PersistentMeetingStore::cloudLog(const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::cloudLog");
+    return load([&] { return store_->cloudRequests(meetingID); })
+        .value_or(std::vector<CloudRequestLog>{});
+}
+
+OrvoUI::Model::TranslationStorage PersistentMeetingStore::translationStorage() const {
+    executor_.assertMainThread("PersistentMeetingStore::translationStorage");
+    const auto stored = load([&] { return store_->translationStorage(); });
+    if (!stored) return {};
+    return {stored->count, stored->bytes};
+}
+
+}  // namespace OrvoStore::UI
