@@ -94,7 +94,11 @@ RedirectListener::RedirectListener(std::uint16_t port, std::string path) : path_
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+    // A fixed port stays usable for the next attempt while the last one's
+    // connections linger in TIME_WAIT; a live listener still refuses it.
+    const int reuse = 1;
+    if (::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(socket_, 8) != 0 ||
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close();

@@ -73,9 +73,21 @@ TEST(RedirectListener, StoppingEndsTheWaitWithNothing) {
     EXPECT_EQ(waiting.get(), std::nullopt);
 }
 
-TEST(RedirectListener, AFixedPortThatIsTakenCannotListen) {
-    RedirectListener first;
-    EXPECT_THROW(RedirectListener second(first.port()), Error);
+TEST(RedirectListener, AFixedPortThatIsTakenCannotListenButOneJustServedCan) {
+    std::uint16_t port = 0;
+    {
+        RedirectListener first;
+        port = first.port();
+        EXPECT_THROW(RedirectListener second(port), Error);
+        std::stop_source stop;
+        auto waiting =
+            std::async(std::launch::async, [&] { return first.waitForCallback(stop.get_token()); });
+        EXPECT_EQ(get(first.redirectURI() + "?code=a").status, 200);
+        ASSERT_TRUE(testing::readyWithin(waiting));
+    }
+    // The served connection lingers on the port; the next attempt listens there.
+    RedirectListener again(port);
+    EXPECT_EQ(again.port(), port);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "Http/Client.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "RedirectListener/RedirectListener.h"
 #include "TokenTestSupport.h"
 #include "testing/ErrorOf.h"
 
@@ -195,6 +196,35 @@ TEST_F(HostedSignInTest, AWholeAttemptThroughTheLoopbackListenerSignsIn) {
     // The stray path got 404, the callback 200, and a second callback found
     // the listener closed.
     EXPECT_EQ(browser.statuses(), (std::vector<long>{404, 200, -1}));
+}
+
+// A port nobody holds right now (the kernel's pick, released at once).
+std::uint16_t freePort() {
+    return platform::oauth::RedirectListener().port();
+}
+
+TEST_F(HostedSignInTest, AFixedPortIsTheListenersAndTheRedirectURIsAndAHeldOneFails) {
+    const std::uint16_t port = freePort();
+    {
+        TestBrowser browser(cognito.base());
+        const auto identity = executor.runUntilDone(
+            signInInBrowser(executor, manager, "Google", browser, {.port = port}));
+        ASSERT_TRUE(identity.has_value());
+        ASSERT_EQ(browser.opened.size(), 1u);
+        const std::string redirectURI = "redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
+                                        std::to_string(port) + "%2Foauth%2Fcallback&";
+        EXPECT_NE(browser.opened[0].find(redirectURI), std::string::npos) << browser.opened[0];
+        EXPECT_EQ(browser.statuses(), (std::vector<long>{200, -1}));
+        EXPECT_NE(cognito.requests().back().body.find(redirectURI), std::string::npos);
+    }
+
+    // Someone else listens there: no browser opens and nothing is exchanged.
+    const platform::oauth::RedirectListener holder(port);
+    TestBrowser browser(cognito.base());
+    EXPECT_EQ(failure(signInInBrowser(executor, manager, "Google", browser, {.port = port})),
+              AuthError::tokenEndpoint("invalid_configuration", 0));
+    EXPECT_TRUE(browser.opened.empty());
+    EXPECT_EQ(cognito.count("token"), 1u);
 }
 
 TEST_F(HostedSignInTest, ADeclinedSignInIsCancelled) {
