@@ -9,7 +9,8 @@ BackendServices::BackendServices(OrvoRuntime::MainExecutor& executor,
                                  std::shared_ptr<OrvoUI::Model::Settings> defaults,
                                  std::shared_ptr<Auth::TokenStore> tokenStore,
                                  std::shared_ptr<API::HTTPTransport> session,
-                                 std::shared_ptr<Auth::BrowserOpener> opener)
+                                 std::shared_ptr<Auth::BrowserOpener> opener,
+                                 Auth::HostedSignInOptions hosted)
     : executor_(executor),
       configuration_(std::move(configuration)),
       session_(session ? std::move(session)
@@ -21,7 +22,8 @@ BackendServices::BackendServices(OrvoRuntime::MainExecutor& executor,
       auth_(std::make_shared<Auth::AuthManager>(executor, configuration_, tokenStore_, session_)),
       client_(
           std::make_shared<API::OrvoAPIClient>(configuration_.edgeURL, auth_, executor, session_)),
-      account_(std::make_shared<AccountModel>(executor, auth_, client_, std::move(defaults))) {}
+      account_(
+          std::make_shared<AccountModel>(executor, auth_, client_, std::move(defaults), hosted)) {}
 
 std::shared_ptr<BackendAskService> BackendServices::askService(
     BackendAskService::TranscriptProvider transcript, BackendAskService::ScopedLibrary library,

@@ -38,14 +38,17 @@ class BackendServices {
     // "orvoapp.macos.oidc", the configuration's session key as account); a
     // store passed in is used as it is. Without a transport one platform
     // transport serves the sign-in manager and the client alike. Without an
-    // opener hosted sign-in uses the system browser. Starts nothing: the
-    // caller starts the account model.
+    // opener hosted sign-in uses the system browser. `hosted` reaches the
+    // account model's browser sign-in (its port from
+    // `BackendSettings::redirectPort()`). Starts nothing: the caller starts
+    // the account model.
     BackendServices(OrvoRuntime::MainExecutor& executor,
                     Configuration::BackendConfiguration configuration,
                     std::shared_ptr<OrvoUI::Model::Settings> defaults,
                     std::shared_ptr<Auth::TokenStore> tokenStore = nullptr,
                     std::shared_ptr<API::HTTPTransport> session = nullptr,
-                    std::shared_ptr<Auth::BrowserOpener> opener = nullptr);
+                    std::shared_ptr<Auth::BrowserOpener> opener = nullptr,
+                    Auth::HostedSignInOptions hosted = {});
 
     const Configuration::BackendConfiguration& configuration() const { return configuration_; }
     const std::shared_ptr<Auth::TokenStore>& tokenStore() const { return tokenStore_; }

@@ -1,14 +1,15 @@
 #include "OrvoBackend/Configuration/BackendSettings.h"
 
-#include "OrvoBackend/Auth/KeychainTokenStore.h"
-#include "OrvoBackend/Auth/TokenSet.h"
 #include "Http/Url.h"
 #include "Log/Log.h"
+#include "OrvoBackend/Auth/KeychainTokenStore.h"
+#include "OrvoBackend/Auth/TokenSet.h"
 #include "Secrets/SecretService.h"
 #include "Text/Text.h"
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -126,6 +127,24 @@ std::optional<std::string> BackendSettings::environment(std::string_view name) c
     const auto found = sources_.environment.find(name);
     if (found == sources_.environment.end()) return std::nullopt;
     return found->second;
+}
+
+std::uint16_t BackendSettings::redirectPort() const {
+    if (!sources_.settings || !sources_.settings->contains(redirectPortKey)) return 0;
+    const auto text = sources_.settings->string(redirectPortKey);
+    const std::string_view digits =
+        text ? platform::text::trimmedHorizontalSpace(*text) : std::string_view{};
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    // Ports below 1024 need privileges a desktop app does not have.
+    if (text && !digits.empty() && error == std::errc{} && end == digits.data() + digits.size() &&
+        port >= 1024 && port <= 65535)
+        return static_cast<std::uint16_t>(port);
+    if (!badPortLogged_->exchange(true))
+        logger().error(
+            "stored sign-in redirect port is not a port from 1024 to 65535; "
+            "using a free one");
+    return 0;
 }
 
 RegionStore BackendSettings::regions() const {

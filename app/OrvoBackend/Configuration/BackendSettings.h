@@ -8,6 +8,8 @@
 #include "OrvoBackend/Configuration/RegionStore.h"
 #include "OrvoUI/Model/Settings.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +22,10 @@ namespace OrvoBackend::Configuration {
 class BackendSettings {
   public:
     using Environment = std::map<std::string, std::string, std::less<>>;
+
+    // The fixed port of the hosted sign-in listener, as decimal text, for
+    // providers that match redirect ports exactly.
+    static constexpr const char* redirectPortKey = "OrvoSignInRedirectPort";
 
     // Where the values come from; each has the app's own as its default.
     struct Sources {
@@ -46,6 +52,9 @@ class BackendSettings {
     // A text deployment value; a missing file or key, a value that is not a
     // text, or a "__" placeholder reads as absent.
     std::optional<std::string> baked(std::string_view key) const;
+    // The stored listener port, 1024 to 65535; 0 (any free port) when none is
+    // stored or the stored value is not such a port, which is logged once.
+    std::uint16_t redirectPort() const;
 
     // The service URL with spaces and tabs trimmed and trailing slashes of
     // its path removed; absent unless it is https with a host, or http to a
@@ -63,6 +72,8 @@ class BackendSettings {
     std::optional<std::string> environment(std::string_view name) const;
 
     Sources sources_;
+    // Shared by copies, so a bad stored port is reported once.
+    std::shared_ptr<std::atomic<bool>> badPortLogged_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace OrvoBackend::Configuration

@@ -6,6 +6,7 @@
 
 #include "OrvoBackend/API/WireJSON.h"
 #include "OrvoBackend/Auth/KeychainTokenStore.h"
+#include "OrvoBackend/Configuration/BackendSettings.h"
 #include "OrvoBackend/Testing/FakeCognito.h"
 #include "OrvoBackend/Testing/FakeOrvoService.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
@@ -15,6 +16,7 @@
 #include "OrvoUI/Model/Settings.h"
 
 #include "Lines.h"
+#include "RedirectListener/RedirectListener.h"
 #include "Secrets/testing/PrivateKeyring.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,28 @@ class ClosingBrowser final : public Auth::BrowserOpener {
     bool open(const std::string&) override { return false; }
 };
 
+// Notes the URL and whether our listener held the port it names, then
+// closes as a user would.
+class NotingBrowser final : public Auth::BrowserOpener {
+  public:
+    explicit NotingBrowser(std::uint16_t port) : port_(port) {}
+    bool open(const std::string& url) override {
+        opened.push_back(url);
+        try {
+            platform::oauth::RedirectListener probe(port_);
+            portHeld = false;
+        } catch (const platform::Error&) {
+            portHeld = true;
+        }
+        return false;
+    }
+    std::vector<std::string> opened;
+    bool portHeld = false;
+
+  private:
+    std::uint16_t port_;
+};
+
 // The fakes and the services over them, made the way the app makes them.
 struct Backend {
     Testing::FakeCognito cognito;
@@ -51,6 +75,7 @@ struct Backend {
     std::shared_ptr<OrvoUI::Model::MemorySettings> defaults =
         std::make_shared<OrvoUI::Model::MemorySettings>();
     std::unique_ptr<BackendServices> services;
+    std::shared_ptr<Auth::BrowserOpener> opener = std::make_shared<ClosingBrowser>();
 
     explicit Backend(bool hosted = false, std::shared_ptr<Auth::TokenStore> store =
                                               std::make_shared<Auth::InMemoryTokenStore>()) {
@@ -70,9 +95,13 @@ struct Backend {
         return configuration;
     }
     void make(bool hosted, std::shared_ptr<Auth::TokenStore> store) {
+        // The listener port is the stored one, as the app reads it.
+        Configuration::BackendSettings::Sources sources;
+        sources.settings = defaults;
+        const Auth::HostedSignInOptions options{
+            .port = Configuration::BackendSettings(std::move(sources)).redirectPort()};
         services = std::make_unique<BackendServices>(executor, configuration(hosted), defaults,
-                                                     std::move(store), nullptr,
-                                                     std::make_shared<ClosingBrowser>());
+                                                     std::move(store), nullptr, opener, options);
     }
     template <class T>
     T run(QCoro::Task<T> task) {
@@ -257,6 +286,50 @@ TEST(AccountAdapterHosted, GoogleIsOfferedWithAHostedLoginAndAClosedBrowserIsACa
     hosted.run(account->signInWithGoogle());
     EXPECT_EQ(account->lastSignInFailure(), std::optional(SignInFailure::cancelled));
     EXPECT_FALSE(account->lastError());
+    EXPECT_FALSE(account->isSignedIn());
+}
+
+TEST(AccountAdapterHosted, TheStoredRedirectPortIsWhereTheListenerWaits) {
+    const std::uint16_t port = platform::oauth::RedirectListener().port();
+    const auto redirectURI = [](const std::string& url) {
+        const auto start = url.find("redirect_uri=");
+        return url.substr(start, url.find('&', start) - start);
+    };
+    const std::string fixed =
+        "redirect_uri=http%3A%2F%2F127.0.0.1%3A" + std::to_string(port) + "%2Foauth%2Fcallback";
+    Backend hosted(true);
+    auto browser = std::make_shared<NotingBrowser>(port);
+    hosted.opener = browser;
+
+    hosted.defaults->setString(Configuration::BackendSettings::redirectPortKey,
+                               std::to_string(port));
+    hosted.make(true, std::make_shared<Auth::InMemoryTokenStore>());
+    hosted.run(hosted.services->accountService()->signInWithGoogle());
+    ASSERT_EQ(browser->opened.size(), 1u);
+    EXPECT_EQ(redirectURI(browser->opened[0]), fixed);
+    EXPECT_TRUE(browser->portHeld);
+
+    // Not a port an app may take: a free one is used.
+    hosted.defaults->setString(Configuration::BackendSettings::redirectPortKey, "443");
+    hosted.make(true, std::make_shared<Auth::InMemoryTokenStore>());
+    hosted.run(hosted.services->accountService()->signInWithGoogle());
+    ASSERT_EQ(browser->opened.size(), 2u);
+    EXPECT_TRUE(
+        redirectURI(browser->opened[1]).starts_with("redirect_uri=http%3A%2F%2F127.0.0.1%3A"));
+    EXPECT_NE(redirectURI(browser->opened[1]), fixed);
+    EXPECT_EQ(redirectURI(browser->opened[1]).find("%3A443%2F"), std::string::npos);
+    EXPECT_FALSE(browser->portHeld);
+
+    // Held by someone else: the attempt fails before any browser opens.
+    hosted.defaults->setString(Configuration::BackendSettings::redirectPortKey,
+                               std::to_string(port));
+    hosted.make(true, std::make_shared<Auth::InMemoryTokenStore>());
+    const platform::oauth::RedirectListener holder(port);
+    auto account = hosted.services->accountService();
+    hosted.run(account->signInWithGoogle());
+    EXPECT_EQ(browser->opened.size(), 2u);
+    EXPECT_TRUE(account->lastSignInFailure().has_value());
+    EXPECT_NE(account->lastSignInFailure(), std::optional(SignInFailure::cancelled));
     EXPECT_FALSE(account->isSignedIn());
 }
 

@@ -6,6 +6,7 @@
 #include "OrvoBackend/Auth/KeychainTokenStore.h"
 #include "OrvoBackend/Auth/TokenSet.h"
 #include "Secrets/testing/PrivateKeyring.h"
+#include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
 
 #include "RegionFixtures.h"
@@ -71,9 +72,8 @@ struct Settings : ::testing::Test {
     }
 };
 
-const BackendConfiguration builtIn("https://sg.api.orvo.example", "ap-southeast-1",
-                                   test::ourClient, std::string("login.sg.orvo.example"),
-                                   std::string("orvo"));
+const BackendConfiguration builtIn("https://sg.api.orvo.example", "ap-southeast-1", test::ourClient,
+                                   std::string("login.sg.orvo.example"), std::string("orvo"));
 
 TEST_F(Settings, DeploymentValuesAndPlaceholders) {
     EXPECT_EQ(settings().configuration(), builtIn);
@@ -85,12 +85,12 @@ TEST_F(Settings, DeploymentValuesAndPlaceholders) {
     EXPECT_FALSE(withoutHosted.loginDomain);
     EXPECT_FALSE(withoutHosted.oauthScheme);
 
-    for (const auto& [key, value] : std::vector<std::pair<std::string, Json>>{
-             {"OrvoEdgeURL", "  "},
-             {"OrvoEdgeURL", "http://sg.api.orvo.example"},
-             {"OrvoCognitoClientID", ""},
-             {"OrvoCognitoRegion", "__ORVO_COGNITO_REGION__"},
-             {"OrvoCognitoRegion", nullptr}}) {
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, Json>>{{"OrvoEdgeURL", "  "},
+                                                   {"OrvoEdgeURL", "http://sg.api.orvo.example"},
+                                                   {"OrvoCognitoClientID", ""},
+                                                   {"OrvoCognitoRegion", "__ORVO_COGNITO_REGION__"},
+                                                   {"OrvoCognitoRegion", nullptr}}) {
         Json saved = values;
         values[key] = value;
         EXPECT_EQ(settings().configuration(), BackendConfiguration::unconfigured()) << key;
@@ -101,6 +101,34 @@ TEST_F(Settings, DeploymentValuesAndPlaceholders) {
     missing.settings = store;
     EXPECT_EQ(BackendSettings(missing).configuration(), BackendConfiguration::unconfigured());
     EXPECT_EQ(BackendSettings::installedValuesFile().filename(), "Info.json");
+}
+
+TEST_F(Settings, TheRedirectPortIsAStoredPortFrom1024OrAnyFreeOne) {
+    EXPECT_EQ(settings().redirectPort(), 0);
+    const std::vector<std::pair<std::string, std::uint16_t>> cases = {
+        {"5123", 5123}, {" 5123\t", 5123}, {"1024", 1024}, {"65535", 65535},   {"1023", 0},
+        {"65536", 0},   {"0", 0},          {"-1", 0},      {"+5123", 0},       {"5123x", 0},
+        {"0x1403", 0},  {"51 23", 0},      {"", 0},        {"99999999999", 0},
+    };
+    for (const auto& [text, port] : cases) {
+        store->setString(BackendSettings::redirectPortKey, text);
+        EXPECT_EQ(settings().redirectPort(), port) << text;
+    }
+    store->setBoolean(BackendSettings::redirectPortKey, true);
+    EXPECT_EQ(settings().redirectPort(), 0);
+
+    // A bad value is reported once however often it is read.
+    platform::testing::LogCapture log;
+    store->setString(BackendSettings::redirectPortKey, "80");
+    const BackendSettings read = settings();
+    const BackendSettings copy = read;
+    EXPECT_EQ(read.redirectPort(), 0);
+    EXPECT_EQ(copy.redirectPort(), 0);
+    EXPECT_EQ(read.redirectPort(), 0);
+    EXPECT_EQ(log.messages("orvoapp.macos", "configuration").size(), 1u);
+    store->setString(BackendSettings::redirectPortKey, "5123");
+    EXPECT_EQ(settings().redirectPort(), 5123);
+    EXPECT_EQ(log.messages("orvoapp.macos", "configuration").size(), 1u);
 }
 
 TEST_F(Settings, EndToEndModeTakesTheEnvironmentAndIgnoresTheStore) {
