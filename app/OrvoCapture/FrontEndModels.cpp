@@ -2,6 +2,7 @@
 
 #include "Log/Log.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
+#include "OrvoSpeech/FrontEndLoader.h"
 
 #include <cxxabi.h>
 
@@ -110,6 +111,19 @@ FrontEndLoad FrontEndModels::load(const OrvoUI::Model::CaptureFrontEnd& frontEnd
         }
     }
     return result;
+}
+
+FrontEndModels FrontEndModels::system(std::filesystem::path cache, bool offline,
+                                      std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
+    FrontEndModels models;
+    models.cache = std::move(cache);
+    models.loadStep = [offline, runner = std::move(runner)](const PipelineRunnerConfig& config,
+                                                            const std::set<Track>& tracks) {
+        return OrvoSpeech::FrontEndLoader::load(
+            *runner, config, tracks, offline,
+            OrvoSpeech::DeepFilterNetDenoiser::Config{1.0, 1.0, 0.1});
+    };
+    return models;
 }
 
 }  // namespace OrvoCapture

@@ -11,9 +11,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace MLXCommon {
+class CoreMLLoader;
+}
 
 namespace OrvoCapture {
 
@@ -31,6 +36,12 @@ struct FrontEndModels {
 
     std::filesystem::path cache;  // looked in before each model is loaded
     LoadStep loadStep;
+
+    // The production models: the front-end loader with the default
+    // DeepFilterNet3 block, context and look-ahead (1 s, 1 s, 0.1 s), the
+    // given offline flag and the composition root's model runner.
+    static FrontEndModels system(std::filesystem::path cache, bool offline,
+                                 std::shared_ptr<const MLXCommon::CoreMLLoader> runner);
 
     // One feature at a time, in the order echo cancellation, noise filter,
     // background voices. Never throws; a failure is logged by its type's

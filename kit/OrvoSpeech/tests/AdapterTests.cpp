@@ -5,6 +5,7 @@
 #include "OrvoSpeech/Handoff.h"
 #include "OrvoSpeech/SileroVADAdapter.h"
 #include "OrvoSpeech/SortformerAdapter.h"
+#include "PrivateModelCache.h"
 #include "SortformerStandIn.h"
 #include "testing/TemporaryFolder.h"
 
@@ -210,16 +211,6 @@ TEST(SortformerAdapter, ConvertsResultsWithoutEmbeddings) {
     EXPECT_EQ(two.spans[1], (OrvoDomain::DiarizedSpan{{double(0.5f), double(1.3f)}, 0}));
 }
 
-// Points the speech model cache at a private folder for one test.
-struct PrivateModelCache {
-    platform::testing::TemporaryFolder folder{"orvo-speech-cache"};
-    PrivateModelCache() { ::setenv("QWEN3_CACHE_DIR", folder.path().c_str(), 1); }
-    ~PrivateModelCache() { ::unsetenv("QWEN3_CACHE_DIR"); }
-    fs::path of(const std::string& modelId) const {
-        return AudioCommon::HuggingFaceDownloader::getCacheDirectory(modelId);
-    }
-};
-
 std::string messageOf(const std::function<void()>& body) {
     try {
         body();
@@ -230,7 +221,7 @@ std::string messageOf(const std::function<void()>& body) {
 }
 
 TEST(ModelLoaders, LoadTheDefaultRepositoriesOfflineOnly) {
-    const PrivateModelCache cache;
+    const testing::PrivateModelCache cache;
     const MLXCommon::CoreMLLoader noBackend(std::make_shared<MLXCommon::MLNetworkRegistry>());
     const std::string sortformer = "kestrova/Sortformer-Diarization-CoreML";
     EXPECT_NE(messageOf([&] {

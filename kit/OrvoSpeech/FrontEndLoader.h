@@ -1,0 +1,37 @@
+#pragma once
+// Loads the models a run's front-end settings ask for (the RNNoise weights
+// or one DeepFilterNet3 enhancer per denoised track, the echo canceller, the
+// microphone diarizer) and returns the run's factories. Each loaded model
+// serves one run; the RNNoise weights serve any number of denoisers.
+
+#include "MLXCommon/CoreMLLoader.h"
+#include "OrvoDomain/Track.h"
+#include "OrvoPipeline/FrontEndComponents.h"
+#include "OrvoPipeline/PipelineRunnerConfig.h"
+#include "OrvoSpeech/DeepFilterNetDenoiser.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace OrvoSpeech::FrontEndLoader {
+
+inline constexpr std::string_view deepFilterNetModelId = "kestrova/DeepFilterNet3-CoreML";
+inline constexpr std::string_view ambrelModelId = "kestrova/Ambrel-v1.4-AEC-200K-CoreML";
+inline constexpr std::string_view rnnoiseCacheId = "xiph/RNNoise-v0.2";
+
+// Where the RNNoise weights lie in the speech model cache. Throws the cache
+// folder's error.
+std::filesystem::path rnnoiseWeightsURL();
+
+// Reads the denoiser, the echo cancellation and the microphone speaker mode
+// of `config`. Denoiser, echo canceller, microphone diarizer, in that order;
+// the first failure ends the load with its error and releases what was
+// loaded. The echo canceller loads only when both tracks are there.
+OrvoPipeline::FrontEndComponents load(const MLXCommon::CoreMLLoader& loader,
+                                      const OrvoPipeline::PipelineRunnerConfig& config,
+                                      const std::set<OrvoDomain::Track>& tracks, bool offline,
+                                      const DeepFilterNetDenoiser::Config& deepFilterNet);
+
+}  // namespace OrvoSpeech::FrontEndLoader
