@@ -1,81 +1,312 @@
-// Float and 4/8-bit quantized matrix products at decoder sizes, reported as
-// GFLOP/s and as bytes of weights read per second, beside the machine's
-// memory bandwidth measured with a large copy, to show how close a decoder
-// step comes to the memory limit.
+// Quantized matrix-vector products at decoder sizes, measured against memory
+// rather than cache: every product reads its weights from a different place
+// in an arena larger than the last-level cache, and each figure sits beside
+// the read bandwidth measured just before it (a read-only pass over the same
+// arena on the same number of threads). Rounds are interleaved and medians
+// reported, so a machine shared with other work still gives stable shares.
+//
+// Shapes (activations x rows x columns of the weight, 4 and 8 bits, group
+// 64, bfloat16 scales): 1x1024x3072, 1x3072x1024, the tied output head
+// 1x1024x151936, and the projections of a 28-layer 0.6B decoder step (q, k,
+// v, o, gate, up, down), with and without the head. Then the crossover
+// between the row kernels and the blocked path over the number of rows of
+// activations.
+//
+// Usage: mlxcommon_bench [rounds, default 5] [arena MiB, default 2048]
+//                        [thread counts, default 1,8]
 
 #include "MLXCommon/Quantization.h"
+#include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/TensorThreads.h"
 
-#include <benchmark/benchmark.h>
+#include <ATen/ATen.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
 using namespace MLXCommon;
+using Clock = std::chrono::steady_clock;
 
-struct Shape {
-    std::int64_t m, k, n;  // x [m, k] times W^T, W [n, k]
+constexpr int groupSize = 64;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Random packed words and random scales and offsets; every bit pattern is a
+// valid quantized value at 4 and 8 bits.
+class Arena {
+  public:
+    explicit Arena(std::size_t bytes)
+        : words_(bytes / 8), scales_(bytes / 8 / sizeof(std::uint16_t)) {
+        std::mt19937_64 random(7);
+        for (auto& w : words_) w = random();
+        // bfloat16 values of magnitude 1e-3 ... 1e-2, either sign.
+        std::uniform_real_distribution<float> magnitude(1e-3f, 1e-2f);
+        for (auto& s : scales_) {
+            const float value = (random() & 1 ? 1.0f : -1.0f) * magnitude(random);
+            std::uint32_t bits;
+            std::memcpy(&bits, &value, 4);
+            s = static_cast<std::uint16_t>(bits >> 16);
+        }
+    }
+
+    // The next matrix of rows x columns at `bits`, placed after the previous
+    // one and wrapping around at the end of the arena.
+    QuantizedTensor next(std::int64_t rows, std::int64_t columns, int bits) {
+        const std::size_t weightBytes = static_cast<std::size_t>(rows * columns * bits / 8);
+        const std::size_t scaleCount = static_cast<std::size_t>(rows * columns / groupSize);
+        if (weightOffset_ + weightBytes > bytes()) weightOffset_ = 0;
+        if (scaleOffset_ + 2 * scaleCount > scales_.size()) scaleOffset_ = 0;
+        auto* words = reinterpret_cast<std::uint8_t*>(words_.data()) + weightOffset_;
+        std::uint16_t* scales = scales_.data() + scaleOffset_;
+        weightOffset_ += (weightBytes + 63) / 64 * 64;
+        scaleOffset_ += (2 * scaleCount + 31) / 32 * 32;
+        const std::int64_t groups = columns / groupSize;
+        return QuantizedTensor{at::from_blob(words, {rows, columns * bits / 32}, at::kInt),
+                               at::from_blob(scales, {rows, groups}, at::kBFloat16),
+                               at::from_blob(scales + scaleCount, {rows, groups}, at::kBFloat16)};
+    }
+
+    std::size_t bytes() const { return words_.size() * 8; }
+    const std::uint64_t* data() const { return words_.data(); }
+
+  private:
+    std::vector<std::uint64_t> words_;
+    std::vector<std::uint16_t> scales_;
+    std::size_t weightOffset_ = 0;
+    std::size_t scaleOffset_ = 0;
 };
 
-const Shape shapes[] = {{1, 1024, 3072}, {1, 3072, 1024}, {128, 1024, 1024}};
-
-void setCounters(benchmark::State& state, const Shape& s, double weightBytes) {
-    const double flops = 2.0 * s.m * s.k * s.n;
-    state.counters["GFLOP/s"] =
-        benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["weights GB/s"] =
-        benchmark::Counter(weightBytes * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void FloatMatmul(benchmark::State& state) {
-    const Shape s = shapes[state.range(0)];
-    at::Tensor x = at::randn({s.m, s.k});
-    at::Tensor w = at::randn({s.n, s.k});
-    for (auto _ : state) benchmark::DoNotOptimize(at::matmul(x, w.t()));
-    setCounters(state, s, static_cast<double>(w.nbytes()));
-}
-
-void QuantizedMatmul(benchmark::State& state) {
-    const Shape s = shapes[state.range(0)];
-    const int bits = static_cast<int>(state.range(1));
-    at::Tensor x = at::randn({s.m, s.k});
-    QuantizedTensor q = quantize(at::randn({s.n, s.k}), 64, bits);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits));
+// Bytes per second of one read-only pass over the arena, each thread summing
+// its own slice; the best of two passes.
+double readBandwidth(const Arena& arena, int threads) {
+    const std::size_t count = arena.bytes() / 8;
+    double best = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::uint64_t> sums(static_cast<std::size_t>(threads) * 8);
+        std::vector<std::thread> workers;
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        Clock::time_point start;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                const std::size_t begin = count * t / threads & ~std::size_t{7};
+                const std::size_t end =
+                    t + 1 == threads ? count : count * (t + 1) / threads & ~std::size_t{7};
+                const std::uint64_t* p = arena.data();
+                std::uint64_t s[8] = {};
+                ready.fetch_add(1);
+                while (!go.load(std::memory_order_acquire)) {
+                }
+                for (std::size_t i = begin; i + 8 <= end; i += 8) {
+                    for (int j = 0; j < 8; ++j) s[j] += p[i + j];
+                }
+                for (int j = 0; j < 8; ++j) sums[static_cast<std::size_t>(t) * 8 + j] = s[j];
+            });
+        }
+        while (ready.load() < threads) {
+        }
+        start = Clock::now();
+        go.store(true, std::memory_order_release);
+        for (auto& w : workers) w.join();
+        const double seconds = secondsSince(start);
+        std::uint64_t total = 0;
+        for (std::uint64_t s : sums) total += s;
+        if (total == 42) std::puts("");  // keeps the sums alive
+        best = std::max(best, static_cast<double>(arena.bytes()) / seconds);
     }
-    setCounters(state, s,
-                static_cast<double>(q.weight.nbytes() + q.scales.nbytes() + q.biases.nbytes()));
+    return best;
 }
 
-// Reading and writing 256 MiB: the bandwidth the products compete for.
-void MemoryCopy(benchmark::State& state) {
-    const std::size_t bytes = 256u << 20;
-    std::vector<char> from(bytes, 1);
-    std::vector<char> to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
+struct Matrix {
+    std::int64_t rows, columns;
+};
+
+std::vector<Matrix> decoderStack() {
+    std::vector<Matrix> stack;
+    for (int layer = 0; layer < 28; ++layer) {
+        for (Matrix m :
+             {Matrix{2048, 1024}, Matrix{1024, 1024}, Matrix{1024, 1024}, Matrix{1024, 2048},
+              Matrix{3072, 1024}, Matrix{3072, 1024}, Matrix{1024, 3072}}) {
+            stack.push_back(m);
+        }
     }
-    state.counters["copy GB/s (read + write)"] =
-        benchmark::Counter(2.0 * bytes * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+    return stack;
 }
 
-BENCHMARK(FloatMatmul)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(QuantizedMatmul)->ArgsProduct({{0, 1, 2}, {4, 8}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(MemoryCopy)->Unit(benchmark::kMillisecond);
+struct Case {
+    std::string name;
+    std::vector<Matrix> matrices;
+};
+
+double weightBytes(const std::vector<Matrix>& matrices, int bits) {
+    double bytes = 0;
+    for (const Matrix& m : matrices) {
+        bytes += static_cast<double>(m.rows) * m.columns * bits / 8.0 +
+                 2.0 * 2.0 * static_cast<double>(m.rows) * m.columns / groupSize;
+    }
+    return bytes;
+}
+
+// Seconds per pass over the case's matrices (one product each, one row of
+// activations), each product on weights the previous passes did not touch.
+double timePass(
+    Arena& arena, const Case& c, int bits, std::int64_t activationRows,
+    const std::function<at::Tensor(const at::Tensor&, const QuantizedTensor&)>& product) {
+    std::map<std::int64_t, at::Tensor> inputs;
+    for (const Matrix& m : c.matrices) {
+        if (!inputs.count(m.columns)) inputs[m.columns] = at::randn({activationRows, m.columns});
+    }
+    auto pass = [&] {
+        for (const Matrix& m : c.matrices) {
+            const QuantizedTensor w = arena.next(m.rows, m.columns, bits);
+            at::Tensor y = product(inputs[m.columns], w);
+            if (y.numel() == 0) std::abort();
+        }
+    };
+    pass();  // warm up
+    int passes = 0;
+    const auto start = Clock::now();
+    do {
+        pass();
+        ++passes;
+    } while (passes < 3 || secondsSince(start) < 0.25);
+    return secondsSince(start) / passes;
+}
+
+at::Tensor publicProduct(const at::Tensor& x, const QuantizedTensor& w, int bits) {
+    return quantizedMatmul(x, w.weight, w.scales, w.biases, groupSize, bits);
+}
+
+struct Figures {
+    std::vector<double> ms, gbps, bandwidth, share;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // ORVO_BENCH_THREADS overrides the thread count (default: every core).
-    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (const char* value = std::getenv("ORVO_BENCH_THREADS")) threads = std::atoi(value);
-    configureTensorThreads(threads);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const std::size_t arenaMiB = argc > 2 ? static_cast<std::size_t>(std::atoll(argv[2])) : 2048;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    at::manual_seed(1);
+    Arena arena(arenaMiB << 20);
+
+    std::vector<Matrix> stack = decoderStack();
+    std::vector<Matrix> stackAndHead = stack;
+    stackAndHead.push_back({151936, 1024});
+    const std::vector<Case> cases = {{"1x1024x3072", {{3072, 1024}}},
+                                     {"1x3072x1024", {{1024, 3072}}},
+                                     {"1x1024x151936 head", {{151936, 1024}}},
+                                     {"28-layer stack", stack},
+                                     {"stack + head", stackAndHead}};
+    std::vector<int> threadCounts = {1, 8};
+    if (argc > 3) {
+        threadCounts.clear();
+        for (const char* p = argv[3]; *p;) {
+            threadCounts.push_back(std::atoi(p));
+            while (*p && *p != ',') ++p;
+            if (*p == ',') ++p;
+        }
+    }
+    const int widths[] = {8, 4};
+
+    std::printf("arena %zu MiB, %d interleaved rounds, hardware threads %u\n", arenaMiB, rounds,
+                std::thread::hardware_concurrency());
+    std::map<std::string, Figures> figures;
+    const std::int64_t activationRows[] = {1, 2, 4, 8, 16, 32, 64, 128};
+    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> crossover;
+    auto key = [](const Case& c, int bits, int threads) {
+        return c.name + "|" + std::to_string(bits) + "|" + std::to_string(threads);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (int threads : threadCounts) {
+            configureTensorThreads(threads);
+            for (const Case& c : cases) {
+                for (int bits : widths) {
+                    const double bandwidth = readBandwidth(arena, threads);
+                    const double seconds = timePass(
+                        arena, c, bits, 1, [bits](const at::Tensor& x, const QuantizedTensor& w) {
+                            return publicProduct(x, w, bits);
+                        });
+                    const double rate = weightBytes(c.matrices, bits) / seconds;
+                    Figures& f = figures[key(c, bits, threads)];
+                    f.ms.push_back(seconds * 1e3);
+                    f.gbps.push_back(rate * 1e-9);
+                    f.bandwidth.push_back(bandwidth * 1e-9);
+                    f.share.push_back(rate / bandwidth);
+                }
+            }
+        }
+        // Crossover: the row kernels on the last thread count and the blocked
+        // path (one thread) over the number of rows of activations.
+        const int crossoverThreads = threadCounts.back();
+        configureTensorThreads(crossoverThreads);
+        const Case wide{"1024x3072", {{3072, 1024}}};
+        for (int bits : widths) {
+            for (std::int64_t m : activationRows) {
+                const double rowSeconds = timePass(
+                    arena, wide, bits, m,
+                    [bits, crossoverThreads](const at::Tensor& x, const QuantizedTensor& w) {
+                        return quantizedRowProduct(x, w.weight, w.scales, w.biases, groupSize, bits,
+                                                   fastestQuantizedKernel(), crossoverThreads);
+                    });
+                const double blockSeconds = timePass(
+                    arena, wide, bits, m, [bits](const at::Tensor& x, const QuantizedTensor& w) {
+                        return quantizedBlockProduct(x, w.weight, w.scales, w.biases, groupSize,
+                                                     bits);
+                    });
+                const std::string k = std::to_string(bits) + "|" + std::to_string(m);
+                crossover[k].first.push_back(rowSeconds * 1e3);
+                crossover[k].second.push_back(blockSeconds * 1e3);
+            }
+        }
+        std::printf("round %d of %d done\n", round + 1, rounds);
+    }
+
+    std::printf("\n%-20s %4s %7s %10s %12s %12s %7s\n", "shape", "bits", "threads", "ms",
+                "weights GB/s", "read GB/s", "share");
+    for (const Case& c : cases) {
+        for (int bits : widths) {
+            for (int threads : threadCounts) {
+                const Figures& f = figures[key(c, bits, threads)];
+                std::printf("%-20s %4d %7d %10.3f %12.2f %12.2f %6.0f%%\n", c.name.c_str(), bits,
+                            threads, median(f.ms), median(f.gbps), median(f.bandwidth),
+                            100 * median(f.share));
+            }
+        }
+    }
+    std::printf(
+        "\ncrossover at 1024x3072, row kernels on %d threads, blocked path on one (ms per "
+        "product; the dispatch takes the row kernels up to %lld rows)\n%4s %6s %12s %12s\n",
+        threadCounts.back(), static_cast<long long>(quantizedRowKernelLimit), "bits", "rows",
+        "row kernels", "blocked");
+    for (int bits : widths) {
+        for (std::int64_t m : activationRows) {
+            const auto& [rowMs, blockMs] =
+                crossover[std::to_string(bits) + "|" + std::to_string(m)];
+            std::printf("%4d %6lld %12.3f %12.3f\n", bits, static_cast<long long>(m), median(rowMs),
+                        median(blockMs));
+        }
+    }
     return 0;
 }

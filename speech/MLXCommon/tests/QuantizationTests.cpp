@@ -1,9 +1,18 @@
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Quantization.h"
+#include "MLXCommon/QuantizedProduct.h"
+#include "MLXCommon/WorkerPool.h"
 #include "TensorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace MLXCommon {
@@ -126,6 +135,206 @@ TEST(Quantization, MatmulEqualsDequantizeThenMultiply) {
             EXPECT_TRUE(allCloseRelative(result, reference, 1e-5));
         }
     }
+}
+
+std::string describe(int bits, int groupSize, at::ScalarType scaleType, std::int64_t rows,
+                     std::int64_t columns, std::int64_t activations) {
+    return std::to_string(bits) + " bits, groups of " + std::to_string(groupSize) + ", " +
+           c10::toString(scaleType) + " scales, " + std::to_string(rows) + "x" +
+           std::to_string(columns) + ", " + std::to_string(activations) + " rows of activations";
+}
+
+// The size of the terms a row kernel adds up for each output value: over the
+// groups, |scale| * sum |x| * level plus |bias| * |sum x|. Two sums of the
+// same terms in different orders differ by rounding on this scale, however
+// much the terms cancel.
+at::Tensor termMagnitude(const QuantizedTensor& q, const at::Tensor& x, int groupSize, int bits) {
+    const std::int64_t rows = q.weight.size(0);
+    const std::int64_t columns = q.weight.size(1) * 32 / bits;
+    const std::int64_t groups = columns / groupSize;
+    at::Tensor levels = unpackQuantized(q.weight, bits).to(at::kDouble);
+    at::Tensor scaled =
+        (levels.reshape({rows, groups, groupSize}) * q.scales.to(at::kDouble).abs().unsqueeze(-1))
+            .reshape({rows, columns});
+    at::Tensor values = x.to(at::kDouble);
+    at::Tensor groupSums = values.reshape({-1, groups, groupSize}).sum(-1).abs();
+    return at::matmul(values.abs(), scaled.t()) +
+           at::matmul(groupSums, q.biases.to(at::kDouble).abs().t());
+}
+
+::testing::AssertionResult withinOfTerms(const at::Tensor& actual, const at::Tensor& expected,
+                                         const at::Tensor& magnitude, double tolerance) {
+    if (actual.sizes() != expected.sizes()) {
+        return ::testing::AssertionFailure()
+               << "shape " << actual.sizes() << " vs " << expected.sizes();
+    }
+    at::Tensor ratio =
+        (actual.to(at::kDouble) - expected.to(at::kDouble)).abs() / (magnitude + 1e-30);
+    const double worst = ratio.max().item<double>();
+    if (worst > tolerance) {
+        return ::testing::AssertionFailure()
+               << "largest difference " << worst << " of the terms' size";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The row kernels against the bit-stream reading in double precision, and
+// the AVX2 kernel against the portable one (the same sums in another order,
+// within 1e-6 of the size of the terms).
+TEST(QuantizedProduct, RowKernelsMatchTheReferenceForEveryLayout) {
+    struct Layout {
+        int bits;
+        int groupSize;
+        std::int64_t columns;
+    };
+    const Layout layouts[] = {
+        {8, 64, 192}, {8, 32, 96},  {8, 128, 256}, {8, 8, 40},   {8, 40, 120}, {8, 24, 48},
+        {4, 64, 192}, {4, 32, 64},  {4, 128, 256}, {4, 96, 192}, {4, 40, 120}, {4, 16, 64},
+        {2, 64, 128}, {3, 64, 128}, {5, 64, 128},  {6, 64, 128}, {3, 32, 96},  {6, 16, 48},
+    };
+    for (const Layout& layout : layouts) {
+        for (at::ScalarType scaleType : {at::kBFloat16, at::kHalf, at::kFloat}) {
+            for (std::int64_t activations : {1, 2, 3, 8}) {
+                const std::int64_t rows = activations == 3 ? 1 : 37;
+                SCOPED_TRACE(describe(layout.bits, layout.groupSize, scaleType, rows,
+                                      layout.columns, activations));
+                QuantizedTensor q = quantize(at::randn({rows, layout.columns}), layout.groupSize,
+                                             layout.bits, scaleType);
+                at::Tensor x = at::randn({activations, layout.columns});
+                at::Tensor reference = at::matmul(
+                    x.to(at::kDouble), naiveDequantize(q, layout.groupSize, layout.bits).t());
+                at::Tensor portable =
+                    quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
+                                        layout.bits, QuantizedKernel::portable, 1);
+                EXPECT_TRUE(allCloseRelative(portable, reference.to(at::kFloat), 1e-5));
+                if (isAvailable(QuantizedKernel::avx2)) {
+                    at::Tensor avx2 =
+                        quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
+                                            layout.bits, QuantizedKernel::avx2, 1);
+                    EXPECT_TRUE(withinOfTerms(
+                        avx2, portable, termMagnitude(q, x, layout.groupSize, layout.bits), 1e-6));
+                }
+                at::Tensor dispatched =
+                    quantizedMatmul(x, q.weight, q.scales, q.biases, layout.groupSize, layout.bits);
+                EXPECT_TRUE(allCloseRelative(dispatched, reference.to(at::kFloat), 1e-5));
+            }
+        }
+    }
+}
+
+// Each output row is computed whole by one thread, so the thread count
+// cannot change a result: products large enough to be split are checked bit
+// for bit against one thread, on either side of the dispatch limit, where
+// the blocked path takes over.
+TEST(QuantizedProduct, ThreadsSplitRowsWithoutChangingResults) {
+    for (int bits : {8, 4, 5}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        QuantizedTensor q = quantize(at::randn({3001, 512}), 64, bits);
+        for (std::int64_t activations : {std::int64_t{1}, std::int64_t{3}, quantizedRowKernelLimit,
+                                         quantizedRowKernelLimit + 1}) {
+            SCOPED_TRACE(std::to_string(activations) + " rows of activations");
+            at::Tensor x = at::randn({activations, 512});
+            for (QuantizedKernel kernel : {QuantizedKernel::portable, QuantizedKernel::avx2}) {
+                if (!isAvailable(kernel)) continue;
+                at::Tensor one =
+                    quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, bits, kernel, 1);
+                for (int threads : {2, 8}) {
+                    EXPECT_TRUE(one.equal(quantizedRowProduct(x, q.weight, q.scales, q.biases, 64,
+                                                              bits, kernel, threads)));
+                }
+            }
+            at::Tensor reference =
+                at::matmul(x, dequantize(q.weight, q.scales, q.biases, 64, bits).t());
+            EXPECT_TRUE(allCloseRelative(
+                quantizedBlockProduct(x, q.weight, q.scales, q.biases, 64, bits), reference, 1e-5));
+            EXPECT_TRUE(allCloseRelative(quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits),
+                                         reference, 1e-5));
+        }
+    }
+}
+
+TEST(WorkerPool, RunsEveryChunkOnceAndPassesOnTheFirstFailure) {
+    WorkerPool& pool = WorkerPool::shared();
+    // Jobs of every size, from two callers at once: a second caller runs on
+    // its own thread while the first holds the workers.
+    auto jobs = [&pool](int seed, std::atomic<int>& wrong) {
+        for (int job = 0; job < 300; ++job) {
+            const std::int64_t chunks = 1 + (job * 7 + seed) % 97;
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(chunks));
+            pool.run(chunks, 8,
+                     [&](std::int64_t chunk) { runs[static_cast<std::size_t>(chunk)]++; });
+            for (const auto& count : runs) {
+                if (count.load() != 1) wrong++;
+            }
+        }
+    };
+    std::atomic<int> wrong{0};
+    std::thread other([&] { jobs(3, wrong); });
+    jobs(0, wrong);
+    other.join();
+    EXPECT_EQ(wrong.load(), 0);
+
+    std::atomic<int> ran{0};
+    try {
+        pool.run(64, 8, [&](std::int64_t chunk) {
+            ran++;
+            if (chunk == 40) throw std::runtime_error("chunk 40");
+        });
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "chunk 40");
+    }
+    EXPECT_EQ(ran.load(), 64);
+    std::atomic<int> after{0};
+    pool.run(16, 8, [&](std::int64_t) { after++; });
+    EXPECT_EQ(after.load(), 16);
+}
+
+// A worker descheduled inside a chunk does not hold the job up: the caller
+// runs that chunk again and delivers it, and the worker's late result is
+// dropped. Here the workers' chunks are held until after run() returns.
+TEST(WorkerPool, RunsAgainAChunkHeldUpOnAWorker) {
+    using namespace std::chrono_literals;
+    struct Held : WorkerPool::Job {
+        Held() : Job(8, true) {}
+        void run(std::int64_t chunk) override {
+            if (std::this_thread::get_id() != caller) {
+                std::unique_lock<std::mutex> lock(mutex);
+                workerStarted = true;
+                changed.notify_all();
+                changed.wait_for(lock, 20s, [&] { return released; });
+                lateDelivery = deliver(chunk);
+                if (lateDelivery) delivered(chunk);
+                workerDone = true;
+                changed.notify_all();
+                return;
+            }
+            {
+                // The caller's first chunk waits until a worker holds one.
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait_for(lock, 5s, [&] { return workerStarted; });
+            }
+            if (deliver(chunk)) {
+                results[static_cast<std::size_t>(chunk)] = chunk + 1;
+                delivered(chunk);
+            }
+        }
+        const std::thread::id caller = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool workerStarted = false, released = false, workerDone = false, lateDelivery = false;
+        std::vector<std::int64_t> results = std::vector<std::int64_t>(8, 0);
+    };
+    auto job = std::make_shared<Held>();
+    WorkerPool::shared().run(job, 2);
+    std::unique_lock<std::mutex> lock(job->mutex);
+    EXPECT_TRUE(job->workerStarted);
+    EXPECT_FALSE(job->workerDone);
+    EXPECT_EQ(job->results, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    job->released = true;
+    job->changed.notify_all();
+    EXPECT_TRUE(job->changed.wait_for(lock, 20s, [&] { return job->workerDone; }));
+    EXPECT_FALSE(job->lateDelivery);
 }
 
 TEST(QuantizedLayers, LinearAndEmbeddingMatchTheirFloatForms) {

@@ -1,0 +1,74 @@
+#pragma once
+// The inner loops of the quantized products for a few rows of activations,
+// on raw memory: for each output row r and activation row q,
+//   out[q][r] = sum over groups g of
+//               scale[r][g] * sum_{c in g} x[q][c] * w[r][c] + bias[r][g] * sum_{c in g} x[q][c],
+// with w read straight from the packed words and every sum in float32. The
+// portable kernel is the reference; the AVX2 one computes the same sums in
+// eight lanes with fused multiply-adds.
+
+#include <cstdint>
+#include <cstring>
+
+namespace MLXCommon::quantized {
+
+enum class ScaleType { float32, float16, bfloat16 };
+
+inline float bfloat16ToFloat(std::uint16_t stored) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(stored) << 16;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Value c of a row's little-endian bit stream at 2 to 8 bits: it spans one
+// byte or two.
+inline std::uint32_t packedValue(const std::uint8_t* row, std::int64_t c, int bits) {
+    const std::int64_t bit = c * bits;
+    const std::int64_t at = bit / 8;
+    const int shift = static_cast<int>(bit % 8);
+    std::uint32_t word = row[at];
+    if (shift + bits > 8) word |= static_cast<std::uint32_t>(row[at + 1]) << 8;
+    return (word >> shift) & ((1u << bits) - 1);
+}
+
+struct PackedMatrix {
+    const std::uint8_t* words;  // rows * rowBytes, the little-endian bit stream of each row
+    std::int64_t rowBytes;
+    const void* scales;  // rows * groups values of scaleType
+    const void* biases;  // the same
+    ScaleType scaleType;
+    std::int64_t rows;
+    std::int64_t columns;
+    std::int64_t groups;
+    int groupSize;
+    int bits;
+};
+
+struct Activations {
+    const float* values;     // count rows of columns values, in the kernel's layout
+    const float* groupSums;  // count rows of groups sums, the bias terms' factors
+    std::int64_t count;
+};
+
+// Fills out[q * outStride + r - firstRow] for every activation row q and
+// every r in [firstRow, endRow).
+using RowKernel = void (*)(const PackedMatrix&, const Activations&, std::int64_t firstRow,
+                           std::int64_t endRow, float* out, std::int64_t outStride);
+
+void portableRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
+                  std::int64_t endRow, float* out, std::int64_t outStride);
+
+// True when the processor and the system run AVX2 with FMA and F16C.
+bool avx2Available();
+// The widths and group sizes the AVX2 kernel takes: 8 bits with groups of a
+// multiple of 8, 4 bits with groups of a multiple of 32.
+bool avx2Handles(const PackedMatrix& matrix);
+void avx2Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
+              std::int64_t endRow, float* out, std::int64_t outStride);
+// At 4 bits the AVX2 kernel reads each block of 32 activations as its 16
+// even-indexed values followed by its 16 odd-indexed ones, the order in which
+// it splits bytes into low and high nibbles. `columns` is a multiple of 32.
+void interleaveForNibbles(const float* x, std::int64_t columns, float* out);
+
+}  // namespace MLXCommon::quantized

@@ -1,0 +1,195 @@
+#include "MLXCommon/QuantizedProduct.h"
+
+#include "MLXCommon/Quantization.h"
+#include "MLXCommon/QuantizedKernels.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace MLXCommon {
+
+namespace {
+
+[[noreturn]] void programmingError(const char* what) {
+    std::fprintf(stderr, "quantized product: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+QuantizedProductShape checkQuantizedProduct(const at::Tensor& x, const at::Tensor& packed,
+                                            const at::Tensor& scales, const at::Tensor& biases,
+                                            int groupSize, int bits) {
+    if (!isSupportedQuantizationBits(bits)) programmingError("unsupported bit width");
+    if (packed.dim() != 2 || scales.dim() != 2 || groupSize <= 0) {
+        programmingError("quantized product of mismatched shapes");
+    }
+    const std::int64_t rows = packed.size(0);
+    const std::int64_t columns = packed.size(1) * 32 / bits;
+    if (columns % groupSize != 0 || x.dim() == 0 || x.size(-1) != columns ||
+        scales.size(0) != rows || scales.size(1) != columns / groupSize ||
+        biases.sizes() != scales.sizes() || packed.element_size() != 4) {
+        programmingError("quantized product of mismatched shapes");
+    }
+    std::vector<std::int64_t> outputShape = x.sizes().vec();
+    outputShape.back() = rows;
+    return {rows, columns, columns / groupSize, std::move(outputShape)};
+}
+
+namespace {
+
+std::optional<quantized::ScaleType> scaleTypeOf(at::ScalarType type) {
+    switch (type) {
+        case at::kFloat:
+            return quantized::ScaleType::float32;
+        case at::kHalf:
+            return quantized::ScaleType::float16;
+        case at::kBFloat16:
+            return quantized::ScaleType::bfloat16;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Below this many bytes of weights a product runs on the calling thread:
+// handing it over would cost more than it saves.
+constexpr std::int64_t smallProductBytes = 64 << 10;
+
+// Rows per chunk of work: enough chunks for every thread to take several
+// (a thread the system schedules late then takes fewer), each large enough
+// that claiming it costs little beside reading it.
+std::int64_t rowsPerChunk(std::int64_t rows, std::int64_t rowBytes, int threads) {
+    const std::int64_t total = rows * rowBytes;
+    const std::int64_t target = std::clamp<std::int64_t>(
+        total / (static_cast<std::int64_t>(threads) * 8), 32 << 10, 512 << 10);
+    return std::max<std::int64_t>(1, target / std::max<std::int64_t>(rowBytes, 1));
+}
+
+}  // namespace
+
+bool isAvailable(QuantizedKernel kernel) {
+    return kernel == QuantizedKernel::portable || quantized::avx2Available();
+}
+
+QuantizedKernel fastestQuantizedKernel() {
+    return quantized::avx2Available() ? QuantizedKernel::avx2 : QuantizedKernel::portable;
+}
+
+namespace {
+
+// One row product as a repeatable job: it owns everything its chunks read
+// and write, so a worker still inside a chunk after the caller has moved on
+// (the caller ran that chunk again) touches nothing freed; each chunk is
+// computed into the running thread's scratch and copied out by its first
+// finisher only.
+class RowProductJob final : public WorkerPool::Job {
+  public:
+    RowProductJob(std::int64_t chunks, std::int64_t chunkRows)
+        : Job(chunks, true), chunkRows(chunkRows) {}
+
+    at::Tensor input, weight, scale, offset, output;
+    std::vector<float> groupSums, interleaved;
+    quantized::PackedMatrix matrix{};
+    quantized::Activations activations{};
+    quantized::RowKernel kernel = nullptr;
+    const std::int64_t chunkRows;
+
+  private:
+    void run(std::int64_t chunk) override {
+        thread_local std::vector<float> scratch;
+        const std::int64_t first = chunk * chunkRows;
+        const std::int64_t count = std::min(matrix.rows, first + chunkRows) - first;
+        scratch.resize(static_cast<std::size_t>(count * activations.count));
+        kernel(matrix, activations, first, first + count, scratch.data(), count);
+        if (!deliver(chunk)) return;
+        float* out = output.data_ptr<float>();
+        for (std::int64_t q = 0; q < activations.count; ++q) {
+            std::copy_n(scratch.data() + q * count, count, out + q * matrix.rows + first);
+        }
+        delivered(chunk);
+    }
+};
+
+}  // namespace
+
+at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
+                               const at::Tensor& scales, const at::Tensor& biases, int groupSize,
+                               int bits, QuantizedKernel kernel, int threads) {
+    const QuantizedProductShape shape =
+        checkQuantizedProduct(x, packed, scales, biases, groupSize, bits);
+    if (!isAvailable(kernel)) programmingError("kernel not available on this processor");
+    const std::int64_t rowBytes = packed.size(1) * 4;
+    if (shape.rows * rowBytes < smallProductBytes) threads = 1;
+    threads = std::max(threads, 1);
+    const std::int64_t chunkRows = rowsPerChunk(shape.rows, rowBytes, threads);
+    const auto job =
+        std::make_shared<RowProductJob>((shape.rows + chunkRows - 1) / chunkRows, chunkRows);
+    job->input = x.detach().to(at::kFloat).reshape({-1, shape.columns}).contiguous();
+    const std::int64_t count = job->input.size(0);
+    job->weight = packed.contiguous();
+    // Scales and offsets are read in their stored type; any other type, or
+    // the two in different types, are widened once.
+    std::optional<quantized::ScaleType> scaleType = scaleTypeOf(scales.scalar_type());
+    job->scale = scales.contiguous();
+    job->offset = biases.contiguous();
+    if (!scaleType || biases.scalar_type() != scales.scalar_type()) {
+        job->scale = job->scale.to(at::kFloat);
+        job->offset = job->offset.to(at::kFloat);
+        scaleType = quantized::ScaleType::float32;
+    }
+    job->matrix = quantized::PackedMatrix{static_cast<const std::uint8_t*>(job->weight.data_ptr()),
+                                          rowBytes,
+                                          job->scale.data_ptr(),
+                                          job->offset.data_ptr(),
+                                          *scaleType,
+                                          shape.rows,
+                                          shape.columns,
+                                          shape.groups,
+                                          groupSize,
+                                          bits};
+    const bool avx2 = kernel == QuantizedKernel::avx2 && quantized::avx2Handles(job->matrix);
+
+    // The bias term of every group needs the group's sum of activations: one
+    // sum per group and row of activations, not one per weight.
+    const float* values = job->input.data_ptr<float>();
+    job->groupSums.resize(static_cast<std::size_t>(count * shape.groups));
+    for (std::int64_t q = 0; q < count; ++q) {
+        for (std::int64_t g = 0; g < shape.groups; ++g) {
+            const float* start = values + q * shape.columns + g * groupSize;
+            float sum = 0;
+            for (int c = 0; c < groupSize; ++c) sum += start[c];
+            job->groupSums[static_cast<std::size_t>(q * shape.groups + g)] = sum;
+        }
+    }
+    if (avx2 && bits == 4) {
+        job->interleaved.resize(static_cast<std::size_t>(count * shape.columns));
+        for (std::int64_t q = 0; q < count; ++q) {
+            quantized::interleaveForNibbles(values + q * shape.columns, shape.columns,
+                                            job->interleaved.data() + q * shape.columns);
+        }
+        values = job->interleaved.data();
+    }
+    job->activations = quantized::Activations{values, job->groupSums.data(), count};
+    job->kernel = avx2 ? quantized::avx2Rows : quantized::portableRows;
+    job->output = at::empty({count, shape.rows}, at::kFloat);
+    WorkerPool::shared().run(job, threads);
+    return job->output.reshape(shape.outputShape);
+}
+
+at::Tensor quantizedMatmul(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
+                           const at::Tensor& biases, int groupSize, int bits) {
+    const std::int64_t columns = x.dim() > 0 ? x.size(-1) : 0;
+    const std::int64_t rows = columns > 0 ? x.numel() / columns : 0;
+    if (rows <= quantizedRowKernelLimit) {
+        return quantizedRowProduct(x, packed, scales, biases, groupSize, bits,
+                                   fastestQuantizedKernel(), tensorThreads());
+    }
+    return quantizedBlockProduct(x, packed, scales, biases, groupSize, bits);
+}
+
+}  // namespace MLXCommon

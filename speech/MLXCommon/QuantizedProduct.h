@@ -1,0 +1,51 @@
+#pragma once
+// The two ways quantizedMatmul computes its product, open to tests and
+// benchmarks: the row kernels for a few rows of activations (a decoder
+// step reads every weight once, so its speed is that of memory), and the
+// blocked path for many rows, which dequantizes blocks of weight rows and
+// multiplies them with libtorch's matrix product, on the calling thread.
+// The row kernels split the weight's rows over the worker pool, sized by the
+// tensor thread setting.
+
+#include <ATen/ATen.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace MLXCommon {
+
+enum class QuantizedKernel { portable, avx2 };
+
+bool isAvailable(QuantizedKernel kernel);
+// AVX2 where the processor has it, else the portable kernel.
+QuantizedKernel fastestQuantizedKernel();
+
+// Activations of at most this many rows go through the row kernels; more go
+// through the blocked path (the crossover the benchmark shows).
+constexpr std::int64_t quantizedRowKernelLimit = 32;
+
+// Same contract as quantizedMatmul. The AVX2 kernel takes 8 bits with groups
+// of a multiple of 8 and 4 bits with groups of a multiple of 32; other
+// layouts run on the portable kernel whichever is asked for.
+at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
+                               const at::Tensor& scales, const at::Tensor& biases, int groupSize,
+                               int bits, QuantizedKernel kernel, int threads);
+at::Tensor quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed,
+                                 const at::Tensor& scales, const at::Tensor& biases, int groupSize,
+                                 int bits);
+
+// The sizes of a product, checked alike for both paths: a weight of rows x
+// columns (columns = words * 32 / bits, whole groups), scales and offsets of
+// rows x groups, activations whose last size is columns. A mismatch is a
+// programming error that stops the process.
+struct QuantizedProductShape {
+    std::int64_t rows;
+    std::int64_t columns;
+    std::int64_t groups;
+    std::vector<std::int64_t> outputShape;
+};
+QuantizedProductShape checkQuantizedProduct(const at::Tensor& x, const at::Tensor& packed,
+                                            const at::Tensor& scales, const at::Tensor& biases,
+                                            int groupSize, int bits);
+
+}  // namespace MLXCommon

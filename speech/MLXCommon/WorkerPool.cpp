@@ -1,0 +1,169 @@
+#include "MLXCommon/WorkerPool.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace MLXCommon {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// How long an idle worker keeps watching for the next job before it sleeps:
+// the products of one decoder step follow each other within microseconds,
+// and waking a sleeping thread costs more than that.
+constexpr auto idleSpin = std::chrono::microseconds(100);
+
+// How long the caller of a repeatable job waits for chunks still running on
+// workers before it runs them again itself: many times what a chunk takes,
+// far less than the time slice a descheduled worker waits for.
+constexpr auto rescueDelay = std::chrono::microseconds(200);
+
+}  // namespace
+
+WorkerPool::Job::Job(std::int64_t chunks, bool repeatable)
+    : chunks_(chunks),
+      repeatable_(repeatable),
+      states_(new std::atomic<std::uint8_t>[static_cast<std::size_t>(
+          std::max<std::int64_t>(chunks, 0))]) {
+    for (std::int64_t c = 0; c < chunks; ++c) states_[c].store(waiting, std::memory_order_relaxed);
+}
+
+bool WorkerPool::Job::deliver(std::int64_t chunk) {
+    std::uint8_t state = states_[chunk].load();
+    while (state < delivering) {
+        if (states_[chunk].compare_exchange_weak(state, delivering)) return true;
+    }
+    return false;
+}
+
+void WorkerPool::Job::delivered(std::int64_t chunk) {
+    states_[chunk].store(finished);
+    done_.fetch_add(1);
+}
+
+void WorkerPool::Job::finish(std::int64_t chunk) {
+    if (!repeatable_) delivered(chunk);
+}
+
+void WorkerPool::Job::runClaimed(std::int64_t chunk) {
+    try {
+        run(chunk);
+    } catch (...) {
+        if (!failed_.exchange(true)) failure_ = std::current_exception();
+        // A failed repeatable chunk counts as delivered, or the caller
+        // would wait for it forever.
+        if (repeatable_ && deliver(chunk)) delivered(chunk);
+    }
+    finish(chunk);
+}
+
+void WorkerPool::Job::participate() {
+    for (std::int64_t chunk = next_.fetch_add(1); chunk < chunks_; chunk = next_.fetch_add(1)) {
+        std::uint8_t state = waiting;
+        // A chunk the caller already ran again needs no second run.
+        if (repeatable_ && !states_[chunk].compare_exchange_strong(state, running)) continue;
+        runClaimed(chunk);
+    }
+}
+
+struct WorkerPool::State {
+    std::mutex callers;
+    std::vector<std::thread> threads;
+
+    std::mutex slot;
+    std::shared_ptr<Job> current;
+
+    std::atomic<std::uint32_t> wake{0};
+    std::atomic<int> sleepers{0};
+
+    void work(int index) {
+        std::uint32_t seen = wake.load();
+        for (;;) {
+            std::uint32_t now = wake.load();
+            const auto until = Clock::now() + idleSpin;
+            for (int spins = 0; now == seen; now = wake.load()) {
+                relax();
+                if (++spins % 64 == 0 && Clock::now() > until) {
+                    sleepers.fetch_add(1);
+                    wake.wait(seen);
+                    sleepers.fetch_sub(1);
+                }
+            }
+            seen = now;
+            std::shared_ptr<Job> job;
+            {
+                std::lock_guard<std::mutex> lock(slot);
+                job = current;
+            }
+            if (job && index < job->workers_) job->participate();
+        }
+    }
+};
+
+WorkerPool::WorkerPool() : state_(new State) {}
+
+WorkerPool& WorkerPool::shared() {
+    // Never destroyed: its threads wait for work until the process ends.
+    static WorkerPool* const pool = new WorkerPool;
+    return *pool;
+}
+
+void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
+    const std::int64_t chunks = job->chunks_;
+    if (chunks <= 0) return;
+    State& s = *state_;
+    std::unique_lock<std::mutex> lock(s.callers, std::defer_lock);
+    if (threads <= 1 || chunks == 1 || !lock.try_lock()) {
+        // Alone on the caller's thread every chunk runs once, in order.
+        job->participate();
+    } else {
+        job->workers_ = static_cast<int>(std::min<std::int64_t>(threads, chunks)) - 1;
+        while (static_cast<int>(s.threads.size()) < job->workers_) {
+            const int index = static_cast<int>(s.threads.size());
+            s.threads.emplace_back([&s, index] { s.work(index); });
+        }
+        {
+            std::lock_guard<std::mutex> slotLock(s.slot);
+            s.current = job;
+        }
+        s.wake.fetch_add(1);
+        if (s.sleepers.load() > 0) s.wake.notify_all();
+
+        job->participate();
+        const auto rescueAt = Clock::now() + rescueDelay;
+        for (int spins = 0; job->done_.load() < chunks;) {
+            if (job->repeatable_ && Clock::now() > rescueAt) {
+                for (std::int64_t c = 0; c < chunks; ++c) {
+                    if (job->states_[c].load() < Job::delivering) job->runClaimed(c);
+                }
+            }
+            if (++spins < 4096) {
+                relax();
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        {
+            std::lock_guard<std::mutex> slotLock(s.slot);
+            s.current.reset();
+        }
+        lock.unlock();
+    }
+    if (job->failed_.load()) std::rethrow_exception(job->failure_);
+}
+
+}  // namespace MLXCommon
