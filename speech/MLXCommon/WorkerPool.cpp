@@ -90,8 +90,9 @@ struct WorkerPool::State {
     std::atomic<std::uint32_t> wake{0};
     std::atomic<int> sleepers{0};
 
-    void work(int index) {
-        std::uint32_t seen = wake.load();
+    // `seen`: the wake count before the job the worker is started for, so a
+    // worker that first runs after that job was announced still takes part.
+    void work(int index, std::uint32_t seen) {
         for (;;) {
             std::uint32_t now = wake.load();
             const auto until = Clock::now() + idleSpin;
@@ -134,7 +135,7 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         job->workers_ = static_cast<int>(std::min<std::int64_t>(threads, chunks)) - 1;
         while (static_cast<int>(s.threads.size()) < job->workers_) {
             const int index = static_cast<int>(s.threads.size());
-            s.threads.emplace_back([&s, index] { s.work(index); });
+            s.threads.emplace_back([&s, index, seen = s.wake.load()] { s.work(index, seen); });
         }
         {
             std::lock_guard<std::mutex> slotLock(s.slot);
