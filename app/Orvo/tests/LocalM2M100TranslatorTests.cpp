@@ -1,3 +1,7 @@
+// Before any Qt header: Qt's keyword macros break the tensor headers.
+#include "OrvoTranslation/tests/M2M100ModelSupport.h"
+
+#include "Orvo/InProcessTranslator.h"
 #include "Orvo/LocalM2M100Translator.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "testing/Deadline.h"
@@ -380,4 +384,57 @@ TEST(LocalM2M100Translator, ConfigurationFromTheEnvironment) {
     // Anything missing: no engine.
     EXPECT_FALSE(make({{"ORVO_M2M100_BASE", (folder / "nowhere").string()}}));
     EXPECT_FALSE(make({{"ORVO_TRANSLATION_HELPER", (folder / "model/base/config.json").string()}}));
+}
+
+// The real helper program on a tiny seeded model gives the texts and errors
+// that the same model gives in this process.
+TEST(LocalM2M100Translator, TheRealHelperTranslatesAsTheModelDoesInProcess) {
+    platform::testing::TemporaryFolder root("orvo-helper-model");
+    const auto config = OrvoTranslation::testing::tinyConfig(512);
+    OrvoTranslation::testing::writeModel(root / "base", config,
+                                         OrvoTranslation::testing::seededWeights(config));
+    fs::rename(root / "base" / "m2m100_model_fp16.safetensors",
+               root / "m2m100_model_fp16.safetensors");
+    // Every id the network can give below the language tokens reads as a piece.
+    nlohmann::json vocab = {{"<s>", 0}, {"<pad>", 1}, {"</s>", 2}, {"<unk>", 3}};
+    for (int id = 4; id < 36; ++id) {
+        vocab[(id % 2 ? "\u2581" : "") + std::string(1, static_cast<char>('a' + id % 26)) +
+              std::to_string(id)] = id;
+    }
+    std::ofstream(root / "base" / "vocab.json") << vocab.dump();
+    std::ofstream(root / "base" / "sentencepiece.bpe.model");
+    std::ofstream(root / "base" / "special_tokens_map.json")
+        << R"({"additional_special_tokens": ["__en__", "__vi__"]})";
+    const std::vector<LocalTranslationItem> items = {item("a b c."), item("b a"), item("c"),
+                                                     item("same", "en"), item("   ")};
+
+    ManualMainExecutor inProcessExecutor{ManualMainExecutor::BackgroundMode::immediate};
+    const auto inProcess = std::make_shared<InProcessTranslator>(inProcessExecutor, root.path(), 8);
+    const Results expected = inProcessExecutor.runUntilDone(inProcess->translateBatch(items));
+    ASSERT_EQ(expected.size(), items.size());
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.begin() + 3, [](const auto& result) {
+        return std::holds_alternative<std::string>(result);
+    })) << "the model translated none of the texts";
+
+    ManualMainExecutor executor;
+    const auto helper = std::make_shared<LocalM2M100Translator>(
+        executor,
+        LocalM2M100Translator::Configuration{ORVO_TRANSLATION_HELPER_PROGRAM,
+                                             root / "m2m100_model_fp16.safetensors", root / "base",
+                                             8},
+        std::vector<std::string>{});
+    auto out = std::make_shared<Outcome<Results>>();
+    auto task = capture(helper->translateBatch(items), out);
+    ASSERT_TRUE(platform::testing::eventually(
+        [&] {
+            executor.runQueued();
+            return out->done;
+        },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(out->value) << out->error->userDescription();
+    ASSERT_EQ(out->value->size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(text((*out->value)[i]), text(expected[i])) << items[i].text;
+    }
+    helper->unload();
 }
