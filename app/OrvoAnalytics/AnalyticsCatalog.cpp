@@ -8,9 +8,9 @@ namespace {
 using Catalog = AnalyticsCatalog;
 using Ev = AnalyticsEvent;
 
-template <StringEnum T>
+template <platform::RawValueEnum T>
 Catalog::Property en(std::string key, bool required) {
-    const auto& names = EnumStrings<T>::names;
+    const auto& names = allRawValues<T>();
     return {std::move(key), Catalog::Enumeration{{names.begin(), names.end()}}, required};
 }
 

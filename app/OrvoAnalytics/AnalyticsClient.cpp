@@ -72,7 +72,7 @@ AnalyticsClient::~AnalyticsClient() {
     for (auto& worker : workers) worker.thread.join();
 }
 
-// MARK: - Ingest
+// Ingest
 
 void AnalyticsClient::track(const AnalyticsEvent& event) {
     const double occurredAt = now_();
@@ -132,7 +132,7 @@ void AnalyticsClient::waitForPendingEvents() {
     ingest_.sync();
 }
 
-// MARK: - Consent and identity
+// Consent and identity
 
 bool AnalyticsClient::isEnabled() const {
     std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace OrvoAnalytics {
 namespace {
@@ -35,7 +36,7 @@ constexpr std::array<std::string_view, std::variant_size_v<Event::Case>> eventNa
 struct PropertyBuilder {
     Properties properties;
 
-    template <StringEnum T>
+    template <platform::RawValueEnum T>
     void add(const char* key, T value) {
         properties.emplace(key, PropertyValue::enumValue(std::string(rawValue(value))));
     }
@@ -50,7 +51,7 @@ struct PropertyBuilder {
 
 }  // namespace
 
-// MARK: - Settings
+// Settings
 
 Event::SettingKey Event::SettingChange::key() const {
     struct Visitor {
@@ -80,15 +81,15 @@ std::string Event::SettingChange::value() const {
 std::vector<std::string_view> Event::allowedValues(SettingKey key) {
     switch (key) {
         case SettingKey::uiLanguage: {
-            const auto& names = EnumStrings<UILanguage>::names;
+            const auto& names = allRawValues<UILanguage>();
             return {names.begin(), names.end()};
         }
         case SettingKey::liveSummaryInterval: {
-            const auto& names = EnumStrings<LiveSummaryInterval>::names;
+            const auto& names = allRawValues<LiveSummaryInterval>();
             return {names.begin(), names.end()};
         }
         case SettingKey::defaultTemplate: {
-            const auto& names = EnumStrings<Template>::names;
+            const auto& names = allRawValues<Template>();
             return {names.begin(), names.end()};
         }
         default:
@@ -96,7 +97,7 @@ std::vector<std::string_view> Event::allowedValues(SettingKey key) {
     }
 }
 
-// MARK: - Buckets
+// Buckets
 
 Event::DurationBucket Event::durationBucket(double seconds) {
     if (seconds < 60) return DurationBucket::lt1m;
@@ -173,7 +174,7 @@ Event::LiveSummaryInterval Event::liveSummaryInterval(std::int64_t seconds) {
     return LiveSummaryInterval::s300;
 }
 
-// MARK: - Name and properties
+// Name and properties
 
 std::string_view Event::name() const {
     return eventNames[event.index()];
@@ -243,7 +244,7 @@ Properties Event::properties() const {
     return std::move(b.properties);
 }
 
-// MARK: - Property values
+// Property values
 
 void to_json(nlohmann::json& json, const PropertyValue& value) {
     std::visit([&json](const auto& v) { json = v; }, value.storage);

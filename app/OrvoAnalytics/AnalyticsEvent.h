@@ -4,8 +4,8 @@
 // buckets and kinds before an event is built, and no event names a meeting,
 // person, file or account.
 
-#include "OrvoAnalytics/EnumStrings.h"
 #include "OrvoAnalytics/PropertyValue.h"
+#include "RawValue/RawValue.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +17,13 @@
 
 namespace OrvoAnalytics {
 
+using platform::allCases;
+using platform::allRawValues;
+using platform::fromRawValue;
+using platform::rawValue;
+
 struct AnalyticsEvent {
-    // Enumerations of the events' values; string forms in EnumStrings below.
+    // Enumerations of the events' values; their texts in the tables below.
     enum class DurationBucket { lt1m, m1to5, m5to15, m15to30, m30to60, m60to120, gt120m };
     enum class LatencyBucket { lt2s, s2to5, s5to10, s10to30, s30to60, gt60s };
     enum class CountBucket { zero, one, from2to5, from6to20, from21to100, over100 };
@@ -294,68 +299,301 @@ struct AnalyticsEvent {
     bool operator==(const AnalyticsEvent&) const = default;
 };
 
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::DurationBucket, "lt_1m", "1_5m", "5_15m", "15_30m",
-                            "30_60m", "60_120m", "gt_120m");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::LatencyBucket, "lt_2s", "2_5s", "5_10s", "10_30s",
-                            "30_60s", "gt_60s");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::CountBucket, "0", "1", "2_5", "6_20", "21_100",
-                            "gt_100");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::SpeakersBucket, "1", "2", "3_5", "6_10", "gt_10");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::OnboardingStep, "welcome", "permissions",
-                            "speech_model", "languages", "glossary", "ai_features", "your_voice",
-                            "ready");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::Template, "requirement-workshop", "standup",
-                            "client-call", "tech-discussion", "custom");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::LiveSummaryInterval, "60s", "120s", "180s", "300s");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::UILanguage, "en", "vi");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::Sources, "mic_and_system", "mic_only", "system_only");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::LaunchKind, "user", "login_item", "url",
-                            "relaunch_after_update");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::CrashType, "crash", "hang", "out_of_memory", "unknown");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::RecordingTrigger, "manual", "shortcut", "calendar",
-                            "overlay");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::EndReason, "user", "silence_timeout", "error",
-                            "app_quit");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::CaptureConditionKind, "echo", "silent", "memory",
-                            "long", "offline", "model_missing", "mic_denied");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::DownloadOutcome, "ok", "failed", "cancelled");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::SummaryOutcome, "ok", "repaired", "invalid_output",
-                            "budget_exceeded", "provider_error", "timeout", "offline", "error");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::SummaryMode, "final", "live");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::AskScope, "live", "meeting", "all_meetings");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::AskOutcome, "answered", "not_in_transcript",
-                            "budget_exceeded", "offline", "error");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::SearchScope, "meeting", "global");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::ExportFormat, "markdown", "pdf", "docx", "srt");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::ExportDestination, "file", "clipboard", "share_sheet");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::SignInTrigger, "onboarding", "settings", "ai_prompt",
-                            "gate");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::SignInFailureReason, "cancelled", "network",
-                            "invalid_grant", "server_error", "unknown");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::ErrorSurface, "recording", "summary", "ask", "live",
-                            "search", "export", "sign_in", "settings", "onboarding", "other");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::ErrorCode, "bad_request", "unauthorized",
-                            "budget_exceeded", "forbidden", "not_found", "conflict",
-                            "payload_too_large", "rate_limited", "invalid_model_output",
-                            "provider_error", "provider_timeout", "service_unavailable", "internal",
-                            "offline", "model_missing", "mic_denied", "mic_failed",
-                            "system_audio_unavailable", "pipeline_failed", "disk_full",
-                            "export_failed", "unknown");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::SettingKey, "launch_at_login", "auto_start_calendar",
-                            "notify_summary_ready", "show_timestamps", "show_language_tags",
-                            "overlay_hide_when_silent", "noise_suppression", "remove_filler_words",
-                            "detect_speakers", "auto_name_speakers", "mic_is_me", "redact_emails",
-                            "redact_phone_numbers", "redact_custom_words", "require_touch_id",
-                            "mcp_access", "real_capture_beta", "auto_update", "beta_updates",
-                            "ai_features", "ui_language", "live_summary_interval",
-                            "default_template");
-ORVO_ANALYTICS_ENUM_STRINGS(AnalyticsEvent::ToggleSetting, "launch_at_login", "auto_start_calendar",
-                            "notify_summary_ready", "show_timestamps", "show_language_tags",
-                            "overlay_hide_when_silent", "noise_suppression", "remove_filler_words",
-                            "detect_speakers", "auto_name_speakers", "mic_is_me", "redact_emails",
-                            "redact_phone_numbers", "redact_custom_words", "require_touch_id",
-                            "mcp_access", "real_capture_beta", "auto_update", "beta_updates",
-                            "ai_features");
+constexpr auto rawValueTable(AnalyticsEvent::DurationBucket) {
+    return platform::rawValues<AnalyticsEvent::DurationBucket>({
+        {AnalyticsEvent::DurationBucket::lt1m, "lt_1m"},
+        {AnalyticsEvent::DurationBucket::m1to5, "1_5m"},
+        {AnalyticsEvent::DurationBucket::m5to15, "5_15m"},
+        {AnalyticsEvent::DurationBucket::m15to30, "15_30m"},
+        {AnalyticsEvent::DurationBucket::m30to60, "30_60m"},
+        {AnalyticsEvent::DurationBucket::m60to120, "60_120m"},
+        {AnalyticsEvent::DurationBucket::gt120m, "gt_120m"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::LatencyBucket) {
+    return platform::rawValues<AnalyticsEvent::LatencyBucket>({
+        {AnalyticsEvent::LatencyBucket::lt2s, "lt_2s"},
+        {AnalyticsEvent::LatencyBucket::s2to5, "2_5s"},
+        {AnalyticsEvent::LatencyBucket::s5to10, "5_10s"},
+        {AnalyticsEvent::LatencyBucket::s10to30, "10_30s"},
+        {AnalyticsEvent::LatencyBucket::s30to60, "30_60s"},
+        {AnalyticsEvent::LatencyBucket::gt60s, "gt_60s"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::CountBucket) {
+    return platform::rawValues<AnalyticsEvent::CountBucket>({
+        {AnalyticsEvent::CountBucket::zero, "0"},
+        {AnalyticsEvent::CountBucket::one, "1"},
+        {AnalyticsEvent::CountBucket::from2to5, "2_5"},
+        {AnalyticsEvent::CountBucket::from6to20, "6_20"},
+        {AnalyticsEvent::CountBucket::from21to100, "21_100"},
+        {AnalyticsEvent::CountBucket::over100, "gt_100"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::SpeakersBucket) {
+    return platform::rawValues<AnalyticsEvent::SpeakersBucket>({
+        {AnalyticsEvent::SpeakersBucket::one, "1"},
+        {AnalyticsEvent::SpeakersBucket::two, "2"},
+        {AnalyticsEvent::SpeakersBucket::from3to5, "3_5"},
+        {AnalyticsEvent::SpeakersBucket::from6to10, "6_10"},
+        {AnalyticsEvent::SpeakersBucket::over10, "gt_10"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::OnboardingStep) {
+    return platform::rawValues<AnalyticsEvent::OnboardingStep>({
+        {AnalyticsEvent::OnboardingStep::welcome, "welcome"},
+        {AnalyticsEvent::OnboardingStep::permissions, "permissions"},
+        {AnalyticsEvent::OnboardingStep::speechModel, "speech_model"},
+        {AnalyticsEvent::OnboardingStep::languages, "languages"},
+        {AnalyticsEvent::OnboardingStep::glossary, "glossary"},
+        {AnalyticsEvent::OnboardingStep::aiFeatures, "ai_features"},
+        {AnalyticsEvent::OnboardingStep::yourVoice, "your_voice"},
+        {AnalyticsEvent::OnboardingStep::ready, "ready"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::Template) {
+    return platform::rawValues<AnalyticsEvent::Template>({
+        {AnalyticsEvent::Template::requirementWorkshop, "requirement-workshop"},
+        {AnalyticsEvent::Template::standup, "standup"},
+        {AnalyticsEvent::Template::clientCall, "client-call"},
+        {AnalyticsEvent::Template::techDiscussion, "tech-discussion"},
+        {AnalyticsEvent::Template::custom, "custom"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::LiveSummaryInterval) {
+    return platform::rawValues<AnalyticsEvent::LiveSummaryInterval>({
+        {AnalyticsEvent::LiveSummaryInterval::s60, "60s"},
+        {AnalyticsEvent::LiveSummaryInterval::s120, "120s"},
+        {AnalyticsEvent::LiveSummaryInterval::s180, "180s"},
+        {AnalyticsEvent::LiveSummaryInterval::s300, "300s"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::UILanguage) {
+    return platform::rawValues<AnalyticsEvent::UILanguage>({
+        {AnalyticsEvent::UILanguage::en, "en"},
+        {AnalyticsEvent::UILanguage::vi, "vi"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::Sources) {
+    return platform::rawValues<AnalyticsEvent::Sources>({
+        {AnalyticsEvent::Sources::micAndSystem, "mic_and_system"},
+        {AnalyticsEvent::Sources::micOnly, "mic_only"},
+        {AnalyticsEvent::Sources::systemOnly, "system_only"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::LaunchKind) {
+    return platform::rawValues<AnalyticsEvent::LaunchKind>({
+        {AnalyticsEvent::LaunchKind::user, "user"},
+        {AnalyticsEvent::LaunchKind::loginItem, "login_item"},
+        {AnalyticsEvent::LaunchKind::url, "url"},
+        {AnalyticsEvent::LaunchKind::relaunchAfterUpdate, "relaunch_after_update"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::CrashType) {
+    return platform::rawValues<AnalyticsEvent::CrashType>({
+        {AnalyticsEvent::CrashType::crash, "crash"},
+        {AnalyticsEvent::CrashType::hang, "hang"},
+        {AnalyticsEvent::CrashType::outOfMemory, "out_of_memory"},
+        {AnalyticsEvent::CrashType::unknown, "unknown"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::RecordingTrigger) {
+    return platform::rawValues<AnalyticsEvent::RecordingTrigger>({
+        {AnalyticsEvent::RecordingTrigger::manual, "manual"},
+        {AnalyticsEvent::RecordingTrigger::shortcut, "shortcut"},
+        {AnalyticsEvent::RecordingTrigger::calendar, "calendar"},
+        {AnalyticsEvent::RecordingTrigger::overlay, "overlay"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::EndReason) {
+    return platform::rawValues<AnalyticsEvent::EndReason>({
+        {AnalyticsEvent::EndReason::user, "user"},
+        {AnalyticsEvent::EndReason::silenceTimeout, "silence_timeout"},
+        {AnalyticsEvent::EndReason::error, "error"},
+        {AnalyticsEvent::EndReason::appQuit, "app_quit"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::CaptureConditionKind) {
+    return platform::rawValues<AnalyticsEvent::CaptureConditionKind>({
+        {AnalyticsEvent::CaptureConditionKind::echo, "echo"},
+        {AnalyticsEvent::CaptureConditionKind::silent, "silent"},
+        {AnalyticsEvent::CaptureConditionKind::memory, "memory"},
+        {AnalyticsEvent::CaptureConditionKind::long_, "long"},
+        {AnalyticsEvent::CaptureConditionKind::offline, "offline"},
+        {AnalyticsEvent::CaptureConditionKind::modelMissing, "model_missing"},
+        {AnalyticsEvent::CaptureConditionKind::micDenied, "mic_denied"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::DownloadOutcome) {
+    return platform::rawValues<AnalyticsEvent::DownloadOutcome>({
+        {AnalyticsEvent::DownloadOutcome::ok, "ok"},
+        {AnalyticsEvent::DownloadOutcome::failed, "failed"},
+        {AnalyticsEvent::DownloadOutcome::cancelled, "cancelled"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::SummaryOutcome) {
+    return platform::rawValues<AnalyticsEvent::SummaryOutcome>({
+        {AnalyticsEvent::SummaryOutcome::ok, "ok"},
+        {AnalyticsEvent::SummaryOutcome::repaired, "repaired"},
+        {AnalyticsEvent::SummaryOutcome::invalidOutput, "invalid_output"},
+        {AnalyticsEvent::SummaryOutcome::budgetExceeded, "budget_exceeded"},
+        {AnalyticsEvent::SummaryOutcome::providerError, "provider_error"},
+        {AnalyticsEvent::SummaryOutcome::timeout, "timeout"},
+        {AnalyticsEvent::SummaryOutcome::offline, "offline"},
+        {AnalyticsEvent::SummaryOutcome::error, "error"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::SummaryMode) {
+    return platform::rawValues<AnalyticsEvent::SummaryMode>({
+        {AnalyticsEvent::SummaryMode::final, "final"},
+        {AnalyticsEvent::SummaryMode::live, "live"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::AskScope) {
+    return platform::rawValues<AnalyticsEvent::AskScope>({
+        {AnalyticsEvent::AskScope::live, "live"},
+        {AnalyticsEvent::AskScope::meeting, "meeting"},
+        {AnalyticsEvent::AskScope::allMeetings, "all_meetings"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::AskOutcome) {
+    return platform::rawValues<AnalyticsEvent::AskOutcome>({
+        {AnalyticsEvent::AskOutcome::answered, "answered"},
+        {AnalyticsEvent::AskOutcome::notInTranscript, "not_in_transcript"},
+        {AnalyticsEvent::AskOutcome::budgetExceeded, "budget_exceeded"},
+        {AnalyticsEvent::AskOutcome::offline, "offline"},
+        {AnalyticsEvent::AskOutcome::error, "error"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::SearchScope) {
+    return platform::rawValues<AnalyticsEvent::SearchScope>({
+        {AnalyticsEvent::SearchScope::meeting, "meeting"},
+        {AnalyticsEvent::SearchScope::global, "global"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::ExportFormat) {
+    return platform::rawValues<AnalyticsEvent::ExportFormat>({
+        {AnalyticsEvent::ExportFormat::markdown, "markdown"},
+        {AnalyticsEvent::ExportFormat::pdf, "pdf"},
+        {AnalyticsEvent::ExportFormat::docx, "docx"},
+        {AnalyticsEvent::ExportFormat::srt, "srt"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::ExportDestination) {
+    return platform::rawValues<AnalyticsEvent::ExportDestination>({
+        {AnalyticsEvent::ExportDestination::file, "file"},
+        {AnalyticsEvent::ExportDestination::clipboard, "clipboard"},
+        {AnalyticsEvent::ExportDestination::shareSheet, "share_sheet"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::SignInTrigger) {
+    return platform::rawValues<AnalyticsEvent::SignInTrigger>({
+        {AnalyticsEvent::SignInTrigger::onboarding, "onboarding"},
+        {AnalyticsEvent::SignInTrigger::settings, "settings"},
+        {AnalyticsEvent::SignInTrigger::aiPrompt, "ai_prompt"},
+        {AnalyticsEvent::SignInTrigger::gate, "gate"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::SignInFailureReason) {
+    return platform::rawValues<AnalyticsEvent::SignInFailureReason>({
+        {AnalyticsEvent::SignInFailureReason::cancelled, "cancelled"},
+        {AnalyticsEvent::SignInFailureReason::network, "network"},
+        {AnalyticsEvent::SignInFailureReason::invalidGrant, "invalid_grant"},
+        {AnalyticsEvent::SignInFailureReason::serverError, "server_error"},
+        {AnalyticsEvent::SignInFailureReason::unknown, "unknown"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::ErrorSurface) {
+    return platform::rawValues<AnalyticsEvent::ErrorSurface>({
+        {AnalyticsEvent::ErrorSurface::recording, "recording"},
+        {AnalyticsEvent::ErrorSurface::summary, "summary"},
+        {AnalyticsEvent::ErrorSurface::ask, "ask"},
+        {AnalyticsEvent::ErrorSurface::live, "live"},
+        {AnalyticsEvent::ErrorSurface::search, "search"},
+        {AnalyticsEvent::ErrorSurface::export_, "export"},
+        {AnalyticsEvent::ErrorSurface::signIn, "sign_in"},
+        {AnalyticsEvent::ErrorSurface::settings, "settings"},
+        {AnalyticsEvent::ErrorSurface::onboarding, "onboarding"},
+        {AnalyticsEvent::ErrorSurface::other, "other"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::ErrorCode) {
+    return platform::rawValues<AnalyticsEvent::ErrorCode>({
+        {AnalyticsEvent::ErrorCode::badRequest, "bad_request"},
+        {AnalyticsEvent::ErrorCode::unauthorized, "unauthorized"},
+        {AnalyticsEvent::ErrorCode::budgetExceeded, "budget_exceeded"},
+        {AnalyticsEvent::ErrorCode::forbidden, "forbidden"},
+        {AnalyticsEvent::ErrorCode::notFound, "not_found"},
+        {AnalyticsEvent::ErrorCode::conflict, "conflict"},
+        {AnalyticsEvent::ErrorCode::payloadTooLarge, "payload_too_large"},
+        {AnalyticsEvent::ErrorCode::rateLimited, "rate_limited"},
+        {AnalyticsEvent::ErrorCode::invalidModelOutput, "invalid_model_output"},
+        {AnalyticsEvent::ErrorCode::providerError, "provider_error"},
+        {AnalyticsEvent::ErrorCode::providerTimeout, "provider_timeout"},
+        {AnalyticsEvent::ErrorCode::serviceUnavailable, "service_unavailable"},
+        {AnalyticsEvent::ErrorCode::internal, "internal"},
+        {AnalyticsEvent::ErrorCode::offline, "offline"},
+        {AnalyticsEvent::ErrorCode::modelMissing, "model_missing"},
+        {AnalyticsEvent::ErrorCode::micDenied, "mic_denied"},
+        {AnalyticsEvent::ErrorCode::micFailed, "mic_failed"},
+        {AnalyticsEvent::ErrorCode::systemAudioUnavailable, "system_audio_unavailable"},
+        {AnalyticsEvent::ErrorCode::pipelineFailed, "pipeline_failed"},
+        {AnalyticsEvent::ErrorCode::diskFull, "disk_full"},
+        {AnalyticsEvent::ErrorCode::exportFailed, "export_failed"},
+        {AnalyticsEvent::ErrorCode::unknown, "unknown"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::SettingKey) {
+    return platform::rawValues<AnalyticsEvent::SettingKey>({
+        {AnalyticsEvent::SettingKey::launchAtLogin, "launch_at_login"},
+        {AnalyticsEvent::SettingKey::autoStartCalendar, "auto_start_calendar"},
+        {AnalyticsEvent::SettingKey::notifySummaryReady, "notify_summary_ready"},
+        {AnalyticsEvent::SettingKey::showTimestamps, "show_timestamps"},
+        {AnalyticsEvent::SettingKey::showLanguageTags, "show_language_tags"},
+        {AnalyticsEvent::SettingKey::overlayHideWhenSilent, "overlay_hide_when_silent"},
+        {AnalyticsEvent::SettingKey::noiseSuppression, "noise_suppression"},
+        {AnalyticsEvent::SettingKey::removeFillerWords, "remove_filler_words"},
+        {AnalyticsEvent::SettingKey::detectSpeakers, "detect_speakers"},
+        {AnalyticsEvent::SettingKey::autoNameSpeakers, "auto_name_speakers"},
+        {AnalyticsEvent::SettingKey::micIsMe, "mic_is_me"},
+        {AnalyticsEvent::SettingKey::redactEmails, "redact_emails"},
+        {AnalyticsEvent::SettingKey::redactPhoneNumbers, "redact_phone_numbers"},
+        {AnalyticsEvent::SettingKey::redactCustomWords, "redact_custom_words"},
+        {AnalyticsEvent::SettingKey::requireTouchID, "require_touch_id"},
+        {AnalyticsEvent::SettingKey::mcpAccess, "mcp_access"},
+        {AnalyticsEvent::SettingKey::realCaptureBeta, "real_capture_beta"},
+        {AnalyticsEvent::SettingKey::autoUpdate, "auto_update"},
+        {AnalyticsEvent::SettingKey::betaUpdates, "beta_updates"},
+        {AnalyticsEvent::SettingKey::aiFeatures, "ai_features"},
+        {AnalyticsEvent::SettingKey::uiLanguage, "ui_language"},
+        {AnalyticsEvent::SettingKey::liveSummaryInterval, "live_summary_interval"},
+        {AnalyticsEvent::SettingKey::defaultTemplate, "default_template"},
+    });
+}
+constexpr auto rawValueTable(AnalyticsEvent::ToggleSetting) {
+    return platform::rawValues<AnalyticsEvent::ToggleSetting>({
+        {AnalyticsEvent::ToggleSetting::launchAtLogin, "launch_at_login"},
+        {AnalyticsEvent::ToggleSetting::autoStartCalendar, "auto_start_calendar"},
+        {AnalyticsEvent::ToggleSetting::notifySummaryReady, "notify_summary_ready"},
+        {AnalyticsEvent::ToggleSetting::showTimestamps, "show_timestamps"},
+        {AnalyticsEvent::ToggleSetting::showLanguageTags, "show_language_tags"},
+        {AnalyticsEvent::ToggleSetting::overlayHideWhenSilent, "overlay_hide_when_silent"},
+        {AnalyticsEvent::ToggleSetting::noiseSuppression, "noise_suppression"},
+        {AnalyticsEvent::ToggleSetting::removeFillerWords, "remove_filler_words"},
+        {AnalyticsEvent::ToggleSetting::detectSpeakers, "detect_speakers"},
+        {AnalyticsEvent::ToggleSetting::autoNameSpeakers, "auto_name_speakers"},
+        {AnalyticsEvent::ToggleSetting::micIsMe, "mic_is_me"},
+        {AnalyticsEvent::ToggleSetting::redactEmails, "redact_emails"},
+        {AnalyticsEvent::ToggleSetting::redactPhoneNumbers, "redact_phone_numbers"},
+        {AnalyticsEvent::ToggleSetting::redactCustomWords, "redact_custom_words"},
+        {AnalyticsEvent::ToggleSetting::requireTouchID, "require_touch_id"},
+        {AnalyticsEvent::ToggleSetting::mcpAccess, "mcp_access"},
+        {AnalyticsEvent::ToggleSetting::realCaptureBeta, "real_capture_beta"},
+        {AnalyticsEvent::ToggleSetting::autoUpdate, "auto_update"},
+        {AnalyticsEvent::ToggleSetting::betaUpdates, "beta_updates"},
+        {AnalyticsEvent::ToggleSetting::aiFeatures, "ai_features"},
+    });
+}
 
 }  // namespace OrvoAnalytics
 

@@ -47,7 +47,7 @@ const platform::Logger& AnalyticsLog::log() {
     return logger;
 }
 
-// MARK: - Preferences
+// Preferences
 
 AnalyticsPreferences::AnalyticsPreferences(std::shared_ptr<SettingsStore> defaults)
     : defaults_(std::move(defaults)) {}
@@ -94,7 +94,7 @@ bool AnalyticsPreferences::takeFirstLaunch() {
     return !launched;
 }
 
-// MARK: - Run marker
+// Run marker
 
 struct RunMarker::Lock {
     enum class State { unlocked, owned, heldElsewhere };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 namespace OrvoAnalytics {
@@ -28,7 +29,7 @@ std::shared_future<AnalyticsClient::FlushResult> readyResult(AnalyticsClient::Fl
 
 }  // namespace
 
-// MARK: - Timer
+// Timer
 
 void AnalyticsClient::start() {
     std::lock_guard lock(mutex_);
@@ -55,7 +56,7 @@ void AnalyticsClient::stop() {
     // Destroying the thread requests its stop and joins it.
 }
 
-// MARK: - Flush
+// Flush
 
 std::shared_future<AnalyticsClient::FlushResult> AnalyticsClient::flushFuture() {
     std::lock_guard lock(mutex_);
@@ -125,7 +126,7 @@ void AnalyticsClient::flushBeforeQuit(double timeout) {
     queue_->waitForWrites();
 }
 
-// MARK: - Batches
+// Batches
 
 AnalyticsClient::FlushResult AnalyticsClient::sendBatches(std::stop_token stop) {
     int batches = 0;

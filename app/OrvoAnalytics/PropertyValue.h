@@ -2,7 +2,7 @@
 // One value of an analytics event's property: a string out of a closed set,
 // a flag, or an integer. Encoded as a bare JSON value without a type tag.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>

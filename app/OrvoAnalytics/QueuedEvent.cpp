@@ -3,6 +3,7 @@
 #include "Crypto/Crypto.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace OrvoAnalytics {
 namespace {

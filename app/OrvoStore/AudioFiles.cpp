@@ -50,7 +50,7 @@ std::optional<double> declaredDuration(const fs::path& file) {
 
 }  // namespace
 
-// MARK: File operations
+// File operations
 
 OrvoStore::FileOperations OrvoStore::defaultFileOperations() {
     return FileOperations{
@@ -80,7 +80,7 @@ void OrvoStore::moveBack(const std::vector<std::pair<fs::path, fs::path>>& moved
     }
 }
 
-// MARK: Paths
+// Paths
 
 fs::path OrvoStore::audioDirectory(const std::string& meetingID) {
     if (!audio_paths::isPlainComponent(meetingID)) throw StoreError::audioOutsideStore();
@@ -98,7 +98,7 @@ fs::path OrvoStore::audioURL(const AudioFileRecord& record) const {
     return audioRoot() / record.relativePath;
 }
 
-// MARK: Rows
+// Rows
 
 AudioFileRecord OrvoStore::registerAudio(const std::string& meetingID, Track track,
                                          const fs::path& file, std::optional<std::int64_t> byteSize,
@@ -210,7 +210,7 @@ bool OrvoStore::hasAudio(const std::string& meetingID) {
     });
 }
 
-// MARK: Trash
+// Trash
 
 AudioDeletion OrvoStore::deleteAudio(const std::string& meetingID) {
     const fs::path trashRoot = root() / "Trash";

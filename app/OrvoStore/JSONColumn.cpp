@@ -1,6 +1,7 @@
 #include "OrvoStore/JSONColumn.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace OrvoStore::json_column {
 

@@ -44,7 +44,7 @@ void runAndAnnounce(OrvoStore& store, const char* sql, const std::vector<SQLValu
 
 }  // namespace
 
-// MARK: Action items
+// Action items
 
 void OrvoStore::upsertAction(Connection& c, const ActionItemRecord& a, double now) {
     const auto position = c.scalarInt("SELECT coalesce(max(position) + 1, 0) FROM action_items");
@@ -143,7 +143,7 @@ void OrvoStore::deleteActionItem(const std::string& id) {
                    StoreChange::actionItems());
 }
 
-// MARK: Glossary
+// Glossary
 
 void OrvoStore::upsertGlossary(Connection& c, const GlossaryRecord& g, double now) {
     const auto position = c.scalarInt("SELECT coalesce(max(position) + 1, 0) FROM glossary_terms");
@@ -193,7 +193,7 @@ void OrvoStore::deleteGlossaryTerm(const std::string& term) {
                    StoreChange::glossary());
 }
 
-// MARK: Templates
+// Templates
 
 void OrvoStore::upsertTemplate(Connection& c, const TemplateRecord& t, double now) {
     const auto position = c.scalarInt("SELECT coalesce(max(position) + 1, 0) FROM templates");

@@ -44,7 +44,7 @@ Snippet meetingSnippet(const std::string& title, const std::string& tagsJSON,
 
 }  // namespace
 
-// MARK: Pieces of the statements
+// Pieces of the statements
 
 std::optional<std::string> OrvoStore::ftsQuery(std::string_view text) {
     std::vector<std::string> phrases;
@@ -139,7 +139,7 @@ std::pair<std::string, std::vector<SQLValue>> OrvoStore::meetingConditions(
     return {text, values};
 }
 
-// MARK: The search
+// The search
 
 SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::SearchFilters& filters,
                                 std::int64_t limit) {

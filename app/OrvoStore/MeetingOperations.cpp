@@ -64,7 +64,7 @@ PersonRecord personRow(const Row& r) {
 
 }  // namespace
 
-// MARK: Routines inside a write
+// Routines inside a write
 
 void OrvoStore::insertMeeting(Connection& c, const MeetingRecord& meeting, double now) {
     auto values = meetingValues(meeting);
@@ -115,7 +115,7 @@ std::map<std::string, std::vector<std::string>> OrvoStore::participants(Connecti
     return out;
 }
 
-// MARK: Meetings
+// Meetings
 
 void OrvoStore::createMeeting(const MeetingRecord& meeting) {
     const double t = now();
@@ -263,7 +263,7 @@ void OrvoStore::deleteMeeting(const std::string& id) {
     notify({StoreChange::all()});
 }
 
-// MARK: People
+// People
 
 void OrvoStore::upsertPerson(const PersonRecord& person) {
     const double t = now();
@@ -315,7 +315,7 @@ void OrvoStore::deletePerson(const std::string& id) {
     notify({StoreChange::people(), StoreChange::meetings()});
 }
 
-// MARK: Meeting speakers
+// Meeting speakers
 
 void OrvoStore::nameSpeaker(const std::string& meetingID, const std::string& speakerKey,
                             const std::optional<std::string>& name) {

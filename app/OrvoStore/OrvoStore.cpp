@@ -154,7 +154,7 @@ OrvoStore::~OrvoStore() {
     for (auto& stream : open) stream->end();
 }
 
-// MARK: Transactions
+// Transactions
 
 OrvoStore::Transaction::Transaction(OrvoStore& store, Side side) : store_(store), side_(side) {
     const bool writer = side == Side::writer;
@@ -218,7 +218,7 @@ std::int64_t OrvoStore::schemaVersion() {
     return read([](Connection& c) { return c.scalarInt("PRAGMA user_version"); });
 }
 
-// MARK: Change stream
+// Change stream
 
 std::shared_ptr<ChangeStream> OrvoStore::changes() {
     std::weak_ptr<Observers> weakObservers = observers_;

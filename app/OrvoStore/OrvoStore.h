@@ -143,7 +143,7 @@ class OrvoStore {
     // Reports every statement the reader runs; empty stops it.
     void traceReads(Connection::StatementTrace trace);
 
-    // MARK: Meetings
+    // Meetings
 
     // Unless a Part says otherwise, a write below is one transaction that
     // announces its changes after the commit, and an update of an id
@@ -185,7 +185,7 @@ class OrvoStore {
     // Every meeting's participant ids in position order.
     static std::map<std::string, std::vector<std::string>> participants(Connection& c);
 
-    // MARK: People
+    // People
 
     // The person shown for a speaker key or person id that has no `people`
     // row. Reads nothing and cannot fail.
@@ -203,7 +203,7 @@ class OrvoStore {
     // "me" is never deleted (and nothing is announced for it).
     void deletePerson(const std::string& id);
 
-    // MARK: Meeting speakers
+    // Meeting speakers
 
     // Sets (or with no name clears) a speaker's display name; its link stays.
     void nameSpeaker(const std::string& meetingID, const std::string& speakerKey,
@@ -215,7 +215,7 @@ class OrvoStore {
     // In no defined order.
     std::vector<SpeakerRecord> speakers(const std::string& meetingID);
 
-    // MARK: Roster
+    // Roster
 
     // Replaces the meeting's roster (a repeated uid keeps the later entry)
     // and records the engine that made it.
@@ -239,7 +239,7 @@ class OrvoStore {
     // None for NULL or text that is not such an array.
     static std::optional<std::vector<float>> decodeVoice(const std::optional<std::string>& text);
 
-    // MARK: Audio files
+    // Audio files
 
     // The moves, removals and folder creations of the audio operations, so
     // a test can make one of them fail. Each throws on failure.
@@ -287,7 +287,7 @@ class OrvoStore {
     // Removes rows deleted strictly before `cutoff` and their trash copies.
     std::int64_t purgeDeletedAudio(double cutoff);
 
-    // MARK: Waveform cache
+    // Waveform cache
 
     // "id:size:mtime" of each live file found on disk, in id order, joined
     // by ";"; empty when no file is found.
@@ -301,7 +301,7 @@ class OrvoStore {
     std::optional<OrvoUI::Model::MeetingWaveform> waveform(const std::string& meetingID,
                                                            std::int64_t bins);
 
-    // MARK: Audio retention
+    // Audio retention
 
     struct AudioRetentionReport {
         std::int64_t purged = 0;
@@ -327,7 +327,7 @@ class OrvoStore {
     // entry is older than the quiet period (by the store's clock).
     std::int64_t removeOrphanAudio(double quietPeriodSeconds);
 
-    // MARK: Speaker edits
+    // Speaker edits
 
     // Moves the lines and roster entries of a speaker key, or of every key
     // of a person, to the target (a key with lines, else the person's key
@@ -361,7 +361,7 @@ class OrvoStore {
     static SpeakerEditUndo snapshot(Connection& c, const std::string& meetingID,
                                     std::vector<SpeakerEditUndo::Line> lines);
 
-    // MARK: Summary documents
+    // Summary documents
 
     // The edited Markdown of the meeting's current version, if saved.
     std::optional<std::string> summaryMarkdown(const std::string& meetingID);
@@ -373,7 +373,7 @@ class OrvoStore {
     void rememberCloudContext(const std::string& meetingID, const std::string& hash);
     std::optional<std::string> cloudContextHash(const std::string& meetingID);
 
-    // MARK: Web summary pages
+    // Web summary pages
 
     // Stores the sanitised page as the current one of its layout and sets
     // the meeting's AI state to ready; the citations are those the sanitiser
@@ -394,7 +394,7 @@ class OrvoStore {
                               const std::string& html,
                               const std::unordered_set<std::string>& allowedLines);
 
-    // MARK: Folders
+    // Folders
 
     struct FolderCountsRecord {
         std::int64_t all = 0;
@@ -425,7 +425,7 @@ class OrvoStore {
     std::vector<std::string> meetingIDsInFolder(const std::optional<std::string>& folderID);
     FolderCountsRecord folderCounts();
 
-    // MARK: Action items
+    // Action items
 
     // Inside the caller's write transaction: inserts at the end of all
     // items, or updates every field but the position and creation time.
@@ -444,7 +444,7 @@ class OrvoStore {
                  const std::optional<std::string>& externalKey);
     void deleteActionItem(const std::string& id);
 
-    // MARK: Glossary
+    // Glossary
 
     // Inside the caller's write transaction: a term that differs from a
     // stored one only in ASCII case updates it, keeping its spelling and
@@ -458,7 +458,7 @@ class OrvoStore {
     // Matched without regard to ASCII case.
     void deleteGlossaryTerm(const std::string& term);
 
-    // MARK: Templates
+    // Templates
 
     // Inside the caller's write transaction; an existing name keeps its
     // position.
@@ -470,7 +470,7 @@ class OrvoStore {
     std::vector<TemplateRecord> templates();
     void deleteTemplate(const std::string& name);
 
-    // MARK: Translations
+    // Translations
 
     // Stores each record whose line exists in the meeting (others are
     // dropped), replacing an earlier translation of the line into the same
@@ -501,7 +501,7 @@ class OrvoStore {
     };
     TranslationStorage translationStorage();
 
-    // MARK: Knowledge notes
+    // Knowledge notes
 
     // Trimmed and cut to 500 (question) and 2,000 (answer) characters;
     // notFound("a question and an answer") when either is left empty. An
@@ -521,7 +521,7 @@ class OrvoStore {
                                               const std::optional<std::string>& meetingID,
                                               std::int64_t meetingLimit, std::int64_t libraryLimit);
 
-    // MARK: Meeting context
+    // Meeting context
 
     static constexpr std::int64_t maxContextItems = 12;
     static constexpr std::size_t maxContextBody = 262144;
@@ -535,7 +535,7 @@ class OrvoStore {
     // In list order.
     std::vector<MeetingContextRecord> meetingContext(const std::string& meetingID);
 
-    // MARK: Cloud request log
+    // Cloud request log
 
     // Stores the entry (without its meeting when that meeting does not
     // exist) and returns it with its new id and the meeting id stored.
@@ -543,7 +543,7 @@ class OrvoStore {
     // Oldest first, equal times in the order recorded.
     std::vector<CloudRequestLog> cloudRequests(const std::string& meetingID);
 
-    // MARK: Transcript lines
+    // Transcript lines
 
     // Appends lines to one meeting inside the caller's open write
     // transaction: sequence numbers continue after the highest stored one, a
@@ -580,7 +580,7 @@ class OrvoStore {
     bool toggleMark(LineMark mark, const std::string& meetingID, const std::string& lineID);
     std::set<std::string> marks(LineMark mark, const std::string& meetingID);
 
-    // MARK: Live meetings
+    // Live meetings
 
     // Meetings still recording, newest start first.
     std::vector<MeetingRecord> unfinishedMeetings();
@@ -590,7 +590,7 @@ class OrvoStore {
         return saveSummary(meetingID, templateName, sections);
     }
 
-    // MARK: Summary versions
+    // Summary versions
 
     // Stores a new current version (numbered after the highest) and sets
     // the meeting's AI state to ready. notFound("meeting") without a row.
@@ -611,7 +611,7 @@ class OrvoStore {
     // number the meeting does not have, leaving the current one as it is.
     void restoreSummary(const std::string& meetingID, std::int64_t version);
 
-    // MARK: Library search
+    // Library search
 
     // Meetings by title, short title or tag, transcript lines, current
     // summary items and action items matching `query` under `filters`; each
@@ -634,7 +634,7 @@ class OrvoStore {
     // Cuts SQLite's snippet text (match marked by characters 1 and 2).
     static Snippet snippet(std::string_view marked);
 
-    // MARK: Question excerpts
+    // Question excerpts
 
     // The best transcript excerpts for a question among the meetings whose
     // privacy allows AI ("cloud"), optionally within one workspace; best

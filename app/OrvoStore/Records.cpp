@@ -2,13 +2,14 @@
 
 #include "OrvoStore/JSONColumn.h"
 
+#include <nlohmann/json.hpp>
 #include "OrvoUI/Model/RoomSpeaker.h"
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"
 
 namespace OrvoStore {
 
-// MARK: People
+// People
 
 std::string PersonRecord::initialsFor(std::string_view name) {
     const auto words = OrvoUI::Model::unicode::wordsSeparatedByWhiteSpace(name);
@@ -26,7 +27,7 @@ PersonRecord PersonRecord::make(std::string id, std::string name,
                         voice};
 }
 
-// MARK: Lines
+// Lines
 
 Track NewLine::trackForSpeaker(std::string_view speakerKey) {
     // Room voices are voices near the user's microphone.
@@ -43,7 +44,7 @@ NewLine NewLine::make(std::optional<std::string> id, std::int64_t startMs,
                    chosen,        language, std::move(text), speakerUID};
 }
 
-// MARK: Action items
+// Action items
 
 bool ActionItemRecord::isOverdue(double now, const OrvoUI::Model::Calendar& calendar) const {
     if (!dueDate || status == ActionStatus::done) return false;
@@ -51,7 +52,7 @@ bool ActionItemRecord::isOverdue(double now, const OrvoUI::Model::Calendar& cale
     return today && *dueDate < *today;
 }
 
-// MARK: Citations
+// Citations
 
 void to_json(nlohmann::ordered_json& j, const CitationRecord& citation) {
     j = nlohmann::ordered_json::object();

@@ -6,12 +6,12 @@
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/EnumTable.h"
 #include "OrvoUI/Model/LineLanguage.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/Track.h"
+#include "RawValue/RawValue.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -43,58 +43,42 @@ enum class MeetingLifecycle { recording, finished };
 // Whether an action item is an AI suggestion and what the user decided.
 enum class SuggestionState { none, pending, confirmed, rejected };
 
-}  // namespace OrvoStore
-
-namespace OrvoUI::Model {
-
-template <>
-struct RawValueTable<OrvoStore::PrivacyState> {
-    static constexpr std::array<RawValueEntry<OrvoStore::PrivacyState>, 2> entries{{
+constexpr auto rawValueTable(OrvoStore::PrivacyState) {
+    return platform::rawValues<OrvoStore::PrivacyState>({
         {OrvoStore::PrivacyState::localOnly, "local"},
         {OrvoStore::PrivacyState::cloudAllowed, "cloud"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(OrvoStore::PrivacyState)
+    });
+}
 
-template <>
-struct RawValueTable<OrvoStore::AIState> {
-    static constexpr std::array<RawValueEntry<OrvoStore::AIState>, 5> entries{{
+constexpr auto rawValueTable(OrvoStore::AIState) {
+    return platform::rawValues<OrvoStore::AIState>({
         {OrvoStore::AIState::off, "off"},
         {OrvoStore::AIState::queued, "queued"},
         {OrvoStore::AIState::generating, "generating"},
         {OrvoStore::AIState::ready, "ready"},
         {OrvoStore::AIState::failed, "failed"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(OrvoStore::AIState)
+    });
+}
 
-template <>
-struct RawValueTable<OrvoStore::MeetingLifecycle> {
-    static constexpr std::array<RawValueEntry<OrvoStore::MeetingLifecycle>, 2> entries{{
+constexpr auto rawValueTable(OrvoStore::MeetingLifecycle) {
+    return platform::rawValues<OrvoStore::MeetingLifecycle>({
         {OrvoStore::MeetingLifecycle::recording, "recording"},
         {OrvoStore::MeetingLifecycle::finished, "finished"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(OrvoStore::MeetingLifecycle)
+    });
+}
 
-template <>
-struct RawValueTable<OrvoStore::SuggestionState> {
-    static constexpr std::array<RawValueEntry<OrvoStore::SuggestionState>, 4> entries{{
+constexpr auto rawValueTable(OrvoStore::SuggestionState) {
+    return platform::rawValues<OrvoStore::SuggestionState>({
         {OrvoStore::SuggestionState::none, "none"},
         {OrvoStore::SuggestionState::pending, "pending"},
         {OrvoStore::SuggestionState::confirmed, "confirmed"},
         {OrvoStore::SuggestionState::rejected, "rejected"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(OrvoStore::SuggestionState)
+    });
+}
 
-}  // namespace OrvoUI::Model
-
-namespace OrvoStore {
-
-using OrvoUI::Model::allCases;
-using OrvoUI::Model::fromRawValue;
-using OrvoUI::Model::rawValue;
+using platform::allCases;
+using platform::fromRawValue;
+using platform::rawValue;
 
 // A meeting: a row of `meetings` plus its participants in order.
 struct MeetingRecord {

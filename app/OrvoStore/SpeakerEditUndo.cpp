@@ -1,5 +1,6 @@
 #include "OrvoStore/SpeakerEditUndo.h"
 
+#include <nlohmann/json.hpp>
 #include "OrvoStore/JSONColumn.h"
 
 namespace OrvoStore {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 namespace OrvoAnalytics {
 namespace {
@@ -194,7 +195,7 @@ class AnalyticsClientTest : public ::testing::Test {
     }
 };
 
-// MARK: - Batches
+// Batches
 
 TEST_F(AnalyticsClientTest, SendsQueuedEventsInBatchesOfFifty) {
     fill(120);
@@ -475,7 +476,7 @@ TEST_F(AnalyticsClientTest, ConcurrentFlushesShareOneUpload) {
     EXPECT_EQ(service->received().size(), 1u);
 }
 
-// MARK: - Ingest and consent
+// Ingest and consent
 
 TEST_F(AnalyticsClientTest, QueuesOnlyTheEventsTheServiceKnows) {
     LogCapture logs;
@@ -608,7 +609,7 @@ TEST_F(AnalyticsClientTest, AResetOrAWithdrawalClearsTheBackOff) {
     }
 }
 
-// MARK: - Timer and quit
+// Timer and quit
 
 TEST_F(AnalyticsClientTest, TheTimerFlushesOnceAMinute) {
     fill(2);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <future>
+#include <nlohmann/json.hpp>
 
 namespace OrvoAnalytics {
 namespace {

@@ -71,7 +71,10 @@ TEST(FrontEndModels, EverythingOffLoadsNothing) {
     platform::testing::TemporaryFolder cache("orvo-frontend");
     FakeLoads loads;
     const FrontEndModels models{cache.path(), loads.step()};
-    const FrontEndLoad load = models.load({false, false, NoiseFilter::off, SpeakerEngine::hybrid});
+    const FrontEndLoad load = models.load({.echoCancellation = false,
+                                           .dropBackground = false,
+                                           .noiseFilter = NoiseFilter::off,
+                                           .speakerEngine = SpeakerEngine::hybrid});
     EXPECT_TRUE(loads.calls.empty());
     EXPECT_TRUE(load.notes.empty());
     EXPECT_FALSE(load.components.makeDenoiser || load.components.makeEchoCanceller ||
@@ -85,8 +88,10 @@ TEST(FrontEndModels, EachStepLoadsOneFeatureAndKeepsOnlyItsFactory) {
     install(SpeechModels::finalDiarizer(), cache.path());
     FakeLoads loads;
     const FrontEndModels models{cache.path(), loads.step()};
-    const FrontEndLoad load =
-        models.load({true, true, NoiseFilter::rnnoise, SpeakerEngine::hybrid});
+    const FrontEndLoad load = models.load({.echoCancellation = true,
+                                           .dropBackground = true,
+                                           .noiseFilter = NoiseFilter::rnnoise,
+                                           .speakerEngine = SpeakerEngine::hybrid});
 
     EXPECT_TRUE(load.notes.empty());
     ASSERT_EQ(loads.calls.size(), 3U);
@@ -122,8 +127,10 @@ TEST(FrontEndModels, SkippedFeaturesLeaveNotesAndOnlyTheErrorsClassInTheLog) {
     platform::testing::LogCapture log;
     const FrontEndModels models{cache.path(), loads.step()};
 
-    const FrontEndLoad rnnoise =
-        models.load({true, true, NoiseFilter::rnnoise, SpeakerEngine::hybrid});
+    const FrontEndLoad rnnoise = models.load({.echoCancellation = true,
+                                              .dropBackground = true,
+                                              .noiseFilter = NoiseFilter::rnnoise,
+                                              .speakerEngine = SpeakerEngine::hybrid});
     EXPECT_EQ(rnnoise.notes, (std::vector<std::string>{
                                  "Echo cancellation skipped: it could not load",
                                  "Noise filter skipped: its speech files are not installed",
@@ -133,8 +140,10 @@ TEST(FrontEndModels, SkippedFeaturesLeaveNotesAndOnlyTheErrorsClassInTheLog) {
     ASSERT_EQ(loads.calls.size(), 1U);
 
     loads.failDenoiser = true;
-    const FrontEndLoad both =
-        models.load({true, false, NoiseFilter::deepFilterNet, SpeakerEngine::unified});
+    const FrontEndLoad both = models.load({.echoCancellation = true,
+                                           .dropBackground = false,
+                                           .noiseFilter = NoiseFilter::deepFilterNet,
+                                           .speakerEngine = SpeakerEngine::unified});
     EXPECT_EQ(both.notes, (std::vector<std::string>{"Echo cancellation skipped: it could not load",
                                                     "Noise filter skipped: it could not load"}));
 
@@ -168,7 +177,10 @@ TEST(CaptureFrontEndConfig, PipelineConfigTable) {
         FrontEnd::EchoCancellerKind echo;
         Mode mic;
     };
-    const CaptureFrontEnd full{true, true, NoiseFilter::deepFilterNet, SpeakerEngine::hybrid};
+    const CaptureFrontEnd full{.echoCancellation = true,
+                               .dropBackground = true,
+                               .noiseFilter = NoiseFilter::deepFilterNet,
+                               .speakerEngine = SpeakerEngine::hybrid};
     const Case cases[] = {
         {"nothing told", full, nullptr, FrontEnd::DenoiserKind::deepFilterNet,
          FrontEnd::EchoCancellerKind::ambrel, Mode::dropBackground},
@@ -183,7 +195,10 @@ TEST(CaptureFrontEndConfig, PipelineConfigTable) {
         {"no mic diarizer", full, &noMic, FrontEnd::DenoiserKind::deepFilterNet,
          FrontEnd::EchoCancellerKind::ambrel, Mode::meOnly},
         {"rnnoise",
-         {false, false, NoiseFilter::rnnoise, SpeakerEngine::hybrid},
+         {.echoCancellation = false,
+          .dropBackground = false,
+          .noiseFilter = NoiseFilter::rnnoise,
+          .speakerEngine = SpeakerEngine::hybrid},
          &all,
          FrontEnd::DenoiserKind::rnnoise,
          FrontEnd::EchoCancellerKind::off,
@@ -209,8 +224,12 @@ TEST(CaptureFrontEndConfig, PipelineConfigTable) {
 TEST(CaptureFrontEndConfig, UnifiedEngineCarriesTheBackgroundDropInItsOwnSettings) {
     OrvoPipeline::UnifiedDiarization::Config unified;
     unified.finalLinkThreshold = 0.42;
-    const auto config = CaptureFrontEndConfig::pipelineConfig(
-        {false, true, NoiseFilter::off, SpeakerEngine::unified}, nullptr, unified, {});
+    const auto config =
+        CaptureFrontEndConfig::pipelineConfig({.echoCancellation = false,
+                                               .dropBackground = true,
+                                               .noiseFilter = NoiseFilter::off,
+                                               .speakerEngine = SpeakerEngine::unified},
+                                              nullptr, unified, {});
     EXPECT_EQ(config.micSpeakers.mode, Mode::meOnly);
     ASSERT_TRUE(config.diarization.isUnified());
     EXPECT_TRUE(config.diarization.unifiedConfig()->dropBackground);
@@ -220,7 +239,10 @@ TEST(CaptureFrontEndConfig, UnifiedEngineCarriesTheBackgroundDropInItsOwnSetting
     // settings without the microphone diarizer.
     platform::testing::TemporaryFolder cache("orvo-frontend");
     FakeLoads loads;
-    const CaptureFrontEnd hybrid{false, true, NoiseFilter::off, SpeakerEngine::hybrid};
+    const CaptureFrontEnd hybrid{.echoCancellation = false,
+                                 .dropBackground = true,
+                                 .noiseFilter = NoiseFilter::off,
+                                 .speakerEngine = SpeakerEngine::hybrid};
     const FrontEndLoad load = FrontEndModels{cache.path(), loads.step()}.load(hybrid);
     EXPECT_EQ(load.notes, (std::vector<std::string>{
                               "Background voices skipped: its speech files are not installed"}));

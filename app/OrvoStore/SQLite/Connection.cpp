@@ -7,7 +7,7 @@
 
 namespace OrvoStore::SQLite {
 
-// MARK: Row
+// Row
 
 std::string Row::text(int column) const {
     const auto* bytes = sqlite3_column_text(statement_, column);
@@ -43,7 +43,7 @@ bool Row::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
-// MARK: Connection
+// Connection
 
 Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
     int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)

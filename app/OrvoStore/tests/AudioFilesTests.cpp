@@ -152,19 +152,38 @@ TEST_F(AudioFiles, SyncFollowsTheDiskAndTheMeetingsLifecycle) {
     struct Case {
         const char* what;
         const char* lifecycle;
-        bool onDisk;
-        bool rowBefore;
-        bool rowTrashed;
-        bool result;
-        std::int64_t rowsAfter;
+        bool onDisk = false;
+        bool rowBefore = false;
+        bool rowTrashed = false;
+        bool result = false;
+        std::int64_t rowsAfter = 0;
     };
     const std::vector<Case> cases = {
-        {"recording, not yet written", "recording", false, false, false, true, 1},
-        {"finished, no file, no row", "finished", false, false, false, false, 0},
-        {"finished, file, no row", "finished", true, false, false, true, 1},
-        {"finished, file gone, live row", "finished", false, true, false, false, 0},
-        {"recording, file gone, live row", "recording", false, true, false, true, 1},
-        {"trashed row stays trashed", "recording", true, true, true, false, 1},
+        {.what = "recording, not yet written",
+         .lifecycle = "recording",
+         .result = true,
+         .rowsAfter = 1},
+        {.what = "finished, no file, no row", .lifecycle = "finished", .rowsAfter = 0},
+        {.what = "finished, file, no row",
+         .lifecycle = "finished",
+         .onDisk = true,
+         .result = true,
+         .rowsAfter = 1},
+        {.what = "finished, file gone, live row",
+         .lifecycle = "finished",
+         .rowBefore = true,
+         .rowsAfter = 0},
+        {.what = "recording, file gone, live row",
+         .lifecycle = "recording",
+         .rowBefore = true,
+         .result = true,
+         .rowsAfter = 1},
+        {.what = "trashed row stays trashed",
+         .lifecycle = "recording",
+         .onDisk = true,
+         .rowBefore = true,
+         .rowTrashed = true,
+         .rowsAfter = 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,7 +342,7 @@ TEST_F(AudioFiles, DamagedStoredPathsAreNeverFollowedOutOfTheLibrary) {
     fs::remove_all(outside);
 }
 
-// MARK: Retention
+// Retention
 
 class AudioRetention : public AudioFiles {
   protected:

@@ -158,7 +158,7 @@ TEST_F(Roster, PresenceFromRosterSecondsThenFromLineTracks) {
     for (const auto& c : cases) EXPECT_EQ(store->speakerPresence("m", c.id), c.presence) << c.id;
 }
 
-// MARK: Cloud request log
+// Cloud request log
 
 class CloudLog : public test::OneMeetingTest {
   protected:

@@ -3,7 +3,7 @@
 // failed request, of a failed sign-in, and the one error every AI feature
 // surfaces to the app model and the screens.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"
 
@@ -32,9 +32,8 @@ enum class AIFailureKind {
     unknown,
 };
 
-template <>
-struct RawValueTable<AIFailureKind> {
-    static constexpr std::array<RawValueEntry<AIFailureKind>, 16> entries{{
+constexpr auto rawValueTable(AIFailureKind) {
+    return platform::rawValues<AIFailureKind>({
         {AIFailureKind::badRequest, "badRequest"},
         {AIFailureKind::unauthorized, "unauthorized"},
         {AIFailureKind::budgetExceeded, "budgetExceeded"},
@@ -51,23 +50,20 @@ struct RawValueTable<AIFailureKind> {
         {AIFailureKind::offline, "offline"},
         {AIFailureKind::timedOut, "timedOut"},
         {AIFailureKind::unknown, "unknown"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(AIFailureKind)
+    });
+}
 
 enum class SignInFailure { cancelled, network, invalidGrant, serverError, unknown };
 
-template <>
-struct RawValueTable<SignInFailure> {
-    static constexpr std::array<RawValueEntry<SignInFailure>, 5> entries{{
+constexpr auto rawValueTable(SignInFailure) {
+    return platform::rawValues<SignInFailure>({
         {SignInFailure::cancelled, "cancelled"},
         {SignInFailure::network, "network"},
         {SignInFailure::invalidGrant, "invalidGrant"},
         {SignInFailure::serverError, "serverError"},
         {SignInFailure::unknown, "unknown"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(SignInFailure)
+    });
+}
 
 // Thrown by AI features. `message()` is what the user reads; the log text
 // (`what()`) names the case and kind only, never the message.

@@ -2,7 +2,7 @@
 // A task that came out of a meeting. The status, priority and sync texts are
 // both what the screens show and what the library stores.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <optional>
 #include <string>
@@ -11,40 +11,34 @@ namespace OrvoUI::Model {
 
 enum class ActionStatus { todo, inProgress, done };
 
-template <>
-struct RawValueTable<ActionStatus> {
-    static constexpr std::array<RawValueEntry<ActionStatus>, 3> entries{{
+constexpr auto rawValueTable(ActionStatus) {
+    return platform::rawValues<ActionStatus>({
         {ActionStatus::todo, "To do"},
         {ActionStatus::inProgress, "In progress"},
         {ActionStatus::done, "Done"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(ActionStatus)
+    });
+}
 
 enum class Priority { high, medium, low };
 
-template <>
-struct RawValueTable<Priority> {
-    static constexpr std::array<RawValueEntry<Priority>, 3> entries{{
+constexpr auto rawValueTable(Priority) {
+    return platform::rawValues<Priority>({
         {Priority::high, "High"},
         {Priority::medium, "Medium"},
         {Priority::low, "Low"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(Priority)
+    });
+}
 
 // Whether the item was sent to an external system.
 enum class SyncState { notSent, sent, failed };
 
-template <>
-struct RawValueTable<SyncState> {
-    static constexpr std::array<RawValueEntry<SyncState>, 3> entries{{
+constexpr auto rawValueTable(SyncState) {
+    return platform::rawValues<SyncState>({
         {SyncState::notSent, "Not sent"},
         {SyncState::sent, "Sent"},
         {SyncState::failed, "Failed"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(SyncState)
+    });
+}
 
 struct ActionItem {
     std::string id{};

@@ -5,8 +5,8 @@
 // is the installed runner; the session starts it, records what it reports and
 // holds it while the user decides.
 
-#include "OrvoUI/Model/EnumTable.h"
 #include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 
@@ -34,14 +34,12 @@ enum class AgentApprovalMode {
     auto_,   // only steps marked alwaysAsk
 };
 
-template <>
-struct RawValueTable<AgentApprovalMode> {
-    static constexpr std::array<RawValueEntry<AgentApprovalMode>, 2> entries{{
+constexpr auto rawValueTable(AgentApprovalMode) {
+    return platform::rawValues<AgentApprovalMode>({
         {AgentApprovalMode::manual, "manual"},
         {AgentApprovalMode::auto_, "auto"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(AgentApprovalMode)
+    });
+}
 
 // "Manual" or "Auto".
 std::string_view label(AgentApprovalMode mode);
@@ -63,17 +61,15 @@ struct AgentAction {
     bool operator==(const AgentAction& other) const { return id == other.id; }
 };
 
-template <>
-struct RawValueTable<AgentAction::Kind> {
-    static constexpr std::array<RawValueEntry<AgentAction::Kind>, 5> entries{{
+constexpr auto rawValueTable(AgentAction::Kind) {
+    return platform::rawValues<AgentAction::Kind>({
         {AgentAction::Kind::searchMeetings, "searchMeetings"},
         {AgentAction::Kind::readMeeting, "readMeeting"},
         {AgentAction::Kind::listFiles, "listFiles"},
         {AgentAction::Kind::readFile, "readFile"},
         {AgentAction::Kind::searchFiles, "searchFiles"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(AgentAction::Kind)
+    });
+}
 
 enum class AgentDecision { allow, deny };
 

@@ -8,8 +8,8 @@
 // For implementers: no member has a default. After each actual change emit
 // `changed` once with its topic, never for an equal value.
 
-#include "OrvoUI/Model/EnumTable.h"
 #include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <QObject>
 
@@ -23,15 +23,13 @@ namespace OrvoUI::Model {
 
 enum class UpdateChannel { release, beta, dev };
 
-template <>
-struct RawValueTable<UpdateChannel> {
-    static constexpr std::array<RawValueEntry<UpdateChannel>, 3> entries{{
+constexpr auto rawValueTable(UpdateChannel) {
+    return platform::rawValues<UpdateChannel>({
         {UpdateChannel::release, "release"},
         {UpdateChannel::beta, "beta"},
         {UpdateChannel::dev, "dev"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(UpdateChannel)
+    });
+}
 
 std::string_view label(UpdateChannel channel);  // "Release", "Beta", "Dev"
 // The channel a build names: trimmed of spaces and tabs (not line breaks)

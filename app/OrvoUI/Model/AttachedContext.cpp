@@ -4,6 +4,7 @@
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <numeric>
 
 namespace OrvoUI::Model {

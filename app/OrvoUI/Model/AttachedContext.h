@@ -4,9 +4,9 @@
 // converted text, and the digest that shares a character budget fairly among
 // a meeting's included items. Lengths are user-perceived characters.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -82,14 +82,12 @@ struct AttachedContext {
                                             std::int64_t budget);
 };
 
-template <>
-struct RawValueTable<AttachedContext::Kind> {
-    static constexpr std::array<RawValueEntry<AttachedContext::Kind>, 2> entries{{
+constexpr auto rawValueTable(AttachedContext::Kind) {
+    return platform::rawValues<AttachedContext::Kind>({
         {AttachedContext::Kind::note, "note"},
         {AttachedContext::Kind::file, "file"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(AttachedContext::Kind)
+    });
+}
 
 // The stored form: "id", "kind", "name", "origin" (left out when absent),
 // "text", "included", "addedAt" (seconds since 1970), in that order. Decoding

@@ -5,8 +5,8 @@
 // mistyped or unknown stored value reads as the default. The raw values of
 // RoomVoices and SpeakerEngine are also stored with each meeting.
 
-#include "OrvoUI/Model/EnumTable.h"
 #include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Model/Track.h"
 
@@ -45,29 +45,25 @@ struct CaptureSources {
 // How voices near the microphone other than the user's are handled.
 enum class RoomVoices { meOnly, separate, dropBackground };
 
-template <>
-struct RawValueTable<RoomVoices> {
-    static constexpr std::array<RawValueEntry<RoomVoices>, 3> entries{{
+constexpr auto rawValueTable(RoomVoices) {
+    return platform::rawValues<RoomVoices>({
         {RoomVoices::meOnly, "me-only"},
         {RoomVoices::separate, "separate"},
         {RoomVoices::dropBackground, "drop-background"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(RoomVoices)
+    });
+}
 
 std::string_view label(RoomVoices v);
 
 // How speakers are told apart.
 enum class SpeakerEngine { unified, hybrid };
 
-template <>
-struct RawValueTable<SpeakerEngine> {
-    static constexpr std::array<RawValueEntry<SpeakerEngine>, 2> entries{{
+constexpr auto rawValueTable(SpeakerEngine) {
+    return platform::rawValues<SpeakerEngine>({
         {SpeakerEngine::unified, "unified"},
         {SpeakerEngine::hybrid, "hybrid"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(SpeakerEngine)
+    });
+}
 
 std::string_view label(SpeakerEngine e);
 std::string_view menuLabel(SpeakerEngine e);
@@ -75,15 +71,13 @@ std::string_view detailText(SpeakerEngine e);
 
 enum class NoiseFilter { off, deepFilterNet, rnnoise };
 
-template <>
-struct RawValueTable<NoiseFilter> {
-    static constexpr std::array<RawValueEntry<NoiseFilter>, 3> entries{{
+constexpr auto rawValueTable(NoiseFilter) {
+    return platform::rawValues<NoiseFilter>({
         {NoiseFilter::off, "off"},
         {NoiseFilter::deepFilterNet, "deepfilternet"},
         {NoiseFilter::rnnoise, "rnnoise"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(NoiseFilter)
+    });
+}
 
 std::string_view name(NoiseFilter f);
 std::string_view label(NoiseFilter f);
@@ -122,9 +116,8 @@ struct CaptureFrontEnd {
 // A language recognition may produce.
 enum class SpokenLanguage { vi, en, zh, ja, ko, fr, de, es, th, ru };
 
-template <>
-struct RawValueTable<SpokenLanguage> {
-    static constexpr std::array<RawValueEntry<SpokenLanguage>, 10> entries{{
+constexpr auto rawValueTable(SpokenLanguage) {
+    return platform::rawValues<SpokenLanguage>({
         {SpokenLanguage::vi, "vi"},
         {SpokenLanguage::en, "en"},
         {SpokenLanguage::zh, "zh"},
@@ -135,9 +128,8 @@ struct RawValueTable<SpokenLanguage> {
         {SpokenLanguage::es, "es"},
         {SpokenLanguage::th, "th"},
         {SpokenLanguage::ru, "ru"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(SpokenLanguage)
+    });
+}
 
 std::string_view name(SpokenLanguage l);  // "Vietnamese", "English", ...
 LineLanguage lineLanguage(SpokenLanguage l);

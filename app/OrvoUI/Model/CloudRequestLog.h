@@ -2,7 +2,7 @@
 // The log of requests sent to the Orvo service, shown so the user can see
 // what left the machine. The kinds' raw values are what the library stores.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,9 +21,8 @@ enum class CloudRequestKind {
     agent,
 };
 
-template <>
-struct RawValueTable<CloudRequestKind> {
-    static constexpr std::array<RawValueEntry<CloudRequestKind>, 7> entries{{
+constexpr auto rawValueTable(CloudRequestKind) {
+    return platform::rawValues<CloudRequestKind>({
         {CloudRequestKind::liveSummary, "live-summary"},
         {CloudRequestKind::catchUp, "catch-up"},
         {CloudRequestKind::ask, "ask"},
@@ -31,9 +30,8 @@ struct RawValueTable<CloudRequestKind> {
         {CloudRequestKind::finalSummary, "final-summary"},
         {CloudRequestKind::summaryEdit, "summary-edit"},
         {CloudRequestKind::agent, "agent"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(CloudRequestKind)
+    });
+}
 
 std::string_view label(CloudRequestKind kind);
 

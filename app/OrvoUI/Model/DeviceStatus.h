@@ -7,8 +7,8 @@
 // For implementers: no member has a default. After each actual change emit
 // `changed` once with its topic, never for an equal value.
 
-#include "OrvoUI/Model/EnumTable.h"
 #include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -55,15 +55,13 @@ struct StorageUsage {
 
 enum class MicrophonePermission { granted, denied, notDetermined };
 
-template <>
-struct RawValueTable<MicrophonePermission> {
-    static constexpr std::array<RawValueEntry<MicrophonePermission>, 3> entries{{
+constexpr auto rawValueTable(MicrophonePermission) {
+    return platform::rawValues<MicrophonePermission>({
         {MicrophonePermission::granted, "granted"},
         {MicrophonePermission::denied, "denied"},
         {MicrophonePermission::notDetermined, "notDetermined"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(MicrophonePermission)
+    });
+}
 
 // A calendar entry on the home screen.
 struct UpcomingMeeting {

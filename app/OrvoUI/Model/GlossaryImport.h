@@ -5,8 +5,8 @@
 // the stored glossary so that nothing is overwritten silently.
 
 #include "Error/Error.h"
-#include "OrvoUI/Model/EnumTable.h"
 #include "OrvoUI/Model/GlossaryTerm.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -159,29 +159,23 @@ std::vector<std::string> differences(const Row& row, const GlossaryTerm& stored)
 // none.
 std::optional<GlossaryTerm> result(const Item& item, std::string_view defaultLanguage);
 
+constexpr auto rawValueTable(Format) {
+    return platform::rawValues<Format>({
+        {Format::csv, "csv"},
+        {Format::tsv, "tsv"},
+        {Format::json, "json"},
+        {Format::list, "list"},
+    });
+}
+
+constexpr auto rawValueTable(Resolution) {
+    return platform::rawValues<Resolution>({
+        {Resolution::keepExisting, "keepExisting"},
+        {Resolution::useImported, "useImported"},
+        {Resolution::merge, "merge"},
+    });
+}
+
 }  // namespace GlossaryImport
-
-template <>
-struct RawValueTable<GlossaryImport::Format> {
-    using F = GlossaryImport::Format;
-    static constexpr std::array<RawValueEntry<F>, 4> entries{{
-        {F::csv, "csv"},
-        {F::tsv, "tsv"},
-        {F::json, "json"},
-        {F::list, "list"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(GlossaryImport::Format)
-
-template <>
-struct RawValueTable<GlossaryImport::Resolution> {
-    using R = GlossaryImport::Resolution;
-    static constexpr std::array<RawValueEntry<R>, 3> entries{{
-        {R::keepExisting, "keepExisting"},
-        {R::useImported, "useImported"},
-        {R::merge, "merge"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(GlossaryImport::Resolution)
 
 }  // namespace OrvoUI::Model

@@ -5,7 +5,7 @@
 // are read back with fromRawValue<Icon>. How an icon is drawn belongs to the
 // design system.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 namespace OrvoUI::Model {
 
@@ -154,9 +154,8 @@ enum class Icon {
     lightbulb,
 };
 
-template <>
-struct RawValueTable<Icon> {
-    static constexpr std::array<RawValueEntry<Icon>, 142> entries{{
+constexpr auto rawValueTable(Icon) {
+    return platform::rawValues<Icon>({
         {Icon::mic, "mic"},
         {Icon::graphicEq, "graphic_eq"},
         {Icon::stopCircle, "stop_circle"},
@@ -299,9 +298,7 @@ struct RawValueTable<Icon> {
         {Icon::inbox, "inbox"},
         {Icon::allInbox, "all_inbox"},
         {Icon::lightbulb, "lightbulb"},
-    }};
-};
-
-ORVO_RAW_VALUE_LOOKUP(Icon)
+    });
+}
 
 }  // namespace OrvoUI::Model

@@ -4,7 +4,7 @@
 // recording and of a meeting, and stored translations. The raw values of
 // LineMark are what the library stores.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Track.h"
 
 #include <cstdint>
@@ -16,14 +16,12 @@ namespace OrvoUI::Model {
 
 enum class LineMark { bookmark, highlight };
 
-template <>
-struct RawValueTable<LineMark> {
-    static constexpr std::array<RawValueEntry<LineMark>, 2> entries{{
+constexpr auto rawValueTable(LineMark) {
+    return platform::rawValues<LineMark>({
         {LineMark::bookmark, "bookmark"},
         {LineMark::highlight, "highlight"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(LineMark)
+    });
+}
 
 // What a deletion of a meeting's audio moved to the trash, kept for undo.
 struct AudioDeletion {

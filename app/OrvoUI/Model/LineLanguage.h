@@ -3,7 +3,7 @@
 // the library stores and what statistics print; `mixed` marks a line holding
 // more than one language.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <string_view>
 
@@ -11,9 +11,8 @@ namespace OrvoUI::Model {
 
 enum class LineLanguage { en, vi, mixed, zh, ja, ko, fr, de, es, th, ru };
 
-template <>
-struct RawValueTable<LineLanguage> {
-    static constexpr std::array<RawValueEntry<LineLanguage>, 11> entries{{
+constexpr auto rawValueTable(LineLanguage) {
+    return platform::rawValues<LineLanguage>({
         {LineLanguage::en, "EN"},
         {LineLanguage::vi, "VI"},
         {LineLanguage::mixed, "Mixed"},
@@ -25,10 +24,8 @@ struct RawValueTable<LineLanguage> {
         {LineLanguage::es, "ES"},
         {LineLanguage::th, "TH"},
         {LineLanguage::ru, "RU"},
-    }};
-};
-
-ORVO_RAW_VALUE_LOOKUP(LineLanguage)
+    });
+}
 
 // The case's own name in lower case ("en", "mixed"), as hashes and language
 // codes spell it.

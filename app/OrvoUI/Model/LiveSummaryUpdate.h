@@ -2,8 +2,8 @@
 // What one live summary update returns, and the live summary's status.
 
 #include "OrvoUI/Model/AIServiceError.h"
-#include "OrvoUI/Model/EnumTable.h"
 #include "OrvoUI/Model/LiveSummary.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <optional>
 #include <string>
@@ -13,18 +13,16 @@ namespace OrvoUI::Model {
 
 enum class LiveSummaryState { ok, offline, off, error, budget, waiting };
 
-template <>
-struct RawValueTable<LiveSummaryState> {
-    static constexpr std::array<RawValueEntry<LiveSummaryState>, 6> entries{{
+constexpr auto rawValueTable(LiveSummaryState) {
+    return platform::rawValues<LiveSummaryState>({
         {LiveSummaryState::ok, "ok"},
         {LiveSummaryState::offline, "offline"},
         {LiveSummaryState::off, "off"},
         {LiveSummaryState::error, "error"},
         {LiveSummaryState::budget, "budget"},
         {LiveSummaryState::waiting, "waiting"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(LiveSummaryState)
+    });
+}
 
 struct LiveSummaryUpdate {
     std::vector<LiveSummarySection> sections;  // the whole outline after the update

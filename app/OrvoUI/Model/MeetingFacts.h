@@ -6,7 +6,7 @@
 
 #include "OrvoUI/Model/TranscriptLine.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>

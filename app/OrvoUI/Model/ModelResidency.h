@@ -4,7 +4,7 @@
 // translation runs during a recording or waits for its end, and whether the
 // background-speaker models fit.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <array>
@@ -17,9 +17,8 @@ namespace OrvoUI::Model {
 
 enum class ModelMemoryBudget { automatic, gb2, gb3, gb4, gb6, gb8, unlimited };
 
-template <>
-struct RawValueTable<ModelMemoryBudget> {
-    static constexpr std::array<RawValueEntry<ModelMemoryBudget>, 7> entries{{
+constexpr auto rawValueTable(ModelMemoryBudget) {
+    return platform::rawValues<ModelMemoryBudget>({
         {ModelMemoryBudget::automatic, "auto"},
         {ModelMemoryBudget::gb2, "gb2"},
         {ModelMemoryBudget::gb3, "gb3"},
@@ -27,9 +26,8 @@ struct RawValueTable<ModelMemoryBudget> {
         {ModelMemoryBudget::gb6, "gb6"},
         {ModelMemoryBudget::gb8, "gb8"},
         {ModelMemoryBudget::unlimited, "unlimited"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(ModelMemoryBudget)
+    });
+}
 
 inline constexpr std::string_view modelMemoryBudgetKey = "OrvoModelMemoryBudget";
 

@@ -2,7 +2,7 @@
 // A person as the app shows one beside a speaker or in lists, an entry of the
 // people directory, and the state of a person's enrolled voice.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <cstdint>
 #include <string>
@@ -23,15 +23,13 @@ struct Person {
 
 enum class VoiceProfile { enrolled, learning, none };
 
-template <>
-struct RawValueTable<VoiceProfile> {
-    static constexpr std::array<RawValueEntry<VoiceProfile>, 3> entries{{
+constexpr auto rawValueTable(VoiceProfile) {
+    return platform::rawValues<VoiceProfile>({
         {VoiceProfile::enrolled, "Enrolled"},
         {VoiceProfile::learning, "Learning"},
         {VoiceProfile::none, "No profile"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(VoiceProfile)
+    });
+}
 
 struct PersonSummary {
     std::string personID{};

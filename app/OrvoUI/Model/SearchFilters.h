@@ -3,8 +3,8 @@
 // whether action items exist, and a workspace.
 
 #include "OrvoUI/Model/Calendar.h"
-#include "OrvoUI/Model/EnumTable.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <optional>
 #include <string>
@@ -14,17 +14,15 @@ namespace OrvoUI::Model {
 
 enum class SearchDateRange { any, today, week, month, quarter };
 
-template <>
-struct RawValueTable<SearchDateRange> {
-    static constexpr std::array<RawValueEntry<SearchDateRange>, 5> entries{{
+constexpr auto rawValueTable(SearchDateRange) {
+    return platform::rawValues<SearchDateRange>({
         {SearchDateRange::any, "any"},
         {SearchDateRange::today, "today"},
         {SearchDateRange::week, "week"},
         {SearchDateRange::month, "month"},
         {SearchDateRange::quarter, "quarter"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(SearchDateRange)
+    });
+}
 
 std::string_view label(SearchDateRange range);
 

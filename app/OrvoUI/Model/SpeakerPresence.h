@@ -3,7 +3,7 @@
 // recording's voices, and how the speakers of the last recording were found.
 
 #include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 
 #include <cstdint>
@@ -17,15 +17,13 @@ namespace OrvoUI::Model {
 
 enum class SpeakerPresence { room, remote, both };
 
-template <>
-struct RawValueTable<SpeakerPresence> {
-    static constexpr std::array<RawValueEntry<SpeakerPresence>, 3> entries{{
+constexpr auto rawValueTable(SpeakerPresence) {
+    return platform::rawValues<SpeakerPresence>({
         {SpeakerPresence::room, "room"},
         {SpeakerPresence::remote, "remote"},
         {SpeakerPresence::both, "both"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(SpeakerPresence)
+    });
+}
 
 // "in the room", "remote", "in the room + remote".
 std::string_view label(SpeakerPresence presence);

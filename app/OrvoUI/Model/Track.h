@@ -3,20 +3,17 @@
 // microphone ("me") or the computer's system audio ("others"). The raw values
 // are what the library stores.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 namespace OrvoUI::Model {
 
 enum class Track { me, others };
 
-template <>
-struct RawValueTable<Track> {
-    static constexpr std::array<RawValueEntry<Track>, 2> entries{{
+constexpr auto rawValueTable(Track) {
+    return platform::rawValues<Track>({
         {Track::me, "me"},
         {Track::others, "others"},
-    }};
-};
-
-ORVO_RAW_VALUE_LOOKUP(Track)
+    });
+}
 
 }  // namespace OrvoUI::Model

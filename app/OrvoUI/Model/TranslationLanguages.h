@@ -3,7 +3,7 @@
 // transcript shows translations, a line's translation status, the progress of
 // a run and a translated selection. Raw values are stored in the settings.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <array>
 #include <cstdint>
@@ -32,12 +32,11 @@ enum class TranslationDestination {
     arabic,
 };
 
-template <>
-struct RawValueTable<TranslationDestination> {
+// The two-letter code: stored under "OrvoTranslationDestination" and sent
+// to the translation engine.
+constexpr auto rawValueTable(TranslationDestination) {
     using D = TranslationDestination;
-    // The two-letter code: stored under "OrvoTranslationDestination" and sent
-    // to the translation engine.
-    static constexpr std::array<RawValueEntry<D>, 15> entries{{
+    return platform::rawValues<D>({
         {D::vietnamese, "vi"},
         {D::english, "en"},
         {D::chinese, "zh"},
@@ -53,9 +52,8 @@ struct RawValueTable<TranslationDestination> {
         {D::indonesian, "id"},
         {D::hindi, "hi"},
         {D::arabic, "ar"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(TranslationDestination)
+    });
+}
 
 std::string_view label(TranslationDestination d);       // English name
 std::string_view nativeName(TranslationDestination d);  // name in the language itself
@@ -65,16 +63,14 @@ std::set<TranslationDestination> defaultEnabledTranslationDestinations();
 
 enum class TranslationDisplayMode { inline_, sideBySide, translationOnly, off };
 
-template <>
-struct RawValueTable<TranslationDisplayMode> {
-    static constexpr std::array<RawValueEntry<TranslationDisplayMode>, 4> entries{{
+constexpr auto rawValueTable(TranslationDisplayMode) {
+    return platform::rawValues<TranslationDisplayMode>({
         {TranslationDisplayMode::inline_, "inline"},
         {TranslationDisplayMode::sideBySide, "sideBySide"},
         {TranslationDisplayMode::translationOnly, "translationOnly"},
         {TranslationDisplayMode::off, "off"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(TranslationDisplayMode)
+    });
+}
 
 inline constexpr TranslationDisplayMode defaultTranslationDisplayMode =
     TranslationDisplayMode::sideBySide;
@@ -89,16 +85,14 @@ std::optional<TranslationDisplayMode> translationDisplayModeFromSaved(std::strin
 
 enum class LineTranslationStatus { pending, done, refined, failed };
 
-template <>
-struct RawValueTable<LineTranslationStatus> {
-    static constexpr std::array<RawValueEntry<LineTranslationStatus>, 4> entries{{
+constexpr auto rawValueTable(LineTranslationStatus) {
+    return platform::rawValues<LineTranslationStatus>({
         {LineTranslationStatus::pending, "Pending"},
         {LineTranslationStatus::done, "Done"},
         {LineTranslationStatus::refined, "Refined"},
         {LineTranslationStatus::failed, "Failed"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(LineTranslationStatus)
+    });
+}
 
 struct TranslationProgress {
     std::int64_t completed = 0;

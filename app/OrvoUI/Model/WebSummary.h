@@ -3,7 +3,7 @@
 // four layouts with their stored names, and the choice between the written
 // and the web summary.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,30 +17,26 @@ namespace OrvoUI::Model {
 enum class WebSummaryLayout { brief, report, dashboard, free };
 
 // The raw values are the layouts' stored names.
-template <>
-struct RawValueTable<WebSummaryLayout> {
-    static constexpr std::array<RawValueEntry<WebSummaryLayout>, 4> entries{{
+constexpr auto rawValueTable(WebSummaryLayout) {
+    return platform::rawValues<WebSummaryLayout>({
         {WebSummaryLayout::brief, "brief"},
         {WebSummaryLayout::report, "report"},
         {WebSummaryLayout::dashboard, "dashboard"},
         {WebSummaryLayout::free, "free"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(WebSummaryLayout)
+    });
+}
 
 std::string_view label(WebSummaryLayout layout);
 std::string_view detailText(WebSummaryLayout layout);
 
 enum class SummaryStyle { text, web };
 
-template <>
-struct RawValueTable<SummaryStyle> {
-    static constexpr std::array<RawValueEntry<SummaryStyle>, 2> entries{{
+constexpr auto rawValueTable(SummaryStyle) {
+    return platform::rawValues<SummaryStyle>({
         {SummaryStyle::text, "text"},
         {SummaryStyle::web, "web"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(SummaryStyle)
+    });
+}
 
 std::string_view label(SummaryStyle style);
 

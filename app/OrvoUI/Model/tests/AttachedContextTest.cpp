@@ -3,6 +3,7 @@
 #include "Text/Text.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace OrvoUI::Model;
 using AC = AttachedContext;

@@ -80,7 +80,10 @@ TEST(CaptureFrontEnd, ReadingWithDefaults) {
              s.setString("OrvoNoiseFilter", "deepfilternet");
              s.setString("OrvoSpeakerEngine", "hybrid");
          },
-         {false, true, NoiseFilter::deepFilterNet, SpeakerEngine::hybrid}},
+         {.echoCancellation = false,
+          .dropBackground = true,
+          .noiseFilter = NoiseFilter::deepFilterNet,
+          .speakerEngine = SpeakerEngine::hybrid}},
         {"mistyped values",
          [](MemorySettings& s) {
              s.setString("OrvoEchoCancellation", "false");
@@ -91,7 +94,10 @@ TEST(CaptureFrontEnd, ReadingWithDefaults) {
          CaptureFrontEnd::standard()},
         {"rnnoise",
          [](MemorySettings& s) { s.setString("OrvoNoiseFilter", "rnnoise"); },
-         {true, false, NoiseFilter::rnnoise, SpeakerEngine::unified}},
+         {.echoCancellation = true,
+          .dropBackground = false,
+          .noiseFilter = NoiseFilter::rnnoise,
+          .speakerEngine = SpeakerEngine::unified}},
         {"unknown filter",
          [](MemorySettings& s) { s.setString("OrvoNoiseFilter", "DeepFilterNet"); },
          CaptureFrontEnd::standard()},
@@ -134,7 +140,10 @@ TEST(CaptureFrontEnd, MigratesTheRoomVoicesSetting) {
 }
 
 TEST(CaptureFrontEnd, SaveRoundTripAvailabilityAndRoomVoices) {
-    const CaptureFrontEnd f{false, true, NoiseFilter::rnnoise, SpeakerEngine::hybrid};
+    const CaptureFrontEnd f{.echoCancellation = false,
+                            .dropBackground = true,
+                            .noiseFilter = NoiseFilter::rnnoise,
+                            .speakerEngine = SpeakerEngine::hybrid};
     MemorySettings s;
     f.save(s);
     EXPECT_EQ(s.string("OrvoNoiseFilter"), "rnnoise");
@@ -143,16 +152,25 @@ TEST(CaptureFrontEnd, SaveRoundTripAvailabilityAndRoomVoices) {
 
     const std::vector<NoiseFilter> standard(standardNoiseFilters.begin(),
                                             standardNoiseFilters.end());
-    EXPECT_EQ(f.available(standard),
-              (CaptureFrontEnd{false, true, NoiseFilter::off, SpeakerEngine::hybrid}));
+    EXPECT_EQ(f.available(standard), (CaptureFrontEnd{.echoCancellation = false,
+                                                      .dropBackground = true,
+                                                      .noiseFilter = NoiseFilter::off,
+                                                      .speakerEngine = SpeakerEngine::hybrid}));
     EXPECT_EQ(f.available({NoiseFilter::off, NoiseFilter::rnnoise}), f);
 
     EXPECT_EQ(CaptureFrontEnd::standard().appliedRoomVoices(), RoomVoices::separate);
-    EXPECT_EQ(
-        (CaptureFrontEnd{true, false, NoiseFilter::off, SpeakerEngine::hybrid}.appliedRoomVoices()),
-        RoomVoices::meOnly);
+    EXPECT_EQ((CaptureFrontEnd{.echoCancellation = true,
+                               .dropBackground = false,
+                               .noiseFilter = NoiseFilter::off,
+                               .speakerEngine = SpeakerEngine::hybrid}
+                   .appliedRoomVoices()),
+              RoomVoices::meOnly);
     for (SpeakerEngine e : allCases<SpeakerEngine>())
-        EXPECT_EQ((CaptureFrontEnd{true, true, NoiseFilter::off, e}.appliedRoomVoices()),
+        EXPECT_EQ((CaptureFrontEnd{.echoCancellation = true,
+                                   .dropBackground = true,
+                                   .noiseFilter = NoiseFilter::off,
+                                   .speakerEngine = e}
+                       .appliedRoomVoices()),
                   RoomVoices::dropBackground);
 }
 
@@ -234,7 +252,10 @@ TEST(CapturePreferences, SettingsRoundTripThroughAFile) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto path = dir / "Orvo.conf";
-    const CaptureFrontEnd front{false, true, NoiseFilter::deepFilterNet, SpeakerEngine::hybrid};
+    const CaptureFrontEnd front{.echoCancellation = false,
+                                .dropBackground = true,
+                                .noiseFilter = NoiseFilter::deepFilterNet,
+                                .speakerEngine = SpeakerEngine::hybrid};
     {
         FileSettings s(path);
         CaptureSources::systemAudioOnly().save(s);
