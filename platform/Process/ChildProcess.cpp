@@ -136,6 +136,9 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(const LaunchOptions& options,
     std::unique_ptr<ChildProcess> child(new ChildProcess());
     child->pid_ = pid;
     child->shared_ = std::make_shared<Shared>();
+    // The reaper owns nothing but the shared exit record and ends when the
+    // child does (the destructor stops it), so an owner gone early leaves no
+    // zombie and no thread waiting on a dead object.
     std::thread([pid, shared = child->shared_] { reap(pid, shared); }).detach();
 
     child->input_ = std::exchange(input.write, -1);
@@ -219,6 +222,8 @@ ChildProcess::~ChildProcess() {
     stop();
     if (reader_.joinable()) {
         if (reader_.get_id() == std::this_thread::get_id()) {
+            // Destroyed from its own output handler: a thread cannot join
+            // itself, and it returns as soon as the handler does.
             reader_.detach();
         } else {
             reader_.join();

@@ -31,6 +31,8 @@ SerialWorker::~SerialWorker() {
     }
     shared_->wake();
     if (isCurrent()) {
+        // Destroyed by its own last task: a thread cannot join itself; it
+        // sees `stopping` and ends once that task returns.
         thread_.detach();
     } else {
         thread_.join();

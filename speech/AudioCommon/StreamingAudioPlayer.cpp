@@ -210,6 +210,8 @@ struct StreamingAudioPlayer::Core : std::enable_shared_from_this<Core> {
         if (!timer.joinable()) return;
         timer.request_stop();
         if (timer.get_id() == std::this_thread::get_id()) {
+            // Stopped from its own tick: a thread cannot join itself, and the
+            // stop request ends it once the tick returns.
             timer.detach();
         } else {
             timer.join();

@@ -1,7 +1,7 @@
 #pragma once
 // What a question covers, and the fixed catch-up prompts of a recording.
 
-#include "OrvoUI/Model/EnumTable.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <array>
 #include <cstddef>
@@ -30,17 +30,15 @@ struct AskScope {
 // The catch-up prompts offered during a recording.
 enum class CatchUpPrompt { miss, sum, person, oq, draft };
 
-template <>
-struct RawValueTable<CatchUpPrompt> {
-    static constexpr std::array<RawValueEntry<CatchUpPrompt>, 5> entries{{
+constexpr auto rawValueTable(CatchUpPrompt) {
+    return platform::rawValues<CatchUpPrompt>({
         {CatchUpPrompt::miss, "miss"},
         {CatchUpPrompt::sum, "sum"},
         {CatchUpPrompt::person, "person"},
         {CatchUpPrompt::oq, "oq"},
         {CatchUpPrompt::draft, "draft"},
-    }};
-};
-ORVO_RAW_VALUE_LOOKUP(CatchUpPrompt)
+    });
+}
 
 struct PromptLabel {
     CatchUpPrompt prompt;
