@@ -115,8 +115,7 @@ RegionDirectory RegionDirectory::parse(std::string_view data, std::string_view a
     std::set<std::string> seen;
     for (const auto& region : directory.regions) {
         const std::string regionReason = "region " + region.id;
-        if (!matches(region.id, idPattern) || !seen.insert(region.id).second)
-            refuse(regionReason);
+        if (!matches(region.id, idPattern) || !seen.insert(region.id).second) refuse(regionReason);
         if (platform::text::trimmedHorizontalSpace(region.name).empty() ||
             platform::text::graphemeCount(region.name) > maxNameCharacters)
             refuse(regionReason);

@@ -94,8 +94,7 @@ using Latencies = std::map<std::string, double>;
 // region, else the default, the first active, the first. `directory` must
 // hold a region.
 const ServiceRegion& pick(const RegionDirectory& directory, const RegionPreference& preference,
-                          const std::optional<std::string>& remembered,
-                          const Latencies& latencies);
+                          const std::optional<std::string>& remembered, const Latencies& latencies);
 }  // namespace RegionChoice
 
 }  // namespace OrvoBackend::Configuration

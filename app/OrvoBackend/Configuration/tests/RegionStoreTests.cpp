@@ -17,10 +17,10 @@ namespace {
 
 using Json = nlohmann::json;
 using OrvoUI::Model::MemorySettings;
-using Testing::FakeAnswer;
-using Testing::FakeOrvoService;
 using test::directoryJSON;
 using test::region;
+using Testing::FakeAnswer;
+using Testing::FakeOrvoService;
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
@@ -85,8 +85,9 @@ TEST_F(Store, ConfigurationOfTheChosenRegion) {
 
     store.saveLatencies({{"eu", 0.1}, {"sg", 0.5}});
     const auto eu = store.configuration(baked, none);
-    EXPECT_EQ(eu, BackendConfiguration("https://eu.api.orvo.example", "ap-southeast-1",
-                                       "clienteu0123456789abcd", std::nullopt, std::string("orvo")));
+    EXPECT_EQ(eu,
+              BackendConfiguration("https://eu.api.orvo.example", "ap-southeast-1",
+                                   "clienteu0123456789abcd", std::nullopt, std::string("orvo")));
     EXPECT_FALSE(eu.hostedLogin());
 
     // A stored session beats the faster region; it is asked once per region
@@ -123,10 +124,11 @@ struct Refresh : ::testing::Test {
 
     std::map<std::string, std::string> hosts() const {
         // The edge host leads to the fake without its "/api" prefix, which the
-    // base URL's path must give; "down" leads to a port where nothing
-    // listens.
-        std::map<std::string, std::string> routes{{"edge.orvo.example", "http://127.0.0.1:" + std::to_string(service.port())},
-                                                  {"down.orvo.example", "http://127.0.0.1:1"}};
+        // base URL's path must give; "down" leads to a port where nothing
+        // listens.
+        std::map<std::string, std::string> routes{
+            {"edge.orvo.example", "http://127.0.0.1:" + std::to_string(service.port())},
+            {"down.orvo.example", "http://127.0.0.1:1"}};
         for (const char* id : {"sg", "eu", "us", "jp"})
             routes[std::string(id) + ".api.orvo.example"] = service.baseURL() + "/regions/" + id;
         return routes;
@@ -158,8 +160,7 @@ TEST_F(Refresh, ProbesActiveRegionsOneAtATime) {
     const auto directoryRequest = service.requests().front();
     EXPECT_EQ(directoryRequest.header("Accept"), "application/json");
     EXPECT_FALSE(directoryRequest.header("Authorization"));
-    EXPECT_EQ(settings->bytes(RegionStore::directoryKey),
-              bytesOf(document.dump()));
+    EXPECT_EQ(settings->bytes(RegionStore::directoryKey), bytesOf(document.dump()));
     // The failed region and the one in maintenance lose their old times.
     const auto latencies = store.latencies();
     EXPECT_EQ(latencies.size(), 2u);

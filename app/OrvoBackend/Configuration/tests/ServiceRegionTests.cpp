@@ -42,7 +42,8 @@ TEST(RegionDirectoryParse, RefusesWithTheFirstFailingReason) {
     const std::string decomposed = "e\xCC\x81";  // one character, two code points
     const std::vector<Case> cases = {
         {"valid", [](Json&) {}, "accepted"},
-        {"http", [&](Json& d) { sg(d)["api_url"] = "http://sg.api.orvo.example"; }, "api_url of sg"},
+        {"http", [&](Json& d) { sg(d)["api_url"] = "http://sg.api.orvo.example"; },
+         "api_url of sg"},
         {"HTTPS", [&](Json& d) { sg(d)["api_url"] = "HTTPS://sg.api.orvo.example"; },
          "api_url of sg"},
         {"port", [&](Json& d) { sg(d)["api_url"] = "https://sg.api.orvo.example:443"; },
@@ -117,7 +118,8 @@ TEST(RegionDirectoryParse, RefusesWithTheFirstFailingReason) {
 
 TEST(RegionDirectoryParse, SizeLimitIsCheckedBeforeDecoding) {
     const std::string document = directoryJSON().dump();
-    const std::string exact = document + std::string(RegionDirectory::maxBytes - document.size(), ' ');
+    const std::string exact =
+        document + std::string(RegionDirectory::maxBytes - document.size(), ' ');
     ASSERT_EQ(exact.size(), 65'536u);
     EXPECT_EQ(reasonOf(exact), "accepted");
     EXPECT_EQ(reasonOf(exact + " "), "unreadable");
@@ -133,12 +135,9 @@ TEST(RegionDirectoryParse, SizeLimitIsCheckedBeforeDecoding) {
 
 TEST(RegionPreference, StoredForm) {
     const std::vector<std::pair<std::optional<std::string>, RegionPreference>> cases = {
-        {std::nullopt, RegionPreference::automatic()},
-        {"", RegionPreference::automatic()},
-        {"auto", RegionPreference::automatic()},
-        {"sg", RegionPreference::fixed("sg")},
-        {" sg", RegionPreference::fixed(" sg")},
-        {"AUTO", RegionPreference::fixed("AUTO")},
+        {std::nullopt, RegionPreference::automatic()}, {"", RegionPreference::automatic()},
+        {"auto", RegionPreference::automatic()},       {"sg", RegionPreference::fixed("sg")},
+        {" sg", RegionPreference::fixed(" sg")},       {"AUTO", RegionPreference::fixed("AUTO")},
     };
     for (const auto& [stored, preference] : cases)
         EXPECT_EQ(RegionPreference::fromStored(stored), preference) << stored.value_or("<none>");
@@ -160,8 +159,11 @@ TEST(RegionChoice, PrecedenceOfTheRules) {
     };
     const std::vector<Case> cases = {
         {"fixed in maintenance", RegionPreference::fixed("us"), "eu", {{"jp", 0.01}}, "us"},
-        {"fixed unknown acts as auto", RegionPreference::fixed("zz"), std::nullopt,
-         {{"jp", 0.2}, {"eu", 0.3}}, "jp"},
+        {"fixed unknown acts as auto",
+         RegionPreference::fixed("zz"),
+         std::nullopt,
+         {{"jp", 0.2}, {"eu", 0.3}},
+         "jp"},
         {" sg is no id", RegionPreference::fixed(" sg"), std::nullopt, {}, "sg"},
         {"remembered beats faster", {}, "eu", {{"jp", 0.01}, {"eu", 0.9}}, "eu"},
         {"remembered draining", {}, "au", {{"jp", 0.01}}, "au"},

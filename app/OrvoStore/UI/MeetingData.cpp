@@ -54,8 +54,14 @@ bool PersistentMeetingStore::saveMeetingContext(const OrvoUI::Model::AttachedCon
                                                 const std::string& meetingID) {
     executor_.assertMainThread("PersistentMeetingStore::saveMeetingContext");
     const MeetingContextRecord record{
-        item.id,     meetingID, item.kind == OrvoUI::Model::AttachedContext::Kind::file ? "file" : "note",
-        item.name,   item.origin, item.text, item.included, item.addedAt};
+        item.id,
+        meetingID,
+        item.kind == OrvoUI::Model::AttachedContext::Kind::file ? "file" : "note",
+        item.name,
+        item.origin,
+        item.text,
+        item.included,
+        item.addedAt};
     // A refused item (a thirteenth, an empty one) is reported as false.
     return load([&] { store_->saveMeetingContext(record); }).has_value();
 }
