@@ -47,21 +47,8 @@ std::shared_ptr<MLXDeepFilterNet3Network> network() {
 }
 
 std::shared_ptr<SpeechEnhancer> enhancer() {
-    DeepFilterNet3WeightLoader::AuxiliaryData aux;
-    aux.window.resize(960);
-    for (int i = 0; i < 960; ++i)
-        aux.window[i] =
-            static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / 960)));
-    aux.erbFb.assign(481 * 32, 0.0f);
-    aux.erbInvFb.assign(32 * 481, 0.0f);
-    for (int k = 0; k < 481; ++k) {
-        const int band = std::min(31, k * 32 / 481);
-        aux.erbFb[k * 32 + band] = 1.0f;
-        aux.erbInvFb[band * 481 + k] = 1.0f;
-    }
-    aux.meanNormState.assign(32, -60.0f);
-    aux.unitNormState.assign(96, 0.001f);
-    return std::make_shared<SpeechEnhancer>(network(), config(), std::move(aux));
+    return std::make_shared<SpeechEnhancer>(network(), config(),
+                                            SpeechEnhancement::testing::benchAuxiliaryData());
 }
 
 // 2.1 s at 48 kHz, denoised once per second of microphone audio.

@@ -7,6 +7,7 @@
 
 #include "MLXCommon/SafeTensors.h"
 #include "SpeechEnhancement/DeepFilterNet3Config.h"
+#include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
 #include "SpeechEnhancement/DeepFilterNet3Weights.h"
 
 #include <ATen/ATen.h>
@@ -16,10 +17,31 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace SpeechEnhancement::testing {
+
+// Plausible analysis data for benchmarks at the default geometry: a
+// square-root Hann window and ERB banks that put each bin in one band.
+inline DeepFilterNet3WeightLoader::AuxiliaryData benchAuxiliaryData() {
+    DeepFilterNet3WeightLoader::AuxiliaryData aux;
+    aux.window.resize(960);
+    for (int i = 0; i < 960; ++i)
+        aux.window[i] =
+            static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / 960)));
+    aux.erbFb.assign(481 * 32, 0.0f);
+    aux.erbInvFb.assign(32 * 481, 0.0f);
+    for (int k = 0; k < 481; ++k) {
+        const int band = std::min(31, k * 32 / 481);
+        aux.erbFb[k * 32 + band] = 1.0f;
+        aux.erbInvFb[band * 481 + k] = 1.0f;
+    }
+    aux.meanNormState.assign(32, -60.0f);
+    aux.unitNormState.assign(96, 0.001f);
+    return aux;
+}
 
 // Activations [T, F, C], channels last.
 struct Act {

@@ -39,10 +39,7 @@ using Testing::FakeAnswer;
 using Testing::FakeOrvoService;
 
 using test::appLine;
-
-std::string nameOf(const std::string& id) {
-    return id == "s1" ? "Ann" : "Bo";
-}
+using test::nameOf;
 
 AskTranscript meetingOf(std::string id, std::vector<TranscriptLine> lines) {
     AskTranscript transcript;

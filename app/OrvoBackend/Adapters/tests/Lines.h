@@ -19,4 +19,9 @@ inline OrvoUI::Model::TranscriptLine appLine(
     return line;
 }
 
+// The speaker names the adapter tests give: "s1" is Ann, anyone else Bo.
+inline std::string nameOf(const std::string& id) {
+    return id == "s1" ? "Ann" : "Bo";
+}
+
 }  // namespace OrvoBackend::Adapters::test

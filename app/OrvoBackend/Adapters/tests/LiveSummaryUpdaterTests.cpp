@@ -31,12 +31,9 @@ using OrvoUI::Model::CloudRequestLog;
 using OrvoUI::Model::LiveSummaryState;
 using OrvoUI::Model::TranscriptLine;
 using test::appLine;
+using test::nameOf;
 using Testing::FakeAnswer;
 using Testing::FakeOrvoService;
-
-std::string nameOf(const std::string& id) {
-    return id == "s1" ? "Ann" : "Bo";
-}
 
 // "l<first>"… with one second between lines.
 std::vector<TranscriptLine> numbered(std::size_t first, std::size_t count, const std::string& text,

@@ -25,10 +25,7 @@ using Testing::FakeAnswer;
 using Testing::FakeOrvoService;
 
 using test::appLine;
-
-std::string nameOf(const std::string& id) {
-    return id == "s1" ? "Ann" : "Bo";
-}
+using test::nameOf;
 
 struct Generation : ::testing::Test {
     OrvoRuntime::ManualMainExecutor executor{

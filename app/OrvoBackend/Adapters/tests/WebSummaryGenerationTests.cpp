@@ -31,10 +31,7 @@ using Testing::FakeAnswer;
 using Testing::FakeOrvoService;
 
 using test::appLine;
-
-std::string nameOf(const std::string& id) {
-    return id == "s1" ? "Ann" : "Bo";
-}
+using test::nameOf;
 
 using Json = nlohmann::ordered_json;
 
