@@ -48,8 +48,12 @@ class Resampler3x {
     Direction direction_;
     std::vector<float> history_;
     int phase_ = 0;
-    // Reused between calls: history followed by the new 48 kHz samples.
+    // Reused between calls. Down: history followed by the new 48 kHz samples,
+    // and the same split into its three phases. Up: every third sample of the
+    // zero-stuffed signal (the others are zero).
     std::vector<float> working_;
+    std::array<std::vector<float>, 3> phases_;
+    std::vector<float> compact_;
 };
 
 }  // namespace OrvoPipeline

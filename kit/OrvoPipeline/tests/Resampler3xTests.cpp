@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace OrvoPipeline {
@@ -123,6 +126,74 @@ TEST(Resampler3xStreaming, DownCarriesItsPhaseAcrossCalls) {
     const std::vector<float> c = down.process(std::span(ramp).subspan(6, 1));
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0], expected[2]);
+}
+
+// The conversions written out as directly as they are defined: the whole
+// zero-stuffed (or plain) signal, one float32 sum per output, taps ascending.
+class DirectResampler {
+  public:
+    explicit DirectResampler(Direction direction) : direction_(direction) {}
+
+    std::vector<float> process(const std::vector<float>& samples) {
+        const auto& h = Resampler3x::filter();
+        std::vector<float> working = history_;
+        std::vector<float> output;
+        if (direction_ == Direction::up) {
+            for (float x : samples) working.insert(working.end(), {3.0f * x, 0.0f, 0.0f});
+            for (std::size_t k = 0; k < 3 * samples.size(); ++k) {
+                float acc = 0.0f;
+                for (std::size_t j = k % 3; j < 127; j += 3) acc += h[j] * working[126 + k - j];
+                output.push_back(acc);
+            }
+        } else {
+            working.insert(working.end(), samples.begin(), samples.end());
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const int current = phase_;
+                phase_ = (phase_ + 1) % 3;
+                if (current != 0) continue;
+                float acc = 0.0f;
+                for (std::size_t j = 0; j < 127; ++j) acc += h[j] * working[126 + i - j];
+                output.push_back(acc);
+            }
+        }
+        history_.assign(working.end() - 126, working.end());
+        return output;
+    }
+
+  private:
+    Direction direction_;
+    std::vector<float> history_ = std::vector<float>(126, 0.0f);
+    int phase_ = 0;
+};
+
+TEST(Resampler3xStreaming, EqualsTheDirectSumsBitForBit) {
+    // Noise at full scale, blocks of every size from 1 to 37 samples (shorter
+    // and longer than the history and than a group of outputs) and the
+    // capture's 320, so every path through the conversions is compared.
+    std::mt19937 generator(11);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> input(6000);
+    for (float& x : input) x = noise(generator);
+    for (Direction direction : {Direction::up, Direction::down}) {
+        Resampler3x fast(direction);
+        DirectResampler direct(direction);
+        std::size_t at = 0;
+        for (std::size_t size = 1; at < input.size(); size = size == 37 ? 320 : size % 37 + 1) {
+            const std::size_t take = std::min(size, input.size() - at);
+            const std::vector<float> block(input.begin() + at, input.begin() + at + take);
+            const std::vector<float> expected = direct.process(block);
+            const std::vector<float> actual = fast.process(block);
+            ASSERT_EQ(actual.size(), expected.size()) << "block at " << at;
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                // Bit patterns, so that even the sign of a zero must agree.
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(actual[k]),
+                          std::bit_cast<std::uint32_t>(expected[k]))
+                    << (direction == Direction::up ? "up" : "down") << ", block at " << at
+                    << ", output " << k;
+            }
+            at += take;
+        }
+    }
 }
 
 TEST(Resampler3xStreaming, EmptyInputChangesNothing) {
