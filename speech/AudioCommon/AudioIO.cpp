@@ -128,7 +128,34 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
                                                    : error.userDescription());
         throw;
     }
-    const auto server = activeContext_->serverInfo();
+    auto server = activeContext_->serverInfo();
+    // A monitor of an output is no microphone: recording it would capture
+    // the call audio as the user's voice. Another source stands in for a
+    // monitor that is the default; with none, nothing starts.
+    const auto sources = activeContext_->sources();
+    const auto isMonitor = [&](const std::string& name) {
+        for (const auto& candidate : sources) {
+            if (candidate.name == name) return candidate.monitorOfSink.has_value();
+        }
+        return false;
+    };
+    if (isMonitor(server.defaultSourceName) || server.defaultSourceName.empty()) {
+        std::optional<std::string> other;
+        for (const auto& candidate : sources) {
+            if (!candidate.monitorOfSink) {
+                other = candidate.name;
+                break;
+            }
+        }
+        if (!other) {
+            const std::string message =
+                "the sound server has no microphone, only monitors of its outputs";
+            state_ = MicrophoneState::error(message);
+            release(true);
+            throw pulse::PulseError(message, 0);
+        }
+        server.defaultSourceName = *other;
+    }
     std::string sourceName = server.defaultSourceName;
     if (enableAEC_) {
         try {
@@ -143,7 +170,7 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
         }
     }
     std::optional<pulse::SourceInfo> source;
-    for (const auto& candidate : activeContext_->sources()) {
+    for (const auto& candidate : enableAEC_ ? activeContext_->sources() : sources) {
         if (candidate.name == sourceName) source = candidate;
     }
     const double sourceRate = source ? source->rate : 48000.0;

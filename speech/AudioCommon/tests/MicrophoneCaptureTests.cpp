@@ -198,3 +198,33 @@ TEST_F(MicrophoneCapture, TheCancellersOwnSourceIsRecordedEvenWhenItsNameIsTaken
     mic.stopMicrophone();
     context_->unloadModule(squatter);
 }
+
+TEST_F(MicrophoneCapture, AMonitorIsNeverRecordedAsTheMicrophone) {
+    // Only outputs: every source is a monitor, the default one included.
+    platform::pulse::PrivateSoundServer outputs({"module-null-sink sink_name=call_sink"});
+    auto context = platform::pulse::PulseContext::connect("orvo-capture-test", outputs.server());
+    ASSERT_EQ(context->serverInfo().defaultSourceName, "call_sink.monitor");
+    for (const bool echoCancelling : {false, true}) {
+        SCOPED_TRACE(echoCancelling);
+        AudioIO mic(echoCancelling, 24000, false, context);
+        Collector collector;
+        EXPECT_THROW(mic.startMicrophoneTimestamped(16000, collector.callback()),
+                     platform::pulse::PulseError);
+        EXPECT_EQ(mic.microphoneState(),
+                  MicrophoneState::error(
+                      "the sound server has no microphone, only monitors of its outputs"));
+        for (const auto& output : context->sourceOutputs()) {
+            EXPECT_NE(output.processId, static_cast<std::int32_t>(::getpid()));
+        }
+        for (const auto& module : context->modules()) EXPECT_NE(module.name, "module-echo-cancel");
+    }
+
+    // A monitor as the default with a real source beside it: the real one.
+    server_->run({"pactl", "set-default-source", "call_sink.monitor"});
+    AudioIO mic(false, 24000, false, context_);
+    Collector collector;
+    mic.startMicrophoneTimestamped(16000, collector.callback());
+    server_->run({"pactl", "set-default-source", "mic"});
+    EXPECT_EQ(mic.microphoneState(), MicrophoneState::running());
+    EXPECT_EQ(mic.sourceName(), "mic");
+}
