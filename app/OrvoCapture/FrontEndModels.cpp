@@ -2,9 +2,8 @@
 
 #include "Log/Log.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
+#include "OrvoCapture/ErrorTypeName.h"
 #include "OrvoSpeech/FrontEndLoader.h"
-
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
@@ -24,17 +23,6 @@ using OrvoUI::Model::SpeakerEngine;
 const platform::Logger& captureLog() {
     static const platform::Logger logger("orvoapp.macos", "capture");
     return logger;
-}
-
-// The class of the exception being handled; its message may carry paths or
-// other details that do not belong in the log.
-std::string currentExceptionTypeName() {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    if (type == nullptr) return "unknown";
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
 }
 
 struct Step {

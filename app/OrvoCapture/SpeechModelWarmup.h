@@ -1,0 +1,148 @@
+#pragma once
+// Decides on the main thread when the speech models load and when they go:
+// ahead of the next recording (the recognizer, the speaker models and the
+// front end, on workers at low priority), again after each recording when
+// they are to stay loaded, and away when the user says so, a recording ends
+// without keep-loaded, or memory runs critically short. Each load request
+// has a number; only the latest one's completion changes `state`. Loader
+// work runs as one chain, so an unload always follows the load it stops and
+// a load asked for meanwhile follows the unload.
+
+#include "OrvoCapture/FrontEndModels.h"
+#include "OrvoCapture/MemoryPressure.h"
+#include "OrvoCapture/SpeechModelCache.h"
+#include "OrvoCapture/SystemCaptureOptions.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/CapturePreferences.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace OrvoCapture {
+
+class SpeechModelWarmup final : public QObject {
+    Q_OBJECT
+
+  public:
+    // The closures that load and free; each may be called from any thread.
+    // The blocking ones run on workers and take a stop request, after which
+    // they should return soon (an early return is discarded).
+    struct Loader {
+        // The ids required for the engine and absent from disk.
+        std::function<std::vector<std::string>(OrvoUI::Model::SpeakerEngine)> missing;
+        // The recognizer and the engine's speaker models; may throw.
+        std::function<void(const std::optional<std::string>& languageHint,
+                           OrvoUI::Model::SpeakerEngine, std::stop_token)>
+            load;
+        // Frees everything the loader loaded.
+        std::function<void()> unload;
+        // Prepares the front end of a choice; never throws.
+        std::function<void(const OrvoUI::Model::CaptureFrontEnd&, std::stop_token)> loadFrontEnd;
+
+        // What the shared recognizer is asked for; the composition root
+        // binds them to its SharedASR.
+        struct Recognizer {
+            std::function<void(const std::optional<std::string>& language, bool offline,
+                               std::stop_token)>
+                load;
+            std::function<void()> unload;
+        };
+        // The production loader over the options (download allowance,
+        // language, diarizer mode, environment), the shared recognizer, the
+        // cache and the front-end models. `executable` is where the running
+        // program lies, for the kernel-library check.
+        static Loader system(const SystemCaptureOptions& options, Recognizer recognizer,
+                             std::shared_ptr<SpeechModelCache> cache, FrontEndModels frontEnd,
+                             std::optional<std::filesystem::path> executable);
+    };
+
+    enum class Topic { state, keepLoaded, isInUse, frontEnd };
+    Q_ENUM(Topic)
+
+    // Seconds between two looks at memory pressure.
+    static constexpr double pressurePollSeconds = 2;
+
+    SpeechModelWarmup(OrvoRuntime::MainExecutor& executor, Loader loader,
+                      QObject* parent = nullptr);
+    // Stops the running load and the pressure watch; loader work already
+    // started runs to its end.
+    ~SpeechModelWarmup() override;
+
+    OrvoUI::Model::SpeechModelState state() const { return state_; }
+    bool keepLoaded() const { return keepLoaded_; }
+    void setKeepLoaded(bool keep);
+    bool isInUse() const { return isInUse_; }
+    const OrvoUI::Model::CaptureFrontEnd& frontEnd() const { return frontEnd_; }
+    void setFrontEnd(const OrvoUI::Model::CaptureFrontEnd& frontEnd);
+    // Whether what is loaded may not be what the next recording needs.
+    bool stale() const { return stale_; }
+    std::int64_t generation() const { return generation_; }
+
+    void warm(const std::optional<std::string>& languageHint);
+    // The user asks for the models: a failed or refused load is tried again.
+    void ensureLoaded(const std::optional<std::string>& languageHint);
+    // Model files were downloaded or deleted.
+    void installedModelsChanged(const std::optional<std::string>& languageHint);
+    // A recording starts using the models, or one has ended (once for each
+    // beginUse).
+    void beginUse();
+    void endUse(const std::optional<std::string>& languageHint);
+    void unload();
+
+    // Polls memory pressure every two seconds; critical pressure frees idle
+    // models once each time it begins.
+    void watchMemoryPressure(MemoryPressurePaths paths = {});
+
+  signals:
+    void changed(OrvoCapture::SpeechModelWarmup::Topic topic);
+
+  private:
+    struct Chain;
+
+    static QCoro::Task<void> runLoad(OrvoRuntime::MainExecutor& executor,
+                                     QPointer<SpeechModelWarmup> self, std::shared_ptr<Chain> chain,
+                                     Loader loader, OrvoUI::Model::CaptureFrontEnd frontEnd,
+                                     std::optional<std::string> hint,
+                                     OrvoUI::Model::SpeakerEngine engine, std::int64_t generation,
+                                     std::stop_token stop);
+    static QCoro::Task<void> runUnload(OrvoRuntime::MainExecutor& executor,
+                                       std::shared_ptr<Chain> chain, Loader loader);
+    static QCoro::Task<void> runFrontEnd(OrvoRuntime::MainExecutor& executor, Loader loader,
+                                         OrvoUI::Model::CaptureFrontEnd frontEnd,
+                                         std::stop_token stop);
+    static QCoro::Task<void> watchPressure(OrvoRuntime::MainExecutor& executor,
+                                           QPointer<SpeechModelWarmup> self,
+                                           MemoryPressurePaths paths, std::stop_token stop);
+
+    void loaded(std::int64_t generation, const std::optional<std::string>& errorType,
+                double seconds);
+    void memoryPressure();
+    void cancelJob();
+    void setState(OrvoUI::Model::SpeechModelState state);
+    void setInUse(bool inUse);
+
+    OrvoRuntime::MainExecutor& executor_;
+    Loader loader_;
+    OrvoUI::Model::SpeechModelState state_ = OrvoUI::Model::SpeechModelState::notLoaded();
+    bool keepLoaded_ = true;
+    bool isInUse_ = false;
+    OrvoUI::Model::CaptureFrontEnd frontEnd_ = OrvoUI::Model::CaptureFrontEnd::standard();
+    std::optional<std::stop_source> job_;
+    std::int64_t generation_ = 0;
+    std::optional<std::string> languageHint_;
+    bool stale_ = true;
+    std::optional<std::stop_source> pressure_;
+    std::shared_ptr<Chain> chain_;
+};
+
+}  // namespace OrvoCapture

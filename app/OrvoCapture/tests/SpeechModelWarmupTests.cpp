@@ -1,0 +1,490 @@
+#include "OrvoCapture/SpeechModelWarmup.h"
+
+#include "Error/Error.h"
+#include "OrvoRuntime/ManualMainExecutor.h"
+#include "testing/Deadline.h"
+#include "testing/LogCapture.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+
+namespace OrvoCapture {
+namespace {
+
+using OrvoRuntime::ManualMainExecutor;
+using OrvoUI::Model::CaptureFrontEnd;
+using OrvoUI::Model::NoiseFilter;
+using OrvoUI::Model::SpeakerEngine;
+using OrvoUI::Model::SpeechModelState;
+using platform::LogLevel;
+using platform::testing::eventually;
+
+class DamagedModel : public std::runtime_error {
+  public:
+    DamagedModel() : std::runtime_error("/home/ann/.cache/model.safetensors is damaged") {}
+};
+
+// A loader whose loads wait for the test, and which keeps what a real one
+// would hold: a load that runs to its end holds models until an unload.
+// Once released, every load, also one asked for later, runs straight
+// through, so a load chained behind another can never wait for a test that
+// has stopped opening loads.
+class FakeLoader {
+  public:
+    struct Load {
+        std::optional<std::string> hint;
+        SpeakerEngine engine = SpeakerEngine::unified;
+        bool open = false;
+        bool fail = false;
+        bool stopped = false;
+        bool ended = false;
+    };
+
+    std::vector<std::string> missingIds;
+    bool obeyStop = true;  // a stopped load returns having loaded nothing
+
+    SpeechModelWarmup::Loader loader() {
+        return {
+            [this](SpeakerEngine engine) {
+                std::lock_guard guard(mutex_);
+                missingAsked.push_back(engine);
+                return missingIds;
+            },
+            [this](const std::optional<std::string>& hint, SpeakerEngine engine,
+                   std::stop_token stop) {
+                std::unique_lock guard(mutex_);
+                loads_.push_back({hint, engine, released_});
+                const std::size_t index = loads_.size() - 1;
+                changed_.notify_all();
+                const bool opened = changed_.wait(guard, obeyStop ? stop : std::stop_token{},
+                                                  [&] { return loads_[index].open; });
+                loads_[index].ended = true;
+                if (!opened) {
+                    loads_[index].stopped = true;
+                    throw platform::CancellationError();
+                }
+                if (loads_[index].fail) throw DamagedModel();
+                holding_ = true;
+            },
+            [this] {
+                std::lock_guard guard(mutex_);
+                ++unloads_;
+                holding_ = false;
+            },
+            [this](const CaptureFrontEnd& choice, std::stop_token) {
+                std::lock_guard guard(mutex_);
+                frontEnds_.push_back(choice);
+            },
+        };
+    }
+
+    void open(std::size_t index, bool fail = false) {
+        std::lock_guard guard(mutex_);
+        loads_.at(index).open = true;
+        loads_.at(index).fail = fail;
+        changed_.notify_all();
+    }
+    void release() {
+        std::lock_guard guard(mutex_);
+        released_ = true;
+        for (auto& load : loads_) load.open = true;
+        changed_.notify_all();
+    }
+    std::size_t loads() {
+        std::lock_guard guard(mutex_);
+        return loads_.size();
+    }
+    Load load(std::size_t index) {
+        std::lock_guard guard(mutex_);
+        return loads_.at(index);
+    }
+    int unloads() {
+        std::lock_guard guard(mutex_);
+        return unloads_;
+    }
+    bool holding() {
+        std::lock_guard guard(mutex_);
+        return holding_;
+    }
+    std::vector<CaptureFrontEnd> frontEnds() {
+        std::lock_guard guard(mutex_);
+        return frontEnds_;
+    }
+    std::vector<SpeakerEngine> missingAsked;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<Load> loads_;
+    std::vector<CaptureFrontEnd> frontEnds_;
+    int unloads_ = 0;
+    bool holding_ = false;
+    bool released_ = false;
+};
+
+class SpeechModelWarmupTest : public ::testing::Test {
+  protected:
+    ~SpeechModelWarmupTest() override { settle(); }
+
+    // Runs main-thread work until `condition` holds; workers run freely.
+    void until(const std::function<bool()>& condition) {
+        ASSERT_TRUE(eventually([&] {
+            executor.runQueued();
+            return condition();
+        }));
+    }
+    // Lets every load, also those still to come, end and every resumption
+    // run.
+    void settle() {
+        fake.release();
+        executor.drain();
+    }
+    void openLoad(std::size_t index, bool fail = false) {
+        until([&] { return fake.loads() > index; });
+        fake.open(index, fail);
+    }
+    // Lets the current request's load end and runs the main thread until
+    // the controller has taken its completion. Waiting for every worker
+    // instead would wait for a load that the chain starts meanwhile and
+    // that waits for the test.
+    void finishLoad(std::size_t index, bool fail = false) {
+        openLoad(index, fail);
+        until([&] { return warmup.state().kind != SpeechModelState::Kind::preparing; });
+        EXPECT_TRUE(fake.load(index).ended);
+    }
+
+    ManualMainExecutor executor{ManualMainExecutor::BackgroundMode::immediate};
+    FakeLoader fake;
+    SpeechModelWarmup warmup{executor, fake.loader()};
+    std::vector<SpeechModelWarmup::Topic> topics = record();
+
+  private:
+    std::vector<SpeechModelWarmup::Topic> record() {
+        QObject::connect(&warmup, &SpeechModelWarmup::changed,
+                         [this](SpeechModelWarmup::Topic topic) { topics.push_back(topic); });
+        return {};
+    }
+};
+
+TEST_F(SpeechModelWarmupTest, WarmLoadsOnceAndLogsWholeSeconds) {
+    platform::testing::LogCapture logs;
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    EXPECT_TRUE(warmup.stale());
+    warmup.warm("de");
+    EXPECT_EQ(warmup.state(), SpeechModelState::preparing());
+    EXPECT_FALSE(warmup.stale());
+    warmup.warm("de");  // the right models are loading
+    until([&] { return fake.loads() == 1; });
+    executor.advance(2.9);
+    finishLoad(0);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    EXPECT_EQ(fake.loads(), 1u);
+    EXPECT_EQ(fake.load(0).hint, "de");
+    EXPECT_EQ(fake.frontEnds(), std::vector<CaptureFrontEnd>{CaptureFrontEnd::standard()});
+    EXPECT_TRUE(logs.contains(LogLevel::info, "speech models ready in 2 s"));
+    EXPECT_EQ(topics,
+              (std::vector{SpeechModelWarmup::Topic::state, SpeechModelWarmup::Topic::state}));
+}
+
+TEST_F(SpeechModelWarmupTest, NewHintWhileReadyLoadsAgainAndIgnoresTheOlderLoad) {
+    warmup.warm(std::nullopt);
+    finishLoad(0);
+    warmup.warm("fr");
+    EXPECT_EQ(warmup.state(), SpeechModelState::preparing());
+    warmup.warm("it");
+    // The newest load waits in the chain behind the older one, which ends
+    // with an error that no longer counts.
+    openLoad(1, true);
+    EXPECT_EQ(fake.loads(), 2u);
+    until([&] { return fake.loads() == 3; });
+    EXPECT_TRUE(fake.load(1).ended);
+    EXPECT_EQ(warmup.state(), SpeechModelState::preparing());
+    finishLoad(2);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    EXPECT_EQ(fake.load(2).hint, "it");
+}
+
+TEST_F(SpeechModelWarmupTest, WarmWhileInUseOnlyStoresTheHint) {
+    warmup.warm("de");
+    finishLoad(0);
+    warmup.beginUse();
+    EXPECT_TRUE(warmup.isInUse());
+    warmup.warm("en");
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    EXPECT_TRUE(warmup.stale());
+    executor.drain();
+    EXPECT_EQ(fake.loads(), 1u);
+    // The recording ends with keep-loaded: prepared again for its hint.
+    warmup.endUse("en");
+    EXPECT_FALSE(warmup.isInUse());
+    EXPECT_EQ(warmup.state(), SpeechModelState::preparing());
+    finishLoad(1);
+    EXPECT_EQ(fake.load(1).hint, "en");
+    // Without keep-loaded, endUse frees everything.
+    warmup.beginUse();
+    warmup.setKeepLoaded(false);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());  // applied by endUse
+    warmup.endUse("en");
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    settle();
+    EXPECT_FALSE(fake.holding());
+}
+
+TEST_F(SpeechModelWarmupTest, MissingFilesMakeTheModelsUnavailable) {
+    platform::testing::LogCapture logs;
+    warmup.warm("de");
+    until([&] { return fake.loads() == 1; });
+    fake.missingIds = {"a/vad", "a/asr"};
+    warmup.ensureLoaded("en");
+    EXPECT_EQ(warmup.state(), SpeechModelState::unavailable("Speech models not installed"));
+    EXPECT_TRUE(logs.contains(LogLevel::info, "speech models not preloaded: 2 missing"));
+    until([&] { return fake.load(0).stopped; });
+    settle();
+    EXPECT_EQ(warmup.state(), SpeechModelState::unavailable("Speech models not installed"));
+
+    // unload keeps the message and still frees; installing with keep-loaded
+    // off only resets the state.
+    const int before = fake.unloads();
+    warmup.unload();
+    settle();
+    EXPECT_EQ(warmup.state().message, "Speech models not installed");
+    EXPECT_EQ(fake.unloads(), before + 1);
+    warmup.setKeepLoaded(false);
+    fake.missingIds.clear();
+    warmup.installedModelsChanged("en");
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    settle();
+    EXPECT_EQ(fake.loads(), 1u);
+}
+
+TEST_F(SpeechModelWarmupTest, FailedLoadIsLoggedByTypeAndTriedAgain) {
+    platform::testing::LogCapture logs;
+    warmup.warm("de");
+    finishLoad(0, true);
+    EXPECT_EQ(warmup.state(),
+              SpeechModelState::unavailable("Couldn\u2019t load the speech models"));
+    EXPECT_TRUE(warmup.stale());
+    const auto messages = logs.messages("orvoapp.macos", "capture");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(),
+              "speech models preload failed: OrvoCapture::(anonymous namespace)::DamagedModel");
+    warmup.ensureLoaded("de");
+    finishLoad(1);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+}
+
+TEST_F(SpeechModelWarmupTest, KeepLoadedOffWhilePreparingUnloadsAfterTheLoad) {
+    warmup.warm("de");
+    until([&] { return fake.loads() == 1; });
+    warmup.setKeepLoaded(true);  // its current value
+    EXPECT_EQ(topics, std::vector{SpeechModelWarmup::Topic::state});
+    warmup.setKeepLoaded(false);
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    settle();
+    EXPECT_EQ(fake.unloads(), 1);
+    EXPECT_FALSE(fake.holding());
+}
+
+// Loads and unloads in every order the test can give them: the state ends
+// as what the loader holds.
+TEST_F(SpeechModelWarmupTest, StateMatchesWhatIsHeld) {
+    struct Case {
+        const char* name;
+        bool obeyStop;
+        std::vector<std::string> steps;  // "warm", "unload", "begun N", "finish N", "fail N"
+        SpeechModelState::Kind state;
+    };
+    // A load stopped before its worker began never reaches the loader.
+    const std::vector<Case> cases = {
+        {"late completion after unload",
+         false,
+         {"warm", "begun 0", "unload", "finish 0"},
+         SpeechModelState::Kind::notLoaded},
+        {"stopped before it began", true, {"warm", "unload"}, SpeechModelState::Kind::notLoaded},
+        {"warm unload warm, late first",
+         false,
+         {"warm", "begun 0", "unload", "warm", "finish 0", "finish 1"},
+         SpeechModelState::Kind::ready},
+        {"warm unload warm, stopped first",
+         true,
+         {"warm", "begun 0", "unload", "warm", "finish 1"},
+         SpeechModelState::Kind::ready},
+        {"warm unload warm, first never began",
+         true,
+         {"warm", "unload", "warm", "finish 0"},
+         SpeechModelState::Kind::ready},
+        {"warm done, unload, warm",
+         false,
+         {"warm", "finish 0", "unload", "warm", "finish 1"},
+         SpeechModelState::Kind::ready},
+        {"second load fails",
+         false,
+         {"warm", "begun 0", "unload", "warm", "finish 0", "fail 1"},
+         SpeechModelState::Kind::unavailable},
+        {"warm unload warm unload",
+         false,
+         {"warm", "begun 0", "unload", "warm", "unload", "finish 0"},
+         SpeechModelState::Kind::notLoaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualMainExecutor local{ManualMainExecutor::BackgroundMode::immediate};
+        FakeLoader loads;
+        loads.obeyStop = c.obeyStop;
+        {
+            SpeechModelWarmup controller(local, loads.loader());
+            auto pump = [&](const std::function<bool()>& condition) {
+                ASSERT_TRUE(eventually([&] {
+                    local.runQueued();
+                    return condition();
+                }));
+            };
+            for (const std::string& step : c.steps) {
+                if (step == "warm") {
+                    controller.warm("de");
+                } else if (step == "unload") {
+                    controller.unload();
+                } else {
+                    const std::size_t index = std::stoul(step.substr(step.find(' ') + 1));
+                    pump([&] { return loads.loads() > index; });
+                    if (step.starts_with("begun")) continue;
+                    loads.open(index, step.starts_with("fail"));
+                    pump([&] { return loads.load(index).ended; });
+                }
+            }
+            loads.release();
+            local.drain();
+            EXPECT_EQ(controller.state().kind, c.state);
+            EXPECT_EQ(loads.holding(), c.state == SpeechModelState::Kind::ready);
+        }
+    }
+}
+
+TEST_F(SpeechModelWarmupTest, FrontEndChanges) {
+    // Only the noise filter while ready: the front end again, state kept.
+    warmup.warm("de");
+    finishLoad(0);
+    CaptureFrontEnd filtered = warmup.frontEnd();
+    filtered.noiseFilter = NoiseFilter::rnnoise;
+    warmup.setFrontEnd(filtered);
+    settle();
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    EXPECT_EQ(fake.loads(), 1u);
+    ASSERT_EQ(fake.frontEnds().size(), 2u);
+    EXPECT_EQ(fake.frontEnds().back(), filtered);
+
+    // The engine while notLoaded: nothing now, the next warm loads for it.
+    warmup.unload();
+    settle();
+    CaptureFrontEnd hybrid = filtered;
+    hybrid.speakerEngine = SpeakerEngine::hybrid;
+    warmup.setFrontEnd(hybrid);
+    settle();
+    EXPECT_EQ(fake.loads(), 1u);
+    warmup.warm("de");
+    finishLoad(1);
+    EXPECT_EQ(fake.load(1).engine, SpeakerEngine::hybrid);
+    EXPECT_EQ(fake.missingAsked.back(), SpeakerEngine::hybrid);
+
+    // The engine while ready with keep-loaded: loaded again for it.
+    hybrid.speakerEngine = SpeakerEngine::unified;
+    warmup.setFrontEnd(hybrid);
+    EXPECT_EQ(warmup.state(), SpeechModelState::preparing());
+    finishLoad(2);
+    EXPECT_EQ(fake.load(2).engine, SpeakerEngine::unified);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+TEST(MemoryPressure, ReadsStallOrAvailableShare) {
+    platform::testing::TemporaryFolder folder("orvo-pressure");
+    const MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
+    struct Case {
+        const char* pressure;  // nullptr: no file
+        const char* meminfo;
+        bool critical;
+    };
+    const Case cases[] = {
+        {"some avg10=50.00 avg60=1.00 avg300=0.00 total=1\nfull avg10=9.99 avg60=0 avg300=0 "
+         "total=1\n",
+         nullptr, false},
+        {"some avg10=50.00 avg60=1.00 avg300=0.00 total=1\nfull avg10=10.00 avg60=0 avg300=0 "
+         "total=1\n",
+         nullptr, true},
+        // With pressure figures, available memory does not count.
+        {"full avg10=0.00 avg60=0 avg300=0 total=1\n", "MemTotal: 1000 kB\nMemAvailable: 10 kB\n",
+         false},
+        {nullptr, "MemTotal: 1000 kB\nMemFree: 1 kB\nMemAvailable: 49 kB\n", true},
+        {nullptr, "MemTotal: 1000 kB\nMemAvailable: 50 kB\n", false},
+        {"full avg10=garbage\n", "MemTotal: 1000 kB\nMemAvailable: 1 kB\n", true},
+        {nullptr, "MemTotal: 0 kB\nMemAvailable: 0 kB\n", false},
+        {nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(paths.pressure);
+        std::filesystem::remove(paths.meminfo);
+        if (c.pressure) writeFile(paths.pressure, c.pressure);
+        if (c.meminfo) writeFile(paths.meminfo, c.meminfo);
+        EXPECT_EQ(memoryPressureCritical(paths), c.critical)
+            << (c.pressure ? c.pressure : "-") << " / " << (c.meminfo ? c.meminfo : "-");
+    }
+}
+
+TEST_F(SpeechModelWarmupTest, CriticalPressureFreesIdleModelsOncePerEntry) {
+    platform::testing::TemporaryFolder folder("orvo-pressure");
+    const MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
+    auto pressure = [&](bool critical) {
+        writeFile(paths.pressure, critical ? "full avg10=40.00 avg60=0 avg300=0 total=9\n"
+                                           : "full avg10=0.00 avg60=0 avg300=0 total=9\n");
+    };
+    platform::testing::LogCapture logs;
+    const std::string freeing = "critical memory pressure: freeing idle speech models";
+    pressure(false);
+    warmup.watchMemoryPressure(paths);
+    warmup.watchMemoryPressure(paths);
+    EXPECT_EQ(executor.timerCount(), 1u);
+
+    // notLoaded: nothing freed, nothing logged.
+    pressure(true);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    settle();
+    EXPECT_EQ(fake.unloads(), 0);
+    pressure(false);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+
+    warmup.warm("de");
+    finishLoad(0);
+    pressure(true);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    EXPECT_TRUE(warmup.keepLoaded());
+    settle();
+    EXPECT_EQ(fake.unloads(), 1);
+    // Still critical: the same entry does not fire again, even once loaded.
+    warmup.warm("de");
+    finishLoad(1);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+
+    // A new entry during a recording frees nothing.
+    pressure(false);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    warmup.beginUse();
+    pressure(true);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    settle();
+    EXPECT_EQ(fake.unloads(), 1);
+    const auto messages = logs.messages("orvoapp.macos", "capture");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), freeing), 1);
+}
+
+}  // namespace
+}  // namespace OrvoCapture
