@@ -268,6 +268,8 @@ TEST(SpeechModelCache, FailedPrepareDropsWhatItWaitedFor) {
         GatedLoads gated;
         SpeechModelCache cache(gated.loads());
         auto prepared = later([&] { cache.prepare(engine, DiarizerMode::sortformer, true); });
+        // The dropped speaker load is counted below, so it must have begun.
+        gated.started(speakers, 1);
         gated.open("vad", 0);
         gated.open("vad", 1, false);
         ASSERT_TRUE(readyWithin(prepared));
