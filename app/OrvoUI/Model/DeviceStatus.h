@@ -8,6 +8,7 @@
 // `changed` once with its topic, never for an equal value.
 
 #include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/MicrophonePermission.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <qcoro/qcorotask.h>
@@ -52,16 +53,6 @@ struct StorageUsage {
 
     bool operator==(const StorageUsage&) const = default;
 };
-
-enum class MicrophonePermission { granted, denied, notDetermined };
-
-constexpr auto rawValueTable(MicrophonePermission) {
-    return platform::rawValues<MicrophonePermission>({
-        {MicrophonePermission::granted, "granted"},
-        {MicrophonePermission::denied, "denied"},
-        {MicrophonePermission::notDetermined, "notDetermined"},
-    });
-}
 
 // A calendar entry on the home screen.
 struct UpcomingMeeting {

@@ -1,0 +1,56 @@
+#pragma once
+// Whether this app may record the microphone, and which input device it
+// would record. Linux has no prompt for it: the sound server either offers
+// the app a default input source or refuses the app, so the answer is read,
+// never asked for. The capture backend checks it before a recording; the
+// device status shows it.
+
+#include "OrvoUI/Model/MicrophonePermission.h"
+
+#include <optional>
+#include <string>
+
+namespace OrvoCapture {
+
+struct MicrophoneFacts {
+    OrvoUI::Model::MicrophonePermission permission =
+        OrvoUI::Model::MicrophonePermission::notDetermined;
+    // The default input device as people know it; none without one.
+    std::optional<std::string> inputDeviceName;
+
+    bool operator==(const MicrophoneFacts&) const = default;
+};
+
+class MicrophoneAccess {
+  public:
+    virtual ~MicrophoneAccess() = default;
+
+    // What the system shows now. Blocks for a round trip to the sound
+    // server, so it belongs on a worker; never throws.
+    virtual MicrophoneFacts current() = 0;
+    // Asks for access when it is not decided yet and waits for the answer:
+    // false only when access is refused.
+    virtual bool requestAccess() = 0;
+};
+
+// granted: the sound server has a default source that is not a sink's
+// monitor; denied: the server refused this client; notDetermined: no
+// server, or no such source. A request only looks again.
+class SoundServerMicrophone final : public MicrophoneAccess {
+  public:
+    // `server`: a server string such as "unix:/run/user/1000/pulse/native";
+    // empty for this session's server.
+    explicit SoundServerMicrophone(std::string server = {});
+
+    MicrophoneFacts current() override;
+    bool requestAccess() override;
+
+  private:
+    std::string server_;
+};
+
+// The permission a sound-server error number stands for: a refused client
+// (access or authentication key) is denied, anything else undecided.
+OrvoUI::Model::MicrophonePermission permissionAfterFailure(int pulseErrorCode);
+
+}  // namespace OrvoCapture

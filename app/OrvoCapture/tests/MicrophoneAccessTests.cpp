@@ -1,0 +1,64 @@
+#include "OrvoCapture/MicrophoneAccess.h"
+
+#include "PulseAudio/PrivateSoundServer.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <pulse/def.h>
+#include <pulse/error.h>
+
+namespace OrvoCapture {
+namespace {
+
+using OrvoUI::Model::MicrophonePermission;
+using platform::pulse::PrivateSoundServer;
+
+TEST(SoundServerMicrophone, ADefaultInputSourceIsGrantedWithItsDescription) {
+    PrivateSoundServer server({
+        "module-null-sink sink_name=mic_sink",
+        "module-remap-source source_name=mic master=mic_sink.monitor "
+        "source_properties='device.description=\"Desk Microphone\"'",
+    });
+    ASSERT_EQ(server.run({"pactl", "set-default-source", "mic"}), 0);
+    SoundServerMicrophone microphone(server.server());
+    EXPECT_EQ(microphone.current(),
+              (MicrophoneFacts{MicrophonePermission::granted, "Desk Microphone"}));
+    EXPECT_TRUE(microphone.requestAccess());
+}
+
+TEST(SoundServerMicrophone, NoInputSourceOrNoServerIsUndecided) {
+    // Only a sink: the default source is its monitor, which hears what is
+    // played and is no microphone.
+    PrivateSoundServer server({"module-null-sink sink_name=call_sink"});
+    ASSERT_EQ(server.run({"pactl", "set-default-source", "call_sink.monitor"}), 0);
+    SoundServerMicrophone monitorOnly(server.server());
+    EXPECT_EQ(monitorOnly.current(), MicrophoneFacts{});
+    EXPECT_TRUE(monitorOnly.requestAccess());
+
+    platform::testing::TemporaryFolder folder("orvo-microphone");
+    SoundServerMicrophone noServer("unix:" + (folder.path() / "native").string());
+    EXPECT_EQ(noServer.current(), MicrophoneFacts{});
+    // Undecided is not refused: the recording tries and reports its device.
+    EXPECT_TRUE(noServer.requestAccess());
+}
+
+TEST(SoundServerMicrophone, OnlyARefusedClientIsDenied) {
+    struct Case {
+        int code;
+        MicrophonePermission permission;
+    };
+    const Case cases[] = {
+        {PA_ERR_ACCESS, MicrophonePermission::denied},
+        {PA_ERR_AUTHKEY, MicrophonePermission::denied},
+        {PA_ERR_CONNECTIONREFUSED, MicrophonePermission::notDetermined},
+        {PA_ERR_NOENTITY, MicrophonePermission::notDetermined},
+        {PA_ERR_TIMEOUT, MicrophonePermission::notDetermined},
+        {0, MicrophonePermission::notDetermined},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(permissionAfterFailure(c.code), c.permission) << pa_strerror(c.code);
+    }
+}
+
+}  // namespace
+}  // namespace OrvoCapture
