@@ -1,6 +1,7 @@
 #include "OrvoCapture/SpeechModels.h"
 
 #include "AudioCommon/ModelCache.h"
+#include "OrvoCapture/FileListing.h"
 #include "OrvoPipeline/RNNoiseModel.h"
 #include "Qwen3ASR/Qwen3ASRModel.h"
 #include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
@@ -41,22 +42,6 @@ bool presentFile(const fs::path& path) {
 bool isFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
-}
-
-// The bytes of the regular files below `folder`; links are not followed.
-std::int64_t regularFileBytes(const fs::path& folder) {
-    std::int64_t total = 0;
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        std::error_code statusError;
-        if (!it->is_regular_file(statusError) || it->is_symlink(statusError)) continue;
-        std::error_code sizeError;
-        const auto size = it->file_size(sizeError);
-        if (!sizeError) total += static_cast<std::int64_t>(size);
-    }
-    return total;
 }
 
 const std::vector<Model>& removable() {
