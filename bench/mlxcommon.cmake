@@ -1,2 +1,4 @@
 orvo_bench(mlxcommon_bench ${CMAKE_CURRENT_LIST_DIR}/mlxcommon/QuantizedMatmulBench.cpp)
 target_link_libraries(mlxcommon_bench PRIVATE MLXCommon)
+orvo_bench(mlxcommon_float_bench ${CMAKE_CURRENT_LIST_DIR}/mlxcommon/FloatMatmulBench.cpp)
+target_link_libraries(mlxcommon_float_bench PRIVATE MLXCommon)

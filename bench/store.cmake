@@ -1,8 +1,12 @@
 # Meeting library: write and read throughput, search and question-excerpt
 # latency over a large library, and the observable store above it.
+if(NOT TARGET PkgConfig::SQLITE3)
+  pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+endif()
 orvo_bench(store_bench ${CMAKE_CURRENT_LIST_DIR}/store/StoreBench.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
-target_link_libraries(store_bench PRIVATE OrvoStore)
+# Plain SQLite on the same file is the anchor of the store's own figures.
+target_link_libraries(store_bench PRIVATE OrvoStore PkgConfig::SQLITE3)
 target_include_directories(store_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
 
 orvo_bench(store_search_bench ${CMAKE_CURRENT_LIST_DIR}/store/SearchBench.cpp

@@ -42,6 +42,167 @@ Snippet meetingSnippet(const std::string& title, const std::string& tagsJSON,
     return Snippet{title + " \u00b7 #", tag != tags.end() ? *tag : std::string(trimmed), ""};
 }
 
+// One transcript hit from the columns meeting_id, line_id, start_ms,
+// speaker_key, s.person_id, s.display_name and p.name, from `first` on.
+TranscriptHit transcriptHit(const Row& row, int first, std::string_view marked, double rank) {
+    TranscriptHit hit;
+    hit.meetingID = row.text(first);
+    hit.lineID = row.text(first + 1);
+    hit.startMs = row.int_(first + 2);
+    hit.speakerID = row.optionalText(first + 4).value_or(row.text(first + 3));
+    if (auto name = row.optionalText(first + 6)) {
+        hit.speakerName = *name;
+    } else if (auto shown = row.optionalText(first + 5)) {
+        hit.speakerName = *shown;
+    } else {
+        hit.speakerName = OrvoStore::placeholderPerson(hit.speakerID).name;
+    }
+    hit.snippet = OrvoStore::snippet(marked);
+    hit.rank = rank;
+    return hit;
+}
+
+// One row of an FTS5 table's own ranking.
+struct Ranked {
+    std::int64_t rowid;
+    std::string marked;  // the snippet text
+    double rank;
+};
+
+// The best hits when no filter narrows them, by bm25 first and then by the
+// hit's own order among equal ranks. FTS5 ranks alone first, so that only
+// its best rows are joined to their tables: among the best `fetched` rows
+// every rank below the last one's is complete, so once the limit-th hit's
+// rank is below it, all the hits tied with that one are in hand. Otherwise
+// more rows are fetched. `lookup` gives a row's hit, or nothing when the
+// joins of the filtered statement would drop the row. The hits come back in
+// their final order, at most `limit`; `before(a, b)` orders equal ranks.
+template <class Hit, class Lookup, class Before>
+std::vector<Hit> bestUnfiltered(Connection& c, std::string_view table,
+                                const std::string& expression, std::int64_t limit, Lookup&& lookup,
+                                Before&& before) {
+    if (limit == 0) return {};
+    const std::string t(table);
+    const std::string sql = "SELECT rowid, snippet(" + t +
+                            ", 0, char(1), char(2), '…', 14), bm25(" + t + ")\nFROM " + t +
+                            " WHERE " + t + " MATCH ?\nORDER BY bm25(" + t + ") LIMIT ?";
+    for (std::int64_t fetch = std::max<std::int64_t>(4 * limit, 64);; fetch *= 8) {
+        const auto ranked = c.query(sql, {expression, fetch}, [](const Row& row) {
+            return Ranked{row.int_(0), row.text(1), row.double_(2)};
+        });
+        const bool everything = static_cast<std::int64_t>(ranked.size()) < fetch;
+        std::vector<std::pair<Hit, std::int64_t>> found;  // with their rowids
+        std::optional<double> boundary;                   // rank of the limit-th hit
+        for (const Ranked& r : ranked) {
+            if (boundary && r.rank > *boundary) break;
+            if (auto hit = lookup(r)) found.emplace_back(std::move(*hit), r.rowid);
+            if (!boundary && static_cast<std::int64_t>(found.size()) == limit) boundary = r.rank;
+        }
+        if (!everything && !(boundary && *boundary < ranked.back().rank)) continue;
+        // Equal in everything, hits keep the index's order, as in the sort
+        // of the filtered statement.
+        std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+            if (before(a.first, b.first)) return true;
+            if (before(b.first, a.first)) return false;
+            return a.second < b.second;
+        });
+        std::vector<Hit> hits;
+        for (auto& [hit, rowid] : found) {
+            if (static_cast<std::int64_t>(hits.size()) == limit) break;
+            hits.push_back(std::move(hit));
+        }
+        return hits;
+    }
+}
+
+// A hit with the values its ties are ordered by.
+template <class Hit>
+struct Keyed {
+    Hit hit;
+    double startedAt;
+    std::int64_t first, second;  // line: seq; summary item: section and item index
+};
+
+template <class Hit>
+bool keyedBefore(const Keyed<Hit>& a, const Keyed<Hit>& b) {
+    if (a.hit.rank != b.hit.rank) return a.hit.rank < b.hit.rank;
+    if (a.startedAt != b.startedAt) return a.startedAt > b.startedAt;
+    if (a.first != b.first) return a.first < b.first;
+    return a.second < b.second;
+}
+
+template <class Hit>
+std::vector<Hit> withoutKeys(std::vector<Keyed<Hit>> keyed) {
+    std::vector<Hit> hits;
+    hits.reserve(keyed.size());
+    for (auto& k : keyed) hits.push_back(std::move(k.hit));
+    return hits;
+}
+
+// Transcript lines and their count without filters: lines by bm25, newest
+// meeting first and then in line order among equal ranks.
+void transcriptUnfiltered(Connection& c, const std::string& expression, std::int64_t limit,
+                          SearchResults& results) {
+    // Every match joins to its line and meeting (the triggers keep the index
+    // in step with the lines, and a line belongs to a meeting), so the count
+    // is FTS5's own.
+    results.transcriptCount = c.scalarInt(
+        "SELECT count(*) FROM transcript_fts WHERE transcript_fts MATCH ?", {expression});
+    auto lookup = [&](const Ranked& r) {
+        std::optional<Keyed<TranscriptHit>> keyed;
+        c.forEachRow(
+            "SELECT l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
+            "s.display_name, p.name, m.started_at, l.seq"
+            "\nFROM transcript_lines l"
+            "\nJOIN meetings m ON m.id = l.meeting_id"
+            "\nLEFT JOIN meeting_speakers s ON s.meeting_id = l.meeting_id AND "
+            "s.speaker_key = l.speaker_key"
+            "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
+            "\nWHERE l.rowid = ?",
+            {r.rowid}, [&](const Row& row) {
+                keyed = Keyed<TranscriptHit>{transcriptHit(row, 0, r.marked, r.rank),
+                                             row.double_(7), row.int_(8), 0};
+            });
+        return keyed;
+    };
+    results.transcript = withoutKeys(bestUnfiltered<Keyed<TranscriptHit>>(
+        c, "transcript_fts", expression, limit, lookup, keyedBefore<TranscriptHit>));
+}
+
+// Items of current summaries and their count without filters: by bm25,
+// newest meeting first and then by section and item position.
+void summariesUnfiltered(Connection& c, const std::string& expression, std::int64_t limit,
+                         SearchResults& results) {
+    // Matches outside current summaries are few (earlier versions only), so
+    // they are counted and taken away rather than every match joined.
+    results.summaryCount =
+        c.scalarInt("SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?", {expression}) -
+        c.scalarInt(
+            "SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?"
+            "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN summary_items i "
+            "ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
+            {expression});
+    auto lookup = [&](const Ranked& r) {
+        std::optional<Keyed<SummaryHit>> keyed;
+        c.forEachRow(
+            "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority, "
+            "m.started_at, i.section_index, i.item_index"
+            "\nFROM summary_items i"
+            "\nJOIN summaries su ON su.id = i.summary_id AND su.is_current = 1"
+            "\nJOIN meetings m ON m.id = su.meeting_id"
+            "\nWHERE i.rowid = ?",
+            {r.rowid}, [&](const Row& row) {
+                keyed = Keyed<SummaryHit>{
+                    SummaryHit{row.text(0), row.int_(1), row.text(2), row.optionalText(3),
+                               row.optionalText(4), OrvoStore::snippet(r.marked), r.rank},
+                    row.double_(5), row.int_(6), row.int_(7)};
+            });
+        return keyed;
+    };
+    results.summaries = withoutKeys(bestUnfiltered<Keyed<SummaryHit>>(
+        c, "summary_fts", expression, limit, lookup, keyedBefore<SummaryHit>));
+}
+
 }  // namespace
 
 // Pieces of the statements
@@ -187,57 +348,55 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
     const std::string pattern = likePattern(trimmed);
 
     read([&](Connection& c) {
-        c.forEachRow(
-            "SELECT l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
-            "s.display_name, p.name,"
-            "\nsnippet(transcript_fts, 0, char(1), char(2), '…', 14), bm25(transcript_fts)"
-            "\nFROM transcript_fts" +
-                transcriptJoins +
-                "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
-                "\nWHERE transcript_fts MATCH ?" +
-                meetingClause + personClause +
-                "\nORDER BY bm25(transcript_fts), m.started_at DESC, l.seq\nLIMIT ?",
-            with({*expression}, true, true), [&](const Row& row) {
-                TranscriptHit hit;
-                hit.meetingID = row.text(0);
-                hit.lineID = row.text(1);
-                hit.startMs = row.int_(2);
-                hit.speakerID = row.optionalText(4).value_or(row.text(3));
-                if (auto name = row.optionalText(6)) {
-                    hit.speakerName = *name;
-                } else if (auto shown = row.optionalText(5)) {
-                    hit.speakerName = *shown;
-                } else {
-                    hit.speakerName = placeholderPerson(hit.speakerID).name;
-                }
-                hit.snippet = snippet(row.text(7));
-                hit.rank = row.double_(8);
-                results.transcript.push_back(std::move(hit));
-            });
+        // A person filter is also a meeting condition.
+        const bool unfiltered = conditions.empty();
+        if (unfiltered) {
+            transcriptUnfiltered(c, *expression, cap, results);
+        } else {
+            c.forEachRow(
+                "SELECT l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
+                "s.display_name, p.name,"
+                "\nsnippet(transcript_fts, 0, char(1), char(2), '…', 14), bm25(transcript_fts)"
+                "\nFROM transcript_fts" +
+                    transcriptJoins +
+                    "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
+                    "\nWHERE transcript_fts MATCH ?" +
+                    meetingClause + personClause +
+                    "\nORDER BY bm25(transcript_fts), m.started_at DESC, l.seq\nLIMIT ?",
+                with({*expression}, true, true), [&](const Row& row) {
+                    results.transcript.push_back(
+                        transcriptHit(row, 0, row.text(7), row.double_(8)));
+                });
 
-        results.transcriptCount =
-            c.scalarInt("SELECT count(*) FROM transcript_fts" + transcriptJoins +
-                            "\nWHERE transcript_fts MATCH ?" + meetingClause + personClause,
-                        with({*expression}, true, false));
+            results.transcriptCount =
+                c.scalarInt("SELECT count(*) FROM transcript_fts" + transcriptJoins +
+                                "\nWHERE transcript_fts MATCH ?" + meetingClause + personClause,
+                            with({*expression}, true, false));
+        }
 
-        c.forEachRow(
-            "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority,"
-            "\nsnippet(summary_fts, 0, char(1), char(2), '…', 14), bm25(summary_fts)"
-            "\nFROM summary_fts"
-            "\nJOIN summary_items i ON i.rowid = summary_fts.rowid" +
-                summaryJoins + meetingClause +
-                "\nORDER BY bm25(summary_fts), m.started_at DESC, i.section_index, i.item_index"
-                "\nLIMIT ?",
-            with({*expression}, false, true), [&](const Row& row) {
-                results.summaries.push_back({row.text(0), row.int_(1), row.text(2),
-                                             row.optionalText(3), row.optionalText(4),
-                                             snippet(row.text(5)), row.double_(6)});
-            });
+        if (unfiltered) {
+            summariesUnfiltered(c, *expression, cap, results);
+        } else {
+            c.forEachRow(
+                "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority,"
+                "\nsnippet(summary_fts, 0, char(1), char(2), '…', 14), bm25(summary_fts)"
+                "\nFROM summary_fts"
+                "\nJOIN summary_items i ON i.rowid = summary_fts.rowid" +
+                    summaryJoins + meetingClause +
+                    "\nORDER BY bm25(summary_fts), m.started_at DESC, i.section_index, i.item_index"
+                    "\nLIMIT ?",
+                with({*expression}, false, true), [&](const Row& row) {
+                    results.summaries.push_back({row.text(0), row.int_(1), row.text(2),
+                                                 row.optionalText(3), row.optionalText(4),
+                                                 snippet(row.text(5)), row.double_(6)});
+                });
 
-        results.summaryCount = c.scalarInt(
-            "SELECT count(*) FROM summary_fts JOIN summary_items i ON i.rowid = summary_fts.rowid" +
-                summaryJoins + meetingClause,
-            with({*expression}, false, false));
+            results.summaryCount = c.scalarInt(
+                "SELECT count(*) FROM summary_fts JOIN summary_items i ON i.rowid = "
+                "summary_fts.rowid" +
+                    summaryJoins + meetingClause,
+                with({*expression}, false, false));
+        }
 
         // Titles and tags are compared folded on both sides, so "cafe" finds
         // "Café" (LIKE alone folds ASCII letters only), and tags by their

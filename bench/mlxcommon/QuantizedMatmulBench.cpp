@@ -18,6 +18,7 @@
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/TensorThreads.h"
+#include "ProductBenchSupport.h"
 
 #include <ATen/ATen.h>
 
@@ -38,19 +39,12 @@
 namespace {
 
 using namespace MLXCommon;
-using Clock = std::chrono::steady_clock;
+using mlxcommon_bench::Clock;
 
 constexpr int groupSize = 64;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using mlxcommon_bench::median;
+using mlxcommon_bench::secondsSince;
 
 // Random packed words and random scales and offsets; every bit pattern is a
 // valid quantized value at 4 and 8 bits.
@@ -97,62 +91,10 @@ class Arena {
     std::size_t scaleOffset_ = 0;
 };
 
-// Bytes per second of one read-only pass over the arena, each thread summing
-// its own slice; the best of two passes.
-double readBandwidth(const Arena& arena, int threads) {
-    const std::size_t count = arena.bytes() / 8;
-    double best = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<std::uint64_t> sums(static_cast<std::size_t>(threads) * 8);
-        std::vector<std::thread> workers;
-        std::atomic<int> ready{0};
-        std::atomic<bool> go{false};
-        Clock::time_point start;
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                const std::size_t begin = count * t / threads & ~std::size_t{7};
-                const std::size_t end =
-                    t + 1 == threads ? count : count * (t + 1) / threads & ~std::size_t{7};
-                const std::uint64_t* p = arena.data();
-                std::uint64_t s[8] = {};
-                ready.fetch_add(1);
-                while (!go.load(std::memory_order_acquire)) {
-                }
-                for (std::size_t i = begin; i + 8 <= end; i += 8) {
-                    for (int j = 0; j < 8; ++j) s[j] += p[i + j];
-                }
-                for (int j = 0; j < 8; ++j) sums[static_cast<std::size_t>(t) * 8 + j] = s[j];
-            });
-        }
-        while (ready.load() < threads) {
-        }
-        start = Clock::now();
-        go.store(true, std::memory_order_release);
-        for (auto& w : workers) w.join();
-        const double seconds = secondsSince(start);
-        std::uint64_t total = 0;
-        for (std::uint64_t s : sums) total += s;
-        if (total == 42) std::puts("");  // keeps the sums alive
-        best = std::max(best, static_cast<double>(arena.bytes()) / seconds);
-    }
-    return best;
-}
+using mlxcommon_bench::readBandwidth;
 
-struct Matrix {
-    std::int64_t rows, columns;
-};
-
-std::vector<Matrix> decoderStack() {
-    std::vector<Matrix> stack;
-    for (int layer = 0; layer < 28; ++layer) {
-        for (Matrix m :
-             {Matrix{2048, 1024}, Matrix{1024, 1024}, Matrix{1024, 1024}, Matrix{1024, 2048},
-              Matrix{3072, 1024}, Matrix{3072, 1024}, Matrix{1024, 3072}}) {
-            stack.push_back(m);
-        }
-    }
-    return stack;
-}
+using mlxcommon_bench::decoderStack;
+using mlxcommon_bench::Matrix;
 
 struct Case {
     std::string name;
@@ -198,9 +140,7 @@ at::Tensor publicProduct(const at::Tensor& x, const QuantizedTensor& w, int bits
     return quantizedMatmul(x, w.weight, w.scales, w.biases, groupSize, bits);
 }
 
-struct Figures {
-    std::vector<double> ms, gbps, bandwidth, share;
-};
+using mlxcommon_bench::Figures;
 
 }  // namespace
 
@@ -219,15 +159,8 @@ int main(int argc, char** argv) {
                                      {"1x1024x151936 head", {{151936, 1024}}},
                                      {"28-layer stack", stack},
                                      {"stack + head", stackAndHead}};
-    std::vector<int> threadCounts = {1, 8};
-    if (argc > 3) {
-        threadCounts.clear();
-        for (const char* p = argv[3]; *p;) {
-            threadCounts.push_back(std::atoi(p));
-            while (*p && *p != ',') ++p;
-            if (*p == ',') ++p;
-        }
-    }
+    const std::vector<int> threadCounts =
+        mlxcommon_bench::threadCounts(argc > 3 ? argv[3] : nullptr, {1, 8});
     const int widths[] = {8, 4};
 
     std::printf("arena %zu MiB, %d interleaved rounds, hardware threads %u\n", arenaMiB, rounds,

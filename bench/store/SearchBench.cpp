@@ -1,11 +1,20 @@
-// Library search and question-excerpt latency over a large library
-// (10,000 meetings, 2,000,000 lines by default). Prints the median and the
-// 95th percentile of each kind of call.
+// Library search and question-excerpt latency over the synthetic library
+// (10,000 meetings, 2,000,000 lines by default), each figure printed beside
+// its anchor from the same run.
+//
+// Search: a fixed mix of 300 queries (very common, common and rare words,
+// two words, word prefixes, no match), limit 50. For each query the
+// project's search and raw FTS5 on the same match expression (the top 50
+// transcript lines and summary items with snippet and bm25, and both match
+// counts, on the same reader connection) run back to back, alternating which
+// goes first; each query's time is the median of its rounds, and p50 / p95
+// are taken over the 300 queries. The goal is project p95 <= 1.5 x raw p95.
 //
 //   store_search_bench [--meetings N] [--lines-per-meeting N] [--library DIR]
+//                      [--rounds N]
 //
 // With --library the library in DIR is reused when it exists, so the slow
-// build runs once.
+// build runs once (an older library is migrated when the store opens it).
 
 #include "OrvoUI/Model/SearchFilters.h"
 #include "SyntheticLibrary.h"
@@ -18,26 +27,86 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 namespace fs = std::filesystem;
+using OrvoStore::Connection;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double millisecondsOf(const std::function<void()>& call) {
+    const auto t0 = Clock::now();
+    call();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
 struct Figures {
     double median, p95;
 };
 
-Figures measure(int runs, const std::function<void(int)>& call) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        call(i);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
+Figures figuresOf(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string loadAverage() {
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3) return "unknown";
+    return fmt::format("{:.2f} {:.2f} {:.2f}", load[0], load[1], load[2]);
+}
+
+// The 300 queries, in a fixed shuffled order.
+std::vector<std::string> queryMix(const orvo_bench::SyntheticText& text) {
+    std::vector<std::string> mix;
+    std::mt19937_64 pick(300);
+    auto word = [&](std::size_t low, std::size_t high) {
+        return text.word(low + pick() % (high - low));
+    };
+    for (int i = 0; i < 45; ++i) mix.push_back(word(0, 30));       // ~3-15% of lines
+    for (int i = 0; i < 75; ++i) mix.push_back(word(100, 600));    // ~0.3-1%
+    for (int i = 0; i < 75; ++i) mix.push_back(word(1500, 8000));  // ~0.03-0.1%
+    for (int i = 0; i < 45; ++i) mix.push_back(word(0, 400) + " " + word(0, 2000));
+    for (int i = 0; i < 45; ++i) {
+        const std::string w = word(0, 3000);
+        mix.push_back(w.substr(0, std::min<std::size_t>(w.size(), 3 + pick() % 3)));
+    }
+    for (int i = 0; i < 15; ++i) mix.push_back(fmt::format("zzq{}x", i));
+    std::shuffle(mix.begin(), mix.end(), pick);
+    return mix;
+}
+
+// What FTS5 alone does for the same expression: best 50 transcript lines and
+// summary items with snippet and bm25, and the two match counts.
+void rawSearch(OrvoStore::OrvoStore& store, const std::string& expression, std::int64_t limit) {
+    store.read([&](Connection& c) {
+        std::size_t rows = 0;
+        for (const char* table : {"transcript_fts", "summary_fts"}) {
+            c.forEachRow(fmt::format("SELECT rowid, snippet({0}, 0, char(1), char(2), '…', 14), "
+                                     "bm25({0}) FROM {0} WHERE {0} MATCH ? ORDER BY bm25({0}) "
+                                     "LIMIT ?",
+                                     table),
+                         {expression, limit}, [&](const OrvoStore::Row& row) {
+                             rows += row.text(1).size() > 0 ? 1 : 0;
+                         });
+            rows += static_cast<std::size_t>(c.scalarInt(
+                fmt::format("SELECT count(*) FROM {0} WHERE {0} MATCH ?", table), {expression}));
+        }
+        return rows;
+    });
+}
+
+void printRow(const std::string& what, Figures project, Figures anchor) {
+    fmt::print(
+        "{:<44} median {:8.2f} ms  p95 {:8.2f} ms   | anchor median {:8.2f} ms  p95 "
+        "{:8.2f} ms   p95 ratio {:5.2f}\n",
+        what, project.median, project.p95, anchor.median, anchor.p95, project.p95 / anchor.p95);
 }
 
 }  // namespace
@@ -45,83 +114,111 @@ Figures measure(int runs, const std::function<void(int)>& call) {
 int main(int argc, char** argv) {
     orvo_bench::LibraryShape shape;
     fs::path library;
+    int rounds = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--meetings")) shape.meetings = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--lines-per-meeting"))
             shape.linesPerMeeting = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--library")) library = argv[i + 1];
+        if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
     }
     const bool temporary = library.empty();
     if (temporary) library = fs::temp_directory_path() / "orvo-search-bench";
     const bool reuse = !temporary && fs::exists(library / "orvo.sqlite");
     if (temporary) fs::remove_all(library);
 
-    OrvoStore::OrvoStore store(library);
+    double openSeconds = 0;
+    std::unique_ptr<OrvoStore::OrvoStore> opened;
+    openSeconds =
+        millisecondsOf([&] { opened = std::make_unique<OrvoStore::OrvoStore>(library); }) / 1000.0;
+    OrvoStore::OrvoStore& store = *opened;
     orvo_bench::SyntheticText text;
     if (!reuse) {
         const auto t0 = Clock::now();
         orvo_bench::buildLibrary(store, shape, text);
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         const double lines = double(shape.meetings) * shape.linesPerMeeting;
-        fmt::print("built {} meetings, {:.0f} lines in {:.1f} s ({:.0f} lines/s)\n", shape.meetings,
-                   lines, s, lines / s);
+        fmt::print("built {} meetings, {:.0f} lines in {:.1f} s wall ({:.0f} lines/s)\n",
+                   shape.meetings, lines, s, lines / s);
+    } else {
+        fmt::print("library reused; opening (with any migration) took {:.1f} s\n", openSeconds);
     }
     store.checkpoint();
+    fmt::print("load average at start: {}\n", loadAverage());
 
-    // Queries by how many lines they match: the cost of ranking and counting
-    // grows with the number of matching lines.
-    struct Group {
-        const char* name;
-        std::vector<std::string> queries;
-    };
-    const std::vector<Group> groups = {
-        {"very common word (~15% of lines)", {text.word(0), text.word(1), text.word(2)}},
-        {"common word (~1% of lines)", {"budget", text.word(160), text.word(170)}},
-        {"rare word (~0.05% of lines)", {"pricing", "security", text.word(5200)}},
-        {"two words", {"budget forecast", "hiring plan", text.word(12) + " " + text.word(900)}},
-        {"prefix of a word", {"bud", "onboa", "cust"}},
-        {"no match", {"zzzz nothing", "qqqq"}},
-    };
+    constexpr std::int64_t limit = 50;
+    const std::vector<std::string> mix = queryMix(text);
+    OrvoUI::Model::SearchFilters none;
+    OrvoUI::Model::SearchFilters person;
+    person.personID = "p7";
+
+    // One warm pass, so that neither side pays for cold pages.
+    for (const auto& q : mix) {
+        store.search(q, none, limit);
+        rawSearch(store, *OrvoStore::OrvoStore::ftsQuery(q), limit);
+    }
+
+    std::vector<std::vector<double>> project(mix.size()), anchor(mix.size()), filtered(mix.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < mix.size(); ++i) {
+            const std::string& q = mix[i];
+            const std::string expression = *OrvoStore::OrvoStore::ftsQuery(q);
+            auto ours = [&] {
+                project[i].push_back(millisecondsOf([&] { store.search(q, none, limit); }));
+            };
+            auto raw = [&] {
+                anchor[i].push_back(millisecondsOf([&] { rawSearch(store, expression, limit); }));
+            };
+            if ((i + static_cast<std::size_t>(round)) % 2) {
+                ours();
+                raw();
+            } else {
+                raw();
+                ours();
+            }
+            filtered[i].push_back(millisecondsOf([&] { store.search(q, person, limit); }));
+        }
+    }
+    std::vector<double> projectMs, anchorMs, filteredMs;
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        projectMs.push_back(medianOf(project[i]));
+        anchorMs.push_back(medianOf(anchor[i]));
+        filteredMs.push_back(medianOf(filtered[i]));
+    }
+    fmt::print(
+        "{} queries, limit {}, median of {} interleaved rounds each; anchor: raw FTS5 "
+        "on the same expressions; goal p95 ratio <= 1.50\n",
+        mix.size(), limit, rounds);
+    printRow("search, 300-query mix", figuresOf(projectMs), figuresOf(anchorMs));
+    printRow("search + person filter, same mix", figuresOf(filteredMs), figuresOf(anchorMs));
+
+    // Question excerpts beside FTS5's own best 2000 lines for the same
+    // any-word expression.
     const std::vector<std::string> questions = {
         "what did we decide about the budget forecast?",
         "who owns hiring and onboarding?",
         "when is the launch and what about pricing?",
         "tell me about " + text.word(700),
+        "what about " + text.word(0) + " and " + text.word(3) + "?",
     };
-    const std::vector<std::string> common = {"what about " + text.word(0) + " and " + text.word(3) +
-                                             "?"};
-    OrvoUI::Model::SearchFilters none;
-    OrvoUI::Model::SearchFilters person;
-    person.personID = "p7";
-    OrvoUI::Model::SearchFilters unfiled;
-    unfiled.folder = OrvoUI::Model::FolderScope::unfiled();
-
-    const int runs = 30;
-    auto report = [](const std::string& what, Figures f) {
-        fmt::print("{:<56} median {:8.2f} ms   p95 {:8.2f} ms\n", what, f.median, f.p95);
-    };
-    auto each = [&](const std::vector<std::string>& list, auto&& call) {
-        return measure(runs, [&](int i) { call(list[static_cast<std::size_t>(i) % list.size()]); });
-    };
-    for (const auto& group : groups) {
-        report(std::string("search: ") + group.name,
-               each(group.queries, [&](const std::string& q) { store.search(q, none, 20); }));
-        report(std::string("search + person filter: ") + group.name,
-               each(group.queries, [&](const std::string& q) { store.search(q, person, 20); }));
+    std::vector<double> asked, askedRaw;
+    for (int round = 0; round < 6; ++round) {
+        for (const auto& q : questions) {
+            asked.push_back(millisecondsOf([&] { store.askExcerpts(q, std::nullopt, 5, 30, 1); }));
+            const auto expression = OrvoStore::OrvoStore::anyWordQuery(q);
+            askedRaw.push_back(millisecondsOf([&] {
+                store.read([&](Connection& c) {
+                    c.forEachRow(
+                        "SELECT rowid, bm25(transcript_fts) FROM transcript_fts WHERE "
+                        "transcript_fts MATCH ? ORDER BY bm25(transcript_fts) LIMIT 2000",
+                        {*expression}, [](const OrvoStore::Row&) {});
+                });
+            }));
+        }
     }
-    report("search: blank query, unfiled listing",
-           measure(runs, [&](int) { store.search("", unfiled, 20); }));
-    report("ask excerpts: ordinary questions", each(questions, [&](const std::string& q) {
-               store.askExcerpts(q, std::nullopt, 5, 30, 1);
-           }));
-    report("ask excerpts: ordinary questions, one workspace",
-           each(questions, [&](const std::string& q) { store.askExcerpts(q, "f1", 5, 30, 1); }));
-    report("ask excerpts: very common words", each(common, [&](const std::string& q) {
-               store.askExcerpts(q, std::nullopt, 5, 30, 1);
-           }));
-    report("ask excerpts: stop words only (fallback)", measure(runs, [&](int) {
-               store.askExcerpts("what did they say?", std::nullopt, 5, 30, 1);
-           }));
+    printRow("ask excerpts (anchor: FTS5 best 2000)", figuresOf(asked), figuresOf(askedRaw));
+    fmt::print("load average at end: {}\n", loadAverage());
+    opened.reset();
     if (temporary) fs::remove_all(library);
     return 0;
 }

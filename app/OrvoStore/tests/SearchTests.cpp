@@ -268,5 +268,71 @@ TEST_F(Search, FiltersAndBlankQueries) {
     EXPECT_EQ(lineKeys(run("tight", folder)), std::vector<std::string>{"m-new/L2"});
 }
 
+// Unfiltered searches find their lines and summary items by FTS5's ranking
+// first; with a filter that every meeting passes they take the joined
+// statements. Both must give the same hits in the same order, also when far
+// more hits tie at the limit than are ranked at first, and the same counts.
+class SearchRanking : public test::StoreTest {};
+
+TEST_F(SearchRanking, UnfilteredLinesEqualTheJoinedStatement) {
+    LibraryBuilder b(*store);
+    for (int i = 0; i < 90; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        // Start times out of step with insertion, two meetings per start.
+        b.meeting({id, "Meeting " + id, 1e9 + (i * 37 % 45) * 60.0});
+        std::vector<std::string> texts = {"budget note", "budget note", "plan"};
+        if (i % 3 == 0) texts.push_back("budget budget plan");
+        if (i % 4 == 0) texts.push_back("the plan for the budget of the next quarter");
+        if (i % 5 == 0) texts.push_back("budgeting is planning");
+        b.lines(id, texts, i % 2 ? "s1" : "me");
+    }
+    store->write([](Connection& c) {
+        // Summaries: every third meeting has an earlier version that is no
+        // longer current; items tie across meetings, sections and positions.
+        for (int i = 0; i < 90; ++i) {
+            const std::string id = "m" + std::to_string(i);
+            for (int version = 1; version <= (i % 3 ? 1 : 2); ++version) {
+                c.run(
+                    "INSERT INTO summaries (meeting_id, version, template, created_at, "
+                    "is_current) VALUES (?, ?, 'General', 1, ?)",
+                    {id, std::int64_t{version}, std::int64_t{version == (i % 3 ? 1 : 2)}});
+                const auto summary = c.lastInsertRowID();
+                for (int item = 0; item < 4; ++item)
+                    c.run(
+                        "INSERT INTO summary_items (summary_id, section_index, section_title, "
+                        "item_index, text) VALUES (?, ?, 'Notes', ?, ?)",
+                        {summary, std::int64_t{1 - item / 2}, std::int64_t{item % 2},
+                         std::string(item == 3 ? "plan the budget" : "budget item")});
+            }
+        }
+        c.execute(
+            "INSERT INTO people (id, name, initials, created_at, updated_at) VALUES "
+            "('p1', 'Pat One', 'PO', 1, 1);"
+            "INSERT INTO meeting_speakers VALUES ('m1', 's1', 'p1', NULL);"
+            "INSERT INTO meeting_speakers VALUES ('m3', 's1', NULL, 'Guest');");
+    });
+    SearchFilters everyMeeting;
+    everyMeeting.template_ = "General";
+    auto keys = [](const SearchResults& r) {
+        std::vector<std::string> out;
+        for (const auto& t : r.transcript) out.push_back(t.meetingID + "/" + t.lineID);
+        return out;
+    };
+    for (const std::string query : {"budget", "bud", "budget plan", "plan", "quarter", "zzz"}) {
+        for (const std::int64_t limit : {1, 3, 20, 70, 200, 1000}) {
+            const auto fast = store->search(query, {}, limit);
+            const auto joined = store->search(query, everyMeeting, limit);
+            EXPECT_EQ(keys(fast), keys(joined)) << query << ", limit " << limit;
+            EXPECT_TRUE(fast.transcript == joined.transcript) << query << ", limit " << limit;
+            EXPECT_EQ(fast.transcriptCount, joined.transcriptCount) << query;
+            EXPECT_TRUE(fast.summaries == joined.summaries) << query << ", limit " << limit;
+            EXPECT_EQ(fast.summaryCount, joined.summaryCount) << query;
+            EXPECT_EQ(fast.transcript.size(),
+                      std::min<std::size_t>(static_cast<std::size_t>(limit),
+                                            static_cast<std::size_t>(joined.transcriptCount)));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace OrvoStore
