@@ -1,0 +1,566 @@
+#include "OrvoCapture/SystemCaptureBackend.h"
+
+#include "AudioCommon/AudioIO.h"
+#include "AudioCommon/SystemAudioTap.h"
+#include "Error/Error.h"
+#include "Log/Log.h"
+#include "OrvoCapture/CaptureFrontEndConfig.h"
+#include "OrvoCapture/ErrorTypeName.h"
+#include "OrvoCapture/MeetingAudioWriter.h"
+#include "OrvoCapture/SharedASR.h"
+#include "OrvoCapture/SpeechModels.h"
+#include "OrvoPipeline/SpeechLeveller.h"
+#include "OrvoSpeech/Handoff.h"
+#include "OrvoSpeech/SileroVADAdapter.h"
+#include "ZadidiRIR/VADConfig.h"
+
+#include <utility>
+
+namespace OrvoCapture {
+
+namespace {
+
+using OrvoDomain::Track;
+using OrvoUI::Model::MicrophonePermission;
+using OrvoUI::Model::SpeakerEngine;
+
+const platform::Logger& captureLog() {
+    static const platform::Logger* logger = new platform::Logger("orvoapp.macos", "capture");
+    return *logger;
+}
+
+// The sentence of an error for people.
+std::string describe(const std::exception& error) {
+    if (const auto* described = dynamic_cast<const platform::Error*>(&error)) {
+        return described->userDescription();
+    }
+    return error.what();
+}
+
+std::optional<double> hostSeconds(const AudioCommon::CapturedAudioChunk& chunk) {
+    if (!chunk.hostTime) return std::nullopt;
+    return static_cast<double>(*chunk.hostTime) / 1e9;
+}
+
+std::function<void(const AudioCommon::CapturedAudioChunk&)> pushInto(
+    std::shared_ptr<LiveAudioSource> source) {
+    return [source = std::move(source)](const AudioCommon::CapturedAudioChunk& chunk) {
+        source->push(chunk.samples, hostSeconds(chunk));
+    };
+}
+
+}  // namespace
+
+// Holds `hardware_`; conditions queued meanwhile reach the callback once it
+// is released, so the callback never runs under one of the backend's locks.
+class SystemCaptureBackend::HardwareScope {
+  public:
+    explicit HardwareScope(SystemCaptureBackend& backend)
+        : backend_(backend), guard_(backend.hardware_) {}
+    ~HardwareScope() {
+        guard_.unlock();
+        Report report;
+        std::vector<CaptureCondition> pending;
+        {
+            std::lock_guard guard(backend_.lock_);
+            pending.swap(backend_.pendingReports_);
+            report = backend_.report_;
+        }
+        if (!report) return;
+        for (const CaptureCondition& condition : pending) report(condition);
+    }
+    HardwareScope(const HardwareScope&) = delete;
+    HardwareScope& operator=(const HardwareScope&) = delete;
+
+  private:
+    SystemCaptureBackend& backend_;
+    std::unique_lock<std::mutex> guard_;
+};
+
+SystemCaptureBackend::SystemCaptureBackend(Options options, Services services)
+    : options_(std::move(options)),
+      services_(std::move(services)),
+      me_(std::make_shared<LiveAudioSource>(Track::me, sampleRate, gapTolerance,
+                                            silenceSuspectAfter)),
+      others_(std::make_shared<LiveAudioSource>(Track::others, sampleRate, gapTolerance,
+                                                silenceSuspectAfter)) {}
+
+SystemCaptureBackend::~SystemCaptureBackend() {
+    stopHardware();
+    stopFiller();
+    std::vector<std::jthread> requests;
+    {
+        std::lock_guard guard(lock_);
+        requests.swap(permissionRequests_);
+    }
+    // Joined here: each answer takes `hardware_` and finds nothing running.
+    requests.clear();
+}
+
+CaptureSettings SystemCaptureBackend::initialSettings() {
+    CaptureSettings settings;
+    settings.speakersInBackground = true;
+    return settings;
+}
+
+std::filesystem::path SystemCaptureBackend::cacheDirectory() const {
+    return SpeechModels::cacheDirectory(options_.environment);
+}
+
+std::vector<std::string> SystemCaptureBackend::missingModels(SpeakerEngine engine) const {
+    return SpeechModels::missing(SpeechModels::capture(engine, options_.diarizer),
+                                 cacheDirectory());
+}
+
+std::optional<CaptureCondition> SystemCaptureBackend::preflight() {
+    CaptureSettings settings;
+    {
+        std::lock_guard guard(lock_);
+        settings = settings_;
+    }
+    const auto required = SpeechModels::capture(settings.frontEnd.speakerEngine, options_.diarizer);
+    // A download can bring missing files, never a model this build cannot
+    // run.
+    std::vector<std::string> missing = options_.allowModelDownload
+                                           ? SpeechModels::unavailable(required)
+                                           : SpeechModels::missing(required, cacheDirectory());
+    if (SpeechModels::kernelLibraryRequired() &&
+        !SpeechModels::metallibPresent(services_.executable, options_.environment)) {
+        missing.emplace_back("mlx.metallib");
+        return CaptureCondition::modelMissing(std::move(missing));
+    }
+    if (!missing.empty()) return CaptureCondition::modelMissing(std::move(missing));
+    if (settings.sources.microphone &&
+        services_.microphone->current().permission == MicrophonePermission::denied) {
+        return CaptureCondition::microphoneDenied();
+    }
+    return std::nullopt;
+}
+
+CaptureComponents SystemCaptureBackend::prepare(Report report, std::stop_token stop) {
+    CaptureSettings settings;
+    {
+        std::lock_guard guard(lock_);
+        report_ = std::move(report);
+        settings = settings_;
+    }
+    if (settings.sources.microphone &&
+        services_.microphone->current().permission == MicrophonePermission::notDetermined &&
+        !services_.microphone->requestAccess()) {
+        throw CaptureFailure(CaptureCondition::microphoneDenied());
+    }
+
+    using VADHandoff = OrvoSpeech::Handoff<SpeechModelCache::VADModel>;
+    const bool offline = !options_.allowModelDownload;
+    std::shared_ptr<VADHandoff> vadMe;
+    std::shared_ptr<VADHandoff> vadOthers;
+    SpeakerModels speakers;
+    std::shared_ptr<SharedTranscriber> transcriber;
+    FrontEndLoad load;
+    OrvoPipeline::UnifiedDiarization::Config unified;
+    try {
+        vadMe = std::make_shared<VADHandoff>(services_.cache->takeVAD(offline, stop));
+        vadOthers = std::make_shared<VADHandoff>(services_.cache->takeVAD(offline, stop));
+        speakers = speakerModels(settings.frontEnd.speakerEngine, offline, stop);
+        std::optional<std::string> language;
+        {
+            std::lock_guard guard(lock_);
+            language = settings_.languageHint;
+        }
+        if (!language) language = options_.language;
+        transcriber = services_.recognizer->sharedTranscriber(language, offline, stop);
+        load = frontEnd(settings.frontEnd, offline, stop);
+        unified.finalInBackground = settings.speakersInBackground;
+
+        const double now = services_.hostClock->now();
+        me_->start(now);
+        others_->start(now);
+        HardwareScope scope(*this);
+        startHardware();
+    } catch (const CaptureFailure&) {
+        finish();
+        throw;
+    } catch (const platform::CancellationError&) {
+        // The session stopped waiting; nothing is reported.
+        finish();
+        throw;
+    } catch (const std::exception& error) {
+        finish();
+        captureLog().error("speech models did not load: {}",
+                           platform::pub(currentExceptionTypeName()));
+        auto missing = missingModels(settings.frontEnd.speakerEngine);
+        if (!missing.empty()) throw CaptureFailure(CaptureCondition::modelMissing(missing));
+        throw CaptureFailure(CaptureCondition::pipelineFailed("Loading the speech models failed: " +
+                                                              describe(error)));
+    } catch (...) {
+        finish();
+        const std::string type = currentExceptionTypeName();
+        auto missing = missingModels(settings.frontEnd.speakerEngine);
+        if (!missing.empty()) throw CaptureFailure(CaptureCondition::modelMissing(missing));
+        throw CaptureFailure(
+            CaptureCondition::pipelineFailed("Loading the speech models failed: " + type));
+    }
+    startFiller();
+
+    CaptureComponents components;
+    components.sources = {me_, others_};
+    components.makeVAD = [vadMe, vadOthers](Track track) {
+        auto model = (track == Track::me ? vadMe : vadOthers)->take();
+        if (!model) throw CaptureFailure(CaptureCondition::pipelineFailed("VAD already used"));
+        return std::make_shared<OrvoSpeech::SileroVADAdapter>(
+            *model, ZadidiRIR::VADConfig::sileroDefault());
+    };
+    components.transcriber = transcriber;
+    components.makeDiarizer = speakers.makeDiarizer;
+    components.config =
+        CaptureFrontEndConfig::pipelineConfig(settings.frontEnd, &load.components, unified, {});
+    components.config.glossary = OrvoDomain::Glossary(settings.glossary);
+    components.makeInputGain = [](Track) {
+        return std::make_shared<OrvoPipeline::SpeechLeveller>(
+            OrvoPipeline::SpeechLeveller::Config());
+    };
+    components.releaseTranscriberWhenDone =
+        speakers.unified.has_value() || releasesTranscriberWhenDone(options_.diarizer);
+    components.frontEnd = load.components;
+    components.frontEndNotes = load.notes;
+    components.frontEndNotes.insert(components.frontEndNotes.end(), speakers.notes.begin(),
+                                    speakers.notes.end());
+    components.echoGate = echoGate_;
+    components.unified = std::move(speakers.unified);
+    return components;
+}
+
+SystemCaptureBackend::SpeakerModels SystemCaptureBackend::speakerModels(SpeakerEngine engine,
+                                                                        bool offline,
+                                                                        std::stop_token stop) {
+    SpeakerModels models;
+    if (engine == SpeakerEngine::hybrid) {
+        models.makeDiarizer = services_.cache->takeDiarizer(options_.diarizer, offline, stop);
+        return models;
+    }
+    try {
+        models.unified = services_.cache->takeUnified(offline, stop);
+        return models;
+    } catch (const platform::CancellationError&) {
+        throw;
+    } catch (...) {
+        if (stop.stop_requested()) throw platform::CancellationError();
+        models.notes.push_back("Unified speaker engine skipped: its models could not load (" +
+                               currentExceptionTypeName() + ")");
+    }
+    if (!SpeechModels::missing(SpeechModels::capture(SpeakerEngine::hybrid, options_.diarizer),
+                               cacheDirectory())
+             .empty()) {
+        return models;
+    }
+    try {
+        models.makeDiarizer = services_.cache->takeDiarizer(options_.diarizer, offline, stop);
+    } catch (const platform::CancellationError&) {
+        throw;
+    } catch (...) {
+        // The note already says the speakers are not told apart.
+    }
+    return models;
+}
+
+FrontEndLoad SystemCaptureBackend::frontEnd(const OrvoUI::Model::CaptureFrontEnd& choice,
+                                            bool offline, std::stop_token stop) {
+    const FrontEndModels models = services_.frontEndModels(cacheDirectory(), offline);
+    FrontEndLoad load = services_.cache->takeFrontEnd(choice, models, stop);
+    if (stop.stop_requested()) throw platform::CancellationError();
+    if (load.components.makeEchoCanceller) {
+        load.components.makeEchoCanceller =
+            [make = std::move(load.components.makeEchoCanceller),
+             gate = echoGate_]() -> std::shared_ptr<OrvoPipeline::EchoCanceller> {
+            return std::make_shared<GatedEchoCanceller>(make(), gate);
+        };
+    }
+    return load;
+}
+
+void SystemCaptureBackend::startHardware() {
+    bool microphone = false;
+    bool systemAudio = false;
+    {
+        std::lock_guard guard(lock_);
+        if (ended_) return;
+        running_ = true;
+        microphone = settings_.sources.microphone;
+        systemAudio = settings_.sources.systemAudio;
+    }
+    me_->setMuted(!microphone);
+    others_->setMuted(!systemAudio);
+    if (microphone) {
+        try {
+            startMic();
+        } catch (...) {
+            std::lock_guard guard(lock_);
+            running_ = false;
+            throw;
+        }
+    }
+    if (systemAudio) startTap();
+    storeReferenceFlag();
+}
+
+void SystemCaptureBackend::startMic() {
+    {
+        std::lock_guard guard(lock_);
+        if (mic_) return;
+    }
+    auto mic = std::make_unique<AudioCommon::AudioIO>(options_.echoCancellation, 24000, false,
+                                                      services_.soundServer);
+    try {
+        mic->startMicrophoneTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(me_));
+    } catch (const std::exception& error) {
+        throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
+                                                                describe(error)));
+    }
+    const auto state = mic->microphoneState();
+    if (state.kind == AudioCommon::MicrophoneState::Kind::error && !state.message.empty()) {
+        mic->stopMicrophone();
+        throw CaptureFailure(CaptureCondition::microphoneFailed(state.message));
+    }
+    std::lock_guard guard(lock_);
+    mic_ = std::move(mic);
+}
+
+void SystemCaptureBackend::startMicDuringRecording() {
+    switch (services_.microphone->current().permission) {
+        case MicrophonePermission::granted:
+            startGrantedMic();
+            return;
+        case MicrophonePermission::notDetermined: {
+            // Answered on a thread of its own; the backend joins it before
+            // it goes.
+            std::lock_guard guard(lock_);
+            permissionRequests_.emplace_back([this] {
+                const bool granted = services_.microphone->requestAccess();
+                HardwareScope scope(*this);
+                bool wanted = false;
+                {
+                    std::lock_guard inner(lock_);
+                    wanted = settings_.sources.microphone && running_;
+                }
+                if (!wanted) return;
+                // A grant starts the microphone without asking again, even
+                // where the permission still reads as undecided.
+                if (granted) {
+                    startGrantedMic();
+                } else {
+                    micUnavailable("Microphone access is off.");
+                }
+            });
+            return;
+        }
+        case MicrophonePermission::denied:
+            micUnavailable(
+                "Microphone access is off. Allow Orvo to use the microphone in your system's "
+                "sound settings.");
+            return;
+    }
+}
+
+void SystemCaptureBackend::startGrantedMic() {
+    try {
+        startMic();
+    } catch (const CaptureFailure& failure) {
+        micUnavailable(failure.condition().message());
+    } catch (...) {
+        micUnavailable("The microphone could not start.");
+    }
+}
+
+void SystemCaptureBackend::micUnavailable(const std::string& message) {
+    me_->setMuted(true);
+    queueReport(CaptureCondition::microphoneUnavailable(message));
+}
+
+void SystemCaptureBackend::startTap() {
+    {
+        std::lock_guard guard(lock_);
+        if (tap_) return;
+    }
+    // Our own playback is never captured.
+    auto tap = std::make_unique<AudioCommon::SystemAudioTap>(true, std::vector<std::int32_t>{},
+                                                             services_.soundServer);
+    bool failed = false;
+    try {
+        tap->startTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(others_));
+    } catch (...) {
+        // The recording goes on without the system audio.
+        captureLog().error("system audio did not start: {}",
+                           platform::pub(currentExceptionTypeName()));
+        failed = true;
+    }
+    if (failed) {
+        tap->stop();
+        tap.reset();
+    }
+    std::lock_guard guard(lock_);
+    tap_ = std::move(tap);
+    tapUnavailable_ = failed;
+    if (failed) pendingReports_.push_back(CaptureCondition::systemAudioUnavailable());
+}
+
+void SystemCaptureBackend::stopMic() {
+    std::unique_ptr<AudioCommon::AudioIO> mic;
+    {
+        std::lock_guard guard(lock_);
+        mic = std::move(mic_);
+    }
+    if (mic) mic->stopMicrophone();
+}
+
+void SystemCaptureBackend::stopTap() {
+    std::unique_ptr<AudioCommon::SystemAudioTap> tap;
+    {
+        std::lock_guard guard(lock_);
+        tap = std::move(tap_);
+        tapUnavailable_ = false;
+    }
+    if (tap) tap->stop();
+}
+
+void SystemCaptureBackend::storeReferenceFlag() {
+    bool flows = false;
+    {
+        std::lock_guard guard(lock_);
+        flows = settings_.sources.systemAudio && !tapUnavailable_ && (!running_ || tap_);
+    }
+    echoGate_->set(std::nullopt, flows);
+}
+
+void SystemCaptureBackend::stopHardware() {
+    HardwareScope scope(*this);
+    {
+        std::lock_guard guard(lock_);
+        running_ = false;
+    }
+    stopMic();
+    stopTap();
+    storeReferenceFlag();
+}
+
+void SystemCaptureBackend::queueReport(const CaptureCondition& condition) {
+    std::lock_guard guard(lock_);
+    pendingReports_.push_back(condition);
+}
+
+void SystemCaptureBackend::startFiller() {
+    std::lock_guard guard(lock_);
+    // A recording that ended while its models loaded gets no filler.
+    if (ended_ || filler_) return;
+    filler_.emplace(
+        [clock = services_.hostClock, me = me_, others = others_](std::stop_token stop) {
+            // Absolute deadlines, so a late tick does not push the later ones.
+            double deadline = clock->now() + fillerFirstTick;
+            try {
+                for (;;) {
+                    clock->sleep(deadline, stop);
+                    const double until = clock->now() - fillerLag;
+                    me->fillSilence(until);
+                    others->fillSilence(until);
+                    deadline += fillerInterval;
+                }
+            } catch (const platform::CancellationError&) {
+            }
+        });
+}
+
+void SystemCaptureBackend::stopFiller() {
+    std::optional<std::jthread> filler;
+    {
+        std::lock_guard guard(lock_);
+        filler = std::move(filler_);
+        filler_.reset();
+    }
+    // Leaving the scope stops it and waits for a tick in progress.
+}
+
+void SystemCaptureBackend::pause() {
+    const double now = services_.hostClock->now();
+    stopHardware();
+    me_->pause(now);
+    others_->pause(now);
+}
+
+void SystemCaptureBackend::resume() {
+    {
+        std::lock_guard guard(lock_);
+        if (ended_) return;
+    }
+    const double now = services_.hostClock->now();
+    me_->resume(now);
+    others_->resume(now);
+    HardwareScope scope(*this);
+    try {
+        startHardware();
+    } catch (const CaptureFailure& failure) {
+        queueReport(failure.condition());
+    } catch (const std::exception& error) {
+        queueReport(CaptureCondition::microphoneFailed(describe(error)));
+    }
+}
+
+void SystemCaptureBackend::finish() {
+    {
+        std::lock_guard guard(lock_);
+        ended_ = true;
+    }
+    stopFiller();
+    stopHardware();
+    me_->finish();
+    others_->finish();
+}
+
+CaptureLevels SystemCaptureBackend::levels() {
+    return {me_->level(), others_->level()};
+}
+
+std::optional<CaptureCondition> SystemCaptureBackend::health() {
+    {
+        std::lock_guard guard(lock_);
+        if (!settings_.sources.systemAudio) return std::nullopt;
+        if (tapUnavailable_) return CaptureCondition::systemAudioUnavailable();
+    }
+    if (others_->health().kind == OrvoAudio::HealthWatchdog::Status::Kind::silentSuspected) {
+        return CaptureCondition::systemAudioUnavailable();
+    }
+    return std::nullopt;
+}
+
+void SystemCaptureBackend::recordAudio(std::shared_ptr<MeetingAudioRecording> recording) {
+    me_->record(recording->me());
+    others_->record(recording->others());
+}
+
+void SystemCaptureBackend::apply(const CaptureSettings& requested) {
+    CaptureSettings settings = requested;
+    if (!settings.sources.microphone && !settings.sources.systemAudio) {
+        settings.sources = OrvoUI::Model::CaptureSources::both();
+    }
+    HardwareScope scope(*this);
+    bool hadMicrophone = false;
+    bool hadSystemAudio = false;
+    bool running = false;
+    {
+        std::lock_guard guard(lock_);
+        hadMicrophone = settings_.sources.microphone;
+        hadSystemAudio = settings_.sources.systemAudio;
+        settings_ = settings;
+        running = running_;
+    }
+    me_->setMuted(!settings.sources.microphone);
+    others_->setMuted(!settings.sources.systemAudio);
+    echoGate_->set(settings.frontEnd.echoCancellation, std::nullopt);
+    if (running) {
+        if (hadMicrophone && !settings.sources.microphone) stopMic();
+        if (!hadMicrophone && settings.sources.microphone) startMicDuringRecording();
+        if (hadSystemAudio && !settings.sources.systemAudio) stopTap();
+        if (!hadSystemAudio && settings.sources.systemAudio) startTap();
+    }
+    storeReferenceFlag();
+}
+
+}  // namespace OrvoCapture

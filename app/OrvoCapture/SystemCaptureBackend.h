@@ -1,0 +1,157 @@
+#pragma once
+// The capture hardware of one recording on this machine: before it, whether
+// the speech models and the microphone permission are in place; at its
+// start, the run's models from the shared caches and the microphone and the
+// other applications' audio from the sound server, each into its track's
+// live source; while it runs, a silence filler that keeps a track without
+// audio advancing, device problems reported through the session's callback,
+// levels, health and settings changed on the running devices. One backend
+// serves one recording.
+
+#include "Clock/Clock.h"
+#include "OrvoCapture/AudioFrontEnd.h"
+#include "OrvoCapture/CaptureBackend.h"
+#include "OrvoCapture/DiarizerMode.h"
+#include "OrvoCapture/FrontEndModels.h"
+#include "OrvoCapture/LiveAudioSource.h"
+#include "OrvoCapture/MicrophoneAccess.h"
+#include "OrvoCapture/SpeechModelCache.h"
+#include "OrvoCapture/SystemCaptureOptions.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace AudioCommon {
+class AudioIO;
+class SystemAudioTap;
+}  // namespace AudioCommon
+namespace platform::pulse {
+class PulseContext;
+}
+
+namespace OrvoCapture {
+
+class SharedASR;
+
+class SystemCaptureBackend final : public CaptureBackend {
+  public:
+    // Echo cancellation, download allowance, language, diarizer mode and
+    // the environment that locates the model cache.
+    using Options = SystemCaptureOptions;
+
+    // What the composition root shares with every backend.
+    struct Services {
+        std::shared_ptr<SpeechModelCache> cache;
+        std::shared_ptr<SharedASR> recognizer;
+        // The front-end model set over a cache folder, loading online or not.
+        std::function<FrontEndModels(const std::filesystem::path& cache, bool offline)>
+            frontEndModels;
+        std::shared_ptr<MicrophoneAccess> microphone;
+        // Seconds on the host clock the devices stamp their chunks with
+        // (CLOCK_MONOTONIC); a test drives its own.
+        std::shared_ptr<platform::Clock> hostClock;
+        // Where the running program lies, for the kernel-library check.
+        std::optional<std::filesystem::path> executable;
+        // Null: each device start connects to the default sound server.
+        std::shared_ptr<platform::pulse::PulseContext> soundServer;
+    };
+
+    struct SpeakerModels {
+        std::optional<OrvoPipeline::UnifiedDiarizationComponents> unified;
+        DiarizerFactory makeDiarizer;  // empty: none
+        std::vector<std::string> notes;
+    };
+
+    static constexpr double sampleRate = 16000;
+    static constexpr double gapTolerance = 0.1;
+    static constexpr double silenceSuspectAfter = 45;
+    // The filler's first tick after the devices start, its interval, and
+    // how far behind the host clock it keeps a silent track.
+    static constexpr double fillerFirstTick = 0.5;
+    static constexpr double fillerInterval = 0.25;
+    static constexpr double fillerLag = 0.4;
+
+    SystemCaptureBackend(Options options, Services services);
+    // Stops the devices and the filler, and waits for a permission answer
+    // still on its way.
+    ~SystemCaptureBackend() override;
+
+    SystemCaptureBackend(const SystemCaptureBackend&) = delete;
+    SystemCaptureBackend& operator=(const SystemCaptureBackend&) = delete;
+
+    std::optional<CaptureCondition> preflight() override;
+    CaptureComponents prepare(Report report, std::stop_token stop) override;
+    void pause() override;
+    void resume() override;
+    void finish() override;
+    CaptureLevels levels() override;
+    std::optional<CaptureCondition> health() override;
+    void recordAudio(std::shared_ptr<MeetingAudioRecording> recording) override;
+    void apply(const CaptureSettings& settings) override;
+
+    const std::shared_ptr<LiveAudioSource>& me() const { return me_; }
+    const std::shared_ptr<LiveAudioSource>& others() const { return others_; }
+    const std::shared_ptr<EchoReferenceGate>& echoGate() const { return echoGate_; }
+
+  private:
+    class HardwareScope;
+
+    // Both sources, the standard front end, speakers settled in the background.
+    static CaptureSettings initialSettings();
+
+    std::vector<std::string> missingModels(OrvoUI::Model::SpeakerEngine engine) const;
+    std::filesystem::path cacheDirectory() const;
+
+    // Each with `hardware_` held.
+    void startHardware();
+    void startMic();
+    void startMicDuringRecording();
+    void startGrantedMic();
+    void micUnavailable(const std::string& message);
+    void startTap();
+    void stopMic();
+    void stopTap();
+    void storeReferenceFlag();
+    // Takes `hardware_` itself.
+    void stopHardware();
+    void startFiller();
+    void stopFiller();
+    // Queued under `lock_` and delivered once `hardware_` is released.
+    void queueReport(const CaptureCondition& condition);
+
+    SpeakerModels speakerModels(OrvoUI::Model::SpeakerEngine engine, bool offline,
+                                std::stop_token stop);
+    FrontEndLoad frontEnd(const OrvoUI::Model::CaptureFrontEnd& choice, bool offline,
+                          std::stop_token stop);
+
+    const Options options_;
+    const Services services_;
+
+    // Outermost: serialises every start, stop and change of the devices.
+    std::mutex hardware_;
+    // Guards the fields below it; taken alone, never around a device call.
+    std::mutex lock_;
+    std::unique_ptr<AudioCommon::AudioIO> mic_;
+    std::unique_ptr<AudioCommon::SystemAudioTap> tap_;
+    std::optional<std::jthread> filler_;
+    bool tapUnavailable_ = false;
+    bool ended_ = false;
+    bool running_ = false;
+    CaptureSettings settings_ = initialSettings();
+    Report report_;
+    std::vector<CaptureCondition> pendingReports_;
+    std::vector<std::jthread> permissionRequests_;
+
+    const std::shared_ptr<LiveAudioSource> me_;
+    const std::shared_ptr<LiveAudioSource> others_;
+    const std::shared_ptr<EchoReferenceGate> echoGate_ = std::make_shared<EchoReferenceGate>();
+};
+
+}  // namespace OrvoCapture

@@ -1,0 +1,824 @@
+#include "AudioCommon/WAVWriter.h"
+#include "Clock/ManualClock.h"
+#include "Media/AudioFileReader.h"
+#include "OrvoAudio/Clock.h"
+#include "OrvoCapture/HostClock.h"
+#include "OrvoCapture/MeetingAudioWriter.h"
+#include "OrvoCapture/SharedASR.h"
+#include "OrvoCapture/SpeechModels.h"
+#include "OrvoCapture/SystemCaptureBackend.h"
+#include "OrvoPipeline/PipelineRunner.h"
+#include "OrvoSpeech/Qwen3Transcriber.h"
+#include "OrvoSpeech/SileroVADAdapter.h"
+#include "PulseAudio/PrivateSoundServer.h"
+#include "PulseAudio/PulseContext.h"
+#include "testing/Command.h"
+#include "testing/Deadline.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace OrvoCapture {
+namespace {
+
+namespace fs = std::filesystem;
+using OrvoDomain::Track;
+using OrvoUI::Model::CaptureFrontEnd;
+using OrvoUI::Model::CaptureSources;
+using OrvoUI::Model::MicrophonePermission;
+using OrvoUI::Model::SpeakerEngine;
+using C = CaptureCondition;
+
+// Speech where a chunk has energy, none where it is quiet: enough for the
+// pipeline to cut the played speech into segments.
+class EnergyVAD final : public AudioCommon::StreamingVADProvider {
+  public:
+    std::int64_t inputSampleRate() const override { return 16000; }
+    std::int64_t chunkSize() const override { return 512; }
+    float processChunk(std::span<const float> chunk) override {
+        double sum = 0;
+        for (float s : chunk) sum += static_cast<double>(s) * s;
+        return std::sqrt(sum / static_cast<double>(chunk.size())) > 0.01 ? 0.95f : 0.02f;
+    }
+    void resetState() override {}
+};
+
+// Names each segment by its number and length, so a line tells which audio
+// it came from.
+class NamingModel final : public OrvoSpeech::Qwen3Model {
+  public:
+    Qwen3ASR::Qwen3Transcription transcribe(std::span<const float> audio, std::int64_t rate,
+                                            const Qwen3ASR::Qwen3DecodingOptions&,
+                                            std::stop_token) override {
+        const int n = ++count_;
+        char text[64];
+        std::snprintf(text, sizeof text, "Segment %d of %.1f seconds.", n,
+                      static_cast<double>(audio.size()) / static_cast<double>(rate));
+        return {text, 6, false};
+    }
+    void unload() override { loaded_ = false; }
+    bool isLoaded() const override { return loaded_; }
+
+  private:
+    std::atomic<int> count_{0};
+    std::atomic<bool> loaded_{true};
+};
+
+class FakeMicrophone final : public MicrophoneAccess {
+  public:
+    MicrophoneFacts current() override { return {permission.load(), "Test microphone"}; }
+    bool requestAccess() override {
+        ++requests;
+        if (answer)
+            permission = *answer ? MicrophonePermission::granted : MicrophonePermission::denied;
+        return answer.value_or(true);
+    }
+
+    std::atomic<MicrophonePermission> permission{MicrophonePermission::granted};
+    std::optional<bool> answer;
+    std::atomic<int> requests{0};
+};
+
+struct UnifiedUnavailable : std::runtime_error {
+    UnifiedUnavailable() : std::runtime_error("not on this platform") {}
+};
+
+// A canceller that subtracts the reference, so its output differs from the
+// microphone wherever the call audio is not silent.
+class SubtractingCanceller final : public OrvoPipeline::EchoCanceller {
+  public:
+    std::vector<float> process(std::span<const float> microphone,
+                               std::span<const float> reference) override {
+        std::vector<float> out(microphone.size());
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = microphone[i] - reference[i];
+        return out;
+    }
+    std::vector<float> flush() override { return {}; }
+};
+
+// Everything a backend needs besides its sound server: a model cache folder,
+// the stand-in models behind the real caches, and a microphone permission.
+struct Rig {
+    platform::testing::TemporaryFolder folder{"orvo-backend"};
+    std::map<std::string, std::string> environment{{"QWEN3_CACHE_DIR", folder.path().string()}};
+    std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();
+    std::atomic<int> vadLoads{0};
+    std::function<void()> vadFailure;
+    std::shared_ptr<SpeechModelCache> cache;
+    std::shared_ptr<SharedASR> recognizer;
+
+    Rig() {
+        SpeechModelCache::Loads loads;
+        loads.vad = [this](bool) -> SpeechModelCache::VADModel {
+            ++vadLoads;
+            if (vadFailure) vadFailure();
+            return std::make_shared<EnergyVAD>();
+        };
+        loads.diarizer = [](DiarizerMode, bool) -> DiarizerFactory {
+            throw std::runtime_error("no diarizer here");
+        };
+        loads.unified = [](bool) -> OrvoPipeline::UnifiedDiarizationComponents {
+            throw UnifiedUnavailable();
+        };
+        cache = std::make_shared<SpeechModelCache>(std::move(loads));
+        recognizer = SharedASR::make([](const std::optional<std::string>& language, bool) {
+            return std::make_shared<OrvoSpeech::Qwen3Transcriber>(
+                std::make_shared<NamingModel>(), "stand-in/recognizer", language, std::nullopt);
+        });
+    }
+
+    fs::path cacheDirectory() const { return SpeechModels::cacheDirectory(environment); }
+
+    void install(const SpeechModels::Model& model) const {
+        for (const std::string& file : model.files) {
+            const fs::path path = SpeechModels::folder(model, cacheDirectory()) / file;
+            fs::create_directories(path.parent_path());
+            std::ofstream(path) << "weights";
+        }
+    }
+    void installCapture(SpeakerEngine engine) const {
+        for (const auto& model : SpeechModels::capture(engine, DiarizerMode::hybrid)) {
+            install(model);
+        }
+    }
+
+    SystemCaptureBackend::Options options(bool allowDownload = false) const {
+        SystemCaptureBackend::Options options;
+        options.allowModelDownload = allowDownload;
+        options.environment = environment;
+        return options;
+    }
+
+    SystemCaptureBackend::Services services(
+        std::shared_ptr<platform::Clock> clock,
+        std::shared_ptr<platform::pulse::PulseContext> soundServer = nullptr) {
+        SystemCaptureBackend::Services services;
+        services.cache = cache;
+        services.recognizer = recognizer;
+        services.frontEndModels = [](const fs::path& cache, bool) {
+            return FrontEndModels{
+                cache, [](const OrvoPipeline::PipelineRunnerConfig&, const std::set<Track>&) {
+                    OrvoPipeline::FrontEndComponents components;
+                    components.makeEchoCanceller = [] {
+                        return std::make_shared<SubtractingCanceller>();
+                    };
+                    return components;
+                }};
+        };
+        services.microphone = microphone;
+        services.hostClock = std::move(clock);
+        services.soundServer = std::move(soundServer);
+        return services;
+    }
+};
+
+CaptureSettings settingsWith(bool microphone, bool systemAudio) {
+    CaptureSettings settings;
+    settings.sources = CaptureSources{microphone, systemAudio};
+    settings.speakersInBackground = true;
+    return settings;
+}
+
+// Every condition the backend reported, from whichever thread.
+struct Reports {
+    std::mutex mutex;
+    std::vector<CaptureCondition> conditions;
+
+    CaptureBackend::Report callback() {
+        return [this](const CaptureCondition& condition) {
+            std::lock_guard guard(mutex);
+            conditions.push_back(condition);
+        };
+    }
+    std::vector<CaptureCondition> all() {
+        std::lock_guard guard(mutex);
+        return conditions;
+    }
+};
+
+std::string failureOf(const std::function<void()>& call, C* condition = nullptr) {
+    try {
+        call();
+    } catch (const CaptureFailure& failure) {
+        if (condition) *condition = failure.condition();
+        return failure.condition().message();
+    }
+    return "no failure";
+}
+
+TEST(HostClock, SleepsToADeadlineOnTheDevicesClockUntilStopped) {
+    HostClock clock;
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    const double monotonic =
+        static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    EXPECT_NEAR(clock.now(), monotonic, 0.05);
+    const double deadline = clock.now() + 0.05;
+    clock.sleep(deadline);
+    EXPECT_GE(clock.now(), deadline);
+    clock.sleep(std::nan(""));
+
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.request_stop();
+    });
+    const double started = clock.now();
+    EXPECT_THROW(clock.sleep(started + 60, stop.get_token()), platform::CancellationError);
+    EXPECT_LT(clock.now() - started, 30);
+    stopper.join();
+}
+
+TEST(SystemCaptureBackend, PreflightTable) {
+    const auto unified = SpeechModels::capture(SpeakerEngine::unified, DiarizerMode::hybrid);
+    const auto hybrid = SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::hybrid);
+    const auto sortformer = SpeechModels::unavailable(hybrid);
+    ASSERT_EQ(sortformer.size(), 1u);
+
+    struct Case {
+        const char* name;
+        SpeakerEngine engine;
+        bool installed;
+        bool allowDownload;
+        CaptureSources sources;
+        MicrophonePermission permission;
+        std::optional<C> expected;
+    };
+    const CaptureSources both = CaptureSources::both();
+    const CaptureSources systemOnly{false, true};
+    const Case cases[] = {
+        {"all there", SpeakerEngine::unified, true, false, both, MicrophonePermission::granted,
+         std::nullopt},
+        {"files missing", SpeakerEngine::unified, false, false, both, MicrophonePermission::granted,
+         C::modelMissing({unified[0].id, unified[1].id, unified[2].id})},
+        {"files missing, downloads allowed", SpeakerEngine::unified, false, true, both,
+         MicrophonePermission::granted, std::nullopt},
+        {"hybrid: a model this build cannot run, downloads or not", SpeakerEngine::hybrid, true,
+         true, both, MicrophonePermission::granted, C::modelMissing(sortformer)},
+        {"hybrid without downloads", SpeakerEngine::hybrid, true, false, both,
+         MicrophonePermission::granted, C::modelMissing(sortformer)},
+        {"microphone denied", SpeakerEngine::unified, true, false, both,
+         MicrophonePermission::denied, C::microphoneDenied()},
+        {"models before the microphone", SpeakerEngine::unified, false, false, both,
+         MicrophonePermission::denied,
+         C::modelMissing({unified[0].id, unified[1].id, unified[2].id})},
+        {"denied microphone not selected", SpeakerEngine::unified, true, false, systemOnly,
+         MicrophonePermission::denied, std::nullopt},
+        {"undecided is asked for later", SpeakerEngine::unified, true, false, both,
+         MicrophonePermission::notDetermined, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (c.installed) {
+            rig.installCapture(SpeakerEngine::unified);
+            rig.installCapture(SpeakerEngine::hybrid);
+        }
+        rig.microphone->permission = c.permission;
+        SystemCaptureBackend backend(rig.options(c.allowDownload),
+                                     rig.services(std::make_shared<HostClock>()));
+        CaptureSettings settings = settingsWith(c.sources.microphone, c.sources.systemAudio);
+        settings.frontEnd.speakerEngine = c.engine;
+        backend.apply(settings);
+        EXPECT_EQ(backend.preflight(), c.expected);
+        EXPECT_EQ(rig.microphone->requests, 0);
+    }
+
+    // Neither source chosen means both.
+    Rig rig;
+    rig.installCapture(SpeakerEngine::unified);
+    rig.microphone->permission = MicrophonePermission::denied;
+    SystemCaptureBackend backend(rig.options(), rig.services(std::make_shared<HostClock>()));
+    backend.apply(settingsWith(false, true));
+    EXPECT_TRUE(backend.me()->isMuted());
+    backend.apply(settingsWith(false, false));
+    EXPECT_EQ(backend.preflight(), C::microphoneDenied());
+    EXPECT_FALSE(backend.me()->isMuted());
+    EXPECT_FALSE(backend.others()->isMuted());
+}
+
+// Sources that nothing but the filler feeds: the microphone is off and the
+// server has no output to tap, on a host clock the test moves.
+class FillerTest : public ::testing::Test {
+  protected:
+    platform::pulse::PrivateSoundServer server_{std::vector<std::string>{}};
+    std::shared_ptr<platform::ManualClock> clock_ = std::make_shared<platform::ManualClock>(100);
+    Rig rig_;
+    Reports reports_;
+
+    void SetUp() override { rig_.installCapture(SpeakerEngine::unified); }
+
+    std::unique_ptr<SystemCaptureBackend> backend() {
+        auto context =
+            platform::pulse::PulseContext::connect("orvo-backend-test", server_.server());
+        return std::make_unique<SystemCaptureBackend>(rig_.options(),
+                                                      rig_.services(clock_, context));
+    }
+
+    // One tick: the filler wakes, pads, and is asleep again.
+    void advance(double seconds) {
+        clock_->advance(seconds);
+        ASSERT_TRUE(clock_->waitForSleepers(1));
+    }
+};
+
+TEST_F(FillerTest, KeepsSilentTracksBehindTheHostClockTickByTick) {
+    auto backend = this->backend();
+    CaptureSettings settings = settingsWith(false, true);
+    settings.glossary = {"Orvo", " Kestrel "};
+    backend->apply(settings);
+    const CaptureComponents components = backend->prepare(reports_.callback(), {});
+    ASSERT_TRUE(clock_->waitForSleepers(1));
+
+    // The tap had nothing to record: one report, the same from every look.
+    EXPECT_EQ(reports_.all(), std::vector<C>{C::systemAudioUnavailable()});
+    EXPECT_EQ(backend->health(), C::systemAudioUnavailable());
+    EXPECT_EQ(backend->health(), C::systemAudioUnavailable());
+    EXPECT_FALSE(backend->echoGate()->isOpen());
+    EXPECT_TRUE(backend->me()->isMuted());
+    EXPECT_FALSE(backend->others()->isMuted());
+
+    struct Step {
+        double advance;
+        std::int64_t emitted;  // each track, samples from the origin at 100
+    };
+    // First tick at 100.5 finds only 0.1 s missing, within the tolerance.
+    const Step steps[] = {{0.5, 0}, {0.25, 5600}, {0.25, 9600}, {0.25, 13600}};
+    for (const Step& step : steps) {
+        advance(step.advance);
+        SCOPED_TRACE(clock_->now());
+        EXPECT_EQ(backend->me()->emitted(), step.emitted);
+        EXPECT_EQ(backend->others()->emitted(), step.emitted);
+    }
+    EXPECT_EQ(backend->levels(), (CaptureLevels{0, 0}));
+
+    // Paused at 101.35 for 0.5 s: the ticks at 101.5 and 101.75 pad nothing.
+    clock_->advance(0.1);
+    backend->pause();
+    advance(0.15);
+    advance(0.25);
+    EXPECT_EQ(backend->me()->emitted(), 13600);
+    clock_->advance(0.1);
+    backend->resume();
+    // The restart's tap failed again: reported again.
+    EXPECT_EQ(reports_.all().size(), 2u);
+    advance(0.15);
+    // At 102.0: 102.0 - 0.4 - 100 - 0.5 s paused = 1.1 s.
+    EXPECT_EQ(backend->me()->emitted(), 17600);
+    EXPECT_EQ(backend->others()->emitted(), 17600);
+
+    // Both sources off means both on; the microphone then finds no source.
+    backend->apply(settingsWith(false, false));
+    EXPECT_FALSE(backend->others()->isMuted());
+    auto conditions = reports_.all();
+    ASSERT_EQ(conditions.size(), 3u);
+    EXPECT_EQ(conditions[2].kind, C::Kind::microphoneUnavailable);
+    EXPECT_EQ(conditions[2].text,
+              "The microphone could not start: the sound server has no microphone, only "
+              "monitors of its outputs");
+    EXPECT_TRUE(backend->me()->isMuted());
+
+    // System audio switched off: the tap's failure is forgotten.
+    backend->apply(settingsWith(true, false));
+    EXPECT_EQ(backend->health(), std::nullopt);
+    EXPECT_TRUE(backend->others()->isMuted());
+    advance(0.25);
+    EXPECT_EQ(backend->others()->emitted(), 21600);  // muted, still advancing
+
+    // What the run was given.
+    EXPECT_EQ(components.sources.size(), 2u);
+    EXPECT_EQ(components.sources[0], backend->me());
+    EXPECT_EQ(components.sources[1], backend->others());
+    EXPECT_EQ(components.config.glossary, OrvoDomain::Glossary({"Orvo", "Kestrel"}));
+    EXPECT_TRUE(components.config.diarization.isUnified());
+    EXPECT_TRUE(components.config.diarization.unifiedConfig()->finalInBackground);
+    EXPECT_FALSE(components.makeDiarizer);
+    EXPECT_FALSE(components.unified.has_value());
+    EXPECT_TRUE(components.releaseTranscriberWhenDone);
+    EXPECT_EQ(components.echoGate, backend->echoGate());
+    ASSERT_TRUE(components.transcriber);
+    EXPECT_EQ(components.transcriber->identifier(), "stand-in/recognizer");
+    ASSERT_TRUE(components.makeInputGain);
+    EXPECT_NE(components.makeInputGain(Track::me), nullptr);
+    // No echo-canceller files: the front end skipped it; the unified
+    // engine's failure, with no hybrid models to fall back on, is a note.
+    EXPECT_EQ(
+        components.frontEndNotes,
+        (std::vector<std::string>{"Echo cancellation skipped: its speech files are not installed",
+                                  "Unified speaker engine skipped: its models could not load "
+                                  "(OrvoCapture::(anonymous namespace)::UnifiedUnavailable)"}));
+
+    // One voice activity stage per track.
+    EXPECT_NE(components.makeVAD(Track::me), nullptr);
+    EXPECT_NE(components.makeVAD(Track::others), nullptr);
+    C condition;
+    EXPECT_EQ(failureOf([&] { components.makeVAD(Track::me); }, &condition), "VAD already used");
+    EXPECT_EQ(condition.kind, C::Kind::pipelineFailed);
+    EXPECT_EQ(rig_.vadLoads, 2);
+
+    // Finished: the filler has stopped and both streams have ended.
+    backend->finish();
+    EXPECT_EQ(clock_->sleeperCount(), 0u);
+    for (const auto& source : components.sources) {
+        auto stream = source->chunks();
+        std::int64_t samples = 0;
+        while (auto chunk = stream->next())
+            samples += static_cast<std::int64_t>(chunk->samples.size());
+        EXPECT_EQ(samples, 21600);
+    }
+    backend->resume();
+    EXPECT_EQ(reports_.all().size(), 3u);
+    backend.reset();
+}
+
+TEST_F(FillerTest, TheEchoCancellerIsGatedByTheSystemAudioReference) {
+    rig_.install(SpeechModels::echoCanceller());
+    auto backend = this->backend();
+    backend->apply(settingsWith(false, true));
+    const CaptureComponents components = backend->prepare(reports_.callback(), {});
+    ASSERT_TRUE(components.frontEnd.makeEchoCanceller);
+    EXPECT_EQ(components.config.frontEnd.echoCancellation,
+              OrvoPipeline::FrontEnd::EchoCancellerKind::ambrel);
+    const auto canceller = components.frontEnd.makeEchoCanceller();
+    ASSERT_NE(std::dynamic_pointer_cast<GatedEchoCanceller>(canceller), nullptr);
+    const std::vector<float> mic{0.5f, 0.25f};
+    const std::vector<float> reference{0.5f, 0.5f};
+    // The tap failed: no reference, the raw microphone passes.
+    EXPECT_EQ(canceller->process(mic, reference), mic);
+    EXPECT_EQ(components.echoGate->notes(),
+              std::vector<std::string>{EchoReferenceGate::pausedNote});
+    // System audio off while cancellation stays wanted: still closed.
+    backend->apply(settingsWith(true, false));
+    EXPECT_FALSE(backend->echoGate()->isOpen());
+    backend->finish();
+}
+
+TEST(SystemCaptureBackend, FailedPreparationsEndTheBackend) {
+    platform::pulse::PrivateSoundServer onlyOutputs({"module-null-sink sink_name=call_sink"});
+    auto context =
+        platform::pulse::PulseContext::connect("orvo-backend-test", onlyOutputs.server());
+    const std::string monitorsOnly =
+        "The microphone could not start: the sound server has no microphone, only monitors of "
+        "its outputs";
+    struct Case {
+        const char* name;
+        bool installed;
+        std::function<void()> vadFailure;
+        C expected;
+    };
+    const auto unified = SpeechModels::capture(SpeakerEngine::unified, DiarizerMode::hybrid);
+    const Case cases[] = {
+        {"only monitors to record", true, nullptr, C::microphoneFailed(monitorsOnly)},
+        {"a model load fails", true, [] { throw std::runtime_error("disk full"); },
+         C::pipelineFailed("Loading the speech models failed: disk full")},
+        {"a load fails with files missing", false, [] { throw std::runtime_error("no file"); },
+         C::modelMissing({unified[0].id, unified[1].id, unified[2].id})},
+        {"a load fails with the condition to report", true,
+         [] { throw CaptureFailure(C::pipelineFailed("Out of memory.")); },
+         C::pipelineFailed("Out of memory.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (c.installed) rig.installCapture(SpeakerEngine::unified);
+        rig.vadFailure = c.vadFailure;
+        Reports reports;
+        SystemCaptureBackend backend(rig.options(),
+                                     rig.services(std::make_shared<HostClock>(), context));
+        C condition;
+        failureOf([&] { backend.prepare(reports.callback(), {}); }, &condition);
+        EXPECT_EQ(condition, c.expected);
+        // Ended: both streams over, nothing restarts.
+        for (const auto& source : {backend.me(), backend.others()}) {
+            EXPECT_FALSE(source->chunks()->next().has_value());
+        }
+        backend.resume();
+        EXPECT_TRUE(reports.all().empty());
+        for (const auto& output : context->sourceOutputs()) {
+            EXPECT_NE(output.processId, static_cast<std::int32_t>(::getpid()));
+        }
+    }
+}
+
+TEST(SystemCaptureBackend, MicrophoneAccessRefusedWhenAskedStartsNothing) {
+    Rig rig;
+    rig.installCapture(SpeakerEngine::unified);
+    rig.microphone->permission = MicrophonePermission::notDetermined;
+    rig.microphone->answer = false;
+    SystemCaptureBackend backend(rig.options(), rig.services(std::make_shared<HostClock>()));
+    C condition;
+    failureOf([&] { backend.prepare({}, {}); }, &condition);
+    EXPECT_EQ(condition, C::microphoneDenied());
+    EXPECT_EQ(rig.microphone->requests, 1);
+    EXPECT_EQ(rig.vadLoads, 0);
+    // Not ended: the preflight now tells the refusal.
+    EXPECT_EQ(backend.preflight(), C::microphoneDenied());
+}
+
+}  // namespace
+}  // namespace OrvoCapture
+
+namespace OrvoCapture {
+namespace {
+
+// One pipeline run over the components, on a thread of its own.
+class PipelineRun {
+  public:
+    explicit PipelineRun(const CaptureComponents& components) {
+        runner_.sources = components.sources;
+        runner_.makeVAD = components.makeVAD;
+        runner_.transcriber = components.transcriber;
+        runner_.makeDiarizer = components.makeDiarizer;
+        runner_.config = components.config;
+        runner_.clock = std::make_shared<OrvoAudio::SystemClock>();
+        runner_.makeInputGain = components.makeInputGain;
+        runner_.releaseTranscriberWhenDone = components.releaseTranscriberWhenDone;
+        runner_.frontEndComponents = components.frontEnd;
+        runner_.unifiedComponents = components.unified;
+        thread_ = std::thread([this] {
+            try {
+                result_ = runner_.run();
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
+    }
+    ~PipelineRun() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Once the sources have ended.
+    std::vector<OrvoDomain::TranscriptLine> lines() {
+        thread_.join();
+        if (error_) std::rethrow_exception(error_);
+        return result_.lines;
+    }
+
+  private:
+    OrvoPipeline::PipelineRunner runner_;
+    OrvoPipeline::PipelineRunner::Result result_;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
+// Hears a source of the server on a stream of its own and tells the host
+// time at which its first loud sample was captured: when the played voice
+// really reached the source, whatever the player's start-up took.
+class Onset {
+  public:
+    Onset(platform::pulse::PulseContext& context, const std::string& source) {
+        platform::pulse::RecordOptions options;
+        options.sourceName = source;
+        options.rate = rate;
+        options.streamName = "Onset";
+        stream_ = context.record(
+            options,
+            [this](const platform::pulse::RecordBlock& block) {
+                std::lock_guard guard(mutex_);
+                for (std::size_t i = 0; i < block.frames && !first_; ++i) {
+                    if (std::abs(block.samples[i]) < 0.01f) continue;
+                    first_ = static_cast<double>(block.endTimeNs) / 1e9 -
+                             static_cast<double>(block.frames - i) / rate;
+                }
+            },
+            [](const std::string&) {});
+    }
+
+    // The host time of the first loud sample, once heard.
+    double first() {
+        EXPECT_TRUE(platform::testing::eventually([&] {
+            std::lock_guard guard(mutex_);
+            return first_.has_value();
+        }));
+        std::lock_guard guard(mutex_);
+        return first_.value_or(0);
+    }
+
+  private:
+    static constexpr std::uint32_t rate = 48000;
+    std::mutex mutex_;
+    std::optional<double> first_;
+    std::unique_ptr<platform::pulse::RecordStream> stream_;
+};
+
+// A private server with the call on the default output and a microphone
+// fed from a sink of its own, and speech to play into them.
+class LiveCapture : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server_ = new platform::pulse::PrivateSoundServer(
+            {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+             "module-remap-source source_name=mic master=mic_sink.monitor"});
+        server_->run({"pactl", "set-default-sink", "call_sink"});
+        server_->run({"pactl", "set-default-source", "mic"});
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    // A file of `lead` seconds of silence, then the spoken text. Played
+    // from the recording's start, so the sound server's path is running
+    // steadily by the time the voice comes.
+    struct Speech {
+        fs::path file;
+        double onset = 0;  // seconds into the file where the voice begins
+        double end = 0;    // and where it ends
+    };
+
+    static Speech speak(const std::string& name, const std::string& text, double lead) {
+        const fs::path spoken = platform::testing::processFolder() / (name + "-voice.wav");
+        EXPECT_EQ(platform::testing::runQuietly({"espeak-ng", "-w", spoken.string(), "--", text}),
+                  0);
+        platform::media::AudioFileReader reader(spoken);
+        const int rate = reader.sampleRate();
+        std::vector<float> samples(static_cast<std::size_t>(lead * rate), 0.0f);
+        const auto voice = reader.readAll()[0];
+        samples.insert(samples.end(), voice.begin(), voice.end());
+        std::size_t first = 0;
+        while (first < samples.size() && std::abs(samples[first]) < 0.01f) ++first;
+        std::size_t last = samples.size();
+        while (last > first && std::abs(samples[last - 1]) < 0.01f) --last;
+        const fs::path file = platform::testing::processFolder() / (name + ".wav");
+        AudioCommon::WAVWriter::write(samples, rate, file);
+        return {file, static_cast<double>(first) / rate, static_cast<double>(last) / rate};
+    }
+
+    static pid_t play(const Speech& speech, const std::string& sink) {
+        return server_->spawn(
+            {"paplay", "--latency-msec=20", "--device=" + sink, speech.file.string()});
+    }
+
+    std::unique_ptr<SystemCaptureBackend> backend() {
+        context_ = platform::pulse::PulseContext::connect("orvo-backend-test", server_->server());
+        rig_.installCapture(SpeakerEngine::unified);
+        return std::make_unique<SystemCaptureBackend>(rig_.options(),
+                                                      rig_.services(clock_, context_));
+    }
+
+    void sleepUntil(double hostTime) { clock_->sleep(hostTime); }
+
+    // The first line of a track, which must exist.
+    static OrvoDomain::TranscriptLine firstOf(const std::vector<OrvoDomain::TranscriptLine>& lines,
+                                              Track track) {
+        for (const auto& line : lines) {
+            if (line.track == track) return line;
+        }
+        ADD_FAILURE() << "no line on " << OrvoDomain::rawValue(track);
+        return {};
+    }
+
+    // Decoded frames of a track file.
+    static std::int64_t decodedFrames(const fs::path& file) {
+        platform::media::AudioFileReader reader(file);
+        EXPECT_EQ(reader.sampleRate(), 16000);
+        return reader.decodedFrameCount();
+    }
+
+    static platform::pulse::PrivateSoundServer* server_;
+    std::shared_ptr<HostClock> clock_ = std::make_shared<HostClock>();
+    std::shared_ptr<platform::pulse::PulseContext> context_;
+    Rig rig_;
+    Reports reports_;
+};
+
+platform::pulse::PrivateSoundServer* LiveCapture::server_ = nullptr;
+
+TEST_F(LiveCapture, TenSecondsGiveLinesOnBothTracksAndTheirFiles) {
+    const Speech mine =
+        speak("mine", "Good morning everyone, shall we start with the budget?", 1.0);
+    const Speech theirs = speak("theirs", "Yes, the numbers for the third quarter are ready.", 5.0);
+    auto backend = this->backend();
+    auto recording = std::make_shared<MeetingAudioRecording>(rig_.folder / "audio", 16000);
+    backend->apply(settingsWith(true, true));
+    ASSERT_EQ(backend->preflight(), std::nullopt);
+    backend->recordAudio(recording);
+    Onset heardMine(*context_, "mic");
+    Onset heardTheirs(*context_, "call_sink.monitor");
+    const double before = clock_->now();
+    const CaptureComponents components = backend->prepare(reports_.callback(), {});
+    const double t0 = clock_->now();
+    // The sources' origin lies between the two.
+    const double origin = (before + t0) / 2;
+    ASSERT_LT(t0 - before, 0.2);
+    PipelineRun run(components);
+
+    const pid_t mic = play(mine, "mic_sink");
+    const pid_t call = play(theirs, "call_sink");
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(mic), 0);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    sleepUntil(t0 + 10.0);
+    EXPECT_TRUE(reports_.all().empty());
+    EXPECT_EQ(backend->health(), std::nullopt);
+    EXPECT_TRUE(backend->echoGate()->isOpen());
+    backend->finish();
+    const auto lines = run.lines();
+    const auto files = recording->finish();
+
+    const auto me = firstOf(lines, Track::me);
+    const auto others = firstOf(lines, Track::others);
+    const double mineAt = heardMine.first() - origin;
+    const double theirsAt = heardTheirs.first() - origin;
+    EXPECT_NEAR(me.span.start, mineAt, 0.5);
+    EXPECT_NEAR(others.span.start, theirsAt, 0.5);
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.text);
+        EXPECT_TRUE(line.text.starts_with("Segment ")) << line.text;
+        const bool mic = line.track == Track::me;
+        const Speech& played = mic ? mine : theirs;
+        const double at = mic ? mineAt : theirsAt;
+        EXPECT_GE(line.span.start, at - 0.5);
+        EXPECT_LE(line.span.end, at + played.end - played.onset + 0.5);
+    }
+
+    // Each file holds the track's samples as the pipeline had them, all but
+    // the encoder's last frame padding.
+    ASSERT_EQ(files.size(), 2u);
+    const std::int64_t emitted[] = {backend->me()->emitted(), backend->others()->emitted()};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i].url.string());
+        // A track that went quiet before the end is up to a filler tick
+        // behind.
+        EXPECT_GE(static_cast<double>(emitted[i]) / 16000, 10.0 - 0.7);
+        EXPECT_LE(static_cast<double>(emitted[i]) / 16000, 10.0 + 0.2);
+        EXPECT_NEAR(files[i].durationSeconds, static_cast<double>(emitted[i]) / 16000, 1e-9);
+        const std::int64_t decoded = decodedFrames(files[i].url);
+        EXPECT_GE(decoded, emitted[i]);
+        EXPECT_LE(decoded, emitted[i] + 1024);
+    }
+}
+
+TEST_F(LiveCapture, PausedTimeIsLeftOutAndSwitchedOffSystemAudioFallsBehindInSilence) {
+    const Speech mine = speak("after-pause", "Let us go on after the break.", 3.0);
+    auto backend = this->backend();
+    auto recording = std::make_shared<MeetingAudioRecording>(rig_.folder / "audio", 16000);
+    backend->apply(settingsWith(true, true));
+    backend->recordAudio(recording);
+    Onset heard(*context_, "mic");
+    const double before = clock_->now();
+    const CaptureComponents components = backend->prepare(reports_.callback(), {});
+    const double t0 = clock_->now();
+    // The origin lies between the two; half their distance is the error.
+    const double origin = (before + t0) / 2;
+    const double slack = (t0 - before) / 2 + 0.02;
+    PipelineRun run(components);
+    const pid_t mic = play(mine, "mic_sink");
+
+    sleepUntil(t0 + 1.0);
+    backend->pause();
+    const double pausedAt = clock_->now();
+    sleepUntil(t0 + 1.5);
+    EXPECT_EQ(backend->levels(), (CaptureLevels{0, 0}));
+    const std::int64_t pausedMe = backend->me()->emitted();
+    sleepUntil(t0 + 2.5);
+    EXPECT_EQ(backend->me()->emitted(), pausedMe);  // nothing padded while paused
+    backend->resume();
+    const double paused = clock_->now() - pausedAt;
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(mic), 0);
+
+    backend->apply(settingsWith(true, false));
+    EXPECT_TRUE(backend->others()->isMuted());
+    EXPECT_FALSE(backend->echoGate()->isOpen());
+    // Every look over a second: no level, and the track a filler tick's
+    // distance behind the host clock.
+    double least = 1e9;
+    double most = 0;
+    const double until = clock_->now() + 1.0;
+    while (clock_->now() < until) {
+        EXPECT_EQ(backend->levels().others, 0);
+        const double behind = (clock_->now() - origin - paused) - backend->others()->duration();
+        least = std::min(least, behind);
+        most = std::max(most, behind);
+        clock_->sleep(clock_->now() + 0.01);
+    }
+    EXPECT_NEAR(least, SystemCaptureBackend::fillerLag, slack + 0.05);
+    EXPECT_LE(most, SystemCaptureBackend::fillerLag + SystemCaptureBackend::fillerInterval + slack +
+                        0.02);
+    const double stoppedAt = clock_->now();
+    backend->finish();
+    const auto lines = run.lines();
+    const auto files = recording->finish();
+
+    const auto me = firstOf(lines, Track::me);
+    EXPECT_NEAR(me.span.start, heard.first() - origin - paused, 0.5);
+    EXPECT_TRUE(reports_.all().empty());
+    // The files are as long as the recording less its pause.
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NEAR(files[0].durationSeconds, stoppedAt - origin - paused, 0.2);
+    EXPECT_NEAR(files[1].durationSeconds, stoppedAt - origin - paused - 0.4, 0.3);
+    EXPECT_GE(decodedFrames(files[0].url), backend->me()->emitted());
+    EXPECT_GE(decodedFrames(files[1].url), backend->others()->emitted());
+}
+
+}  // namespace
+}  // namespace OrvoCapture
