@@ -1,0 +1,589 @@
+#include "OrvoCapture/CaptureLiveSession.h"
+
+#include "OrvoCapture/LineMapping.h"
+#include "OrvoUI/Model/Calendar.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/RoomSpeaker.h"
+#include "OrvoUI/Model/SpeakerKeys.h"
+
+#include "Text/Text.h"
+
+#include <chrono>
+#include <utility>
+
+namespace OrvoCapture {
+
+using namespace OrvoUI::Model;
+
+namespace {
+
+std::string untitledNow() {
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return Meeting::untitledTitle(now, Calendar::current());
+}
+
+}  // namespace
+
+CaptureLiveSession::CaptureLiveSession(OrvoRuntime::MainExecutor& executor,
+                                       std::optional<std::string> title, BackendFactory makeBackend,
+                                       QObject* parent)
+    : LiveSession(parent),
+      executor_(executor),
+      makeBackend_(std::move(makeBackend)),
+      runPipeline_([](const OrvoPipeline::PipelineRunner& runner, std::stop_token stop) {
+          return runner.run(std::move(stop));
+      }),
+      startThread_([](std::function<void()> body) {
+          // Nobody joins it: it holds only the backend and the channel, and
+          // ends once the backend's finish ends the run's sources.
+          std::thread(std::move(body)).detach();
+      }),
+      makeTitle_(untitledNow),
+      availableNoiseFilters_(standardNoiseFilters.begin(), standardNoiseFilters.end()) {
+    if (title) {
+        title_ = std::move(*title);
+    } else {
+        title_ = makeTitle_();
+        autoTitle_ = title_;
+    }
+}
+
+CaptureLiveSession::~CaptureLiveSession() {
+    ticks_.request_stop();
+}
+
+void CaptureLiveSession::setRecorder(std::shared_ptr<LiveMeetingRecorder> recorder) {
+    assertMainThread("CaptureLiveSession::setRecorder");
+    recorder_ = std::move(recorder);
+}
+
+void CaptureLiveSession::setRunPipeline(RunPipeline run) {
+    runPipeline_ = std::move(run);
+}
+
+void CaptureLiveSession::setStartThread(StartThread start) {
+    startThread_ = std::move(start);
+}
+
+void CaptureLiveSession::setMakeTitle(TitleMaker makeTitle) {
+    makeTitle_ = std::move(makeTitle);
+}
+
+void CaptureLiveSession::setAvailableNoiseFilters(std::vector<NoiseFilter> filters) {
+    assertMainThread("CaptureLiveSession::setAvailableNoiseFilters");
+    // No topic of its own: the filters are fixed before the first recording.
+    availableNoiseFilters_ = std::move(filters);
+}
+
+std::optional<CaptureCondition> CaptureLiveSession::condition() const {
+    if (conditions_.empty()) return std::nullopt;
+    return conditions_.back();
+}
+
+std::optional<std::string> CaptureLiveSession::languageHint() const {
+    return asrHint(allowedLanguages_);
+}
+
+CaptureSettings CaptureLiveSession::settings() const {
+    CaptureSettings settings;
+    settings.sources =
+        sources_.microphone || sources_.systemAudio ? sources_ : CaptureSources::both();
+    settings.languageHint = languageHint();
+    settings.frontEnd = frontEnd_;
+    settings.glossary = glossaryTerms_;
+    settings.speakersInBackground = speakersInBackground_;
+    return settings;
+}
+
+// Plain reads.
+
+LiveState CaptureLiveSession::state() const {
+    assertMainThread("CaptureLiveSession::state");
+    return state_;
+}
+
+std::string CaptureLiveSession::title() const {
+    assertMainThread("CaptureLiveSession::title");
+    return title_;
+}
+
+std::int64_t CaptureLiveSession::elapsedSeconds() const {
+    assertMainThread("CaptureLiveSession::elapsedSeconds");
+    return elapsedSeconds_;
+}
+
+std::vector<TranscriptLine> CaptureLiveSession::lines() const {
+    assertMainThread("CaptureLiveSession::lines");
+    return lines_;
+}
+
+std::optional<PartialLine> CaptureLiveSession::partial() const {
+    assertMainThread("CaptureLiveSession::partial");
+    return partial_;
+}
+
+bool CaptureLiveSession::isRecognizing() const {
+    assertMainThread("CaptureLiveSession::isRecognizing");
+    return isRecognizing_;
+}
+
+bool CaptureLiveSession::isSettlingSpeakers() const {
+    assertMainThread("CaptureLiveSession::isSettlingSpeakers");
+    return isSettlingSpeakers_;
+}
+
+InputLevels CaptureLiveSession::levels() const {
+    assertMainThread("CaptureLiveSession::levels");
+    return state_ == LiveState::recording ? meters_ : InputLevels{};
+}
+
+bool CaptureLiveSession::aiEnabled() const {
+    assertMainThread("CaptureLiveSession::aiEnabled");
+    return aiEnabled_;
+}
+
+LiveSummaryState CaptureLiveSession::summaryState() const {
+    assertMainThread("CaptureLiveSession::summaryState");
+    return summaryState_;
+}
+
+void CaptureLiveSession::setSummaryState(LiveSummaryState state) {
+    assertMainThread("CaptureLiveSession::setSummaryState");
+    assign(summaryState_, state, Topic::summaryState);
+}
+
+std::vector<LiveSummarySection> CaptureLiveSession::summary() const {
+    assertMainThread("CaptureLiveSession::summary");
+    return summary_;
+}
+
+std::optional<std::string> CaptureLiveSession::summaryError() const {
+    assertMainThread("CaptureLiveSession::summaryError");
+    return summaryError_;
+}
+
+bool CaptureLiveSession::isUpdatingSummary() const {
+    assertMainThread("CaptureLiveSession::isUpdatingSummary");
+    return isUpdatingSummary_;
+}
+
+std::optional<double> CaptureLiveSession::summaryRetryAt() const {
+    assertMainThread("CaptureLiveSession::summaryRetryAt");
+    return summaryRetryAt_;
+}
+
+std::optional<LiveSummaryScheduler::Pause> CaptureLiveSession::summaryPause() const {
+    assertMainThread("CaptureLiveSession::summaryPause");
+    return summaryPause_;
+}
+
+std::optional<LiveBannerKind> CaptureLiveSession::banner() const {
+    assertMainThread("CaptureLiveSession::banner");
+    return banner_;
+}
+
+void CaptureLiveSession::setBanner(std::optional<LiveBannerKind> banner) {
+    assertMainThread("CaptureLiveSession::setBanner");
+    assign(banner_, banner, Topic::banner);
+}
+
+std::set<std::string> CaptureLiveSession::bookmarks() const {
+    assertMainThread("CaptureLiveSession::bookmarks");
+    return bookmarks_;
+}
+
+std::set<std::string> CaptureLiveSession::highlights() const {
+    assertMainThread("CaptureLiveSession::highlights");
+    return highlights_;
+}
+
+std::optional<std::string> CaptureLiveSession::recordedMeetingID() const {
+    assertMainThread("CaptureLiveSession::recordedMeetingID");
+    return recordedMeetingID_;
+}
+
+bool CaptureLiveSession::isPreparing() const {
+    assertMainThread("CaptureLiveSession::isPreparing");
+    return isPreparing_;
+}
+
+CaptureSources CaptureLiveSession::sources() const {
+    assertMainThread("CaptureLiveSession::sources");
+    return sources_;
+}
+
+std::set<SpokenLanguage> CaptureLiveSession::allowedLanguages() const {
+    assertMainThread("CaptureLiveSession::allowedLanguages");
+    return allowedLanguages_;
+}
+
+std::int64_t CaptureLiveSession::filteredLineCount() const {
+    assertMainThread("CaptureLiveSession::filteredLineCount");
+    return transcript_.filteredLineCount;
+}
+
+std::int64_t CaptureLiveSession::echoLineCount() const {
+    assertMainThread("CaptureLiveSession::echoLineCount");
+    return transcript_.echoLineCount;
+}
+
+std::int64_t CaptureLiveSession::backgroundLineCount() const {
+    assertMainThread("CaptureLiveSession::backgroundLineCount");
+    return transcript_.backgroundLineCount;
+}
+
+CaptureFrontEnd CaptureLiveSession::frontEnd() const {
+    assertMainThread("CaptureLiveSession::frontEnd");
+    return frontEnd_;
+}
+
+std::vector<std::string> CaptureLiveSession::glossaryTerms() const {
+    assertMainThread("CaptureLiveSession::glossaryTerms");
+    return glossaryTerms_;
+}
+
+bool CaptureLiveSession::speakersInBackground() const {
+    assertMainThread("CaptureLiveSession::speakersInBackground");
+    return speakersInBackground_;
+}
+
+std::vector<NoiseFilter> CaptureLiveSession::availableNoiseFilters() const {
+    assertMainThread("CaptureLiveSession::availableNoiseFilters");
+    return availableNoiseFilters_;
+}
+
+std::vector<std::string> CaptureLiveSession::frontEndNotes() const {
+    assertMainThread("CaptureLiveSession::frontEndNotes");
+    return frontEndNotes_;
+}
+
+SpeechModelState CaptureLiveSession::speechModels() const {
+    assertMainThread("CaptureLiveSession::speechModels");
+    return SpeechModelState::notLoaded();
+}
+
+bool CaptureLiveSession::keepsModelsLoaded() const {
+    assertMainThread("CaptureLiveSession::keepsModelsLoaded");
+    return keepLoadedWithoutWarmup_;
+}
+
+void CaptureLiveSession::setKeepsModelsLoaded(bool keep) {
+    assertMainThread("CaptureLiveSession::setKeepsModelsLoaded");
+    assign(keepLoadedWithoutWarmup_, keep, Topic::keepsModelsLoaded);
+}
+
+void CaptureLiveSession::loadSpeechModels() {
+    assertMainThread("CaptureLiveSession::loadSpeechModels");
+}
+
+std::optional<SpeakerDiagnostics> CaptureLiveSession::speakerDiagnostics() const {
+    assertMainThread("CaptureLiveSession::speakerDiagnostics");
+    return speakerDiagnostics_;
+}
+
+SpeakerOverrides CaptureLiveSession::speakerOverrides() const {
+    assertMainThread("CaptureLiveSession::speakerOverrides");
+    return speakerOverrides_;
+}
+
+// Setters with side effects.
+
+void CaptureLiveSession::setTitle(const std::string& title) {
+    assertMainThread("CaptureLiveSession::setTitle");
+    const bool changed = title != title_;
+    title_ = title;
+    if (changed) emitChange(Topic::title);
+    // A title typed between recordings is kept for the next one.
+    if (state_ == LiveState::idle && title_ != autoTitle_) needsFreshTitle_ = false;
+    if (changed) saveProgress();
+}
+
+void CaptureLiveSession::setAIEnabled(bool enabled) {
+    assertMainThread("CaptureLiveSession::setAIEnabled");
+    if (assign(aiEnabled_, enabled, Topic::aiEnabled)) aiChanged();
+}
+
+void CaptureLiveSession::aiChanged() {
+    if (recordedMeetingID_ && recorder_)
+        recorder_->setLiveAIEnabled(aiEnabled_, *recordedMeetingID_);
+    if (state_ == LiveState::idle) return;
+    const LiveSummaryState next = !aiEnabled_        ? LiveSummaryState::off
+                                  : summary_.empty() ? LiveSummaryState::waiting
+                                                     : LiveSummaryState::ok;
+    assign(summaryState_, next, Topic::summaryState);
+    if (aiEnabled_) assign(summaryError_, std::nullopt, Topic::summaryError);
+}
+
+void CaptureLiveSession::applySettingsToBackend() {
+    if (backend_) backend_->apply(settings());
+}
+
+void CaptureLiveSession::setSources(const CaptureSources& sources) {
+    assertMainThread("CaptureLiveSession::setSources");
+    // A choice with neither source is shown but reaches no backend.
+    if (assign(sources_, sources, Topic::sources) && (sources.microphone || sources.systemAudio))
+        applySettingsToBackend();
+}
+
+void CaptureLiveSession::setAllowedLanguages(const std::set<SpokenLanguage>& languages) {
+    assertMainThread("CaptureLiveSession::setAllowedLanguages");
+    // The line filters read the set at once; the backend sees the new hint
+    // with its next settings.
+    assign(allowedLanguages_, languages, Topic::allowedLanguages);
+}
+
+void CaptureLiveSession::setFrontEnd(const CaptureFrontEnd& frontEnd) {
+    assertMainThread("CaptureLiveSession::setFrontEnd");
+    if (assign(frontEnd_, frontEnd, Topic::frontEnd)) applySettingsToBackend();
+}
+
+void CaptureLiveSession::setGlossaryTerms(const std::vector<std::string>& terms) {
+    assertMainThread("CaptureLiveSession::setGlossaryTerms");
+    if (assign(glossaryTerms_, terms, Topic::glossaryTerms)) applySettingsToBackend();
+}
+
+void CaptureLiveSession::setSpeakersInBackground(bool enabled) {
+    assertMainThread("CaptureLiveSession::setSpeakersInBackground");
+    if (assign(speakersInBackground_, enabled, Topic::speakersInBackground))
+        applySettingsToBackend();
+}
+
+void CaptureLiveSession::setSpeakerOverrides(const SpeakerOverrides& overrides) {
+    assertMainThread("CaptureLiveSession::setSpeakerOverrides");
+    if (!assign(speakerOverrides_, overrides, Topic::speakerNames)) return;
+    storedRosterDirty_ = true;
+    rebuildLines();
+}
+
+void CaptureLiveSession::saveProgress() {
+    if (!recorder_ || !recordedMeetingID_) return;
+    lastProgressSave_ = now();
+    recorder_->saveLiveProgress(*recordedMeetingID_, title_, bookmarks_, highlights_,
+                                effectiveNames(), elapsedSeconds_);
+}
+
+std::map<std::string, std::string> CaptureLiveSession::effectiveNames() const {
+    return speakerOverrides_.effectiveNames(names_);
+}
+
+void CaptureLiveSession::refreshTitle() {
+    if (!needsFreshTitle_ && title_ != autoTitle_) return;
+    autoTitle_ = makeTitle_();
+    setTitle(autoTitle_);
+    needsFreshTitle_ = false;
+}
+
+// Internal setters: each announces an actual change once.
+
+void CaptureLiveSession::setState(LiveState state) {
+    if (assign(state_, state, Topic::state)) {
+        // The levels read zero unless recording.
+        emitChange(Topic::levels);
+    }
+}
+
+void CaptureLiveSession::setPreparing(bool preparing) {
+    assign(isPreparing_, preparing, Topic::preparing);
+}
+
+void CaptureLiveSession::setFinishing(bool finishing) {
+    if (setIfChanged(isFinishing_, finishing, [] {})) emitCaptureChange(CaptureTopic::finishing);
+}
+
+void CaptureLiveSession::setSettlingSpeakers(bool settling) {
+    assign(isSettlingSpeakers_, settling, Topic::settlingSpeakers);
+}
+
+void CaptureLiveSession::setElapsed(std::int64_t seconds) {
+    if (assign(elapsedSeconds_, seconds, Topic::elapsed)) announceTimeline();
+}
+
+void CaptureLiveSession::setPartial(std::optional<PartialLine> partial) {
+    assign(partial_, std::move(partial), Topic::partial);
+}
+
+void CaptureLiveSession::setMeters(InputLevels meters) {
+    // A pair of numbers: every assignment is announced.
+    meters_ = meters;
+    emitChange(Topic::levels);
+}
+
+void CaptureLiveSession::setRecordedMeetingID(std::optional<std::string> id) {
+    assign(recordedMeetingID_, std::move(id), Topic::recordedMeeting);
+}
+
+void CaptureLiveSession::setLines(std::vector<TranscriptLine> lines) {
+    if (assign(lines_, std::move(lines), Topic::lines)) announceTimeline();
+}
+
+void CaptureLiveSession::setRoster(std::vector<MeetingSpeakerInfo> roster) {
+    if (setIfChanged(roster_, std::move(roster), [] {})) {
+        emitCaptureChange(CaptureTopic::roster);
+        emitChange(Topic::speakerHints);
+    }
+}
+
+void CaptureLiveSession::setDiagnostics(std::optional<SpeakerDiagnostics> diagnostics) {
+    assign(speakerDiagnostics_, std::move(diagnostics), Topic::speakerDiagnostics);
+}
+
+void CaptureLiveSession::setFrontEndNotes(std::vector<std::string> notes) {
+    assign(frontEndNotes_, std::move(notes), Topic::frontEndNotes);
+}
+
+void CaptureLiveSession::announceCounts(std::int64_t filtered, std::int64_t echoes,
+                                        std::int64_t background) {
+    if (filtered != transcript_.filteredLineCount || echoes != transcript_.echoLineCount ||
+        background != transcript_.backgroundLineCount)
+        emitChange(Topic::lineCounts);
+}
+
+void CaptureLiveSession::announceTimeline() {
+    auto current = timeline();
+    if (setIfChanged(announcedTimeline_, std::move(current), [] {})) emitChange(Topic::timeline);
+}
+
+// Marks.
+
+void CaptureLiveSession::toggleBookmark(const std::string& lineID) {
+    assertMainThread("CaptureLiveSession::toggleBookmark");
+    if (!bookmarks_.erase(lineID)) bookmarks_.insert(lineID);
+    emitChange(Topic::bookmarks);
+    saveProgress();
+}
+
+void CaptureLiveSession::toggleHighlight(const std::string& lineID) {
+    assertMainThread("CaptureLiveSession::toggleHighlight");
+    if (!highlights_.erase(lineID)) highlights_.insert(lineID);
+    emitChange(Topic::highlights);
+    saveProgress();
+}
+
+void CaptureLiveSession::bookmarkNow() {
+    assertMainThread("CaptureLiveSession::bookmarkNow");
+    if (lines_.empty()) {
+        momentBookmarks_.push_back(elapsedSeconds_);
+        emitCaptureChange(CaptureTopic::momentBookmarks);
+        return;
+    }
+    // An insertion in place is announced even when the line was marked.
+    bookmarks_.insert(lines_.back().id);
+    emitChange(Topic::bookmarks);
+    saveProgress();
+}
+
+void CaptureLiveSession::retrySummary() {
+    assertMainThread("CaptureLiveSession::retrySummary");
+}
+
+// Speakers.
+
+std::vector<TimelineSegment> CaptureLiveSession::timeline() const {
+    assertMainThread("CaptureLiveSession::timeline");
+    std::vector<std::pair<std::string, OrvoDomain::TimeSpan>> items;
+    if (transcript_.unifiedRun) {
+        for (const auto& line : lines_) {
+            if (line.isSpeakerPending() || line.speakerID == CaptureSpeaker::unknown()) continue;
+            const double start = line.startSeconds.value_or(static_cast<double>(line.seconds()));
+            const double end = line.endSeconds.value_or(start + 1);
+            items.push_back({line.speakerID, {start, end}});
+        }
+    } else {
+        for (const auto& line : transcript_.transcript()) {
+            if (line.track != OrvoDomain::Track::me) continue;
+            items.push_back(
+                {speakerOverrides_.speaker(line.id, CaptureSpeaker::id(line), {}), line.span});
+        }
+        for (const auto& span : transcript_.diarization) {
+            items.push_back(
+                {speakerOverrides_.resolve(SpeakerKeys::speaker(span.display)), span.span});
+        }
+    }
+    double total = 0;
+    for (const auto& [key, span] : items) total = std::max(total, span.end);
+    total = std::max(total, static_cast<double>(elapsedSeconds_));
+    return Timeline::segments(items, total, 1.0);
+}
+
+std::vector<SpeakerHint> CaptureLiveSession::speakerHints() const {
+    assertMainThread("CaptureLiveSession::speakerHints");
+    if (!transcript_.unifiedRun) return {};
+    std::vector<SpeakerHint> hints;
+    for (auto& hint : SpeakerHint::suggestions(roster_, declinedHints_)) {
+        if (speakerOverrides_.speaker("", hint.keepKey, {}) == hint.keepKey &&
+            speakerOverrides_.speaker("", hint.dropKey, {}) == hint.dropKey)
+            hints.push_back(std::move(hint));
+    }
+    return hints;
+}
+
+void CaptureLiveSession::declineSpeakerHint(const SpeakerHint& hint) {
+    assertMainThread("CaptureLiveSession::declineSpeakerHint");
+    if (declinedHints_.insert(hint.pair).second) emitChange(Topic::speakerHints);
+}
+
+std::string CaptureLiveSession::displayName(const std::string& speakerID) const {
+    assertMainThread("CaptureLiveSession::displayName");
+    if (auto found = names_.find(speakerID); found != names_.end()) return found->second;
+    if (auto found = speakerOverrides_.names.find(speakerID);
+        found != speakerOverrides_.names.end())
+        return found->second;
+    if (speakerID == CaptureSpeaker::others()) return "Others";
+    return SpeakerKeys::defaultName(speakerID).value_or(speakerID);
+}
+
+bool CaptureLiveSession::isUnnamed(const std::string& speakerID) const {
+    assertMainThread("CaptureLiveSession::isUnnamed");
+    if (speakerID == CaptureSpeaker::me() || speakerID == CaptureSpeaker::pending() ||
+        speakerID == CaptureSpeaker::unknown())
+        return false;
+    return !names_.count(speakerID) && !speakerOverrides_.names.count(speakerID);
+}
+
+void CaptureLiveSession::rename(const std::string& speakerID,
+                                const std::optional<std::string>& name) {
+    assertMainThread("CaptureLiveSession::rename");
+    if (speakerID == CaptureSpeaker::pending()) return;
+    const std::string before = displayName(speakerID);
+    const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
+    bool changed = false;
+    if (trimmed.empty()) {
+        changed = names_.erase(speakerID) > 0;
+    } else {
+        auto [entry, inserted] = names_.try_emplace(speakerID, trimmed);
+        changed = inserted || entry->second != trimmed;
+        entry->second = trimmed;
+    }
+    if (changed) emitChange(Topic::speakerNames);
+    saveProgress();
+    const std::string after = displayName(speakerID);
+    if (after != before) assign(summary_, renamingSpeaker(summary_, before, after), Topic::summary);
+}
+
+std::optional<SpeakerPresence> CaptureLiveSession::presence(const std::string& speakerID) const {
+    assertMainThread("CaptureLiveSession::presence");
+    if (!transcript_.unifiedRun) return std::nullopt;
+    if (speakerID == CaptureSpeaker::me() || speakerID == CaptureSpeaker::pending() ||
+        speakerID == CaptureSpeaker::unknown())
+        return std::nullopt;
+    if (auto found = MeetingSpeakerInfo::presence(speakerID, roster_)) return found;
+    return presenceFromLines(lines_, speakerID);
+}
+
+std::string CaptureLiveSession::newSpeakerID() const {
+    assertMainThread("CaptureLiveSession::newSpeakerID");
+    std::vector<std::string> used;
+    for (const auto& line : lines_) used.push_back(line.speakerID);
+    for (const auto& [key, name] : names_) used.push_back(key);
+    for (const auto& [line, key] : speakerOverrides_.lines) used.push_back(key);
+    for (const auto& [key, name] : speakerOverrides_.names) used.push_back(key);
+    if (!transcript_.unifiedRun) return SpeakerKeys::newSpeakerKey(used);
+    std::set<std::int64_t> numbers;
+    for (const auto& key : used) {
+        if (auto n = SpeakerKeys::speakerNumber(key)) numbers.insert(*n);
+    }
+    return SpeakerKeys::speaker(transcript_.labels.reserveNumber(numbers));
+}
+
+}  // namespace OrvoCapture

@@ -1,0 +1,366 @@
+#pragma once
+// The recording session of the app: starts each recording through a fresh
+// capture backend, runs the transcription pipeline on a thread of its own,
+// handles the run's messages in order on the main thread, admits lines into
+// the transcript, stores the meeting as it grows, ticks the meters and the
+// capture health, and finalises each recording once.
+//
+// Main thread only. The pipeline thread holds the backend and the sending
+// end of the run's channel, never the session; each message it sends posts
+// a wake for the consumer coroutine. Every wait goes through the executor.
+
+#include "OrvoCapture/CaptureBackend.h"
+#include "OrvoCapture/CaptureCondition.h"
+#include "OrvoCapture/LiveTranscript.h"
+#include "OrvoDomain/SpeakerIdentity.h"
+#include "OrvoDomain/TranscriptLine.h"
+#include "OrvoPipeline/MappedSpan.h"
+#include "OrvoPipeline/MicSpeakersConfig.h"
+#include "OrvoPipeline/PipelineRunner.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/SpeakerHint.h"
+
+#include "Log/Log.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace OrvoCapture {
+
+class MeetingAudioRecording;
+
+class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
+    Q_OBJECT
+
+  public:
+    // Observable state outside the LiveSession interface.
+    enum class CaptureTopic { conditions, finishing, momentBookmarks, roster };
+    Q_ENUM(CaptureTopic)
+
+    struct RunSpeakers {
+        bool unified = false;  // unified engine, and its components loaded
+        OrvoUI::Model::SpeakerEngine engine = OrvoUI::Model::SpeakerEngine::unified;
+
+        bool operator==(const RunSpeakers&) const = default;
+    };
+
+    // The final result of a run, as the session reads it.
+    struct RunOutcome {
+        std::vector<OrvoDomain::TranscriptLine> lines;
+        std::vector<OrvoPipeline::MappedSpan> diarization;
+        std::vector<std::string> backgroundLines;  // ids
+        bool unified = false;
+        std::vector<OrvoDomain::SpeakerIdentity> speakers;
+        std::vector<std::string> skipped;
+        OrvoPipeline::MicSpeakers::Mode micSpeakers = OrvoPipeline::MicSpeakers::Mode::meOnly;
+
+        explicit RunOutcome(const OrvoPipeline::PipelineRunner::Result& result);
+        RunOutcome() = default;
+    };
+
+    // What the pipeline thread sends. A run sends at most one Ready, then
+    // events and speaker lists, and ends with one Finished or one Failed.
+    struct Message {
+        struct Condition {
+            CaptureCondition condition;
+        };
+        struct Ready {
+            std::vector<std::string> frontEndNotes;
+            RunSpeakers speakers;
+        };
+        struct Event {
+            OrvoPipeline::PipelineRunner::Event event;
+        };
+        struct Speakers {
+            std::vector<OrvoDomain::SpeakerIdentity> identities;
+        };
+        struct Finished {
+            RunOutcome outcome;
+            std::vector<std::string> frontEndNotes;
+        };
+        struct Failed {
+            CaptureCondition condition;
+        };
+
+        std::variant<Condition, Ready, Event, Speakers, Finished, Failed> value;
+
+        bool ends() const {
+            return std::holds_alternative<Finished>(value) || std::holds_alternative<Failed>(value);
+        }
+    };
+
+    using BackendFactory = std::function<std::shared_ptr<CaptureBackend>()>;
+    // Runs a built runner to its end on the pipeline thread; the default is
+    // PipelineRunner::run. Tests script runs through it.
+    using RunPipeline = std::function<OrvoPipeline::PipelineRunner::Result(
+        const OrvoPipeline::PipelineRunner&, std::stop_token)>;
+    // Starts the pipeline thread of one run; the default starts a thread that
+    // nobody joins (it ends when the backend's finish ends the run).
+    using StartThread = std::function<void(std::function<void()>)>;
+    using TitleMaker = std::function<std::string()>;
+
+    static constexpr double checkpointInterval = 300;
+    static constexpr double tickInterval = 0.1;
+    static constexpr double progressInterval = 5;
+    static constexpr double stalePartialSeconds = 20;
+    static constexpr double meterDecay = 0.8;
+
+    // Without a title the session makes an automatic one, which the first
+    // start replaces. The executor's clock is the session's clock.
+    CaptureLiveSession(OrvoRuntime::MainExecutor& executor, std::optional<std::string> title,
+                       BackendFactory makeBackend, QObject* parent = nullptr);
+    ~CaptureLiveSession() override;
+
+    // Set by the capture factory before the first recording.
+    void setRecorder(std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder);
+    const std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder>& recorder() const {
+        return recorder_;
+    }
+    void setRunPipeline(RunPipeline run);
+    void setStartThread(StartThread start);
+    void setMakeTitle(TitleMaker makeTitle);
+    void setAvailableNoiseFilters(std::vector<OrvoUI::Model::NoiseFilter> filters);
+
+    // Outside the interface.
+    const std::vector<CaptureCondition>& conditions() const { return conditions_; }
+    std::optional<CaptureCondition> condition() const;
+    bool isFinishing() const { return isFinishing_; }
+    const std::vector<std::int64_t>& momentBookmarks() const { return momentBookmarks_; }
+    const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& roster() const { return roster_; }
+    std::vector<OrvoDomain::TranscriptLine> transcript() const { return transcript_.transcript(); }
+    // The settings the backend receives.
+    CaptureSettings settings() const;
+    std::optional<std::string> languageHint() const;
+
+    // LiveSession.
+    OrvoUI::Model::LiveState state() const override;
+    std::string title() const override;
+    void setTitle(const std::string& title) override;
+    std::int64_t elapsedSeconds() const override;
+    std::vector<OrvoUI::Model::TranscriptLine> lines() const override;
+    std::optional<OrvoUI::Model::PartialLine> partial() const override;
+    bool isRecognizing() const override;
+    bool isSettlingSpeakers() const override;
+    OrvoUI::Model::InputLevels levels() const override;
+    bool aiEnabled() const override;
+    void setAIEnabled(bool enabled) override;
+    OrvoUI::Model::LiveSummaryState summaryState() const override;
+    void setSummaryState(OrvoUI::Model::LiveSummaryState state) override;
+    std::vector<OrvoUI::Model::LiveSummarySection> summary() const override;
+    std::optional<std::string> summaryError() const override;
+    bool isUpdatingSummary() const override;
+    std::optional<double> summaryRetryAt() const override;
+    std::optional<OrvoUI::Model::LiveSummaryScheduler::Pause> summaryPause() const override;
+    std::optional<OrvoUI::Model::LiveBannerKind> banner() const override;
+    void setBanner(std::optional<OrvoUI::Model::LiveBannerKind> banner) override;
+    std::set<std::string> bookmarks() const override;
+    std::set<std::string> highlights() const override;
+    std::vector<OrvoUI::Model::TimelineSegment> timeline() const override;
+    std::optional<std::string> recordedMeetingID() const override;
+    bool isPreparing() const override;
+    OrvoUI::Model::CaptureSources sources() const override;
+    void setSources(const OrvoUI::Model::CaptureSources& sources) override;
+    std::set<OrvoUI::Model::SpokenLanguage> allowedLanguages() const override;
+    void setAllowedLanguages(const std::set<OrvoUI::Model::SpokenLanguage>& languages) override;
+    std::int64_t filteredLineCount() const override;
+    std::int64_t echoLineCount() const override;
+    OrvoUI::Model::CaptureFrontEnd frontEnd() const override;
+    void setFrontEnd(const OrvoUI::Model::CaptureFrontEnd& frontEnd) override;
+    std::vector<std::string> glossaryTerms() const override;
+    void setGlossaryTerms(const std::vector<std::string>& terms) override;
+    bool speakersInBackground() const override;
+    void setSpeakersInBackground(bool enabled) override;
+    std::vector<OrvoUI::Model::NoiseFilter> availableNoiseFilters() const override;
+    std::int64_t backgroundLineCount() const override;
+    std::vector<std::string> frontEndNotes() const override;
+    OrvoUI::Model::SpeechModelState speechModels() const override;
+    bool keepsModelsLoaded() const override;
+    void setKeepsModelsLoaded(bool keep) override;
+    void loadSpeechModels() override;
+    std::optional<OrvoUI::Model::SpeakerDiagnostics> speakerDiagnostics() const override;
+    std::optional<OrvoUI::Model::SpeakerPresence> presence(
+        const std::string& speakerID) const override;
+    std::vector<OrvoUI::Model::SpeakerHint> speakerHints() const override;
+    void declineSpeakerHint(const OrvoUI::Model::SpeakerHint& hint) override;
+    std::string displayName(const std::string& speakerID) const override;
+    bool isUnnamed(const std::string& speakerID) const override;
+    void rename(const std::string& speakerID, const std::optional<std::string>& name) override;
+    OrvoUI::Model::SpeakerOverrides speakerOverrides() const override;
+    void setSpeakerOverrides(const OrvoUI::Model::SpeakerOverrides& overrides) override;
+    std::string newSpeakerID() const override;
+    void start() override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    QCoro::Task<void> finish() override;
+    void toggleBookmark(const std::string& lineID) override;
+    void toggleHighlight(const std::string& lineID) override;
+    void bookmarkNow() override;
+    void retrySummary() override;
+
+  signals:
+    void captureChanged(OrvoCapture::CaptureLiveSession::CaptureTopic topic);
+
+  private:
+    struct RunChannel;
+
+    static void pipelineTask(std::shared_ptr<CaptureBackend> backend,
+                             std::shared_ptr<RunChannel> channel, RunPipeline runPipeline);
+    static QCoro::Task<void> consume(QPointer<CaptureLiveSession> self,
+                                     std::shared_ptr<RunChannel> channel, std::int64_t run);
+    static QCoro::Task<void> tickLoop(OrvoRuntime::MainExecutor& executor,
+                                      QPointer<CaptureLiveSession> self, std::stop_token stop);
+    static QCoro::Task<void> closeAudioFiles(
+        OrvoRuntime::MainExecutor& executor, std::shared_ptr<MeetingAudioRecording> audio,
+        std::optional<std::string> meetingID,
+        std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
+        std::shared_ptr<QCoro::Task<void>> previous);
+
+    double now() const { return executor_.now(); }
+    void emitChange(Topic topic) { emit changed(topic); }
+    void emitCaptureChange(CaptureTopic topic) { emit captureChanged(topic); }
+    template <class T, class U>
+    bool assign(T& field, U&& value, Topic topic) {
+        return OrvoUI::Model::setIfChanged(field, std::forward<U>(value),
+                                           [&] { emitChange(topic); });
+    }
+
+    // State and its handlers.
+    void setState(OrvoUI::Model::LiveState state);
+    void setPreparing(bool preparing);
+    void setFinishing(bool finishing);
+    void setSettlingSpeakers(bool settling);
+    void setElapsed(std::int64_t seconds);
+    void setPartial(std::optional<OrvoUI::Model::PartialLine> partial);
+    void setMeters(OrvoUI::Model::InputLevels meters);
+    void setRecordedMeetingID(std::optional<std::string> id);
+    void setLines(std::vector<OrvoUI::Model::TranscriptLine> lines);
+    void setRoster(std::vector<OrvoUI::Model::MeetingSpeakerInfo> roster);
+    void setDiagnostics(std::optional<OrvoUI::Model::SpeakerDiagnostics> diagnostics);
+    void setFrontEndNotes(std::vector<std::string> notes);
+    void announceCounts(std::int64_t filtered, std::int64_t echoes, std::int64_t background);
+    void announceTimeline();
+    void saveProgress();
+    void aiChanged();
+    void applySettingsToBackend();
+    void refreshTitle();
+
+    // The run.
+    void reset();
+    void startAudio(CaptureBackend& backend);
+    void startTicking();
+    void stopTicking();
+    void handle(const Message& message, std::int64_t run);
+    void pipelineEnded(std::int64_t run);
+    void report(const CaptureCondition& condition);
+    void accumulate();
+    void applyReady(const Message::Ready& ready);
+
+    // Lines.
+    void apply(const OrvoPipeline::PipelineRunner::Event& event);
+    void applyLine(const OrvoDomain::TranscriptLine& line);
+    void updateRoster(const std::vector<OrvoDomain::SpeakerIdentity>& identities);
+    void updateDiagnostics(const RunOutcome* result);
+    void rebuildLines();
+    void refreshRoster();
+
+    // Progress.
+    void tick();
+    void persistLines();
+    void checkpoint();
+    void finalizeRecording();
+    void closeAudio();
+    void end();
+    std::map<std::string, std::string> effectiveNames() const;
+
+    OrvoRuntime::MainExecutor& executor_;
+    BackendFactory makeBackend_;
+    RunPipeline runPipeline_;
+    StartThread startThread_;
+    TitleMaker makeTitle_;
+    std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder_;
+    platform::Logger log_{"orvoapp.macos", "capture"};
+
+    // Observable.
+    OrvoUI::Model::LiveState state_ = OrvoUI::Model::LiveState::idle;
+    std::string title_;
+    std::int64_t elapsedSeconds_ = 0;
+    std::vector<OrvoUI::Model::TranscriptLine> lines_;
+    std::optional<OrvoUI::Model::PartialLine> partial_;
+    bool isRecognizing_ = false;
+    bool isSettlingSpeakers_ = false;
+    bool aiEnabled_ = false;
+    OrvoUI::Model::LiveSummaryState summaryState_ = OrvoUI::Model::LiveSummaryState::off;
+    std::vector<OrvoUI::Model::LiveSummarySection> summary_;
+    std::optional<std::string> summaryError_;
+    bool isUpdatingSummary_ = false;
+    std::optional<double> summaryRetryAt_;
+    std::optional<OrvoUI::Model::LiveSummaryScheduler::Pause> summaryPause_;
+    std::optional<std::string> recordedMeetingID_;
+    std::optional<OrvoUI::Model::LiveBannerKind> banner_;
+    std::set<std::string> bookmarks_;
+    std::set<std::string> highlights_;
+    std::vector<CaptureCondition> conditions_;
+    bool isPreparing_ = false;
+    bool isFinishing_ = false;
+    std::vector<std::int64_t> momentBookmarks_;
+    OrvoUI::Model::CaptureSources sources_ = OrvoUI::Model::CaptureSources::both();
+    std::set<OrvoUI::Model::SpokenLanguage> allowedLanguages_ =
+        OrvoUI::Model::defaultAllowedSpokenLanguages();
+    OrvoUI::Model::CaptureFrontEnd frontEnd_ = OrvoUI::Model::CaptureFrontEnd::standard();
+    std::vector<std::string> glossaryTerms_;
+    bool speakersInBackground_ = true;
+    std::vector<OrvoUI::Model::NoiseFilter> availableNoiseFilters_;
+    std::vector<std::string> frontEndNotes_;
+    std::optional<OrvoUI::Model::SpeakerDiagnostics> speakerDiagnostics_;
+    std::vector<OrvoUI::Model::MeetingSpeakerInfo> roster_;
+    OrvoUI::Model::SpeakerOverrides speakerOverrides_;
+    OrvoUI::Model::InputLevels meters_;
+    std::map<std::string, std::string> names_;
+    std::optional<double> partialSince_;
+    std::set<OrvoUI::Model::LiveBannerKind> shownBanners_;
+    std::vector<OrvoUI::Model::TimelineSegment> announcedTimeline_;
+
+    // Private.
+    // Mutable for newSpeakerID(), which reserves a number in its labels.
+    mutable LiveTranscript transcript_;
+    bool keepLoadedWithoutWarmup_ = true;
+    OrvoUI::Model::RoomVoices appliedRoomVoices_ = OrvoUI::Model::RoomVoices::meOnly;
+    OrvoUI::Model::CaptureFrontEnd runFrontEnd_ = OrvoUI::Model::CaptureFrontEnd::standard();
+    bool storedRosterDirty_ = false;
+    bool usingModels_ = false;
+    std::int64_t summaryGeneration_ = 0;
+    std::shared_ptr<CaptureBackend> backend_;
+    std::shared_ptr<QCoro::Task<void>> consumer_;
+    std::stop_source ticks_;
+    double recordedBefore_ = 0;
+    std::optional<double> recordingSince_;
+    std::int64_t run_ = 0;
+    // The last run that end() closed: its later final messages are dropped.
+    std::int64_t endedRun_ = 0;
+    std::optional<std::string> plannedMeetingID_;
+    std::shared_ptr<MeetingAudioRecording> audio_;
+    std::shared_ptr<QCoro::Task<void>> audioClosing_;
+    std::string autoTitle_;
+    double lastProgressSave_ = -100;
+    double lastCheckpoint_ = 0;
+    bool needsFreshTitle_ = false;
+    OrvoUI::Model::SpeakerPairSet declinedHints_;
+};
+
+}  // namespace OrvoCapture

@@ -1,0 +1,156 @@
+// What keeps a recording safe while it runs and lands it in one piece: the
+// meeting row made with the first line, progress saves, checkpoints, the
+// ticker, the end of a recording, its finalisation and the closing of its
+// audio files.
+
+#include "OrvoCapture/CaptureLiveSession.h"
+
+#include "OrvoCapture/MeetingAudioWriter.h"
+
+#include "Crypto/Crypto.h"
+#include "Text/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OrvoCapture {
+
+using namespace OrvoUI::Model;
+
+namespace {
+
+// 0 at −60 dBFS and below, 1 at 0 dBFS.
+double displayLevel(float level) {
+    if (!(level > 0)) return 0;
+    return std::clamp((20 * std::log10(static_cast<double>(level)) + 60) / 60, 0.0, 1.0);
+}
+
+}  // namespace
+
+QCoro::Task<void> CaptureLiveSession::tickLoop(OrvoRuntime::MainExecutor& executor,
+                                               QPointer<CaptureLiveSession> self,
+                                               std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        try {
+            co_await executor.sleep(tickInterval, stop);
+        } catch (const platform::CancellationError&) {
+            co_return;
+        }
+        if (!self || stop.stop_requested()) co_return;
+        self->tick();
+    }
+}
+
+void CaptureLiveSession::startTicking() {
+    stopTicking();
+    ticks_ = std::stop_source();
+    OrvoRuntime::spawn(tickLoop(executor_, QPointer(this), ticks_.get_token()), "capture ticker");
+}
+
+void CaptureLiveSession::stopTicking() {
+    ticks_.request_stop();
+}
+
+void CaptureLiveSession::tick() {
+    if (state_ != LiveState::recording || !backend_) return;
+    if (recordingSince_) {
+        const double running = std::max(0.0, now() - *recordingSince_);
+        setElapsed(static_cast<std::int64_t>(recordedBefore_ + running));
+    }
+    if (now() - lastProgressSave_ >= progressInterval) saveProgress();
+    if (now() - lastCheckpoint_ >= checkpointInterval) checkpoint();
+    const auto levels = backend_->levels();
+    setMeters({std::max(displayLevel(levels.me), meters_.me * meterDecay),
+               std::max(displayLevel(levels.others), meters_.others * meterDecay)});
+    // A condition may end the recording; nothing below needs the backend.
+    if (auto problem = backend_->health()) report(*problem);
+    if (partialSince_ && partial_ && now() - *partialSince_ > stalePartialSeconds)
+        setPartial(std::nullopt);
+}
+
+void CaptureLiveSession::persistLines() {
+    if (!recorder_ || lines_.empty()) return;
+    if (!recordedMeetingID_) {
+        const std::string id =
+            plannedMeetingID_.value_or(platform::text::uppercased(platform::crypto::randomUUID()));
+        setRecordedMeetingID(recorder_->beginLiveMeetingWithID(id, title_, aiEnabled_));
+        if (recordedMeetingID_ && audio_)
+            recorder_->updateLiveAudio(audio_->files(), *recordedMeetingID_);
+        if (recordedMeetingID_ && !roster_.empty()) storedRosterDirty_ = true;
+    }
+    if (recordedMeetingID_) recorder_->syncLiveLines(lines_, *recordedMeetingID_);
+    saveProgress();
+}
+
+void CaptureLiveSession::checkpoint() {
+    lastCheckpoint_ = now();
+    if (!recorder_ || !recordedMeetingID_) return;
+    persistLines();
+    recorder_->checkpointLiveMeeting(*recordedMeetingID_);
+    log_.info("recording checkpoint: {} lines, {} s", platform::pub(lines_.size()),
+              platform::pub(elapsedSeconds_));
+}
+
+void CaptureLiveSession::finalizeRecording() {
+    // A recording that never showed a line leaves no meeting.
+    if (!recorder_ || !recordedMeetingID_) return;
+    const std::string& id = *recordedMeetingID_;
+    recorder_->setLiveRoomVoices(appliedRoomVoices_, transcript_.backgroundLineCount, id);
+    recorder_->setLiveSpeakers(
+        roster_, transcript_.unifiedRun ? SpeakerEngine::unified : SpeakerEngine::hybrid, id);
+    recorder_->finishLiveMeeting(id, title_, lines_, effectiveNames(), bookmarks_, highlights_,
+                                 elapsedSeconds_, aiEnabled_);
+}
+
+QCoro::Task<void> CaptureLiveSession::closeAudioFiles(OrvoRuntime::MainExecutor& executor,
+                                                      std::shared_ptr<MeetingAudioRecording> audio,
+                                                      std::optional<std::string> meetingID,
+                                                      std::shared_ptr<LiveMeetingRecorder> recorder,
+                                                      std::shared_ptr<QCoro::Task<void>> previous) {
+    // Files of two recordings close in recording order.
+    if (previous) co_await *previous;
+    std::vector<LiveAudioFile> files;
+    auto finishFiles = [audio] { return audio->finish(); };
+    try {
+        files = co_await executor.runInBackground(std::move(finishFiles));
+    } catch (const std::exception& error) {
+        static const platform::Logger log("orvoapp.macos", "capture");
+        log.error("closing the recording's audio files failed: {}", error.what());
+    }
+    if (meetingID && recorder) {
+        recorder->updateLiveAudio(files, *meetingID);
+        co_return;
+    }
+    // No meeting row: the audio of a recording without lines goes.
+    auto discard = [audio] { audio->discard(); };
+    try {
+        co_await executor.runInBackground(std::move(discard));
+    } catch (const std::exception& error) {
+        static const platform::Logger log("orvoapp.macos", "capture");
+        log.error("discarding the recording's audio files failed: {}", error.what());
+    }
+}
+
+void CaptureLiveSession::closeAudio() {
+    if (!audio_) return;
+    auto audio = std::exchange(audio_, nullptr);
+    audioClosing_ = std::make_shared<QCoro::Task<void>>(
+        closeAudioFiles(executor_, std::move(audio), recordedMeetingID_, recorder_, audioClosing_));
+}
+
+void CaptureLiveSession::end() {
+    endedRun_ = run_;
+    setSettlingSpeakers(false);
+    accumulate();
+    setState(LiveState::idle);
+    setPreparing(false);
+    setPartial(std::nullopt);
+    setMeters({});
+    stopTicking();
+    backend_.reset();
+    finalizeRecording();
+    closeAudio();
+    needsFreshTitle_ = true;
+}
+
+}  // namespace OrvoCapture
