@@ -1,7 +1,11 @@
 #include "OrvoCapture/SpeechModelCache.h"
 
 #include "Error/Error.h"
+#include "MLXCommon/CoreMLLoader.h"
 #include "OrvoCapture/CaptureCondition.h"
+#include "OrvoSpeech/Handoff.h"
+#include "OrvoSpeech/UnifiedDiarizationLoader.h"
+#include "ZadidiRIR/SileroVADModel.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -29,22 +33,36 @@ auto takeMatching(Slot& slot, const Key& key, Start&& start) {
 DiarizerFactory loadDiarizer(
     DiarizerMode mode, bool offline,
     const std::function<DiarizerFactory(DiarizerMode, bool)>& loadFactory) {
-    struct Once {
-        std::mutex mutex;
-        DiarizerFactory factory;
-    };
-    auto once = std::make_shared<Once>();
-    once->factory = loadFactory(mode, offline);
-    return [once]() -> std::shared_ptr<OrvoPipeline::Diarizer> {
-        DiarizerFactory factory;
-        {
-            std::lock_guard guard(once->mutex);
-            factory = std::exchange(once->factory, nullptr);
-        }
+    auto loaded =
+        std::make_shared<OrvoSpeech::Handoff<DiarizerFactory>>(loadFactory(mode, offline));
+    return [loaded]() -> std::shared_ptr<OrvoPipeline::Diarizer> {
+        const std::optional<DiarizerFactory> factory = loaded->take();
         if (!factory)
             throw CaptureFailure(CaptureCondition::pipelineFailed("Diarizer already used"));
-        return factory();
+        return (*factory)();
     };
+}
+
+SpeechModelCache::Loads SpeechModelCache::Loads::system(
+    std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
+    Loads loads;
+    // The array engine's Silero runs here; its compiled form does not.
+    loads.vad = [runner](bool offline) -> VADModel {
+        return ZadidiRIR::SileroVADModel::fromPretrained(
+            *runner, std::nullopt, ZadidiRIR::SileroVADEngine::mlx, std::nullopt, offline);
+    };
+    loads.diarizer = [runner](DiarizerMode mode, bool offline) {
+        return loadDiarizer(mode, offline, [runner](DiarizerMode loaded, bool offlineOnly) {
+            return loadFactory(loaded, *runner, offlineOnly);
+        });
+    };
+    loads.unified = [runner](bool offline) {
+        return OrvoSpeech::UnifiedDiarizationLoader::load(
+            *runner, OrvoPipeline::UnifiedDiarization::Config{},
+            {OrvoDomain::Track::me, OrvoDomain::Track::others}, offline,
+            OrvoPipeline::WindowedDiarizer::Config{600, 300, 5, 0.6, true});
+    };
+    return loads;
 }
 
 // One load that any number of callers wait for; its outcome is kept.

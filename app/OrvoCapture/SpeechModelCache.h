@@ -27,6 +27,9 @@
 namespace AudioCommon {
 class StreamingVADProvider;
 }
+namespace MLXCommon {
+class CoreMLLoader;
+}
 
 namespace OrvoCapture {
 
@@ -51,6 +54,12 @@ class SpeechModelCache {
         std::function<VADModel(bool offline)> vad;
         std::function<DiarizerFactory(DiarizerMode, bool offline)> diarizer;
         std::function<OrvoPipeline::UnifiedDiarizationComponents(bool offline)> unified;
+
+        // The production loads on the model runner, from the default speech
+        // model cache: Silero on the array engine, the mode's diarizer
+        // factory wrapped to serve one recording, and the unified engine's
+        // components for both tracks with 600 s blocks.
+        static Loads system(std::shared_ptr<const MLXCommon::CoreMLLoader> runner);
     };
 
     struct SpareCount {

@@ -2,6 +2,8 @@
 
 #include "Log/Log.h"
 #include "OrvoCapture/ErrorTypeName.h"
+#include "OrvoCapture/FrontEndModels.h"
+#include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModels.h"
 
 #include <cmath>
@@ -76,11 +78,12 @@ struct SpeechModelWarmup::Chain {
 };
 
 SpeechModelWarmup::Loader SpeechModelWarmup::Loader::system(
-    const SystemCaptureOptions& options, Recognizer recognizer,
-    std::shared_ptr<SpeechModelCache> cache, FrontEndModels frontEnd,
+    const SystemCaptureOptions& options, std::shared_ptr<SharedASR> recognizer,
+    std::shared_ptr<SpeechModelCache> cache, std::shared_ptr<const MLXCommon::CoreMLLoader> runner,
     std::optional<std::filesystem::path> executable) {
     const bool offline = !options.allowModelDownload;
     const std::filesystem::path folder = SpeechModels::cacheDirectory(options.environment);
+    const FrontEndModels frontEnd = FrontEndModels::system(folder, offline, std::move(runner));
     Loader loader;
     loader.missing = [options, folder, executable](SpeakerEngine engine) {
         std::vector<std::string> ids =
@@ -107,7 +110,9 @@ SpeechModelWarmup::Loader SpeechModelWarmup::Loader::system(
         std::exception_ptr asrError;
         std::jthread asr([&] {
             try {
-                recognizer.load(hint ? hint : options.language, offline, both.get_token());
+                // The recognizer stays in the shared one, not here.
+                (void)recognizer->transcriber(hint ? hint : options.language, offline,
+                                              both.get_token());
             } catch (...) {
                 asrError = std::current_exception();
                 both.request_stop();
@@ -127,7 +132,7 @@ SpeechModelWarmup::Loader SpeechModelWarmup::Loader::system(
         if (cacheError) std::rethrow_exception(cacheError);
     };
     loader.unload = [recognizer, cache] {
-        recognizer.unload();
+        recognizer->unload();
         cache->unload();
     };
     loader.loadFrontEnd = [cache, frontEnd](const CaptureFrontEnd& choice, std::stop_token stop) {

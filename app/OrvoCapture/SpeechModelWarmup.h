@@ -8,7 +8,6 @@
 // work runs as one chain, so an unload always follows the load it stops and
 // a load asked for meanwhile follows the unload.
 
-#include "OrvoCapture/FrontEndModels.h"
 #include "OrvoCapture/MemoryPressure.h"
 #include "OrvoCapture/SpeechModelCache.h"
 #include "OrvoCapture/SystemCaptureOptions.h"
@@ -21,6 +20,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +28,13 @@
 #include <string>
 #include <vector>
 
+namespace MLXCommon {
+class CoreMLLoader;
+}
+
 namespace OrvoCapture {
+
+class SharedASR;
 
 class SpeechModelWarmup final : public QObject {
     Q_OBJECT
@@ -49,20 +55,15 @@ class SpeechModelWarmup final : public QObject {
         // Prepares the front end of a choice; never throws.
         std::function<void(const OrvoUI::Model::CaptureFrontEnd&, std::stop_token)> loadFrontEnd;
 
-        // What the shared recognizer is asked for; the composition root
-        // binds them to its SharedASR.
-        struct Recognizer {
-            std::function<void(const std::optional<std::string>& language, bool offline,
-                               std::stop_token)>
-                load;
-            std::function<void()> unload;
-        };
         // The production loader over the options (download allowance,
-        // language, diarizer mode, environment), the shared recognizer, the
-        // cache and the front-end models. `executable` is where the running
-        // program lies, for the kernel-library check.
-        static Loader system(const SystemCaptureOptions& options, Recognizer recognizer,
-                             std::shared_ptr<SpeechModelCache> cache, FrontEndModels frontEnd,
+        // language, diarizer mode, environment): the recognizer into the
+        // shared one, the speaker models and the front end (on the model
+        // runner) into the cache. `executable` is where the running program
+        // lies, for the kernel-library check.
+        static Loader system(const SystemCaptureOptions& options,
+                             std::shared_ptr<SharedASR> recognizer,
+                             std::shared_ptr<SpeechModelCache> cache,
+                             std::shared_ptr<const MLXCommon::CoreMLLoader> runner,
                              std::optional<std::filesystem::path> executable);
     };
 

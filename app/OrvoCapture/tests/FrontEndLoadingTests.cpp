@@ -1,10 +1,13 @@
 #include "OrvoCapture/DiarizerMode.h"
 #include "OrvoCapture/FrontEndModels.h"
+#include "OrvoCapture/SpeechModelCache.h"
 #include "OrvoCapture/SpeechModels.h"
 
 #include "MLXCommon/CoreMLLoader.h"
 #include "OrvoSpeech/FrontEndLoaderError.h"
+#include "SileroReference.h"
 #include "SyntheticRNNoise.h"
+#include "ZadidiRIR/SileroVADModel.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +73,35 @@ TEST(DiarizerMode, ReadsItsNameAndLoadsOfflineOnly) {
                 << error.what();
         }
     }
+}
+
+// The cache's own production loads read the default cache and, offline,
+// nothing else.
+TEST(SpeechModelCache, TheSystemLoadsReadTheSpeechModelCache) {
+    const PrivateCache cache;
+    const auto runner = std::make_shared<const MLXCommon::CoreMLLoader>(
+        std::make_shared<MLXCommon::MLNetworkRegistry>());
+    const SpeechModelCache::Loads loads = SpeechModelCache::Loads::system(runner);
+    const auto offlineMiss = [](const std::function<void()>& load) {
+        try {
+            load();
+            ADD_FAILURE() << "loaded without files";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("offline cache miss"), std::string::npos)
+                << error.what();
+        }
+    };
+    offlineMiss([&] { (void)loads.vad(true); });
+    offlineMiss([&] { (void)loads.diarizer(DiarizerMode::sortformer, true); });
+    offlineMiss([&] { (void)loads.unified(true); });
+
+    ZadidiRIR::testing::writeSileroWeights(
+        SpeechModels::folder(SpeechModels::vad(), cache.models()),
+        ZadidiRIR::testing::sileroWeights(3));
+    const SpeechModelCache::VADModel vad = loads.vad(true);
+    ASSERT_TRUE(vad);
+    EXPECT_EQ(vad->inputSampleRate(), 16000);
+    EXPECT_TRUE(dynamic_cast<ZadidiRIR::SileroVADModel&>(*vad).isLoaded());
 }
 
 }  // namespace

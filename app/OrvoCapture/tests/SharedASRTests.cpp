@@ -1,5 +1,6 @@
 #include "OrvoCapture/SharedASR.h"
 
+#include "CountingRecognizer.h"
 #include "Error/Error.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoSpeech/RecognizerOutputFilters.h"
@@ -23,21 +24,9 @@
 namespace OrvoCapture {
 namespace {
 
+using fakes::CountingModel;
 using OrvoSpeech::Qwen3Transcriber;
 using platform::testing::readyWithin;
-
-// A recognizer that only counts its unloads.
-class CountingModel final : public OrvoSpeech::Qwen3Model {
-  public:
-    std::atomic<int> unloads{0};
-    Qwen3ASR::Qwen3Transcription transcribe(std::span<const float>, std::int64_t,
-                                            const Qwen3ASR::Qwen3DecodingOptions&,
-                                            std::stop_token) override {
-        return {unloads == 0 ? "loaded" : "", 1, false};
-    }
-    void unload() override { ++unloads; }
-    bool isLoaded() const override { return unloads == 0; }
-};
 
 class LoadFailed : public std::runtime_error {
   public:

@@ -1,6 +1,10 @@
 #include "OrvoCapture/SpeechModelWarmup.h"
 
+#include "CountingRecognizer.h"
 #include "Error/Error.h"
+#include "MLXCommon/CoreMLLoader.h"
+#include "OrvoCapture/SharedASR.h"
+#include "OrvoCapture/SpeechModels.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "testing/Deadline.h"
 #include "testing/LogCapture.h"
@@ -10,6 +14,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 
@@ -484,6 +489,150 @@ TEST_F(SpeechModelWarmupTest, CriticalPressureFreesIdleModelsOncePerEntry) {
     EXPECT_EQ(fake.unloads(), 1);
     const auto messages = logs.messages("orvoapp.macos", "capture");
     EXPECT_EQ(std::count(messages.begin(), messages.end(), freeing), 1);
+}
+
+class CacheLoadFailed : public std::runtime_error {
+  public:
+    CacheLoadFailed() : std::runtime_error("voice activity model damaged") {}
+};
+
+// A gate a load waits at until the test opens it.
+struct Gate {
+    std::promise<void> opening;
+    std::shared_future<void> opened = opening.get_future().share();
+    void open() { opening.set_value(); }
+    void pass() const {
+        ASSERT_EQ(opened.wait_for(platform::testing::defaultLimit), std::future_status::ready);
+    }
+};
+
+// The production loader over a real shared recognizer and a real cache;
+// only the model loads underneath stand in.
+class SystemLoaderTest : public ::testing::Test {
+  protected:
+    SystemLoaderTest() {
+        options.language = "de";
+        options.environment = {{"QWEN3_CACHE_DIR", folder.path().string()}};
+    }
+    ~SystemLoaderTest() override {
+        open(recognizerGate);
+        open(vadGate);
+    }
+    static void open(Gate& gate) {
+        if (gate.opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready) gate.open();
+    }
+
+    SpeechModelWarmup::Loader loader() {
+        return SpeechModelWarmup::Loader::system(
+            options, recognizer, cache,
+            std::make_shared<const MLXCommon::CoreMLLoader>(
+                std::make_shared<MLXCommon::MLNetworkRegistry>()),
+            std::nullopt);
+    }
+
+    platform::testing::TemporaryFolder folder{"orvo-system-loader"};
+    SystemCaptureOptions options;
+    Gate recognizerGate;
+    Gate vadGate;
+    bool recognizerFails = false;
+    bool vadFails = false;
+    std::mutex mutex;
+    std::vector<std::pair<std::optional<std::string>, bool>> recognizerLoads;
+    std::shared_ptr<fakes::CountingModel> model = std::make_shared<fakes::CountingModel>();
+    std::shared_ptr<SharedASR> recognizer =
+        SharedASR::make([this](const std::optional<std::string>& language, bool offline) {
+            {
+                std::lock_guard guard(mutex);
+                recognizerLoads.emplace_back(language, offline);
+            }
+            recognizerGate.pass();
+            if (recognizerFails) throw DamagedModel();
+            return std::make_shared<OrvoSpeech::Qwen3Transcriber>(model, "kestrova/asr", language,
+                                                                  std::nullopt);
+        });
+    std::shared_ptr<SpeechModelCache> cache =
+        std::make_shared<SpeechModelCache>(SpeechModelCache::Loads{
+            [this](bool) -> SpeechModelCache::VADModel {
+                vadGate.pass();
+                if (vadFails) throw CacheLoadFailed();
+                return nullptr;
+            },
+            [](DiarizerMode, bool) { return DiarizerFactory{}; },
+            [](bool) { return OrvoPipeline::UnifiedDiarizationComponents{}; },
+        });
+};
+
+TEST_F(SystemLoaderTest, LoadsTheRecognizerAndTheCacheAndUnloadsBoth) {
+    recognizerGate.open();
+    vadGate.open();
+    const SpeechModelWarmup::Loader system = loader();
+    system.load(std::nullopt, SpeakerEngine::unified, {});
+    ASSERT_EQ(recognizerLoads.size(), 1u);
+    // No hint: the options' language; no downloads: offline.
+    EXPECT_EQ(recognizerLoads[0], std::pair(std::optional<std::string>("de"), true));
+    EXPECT_EQ(cache->spareCount(), (SpeechModelCache::SpareCount{2, false}));
+    EXPECT_EQ(cache->spareSpeakers(), (SpeechModelCache::SpareSpeakers{true, false}));
+    // The recognizer stays in the shared one.
+    (void)recognizer->transcriber("de", true);
+    EXPECT_EQ(recognizerLoads.size(), 1u);
+
+    system.unload();
+    EXPECT_EQ(model->unloads, 1);
+    EXPECT_EQ(cache->spareCount(), (SpeechModelCache::SpareCount{0, false}));
+    EXPECT_EQ(cache->spareSpeakers(), (SpeechModelCache::SpareSpeakers{false, false}));
+}
+
+TEST_F(SystemLoaderTest, AFailureOnOneSideStopsWaitingForTheOther) {
+    const SpeechModelWarmup::Loader system = loader();
+    // The cache fails while the recognizer still loads: its error, not the
+    // stopped wait's.
+    vadFails = true;
+    vadGate.open();
+    EXPECT_THROW(system.load("fr", SpeakerEngine::hybrid, {}), CacheLoadFailed);
+    recognizerGate.open();
+    EXPECT_EQ(cache->spareCount(), (SpeechModelCache::SpareCount{0, false}));
+}
+
+TEST_F(SystemLoaderTest, ARecognizerFailureComesFirst) {
+    recognizerFails = true;
+    recognizerGate.open();
+    const SpeechModelWarmup::Loader system = loader();
+    EXPECT_THROW(system.load("fr", SpeakerEngine::unified, {}), DamagedModel);
+    vadGate.open();
+}
+
+TEST_F(SystemLoaderTest, MissingModelsAndTheFrontEndComeFromTheOptionsCache) {
+    const std::filesystem::path models = SpeechModels::cacheDirectory(options.environment);
+    for (const std::string& file : SpeechModels::vad().files) {
+        const auto path = SpeechModels::folder(SpeechModels::vad(), models) / file;
+        std::filesystem::create_directories(path.parent_path());
+        writeFile(path, "weights");
+    }
+    const auto expected = [](SpeakerEngine engine) {
+        std::vector<std::string> ids;
+        for (const auto& model : SpeechModels::capture(engine, DiarizerMode::hybrid)) {
+            if (!(model == SpeechModels::vad())) ids.push_back(model.id);
+        }
+        return ids;
+    };
+    EXPECT_EQ(loader().missing(SpeakerEngine::unified), expected(SpeakerEngine::unified));
+    EXPECT_EQ(loader().missing(SpeakerEngine::hybrid), expected(SpeakerEngine::hybrid));
+    // With downloads the loads fetch what is absent; only what this build
+    // cannot run stays.
+    options.allowModelDownload = true;
+    EXPECT_EQ(loader().missing(SpeakerEngine::hybrid),
+              SpeechModels::unavailable(
+                  SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::hybrid)));
+
+    // The front end is prepared from the same folder: its echo canceller is
+    // not there, so the prepared load carries a skip note.
+    loader().loadFrontEnd(CaptureFrontEnd::standard(), {});
+    const FrontEndModels untouched{
+        models, [](const auto&, const auto&) -> OrvoPipeline::FrontEndComponents {
+            ADD_FAILURE() << "loaded again";
+            return {};
+        }};
+    EXPECT_EQ(cache->takeFrontEnd(CaptureFrontEnd::standard(), untouched).notes.size(), 1u);
 }
 
 }  // namespace
