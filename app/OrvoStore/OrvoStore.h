@@ -589,6 +589,13 @@ class OrvoStore {
                                 const std::vector<SummarySectionRecord>& sections) {
         return saveSummary(meetingID, templateName, sections);
     }
+    // A generated summary in one transaction: the new current version as
+    // saveSummary stores it, the meeting's pending suggestions removed and
+    // `suggestions` appended, so a failure leaves the old summary and its
+    // suggestions as they were. Announces summary, meetings, actionItems.
+    SummaryRecord attachSummary(const std::string& meetingID, const std::string& templateName,
+                                const std::vector<SummarySectionRecord>& sections,
+                                const std::vector<ActionItemRecord>& suggestions);
 
     // Summary versions
 

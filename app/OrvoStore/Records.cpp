@@ -4,10 +4,26 @@
 
 #include <nlohmann/json.hpp>
 #include "OrvoUI/Model/RoomSpeaker.h"
+#include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"
 
 namespace OrvoStore {
+
+// Summaries
+
+SummarySectionRecord sectionRecord(const OrvoUI::Model::SummarySection& section) {
+    SummarySectionRecord out{section.title, {}};
+    for (const auto& item : section.items) {
+        SummaryItemRecord record{item.number,   item.bullet, item.owner, item.text,
+                                 item.priority, item.edited, {}};
+        for (const auto& cite : item.cites)
+            record.citations.push_back(
+                CitationRecord{cite.lineID, cite.time, cite.meetingID, cite.label});
+        out.items.push_back(std::move(record));
+    }
+    return out;
+}
 
 // People
 

@@ -21,7 +21,8 @@
 
 namespace OrvoUI::Model {
 struct TranscriptLine;
-}
+struct SummarySection;
+}  // namespace OrvoUI::Model
 
 namespace OrvoStore {
 
@@ -230,6 +231,9 @@ struct SummarySectionRecord {
 
     bool operator==(const SummarySectionRecord&) const = default;
 };
+
+// An app section as stored: items and their citations copied in order.
+SummarySectionRecord sectionRecord(const OrvoUI::Model::SummarySection& section);
 
 // One summary version of a meeting with its sections.
 struct SummaryRecord {

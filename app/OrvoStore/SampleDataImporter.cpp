@@ -113,19 +113,6 @@ double today(double now, const Calendar& calendar) {
     return OrvoUI::Model::startOfDay(now, calendar).value_or(now);
 }
 
-SummarySectionRecord sectionRecord(const OrvoUI::Model::SummarySection& section) {
-    SummarySectionRecord out{section.title, {}};
-    for (const auto& item : section.items) {
-        SummaryItemRecord record{item.number,   item.bullet, item.owner, item.text,
-                                 item.priority, item.edited, {}};
-        for (const auto& cite : item.cites)
-            record.citations.push_back(
-                CitationRecord{cite.lineID, cite.time, cite.meetingID, cite.label});
-        out.items.push_back(std::move(record));
-    }
-    return out;
-}
-
 }  // namespace
 
 std::optional<double> parseDay(std::string_view label, double now, const Calendar& calendar) {

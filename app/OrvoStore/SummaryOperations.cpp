@@ -91,6 +91,22 @@ SummaryRecord OrvoStore::saveSummary(const std::string& meetingID, const std::st
     return record;
 }
 
+SummaryRecord OrvoStore::attachSummary(const std::string& meetingID,
+                                       const std::string& templateName,
+                                       const std::vector<SummarySectionRecord>& sections,
+                                       const std::vector<ActionItemRecord>& suggestions) {
+    const double t = now();
+    auto record = write([&](Connection& c) {
+        auto stored = insertSummary(c, meetingID, templateName, sections, t);
+        c.run("DELETE FROM action_items WHERE meeting_id = ? AND suggestion = 'pending'",
+              {meetingID});
+        for (const auto& item : suggestions) upsertAction(c, item, t);
+        return stored;
+    });
+    notify({StoreChange::summary(meetingID), StoreChange::meetings(), StoreChange::actionItems()});
+    return record;
+}
+
 std::optional<SummaryRecord> OrvoStore::currentSummary(const std::string& meetingID) {
     return read([&](Connection& c) { return loadSummary(c, meetingID, Which::current, 0); });
 }

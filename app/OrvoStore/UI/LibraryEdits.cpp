@@ -84,6 +84,7 @@ std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
 
 std::optional<AudioDeletion> PersistentMeetingStore::deleteAudio(const std::string& meetingID) {
     executor_.assertMainThread("PersistentMeetingStore::deleteAudio");
+    if (!knowsMeeting(meetingID)) return std::nullopt;
     auto deletion = load([&] { return store_->deleteAudio(meetingID); });
     forgetWaveform(meetingID);
     bumpRevision();
@@ -170,6 +171,7 @@ void PersistentMeetingStore::moveMeeting(const std::string& meetingID,
 
 void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     executor_.assertMainThread("PersistentMeetingStore::deleteMeeting");
+    if (!knowsMeeting(meetingID)) return;
     if (load([&] { store_->deleteMeeting(meetingID); })) reload();
 }
 

@@ -1,11 +1,12 @@
 // Per-meeting data of the observable store beside the transcript: summary
-// versions, the context attached to a meeting, the cloud request log and
-// the translations' storage.
+// versions, the context attached to a meeting, the cloud request log with
+// the proof of what was last sent, and the translations' storage.
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
 #include "OrvoStore/UI/RecordMapping.h"
 #include "OrvoUI/Model/CalendarFormatter.h"
+#include "OrvoUI/Model/SummaryDocument.h"
 
 namespace OrvoStore::UI {
 
@@ -83,6 +84,35 @@ std::vector<CloudRequestLog> PersistentMeetingStore::cloudLog(const std::string&
     executor_.assertMainThread("PersistentMeetingStore::cloudLog");
     return load([&] { return store_->cloudRequests(meetingID); })
         .value_or(std::vector<CloudRequestLog>{});
+}
+
+std::optional<std::string> PersistentMeetingStore::transcriptHash(
+    const std::string& meetingID) const {
+    try {
+        return OrvoUI::Model::SummaryDocument::contextHash(transcript(meetingID));
+    } catch (const std::exception& error) {
+        logFailure(error);
+        return std::nullopt;
+    }
+}
+
+void PersistentMeetingStore::recordCloudRequest(const CloudRequestLog& entry) {
+    executor_.assertMainThread("PersistentMeetingStore::recordCloudRequest");
+    if (load([&] { return store_->recordCloudRequest(entry); })) bumpRevision();
+    if (!entry.meetingID || !entry.succeeded || !entry.sourceContextHash ||
+        !isAIAllowed(*entry.meetingID))
+        return;
+    // Proof only of a transcript that is still the one sent.
+    if (transcriptHash(*entry.meetingID) == entry.sourceContextHash)
+        load([&] { store_->rememberCloudContext(*entry.meetingID, *entry.sourceContextHash); });
+}
+
+bool PersistentMeetingStore::hasCurrentCloudContext(const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::hasCurrentCloudContext");
+    if (!isAIAllowed(meetingID)) return false;
+    const auto stored = load([&] { return store_->cloudContextHash(meetingID); });
+    if (!stored || !*stored) return false;
+    return transcriptHash(meetingID) == **stored;
 }
 
 OrvoUI::Model::TranslationStorage PersistentMeetingStore::translationStorage() const {

@@ -9,11 +9,6 @@
 namespace OrvoStore::UI {
 namespace {
 
-bool isAlive(const std::weak_ptr<bool>& alive) {
-    const auto living = alive.lock();
-    return living && *living;
-}
-
 template <class Record, class Convert>
 auto converted(const std::vector<Record>& records, Convert&& convert) {
     std::vector<decltype(convert(records.front()))> out;
@@ -61,6 +56,11 @@ PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
     if (!observe) return;
     stream_ = store_->changes();
     listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
+}
+
+bool PersistentMeetingStore::isAlive(const std::weak_ptr<bool>& alive) {
+    const auto living = alive.lock();
+    return living && *living;
 }
 
 PersistentMeetingStore::~PersistentMeetingStore() {
@@ -259,6 +259,46 @@ QCoro::Task<void> PersistentMeetingStore::refresh() {
     if (snapshot && isAlive(alive)) apply(*snapshot);
 }
 
+std::vector<OrvoUI::Model::Meeting> PersistentMeetingStore::meetings() const {
+    executor_.assertMainThread("PersistentMeetingStore::meetings");
+    return meetings_;
+}
+
+std::vector<OrvoUI::Model::Person> PersistentMeetingStore::people() const {
+    executor_.assertMainThread("PersistentMeetingStore::people");
+    return people_;
+}
+
+std::vector<OrvoUI::Model::PersonSummary> PersistentMeetingStore::directory() const {
+    executor_.assertMainThread("PersistentMeetingStore::directory");
+    return directory_;
+}
+
+std::vector<OrvoUI::Model::ActionItem> PersistentMeetingStore::actionItems() const {
+    executor_.assertMainThread("PersistentMeetingStore::actionItems");
+    return actionItems_;
+}
+
+std::vector<OrvoUI::Model::GlossaryTerm> PersistentMeetingStore::glossary() const {
+    executor_.assertMainThread("PersistentMeetingStore::glossary");
+    return glossary_;
+}
+
+std::vector<OrvoUI::Model::KnowledgeNote> PersistentMeetingStore::knowledge() const {
+    executor_.assertMainThread("PersistentMeetingStore::knowledge");
+    return knowledge_;
+}
+
+std::vector<OrvoUI::Model::SummaryTemplate> PersistentMeetingStore::templates() const {
+    executor_.assertMainThread("PersistentMeetingStore::templates");
+    return templates_;
+}
+
+std::vector<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::folders() const {
+    executor_.assertMainThread("PersistentMeetingStore::folders");
+    return folders_;
+}
+
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {
     for (const auto& m : meetings_)
         if (m.id == id) return m;
@@ -320,6 +360,7 @@ void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starr
 }
 
 bool PersistentMeetingStore::isAIAllowed(const std::string& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::isAIAllowed");
     const auto it = meetingRecords_.find(meetingID);
     return it != meetingRecords_.end() && it->second.privacy == PrivacyState::cloudAllowed;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The application's face of the meeting library: the eight library lists in
 // memory as app records, kept in step with every change the store announces,
-// the per-meeting AI permission, the speaker edits, and the recording the
-// live capture session saves through it. Lives on the main thread; a
+// the per-meeting AI permission, the speaker edits, summaries generated
+// through the summarizer, and the recording the live capture session saves
+// through it. Answers every member of both interfaces itself. Lives on the main thread; a
 // listener thread only hands the store's changes to the main executor, one
 // at a time.
 
@@ -23,6 +24,7 @@
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SearchFilters.h"
 #include "OrvoUI/Model/SearchResult.h"
+#include "OrvoUI/Model/Summarizers.h"
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
 
@@ -63,7 +65,8 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeetingRecorder {
+class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
+                               public OrvoUI::Model::LiveMeetingRecorder {
     Q_OBJECT
 
   public:
@@ -71,6 +74,8 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
     using Clock = std::function<double()>;
     using PersonFallback =
         std::function<std::optional<OrvoUI::Model::Person>(const std::string& key)>;
+    // The text of what is attached to a meeting, sent with its AI requests.
+    using AttachedContextText = std::function<std::string(const std::string& meetingID)>;
 
     // Reads the first snapshot (empty lists when it fails, logged) and, when
     // `observe`, starts following the store's changes.
@@ -86,14 +91,14 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
 
     OrvoStore& store() const { return *store_; }
 
-    const std::vector<OrvoUI::Model::Meeting>& meetings() const { return meetings_; }
-    const std::vector<OrvoUI::Model::Person>& people() const { return people_; }
-    const std::vector<OrvoUI::Model::PersonSummary>& directory() const { return directory_; }
-    const std::vector<OrvoUI::Model::ActionItem>& actionItems() const { return actionItems_; }
-    const std::vector<OrvoUI::Model::GlossaryTerm>& glossary() const { return glossary_; }
-    const std::vector<OrvoUI::Model::KnowledgeNote>& knowledge() const { return knowledge_; }
-    const std::vector<OrvoUI::Model::SummaryTemplate>& templates() const { return templates_; }
-    const std::vector<OrvoUI::Model::MeetingFolder>& folders() const { return folders_; }
+    std::vector<OrvoUI::Model::Meeting> meetings() const override;
+    std::vector<OrvoUI::Model::Person> people() const override;
+    std::vector<OrvoUI::Model::PersonSummary> directory() const override;
+    std::vector<OrvoUI::Model::ActionItem> actionItems() const override;
+    std::vector<OrvoUI::Model::GlossaryTerm> glossary() const override;
+    std::vector<OrvoUI::Model::KnowledgeNote> knowledge() const override;
+    std::vector<OrvoUI::Model::SummaryTemplate> templates() const override;
+    std::vector<OrvoUI::Model::MeetingFolder> folders() const override;
     // Grows by one for every change of per-meeting data.
     std::int64_t revision() const { return revision_; }
 
@@ -102,122 +107,181 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
     // The same with the snapshot read on a worker (the reader connection),
     // applied back on the main thread while the object still exists.
     QCoro::Task<void> refresh();
-    std::optional<OrvoUI::Model::Meeting> meeting(const std::string& id) const;
+    std::optional<OrvoUI::Model::Meeting> meeting(const std::string& id) const override;
     // The stored person unless it is still named by its id, then the
     // fallback, then the stored one, then the placeholder.
-    OrvoUI::Model::Person person(const std::string& id) const;
+    OrvoUI::Model::Person person(const std::string& id) const override;
 
     // Per-meeting reads: from the store on every call (an empty answer when
     // the read fails); `revision` tells when to read again.
-    std::vector<TranscriptLine> transcript(const std::string& meetingID) const;
-    std::vector<OrvoUI::Model::SummarySection> summary(const std::string& meetingID) const;
+    std::vector<TranscriptLine> transcript(const std::string& meetingID) const override;
+    std::vector<OrvoUI::Model::SummarySection> summary(const std::string& meetingID) const override;
     // None for the user's own speaker, without a read.
     std::optional<SpeakerPresence> speakerPresence(const std::string& meetingID,
-                                                   const std::string& speakerID) const;
-    std::vector<OrvoUI::Model::SpeakerHint> speakerHints(const std::string& meetingID) const;
+                                                   const std::string& speakerID) const override;
+    std::vector<OrvoUI::Model::SpeakerHint> speakerHints(
+        const std::string& meetingID) const override;
     // The revision grows also when the pair could not be stored, so a view
     // showing the hint reads again.
-    void declineSpeakerHint(const std::string& meetingID, const OrvoUI::Model::SpeakerHint& hint);
+    void declineSpeakerHint(const std::string& meetingID,
+                            const OrvoUI::Model::SpeakerHint& hint) override;
 
-    void setStarred(const std::string& meetingID, bool starred);
+    void setStarred(const std::string& meetingID, bool starred) override;
     // Trimmed; a blank title is ignored without a store call.
-    void setTitle(const std::string& meetingID, const std::string& title);
-    void setTemplate(const std::string& meetingID, const std::string& templateName);
-    void moveMeeting(const std::string& meetingID, const std::optional<std::string>& folderID);
-    void deleteMeeting(const std::string& meetingID);
+    void setTitle(const std::string& meetingID, const std::string& title) override;
+    void setTemplate(const std::string& meetingID, const std::string& templateName) override;
+    void moveMeeting(const std::string& meetingID,
+                     const std::optional<std::string>& folderID) override;
+    void deleteMeeting(const std::string& meetingID) override;
 
     // Action items, answered from the cached records where they can be.
-    bool isDone(const OrvoUI::Model::ActionItem& item) const;
-    ActionStatus status(const OrvoUI::Model::ActionItem& item) const;
-    bool isPendingSuggestion(const OrvoUI::Model::ActionItem& item) const;
-    void setDone(const std::string& itemID, bool done);
-    void setStatus(const std::string& itemID, ActionStatus status);
-    void confirmSuggestion(const std::string& itemID);
-    void rejectSuggestion(const std::string& itemID);
+    bool isDone(const OrvoUI::Model::ActionItem& item) const override;
+    ActionStatus status(const OrvoUI::Model::ActionItem& item) const override;
+    bool isPendingSuggestion(const OrvoUI::Model::ActionItem& item) const override;
+    void setDone(const std::string& itemID, bool done) override;
+    void setStatus(const std::string& itemID, ActionStatus status) override;
+    void confirmSuggestion(const std::string& itemID) override;
+    void rejectSuggestion(const std::string& itemID) override;
 
-    std::set<std::string> marks(LineMark mark, const std::string& meetingID) const;
-    void toggleMark(LineMark mark, const std::string& meetingID, const std::string& lineID);
-    bool hasAudio(const std::string& meetingID) const;
-    std::vector<OrvoUI::Model::AudioFileInfo> audioFiles(const std::string& meetingID) const;
+    std::set<std::string> marks(LineMark mark, const std::string& meetingID) const override;
+    void toggleMark(LineMark mark, const std::string& meetingID,
+                    const std::string& lineID) override;
+    bool hasAudio(const std::string& meetingID) const override;
+    std::vector<OrvoUI::Model::AudioFileInfo> audioFiles(
+        const std::string& meetingID) const override;
     // None when there was no audio or it could not be deleted; the
     // waveform is forgotten either way.
-    std::optional<AudioDeletion> deleteAudio(const std::string& meetingID);
-    void undoDeleteAudio(const AudioDeletion& deletion);
+    std::optional<AudioDeletion> deleteAudio(const std::string& meetingID) override;
+    void undoDeleteAudio(const AudioDeletion& deletion) override;
     // Never blocks: the memo, else none while one computation per meeting
     // runs on a worker, after which the revision grows.
-    std::optional<OrvoUI::Model::MeetingWaveform> waveform(const std::string& meetingID);
+    std::optional<OrvoUI::Model::MeetingWaveform> waveform(const std::string& meetingID) override;
     // The library folder, "~/..." when it lies in the home folder.
-    std::optional<std::string> storageLocation() const;
+    std::optional<std::string> storageLocation() const override;
 
     static constexpr std::int64_t waveformBins = 300;
     static constexpr const char* translationEngine = "m2m100";
 
     // Folders: names normalised (a refused name changes nothing), new ids
     // upper-case UUIDs.
-    std::optional<OrvoUI::Model::MeetingFolder> createFolder(const std::string& name);
-    void renameFolder(const std::string& folderID, const std::string& name);
-    void deleteFolder(const std::string& folderID);
-    void reorderFolders(const std::vector<std::string>& folderIDs);
+    std::optional<OrvoUI::Model::MeetingFolder> createFolder(const std::string& name) override;
+    void renameFolder(const std::string& folderID, const std::string& name) override;
+    void deleteFolder(const std::string& folderID) override;
+    void reorderFolders(const std::vector<std::string>& folderIDs) override;
 
-    void saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm& term);
-    void deleteGlossaryTerm(const std::string& term);
+    void saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm& term) override;
+    void deleteGlossaryTerm(const std::string& term) override;
     // The list is read again also when the write failed.
-    void saveKnowledge(const OrvoUI::Model::KnowledgeNote& note, const std::string& origin);
-    void deleteKnowledge(const std::string& noteID);
+    void saveKnowledge(const OrvoUI::Model::KnowledgeNote& note,
+                       const std::string& origin) override;
+    void deleteKnowledge(const std::string& noteID) override;
+    // The notes a question about a meeting (or the library) sends along:
+    // at most 12 of the meeting's, newest first, and 4 of other AI-allowed
+    // meetings', best match first.
+    struct QuestionKnowledge {
+        std::vector<OrvoUI::Model::KnowledgeNote> meeting{};
+        std::vector<OrvoUI::Model::KnowledgeNote> library{};
+        bool operator==(const QuestionKnowledge&) const = default;
+    };
+    QuestionKnowledge knowledgeForQuestion(const std::string& question,
+                                           const std::optional<std::string>& meetingID) const;
 
-    using LineTranslations = std::map<std::string, OrvoUI::Model::StoredTranslation>;
     LineTranslations storedLineTranslations(const std::string& meetingID,
-                                            const std::string& target) const;
+                                            const std::string& target) const override;
     void storeLineTranslations(const std::string& meetingID, const std::string& target,
-                               const LineTranslations& translations);
+                               const LineTranslations& translations) override;
     std::map<std::string, std::string> cachedTranslations(
-        const std::set<std::string>& sourceKeys) const;
+        const std::set<std::string>& sourceKeys) const override;
     std::map<std::string, OrvoUI::Model::StoredTranslation> storedParagraphTranslations(
-        const std::string& meetingID, const std::string& target) const;
+        const std::string& meetingID, const std::string& target) const override;
     void storeParagraphTranslation(const std::string& meetingID, const std::string& target,
                                    const std::string& firstLineID,
-                                   const OrvoUI::Model::StoredTranslation& translation);
+                                   const OrvoUI::Model::StoredTranslation& translation) override;
     void forgetTranslations(const std::string& meetingID, const std::vector<std::string>& lineIDs,
                             const std::optional<std::string>& firstLineID,
-                            const std::string& target);
-    void forgetAllTranslations();
+                            const std::string& target) override;
+    void forgetAllTranslations() override;
 
     // "Version 2 · 09:30", newest first.
-    std::vector<OrvoUI::Model::SummaryVersion> summaryVersions(const std::string& meetingID) const;
+    std::vector<OrvoUI::Model::SummaryVersion> summaryVersions(
+        const std::string& meetingID) const override;
     // Empty for a version the meeting does not have.
-    std::vector<OrvoUI::Model::SummarySection> summaryOfVersion(const std::string& meetingID,
-                                                                std::int64_t version) const;
-    void restoreSummary(const std::string& meetingID, std::int64_t version);
+    std::vector<OrvoUI::Model::SummarySection> summaryOfVersion(
+        const std::string& meetingID, std::int64_t version) const override;
+    void restoreSummary(const std::string& meetingID, std::int64_t version) override;
     std::vector<OrvoUI::Model::AttachedContext::Item> meetingContext(
-        const std::string& meetingID) const;
+        const std::string& meetingID) const override;
     // False when the library refused or could not store it.
     bool saveMeetingContext(const OrvoUI::Model::AttachedContext::Item& item,
-                            const std::string& meetingID);
+                            const std::string& meetingID) override;
     void setMeetingContextIncluded(const std::string& itemID, const std::string& meetingID,
-                                   bool included);
-    void deleteMeetingContext(const std::string& itemID, const std::string& meetingID);
-    std::vector<CloudRequestLog> cloudLog(const std::string& meetingID) const;
-    OrvoUI::Model::TranslationStorage translationStorage() const;
+                                   bool included) override;
+    void deleteMeetingContext(const std::string& itemID, const std::string& meetingID) override;
+    std::vector<CloudRequestLog> cloudLog(const std::string& meetingID) const override;
+    // Logged; a successful request of an AI-allowed meeting whose hash still
+    // matches the transcript also becomes the meeting's upload proof.
+    void recordCloudRequest(const CloudRequestLog& entry) override;
+    // Whether the transcript last sent is still the meeting's transcript.
+    bool hasCurrentCloudContext(const std::string& meetingID) const override;
+    OrvoUI::Model::TranslationStorage translationStorage() const override;
 
     // At most 20 hits a list, grouped for the search screen.
-    std::vector<OrvoUI::Model::SearchResultGroup> search(const std::string& query) const;
+    std::vector<OrvoUI::Model::SearchResultGroup> search(const std::string& query) const override;
     std::vector<OrvoUI::Model::SearchResultGroup> searchFiltered(
-        const std::string& query, const OrvoUI::Model::SearchFilters& filters) const;
+        const std::string& query, const OrvoUI::Model::SearchFilters& filters) const override;
+
+    // Summaries through the summarizer. Each request checks the meeting
+    // before its one await and again after it: a meeting whose AI went off,
+    // or off and on, meanwhile keeps nothing of the answer (aiOff) and gets
+    // back the AI state it had. Failures are AIServiceError.
+    void setSummarizer(std::shared_ptr<OrvoUI::Model::MeetingSummarizer> summarizer) {
+        summarizer_ = std::move(summarizer);
+    }
+    void setAttachedContext(AttachedContextText attachedContext) {
+        attachedContext_ = std::move(attachedContext);
+    }
+    QCoro::Task<void> regenerateSummary(std::string meetingID) override;
+    QCoro::Task<void> regenerateSummaryWithInstruction(std::string meetingID,
+                                                       std::string instruction) override;
+    QCoro::Task<void> generateWebSummary(std::string meetingID,
+                                         OrvoUI::Model::WebSummaryLayout layout,
+                                         std::string instruction) override;
+    // Rewrites the selected part of the newest page of the layout; the
+    // selection must be found in the page before and exactly once after.
+    QCoro::Task<OrvoUI::Model::WebSummary> editWebSummary(std::string meetingID,
+                                                          OrvoUI::Model::WebSummaryLayout layout,
+                                                          std::string selection,
+                                                          std::string instruction) override;
+    std::optional<std::string> summaryMarkdown(const std::string& meetingID) const override;
+    // Throws StoreError.
+    void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
+    std::optional<OrvoUI::Model::WebSummary> webSummary(
+        const std::string& meetingID, OrvoUI::Model::WebSummaryLayout layout) const override;
+    std::vector<OrvoUI::Model::WebSummaryLayout> webSummaryLayouts(
+        const std::string& meetingID) const override;
+    // Throws StoreError; citations may name any line of the meeting.
+    void saveWebSummaryHTML(const std::string& html, const std::string& meetingID,
+                            OrvoUI::Model::WebSummaryLayout layout) override;
+    // The excerpts a library question sends: up to 30 lines with one line
+    // of context per meeting, only of meetings whose AI is allowed now.
+    std::vector<std::pair<std::string, std::vector<TranscriptLine>>> askExcerpts(
+        const std::string& question, const std::optional<std::string>& folderID,
+        std::int64_t maxMeetings) const;
 
     // Speakers of a stored meeting. A rename matches people by their name's
     // comparison key (a "p-" id first) or makes one; no name unlinks.
     // "me" is never renamed.
     void renameSpeaker(const std::string& meetingID, const std::string& speakerID,
-                       const std::optional<std::string>& name);
+                       const std::optional<std::string>& name) override;
     std::optional<OrvoUI::Model::SpeakerEdit> mergeSpeaker(const std::string& meetingID,
                                                            const std::string& speakerID,
-                                                           const std::string& into);
+                                                           const std::string& into) override;
     std::optional<OrvoUI::Model::SpeakerEdit> reassignLines(const std::string& meetingID,
                                                             const std::vector<std::string>& lineIDs,
-                                                            const std::string& to);
-    void undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& edit);
-    std::string newSpeakerID(const std::string& meetingID) const;
-    bool speakersChangedSinceSummary(const std::string& meetingID) const;
+                                                            const std::string& to) override;
+    void undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& edit) override;
+    std::string newSpeakerID(const std::string& meetingID) const override;
+    bool speakersChangedSinceSummary(const std::string& meetingID) const override;
 
     // The live capture session's recording (see LiveMeetingRecorder). Ids
     // are upper-case UUIDs.
@@ -254,8 +318,9 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
     // folders; the number finished.
     int recoverInterruptedRecordings();
 
-    std::optional<std::string> newMeetingFolderID() const { return newMeetingFolderID_; }
-    void setNewMeetingFolderID(const std::optional<std::string>& folderID) {
+    // A plain value; deleting its folder clears it.
+    std::optional<std::string> newMeetingFolderID() const override { return newMeetingFolderID_; }
+    void setNewMeetingFolderID(const std::optional<std::string>& folderID) override {
         newMeetingFolderID_ = folderID;
     }
 
@@ -271,10 +336,10 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
         bool operator==(const StoredLine&) const = default;
     };
 
-    bool isAIAllowed(const std::string& meetingID) const;
+    bool isAIAllowed(const std::string& meetingID) const override;
     // True when the permission was stored; the meeting's AI generation grows
     // only when the permission really flips.
-    bool setAIEnabled(bool enabled, const std::string& meetingID);
+    bool setAIEnabled(bool enabled, const std::string& meetingID) override;
     std::int64_t aiRevision(const std::string& meetingID) const;
 
     // The store call, or nothing when it threw: the failure is logged as
@@ -298,9 +363,6 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
             return std::nullopt;
         }
     }
-
-  signals:
-    void changed(OrvoUI::Model::MeetingStore::Topic topic);
 
   private:
     friend struct PersistentMeetingStoreTestPeer;
@@ -339,8 +401,48 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
     void reloadFolders();
     void reloadKnowledge();
     void forgetWaveform(const std::string& meetingID);
+    // Among the cached meetings or being recorded. Edits that would
+    // otherwise announce something (a reload, a person made for a name)
+    // skip any other id, so an unknown id announces nothing.
+    bool knowsMeeting(const std::string& meetingID) const {
+        return meetingRecords_.contains(meetingID) || liveWriters_.contains(meetingID);
+    }
+    // The context hash of the meeting's transcript; none (logged) when a
+    // line cannot be hashed.
+    std::optional<std::string> transcriptHash(const std::string& meetingID) const;
     QCoro::Task<void> computeWaveform(std::string meetingID);
     static std::string newUpperUUID();
+    // Whether the object a task or closure holds through `alive_` exists.
+    static bool isAlive(const std::weak_ptr<bool>& alive);
+
+    // What an AI request takes along once its checks passed.
+    struct Request {
+        MeetingRecord record{};
+        std::int64_t generation = 0;
+        std::vector<TranscriptLine> lines{};
+        OrvoUI::Model::SummaryContext context{};
+        OrvoUI::Model::SpeakerNameFunction speakerName{};
+    };
+    // The checks every AI request starts with; throws AIServiceError.
+    MeetingRecord requestedMeeting(const std::string& meetingID) const;
+    // The rest of the preparation before the await; `markGenerating` for a
+    // summary or a page, not for a part edit.
+    Request prepareRequest(const MeetingRecord& record, const std::string& instruction,
+                           bool markGenerating);
+    // Whether an answer that arrived may still be stored.
+    bool stillAllowed(const Request& request) const;
+    // A request abandoned because AI went off: the state it had before, or
+    // off when the meeting is now local.
+    void restoreAIState(const Request& request);
+    // A failed generation: 'failed' while the meeting's AI is unchanged,
+    // then the error as AIServiceError.
+    [[noreturn]] void failGeneration(const Request& request, std::exception_ptr error);
+    // After a summary's or page's await: throws what failed, or aiOff
+    // (the AI state put back) when the answer may no longer be kept.
+    void admitAnswer(const Request& request, std::exception_ptr failure);
+    void setAIStateShown(const std::string& meetingID, AIState state);
+    void attach(const OrvoUI::Model::SummaryDraft& draft, const std::string& meetingID,
+                const std::string& templateName);
 
     // The progress last written for a recording; a meeting without one has
     // written nothing, so its first save writes the duration even when 0.
@@ -357,6 +459,8 @@ class PersistentMeetingStore : public QObject, public OrvoUI::Model::LiveMeeting
     Clock now_;
     PersonFallback personFallback_;
     OrvoUI::Model::Calendar calendar_;
+    std::shared_ptr<OrvoUI::Model::MeetingSummarizer> summarizer_;
+    AttachedContextText attachedContext_;
 
     std::vector<OrvoUI::Model::Meeting> meetings_;
     std::vector<OrvoUI::Model::Person> people_;

@@ -34,7 +34,7 @@ void PersistentMeetingStore::renameSpeaker(const std::string& meetingID,
                                            const std::string& speakerID,
                                            const std::optional<std::string>& name) {
     executor_.assertMainThread("PersistentMeetingStore::renameSpeaker");
-    if (speakerID == "me") return;
+    if (speakerID == "me" || !knowsMeeting(meetingID)) return;
     // While the meeting records only its people and list entry can change;
     // the per-meeting data follows through the store's announcements.
     renameSpeakerKeys(meetingID, speakerID, name,

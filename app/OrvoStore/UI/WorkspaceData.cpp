@@ -1,5 +1,5 @@
-// Folders, glossary terms, knowledge notes, stored translations and the
-// library search of the observable store.
+// Folders, glossary terms, knowledge notes (also those a question sends),
+// stored translations and the library search of the observable store.
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
@@ -74,6 +74,18 @@ void PersistentMeetingStore::deleteKnowledge(const std::string& noteID) {
     executor_.assertMainThread("PersistentMeetingStore::deleteKnowledge");
     load([&] { store_->deleteKnowledge(noteID); });
     reloadKnowledge();
+}
+
+PersistentMeetingStore::QuestionKnowledge PersistentMeetingStore::knowledgeForQuestion(
+    const std::string& question, const std::optional<std::string>& meetingID) const {
+    executor_.assertMainThread("PersistentMeetingStore::knowledgeForQuestion");
+    QuestionKnowledge out;
+    const auto found =
+        load([&] { return store_->knowledgeForQuestion(question, meetingID, 12, 4); });
+    if (!found) return out;
+    for (const auto& r : found->meeting) out.meeting.push_back(ui(r));
+    for (const auto& r : found->library) out.library.push_back(ui(r));
+    return out;
 }
 
 PersistentMeetingStore::LineTranslations PersistentMeetingStore::storedLineTranslations(

@@ -40,7 +40,7 @@ struct SummaryDraft {
 };
 
 struct WebEdit {
-    std::string html{};                    // the whole page after the edit
+    std::string html{};                    // the rewritten part, in place of the selection
     std::vector<std::string> citations{};  // ids of the lines the page cites
 
     bool operator==(const WebEdit&) const = default;

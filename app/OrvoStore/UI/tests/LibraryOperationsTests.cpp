@@ -4,8 +4,6 @@
 
 #include "ObservableFixture.h"
 
-#include "testing/Command.h"
-
 #include <cstdlib>
 
 namespace OrvoStore::UI {
@@ -13,15 +11,7 @@ namespace {
 
 class Library : public ObservableStore {
   public:
-    // Two seconds of tone as m1's microphone track.
-    void addAudio() {
-        const auto folder = store->audioDirectory("m1");
-        ASSERT_EQ(platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi",
-                                                 "-i", "sine=frequency=440:duration=2", "-ac", "1",
-                                                 (folder / "mic-me.wav").string()}),
-                  0);
-        store->registerAudio("m1", Track::me, folder / "mic-me.wav", std::nullopt, 2);
-    }
+    void addAudio() { addTone("m1", 2); }
 };
 
 TEST_F(Library, AWaveformIsComputedOnceAndRememberedUntilItsAudioChanges) {

@@ -209,7 +209,8 @@ TEST_F(LiveRecording, MergesDuringTheRecordingHoldForLaterLines) {
     const auto revision = observable->revision();
     observable->saveLiveProgress(id, "", {}, {}, {{"s1", "Ann"}}, 1);
     EXPECT_EQ(observable->revision(), revision);
-    EXPECT_TRUE(std::any_of(observable->people().begin(), observable->people().end(),
+    const auto people = observable->people();
+    EXPECT_TRUE(std::any_of(people.begin(), people.end(),
                             [](const OrvoUI::Model::Person& p) { return p.name == "Ann"; }));
     ASSERT_TRUE(observable->mergeSpeaker(id, "s2", "s1"));
     ASSERT_TRUE(observable->mergeSpeaker(id, "pending", "s1"));

@@ -6,6 +6,7 @@
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "testing/Command.h"
 #include "testing/Deadline.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
@@ -77,6 +78,17 @@ class ObservableStore : public ::testing::Test {
             if (r.category == "store" && r.level == platform::LogLevel::error)
                 out.push_back(r.message);
         return out;
+    }
+
+    // `seconds` of tone as the meeting's microphone track.
+    void addTone(const std::string& meetingID, int seconds) {
+        const auto folder = store->audioDirectory(meetingID);
+        ASSERT_EQ(
+            platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:duration=" + std::to_string(seconds),
+                                           "-ac", "1", (folder / "mic-me.wav").string()}),
+            0);
+        store->registerAudio(meetingID, Track::me, folder / "mic-me.wav", std::nullopt, seconds);
     }
 
     // Reads and writes of the table then fail with "no such table".

@@ -11,12 +11,16 @@ QCoro::Task<SummaryDraft> FakeMeetingSummarizer::summarize(std::string meetingID
                                                            SummaryContext) {
     if (lines.empty()) throw AIServiceError::nothingToSend();
     summarized.push_back(std::move(meetingID));
-    co_return draft;
+    // A copy: QCoro moves from an lvalue that is co_returned, which would
+    // leave the next call an empty draft.
+    SummaryDraft answer = draft;
+    co_return answer;
 }
 
 QCoro::Task<LiveSummaryUpdate> FakeLiveSummarizer::update(std::vector<TranscriptLine> lines) {
     updateSizes.push_back(lines.size());
-    co_return next;
+    LiveSummaryUpdate answer = next;
+    co_return answer;
 }
 
 QCoro::Task<Answer> FakeAskService::answer(CatchUpPrompt, AskScope scope) {

@@ -23,6 +23,10 @@ struct MeetingStoreSubject {
     // Makes every later write fail; empty when the implementation cannot.
     std::function<void()> failWrites;
     std::shared_ptr<void> keepAlive;  // whatever the store needs kept (folders, servers)
+    // Gives `meetingID` a new title straight in the library the store shares
+    // with other writers, then lets the store take in what it is told of
+    // it; empty when the store shares its library with nobody.
+    std::function<void(const std::string& title)> retitleElsewhere;
 };
 
 template <class Factory>
@@ -122,6 +126,17 @@ TYPED_TEST_P(MeetingStoreContract, AFailedWriteChangesAndAnnouncesNothing) {
     EXPECT_TRUE(store.marks(LineMark::highlight, s.meetingID).empty());
 }
 
+TYPED_TEST_P(MeetingStoreContract, AChangeMadeElsewhereIsShownAndAnnouncedOnce) {
+    const auto& s = this->subject;
+    if (!s.retitleElsewhere) GTEST_SKIP() << "this store shares its library with nobody";
+    MeetingStore& store = this->store;
+    ChangeCounter<MeetingStore> changes(store);
+    s.retitleElsewhere("Renamed elsewhere");
+    ASSERT_TRUE(store.meeting(s.meetingID));
+    EXPECT_EQ(store.meeting(s.meetingID)->title, "Renamed elsewhere");
+    EXPECT_EQ(changes.of(MeetingStore::Topic::meetings), 1u);
+}
+
 TYPED_TEST_P(MeetingStoreContract, CallsOffTheMainThreadStopDebugBuilds) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the main-thread check runs in debug builds only";
@@ -137,6 +152,7 @@ TYPED_TEST_P(MeetingStoreContract, CallsOffTheMainThreadStopDebugBuilds) {
 REGISTER_TYPED_TEST_SUITE_P(MeetingStoreContract, UnknownIDsAnswerNothingAndAnnounceNothing,
                             EachActualChangeIsAnnouncedOnce, EqualValuesAreNotAnnounced,
                             AFailedWriteChangesAndAnnouncesNothing,
+                            AChangeMadeElsewhereIsShownAndAnnouncedOnce,
                             CallsOffTheMainThreadStopDebugBuilds);
 
 }  // namespace OrvoUI::Model::ContractKit
