@@ -51,6 +51,35 @@ CaptureLiveSession::CaptureLiveSession(OrvoRuntime::MainExecutor& executor,
 
 CaptureLiveSession::~CaptureLiveSession() {
     ticks_.request_stop();
+    QObject::disconnect(warmupChanges_);
+}
+
+void CaptureLiveSession::setWarmup(std::shared_ptr<SpeechModelWarmup> warmup) {
+    assertMainThread("CaptureLiveSession::setWarmup");
+    QObject::disconnect(warmupChanges_);
+    warmup_ = std::move(warmup);
+    if (!warmup_) return;
+    warmupChanges_ = QObject::connect(warmup_.get(), &SpeechModelWarmup::changed, this,
+                                      [this](SpeechModelWarmup::Topic topic) {
+                                          if (topic == SpeechModelWarmup::Topic::state)
+                                              emitChange(Topic::speechModels);
+                                          if (topic == SpeechModelWarmup::Topic::keepLoaded)
+                                              emitChange(Topic::keepsModelsLoaded);
+                                      });
+}
+
+bool CaptureLiveSession::modelsFree() const {
+    return state_ == LiveState::idle && !usingModels_ && warmup_;
+}
+
+void CaptureLiveSession::preloadModels() {
+    assertMainThread("CaptureLiveSession::preloadModels");
+    if (modelsFree() && warmup_->keepLoaded()) warmup_->warm(languageHint());
+}
+
+void CaptureLiveSession::installedModelsChanged() {
+    assertMainThread("CaptureLiveSession::installedModelsChanged");
+    if (modelsFree()) warmup_->installedModelsChanged(languageHint());
 }
 
 void CaptureLiveSession::setRecorder(std::shared_ptr<LiveMeetingRecorder> recorder) {
@@ -260,21 +289,29 @@ std::vector<std::string> CaptureLiveSession::frontEndNotes() const {
 
 SpeechModelState CaptureLiveSession::speechModels() const {
     assertMainThread("CaptureLiveSession::speechModels");
-    return SpeechModelState::notLoaded();
+    return warmup_ ? warmup_->state() : SpeechModelState::notLoaded();
 }
 
 bool CaptureLiveSession::keepsModelsLoaded() const {
     assertMainThread("CaptureLiveSession::keepsModelsLoaded");
-    return keepLoadedWithoutWarmup_;
+    return warmup_ ? warmup_->keepLoaded() : keepLoadedWithoutWarmup_;
 }
 
 void CaptureLiveSession::setKeepsModelsLoaded(bool keep) {
     assertMainThread("CaptureLiveSession::setKeepsModelsLoaded");
+    if (warmup_) {
+        // The warm-up announces its own change, which the session passes on.
+        keepLoadedWithoutWarmup_ = keep;
+        warmup_->setKeepLoaded(keep);
+        return;
+    }
     assign(keepLoadedWithoutWarmup_, keep, Topic::keepsModelsLoaded);
 }
 
 void CaptureLiveSession::loadSpeechModels() {
     assertMainThread("CaptureLiveSession::loadSpeechModels");
+    // Also after the models were reported missing: the user asks again.
+    if (modelsFree()) warmup_->ensureLoaded(languageHint());
 }
 
 std::optional<SpeakerDiagnostics> CaptureLiveSession::speakerDiagnostics() const {
@@ -330,12 +367,25 @@ void CaptureLiveSession::setAllowedLanguages(const std::set<SpokenLanguage>& lan
     assertMainThread("CaptureLiveSession::setAllowedLanguages");
     // The line filters read the set at once; the backend sees the new hint
     // with its next settings.
-    assign(allowedLanguages_, languages, Topic::allowedLanguages);
+    if (assign(allowedLanguages_, languages, Topic::allowedLanguages)) languagesChanged();
+}
+
+void CaptureLiveSession::languagesChanged() {
+    // Models kept loaded between recordings are warmed for the new hint.
+    if (!modelsFree() || !warmup_->keepLoaded()) return;
+    if (warmup_->state() == SpeechModelState::notLoaded()) return;
+    warmup_->warm(languageHint());
 }
 
 void CaptureLiveSession::setFrontEnd(const CaptureFrontEnd& frontEnd) {
     assertMainThread("CaptureLiveSession::setFrontEnd");
-    if (assign(frontEnd_, frontEnd, Topic::frontEnd)) applySettingsToBackend();
+    if (assign(frontEnd_, frontEnd, Topic::frontEnd)) frontEndChanged();
+}
+
+void CaptureLiveSession::frontEndChanged() {
+    applySettingsToBackend();
+    // Also during a recording: the warm-up reloads once the models are free.
+    if (warmup_) warmup_->setFrontEnd(frontEnd_);
 }
 
 void CaptureLiveSession::setGlossaryTerms(const std::vector<std::string>& terms) {

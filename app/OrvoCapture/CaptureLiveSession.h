@@ -12,6 +12,7 @@
 #include "OrvoCapture/CaptureBackend.h"
 #include "OrvoCapture/CaptureCondition.h"
 #include "OrvoCapture/LiveTranscript.h"
+#include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoDomain/SpeakerIdentity.h"
 #include "OrvoDomain/TranscriptLine.h"
 #include "OrvoPipeline/MappedSpan.h"
@@ -135,6 +136,15 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void setStartThread(StartThread start);
     void setMakeTitle(TitleMaker makeTitle);
     void setAvailableNoiseFilters(std::vector<OrvoUI::Model::NoiseFilter> filters);
+    // The speech models' warm-up; a recording marks them in use from its
+    // start to the end of its run's messages.
+    void setWarmup(std::shared_ptr<SpeechModelWarmup> warmup);
+    const std::shared_ptr<SpeechModelWarmup>& warmup() const { return warmup_; }
+
+    // Model preload while no recording holds the models: after start-up
+    // (only when they are kept loaded), and after model files changed.
+    void preloadModels();
+    void installedModelsChanged();
 
     // Outside the interface.
     const std::vector<CaptureCondition>& conditions() const { return conditions_; }
@@ -257,7 +267,10 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void announceTimeline();
     void saveProgress();
     void aiChanged();
+    void languagesChanged();
+    void frontEndChanged();
     void applySettingsToBackend();
+    bool modelsFree() const;
     void refreshTitle();
 
     // The run.
@@ -294,6 +307,8 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     StartThread startThread_;
     TitleMaker makeTitle_;
     std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder_;
+    std::shared_ptr<SpeechModelWarmup> warmup_;
+    QMetaObject::Connection warmupChanges_;
     platform::Logger log_{"orvoapp.macos", "capture"};
 
     // Observable.

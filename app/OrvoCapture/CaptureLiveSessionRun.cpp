@@ -170,6 +170,10 @@ void CaptureLiveSession::start() {
         return;
     }
     backend_ = backend;
+    if (warmup_) {
+        warmup_->beginUse();
+        usingModels_ = true;
+    }
     startAudio(*backend);
 
     setState(LiveState::recording);
@@ -260,7 +264,9 @@ void CaptureLiveSession::pipelineEnded(std::int64_t run) {
                   platform::pub(t.filteredLineCount), platform::pub(t.echoLineCount),
                   platform::pub(t.backgroundLineCount));
     }
+    if (!usingModels_) return;
     usingModels_ = false;
+    if (warmup_) warmup_->endUse(languageHint());
 }
 
 void CaptureLiveSession::report(const CaptureCondition& condition) {

@@ -112,11 +112,7 @@ TEST(CaptureLiveSession, FinishReturnsAfterTheFinalMessageTheStreamEndAndTheAudi
     rig.event(lineEvent(pipelineLine("a", Track::me, 1, 2, "we are recording")));
 
     auto done = std::make_shared<bool>(false);
-    auto watch = [](QCoro::Task<void> task, std::shared_ptr<bool> done) -> QCoro::Task<void> {
-        co_await task;
-        *done = true;
-    };
-    auto watched = watch(rig.session->finish(), done);
+    auto watched = watchDone(rig.session->finish(), done);
     EXPECT_TRUE(rig.session->isFinishing());
     EXPECT_EQ(rig.session->state(), LiveState::paused);
     rig.joinThreads();
@@ -439,6 +435,49 @@ TEST(CaptureLiveSession, TheLevelsReadZeroUnlessRecording) {
     EXPECT_EQ(rig.session->levels(), (OrvoUI::Model::InputLevels{1, 1}));
     rig.session->pause();
     EXPECT_EQ(rig.session->levels(), OrvoUI::Model::InputLevels{});
+}
+
+TEST(CaptureLiveSession, ARecordingHoldsTheWarmedModelsUntilItsRunsMessagesEnd) {
+    SessionRig rig;
+    std::vector<std::optional<std::string>> loads;
+    SpeechModelWarmup::Loader loader{
+        [](OrvoUI::Model::SpeakerEngine) { return std::vector<std::string>{}; },
+        [&loads](const std::optional<std::string>& hint, OrvoUI::Model::SpeakerEngine,
+                 std::stop_token) { loads.push_back(hint); },
+        [] {},
+        [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {},
+    };
+    auto warmup = std::make_shared<SpeechModelWarmup>(*rig.executor, loader);
+    rig.session->setWarmup(warmup);
+    ChangeCounter<LiveSession> changes(*rig.session);
+    EXPECT_EQ(rig.session->speechModels(), OrvoUI::Model::SpeechModelState::notLoaded());
+
+    rig.session->preloadModels();
+    rig.executor->drain();
+    EXPECT_EQ(rig.session->speechModels(), OrvoUI::Model::SpeechModelState::ready());
+    EXPECT_GE(changes.of(Topic::speechModels), 1u);
+    rig.session->setAllowedLanguages({OrvoUI::Model::SpokenLanguage::en});
+    rig.executor->drain();
+    EXPECT_EQ(loads, (std::vector<std::optional<std::string>>{std::nullopt, "English"}))
+        << "kept loaded: warmed again for the new hint";
+
+    rig.startReady();
+    EXPECT_TRUE(warmup->isInUse());
+    auto frontEnd = rig.session->frontEnd();
+    frontEnd.noiseFilter = OrvoUI::Model::NoiseFilter::deepFilterNet;
+    rig.session->setFrontEnd(frontEnd);
+    EXPECT_EQ(warmup->frontEnd(), frontEnd) << "the front end reaches the warm-up at once";
+    rig.session->setAllowedLanguages({OrvoUI::Model::SpokenLanguage::vi});
+    rig.runToEnd(rig.session->finish());
+    EXPECT_FALSE(warmup->isInUse()) << "the run's stream ended";
+    EXPECT_EQ(loads.size(), 3u) << "no load while the recording held the models";
+    EXPECT_EQ(loads.back(), "Vietnamese");
+
+    changes.reset();
+    rig.session->setKeepsModelsLoaded(false);
+    EXPECT_FALSE(warmup->keepLoaded());
+    EXPECT_FALSE(rig.session->keepsModelsLoaded());
+    EXPECT_EQ(changes.of(Topic::keepsModelsLoaded), 1u);
 }
 
 // The conformance suite of every LiveSession.

@@ -294,6 +294,12 @@ class RecordingRecorder final : public OrvoUI::Model::LiveMeetingRecorder {
     }
 };
 
+// Sets `done` once the task has ended.
+inline QCoro::Task<void> watchDone(QCoro::Task<void> task, std::shared_ptr<bool> done) {
+    co_await task;
+    *done = true;
+}
+
 // The session with one scripted backend and run per start.
 class SessionRig {
   public:
@@ -386,11 +392,7 @@ class SessionRig {
     // first, so no message is still on its way.
     void runToEnd(QCoro::Task<void> task) {
         auto done = std::make_shared<bool>(false);
-        auto watch = [](QCoro::Task<void> task, std::shared_ptr<bool> done) -> QCoro::Task<void> {
-            co_await task;
-            *done = true;
-        };
-        auto watched = watch(std::move(task), done);
+        auto watched = watchDone(std::move(task), done);
         joinThreads();
         executor->drain();
         ASSERT_TRUE(*done) << "the command did not finish";

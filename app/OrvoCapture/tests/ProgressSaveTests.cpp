@@ -1,0 +1,197 @@
+// How a recording reaches the library while it runs, on virtual time: the
+// meeting made with the first line, progress saves, checkpoints, the meters
+// and the line being recognised as the ticker sees them, the audio files;
+// and a whole recording through the real pipeline runner.
+
+// Before any Qt header: the runner's fakes use names Qt defines as macros.
+#include "RunnerFakes.h"
+
+#include "SessionRig.h"
+
+#include "OrvoAudio/AudioFileDecoder.h"
+#include "OrvoAudio/FileAudioSource.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace OrvoCapture::testing {
+namespace {
+
+using OrvoDomain::SpeakerLabel;
+using OrvoDomain::Track;
+using Event = OrvoPipeline::PipelineRunner::Event;
+
+std::vector<std::string> names(const std::vector<RecordingRecorder::Call>& calls) {
+    std::vector<std::string> out;
+    for (const auto& call : calls) out.push_back(call.name);
+    return out;
+}
+
+class ProgressSaves : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        recorder->audioRoot = folder.path();
+        rig.session->setRecorder(recorder);
+        rig.startReady();
+    }
+    void line(const std::string& id, double start, const std::string& text) {
+        rig.event(
+            lineEvent(pipelineLine(id, Track::me, start, start + 1, text, SpeakerLabel::me())));
+    }
+    std::size_t count(const std::string& name) const { return recorder->named(name).size(); }
+
+    platform::testing::TemporaryFolder folder{"capture-progress"};
+    SessionRig rig;
+    std::shared_ptr<RecordingRecorder> recorder = std::make_shared<RecordingRecorder>();
+    CaptureLiveSession& session = *rig.session;
+};
+
+TEST_F(ProgressSaves, ARecordingWithoutLinesLeavesNoMeetingAndNoAudio) {
+    ASSERT_TRUE(rig.backend().audio);
+    const auto audioFolder = rig.backend().audio->directory();
+    ASSERT_TRUE(std::filesystem::exists(audioFolder));
+    rig.executor->advance(30);
+    rig.runToEnd(session.finish());
+    EXPECT_TRUE(recorder->calls.empty()) << names(recorder->calls).front();
+    EXPECT_FALSE(std::filesystem::exists(audioFolder)) << "the audio was discarded";
+    EXPECT_FALSE(session.recordedMeetingID());
+}
+
+TEST_F(ProgressSaves, TheFirstLineMakesTheMeetingUnderThePlannedIDWithItsAudio) {
+    const auto planned = rig.backend().audio->directory().filename().string();
+    line("a", 1, "the first words of the meeting");
+    EXPECT_EQ(names(recorder->calls),
+              (std::vector<std::string>{"begin", "audio", "sync", "progress"}));
+    EXPECT_EQ(recorder->calls[0].meetingID, planned);
+    EXPECT_EQ(recorder->calls[0].title, "Stand-up");
+    EXPECT_EQ(session.recordedMeetingID(), planned);
+    ASSERT_EQ(recorder->calls[1].files.size(), 2u);
+    EXPECT_EQ(recorder->calls[1].files[0].url.parent_path(), rig.backend().audio->directory());
+
+    line("b", 3, "and the second words of the meeting");
+    EXPECT_EQ(count("begin"), 1u);
+    EXPECT_EQ(count("sync"), 2u);
+    EXPECT_EQ(recorder->calls.back().name, "progress") << "each rebuild saves progress";
+
+    rig.runToEnd(session.finish());
+    const auto finish = recorder->named("finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0].lines.size(), 2u);
+    EXPECT_EQ(names(recorder->calls).back(), "audio") << "the closed files come last";
+    EXPECT_EQ(session.recordedMeetingID(), planned) << "kept after the end";
+    EXPECT_EQ(count("speakers:hybrid"), 1u);
+    EXPECT_EQ(count("roomVoices"), 1u);
+}
+
+TEST_F(ProgressSaves, TheTickerSavesFiveSecondsAfterTheLastSaveWhileRecording) {
+    line("a", 1, "the first words of the meeting");
+    const auto saved = count("progress");
+    rig.executor->advance(4.85);
+    EXPECT_EQ(count("progress"), saved);
+    rig.executor->advance(0.3);
+    EXPECT_EQ(count("progress"), saved + 1);
+    EXPECT_EQ(recorder->calls.back().duration, 5);
+
+    // Paused: no periodic save, but an edit still saves.
+    session.pause();
+    rig.executor->advance(30);
+    EXPECT_EQ(count("progress"), saved + 1);
+    session.toggleBookmark("a");
+    EXPECT_EQ(count("progress"), saved + 2);
+    EXPECT_EQ(recorder->calls.back().bookmarks, std::set<std::string>{"a"});
+}
+
+TEST_F(ProgressSaves, ACheckpointFollowsEveryFiveMinutesOfClockTimePausesIncluded) {
+    line("a", 1, "the first words of the meeting");
+    rig.executor->advance(100);
+    session.pause();
+    rig.executor->advance(250);
+    EXPECT_EQ(count("checkpoint"), 0u) << "no checkpoint while paused";
+    session.resume();
+    rig.executor->advance(0.15);
+    EXPECT_EQ(count("checkpoint"), 1u) << "the first tick after the resume";
+    EXPECT_EQ(recorder->named("checkpoint")[0].meetingID, session.recordedMeetingID());
+    rig.executor->advance(299.5);
+    EXPECT_EQ(count("checkpoint"), 1u);
+    rig.executor->advance(0.7);
+    EXPECT_EQ(count("checkpoint"), 2u);
+}
+
+TEST_F(ProgressSaves, MetersShowDecibelsAndDecayWhenTheInputFallsSilent) {
+    struct Case {
+        float level;
+        double me;
+    };
+    // One tick each, in this order: each meter is the larger of the new
+    // level and the last one times 0.8.
+    const std::vector<Case> cases = {
+        {0, 0}, {0.001f, 0}, {2, 1}, {0, 0.8}, {0, 0.64}, {1, 1}, {0.1f, 0.8}, {-1, 0.64},
+    };
+    for (const auto& c : cases) {
+        rig.backend().levelsNow = {c.level, 0.1f};
+        rig.executor->advance(0.1);
+        EXPECT_NEAR(session.levels().me, c.me, 1e-6) << "level " << c.level;
+        EXPECT_NEAR(session.levels().others, 2.0 / 3.0, 1e-6);
+    }
+}
+
+TEST_F(ProgressSaves, ALineBeingRecognisedGoesAfterTwentySecondsWithoutChange) {
+    rig.event({Event::Partial{Track::me, {1, 2}, "so the plan"}});
+    rig.executor->advance(19.95);
+    EXPECT_TRUE(session.partial());
+    rig.executor->advance(0.2);
+    EXPECT_FALSE(session.partial());
+}
+
+TEST_F(ProgressSaves, HealthProblemsAreReportedByTheTicker) {
+    rig.backend().healthNext = CaptureCondition::systemAudioUnavailable();
+    rig.executor->advance(0.15);
+    EXPECT_EQ(session.condition(), CaptureCondition::systemAudioUnavailable());
+    EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording);
+}
+
+TEST(RecordingOnThePipeline, ARecordingOfTwoFilesThroughTheRealRunnerStoresItsLines) {
+    platform::testing::TemporaryFolder folder("capture-run");
+    OrvoAudio::AudioFileDecoder::writeWAV(orvo_test::tones(4.0, {{0.5, 1.5, 0.3f}}), 16000,
+                                          folder / "me.wav");
+    OrvoAudio::AudioFileDecoder::writeWAV(orvo_test::tones(4.0, {{2.0, 3.2, orvo_test::loud}}),
+                                          16000, folder / "others.wav");
+    SessionRig rig;
+    auto recorder = std::make_shared<RecordingRecorder>();
+    rig.session->setRecorder(recorder);
+    rig.session->setRunPipeline([](const OrvoPipeline::PipelineRunner& runner,
+                                   std::stop_token stop) { return runner.run(std::move(stop)); });
+    auto transcriber = std::make_shared<orvo_test::NamingTranscriber>();
+    rig.prepareBackend = [&](ScriptedBackend& backend) {
+        auto clock = std::make_shared<OrvoAudio::TestClock>();
+        backend.components.sources = {
+            std::make_shared<OrvoAudio::FileAudioSource>(
+                folder / "me.wav", Track::me, OrvoAudio::Pacing::asFastAsPossible(), 1600, clock),
+            std::make_shared<OrvoAudio::FileAudioSource>(folder / "others.wav", Track::others,
+                                                         OrvoAudio::Pacing::asFastAsPossible(),
+                                                         1600, clock)};
+        backend.components.makeVAD = [](Track) { return std::make_shared<orvo_test::EnergyVAD>(); };
+        backend.components.transcriber = transcriber;
+        backend.components.config.frontEnd = OrvoPipeline::FrontEnd::off();
+    };
+    rig.session->start();
+    // The files end by themselves, and with them the run.
+    rig.joinThreads();
+    rig.executor->drain();
+    EXPECT_EQ(rig.session->state(), OrvoUI::Model::LiveState::idle);
+    const auto finish = recorder->named("finish");
+    ASSERT_EQ(finish.size(), 1u);
+    ASSERT_EQ(finish[0].lines.size(), 2u);
+    EXPECT_EQ(finish[0].lines[0].speakerID, "me");
+    EXPECT_EQ(finish[0].lines[0].source, OrvoUI::Model::Track::me);
+    EXPECT_EQ(finish[0].lines[1].source, OrvoUI::Model::Track::others);
+    EXPECT_LT(finish[0].lines[0].startSeconds.value_or(-1), 1.0);
+    EXPECT_GT(finish[0].lines[1].startSeconds.value_or(-1), 1.5);
+    EXPECT_EQ(recorder->named("begin").size(), 1u);
+}
+
+}  // namespace
+}  // namespace OrvoCapture::testing
