@@ -1,5 +1,14 @@
 #include "OrvoCapture/MemoryPressure.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -57,6 +66,63 @@ bool memoryPressureCritical(const MemoryPressurePaths& paths) {
     if (const auto stalled = fullAvg10(paths.pressure)) return *stalled >= 10.0;
     if (const auto share = availableShare(paths.meminfo)) return *share < 0.05;
     return false;
+}
+
+std::unique_ptr<MemoryPressureTrigger> MemoryPressureTrigger::open(
+    const std::filesystem::path& pressure, std::function<void()> fired) {
+    const int descriptor = ::open(pressure.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    // Only the kernel's file takes a trigger; written anywhere else the
+    // request would only damage the file.
+    struct statfs system {};
+    // One second of full stall in a ten-second window: ten per cent.
+    constexpr char request[] = "full 1000000 10000000";
+    if (::fstatfs(descriptor, &system) != 0 || system.f_type != PROC_SUPER_MAGIC ||
+        ::write(descriptor, request, sizeof request) < 0) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    return std::make_unique<MemoryPressureTrigger>(descriptor, POLLPRI, std::move(fired));
+}
+
+MemoryPressureTrigger::MemoryPressureTrigger(int descriptor, short event,
+                                             std::function<void()> fired)
+    : descriptor_(descriptor), wake_(::eventfd(0, EFD_CLOEXEC)) {
+    // Without a way to end the wait there is no watch.
+    if (wake_ < 0) return;
+    if (event == POLLIN) ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+    thread_ = std::jthread([this, event, fired = std::move(fired)] {
+        std::array<pollfd, 2> watched{pollfd{descriptor_, event, 0}, pollfd{wake_, POLLIN, 0}};
+        for (;;) {
+            if (::poll(watched.data(), watched.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (watched[1].revents != 0) return;
+            const short events = watched[0].revents;
+            if ((events & event) == 0) {
+                // Only errors: the file is gone or takes no trigger.
+                if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+                continue;
+            }
+            if (event == POLLIN) {
+                char drained[256];
+                while (::read(descriptor_, drained, sizeof drained) > 0) {
+                }
+            }
+            fired();
+        }
+    });
+}
+
+MemoryPressureTrigger::~MemoryPressureTrigger() {
+    if (wake_ >= 0) {
+        const std::uint64_t one = 1;
+        (void)::write(wake_, &one, sizeof one);
+    }
+    if (thread_.joinable()) thread_.join();
+    ::close(descriptor_);
+    if (wake_ >= 0) ::close(wake_);
 }
 
 }  // namespace OrvoCapture

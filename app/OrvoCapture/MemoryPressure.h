@@ -4,6 +4,9 @@
 // of memory still available.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
 
 namespace OrvoCapture {
 
@@ -16,5 +19,30 @@ struct MemoryPressurePaths {
 // ten seconds ("full avg10"); without a readable pressure file, when less
 // than 5 % of the memory is available. False when neither can be read.
 bool memoryPressureCritical(const MemoryPressurePaths& paths = {});
+
+// The kernel's own alarm for the same share: it fires once every task has
+// stalled on memory for a second within ten, without waiting for the next
+// look at the figures. `fired` runs on the trigger's thread.
+class MemoryPressureTrigger {
+  public:
+    // Nothing where the file is not the kernel's pressure file or the
+    // kernel takes no trigger on it.
+    static std::unique_ptr<MemoryPressureTrigger> open(const std::filesystem::path& pressure,
+                                                       std::function<void()> fired);
+    // Watches a descriptor already set up, which it takes over, for `event`:
+    // POLLPRI is the kernel's; with POLLIN (a pipe, in tests) what is
+    // readable is read away before each call.
+    MemoryPressureTrigger(int descriptor, short event, std::function<void()> fired);
+    // Ends the watch; `fired` does not run after this returns.
+    ~MemoryPressureTrigger();
+
+    MemoryPressureTrigger(const MemoryPressureTrigger&) = delete;
+    MemoryPressureTrigger& operator=(const MemoryPressureTrigger&) = delete;
+
+  private:
+    int descriptor_;
+    int wake_;  // written to end the watch
+    std::jthread thread_;
+};
 
 }  // namespace OrvoCapture

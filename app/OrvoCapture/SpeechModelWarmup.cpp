@@ -335,9 +335,22 @@ void SpeechModelWarmup::memoryPressure() {
     unload();
 }
 
-void SpeechModelWarmup::watchMemoryPressure(MemoryPressurePaths paths) {
+void SpeechModelWarmup::pressureSeen(bool critical) {
+    if (critical && !pressureCritical_) memoryPressure();
+    pressureCritical_ = critical;
+}
+
+void SpeechModelWarmup::watchMemoryPressure(MemoryPressurePaths paths, PressureTrigger trigger) {
     if (pressure_) return;
     pressure_.emplace();
+    std::function<void()> fired = [&executor = executor_,
+                                   self = QPointer<SpeechModelWarmup>(this)] {
+        executor.post([self] {
+            if (self) self->pressureSeen(true);
+        });
+    };
+    trigger_ = trigger ? trigger(std::move(fired))
+                       : MemoryPressureTrigger::open(paths.pressure, std::move(fired));
     OrvoRuntime::spawn(watchPressure(executor_, this, std::move(paths), pressure_->get_token()),
                        "memory pressure watch");
 }
@@ -346,7 +359,6 @@ QCoro::Task<void> SpeechModelWarmup::watchPressure(OrvoRuntime::MainExecutor& ex
                                                    QPointer<SpeechModelWarmup> self,
                                                    MemoryPressurePaths paths,
                                                    std::stop_token stop) {
-    bool critical = false;
     while (self) {
         try {
             co_await executor.sleep(pressurePollSeconds, stop);
@@ -355,9 +367,7 @@ QCoro::Task<void> SpeechModelWarmup::watchPressure(OrvoRuntime::MainExecutor& ex
         }
         if (!self) co_return;
         // The files are tiny; reading them here costs less than a hop.
-        const bool now = memoryPressureCritical(paths);
-        if (now && !critical) self->memoryPressure();
-        critical = now;
+        self->pressureSeen(memoryPressureCritical(paths));
     }
 }
 

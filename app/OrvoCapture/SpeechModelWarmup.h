@@ -100,9 +100,15 @@ class SpeechModelWarmup final : public QObject {
     void endUse(const std::optional<std::string>& languageHint);
     void unload();
 
-    // Polls memory pressure every two seconds; critical pressure frees idle
-    // models once each time it begins.
-    void watchMemoryPressure(MemoryPressurePaths paths = {});
+    // Sets up the kernel's alarm for critical pressure, calling `fired` on
+    // any thread; none where the kernel has none.
+    using PressureTrigger =
+        std::function<std::unique_ptr<MemoryPressureTrigger>(std::function<void()> fired)>;
+
+    // Looks at memory pressure every two seconds, and at once when the
+    // kernel's alarm (by default on the pressure file) fires; critical
+    // pressure frees idle models once each time it begins.
+    void watchMemoryPressure(MemoryPressurePaths paths = {}, PressureTrigger trigger = {});
 
   signals:
     void changed(OrvoCapture::SpeechModelWarmup::Topic topic);
@@ -128,6 +134,7 @@ class SpeechModelWarmup final : public QObject {
     void loaded(std::int64_t generation, const std::optional<std::string>& errorType,
                 double seconds);
     void memoryPressure();
+    void pressureSeen(bool critical);
     void cancelJob();
     void setState(OrvoUI::Model::SpeechModelState state);
     void setInUse(bool inUse);
@@ -143,6 +150,8 @@ class SpeechModelWarmup final : public QObject {
     std::optional<std::string> languageHint_;
     bool stale_ = true;
     std::optional<std::stop_source> pressure_;
+    bool pressureCritical_ = false;
+    std::unique_ptr<MemoryPressureTrigger> trigger_;
     std::shared_ptr<Chain> chain_;
 };
 

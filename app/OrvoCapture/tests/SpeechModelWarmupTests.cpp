@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <future>
@@ -442,6 +446,34 @@ TEST(MemoryPressure, ReadsStallOrAvailableShare) {
     }
 }
 
+TEST(MemoryPressure, TheKernelAlarmIsSetOnlyOnTheKernelFile) {
+    platform::testing::TemporaryFolder folder("orvo-pressure");
+    const std::string figures = "full avg10=0.00 avg60=0 avg300=0 total=9\n";
+    const auto fixture = folder.write("pressure", figures);
+    EXPECT_EQ(MemoryPressureTrigger::open(fixture, [] {}), nullptr);
+    EXPECT_EQ(folder.read("pressure"), figures);
+    EXPECT_EQ(MemoryPressureTrigger::open(folder.path() / "none", [] {}), nullptr);
+    const std::filesystem::path kernel = "/proc/pressure/memory";
+    if (!std::filesystem::exists(kernel)) GTEST_SKIP() << "this kernel keeps no pressure figures";
+    // Set up and taken down again without waiting for an alarm.
+    EXPECT_NE(MemoryPressureTrigger::open(kernel, [] {}), nullptr);
+}
+
+TEST(MemoryPressure, TheAlarmCallsOncePerEvent) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::atomic<int> calls{0};
+    {
+        MemoryPressureTrigger trigger(ends[0], POLLIN, [&] { ++calls; });
+        ASSERT_EQ(::write(ends[1], "ab", 2), 2);
+        ASSERT_TRUE(eventually([&] { return calls == 1; }));
+        ASSERT_EQ(::write(ends[1], "c", 1), 1);
+        ASSERT_TRUE(eventually([&] { return calls == 2; }));
+    }
+    ::close(ends[1]);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_F(SpeechModelWarmupTest, CriticalPressureFreesIdleModelsOncePerEntry) {
     platform::testing::TemporaryFolder folder("orvo-pressure");
     const MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
@@ -489,6 +521,35 @@ TEST_F(SpeechModelWarmupTest, CriticalPressureFreesIdleModelsOncePerEntry) {
     EXPECT_EQ(fake.unloads(), 1);
     const auto messages = logs.messages("orvoapp.macos", "capture");
     EXPECT_EQ(std::count(messages.begin(), messages.end(), freeing), 1);
+}
+
+TEST_F(SpeechModelWarmupTest, TheKernelAlarmFreesIdleModelsAtOnce) {
+    platform::testing::TemporaryFolder folder("orvo-pressure");
+    const MemoryPressurePaths paths{folder.write("pressure", "full avg10=0.00 avg60=0 total=1\n"),
+                                    folder.path() / "meminfo"};
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    warmup.watchMemoryPressure(paths, [&](std::function<void()> fired) {
+        return std::make_unique<MemoryPressureTrigger>(ends[0], POLLIN, std::move(fired));
+    });
+    warmup.warm("de");
+    finishLoad(0);
+    ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    until([&] { return warmup.state() == SpeechModelState::notLoaded(); });
+    settle();
+    EXPECT_EQ(fake.unloads(), 1);
+
+    // The figures say the pressure has gone; the next alarm is a new entry,
+    // which a recording keeps from freeing anything.
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    warmup.warm("de");
+    finishLoad(1);
+    warmup.beginUse();
+    ASSERT_EQ(::write(ends[1], "y", 1), 1);
+    ASSERT_TRUE(eventually([&] { return executor.queuedCount() > 0; }));
+    executor.runQueued();
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    ::close(ends[1]);
 }
 
 class CacheLoadFailed : public std::runtime_error {
