@@ -167,6 +167,15 @@ std::optional<std::uint8_t> Qwen3Tokenizer::unicodeToByte(std::string_view chara
     return found->second;
 }
 
+std::shared_ptr<Qwen3Tokenizer> Qwen3Tokenizer::loadIfPresent(const fs::path& folder) {
+    const fs::path vocabulary = folder / "vocab.json";
+    std::error_code error;
+    if (!fs::exists(vocabulary, error)) return nullptr;
+    auto tokenizer = std::make_shared<Qwen3Tokenizer>();
+    tokenizer->load(vocabulary);
+    return tokenizer;
+}
+
 void Qwen3Tokenizer::load(const fs::path& vocabPath) {
     const json vocab = parseJson(platform::files::readFile(vocabPath), vocabPath);
     bool wellFormed = vocab.is_object();

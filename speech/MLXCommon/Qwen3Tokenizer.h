@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ class Qwen3Tokenizer : public TokenizerProtocol {
     // when present). Adds to what is already loaded. Throws FileError when a
     // file cannot be read and TokenizerError when one is malformed.
     void load(const std::filesystem::path& vocabPath);
+    // The tokenizer of a model folder's "vocab.json", or nothing when the
+    // folder has none; a vocabulary that is there must load.
+    static std::shared_ptr<Qwen3Tokenizer> loadIfPresent(const std::filesystem::path& folder);
 
     // Never fails: text without a token is dropped.
     std::vector<std::int64_t> encode(const std::string& text) const override;

@@ -21,8 +21,19 @@ const std::string operation = "CoreML encoder";
 
 }  // namespace
 
-CoreMLASREncoder::CoreMLASREncoder(std::shared_ptr<MLXCommon::MLModel> model)
-    : model_(std::move(model)) {}
+const CoreMLASREncoder::ErrorTexts CoreMLASREncoder::recognizerTexts = {
+    operation,
+    [](std::int64_t frames) {
+        return "Audio too long: " + std::to_string(frames) + " mel frames exceeds fixed shape " +
+               std::to_string(paddedMelLength) +
+               ". Segment with ZadidiRIR or process in 30s windows.";
+    },
+    "Missing audio_embeddings output",
+    "Missing output_length output (encoder may be an older export without the "
+    "chunked-attention mask)"};
+
+CoreMLASREncoder::CoreMLASREncoder(std::shared_ptr<MLXCommon::MLModel> model, ErrorTexts texts)
+    : model_(std::move(model)), texts_(std::move(texts)) {}
 
 std::unique_ptr<CoreMLASREncoder> CoreMLASREncoder::load(const fs::path& folder,
                                                          MLXCommon::MLComputeUnits computeUnits,
@@ -57,17 +68,14 @@ CoreMLASREncoder::EncodedAudio CoreMLASREncoder::encodeRaw(std::span<const float
                                                            std::int64_t melBins,
                                                            std::int64_t realFrames) {
     if (realFrames > paddedMelLength) {
-        throw AudioModelError::inferenceFailed(
-            operation, "Audio too long: " + std::to_string(realFrames) +
-                           " mel frames exceeds fixed shape " + std::to_string(paddedMelLength) +
-                           ". Segment with ZadidiRIR or process in 30s windows.");
+        throw AudioModelError::inferenceFailed(texts_.operation, texts_.tooLong(realFrames));
     }
     if (melBins < 1 || realFrames < 1 ||
         static_cast<std::int64_t>(melData.size()) < melBins * realFrames) {
         throw AudioModelError::inferenceFailed(
-            operation, "Mel data of " + std::to_string(melData.size()) + " values cannot hold " +
-                           std::to_string(melBins) + " bins of " + std::to_string(realFrames) +
-                           " frames");
+            texts_.operation, "Mel data of " + std::to_string(melData.size()) +
+                                  " values cannot hold " + std::to_string(melBins) + " bins of " +
+                                  std::to_string(realFrames) + " frames");
     }
     MLMultiArray mel =
         MLMultiArray::zeros({1, melBins, paddedMelLength}, MLMultiArrayDataType::float32);
@@ -82,14 +90,11 @@ CoreMLASREncoder::EncodedAudio CoreMLASREncoder::encodeRaw(std::span<const float
           MLMultiArray{{1}, std::vector<std::int32_t>{static_cast<std::int32_t>(realFrames)}}}});
     auto embeddings = outputs.find("audio_embeddings");
     if (embeddings == outputs.end()) {
-        throw AudioModelError::inferenceFailed(operation, "Missing audio_embeddings output");
+        throw AudioModelError::inferenceFailed(texts_.operation, texts_.missingEmbeddings);
     }
     auto length = outputs.find("output_length");
     if (length == outputs.end()) {
-        throw AudioModelError::inferenceFailed(
-            operation,
-            "Missing output_length output (encoder may be an older export without the "
-            "chunked-attention mask)");
+        throw AudioModelError::inferenceFailed(texts_.operation, texts_.missingLength);
     }
     std::int64_t reported = 0;
     if (length->second.elementCount() > 0 && length->second.isConsistent()) {

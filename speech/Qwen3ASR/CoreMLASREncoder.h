@@ -33,7 +33,19 @@ class CoreMLASREncoder {
         std::int64_t outputLength = 0;       // leading rows that carry audio
     };
 
-    explicit CoreMLASREncoder(std::shared_ptr<MLXCommon::MLModel> model);
+    // What encodeRaw's errors say: the aligner runs a bundle of the same
+    // shape under its own texts.
+    struct ErrorTexts {
+        std::string operation;
+        // The reason for audio of `frames` mel frames, more than 3000.
+        std::string (*tooLong)(std::int64_t frames);
+        std::string missingEmbeddings;
+        std::string missingLength;
+    };
+    static const ErrorTexts recognizerTexts;
+
+    explicit CoreMLASREncoder(std::shared_ptr<MLXCommon::MLModel> model,
+                              ErrorTexts texts = recognizerTexts);
 
     // "encoder.mlmodelc" of the folder through the runner;
     // AudioModelError::modelLoadFailed when it is missing.
@@ -54,9 +66,10 @@ class CoreMLASREncoder {
     EncodedAudio encode(std::span<const float> melData, std::int64_t melBins,
                         std::int64_t timeFrames);
     // melData holds melBins rows of realFrames values. Throws
-    // AudioModelError::inferenceFailed ("CoreML encoder") for more than 3000
-    // frames (before the runner is called), for missing outputs, and for
-    // data that cannot hold the frames.
+    // AudioModelError::inferenceFailed (the texts' operation) for more than
+    // 3000 frames (before the runner is called), for missing outputs, and for
+    // data that cannot hold the frames. The real row count is clamped to the
+    // rows the output has.
     EncodedAudio encodeRaw(std::span<const float> melData, std::int64_t melBins,
                            std::int64_t realFrames);
     // Float16/32/64 to a float32 tensor of the same shape; integer data
@@ -65,6 +78,7 @@ class CoreMLASREncoder {
 
   private:
     std::shared_ptr<MLXCommon::MLModel> model_;
+    ErrorTexts texts_;
 };
 
 }  // namespace Qwen3ASR

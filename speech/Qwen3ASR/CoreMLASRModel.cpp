@@ -73,13 +73,8 @@ std::unique_ptr<CoreMLASRModel> CoreMLASRModel::fromPretrained(
         tokenizerModelId, tokenizerFolder, {"vocab.json", "merges.txt", "tokenizer_config.json"},
         offlineMode, std::nullopt, {});
     auto model = std::make_unique<CoreMLASRModel>(std::move(encoder), std::move(decoder));
-    const fs::path vocabulary = tokenizerFolder / "vocab.json";
-    std::error_code error;
-    if (fs::exists(vocabulary, error)) {
-        auto tokenizer = std::make_shared<MLXCommon::Qwen3Tokenizer>();
-        tokenizer->load(vocabulary);
+    if (auto tokenizer = MLXCommon::Qwen3Tokenizer::loadIfPresent(tokenizerFolder))
         model->setTokenizer(std::move(tokenizer));
-    }
     report(1.0, "Ready");
     return model;
 }

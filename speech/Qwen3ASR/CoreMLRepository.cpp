@@ -17,7 +17,8 @@ fs::path coreMLRepositoryFolder(const std::string& modelId,
 fs::path fetchCoreMLRepository(const std::string& modelId, const std::optional<fs::path>& cacheDir,
                                const std::vector<std::string>& files, bool offlineMode,
                                const AudioCommon::ModelLoadProgress& progress,
-                               const std::string& downloading, const std::string& loading) {
+                               const std::string& downloading, const std::string& loading,
+                               double loadingFraction) {
     auto report = [&](double fraction, const std::string& text) {
         if (progress) progress(fraction, text);
     };
@@ -26,7 +27,7 @@ fs::path fetchCoreMLRepository(const std::string& modelId, const std::optional<f
     AudioCommon::HuggingFaceDownloader::downloadWeights(
         modelId, folder, files, offlineMode, std::nullopt,
         [&](double fraction) { report(0.8 * fraction, downloading); });
-    report(0.9, loading);
+    report(loadingFraction, loading);
     return folder;
 }
 

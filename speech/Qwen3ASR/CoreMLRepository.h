@@ -15,13 +15,14 @@ std::filesystem::path coreMLRepositoryFolder(const std::string& modelId,
                                              const std::optional<std::filesystem::path>& cacheDir);
 
 // Reports (0, downloading), fetches `files` with (0.8 × fraction,
-// downloading), reports (0.9, loading) and returns the folder. The
-// downloader's errors pass through.
+// downloading), reports (loadingFraction, loading) and returns the folder.
+// The downloader's errors pass through.
 std::filesystem::path fetchCoreMLRepository(const std::string& modelId,
                                             const std::optional<std::filesystem::path>& cacheDir,
                                             const std::vector<std::string>& files, bool offlineMode,
                                             const AudioCommon::ModelLoadProgress& progress,
                                             const std::string& downloading,
-                                            const std::string& loading);
+                                            const std::string& loading,
+                                            double loadingFraction = 0.9);
 
 }  // namespace Qwen3ASR

@@ -85,12 +85,8 @@ std::unique_ptr<Qwen3ASRModel> loadFolder(const fs::path& folder,
     }
     report(progress, 0.8, "Loading tokenizer...");
     auto model = std::make_unique<Qwen3ASRModel>(audioConfig, textConfig);
-    const fs::path vocabulary = folder / "vocab.json";
-    if (fs::is_regular_file(vocabulary)) {
-        auto tokenizer = std::make_shared<MLXCommon::Qwen3Tokenizer>();
-        tokenizer->load(vocabulary);
+    if (auto tokenizer = MLXCommon::Qwen3Tokenizer::loadIfPresent(folder))
         model->setTokenizer(std::move(tokenizer));
-    }
     report(progress, 0.85, "Loading audio encoder weights...");
     WeightLoader::loadWeights(model->audioEncoder(), folder);
     report(progress, 0.92, "Loading text decoder weights...");

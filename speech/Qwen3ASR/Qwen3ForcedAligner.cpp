@@ -6,11 +6,11 @@
 #include "AudioCommon/ModelCache.h"
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
+#include "Qwen3ASR/ForcedAlignmentSteps.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
 #include "Qwen3ASR/Qwen3Decoding.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
 #include "Qwen3ASR/TextPreprocessor.h"
-#include "Qwen3ASR/TimestampCorrection.h"
 #include "Qwen3ASR/WeightLoader.h"
 #include "Qwen3ASR/WhisperFeatureExtractor.h"
 
@@ -76,19 +76,6 @@ void printDebug(const std::vector<std::int64_t>& raw, const std::vector<std::int
               << "[align-debug] last 60 corrected: " << last(corrected) << std::endl;
 }
 
-std::vector<std::int32_t> promptIds(std::int64_t audioTokens, const SlottedText& slotted) {
-    using namespace Qwen3ASRTokens;
-    std::vector<std::int32_t> ids = {imStartTokenId, systemTokenId,  newlineTokenId,
-                                     imEndTokenId,   newlineTokenId, imStartTokenId,
-                                     userTokenId,    newlineTokenId, audioStartTokenId};
-    ids.insert(ids.end(), static_cast<std::size_t>(audioTokens), audioTokenId);
-    for (std::int32_t id : {audioEndTokenId, imEndTokenId, newlineTokenId, imStartTokenId,
-                            assistantTokenId, newlineTokenId})
-        ids.push_back(id);
-    for (std::int64_t id : slotted.tokenIds) ids.push_back(static_cast<std::int32_t>(id));
-    return ids;
-}
-
 }  // namespace
 
 Qwen3ForcedAligner::Qwen3ForcedAligner(const Qwen3AudioEncoderConfig& audioConfig,
@@ -105,12 +92,8 @@ std::unique_ptr<Qwen3ForcedAligner> Qwen3ForcedAligner::loadFromFolder(
     report(progress, 0.8, "Loading tokenizer...");
     auto aligner = std::make_unique<Qwen3ForcedAligner>(audioConfig, textConfig, classifyNum,
                                                         useFloatTextDecoder);
-    const fs::path vocabulary = folder / "vocab.json";
-    if (fs::exists(vocabulary)) {
-        auto tokenizer = std::make_shared<MLXCommon::Qwen3Tokenizer>();
-        tokenizer->load(vocabulary);
+    if (auto tokenizer = MLXCommon::Qwen3Tokenizer::loadIfPresent(folder))
         aligner->setTokenizer(std::move(tokenizer));
-    }
     report(progress, 0.85, "Loading audio encoder weights...");
     WeightLoader::loadForcedAlignerWeights(aligner->audioEncoder(), aligner->textDecoder(),
                                            aligner->classifyHead(), folder);
@@ -163,7 +146,7 @@ std::vector<AlignedWord> Qwen3ForcedAligner::align(std::span<const float> audio,
             return {};
         }
 
-        const std::vector<std::int32_t> ids = promptIds(audioTokens, slotted);
+        const std::vector<std::int32_t> ids = ForcedAlignmentSteps::promptIds(audioTokens, slotted);
         const at::Tensor textEmbeds =
             state_->decoder->embeddings(at::tensor(ids, at::kInt).unsqueeze(0));
         const auto found = std::find(ids.begin(), ids.end(), Qwen3ASRTokens::audioTokenId);
@@ -183,24 +166,11 @@ std::vector<AlignedWord> Qwen3ForcedAligner::align(std::span<const float> audio,
         std::copy_n(classesLong.data_ptr<std::int64_t>(), raw.size(), raw.begin());
 
         const float duration = static_cast<float>(audio.size()) / static_cast<float>(sampleRate);
-        const auto highest = std::min<std::int64_t>(
-            state_->classifyNum - 1,
-            static_cast<std::int64_t>(std::ceil(duration / timestampSegmentTime)));
-        std::vector<std::int64_t> clamped = raw;
-        for (auto& index : clamped) index = std::min(index, highest);
-        const std::vector<std::int64_t> corrected =
-            TimestampCorrection::enforceMonotonicity(clamped);
+        const std::vector<std::int64_t> corrected = ForcedAlignmentSteps::correctedClasses(
+            raw, state_->classifyNum, duration, timestampSegmentTime);
         printDebug(raw, corrected, audioTokens);
-
-        std::vector<AlignedWord> words;
-        for (std::size_t j = 0; 2 * j + 1 < corrected.size() && j < slotted.words.size(); ++j) {
-            const float start =
-                std::min(duration, timestampSegmentTime * static_cast<float>(corrected[2 * j]));
-            const float end =
-                std::max(start, std::min(duration, timestampSegmentTime *
-                                                       static_cast<float>(corrected[2 * j + 1])));
-            words.push_back({slotted.words[j], start, end});
-        }
+        std::vector<AlignedWord> words = ForcedAlignmentSteps::alignedWords(
+            corrected, slotted.words, timestampSegmentTime, duration);
         return words;
     } catch (const std::exception& error) {
         // The error's own text may quote tensor contents; its kind is enough.

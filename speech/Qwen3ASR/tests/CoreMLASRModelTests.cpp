@@ -1,4 +1,5 @@
 #include "AudioCommon/AudioModelError.h"
+#include "CoreMLStandIns.h"
 #include "MLXCommon/CoreMLLoader.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
 #include "Qwen3ASR/CoreMLASRModel.h"
@@ -24,27 +25,9 @@ using MLXCommon::MLFeatures;
 using MLXCommon::MLMultiArray;
 using MLXCommon::MLMultiArrayDataType;
 
-MLMultiArray fromTensor(const at::Tensor& tensor) {
-    const at::Tensor flat = tensor.to(at::kFloat).contiguous();
-    return {tensor.sizes().vec(),
-            std::vector<float>(flat.data_ptr<float>(), flat.data_ptr<float>() + flat.numel())};
-}
-
-at::Tensor toTensor(const MLMultiArray& array) {
-    return at::tensor(MLXCommon::contiguousFloats(array), at::kFloat).reshape(array.shape);
-}
-
-class StandIn : public MLXCommon::MLModel {
-  public:
-    std::vector<MLXCommon::MLFeatureDescription> inputDescriptions() const override {
-        return inputs;
-    }
-    std::vector<MLXCommon::MLFeatureDescription> outputDescriptions() const override { return {}; }
-    MLXCommon::MLComputeUnits computeUnits() const override {
-        return MLXCommon::MLComputeUnits::all;
-    }
-    std::vector<MLXCommon::MLFeatureDescription> inputs;
-};
+using testing::fromTensor;
+using testing::StandIn;
+using testing::toTensor;
 
 // The tiny encoder on the real frames, padded to 390 rows.
 class EncoderStandIn final : public StandIn {
@@ -61,14 +44,7 @@ class EncoderStandIn final : public StandIn {
         const at::Tensor rows = model_->audioEncoder()(features.unsqueeze(0));  // [n, D]
         at::Tensor padded = at::zeros({1, 390, rows.size(1)});
         padded[0].narrow(0, 0, rows.size(0)).copy_(rows);
-        MLMultiArray embeddings = fromTensor(padded);
-        if (outputType == MLMultiArrayDataType::float16) {
-            std::vector<MLXCommon::Float16> half;
-            for (float v : embeddings.floats()) half.push_back(MLXCommon::Float16::fromFloat(v));
-            embeddings.values = std::move(half);
-        } else if (outputType == MLMultiArrayDataType::int32) {
-            embeddings.values = std::vector<std::int32_t>(embeddings.floats().size());
-        }
+        const MLMultiArray embeddings = testing::withType(fromTensor(padded), outputType);
         const auto length = reportedLength.value_or(static_cast<std::int32_t>(rows.size(0)));
         return {{"audio_embeddings", embeddings},
                 {"output_length", MLMultiArray{{1}, std::vector<std::int32_t>{length}}}};

@@ -22,15 +22,6 @@ using Words = std::vector<AlignedWord>;
 
 constexpr std::int64_t tinyClasses = 60;
 
-TextDecoderConfig alignerDecoderConfig(std::int64_t bits) {
-    TextDecoderConfig config = testing::tinyDecoderConfig(bits);
-    config.vocabSize = 151936;  // prompt ids index the table
-    config.hiddenSize = 64;
-    config.numHeads = 2;
-    config.numKVHeads = 1;
-    return config;
-}
-
 std::vector<float> tone(std::size_t n) {
     std::vector<float> x(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -118,8 +109,9 @@ TEST(Qwen3ForcedAligner, TinyCheckpointsMatchThePlainReference) {
         SCOPED_TRACE(c.bits);
         testing::TemporaryFolder folder;
         {
-            Qwen3ForcedAligner source(testing::tinyEncoderConfig(64), alignerDecoderConfig(c.bits),
-                                      tinyClasses, c.bits == 0);
+            Qwen3ForcedAligner source(testing::tinyEncoderConfig(64),
+                                      testing::tinyAlignerDecoderConfig(c.bits), tinyClasses,
+                                      c.bits == 0);
             testing::randomizeParameters(source.audioEncoder(), 40 + c.bits);
             testing::randomizeParameters(source.textDecoder(), 50 + c.bits);
             testing::randomizeParameters(source.classifyHead(), 60 + c.bits);
@@ -133,8 +125,8 @@ TEST(Qwen3ForcedAligner, TinyCheckpointsMatchThePlainReference) {
         std::vector<std::pair<double, std::string>> progress;
         quiet([&] {
             aligner = Qwen3ForcedAligner::loadFromFolder(
-                folder.path(), testing::tinyEncoderConfig(64), alignerDecoderConfig(c.bits),
-                tinyClasses, c.bits == 0,
+                folder.path(), testing::tinyEncoderConfig(64),
+                testing::tinyAlignerDecoderConfig(c.bits), tinyClasses, c.bits == 0,
                 [&](double f, const std::string& m) { progress.emplace_back(f, m); });
         });
         EXPECT_EQ(progress, (std::vector<std::pair<double, std::string>>{
@@ -163,7 +155,7 @@ TEST(Qwen3ForcedAligner, TinyCheckpointsMatchThePlainReference) {
 // Every slot picks `peak` whatever the input: the head only has a bias.
 std::unique_ptr<Qwen3ForcedAligner> constantAligner(std::int64_t peak) {
     auto aligner = std::make_unique<Qwen3ForcedAligner>(
-        testing::tinyEncoderConfig(64), alignerDecoderConfig(4), tinyClasses, false);
+        testing::tinyEncoderConfig(64), testing::tinyAlignerDecoderConfig(4), tinyClasses, false);
     testing::randomizeParameters(aligner->audioEncoder(), 3);
     testing::randomizeParameters(aligner->textDecoder(), 4);
     at::Tensor bias = at::zeros({tinyClasses});

@@ -144,6 +144,17 @@ inline Qwen3AudioEncoderConfig tinyEncoderConfig(std::int64_t outputDim = 128) {
     return config;
 }
 
+// The aligner's decoder at a width of 64 over the real vocabulary, so that
+// the prompt's ids index the table.
+inline TextDecoderConfig tinyAlignerDecoderConfig(std::int64_t bits) {
+    TextDecoderConfig config = tinyDecoderConfig(bits);
+    config.vocabSize = 151936;
+    config.hiddenSize = 64;
+    config.numHeads = 2;
+    config.numKVHeads = 1;
+    return config;
+}
+
 inline TextDecoderConfig realVocabularyConfig() {
     TextDecoderConfig config = tinyDecoderConfig(4);
     config.vocabSize = 151936;  // prompt ids index the table
