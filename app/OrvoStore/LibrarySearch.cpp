@@ -400,19 +400,31 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
 
         // Titles and tags are compared folded on both sides, so "cafe" finds
         // "Café" (LIKE alone folds ASCII letters only), and tags by their
-        // decoded text rather than their JSON spelling.
-        c.forEachRow(
-            "SELECT m.id, m.title, m.tags FROM meetings m"
-            "\nWHERE (orvo_fold(m.title) LIKE orvo_fold(?) ESCAPE '\\'"
-            " OR orvo_fold(m.short_title) LIKE orvo_fold(?) ESCAPE '\\'"
-            " OR EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.tags) THEN CASE "
-            "json_type(m.tags) WHEN 'array' THEN m.tags ELSE '[]' END ELSE '[]' END) t"
-            " WHERE t.type = 'text' AND orvo_fold(t.value) LIKE orvo_fold(?) ESCAPE '\\'))" +
-                meetingClause + "\nORDER BY m.started_at DESC LIMIT ?",
-            with({pattern, pattern, pattern}, false, true), [&](const Row& row) {
-                results.meetings.push_back(
-                    {row.text(0), meetingSnippet(row.text(1), row.text(2), trimmed)});
-            });
+        // decoded text rather than their JSON spelling. Each meeting keeps its
+        // three folded, joined by the unit separator: a pattern without that
+        // character matches the joined text exactly when it matches one of
+        // them.
+        auto addMeeting = [&](const Row& row) {
+            results.meetings.push_back(
+                {row.text(0), meetingSnippet(row.text(1), row.text(2), trimmed)});
+        };
+        if (platform::text::foldCaseAndDiacritics(pattern).find('\x1f') == std::string::npos) {
+            c.forEachRow(
+                "SELECT m.id, m.title, m.tags FROM meetings m"
+                "\nWHERE m.search_folded LIKE orvo_fold(?) ESCAPE '\\'" +
+                    meetingClause + "\nORDER BY m.started_at DESC LIMIT ?",
+                with({pattern}, false, true), addMeeting);
+        } else {
+            c.forEachRow(
+                "SELECT m.id, m.title, m.tags FROM meetings m"
+                "\nWHERE (orvo_fold(m.title) LIKE orvo_fold(?) ESCAPE '\\'"
+                " OR orvo_fold(m.short_title) LIKE orvo_fold(?) ESCAPE '\\'"
+                " OR EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.tags) THEN CASE "
+                "json_type(m.tags) WHEN 'array' THEN m.tags ELSE '[]' END ELSE '[]' END) t"
+                " WHERE t.type = 'text' AND orvo_fold(t.value) LIKE orvo_fold(?) ESCAPE '\\'))" +
+                    meetingClause + "\nORDER BY m.started_at DESC LIMIT ?",
+                with({pattern, pattern, pattern}, false, true), addMeeting);
+        }
 
         c.forEachRow(
             "SELECT a.id, a.meeting_id, a.task FROM action_items a JOIN meetings m ON m.id = "

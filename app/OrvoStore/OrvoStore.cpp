@@ -2,7 +2,6 @@
 
 #include "Files/Files.h"
 #include "OrvoStore/SQLite/Schema.h"
-#include "Text/Text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,17 +20,6 @@ namespace OrvoStore {
 namespace {
 
 constexpr const char* kLogSubsystem = "orvoapp.macos";
-
-// The SQL function that search uses to compare titles and tags without
-// regard to case or diacritics ("cafe" finds "Café"): the same folding as
-// the rest of the app's loose matching.
-constexpr const char* kFoldFunction = "orvo_fold";
-
-void registerFunctions(Connection& connection) {
-    connection.createTextFunction(kFoldFunction, [](std::string_view text) {
-        return platform::text::foldCaseAndDiacritics(text);
-    });
-}
 
 // SQLite gives the write-ahead log and its index the permissions of the
 // database file, so making that file owner-only before the first open keeps
@@ -131,11 +119,9 @@ OrvoStore::OrvoStore(fs::path root, Clock now)
         "INSERT OR IGNORE INTO people (id, name, initials, role, slot, voice_profile, created_at, "
         "updated_at)\nVALUES ('me', 'Me', 'ME', '', 0, 'No profile', ?, ?)",
         {seededAt, seededAt});
-    registerFunctions(*writer_);
 
     reader_ = std::make_unique<Connection>(path, false);
     reader_->execute("PRAGMA query_only = ON;");
-    registerFunctions(*reader_);
 
     protect(databaseURL());
     for (const char* suffix : {"-wal", "-shm"}) protect(path + suffix);

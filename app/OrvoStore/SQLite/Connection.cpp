@@ -1,5 +1,7 @@
 #include "OrvoStore/SQLite/Connection.h"
 
+#include "Text/Text.h"
+
 #include <sqlite3.h>
 
 #include <cassert>
@@ -63,6 +65,12 @@ Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
     handle_ = handle;
     sqlite3_busy_timeout(handle_, 5000);
     sqlite3_extended_result_codes(handle_, 1);
+    // The schema's triggers keep folded search text with this function (the
+    // folding of the app's loose matching: "Café", "CAFE" and "cafe" alike),
+    // so every connection that may write the library has it.
+    createTextFunction("orvo_fold", [](std::string_view text) {
+        return platform::text::foldCaseAndDiacritics(text);
+    });
 }
 
 Connection::~Connection() {

@@ -2,6 +2,8 @@
 
 #include "OrvoStore/SQLite/Connection.h"
 
+#include <string>
+
 namespace OrvoStore::SQLite {
 namespace {
 
@@ -389,12 +391,44 @@ const char* const v14 = R"sql(
 ALTER TABLE summary_web ADD COLUMN version INTEGER NOT NULL DEFAULT 1 CHECK(version IN (1, 2));
 )sql";
 
+// Library search compares titles, short titles and tags folded (case and
+// diacritics); folding them once per change rather than per search keeps a
+// search from calling the fold for every meeting. The pieces are joined by
+// the unit separator, which a query's own text is checked not to contain.
+// The folded search text of the meetings row `row` ("meetings" or "new").
+std::string foldedSearchText(const std::string& row) {
+    return "orvo_fold(" + row + ".title) || char(31) || orvo_fold(" + row +
+           ".short_title) || char(31) ||\n"
+           "    coalesce((SELECT group_concat(orvo_fold(t.value), char(31)) FROM json_each(\n"
+           "        CASE WHEN json_valid(" +
+           row + ".tags) THEN CASE json_type(" + row +
+           ".tags)\n"
+           "             WHEN 'array' THEN " +
+           row +
+           ".tags ELSE '[]' END ELSE '[]' END) t\n"
+           "        WHERE t.type = 'text'), '')";
+}
+
+const std::string v15 =
+    "ALTER TABLE meetings ADD COLUMN search_folded TEXT NOT NULL DEFAULT '';\n"
+    "UPDATE meetings SET search_folded = " +
+    foldedSearchText("meetings") +
+    ";\n"
+    "CREATE TRIGGER meetings_search_folded_ai AFTER INSERT ON meetings BEGIN\n"
+    "    UPDATE meetings SET search_folded = " +
+    foldedSearchText("new") +
+    " WHERE rowid = new.rowid;\nEND;\n"
+    "CREATE TRIGGER meetings_search_folded_au AFTER UPDATE OF title, short_title, tags ON "
+    "meetings BEGIN\n"
+    "    UPDATE meetings SET search_folded = " +
+    foldedSearchText("new") + " WHERE rowid = new.rowid;\nEND;\n";
+
 }  // namespace
 
 const std::vector<Migration>& Schema::migrations() {
     static const std::vector<Migration> list = {
-        {1, v1}, {2, v2}, {3, v3},   {4, v4},   {5, v5},   {6, v6},   {7, v7},
-        {8, v8}, {9, v9}, {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14},
+        {1, v1}, {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},   {7, v7},   {8, v8},
+        {9, v9}, {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14}, {15, v15},
     };
     return list;
 }

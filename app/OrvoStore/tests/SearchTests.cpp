@@ -1,6 +1,8 @@
 #include "OrvoStore/OrvoStore.h"
 
 #include "LibraryBuilder.h"
+#include "OrvoStore/SQLite/Schema.h"
+#include "OrvoStore/SearchText.h"
 #include "OrvoUI/Model/SearchFilters.h"
 #include "StoreFixture.h"
 
@@ -13,6 +15,7 @@ using OrvoUI::Model::FolderScope;
 using OrvoUI::Model::SearchDateRange;
 using OrvoUI::Model::SearchFilters;
 using test::LibraryBuilder;
+using test::MeetingRow;
 
 TEST(SearchPieces, FtsQueryQuotesEveryPieceAndPrefixesTheLast) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
@@ -332,6 +335,66 @@ TEST_F(SearchRanking, UnfilteredLinesEqualTheJoinedStatement) {
                                             static_cast<std::size_t>(joined.transcriptCount)));
         }
     }
+}
+
+// A library written by the previous version (before meetings kept their
+// folded search text) is migrated when it opens and then finds the same
+// meetings, in the same order, as that version's statement found.
+TEST(SearchMigration, MigratedLibraryFindsTheSameMeetings) {
+    const auto root = test::freshDir("stores", "search-migration");
+    const std::vector<std::string> queries = {"cafe", "CAFÉ", "budget", "plan", "o",   "50%",
+                                              "sync", "été",  "x_y",    "ops",  "zzz", "#"};
+    std::map<std::pair<std::string, std::int64_t>, std::vector<std::string>> before;
+    {
+        std::filesystem::create_directories(root);
+        Connection c((root / "orvo.sqlite").string(), false);
+        SQLite::Schema::migrate(c, 14);
+        const std::vector<MeetingRow> rows = {
+            {"m1", "Weekly Café sync", 500},
+            {"m2", "Budget plan", 400, "cloud", std::nullopt, "", R"(["ops","ÉTÉ"])"},
+            {"m3", "Standup", 400, "cloud", std::nullopt, "Budget chat"},
+            {"m4", "50% off plan", 300, "cloud", std::nullopt, "", "not json"},
+            {"m5", "x_y review", 300, "cloud", std::nullopt, "", R"({"k": "plan"})"},
+            {"m6", "Plan B", 300, "cloud", std::nullopt, "", R"([1, "Budget-2025"])"},
+            {"m7", "Other", 200},
+        };
+        for (const auto& m : rows)
+            c.run(
+                "INSERT INTO meetings (id, title, short_title, started_at, template, privacy, "
+                "tags, folder_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1)",
+                {m.id, m.title, m.shortTitle, m.startedAt, m.template_, m.privacy, m.tags,
+                 m.folderID});
+        for (const auto& q : queries) {
+            for (const std::int64_t limit : {2, 50}) {
+                const std::string pattern =
+                    OrvoStore::likePattern(std::string(search_text::trimmed(q)));
+                c.forEachRow(
+                    "SELECT m.id FROM meetings m"
+                    "\nWHERE (orvo_fold(m.title) LIKE orvo_fold(?) ESCAPE '\\'"
+                    " OR orvo_fold(m.short_title) LIKE orvo_fold(?) ESCAPE '\\'"
+                    " OR EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.tags) THEN CASE "
+                    "json_type(m.tags) WHEN 'array' THEN m.tags ELSE '[]' END ELSE '[]' END) t"
+                    " WHERE t.type = 'text' AND orvo_fold(t.value) LIKE orvo_fold(?) ESCAPE "
+                    "'\\'))"
+                    "\nORDER BY m.started_at DESC LIMIT ?",
+                    {pattern, pattern, pattern, limit}, [&](const Row& row) {
+                        before[{q, limit}].push_back(row.text(0));
+                    });
+            }
+        }
+    }
+    OrvoStore store(root);
+    EXPECT_EQ(store.schemaVersion(), SQLite::Schema::currentVersion);
+    std::size_t found = 0;
+    for (const auto& q : queries) {
+        for (const std::int64_t limit : {2, 50}) {
+            std::vector<std::string> after;
+            for (const auto& m : store.search(q, {}, limit).meetings) after.push_back(m.meetingID);
+            EXPECT_EQ(after, before[std::make_pair(q, limit)]) << q << ", limit " << limit;
+            found += after.size();
+        }
+    }
+    EXPECT_GT(found, 10u);
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST(Schema, ColumnDeclarationsOfEveryTable) {
 }
 
 TEST(Schema, EveryOlderVersionMigratesKeepingItsRows) {
-    for (std::int64_t k = 1; k <= 13; ++k) {
+    for (std::int64_t k = 1; k <= 14; ++k) {
         SCOPED_TRACE("from version " + std::to_string(k));
         const auto path = freshFile("from-v" + std::to_string(k));
         {
@@ -238,8 +238,8 @@ TEST(Schema, EveryOlderVersionMigratesKeepingItsRows) {
             insertFixtures(*c, "m1", k);
         }
         auto c = openWriter(path);
-        Schema::migrate(*c, 14);
-        EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 14);
+        Schema::migrate(*c, Schema::currentVersion);
+        EXPECT_EQ(c->scalarInt("PRAGMA user_version"), Schema::currentVersion);
         for (const auto& f : fixturesFor("m1"))
             EXPECT_EQ(count(*c, f.table), f.version <= k ? 1 : 0) << f.table;
 
@@ -251,6 +251,8 @@ TEST(Schema, EveryOlderVersionMigratesKeepingItsRows) {
         if (k == 13) {
             EXPECT_EQ(c->scalarInt("SELECT version FROM summary_web"), 1);
         }
+        // Meetings written before their folded search text existed have it.
+        EXPECT_EQ(count(*c, "meetings", "search_folded = 'budget review' || char(31, 31)"), 1);
 
         // The migrated file takes the newest rows too.
         insertFixtures(*c, "m2", 14);
@@ -271,15 +273,55 @@ TEST(Schema, TargetBoundsAndNewerFiles) {
     Schema::migrate(*c, 14);  // nothing left to run
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 
-    c->execute("PRAGMA user_version = 15");
+    c->execute("PRAGMA user_version = 16");
     try {
         Schema::migrate(*c, 14);
         FAIL() << "a newer file must be refused";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error, StoreError::newerSchema(15, 14));
+        EXPECT_EQ(error, StoreError::newerSchema(16, 15));
     }
-    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 15);
+    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 16);
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
+}
+
+TEST(Schema, Version15KeepsFoldedSearchTextOfMeetings) {
+    const auto path = freshFile("folded");
+    auto c = openWriter(path);
+    Schema::migrate(*c, 14);
+    auto insert = [&](const std::string& id, const std::string& title,
+                      const std::string& shortTitle, const std::string& tags) {
+        c->run(
+            "INSERT INTO meetings (id, title, short_title, started_at, tags, created_at, "
+            "updated_at) VALUES (?, ?, ?, 1, ?, 1, 1)",
+            {id, title, shortTitle, tags});
+    };
+    auto folded = [&](const std::string& id) {
+        return c
+            ->query("SELECT search_folded FROM meetings WHERE id = ?", {id},
+                    [](const Row& r) { return r.text(0); })
+            .at(0);
+    };
+    // Rows of the older version are filled in by the migration...
+    insert("m1", "Weekly Café sync", "", R"(["Budget-2025", 7, "ÉTÉ"])");
+    insert("m2", "Plan", "Short Ö", "not json");
+    insert("m3", "Plan", "", R"({"a": "b"})");
+    Schema::migrate(*c, 15);
+    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 15);
+    EXPECT_EQ(folded("m1"),
+              "weekly cafe sync\x1f\x1f"
+              "budget-2025\x1f"
+              "ete");
+    EXPECT_EQ(folded("m2"), "plan\x1fshort o\x1f");
+    EXPECT_EQ(folded("m3"), "plan\x1f\x1f");
+    // ...and kept by the triggers after it.
+    insert("m4", "Ångström", "", R"(["x"])");
+    EXPECT_EQ(folded("m4"), "angstrom\x1f\x1fx");
+    c->run("UPDATE meetings SET title = 'Retro', tags = '[\"Ops\"]' WHERE id = 'm1'");
+    EXPECT_EQ(folded("m1"), "retro\x1f\x1fops");
+    c->run("UPDATE meetings SET short_title = 'Sync' WHERE id = 'm3'");
+    EXPECT_EQ(folded("m3"), "plan\x1fsync\x1f");
+    c->run("UPDATE meetings SET starred = 1 WHERE id = 'm4'");
+    EXPECT_EQ(folded("m4"), "angstrom\x1f\x1fx");
 }
 
 TEST(Schema, FailingScriptRollsBackOnlyItsOwnVersion) {
