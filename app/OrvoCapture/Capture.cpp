@@ -4,6 +4,7 @@
 #include "OrvoCapture/SpeechModels.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 namespace OrvoCapture::Capture {
@@ -33,6 +34,36 @@ std::optional<std::vector<OrvoUI::Model::NoiseFilter>> offeredNoiseFilters(
                                                     OrvoUI::Model::standardNoiseFilters.end());
     filters.push_back(OrvoUI::Model::NoiseFilter::rnnoise);
     return filters;
+}
+
+CaptureLiveSession::BackendFactory backendFactory(SystemCaptureOptions options,
+                                                  SystemCaptureBackend::Services services) {
+    return [options = std::move(options), services = std::move(services)] {
+        return std::make_shared<SystemCaptureBackend>(options, services);
+    };
+}
+
+std::unique_ptr<CaptureLiveSession> makeCaptureSession(
+    OrvoRuntime::MainExecutor& executor, const SystemCaptureOptions& options,
+    SystemCaptureBackend::Services services,
+    std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
+    std::optional<SpeechModelWarmup::Loader> warmupLoader,
+    std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
+    if (!warmupLoader) {
+        assert(runner && "the production warm-up loads the front end through the model runner");
+        warmupLoader = SpeechModelWarmup::Loader::system(
+            options, services.recognizer, services.cache, std::move(runner), services.executable);
+    }
+    auto session = std::make_unique<CaptureLiveSession>(executor, std::nullopt,
+                                                        backendFactory(options, services));
+    if (auto filters = offeredNoiseFilters(SpeechModels::cacheDirectory(options.environment))) {
+        session->setAvailableNoiseFilters(std::move(*filters));
+    }
+    session->setRecorder(std::move(recorder));
+    auto warmup = std::make_shared<SpeechModelWarmup>(executor, std::move(*warmupLoader));
+    warmup->watchMemoryPressure();
+    session->setWarmup(std::move(warmup));
+    return session;
 }
 
 std::optional<OrvoUI::Model::Person> person(std::string_view key,

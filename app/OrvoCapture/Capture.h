@@ -2,11 +2,18 @@
 // How the composition root switches real recording on or off and builds the
 // live capture session over this machine's devices.
 
+#include "OrvoCapture/CaptureLiveSession.h"
+#include "OrvoCapture/SpeechModelWarmup.h"
+#include "OrvoCapture/SystemCaptureBackend.h"
+#include "OrvoCapture/SystemCaptureOptions.h"
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/Person.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +30,24 @@ bool isEnabled(const std::map<std::string, std::string>& environment);
 // when the session's own list stands.
 std::optional<std::vector<OrvoUI::Model::NoiseFilter>> offeredNoiseFilters(
     const std::filesystem::path& cache);
+
+// A new system backend with a copy of the options on each call; the
+// services are shared by every backend.
+CaptureLiveSession::BackendFactory backendFactory(SystemCaptureOptions options,
+                                                  SystemCaptureBackend::Services services);
+
+// The live capture session over this machine's devices: a fresh backend
+// for every recording, the noise filters the installed models allow, the
+// library's recorder, and a warm-up controller of its own that watches
+// memory pressure, over `warmupLoader` or else the production loader of
+// the same options (which then needs the model runner). The session's clock
+// is the executor's.
+std::unique_ptr<CaptureLiveSession> makeCaptureSession(
+    OrvoRuntime::MainExecutor& executor, const SystemCaptureOptions& options,
+    SystemCaptureBackend::Services services,
+    std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
+    std::optional<SpeechModelWarmup::Loader> warmupLoader,
+    std::shared_ptr<const MLXCommon::CoreMLLoader> runner = nullptr);
 
 // A speaker key and its optional name as the person shown for it.
 std::optional<OrvoUI::Model::Person> person(std::string_view key,

@@ -1,5 +1,9 @@
+#include "MLXCommon/CoreMLLoader.h"
 #include "OrvoCapture/Capture.h"
+#include "OrvoCapture/HostClock.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoRuntime/ManualMainExecutor.h"
+#include "StandInModels.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +58,71 @@ TEST(Capture, RNNoiseIsOfferedOnlyWithAllItsWeights) {
     EXPECT_EQ(Capture::offeredNoiseFilters(cache.path()),
               (std::vector<NoiseFilter>{NoiseFilter::off, NoiseFilter::deepFilterNet,
                                         NoiseFilter::rnnoise}));
+}
+
+TEST(Capture, TheSessionOffersWhatIsInstalledAndGetsAFreshBackendEachTime) {
+    platform::testing::TemporaryFolder base("orvo-capture");
+    SystemCaptureOptions options;
+    options.environment = {{"QWEN3_CACHE_DIR", base.path().string()}};
+    options.allowModelDownload = true;
+    standin::StandInModels models;
+    SystemCaptureBackend::Services services;
+    services.cache = models.cache;
+    services.recognizer = models.recognizer;
+    services.microphone = std::make_shared<standin::FakeMicrophone>();
+    services.hostClock = std::make_shared<HostClock>();
+    OrvoRuntime::ManualMainExecutor executor;
+    // A loader that finds a model missing: the warm-up tells it at once.
+    SpeechModelWarmup::Loader loader;
+    loader.missing = [](OrvoUI::Model::SpeakerEngine) {
+        return std::vector<std::string>{"account/model"};
+    };
+    loader.load = [](const std::optional<std::string>&, OrvoUI::Model::SpeakerEngine,
+                     std::stop_token) {};
+    loader.unload = [] {};
+    loader.loadFrontEnd = [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {};
+
+    const auto standard = Capture::makeCaptureSession(executor, options, services, nullptr, loader);
+    EXPECT_EQ(standard->availableNoiseFilters(),
+              (std::vector<NoiseFilter>{NoiseFilter::off, NoiseFilter::deepFilterNet}));
+    EXPECT_EQ(standard->recorder(), nullptr);
+    ASSERT_NE(standard->warmup(), nullptr);
+    standard->warmup()->warm(std::nullopt);
+    EXPECT_EQ(standard->warmup()->state(),
+              OrvoUI::Model::SpeechModelState::unavailable("Speech models not installed"));
+
+    standin::install(SpeechModels::rnnoise(), SpeechModels::cacheDirectory(options.environment));
+    const auto withRNNoise =
+        Capture::makeCaptureSession(executor, options, services, nullptr, loader);
+    EXPECT_NE(withRNNoise->warmup(), standard->warmup());
+    EXPECT_EQ(withRNNoise->availableNoiseFilters(),
+              (std::vector<NoiseFilter>{NoiseFilter::off, NoiseFilter::deepFilterNet,
+                                        NoiseFilter::rnnoise}));
+
+    // Without a loader, the production one over the same options: its
+    // cache folder has only the RNNoise weights, so the recognizer is
+    // missing.
+    options.allowModelDownload = false;
+    const auto offline =
+        Capture::makeCaptureSession(executor, options, services, nullptr, std::nullopt,
+                                    std::make_shared<const MLXCommon::CoreMLLoader>(
+                                        std::make_shared<MLXCommon::MLNetworkRegistry>()));
+    offline->warmup()->warm(std::nullopt);
+    EXPECT_EQ(offline->warmup()->state(),
+              OrvoUI::Model::SpeechModelState::unavailable("Speech models not installed"));
+    options.allowModelDownload = true;
+
+    // Each call a new backend with the options: downloads allowed, so the
+    // empty cache does not stop a preflight.
+    const auto make = Capture::backendFactory(options, services);
+    const auto first = make();
+    const auto second = make();
+    ASSERT_NE(std::dynamic_pointer_cast<SystemCaptureBackend>(first), nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->preflight(), std::nullopt);
+    options.allowModelDownload = false;
+    EXPECT_EQ(Capture::backendFactory(options, services)()->preflight()->kind,
+              CaptureCondition::Kind::modelMissing);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "OrvoSpeech/SileroVADAdapter.h"
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
+#include "StandInModels.h"
 #include "testing/Command.h"
 #include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
@@ -39,60 +40,6 @@ using OrvoUI::Model::MicrophonePermission;
 using OrvoUI::Model::SpeakerEngine;
 using C = CaptureCondition;
 
-// Speech where a chunk has energy, none where it is quiet: enough for the
-// pipeline to cut the played speech into segments.
-class EnergyVAD final : public AudioCommon::StreamingVADProvider {
-  public:
-    std::int64_t inputSampleRate() const override { return 16000; }
-    std::int64_t chunkSize() const override { return 512; }
-    float processChunk(std::span<const float> chunk) override {
-        double sum = 0;
-        for (float s : chunk) sum += static_cast<double>(s) * s;
-        return std::sqrt(sum / static_cast<double>(chunk.size())) > 0.01 ? 0.95f : 0.02f;
-    }
-    void resetState() override {}
-};
-
-// Names each segment by its number and length, so a line tells which audio
-// it came from.
-class NamingModel final : public OrvoSpeech::Qwen3Model {
-  public:
-    Qwen3ASR::Qwen3Transcription transcribe(std::span<const float> audio, std::int64_t rate,
-                                            const Qwen3ASR::Qwen3DecodingOptions&,
-                                            std::stop_token) override {
-        const int n = ++count_;
-        char text[64];
-        std::snprintf(text, sizeof text, "Segment %d of %.1f seconds.", n,
-                      static_cast<double>(audio.size()) / static_cast<double>(rate));
-        return {text, 6, false};
-    }
-    void unload() override { loaded_ = false; }
-    bool isLoaded() const override { return loaded_; }
-
-  private:
-    std::atomic<int> count_{0};
-    std::atomic<bool> loaded_{true};
-};
-
-class FakeMicrophone final : public MicrophoneAccess {
-  public:
-    MicrophoneFacts current() override { return {permission.load(), "Test microphone"}; }
-    bool requestAccess() override {
-        ++requests;
-        if (answer)
-            permission = *answer ? MicrophonePermission::granted : MicrophonePermission::denied;
-        return answer.value_or(true);
-    }
-
-    std::atomic<MicrophonePermission> permission{MicrophonePermission::granted};
-    std::optional<bool> answer;
-    std::atomic<int> requests{0};
-};
-
-struct UnifiedUnavailable : std::runtime_error {
-    UnifiedUnavailable() : std::runtime_error("not on this platform") {}
-};
-
 // A canceller that subtracts the reference, so its output differs from the
 // microphone wherever the call audio is not silent.
 class SubtractingCanceller final : public OrvoPipeline::EchoCanceller {
@@ -108,43 +55,16 @@ class SubtractingCanceller final : public OrvoPipeline::EchoCanceller {
 
 // Everything a backend needs besides its sound server: a model cache folder,
 // the stand-in models behind the real caches, and a microphone permission.
-struct Rig {
+struct Rig : standin::StandInModels {
     platform::testing::TemporaryFolder folder{"orvo-backend"};
     std::map<std::string, std::string> environment{{"QWEN3_CACHE_DIR", folder.path().string()}};
-    std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();
-    std::atomic<int> vadLoads{0};
-    std::function<void()> vadFailure;
-    std::shared_ptr<SpeechModelCache> cache;
-    std::shared_ptr<SharedASR> recognizer;
-
-    Rig() {
-        SpeechModelCache::Loads loads;
-        loads.vad = [this](bool) -> SpeechModelCache::VADModel {
-            ++vadLoads;
-            if (vadFailure) vadFailure();
-            return std::make_shared<EnergyVAD>();
-        };
-        loads.diarizer = [](DiarizerMode, bool) -> DiarizerFactory {
-            throw std::runtime_error("no diarizer here");
-        };
-        loads.unified = [](bool) -> OrvoPipeline::UnifiedDiarizationComponents {
-            throw UnifiedUnavailable();
-        };
-        cache = std::make_shared<SpeechModelCache>(std::move(loads));
-        recognizer = SharedASR::make([](const std::optional<std::string>& language, bool) {
-            return std::make_shared<OrvoSpeech::Qwen3Transcriber>(
-                std::make_shared<NamingModel>(), "stand-in/recognizer", language, std::nullopt);
-        });
-    }
+    std::shared_ptr<standin::FakeMicrophone> microphone =
+        std::make_shared<standin::FakeMicrophone>();
 
     fs::path cacheDirectory() const { return SpeechModels::cacheDirectory(environment); }
 
     void install(const SpeechModels::Model& model) const {
-        for (const std::string& file : model.files) {
-            const fs::path path = SpeechModels::folder(model, cacheDirectory()) / file;
-            fs::create_directories(path.parent_path());
-            std::ofstream(path) << "weights";
-        }
+        standin::install(model, cacheDirectory());
     }
     void installCapture(SpeakerEngine engine) const {
         for (const auto& model : SpeechModels::capture(engine, DiarizerMode::hybrid)) {
@@ -416,7 +336,7 @@ TEST_F(FillerTest, KeepsSilentTracksBehindTheHostClockTickByTick) {
         components.frontEndNotes,
         (std::vector<std::string>{"Echo cancellation skipped: its speech files are not installed",
                                   "Unified speaker engine skipped: its models could not load "
-                                  "(OrvoCapture::(anonymous namespace)::UnifiedUnavailable)"}));
+                                  "(OrvoCapture::standin::UnifiedUnavailable)"}));
 
     // One voice activity stage per track.
     EXPECT_NE(components.makeVAD(Track::me), nullptr);

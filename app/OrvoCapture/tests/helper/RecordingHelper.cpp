@@ -1,0 +1,137 @@
+// Records a meeting through the real capture session and system backend on
+// a given sound server, with stand-in speech models, into a real library
+// behind the observable store, until it is killed. It prints "started
+// <host seconds>" once the session runs and "saved <lines> <seconds>" after
+// each progress save has returned, so whoever kills it knows what the
+// library holds.
+//
+// Arguments: the library folder, the sound server, the model cache base.
+
+#include "OrvoCapture/Capture.h"
+#include "OrvoCapture/HostClock.h"
+#include "OrvoRuntime/QtMainExecutor.h"
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "PulseAudio/PulseContext.h"
+#include "StandInModels.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace OrvoCapture;
+using OrvoUI::Model::LiveMeetingRecorder;
+
+void say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// The library's recorder, telling each completed save.
+class TellingRecorder final : public LiveMeetingRecorder {
+  public:
+    explicit TellingRecorder(std::shared_ptr<LiveMeetingRecorder> inner)
+        : inner_(std::move(inner)) {}
+
+    std::optional<std::string> beginLiveMeeting(const std::string& title, bool ai) override {
+        return inner_->beginLiveMeeting(title, ai);
+    }
+    void syncLiveLines(const std::vector<OrvoUI::Model::TranscriptLine>& lines,
+                       const std::string& id) override {
+        inner_->syncLiveLines(lines, id);
+        synced_ = lines.size();
+    }
+    void setLiveAIEnabled(bool enabled, const std::string& id) override {
+        inner_->setLiveAIEnabled(enabled, id);
+    }
+    void finishLiveMeeting(const std::string& id, const std::string& title,
+                           const std::vector<OrvoUI::Model::TranscriptLine>& lines,
+                           const SpeakerNames& names, const LineIDs& bookmarks,
+                           const LineIDs& highlights, std::int64_t duration, bool ai) override {
+        inner_->finishLiveMeeting(id, title, lines, names, bookmarks, highlights, duration, ai);
+    }
+    std::optional<std::filesystem::path> liveAudioDirectory(const std::string& id) override {
+        return inner_->liveAudioDirectory(id);
+    }
+    std::optional<std::string> beginLiveMeetingWithID(const std::string& id,
+                                                      const std::string& title, bool ai) override {
+        return inner_->beginLiveMeetingWithID(id, title, ai);
+    }
+    void updateLiveAudio(const std::vector<OrvoUI::Model::LiveAudioFile>& files,
+                         const std::string& id) override {
+        inner_->updateLiveAudio(files, id);
+    }
+    void removeLiveLines(const std::vector<std::string>& lineIDs, const std::string& id) override {
+        inner_->removeLiveLines(lineIDs, id);
+    }
+    void setLiveRoomVoices(OrvoUI::Model::RoomVoices roomVoices, std::int64_t backgroundLines,
+                           const std::string& id) override {
+        inner_->setLiveRoomVoices(roomVoices, backgroundLines, id);
+    }
+    void setLiveSpeakers(const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& speakers,
+                         OrvoUI::Model::SpeakerEngine engine, const std::string& id) override {
+        inner_->setLiveSpeakers(speakers, engine, id);
+    }
+    void saveLiveProgress(const std::string& id, const std::string& title, const LineIDs& bookmarks,
+                          const LineIDs& highlights, const SpeakerNames& names,
+                          std::int64_t duration) override {
+        inner_->saveLiveProgress(id, title, bookmarks, highlights, names, duration);
+        say("saved " + std::to_string(synced_) + " " + std::to_string(duration));
+    }
+    void checkpointLiveMeeting(const std::string& id) override {
+        inner_->checkpointLiveMeeting(id);
+    }
+
+  private:
+    std::shared_ptr<LiveMeetingRecorder> inner_;
+    std::size_t synced_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) return 64;
+    QCoreApplication app(argc, argv);
+    OrvoRuntime::QtMainExecutor executor;
+    auto store = std::make_shared<OrvoStore::OrvoStore>(argv[1]);
+    auto library = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(store, executor, false);
+    auto recorder = std::make_shared<TellingRecorder>(library);
+
+    SystemCaptureOptions options;
+    options.environment = {{"QWEN3_CACHE_DIR", argv[3]}};
+    standin::StandInModels models;
+    for (const auto& model :
+         SpeechModels::capture(OrvoUI::Model::SpeakerEngine::unified, options.diarizer)) {
+        standin::install(model, SpeechModels::cacheDirectory(options.environment));
+    }
+    SystemCaptureBackend::Services services;
+    services.cache = models.cache;
+    services.recognizer = models.recognizer;
+    services.frontEndModels = [](const std::filesystem::path& cache, bool) {
+        return FrontEndModels{cache, [](const OrvoPipeline::PipelineRunnerConfig&,
+                                        const std::set<OrvoDomain::Track>&) {
+                                  return OrvoPipeline::FrontEndComponents{};
+                              }};
+    };
+    services.microphone = std::make_shared<standin::FakeMicrophone>();
+    services.hostClock = std::make_shared<HostClock>();
+    services.soundServer = platform::pulse::PulseContext::connect("orvo-recording-helper", argv[2]);
+
+    // The warm-up holds the stand-in recognizer ahead of the recording.
+    SpeechModelWarmup::Loader warmup;
+    warmup.missing = [](OrvoUI::Model::SpeakerEngine) { return std::vector<std::string>{}; };
+    warmup.load = [recognizer = models.recognizer](
+                      const std::optional<std::string>& hint, OrvoUI::Model::SpeakerEngine,
+                      std::stop_token stop) { recognizer->transcriber(hint, true, stop); };
+    warmup.unload = [recognizer = models.recognizer] { recognizer->unload(); };
+    warmup.loadFrontEnd = [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {};
+
+    auto session =
+        Capture::makeCaptureSession(executor, options, services, recorder, std::move(warmup));
+    session->start();
+    say("started " + std::to_string(services.hostClock->now()));
+    return app.exec();
+}
