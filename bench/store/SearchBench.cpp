@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -191,6 +192,41 @@ int main(int argc, char** argv) {
         mix.size(), limit, rounds);
     printRow("search, 300-query mix", figuresOf(projectMs), figuresOf(anchorMs));
     printRow("search + person filter, same mix", figuresOf(filteredMs), figuresOf(anchorMs));
+
+    // Where the time of the slowest 5% goes: each statement's time is taken
+    // from its start to the next one's (or the end of the search).
+    {
+        std::vector<std::size_t> order(mix.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return projectMs[a] > projectMs[b]; });
+        std::map<std::string, double> spent;
+        std::string current;
+        Clock::time_point since;
+        auto close = [&] {
+            if (!current.empty())
+                spent[current] +=
+                    std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+        };
+        store.read([&](Connection& c) {
+            c.traceStatements([&](std::string_view sql) {
+                close();
+                current = std::string(sql.substr(0, 60));
+                std::replace(current.begin(), current.end(), '\n', ' ');
+                since = Clock::now();
+            });
+        });
+        const std::size_t slowest = mix.size() / 20;
+        for (std::size_t k = 0; k < slowest; ++k) {
+            store.search(mix[order[k]], none, limit);
+            close();
+            current.clear();
+        }
+        store.read([](Connection& c) { c.traceStatements({}); });
+        fmt::print("slowest {} queries, time by statement (ms per query):\n", slowest);
+        for (const auto& [sql, ms] : spent)
+            fmt::print("  {:8.2f}  {}\n", ms / static_cast<double>(slowest), sql);
+    }
 
     // Question excerpts beside FTS5's own best 2000 lines for the same
     // any-word expression.

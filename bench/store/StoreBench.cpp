@@ -48,14 +48,20 @@ OrvoStore::OrvoStore& library() {
     return *store;
 }
 
+// Stops the benchmark with SQLite's message when a call fails.
+void check(sqlite3* db, int result, int expected = SQLITE_OK) {
+    if (result == expected) return;
+    fmt::print(stderr, "SQLite error {}: {}\n", result, sqlite3_errmsg(db));
+    std::abort();
+}
+
 // A plain connection to the library's file.
 struct RawConnection {
     explicit RawConnection(bool readOnly) {
         const auto path = library().databaseURL().string();
-        if (sqlite3_open_v2(path.c_str(), &db,
-                            readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE,
-                            nullptr) != SQLITE_OK)
-            std::abort();
+        check(db,
+              sqlite3_open_v2(path.c_str(), &db,
+                              readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr));
         sqlite3_busy_timeout(db, 5000);
         if (!readOnly) exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;");
     }
@@ -63,14 +69,10 @@ struct RawConnection {
         sqlite3_finalize(statement);
         sqlite3_close_v2(db);
     }
-    void exec(const char* sql) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-    }
+    void exec(const char* sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_finalize(statement);
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-            SQLITE_OK)
-            std::abort();
+        check(db, sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr));
         return statement;
     }
     sqlite3* db = nullptr;
@@ -91,9 +93,11 @@ double secondsSince(Clock::time_point t0) {
 void InsertLines(benchmark::State& state) {
     auto& store = library();
     store.write([](Connection& c) {
+        // Fresh meetings, also after a run that stopped half way.
+        c.run("DELETE FROM meetings WHERE id IN ('bench-store', 'bench-raw')");
         for (const char* id : {"bench-store", "bench-raw"})
             c.run(
-                "INSERT OR IGNORE INTO meetings (id, title, started_at, created_at, updated_at) "
+                "INSERT INTO meetings (id, title, started_at, created_at, updated_at) "
                 "VALUES (?, 'Bench', 1, 1, 1)",
                 {std::string(id)});
     });
@@ -129,7 +133,7 @@ void InsertLines(benchmark::State& state) {
                 text(insert, 5, line.speakerKey);
                 text(insert, 6, line.text);
                 text(insert, 7, line.text);
-                if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+                check(raw.db, sqlite3_step(insert), SQLITE_DONE);
                 sqlite3_reset(insert);
             }
             raw.exec("COMMIT");
@@ -148,11 +152,10 @@ void InsertLines(benchmark::State& state) {
     state.counters["store lines/s"] = static_cast<double>(lines) / storeSeconds;
     state.counters["raw SQLite lines/s"] = static_cast<double>(lines) / rawSeconds;
     state.counters["store/raw"] = rawSeconds / storeSeconds;
-    state.PauseTiming();
+    // After the loop, so not timed.
     store.write([](Connection& c) {
         c.run("DELETE FROM meetings WHERE id IN ('bench-store', 'bench-raw')");
     });
-    state.ResumeTiming();
 }
 BENCHMARK(InsertLines)->Arg(1)->Arg(20)->Arg(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -170,21 +173,31 @@ void ReadMeetingLines(benchmark::State& state) {
     std::int64_t reads = 0;
     for (auto _ : state) {
         const std::string id = fmt::format("m{:05d}", (m++ * 7919) % 10'000);
-        const auto t0 = Clock::now();
-        auto lines = store.read([&](Connection& c) {
-            return c.query(sql, {id}, [](const OrvoStore::Row& r) { return r.text(7); });
-        });
-        storeSeconds += secondsSince(t0);
-        benchmark::DoNotOptimize(lines);
-
-        const auto t1 = Clock::now();
-        std::vector<std::string> texts;
-        text(select, 1, id);
-        while (sqlite3_step(select) == SQLITE_ROW)
-            texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 7)));
-        sqlite3_reset(select);
-        rawSeconds += secondsSince(t1);
-        benchmark::DoNotOptimize(texts);
+        auto viaStore = [&] {
+            const auto t0 = Clock::now();
+            auto lines = store.read([&](Connection& c) {
+                return c.query(sql, {id}, [](const OrvoStore::Row& r) { return r.text(7); });
+            });
+            storeSeconds += secondsSince(t0);
+            benchmark::DoNotOptimize(lines);
+        };
+        auto viaRaw = [&] {
+            const auto t0 = Clock::now();
+            std::vector<std::string> texts;
+            text(select, 1, id);
+            while (sqlite3_step(select) == SQLITE_ROW)
+                texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 7)));
+            sqlite3_reset(select);
+            rawSeconds += secondsSince(t0);
+            benchmark::DoNotOptimize(texts);
+        };
+        if (reads % 2) {
+            viaStore();
+            viaRaw();
+        } else {
+            viaRaw();
+            viaStore();
+        }
         ++reads;
     }
     state.counters["store reads/s"] = static_cast<double>(reads) / storeSeconds;
