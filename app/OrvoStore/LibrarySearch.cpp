@@ -427,11 +427,13 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
         }
 
         c.forEachRow(
-            "SELECT a.id, a.meeting_id, a.task FROM action_items a JOIN meetings m ON m.id = "
-            "a.meeting_id"
-            "\nWHERE a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" +
-                meetingClause + (filters.personID ? " AND a.owner_id = ?" : "") +
-                "\nORDER BY a.position LIMIT ?",
+            // Without a condition on the meeting the join is left out: every
+            // action item belongs to a meeting, and the items are still
+            // scanned in the same order.
+            std::string("SELECT a.id, a.meeting_id, a.task FROM action_items a") +
+                (unfiltered ? "" : " JOIN meetings m ON m.id = a.meeting_id") +
+                "\nWHERE a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" + meetingClause +
+                (filters.personID ? " AND a.owner_id = ?" : "") + "\nORDER BY a.position LIMIT ?",
             with({pattern}, true, true), [&](const Row& row) {
                 const std::string task = row.text(2);
                 results.actionItems.push_back(

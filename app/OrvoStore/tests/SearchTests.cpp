@@ -272,9 +272,9 @@ TEST_F(Search, FiltersAndBlankQueries) {
 }
 
 // Unfiltered searches find their lines and summary items by FTS5's ranking
-// first; with a filter that every meeting passes they take the joined
-// statements. Both must give the same hits in the same order, also when far
-// more hits tie at the limit than are ranked at first, and the same counts.
+// first, and action items without the join; with a filter that every
+// meeting passes they take the joined statements. Both must give the same hits in the same order,
+// also when far more hits tie at the limit than are ranked at first, and the same counts.
 class SearchRanking : public test::StoreTest {};
 
 TEST_F(SearchRanking, UnfilteredLinesEqualTheJoinedStatement) {
@@ -307,6 +307,14 @@ TEST_F(SearchRanking, UnfilteredLinesEqualTheJoinedStatement) {
                         {summary, std::int64_t{1 - item / 2}, std::int64_t{item % 2},
                          std::string(item == 3 ? "plan the budget" : "budget item")});
             }
+            // Action items tie on their positions; every seventh is rejected.
+            for (int a = 0; a < 2; ++a)
+                c.run(
+                    "INSERT INTO action_items (id, meeting_id, task, suggestion, position, "
+                    "created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, 1)",
+                    {id + "-a" + std::to_string(a), id,
+                     std::string(a ? "Plan the budget" : "budget review"),
+                     std::string(i % 7 ? "none" : "rejected"), std::int64_t{(i + a) % 3}});
         }
         c.execute(
             "INSERT INTO people (id, name, initials, created_at, updated_at) VALUES "
@@ -330,6 +338,8 @@ TEST_F(SearchRanking, UnfilteredLinesEqualTheJoinedStatement) {
             EXPECT_EQ(fast.transcriptCount, joined.transcriptCount) << query;
             EXPECT_TRUE(fast.summaries == joined.summaries) << query << ", limit " << limit;
             EXPECT_EQ(fast.summaryCount, joined.summaryCount) << query;
+            EXPECT_TRUE(fast.actionItems == joined.actionItems) << query << ", limit " << limit;
+            EXPECT_TRUE(fast.meetings == joined.meetings) << query << ", limit " << limit;
             EXPECT_EQ(fast.transcript.size(),
                       std::min<std::size_t>(static_cast<std::size_t>(limit),
                                             static_cast<std::size_t>(joined.transcriptCount)));
