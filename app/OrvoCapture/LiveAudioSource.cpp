@@ -181,6 +181,11 @@ double LiveAudioSource::duration() const {
     return static_cast<double>(emitted_) / sampleRate_;
 }
 
+std::optional<double> LiveAudioSource::origin() const {
+    std::lock_guard guard(lock_);
+    return origin_;
+}
+
 std::int64_t LiveAudioSource::emitted() const {
     std::lock_guard guard(lock_);
     return emitted_;

@@ -51,6 +51,8 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
     OrvoAudio::HealthWatchdog::Status health() const;
     double duration() const;
     std::int64_t emitted() const;
+    // The host time the track's first sample stands for, once started.
+    std::optional<double> origin() const;
 
     struct Reader;
 

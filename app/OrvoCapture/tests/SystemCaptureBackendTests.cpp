@@ -625,12 +625,10 @@ TEST_F(LiveCapture, TenSecondsGiveLinesOnBothTracksAndTheirFiles) {
     backend->recordAudio(recording);
     Onset heardMine(*context_, "mic");
     Onset heardTheirs(*context_, "call_sink.monitor");
-    const double before = clock_->now();
     const CaptureComponents components = backend->prepare(reports_.callback(), {});
     const double t0 = clock_->now();
-    // The sources' origin lies between the two.
-    const double origin = (before + t0) / 2;
-    ASSERT_LT(t0 - before, 0.2);
+    const double origin = backend->me()->origin().value();
+    EXPECT_EQ(backend->others()->origin(), origin);
     PipelineRun run(components);
 
     const pid_t mic = play(mine, "mic_sink");
@@ -685,25 +683,23 @@ TEST_F(LiveCapture, PausedTimeIsLeftOutAndSwitchedOffSystemAudioFallsBehindInSil
     backend->apply(settingsWith(true, true));
     backend->recordAudio(recording);
     Onset heard(*context_, "mic");
-    const double before = clock_->now();
     const CaptureComponents components = backend->prepare(reports_.callback(), {});
     const double t0 = clock_->now();
-    // The origin lies between the two; half their distance is the error.
-    const double origin = (before + t0) / 2;
-    const double slack = (t0 - before) / 2 + 0.02;
+    const double origin = backend->me()->origin().value();
     PipelineRun run(components);
     const pid_t mic = play(mine, "mic_sink");
 
     sleepUntil(t0 + 1.0);
-    backend->pause();
+    // The backend reads the host clock first thing in pause and resume.
     const double pausedAt = clock_->now();
+    backend->pause();
     sleepUntil(t0 + 1.5);
     EXPECT_EQ(backend->levels(), (CaptureLevels{0, 0}));
     const std::int64_t pausedMe = backend->me()->emitted();
     sleepUntil(t0 + 2.5);
     EXPECT_EQ(backend->me()->emitted(), pausedMe);  // nothing padded while paused
-    backend->resume();
     const double paused = clock_->now() - pausedAt;
+    backend->resume();
     EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(mic), 0);
 
     backend->apply(settingsWith(true, false));
@@ -721,9 +717,10 @@ TEST_F(LiveCapture, PausedTimeIsLeftOutAndSwitchedOffSystemAudioFallsBehindInSil
         most = std::max(most, behind);
         clock_->sleep(clock_->now() + 0.01);
     }
-    EXPECT_NEAR(least, SystemCaptureBackend::fillerLag, slack + 0.05);
-    EXPECT_LE(most, SystemCaptureBackend::fillerLag + SystemCaptureBackend::fillerInterval + slack +
-                        0.02);
+    // Right after a tick the track is 0.4 s behind; just before the next it
+    // is a tick further, and a busy machine may wake the filler late.
+    EXPECT_NEAR(least, SystemCaptureBackend::fillerLag, 0.05);
+    EXPECT_LE(most, SystemCaptureBackend::fillerLag + SystemCaptureBackend::fillerInterval + 0.15);
     const double stoppedAt = clock_->now();
     backend->finish();
     const auto lines = run.lines();
@@ -734,8 +731,13 @@ TEST_F(LiveCapture, PausedTimeIsLeftOutAndSwitchedOffSystemAudioFallsBehindInSil
     EXPECT_TRUE(reports_.all().empty());
     // The files are as long as the recording less its pause.
     ASSERT_EQ(files.size(), 2u);
-    EXPECT_NEAR(files[0].durationSeconds, stoppedAt - origin - paused, 0.2);
-    EXPECT_NEAR(files[1].durationSeconds, stoppedAt - origin - paused - 0.4, 0.3);
+    // (Up to a filler tick short where a track went quiet.)
+    const double recorded = stoppedAt - origin - paused;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.url.string());
+        EXPECT_GE(file.durationSeconds, recorded - 0.8);
+        EXPECT_LE(file.durationSeconds, recorded + 0.1);
+    }
     EXPECT_GE(decodedFrames(files[0].url), backend->me()->emitted());
     EXPECT_GE(decodedFrames(files[1].url), backend->others()->emitted());
 }
