@@ -288,6 +288,9 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void apply(const OrvoPipeline::PipelineRunner::Event& event);
     void applyLine(const OrvoDomain::TranscriptLine& line);
     void updateRoster(const std::vector<OrvoDomain::SpeakerIdentity>& identities);
+    void dropBackground(const std::vector<std::string>& ids);
+    void finalPass(const Message::Finished& finished);
+    void moveMarksOffMissingLines(const std::map<std::string, OrvoDomain::TranscriptLine>& before);
     void updateDiagnostics(const RunOutcome* result);
     void rebuildLines();
     void refreshRoster();

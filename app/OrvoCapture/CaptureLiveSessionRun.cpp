@@ -4,6 +4,7 @@
 #include "OrvoCapture/CaptureLiveSession.h"
 
 #include "OrvoAudio/Clock.h"
+#include "OrvoCapture/AudioFrontEnd.h"
 #include "OrvoCapture/MeetingAudioWriter.h"
 
 #include "Channel/Channel.h"
@@ -116,7 +117,9 @@ void CaptureLiveSession::pipelineTask(std::shared_ptr<CaptureBackend> backend,
             channel->send(Message{Message::Speakers{speakers}});
         };
         auto result = runPipeline(runner, {});
-        channel->end(Message{Message::Finished{RunOutcome(result), {}}});
+        std::vector<std::string> notes;
+        if (components.echoGate) notes = components.echoGate->notes();
+        channel->end(Message{Message::Finished{RunOutcome(result), std::move(notes)}});
     } catch (const CaptureFailure& failure) {
         channel->end(Message{Message::Failed{failure.condition()}});
     } catch (const std::exception& error) {
@@ -222,7 +225,7 @@ void CaptureLiveSession::handle(const Message& message, std::int64_t run) {
                               platform::pub(run));
                     return;
                 }
-                end();
+                finalPass(payload);
             } else if constexpr (std::is_same_v<T, Message::Failed>) {
                 report(payload.condition);
                 if (endedRun_ == run) {

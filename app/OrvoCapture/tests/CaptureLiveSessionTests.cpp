@@ -439,14 +439,9 @@ TEST(CaptureLiveSession, TheLevelsReadZeroUnlessRecording) {
 
 TEST(CaptureLiveSession, ARecordingHoldsTheWarmedModelsUntilItsRunsMessagesEnd) {
     SessionRig rig;
-    std::vector<std::optional<std::string>> loads;
-    SpeechModelWarmup::Loader loader{
-        [](OrvoUI::Model::SpeakerEngine) { return std::vector<std::string>{}; },
-        [&loads](const std::optional<std::string>& hint, OrvoUI::Model::SpeakerEngine,
-                 std::stop_token) { loads.push_back(hint); },
-        [] {},
-        [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {},
-    };
+    auto noted = std::make_shared<std::vector<std::optional<std::string>>>();
+    const auto& loads = *noted;
+    SpeechModelWarmup::Loader loader = notingLoader(noted);
     auto warmup = std::make_shared<SpeechModelWarmup>(*rig.executor, loader);
     rig.session->setWarmup(warmup);
     ChangeCounter<LiveSession> changes(*rig.session);

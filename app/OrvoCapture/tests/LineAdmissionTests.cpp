@@ -15,12 +15,6 @@ using Event = OrvoPipeline::PipelineRunner::Event;
 
 const std::string repeated = "we should ship the release on friday";
 
-std::vector<std::string> ids(const std::vector<OrvoUI::Model::TranscriptLine>& lines) {
-    std::vector<std::string> out;
-    for (const auto& line : lines) out.push_back(line.id);
-    return out;
-}
-
 class LineAdmission : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -37,13 +31,13 @@ class LineAdmission : public ::testing::Test {
 TEST_F(LineAdmission, AMicrophoneEchoOfTheCallAudioIsDroppedForGood) {
     line(pipelineLine("o1", Track::others, 10, 13, repeated));
     line(pipelineLine("m1", Track::me, 11, 14, repeated));
-    EXPECT_EQ(ids(session.lines()), std::vector<std::string>{"o1"});
+    EXPECT_EQ(lineIDs(session.lines()), std::vector<std::string>{"o1"});
     EXPECT_EQ(session.echoLineCount(), 1);
     EXPECT_EQ(session.condition(), CaptureCondition::echo());
     EXPECT_EQ(session.banner(), OrvoUI::Model::LiveBannerKind::echo);
     // A later version of the dropped line changes nothing.
     line(pipelineLine("m1", Track::me, 11, 14, "something else entirely here", SpeakerLabel::me()));
-    EXPECT_EQ(ids(session.lines()), std::vector<std::string>{"o1"});
+    EXPECT_EQ(lineIDs(session.lines()), std::vector<std::string>{"o1"});
     EXPECT_FALSE(session.isRecognizing());
 }
 
@@ -54,7 +48,7 @@ TEST_F(LineAdmission, ASystemAudioLineRemovesTheMicrophoneLineItRepeatsAndTakesI
     const auto meeting = session.recordedMeetingID();
     ASSERT_TRUE(meeting) << "the first line made the meeting";
     line(pipelineLine("o1", Track::others, 11, 14, repeated));
-    EXPECT_EQ(ids(session.lines()), std::vector<std::string>{"o1"});
+    EXPECT_EQ(lineIDs(session.lines()), std::vector<std::string>{"o1"});
     EXPECT_EQ(session.echoLineCount(), 1);
     EXPECT_EQ(session.bookmarks(), std::set<std::string>{"o1"});
     EXPECT_EQ(session.highlights(), std::set<std::string>{"o1"});
@@ -118,9 +112,9 @@ TEST_F(LineAdmission, RevisedLinesAreNeverFilteredAndNewOnesAre) {
     line(pipelineLine("b", Track::me, 3, 4, "你好朋友们今天开会", SpeakerLabel::me()));
     EXPECT_FALSE(session.partial());
     EXPECT_EQ(session.filteredLineCount(), 1);
-    EXPECT_EQ(ids(session.lines()), std::vector<std::string>{"a"});
+    EXPECT_EQ(lineIDs(session.lines()), std::vector<std::string>{"a"});
     line(pipelineLine("b", Track::me, 3, 4, "now in plain english words", SpeakerLabel::me()));
-    EXPECT_EQ(ids(session.lines()), std::vector<std::string>{"a"}) << "dropped for good";
+    EXPECT_EQ(lineIDs(session.lines()), std::vector<std::string>{"a"}) << "dropped for good";
 }
 
 TEST_F(LineAdmission, LinesShowInStartOrderAndEqualStartsInArrivalOrder) {
@@ -128,7 +122,7 @@ TEST_F(LineAdmission, LinesShowInStartOrderAndEqualStartsInArrivalOrder) {
                       SpeakerLabel::me()));
     line(pipelineLine("c", Track::others, 5, 7, "this line starts at the same time as the second"));
     line(pipelineLine("a", Track::others, 1, 2, "this is the first line of the meeting"));
-    EXPECT_EQ(ids(session.lines()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(lineIDs(session.lines()), (std::vector<std::string>{"a", "b", "c"}));
     const auto& first = session.lines()[0];
     EXPECT_EQ(first.time, "00:00:01");
     EXPECT_EQ(first.speakerID, "others");

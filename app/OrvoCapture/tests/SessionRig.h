@@ -9,10 +9,13 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/Model/LiveMeetingRecorder.h"
 
+#include "RawValue/RawValue.h"
+
 #include "testing/Deadline.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -114,8 +117,9 @@ class ScriptedBackend final : public CaptureBackend {
 };
 
 // The run: each step the test gives is carried out on the pipeline thread
-// through the runner's own handlers. A run without a final step returns an
-// empty result once its backend is finished.
+// through the runner's own handlers. A run without a final step returns,
+// once its backend is finished, the lines it sent (the latest version of
+// each, by start).
 class ScriptedRun {
   public:
     struct Finish {
@@ -138,11 +142,15 @@ class ScriptedRun {
             changed_.wait(lock, [&] {
                 return !steps_.empty() || (endsWithBackend && backendFinished(backend));
             });
-            if (steps_.empty()) return {};
+            if (steps_.empty()) return sentResult();
             Step step = std::move(steps_.front());
             steps_.pop_front();
             lock.unlock();
-            if (auto* event = std::get_if<PipelineRunner::Event>(&step)) runner.onEvent(*event);
+            if (auto* event = std::get_if<PipelineRunner::Event>(&step)) {
+                runner.onEvent(*event);
+                if (auto* line = std::get_if<PipelineRunner::Event::Line>(&event->value))
+                    remember(line->line);
+            }
             if (auto* speakers = std::get_if<std::vector<OrvoDomain::SpeakerIdentity>>(&step))
                 runner.onSpeakers(*speakers);
             lock.lock();
@@ -184,6 +192,23 @@ class ScriptedRun {
     }
 
   private:
+    void remember(const OrvoDomain::TranscriptLine& line) {
+        for (auto& known : sent_) {
+            if (known.id == line.id) {
+                known = line;
+                return;
+            }
+        }
+        sent_.push_back(line);
+    }
+    PipelineRunner::Result sentResult() const {
+        PipelineRunner::Result result;
+        result.lines = sent_;
+        std::stable_sort(result.lines.begin(), result.lines.end(),
+                         [](const auto& a, const auto& b) { return a.span.start < b.span.start; });
+        return result;
+    }
+
     static bool backendFinished(ScriptedBackend& backend) {
         std::lock_guard lock(backend.mutex);
         return backend.finished;
@@ -194,6 +219,7 @@ class ScriptedRun {
     std::deque<Step> steps_;
     std::size_t executed_ = 0;
     bool started_ = false;
+    std::vector<OrvoDomain::TranscriptLine> sent_;  // the run's thread only
 };
 
 // Keeps every call the session makes on its recorder, in order.
@@ -210,6 +236,7 @@ class RecordingRecorder final : public OrvoUI::Model::LiveMeetingRecorder {
         LineIDs highlights{};
         SpeakerNames names{};
         std::vector<OrvoUI::Model::LiveAudioFile> files{};
+        std::string detail{};  // the room-voice mode and background count
     };
 
     std::optional<std::filesystem::path> audioRoot;
@@ -267,9 +294,12 @@ class RecordingRecorder final : public OrvoUI::Model::LiveMeetingRecorder {
     void removeLiveLines(const std::vector<std::string>& ids, const std::string& id) override {
         calls.push_back({.name = "remove", .meetingID = id, .ids = ids});
     }
-    void setLiveRoomVoices(OrvoUI::Model::RoomVoices, std::int64_t,
+    void setLiveRoomVoices(OrvoUI::Model::RoomVoices mode, std::int64_t background,
                            const std::string& id) override {
-        calls.push_back({.name = "roomVoices", .meetingID = id});
+        calls.push_back(
+            {.name = "roomVoices",
+             .meetingID = id,
+             .detail = std::string(platform::rawValue(mode)) + " " + std::to_string(background)});
     }
     void setLiveSpeakers(const std::vector<OrvoUI::Model::MeetingSpeakerInfo>&,
                          OrvoUI::Model::SpeakerEngine engine, const std::string& id) override {
@@ -427,6 +457,24 @@ inline OrvoDomain::TranscriptLine pipelineLine(
 
 inline PipelineRunner::Event lineEvent(OrvoDomain::TranscriptLine line) {
     return {PipelineRunner::Event::Line{std::move(line)}};
+}
+
+inline std::vector<std::string> lineIDs(const std::vector<OrvoUI::Model::TranscriptLine>& lines) {
+    std::vector<std::string> out;
+    for (const auto& line : lines) out.push_back(line.id);
+    return out;
+}
+
+// A warm-up loader with nothing missing whose loads only note their hint.
+inline SpeechModelWarmup::Loader notingLoader(
+    std::shared_ptr<std::vector<std::optional<std::string>>> loads) {
+    return {
+        [](OrvoUI::Model::SpeakerEngine) { return std::vector<std::string>{}; },
+        [loads](const std::optional<std::string>& hint, OrvoUI::Model::SpeakerEngine,
+                std::stop_token) { loads->push_back(hint); },
+        [] {},
+        [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {},
+    };
 }
 
 }  // namespace OrvoCapture::testing
