@@ -2,9 +2,10 @@
 // weights: one cached step over 400 positions (8- and 4-bit, 1 and 8
 // threads) beside its bandwidth floor, the bytes a step must read (packed
 // projections and the tied head with their scales and biases) over the read
-// bandwidth measured in the same run; and a 405-position prefill beside
-// libtorch's float32 matrix product.
+// bandwidth measured in the same run on as many threads; and a 405-position
+// prefill beside libtorch's float32 matrix product.
 
+#include "../mlxcommon/ProductBenchSupport.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
 
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -43,21 +45,16 @@ double bytesPerStep(const QuantizedTextModel& decoder) {
     return bytes;
 }
 
-// Reading 512 MiB by summing it: the bandwidth a step competes for.
-double readBandwidth() {
-    static double measured = 0;
-    if (measured > 0) return measured;
-    const std::size_t count = (512u << 20) / sizeof(std::uint64_t);
-    std::vector<std::uint64_t> data(count, 1);
-    std::uint64_t sum = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int pass = 0; pass < 4; ++pass) {
-        for (std::uint64_t v : data) sum += v;
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    benchmark::DoNotOptimize(sum);
-    measured = 4.0 * static_cast<double>(count * sizeof(std::uint64_t)) / elapsed.count();
-    return measured;
+// Reading 512 MiB on `threads` threads: the bandwidth a step on as many
+// threads competes for.
+double readBandwidth(int threads) {
+    static std::map<int, double> measured;
+    double& best = measured[threads];
+    if (best > 0) return best;
+    static const std::vector<std::uint64_t> data((512u << 20) / sizeof(std::uint64_t), 1);
+    best =
+        mlxcommon_bench::readBandwidth(data.data(), data.size() * sizeof(std::uint64_t), threads);
+    return best;
 }
 
 KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {
@@ -72,11 +69,12 @@ KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {
 
 void DecoderStep(benchmark::State& state) {
     const int bits = static_cast<int>(state.range(0));
-    MLXCommon::configureTensorThreads(static_cast<int>(state.range(1)));
+    const int threads = static_cast<int>(state.range(1));
+    MLXCommon::configureTensorThreads(threads);
     QuantizedTextModel& decoder = model(bits);
     const KVCache cache = cacheOf(decoder, 400);
     const at::Tensor token = at::randn({1, 1, decoder.config().hiddenSize});
-    const double floorSeconds = bytesPerStep(decoder) / readBandwidth();
+    const double floorSeconds = bytesPerStep(decoder) / readBandwidth(threads);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         DecoderOutput out = decoder.decode(token, std::nullopt, &cache);
@@ -87,7 +85,7 @@ void DecoderStep(benchmark::State& state) {
     state.counters["ms per step"] = perStep * 1e3;
     state.counters["floor ms"] = floorSeconds * 1e3;
     state.counters["x floor"] = perStep / floorSeconds;
-    state.counters["read GB/s"] = readBandwidth() * 1e-9;
+    state.counters["read GB/s"] = readBandwidth(threads) * 1e-9;
 }
 
 void Prefill(benchmark::State& state) {

@@ -6,6 +6,7 @@
 // encoder's time for 64 tokens, and the peak resident memory.
 // Usage: translation_bench [steps per measurement, default 32]
 
+#include "../mlxcommon/ProductBenchSupport.h"
 #include "MLXCommon/TensorThreads.h"
 #include "OrvoTranslation/M2M100Model.h"
 #include "OrvoTranslation/M2M100Network.h"
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -30,20 +32,10 @@ double secondsSince(Clock::time_point start) {
 // Bytes per second of a read-only pass over 1 GiB, well beyond the caches,
 // on the given number of threads (each reads its own slice).
 double readBandwidth(int threads) {
-    const std::size_t count = (std::size_t{1} << 30) / sizeof(std::uint64_t);
-    static std::vector<std::uint64_t> buffer(count, 1);
-    MLXCommon::configureTensorThreads(threads);
-    at::Tensor view = at::from_blob(buffer.data(), {static_cast<std::int64_t>(count)}, at::kLong);
-    view.sum();  // fault the pages in once
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        const auto start = Clock::now();
-        volatile std::int64_t total = view.sum().item<std::int64_t>();
-        (void)total;
-        best = std::max(best,
-                        static_cast<double>(count * sizeof(std::uint64_t)) / secondsSince(start));
-    }
-    return best;
+    static const std::vector<std::uint64_t> buffer((std::size_t{1} << 30) / sizeof(std::uint64_t),
+                                                   1);
+    return mlxcommon_bench::readBandwidth(buffer.data(), buffer.size() * sizeof(std::uint64_t),
+                                          threads);
 }
 
 M2M100Config realConfig() {

@@ -4,10 +4,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace MLXCommon {
 
-void configureTensorThreads(int intraOpThreads) {
+namespace {
+
+void keepLibraryThreadsSerial() {
     // Looked up at run time: the BLAS behind libtorch is whichever the system
     // selected, and only OpenBLAS has this knob.
     using SetThreads = void (*)(int);
@@ -15,11 +19,28 @@ void configureTensorThreads(int intraOpThreads) {
             reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))) {
         set(1);
     }
-    at::set_num_threads(std::max(intraOpThreads, 1));
+    // Threads that start tensor work later take this setting from libtorch.
+    if (at::get_num_threads() != 1) at::set_num_threads(1);
+}
+
+std::atomic<int>& poolThreads() {
+    static std::atomic<int> threads{
+        std::max(1, static_cast<int>(std::thread::hardware_concurrency()))};
+    return threads;
+}
+
+// At load, before any tensor operation can start libtorch's team.
+[[maybe_unused]] const bool libraryThreadsSerial = (keepLibraryThreadsSerial(), true);
+
+}  // namespace
+
+void configureTensorThreads(int threads) {
+    keepLibraryThreadsSerial();
+    poolThreads().store(std::max(threads, 1));
 }
 
 int tensorThreads() {
-    return at::get_num_threads();
+    return poolThreads().load();
 }
 
 }  // namespace MLXCommon

@@ -1,8 +1,8 @@
 #include "ZadidiRIR/LSTMLayer.h"
 
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 #include "ZadidiRIR/PanelProduct.h"
-
-#include <ATen/Parallel.h>
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +111,7 @@ at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LST
     // Groups of up to four sequences share each weight read; smaller groups
     // when that leaves threads idle.
     const int units = 2 * batch;
-    const int threads = std::max(1, at::get_num_threads());
+    const int threads = MLXCommon::tensorThreads();
     const int group = std::clamp((units + threads - 1) / threads, 1, 4);
     const int groups = (batch + group - 1) / group;
     at::Tensor current = x.contiguous();
@@ -127,15 +127,14 @@ at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LST
                     .contiguous();
             wh[d] = packPanels(layer.wh().t(), at::Tensor());
         }
+        const float* inputs[2] = {projected[0].data_ptr<float>(), projected[1].data_ptr<float>()};
         at::Tensor out = at::empty({batch, steps, 2 * H}, x.options());
         float* target = out.data_ptr<float>();
-        at::parallel_for(0, 2 * groups, 1, [&](std::int64_t begin, std::int64_t end) {
-            for (std::int64_t unit = begin; unit < end; ++unit) {
-                const int d = static_cast<int>(unit % 2);
-                const int first = static_cast<int>(unit / 2) * group;
-                runDirection(projected[d].data_ptr<float>(), wh[d], d == 1, first,
-                             std::min(group, batch - first), steps, H, d * H, target);
-            }
+        MLXCommon::WorkerPool::shared().run(2 * groups, threads, [&](std::int64_t unit) {
+            const int d = static_cast<int>(unit % 2);
+            const int first = static_cast<int>(unit / 2) * group;
+            runDirection(inputs[d], wh[d], d == 1, first, std::min(group, batch - first), steps, H,
+                         d * H, target);
         });
         current = out;
     }

@@ -1,9 +1,12 @@
 #include "ZadidiRIR/SegmentationModel.h"
 
 #include "MLXCommon/CommonWeightLoader.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace ZadidiRIR {
 
@@ -103,9 +106,14 @@ at::Tensor SincNet::operator()(const at::Tensor& x) const {
     }
     if (batch > 1) {
         // Window by window: one window's front-end stages fit the cache, a
-        // batch of them does not and runs many times slower per window.
-        std::vector<at::Tensor> windows;
-        for (std::int64_t b = 0; b < batch; ++b) windows.push_back((*this)(x.narrow(0, b, 1)));
+        // batch of them does not and runs many times slower per window. The
+        // windows are independent, so they share the tensor threads.
+        std::vector<at::Tensor> windows(static_cast<std::size_t>(batch));
+        const bool grad = at::GradMode::is_enabled();
+        MLXCommon::WorkerPool::shared().run(batch, MLXCommon::tensorThreads(), [&](std::int64_t b) {
+            const at::AutoGradMode mode(grad);
+            windows[static_cast<std::size_t>(b)] = (*this)(x.narrow(0, b, 1));
+        });
         return at::cat(windows, 0);
     }
     at::Tensor y = (*wavNorm_)(x.transpose(1, 2));

@@ -2,7 +2,10 @@
 #include "MLXCommon/MetalBudget.h"
 #include "MLXCommon/TensorThreads.h"
 
+#include <ATen/Parallel.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace MLXCommon {
 namespace {
@@ -64,6 +67,19 @@ TEST(TensorThreads, IntraOpThreadsAreSetExplicitly) {
     EXPECT_EQ(tensorThreads(), 2);
     configureTensorThreads(0);
     EXPECT_EQ(tensorThreads(), 1);
+    configureTensorThreads(before);
+}
+
+// The pool owns the compute threads: whatever count it takes, libtorch's own
+// team stays at one thread, also on threads that start tensor work later.
+TEST(TensorThreads, LibtorchKeepsOneIntraOpThread) {
+    int before = tensorThreads();
+    configureTensorThreads(8);
+    EXPECT_EQ(tensorThreads(), 8);
+    EXPECT_EQ(at::get_num_threads(), 1);
+    int onAnotherThread = 0;
+    std::thread([&] { onAnotherThread = at::get_num_threads(); }).join();
+    EXPECT_EQ(onAnotherThread, 1);
     configureTensorThreads(before);
 }
 

@@ -1,6 +1,6 @@
+#include "MLXCommon/TensorThreads.h"
 #include "ZadidiRIR/LSTMLayer.h"
 
-#include <ATen/Parallel.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,7 +147,7 @@ TEST(BiLSTM, ForwardHalfSeesOnlyThePastAndBackwardHalfOnlyTheFuture) {
 // gate rows fill whole 64-wide panels and leave a 16-wide rest, one step and
 // many, a batch split unevenly into groups, on one thread and on several.
 TEST(BiLSTM, TheBatchedLoopEqualsTheReferenceAndEachSequenceAlone) {
-    const int threadsBefore = at::get_num_threads();
+    const int threadsBefore = MLXCommon::tensorThreads();
     struct Case {
         int layers, input, hidden, steps, batch;
     };
@@ -157,7 +157,7 @@ TEST(BiLSTM, TheBatchedLoopEqualsTheReferenceAndEachSequenceAlone) {
         const at::Tensor x = at::randn({c.batch, c.steps, c.input});
         const at::Tensor expected = runBiLSTM(x, *fwd, *bwd);
         for (int threads : {1, 4}) {
-            at::set_num_threads(threads);
+            MLXCommon::configureTensorThreads(threads);
             const at::Tensor y = runBiLSTMBatched(x, *fwd, *bwd);
             ASSERT_EQ(y.sizes(), expected.sizes());
             EXPECT_LT((y - expected).abs().max().item<float>(), 1e-5)
@@ -168,7 +168,7 @@ TEST(BiLSTM, TheBatchedLoopEqualsTheReferenceAndEachSequenceAlone) {
             }
         }
     }
-    at::set_num_threads(threadsBefore);
+    MLXCommon::configureTensorThreads(threadsBefore);
     auto fwd = stack(1, 3, 2), bwd = stack(1, 3, 2);
     EXPECT_EQ(runBiLSTMBatched(at::zeros({2, 0, 3}), *fwd, *bwd).sizes(),
               (std::vector<std::int64_t>{2, 0, 4}));
