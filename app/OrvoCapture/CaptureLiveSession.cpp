@@ -51,6 +51,7 @@ CaptureLiveSession::CaptureLiveSession(OrvoRuntime::MainExecutor& executor,
 
 CaptureLiveSession::~CaptureLiveSession() {
     ticks_.request_stop();
+    summaryTicks_.request_stop();
     QObject::disconnect(warmupChanges_);
 }
 
@@ -523,10 +524,6 @@ void CaptureLiveSession::bookmarkNow() {
     saveProgress();
 }
 
-void CaptureLiveSession::retrySummary() {
-    assertMainThread("CaptureLiveSession::retrySummary");
-}
-
 // Speakers.
 
 std::vector<TimelineSegment> CaptureLiveSession::timeline() const {
@@ -608,7 +605,9 @@ void CaptureLiveSession::rename(const std::string& speakerID,
     if (changed) emitChange(Topic::speakerNames);
     saveProgress();
     const std::string after = displayName(speakerID);
-    if (after != before) assign(summary_, renamingSpeaker(summary_, before, after), Topic::summary);
+    if (after == before) return;
+    assign(summary_, renamingSpeaker(summary_, before, after), Topic::summary);
+    if (summarizer_) summarizer_->renameSpeaker(before, after);
 }
 
 std::optional<SpeakerPresence> CaptureLiveSession::presence(const std::string& speakerID) const {

@@ -22,6 +22,7 @@
 #include "OrvoUI/Model/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/SpeakerHint.h"
+#include "OrvoUI/Model/Summarizers.h"
 
 #include "Log/Log.h"
 
@@ -139,6 +140,15 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     // The speech models' warm-up; a recording marks them in use from its
     // start to the end of its run's messages.
     void setWarmup(std::shared_ptr<SpeechModelWarmup> warmup);
+    // Makes the live summarizer of a recording; without one no summary loop
+    // runs.
+    void setMakeSummarizer(OrvoUI::Model::LiveSummarizerFactory makeSummarizer);
+    const OrvoUI::Model::LiveSummaryScheduler& summaryScheduler() const {
+        return summaryScheduler_;
+    }
+    // The meeting id the recording's summarizer was made for.
+    const std::optional<std::string>& summaryMeetingID() const { return summaryMeetingID_; }
+    static constexpr double summaryTickInterval = 1;
     const std::shared_ptr<SpeechModelWarmup>& warmup() const { return warmup_; }
 
     // Model preload while no recording holds the models: after start-up
@@ -235,6 +245,11 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
                                      std::shared_ptr<RunChannel> channel, std::int64_t run);
     static QCoro::Task<void> tickLoop(OrvoRuntime::MainExecutor& executor,
                                       QPointer<CaptureLiveSession> self, std::stop_token stop);
+    static QCoro::Task<void> summaryLoop(OrvoRuntime::MainExecutor& executor,
+                                         QPointer<CaptureLiveSession> self, std::stop_token stop);
+    static QCoro::Task<void> summaryTick(QPointer<CaptureLiveSession> self);
+    static QCoro::Task<void> runSummaryUpdate(QPointer<CaptureLiveSession> self, bool manual);
+    static QCoro::Task<void> manualSummaryUpdate(QPointer<CaptureLiveSession> self);
     static QCoro::Task<void> closeAudioFiles(
         OrvoRuntime::MainExecutor& executor, std::shared_ptr<MeetingAudioRecording> audio,
         std::optional<std::string> meetingID,
@@ -295,6 +310,10 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void rebuildLines();
     void refreshRoster();
 
+    // Live summary.
+    void startSummaryLoop();
+    std::vector<OrvoUI::Model::TranscriptLine> sendableLines() const;
+
     // Progress.
     void tick();
     void persistLines();
@@ -311,6 +330,12 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     TitleMaker makeTitle_;
     std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder_;
     std::shared_ptr<SpeechModelWarmup> warmup_;
+    OrvoUI::Model::LiveSummarizerFactory makeSummarizer_;
+    std::shared_ptr<OrvoUI::Model::LiveSummarizer> summarizer_;
+    std::optional<std::string> summaryMeetingID_;
+    OrvoUI::Model::LiveSummaryScheduler summaryScheduler_{
+        OrvoUI::Model::LiveSummaryScheduler::Policy::standard()};
+    std::stop_source summaryTicks_;
     QMetaObject::Connection warmupChanges_;
     platform::Logger log_{"orvoapp.macos", "capture"};
 

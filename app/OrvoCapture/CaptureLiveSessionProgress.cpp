@@ -147,6 +147,7 @@ void CaptureLiveSession::end() {
     setPartial(std::nullopt);
     setMeters({});
     stopTicking();
+    summaryTicks_.request_stop();
     backend_.reset();
     finalizeRecording();
     closeAudio();

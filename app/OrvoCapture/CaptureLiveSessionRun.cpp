@@ -184,6 +184,7 @@ void CaptureLiveSession::start() {
     recordingSince_.reset();
     assign(summaryState_, aiEnabled_ ? LiveSummaryState::waiting : LiveSummaryState::off,
            Topic::summaryState);
+    startSummaryLoop();
 
     auto channel = std::make_shared<RunChannel>(executor_);
     startThread_([backend, channel, runPipeline = runPipeline_] {
@@ -353,8 +354,13 @@ void CaptureLiveSession::reset() {
     assign(summaryError_, std::nullopt, Topic::summaryError);
     assign(summaryRetryAt_, std::nullopt, Topic::summaryRetryAt);
     assign(summaryPause_, std::nullopt, Topic::summaryPause);
+    summaryScheduler_.reset();
+    assign(summaryPause_, std::nullopt, Topic::summaryPause);
+    // A summary update still in flight is discarded when it returns.
     ++summaryGeneration_;
     assign(isUpdatingSummary_, false, Topic::updatingSummary);
+    summarizer_.reset();
+    summaryMeetingID_.reset();
     setRecordedMeetingID(std::nullopt);
     plannedMeetingID_.reset();
     setFrontEndNotes({});
