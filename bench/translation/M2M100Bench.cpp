@@ -6,18 +6,19 @@
 // encoder's time for 64 tokens, and the peak resident memory.
 // Usage: translation_bench [steps per measurement, default 32]
 
-#include "../mlxcommon/ProductBenchSupport.h"
 #include "MLXCommon/TensorThreads.h"
 #include "OrvoTranslation/M2M100Model.h"
 #include "OrvoTranslation/M2M100Network.h"
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 using namespace OrvoTranslation;
@@ -30,12 +31,31 @@ double secondsSince(Clock::time_point start) {
 }
 
 // Bytes per second of a read-only pass over 1 GiB, well beyond the caches,
-// on the given number of threads (each reads its own slice).
+// on the given number of threads, each summing its own slice with
+// libtorch's vectorised sum (on the calling thread: libtorch's own team stays
+// at one thread); the best of three passes.
 double readBandwidth(int threads) {
-    static const std::vector<std::uint64_t> buffer((std::size_t{1} << 30) / sizeof(std::uint64_t),
-                                                   1);
-    return mlxcommon_bench::readBandwidth(buffer.data(), buffer.size() * sizeof(std::uint64_t),
-                                          threads);
+    const std::size_t count = (std::size_t{1} << 30) / sizeof(std::uint64_t);
+    static std::vector<std::uint64_t> buffer(count, 1);
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::thread> readers;
+        const auto start = Clock::now();
+        for (int t = 0; t < threads; ++t) {
+            readers.emplace_back([t, threads, count] {
+                const std::size_t begin = count * static_cast<std::size_t>(t) / threads;
+                const std::size_t end = count * static_cast<std::size_t>(t + 1) / threads;
+                const at::Tensor slice = at::from_blob(
+                    buffer.data() + begin, {static_cast<std::int64_t>(end - begin)}, at::kLong);
+                volatile std::int64_t total = slice.sum().item<std::int64_t>();
+                (void)total;
+            });
+        }
+        for (auto& reader : readers) reader.join();
+        best = std::max(best,
+                        static_cast<double>(count * sizeof(std::uint64_t)) / secondsSince(start));
+    }
+    return best;
 }
 
 M2M100Config realConfig() {
