@@ -1,21 +1,25 @@
 // Replays the events of a scripted 60-minute two-track meeting through the
 // live session in place of the models: a line every 3-5 s, partials every
 // 0.8 s, diarization every 2 s, speaker updates every 10 s, the 10 Hz ticker
-// and the 1 Hz summary loop with a summarizer that answers at once, and a
-// recorder that only counts. Prints the session's CPU time per recorded
-// second over minutes 5, 30 and 60, beside 10 ms (1 % of one core).
+// and the 1 Hz summary loop with a summarizer that answers at once; once
+// with a recorder that only counts, once with the observable store over a
+// library in a temporary folder. Prints the CPU time per recorded second
+// over minutes 5, 30 and 60, beside 10 ms (1 % of one core).
 
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoStore/UI/PersistentMeetingStore.h"
 
 // GCC 12 warns, wrongly, that the strings of events moved into a variant
 // may be uninitialised.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+#include <stdlib.h>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -126,14 +130,10 @@ std::string sentence(int n) {
     return text;
 }
 
-}  // namespace
-
-int main() {
-    OrvoRuntime::ManualMainExecutor executor(
-        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
+void replay(const char* label, OrvoRuntime::ManualMainExecutor& executor,
+            std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder) {
     Feed feed;
     std::thread pipeline;
-    auto recorder = std::make_shared<CountingRecorder>();
     auto session = std::make_unique<CaptureLiveSession>(
         executor, std::string("Replay"), [] { return std::make_shared<QuietBackend>(); });
     session->setRecorder(recorder);
@@ -154,7 +154,8 @@ int main() {
     std::vector<OrvoPipeline::MappedSpan> spans;
     std::vector<OrvoDomain::SpeakerIdentity> speakers;
     double windowStart = cpuSeconds();
-    std::printf("minute  cpu ms per recorded second  (goal below 10 ms = 1 %% of one core)\n");
+    std::printf("%s\nminute  cpu ms per recorded second  (goal below 10 ms = 1 %% of one core)\n",
+                label);
     for (int second = 1; second <= 3600; ++second) {
         std::vector<Feed::Step> batch;
         const double now = second;
@@ -194,8 +195,7 @@ int main() {
         executor.advance(1.0);
         if (second == 300 || second == 1800 || second == 3600) {
             const double perSecond = (cpuSeconds() - windowStart) / 60.0 * 1000.0;
-            std::printf("%6d  %8.3f ms (lines %d, syncs %zu)\n", second / 60, perSecond, line,
-                        recorder->calls);
+            std::printf("%6d  %8.3f ms (%d lines)\n", second / 60, perSecond, line);
         }
         if (second % 60 == 0) windowStart = cpuSeconds();
     }
@@ -204,5 +204,23 @@ int main() {
     pipeline.join();
     executor.drain();
     session.reset();
+}
+
+}  // namespace
+
+int main() {
+    OrvoRuntime::ManualMainExecutor executor(
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
+    replay("counting recorder", executor, std::make_shared<CountingRecorder>());
+
+    std::string folder = (std::filesystem::temp_directory_path() / "orvo-replay-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return 1;
+    {
+        auto library = std::make_shared<OrvoStore::OrvoStore>(folder);
+        auto store = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(library, executor);
+        replay("observable store, temporary library", executor, store);
+        executor.drain();
+    }
+    std::filesystem::remove_all(folder);
     return 0;
 }
