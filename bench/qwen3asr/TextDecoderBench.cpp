@@ -5,7 +5,7 @@
 // bandwidth measured in the same run on as many threads; and a 405-position
 // prefill beside libtorch's float32 matrix product.
 
-#include "../mlxcommon/ProductBenchSupport.h"
+#include "../TensorReadBandwidth.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
 
@@ -45,16 +45,12 @@ double bytesPerStep(const QuantizedTextModel& decoder) {
     return bytes;
 }
 
-// Reading 512 MiB on `threads` threads: the bandwidth a step on as many
-// threads competes for.
+// The bandwidth a step on as many threads competes for, measured once.
 double readBandwidth(int threads) {
     static std::map<int, double> measured;
-    double& best = measured[threads];
-    if (best > 0) return best;
-    static const std::vector<std::uint64_t> data((512u << 20) / sizeof(std::uint64_t), 1);
-    best =
-        mlxcommon_bench::readBandwidth(data.data(), data.size() * sizeof(std::uint64_t), threads);
-    return best;
+    double& bandwidth = measured[threads];
+    if (bandwidth == 0) bandwidth = bench::tensorReadBandwidth(threads);
+    return bandwidth;
 }
 
 KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {

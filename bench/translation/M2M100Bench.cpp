@@ -6,19 +6,18 @@
 // encoder's time for 64 tokens, and the peak resident memory.
 // Usage: translation_bench [steps per measurement, default 32]
 
+#include "../TensorReadBandwidth.h"
 #include "MLXCommon/TensorThreads.h"
 #include "OrvoTranslation/M2M100Model.h"
 #include "OrvoTranslation/M2M100Network.h"
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 using namespace OrvoTranslation;
@@ -28,34 +27,6 @@ namespace {
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Bytes per second of a read-only pass over 1 GiB, well beyond the caches,
-// on the given number of threads, each summing its own slice with
-// libtorch's vectorised sum (on the calling thread: libtorch's own team stays
-// at one thread); the best of three passes.
-double readBandwidth(int threads) {
-    const std::size_t count = (std::size_t{1} << 30) / sizeof(std::uint64_t);
-    static std::vector<std::uint64_t> buffer(count, 1);
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::thread> readers;
-        const auto start = Clock::now();
-        for (int t = 0; t < threads; ++t) {
-            readers.emplace_back([t, threads, count] {
-                const std::size_t begin = count * static_cast<std::size_t>(t) / threads;
-                const std::size_t end = count * static_cast<std::size_t>(t + 1) / threads;
-                const at::Tensor slice = at::from_blob(
-                    buffer.data() + begin, {static_cast<std::int64_t>(end - begin)}, at::kLong);
-                volatile std::int64_t total = slice.sum().item<std::int64_t>();
-                (void)total;
-            });
-        }
-        for (auto& reader : readers) reader.join();
-        best = std::max(best,
-                        static_cast<double>(count * sizeof(std::uint64_t)) / secondsSince(start));
-    }
-    return best;
 }
 
 M2M100Config realConfig() {
@@ -115,7 +86,7 @@ int main(int argc, char** argv) {
         std::printf("%s weights: %.0f MiB read per decoder step\n", bits ? "8-bit" : "float",
                     bytes / 1048576.0);
         for (int threads : {1, 8}) {
-            const double bandwidth = readBandwidth(threads);
+            const double bandwidth = bench::tensorReadBandwidth(threads);
             MLXCommon::configureTensorThreads(threads);
             at::InferenceMode inference;
             const at::Tensor ids = at::tensor(source, at::kLong).reshape({1, 64});
