@@ -47,6 +47,7 @@ std::unique_ptr<CaptureLiveSession> makeCaptureSession(
     OrvoRuntime::MainExecutor& executor, const SystemCaptureOptions& options,
     SystemCaptureBackend::Services services,
     std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
+    OrvoUI::Model::LiveSummarizerFactory makeSummarizer,
     std::optional<SpeechModelWarmup::Loader> warmupLoader,
     std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
     if (!warmupLoader) {
@@ -60,10 +61,21 @@ std::unique_ptr<CaptureLiveSession> makeCaptureSession(
         session->setAvailableNoiseFilters(std::move(*filters));
     }
     session->setRecorder(std::move(recorder));
+    session->setMakeSummarizer(std::move(makeSummarizer));
     auto warmup = std::make_shared<SpeechModelWarmup>(executor, std::move(*warmupLoader));
     warmup->watchMemoryPressure();
     session->setWarmup(std::move(warmup));
     return session;
+}
+
+std::unique_ptr<OrvoUI::Model::LiveSession> makeLiveSession(
+    OrvoRuntime::MainExecutor& executor, const SystemCaptureOptions& options,
+    SystemCaptureBackend::Services services,
+    std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
+    OrvoUI::Model::LiveSummarizerFactory makeSummarizer,
+    std::shared_ptr<const MLXCommon::CoreMLLoader> runner) {
+    return makeCaptureSession(executor, options, std::move(services), std::move(recorder),
+                              std::move(makeSummarizer), std::nullopt, std::move(runner));
 }
 
 std::optional<OrvoUI::Model::Person> person(std::string_view key,

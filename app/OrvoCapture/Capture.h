@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Summarizers.h"
 
 #include <filesystem>
 #include <map>
@@ -46,8 +47,18 @@ std::unique_ptr<CaptureLiveSession> makeCaptureSession(
     OrvoRuntime::MainExecutor& executor, const SystemCaptureOptions& options,
     SystemCaptureBackend::Services services,
     std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
+    OrvoUI::Model::LiveSummarizerFactory makeSummarizer,
     std::optional<SpeechModelWarmup::Loader> warmupLoader,
     std::shared_ptr<const MLXCommon::CoreMLLoader> runner = nullptr);
+
+// The same session with the production warm-up loader, as the app's live
+// session.
+std::unique_ptr<OrvoUI::Model::LiveSession> makeLiveSession(
+    OrvoRuntime::MainExecutor& executor, const SystemCaptureOptions& options,
+    SystemCaptureBackend::Services services,
+    std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
+    OrvoUI::Model::LiveSummarizerFactory makeSummarizer,
+    std::shared_ptr<const MLXCommon::CoreMLLoader> runner);
 
 // A speaker key and its optional name as the person shown for it.
 std::optional<OrvoUI::Model::Person> person(std::string_view key,

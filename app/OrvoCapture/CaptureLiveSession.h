@@ -143,6 +143,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     // Makes the live summarizer of a recording; without one no summary loop
     // runs.
     void setMakeSummarizer(OrvoUI::Model::LiveSummarizerFactory makeSummarizer);
+    const OrvoUI::Model::LiveSummarizerFactory& makeSummarizer() const { return makeSummarizer_; }
     const OrvoUI::Model::LiveSummaryScheduler& summaryScheduler() const {
         return summaryScheduler_;
     }

@@ -82,18 +82,29 @@ TEST(Capture, TheSessionOffersWhatIsInstalledAndGetsAFreshBackendEachTime) {
     loader.unload = [] {};
     loader.loadFrontEnd = [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {};
 
-    const auto standard = Capture::makeCaptureSession(executor, options, services, nullptr, loader);
+    const auto standard =
+        Capture::makeCaptureSession(executor, options, services, nullptr, {}, loader);
     EXPECT_EQ(standard->availableNoiseFilters(),
               (std::vector<NoiseFilter>{NoiseFilter::off, NoiseFilter::deepFilterNet}));
     EXPECT_EQ(standard->recorder(), nullptr);
+    EXPECT_FALSE(standard->makeSummarizer());
     ASSERT_NE(standard->warmup(), nullptr);
     standard->warmup()->warm(std::nullopt);
     EXPECT_EQ(standard->warmup()->state(),
               OrvoUI::Model::SpeechModelState::unavailable("Speech models not installed"));
 
     standin::install(SpeechModels::rnnoise(), SpeechModels::cacheDirectory(options.environment));
-    const auto withRNNoise =
-        Capture::makeCaptureSession(executor, options, services, nullptr, loader);
+    std::vector<std::string> summarized;
+    const auto withRNNoise = Capture::makeCaptureSession(
+        executor, options, services, nullptr,
+        [&](const std::string& meetingID) -> std::shared_ptr<OrvoUI::Model::LiveSummarizer> {
+            summarized.push_back(meetingID);
+            return nullptr;
+        },
+        loader);
+    ASSERT_TRUE(withRNNoise->makeSummarizer());
+    EXPECT_EQ(withRNNoise->makeSummarizer()("M1"), nullptr);
+    EXPECT_EQ(summarized, std::vector<std::string>{"M1"});
     EXPECT_NE(withRNNoise->warmup(), standard->warmup());
     EXPECT_EQ(withRNNoise->availableNoiseFilters(),
               (std::vector<NoiseFilter>{NoiseFilter::off, NoiseFilter::deepFilterNet,
@@ -103,10 +114,13 @@ TEST(Capture, TheSessionOffersWhatIsInstalledAndGetsAFreshBackendEachTime) {
     // cache folder has only the RNNoise weights, so the recognizer is
     // missing.
     options.allowModelDownload = false;
-    const auto offline =
-        Capture::makeCaptureSession(executor, options, services, nullptr, std::nullopt,
-                                    std::make_shared<const MLXCommon::CoreMLLoader>(
-                                        std::make_shared<MLXCommon::MLNetworkRegistry>()));
+    const auto offlineSession =
+        Capture::makeLiveSession(executor, options, services, nullptr, {},
+                                 std::make_shared<const MLXCommon::CoreMLLoader>(
+                                     std::make_shared<MLXCommon::MLNetworkRegistry>()));
+    const auto* offline = dynamic_cast<const CaptureLiveSession*>(offlineSession.get());
+    ASSERT_NE(offline, nullptr);
+    ASSERT_NE(offline->warmup(), nullptr);
     offline->warmup()->warm(std::nullopt);
     EXPECT_EQ(offline->warmup()->state(),
               OrvoUI::Model::SpeechModelState::unavailable("Speech models not installed"));

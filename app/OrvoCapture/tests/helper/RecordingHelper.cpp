@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     warmup.loadFrontEnd = [](const OrvoUI::Model::CaptureFrontEnd&, std::stop_token) {};
 
     auto session =
-        Capture::makeCaptureSession(executor, options, services, recorder, std::move(warmup));
+        Capture::makeCaptureSession(executor, options, services, recorder, {}, std::move(warmup));
     session->start();
     say("started " + std::to_string(services.hostClock->now()));
     return app.exec();
