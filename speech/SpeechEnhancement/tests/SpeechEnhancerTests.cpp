@@ -6,7 +6,7 @@
 
 #include "AudioCommon/AudioFileLoader.h"
 #include "AudioCommon/AudioModelError.h"
-#include "DeepFilterNet3Reference.h"
+#include "DeepFilterNet3Folder.h"
 #include "MLXCommon/WeightLoadingError.h"
 #include "NpzTestSupport.h"
 #include "SpeechEnhancement/DeepFilterNet3Network.h"
@@ -14,9 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <numbers>
 
 namespace SpeechEnhancement {
 namespace {
@@ -25,53 +23,11 @@ namespace fs = std::filesystem;
 using MLXCommon::MLMultiArray;
 using MLXCommon::MLMultiArrayDataType;
 
-constexpr std::int64_t F = 481, E = 32, D = 96, O = 5;
+constexpr std::int64_t E = 32, D = 96, O = 5;
 
-// Zero weights but a saturated mask and the centre tap: the network passes
-// the spectrum through unchanged.
-MLXCommon::TensorMap identityWeights() {
-    MLXCommon::TensorMap weights;
-    for (const DeepFilterNet3WeightSpec& spec :
-         deepFilterNet3Weights(DeepFilterNet3Config::defaultConfig()))
-        weights[spec.name] = at::zeros(spec.shape, at::kFloat);
-    weights["erb_dec.conv0_out.conv.bias"].fill_(20.0);
-    weights["df_dec.df_convp.pw.bias"][4] = 1.0;
-    return weights;
-}
-
-// A square-root Hann window and bands that each own a run of bins.
-void writeArchive(const fs::path& file, bool complete = true) {
-    std::vector<float> window(960), erbFb(F * E, 0.0f), erbInvFb(E * F, 0.0f);
-    for (int i = 0; i < 960; ++i)
-        window[i] =
-            static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / 960)));
-    for (std::int64_t k = 0; k < F; ++k) {
-        const std::int64_t band = std::min<std::int64_t>(E - 1, k * E / F);
-        erbFb[k * E + band] = 1.0f;
-        erbInvFb[band * F + k] = 1.0f;
-    }
-    std::vector<testing::Member> members{
-        {"erb_fb.npy", testing::npyOf(erbFb)},
-        {"erb_inv_fb.npy", testing::npyOf(erbInvFb)},
-        {"mean_norm_state.npy", testing::npyOf(std::vector<float>(E, 0.0f))},
-        {"unit_norm_state.npy", testing::npyOf(std::vector<float>(D, 0.0f))}};
-    if (complete) members.push_back({"window.npy", testing::npyOf(window)});
-    std::ofstream(file, std::ios::binary) << testing::archive(members);
-}
-
-struct MLXFolder {
-    testing::TemporaryFolder folder;
-    explicit MLXFolder(const MLXCommon::TensorMap& weights = identityWeights()) {
-        MLXCommon::writeSafeTensors(folder / "model.safetensors", weights);
-        writeArchive(folder / "auxiliary.npz");
-    }
-};
-
-std::shared_ptr<SpeechEnhancer> loadMLX(const fs::path& folder) {
-    return SpeechEnhancer::fromPretrained(
-        MLXCommon::CoreMLLoader(std::make_shared<MLXCommon::MLNetworkRegistry>()), std::nullopt,
-        SpeechEnhancerEngine::mlx, folder, true);
-}
+using testing::loadMLX;
+using testing::MLXFolder;
+using testing::writeArchive;
 
 // The compiled variant: a stand-in answering per call.
 class StandIn final : public MLXCommon::MLModel {
