@@ -2,6 +2,8 @@
 
 #include "Log/Log.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,10 +11,7 @@ namespace OrvoRuntime {
 
 void checkMainThread(bool onMainThread, const char* what) {
 #ifndef NDEBUG
-    if (!onMainThread) {
-        std::fprintf(stderr, "called off the main thread: %s\n", what);
-        std::abort();
-    }
+    if (!onMainThread) platform::programmingError("called off the main thread: ", what);
 #else
     (void)onMainThread;
     (void)what;

@@ -1,5 +1,6 @@
 #include "OrvoStore/OrvoStore.h"
 
+#include "Error/ProgrammingError.h"
 #include "Files/Files.h"
 #include "OrvoStore/SQLite/Schema.h"
 
@@ -146,9 +147,8 @@ OrvoStore::Transaction::Transaction(OrvoStore& store, Side side) : store_(store)
     const bool writer = side == Side::writer;
     auto& owner = writer ? store.writerOwner_ : store.readerOwner_;
     if (owner.load() == std::this_thread::get_id()) {
-        std::fprintf(stderr, "OrvoStore: nested %s on one thread would deadlock\n",
-                     writer ? "write" : "read");
-        std::abort();
+        platform::programmingError("OrvoStore: nested ", writer ? "write" : "read",
+                                   " on one thread would deadlock");
     }
     lock_ = std::unique_lock(writer ? store.writerMutex_ : store.readerMutex_);
     owner.store(std::this_thread::get_id());

@@ -2,7 +2,7 @@
 
 #include "OrvoAudio/AudioFileDecoder.h"
 
-#include "OrvoDomain/Precondition.h"
+#include "Error/ProgrammingError.h"
 
 #include <algorithm>
 #include <exception>
@@ -113,7 +113,7 @@ FileAudioSource::FileAudioSource(std::vector<float> samples, Track track, Pacing
       pacing_(pacing),
       chunkSamples_(chunkSamples),
       clock_(std::move(clock)) {
-    OrvoDomain::precondition(chunkSamples_ >= 1, "a replay chunk needs at least one sample");
+    platform::precondition(chunkSamples_ >= 1, "a replay chunk needs at least one sample");
 }
 
 std::unique_ptr<ChunkStream> FileAudioSource::chunks() {
@@ -129,7 +129,7 @@ StreamingFileAudioSource::StreamingFileAudioSource(std::filesystem::path path, T
       pacing_(pacing),
       chunkSamples_(chunkSamples),
       clock_(std::move(clock)) {
-    OrvoDomain::precondition(chunkSamples_ >= 1, "a replay chunk needs at least one sample");
+    platform::precondition(chunkSamples_ >= 1, "a replay chunk needs at least one sample");
     duration_ = AudioFileDecoder::duration(path_);
 }
 

@@ -1,6 +1,6 @@
 #include "OrvoAudio/Pacing.h"
 
-#include "OrvoDomain/Precondition.h"
+#include "Error/ProgrammingError.h"
 
 #include "Error/Error.h"
 
@@ -9,8 +9,8 @@
 namespace OrvoAudio {
 
 Pacing Pacing::realtime(double speed) {
-    OrvoDomain::precondition(speed > 0 && std::isfinite(speed),
-                             "a real-time replay speed must be positive and finite");
+    platform::precondition(speed > 0 && std::isfinite(speed),
+                           "a real-time replay speed must be positive and finite");
     return {Kind::realtime, speed};
 }
 

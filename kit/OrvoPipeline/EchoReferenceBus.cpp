@@ -1,6 +1,6 @@
 #include "OrvoPipeline/EchoReferenceBus.h"
 
-#include "OrvoDomain/Precondition.h"
+#include "Error/ProgrammingError.h"
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ void EchoReferenceBus::end() {
 }
 
 std::vector<float> EchoReferenceBus::read(std::int64_t from, std::int64_t count) {
-    OrvoDomain::precondition(count >= 0, "EchoReferenceBus: negative read count");
+    platform::precondition(count >= 0, "EchoReferenceBus: negative read count");
     std::vector<float> out(static_cast<std::size_t>(count), 0.0f);
     // The writer stops maxLead samples past what was read, so a block longer
     // than that is taken in pieces, each one releasing the writer for the next.

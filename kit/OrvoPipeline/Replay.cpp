@@ -2,8 +2,8 @@
 
 #include "OrvoPipeline/PipelineError.h"
 
+#include "Error/ProgrammingError.h"
 #include "OrvoDomain/DecodingError.h"
-#include "OrvoDomain/Precondition.h"
 
 #include "Files/Files.h"
 
@@ -24,8 +24,8 @@ namespace {
 
 std::string milliseconds(double seconds) {
     const double ms = std::round(seconds * 1000.0);
-    OrvoDomain::precondition(std::isfinite(ms) && std::fabs(ms) < 9.2e18,
-                             "a replayed segment needs finite times");
+    platform::precondition(std::isfinite(ms) && std::fabs(ms) < 9.2e18,
+                           "a replayed segment needs finite times");
     return std::to_string(static_cast<long long>(ms));
 }
 

@@ -1,5 +1,7 @@
 #include "OrvoPipeline/Resampler3x.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -84,7 +86,8 @@ std::vector<float> Resampler3x::process(std::span<const float> samples) {
 
 std::vector<float> Resampler3x::upsample(std::span<const float> samples) {
     const std::size_t n = samples.size();
-    if (n > (std::numeric_limits<std::size_t>::max() - historyLength) / 3) std::abort();
+    if (n > (std::numeric_limits<std::size_t>::max() - historyLength) / 3)
+        platform::programmingError("Resampler3x: block too long");
     const std::size_t outputCount = 3 * n;
 
     // The zero-stuffed signal is non-zero only at every third position, and
@@ -125,7 +128,8 @@ std::vector<float> Resampler3x::upsample(std::span<const float> samples) {
 
 std::vector<float> Resampler3x::downsample(std::span<const float> samples) {
     const std::size_t n = samples.size();
-    if (n > std::numeric_limits<std::size_t>::max() - historyLength) std::abort();
+    if (n > std::numeric_limits<std::size_t>::max() - historyLength)
+        platform::programmingError("Resampler3x: block too long");
 
     working_.assign(history_.begin(), history_.end());
     working_.insert(working_.end(), samples.begin(), samples.end());

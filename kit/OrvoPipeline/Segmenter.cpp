@@ -1,6 +1,6 @@
 #include "OrvoPipeline/Segmenter.h"
 
-#include "OrvoDomain/Precondition.h"
+#include "Error/ProgrammingError.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -21,9 +21,9 @@ constexpr double maxIndex = 4.0e18;
 
 Segmenter::Segmenter(OrvoDomain::Track track, Config config, double sampleRate)
     : track_(track), config_(config), sampleRate_(sampleRate) {
-    OrvoDomain::precondition(config.splitSearchWindow < config.maxSegment,
-                             "Segmenter: splitSearchWindow must be shorter than maxSegment");
-    OrvoDomain::precondition(sampleRate > 0, "Segmenter: sample rate must be positive");
+    platform::precondition(config.splitSearchWindow < config.maxSegment,
+                           "Segmenter: splitSearchWindow must be shorter than maxSegment");
+    platform::precondition(sampleRate > 0, "Segmenter: sample rate must be positive");
 }
 
 bool Segmenter::usableTime(double time) const {
@@ -32,15 +32,15 @@ bool Segmenter::usableTime(double time) const {
 
 std::int64_t Segmenter::sampleIndexRounded(double time) const {
     const double index = std::round(time * sampleRate_);  // halves away from zero
-    OrvoDomain::precondition(std::isfinite(index) && std::fabs(index) < maxIndex * 2,
-                             "Segmenter: time outside the sample range");
+    platform::precondition(std::isfinite(index) && std::fabs(index) < maxIndex * 2,
+                           "Segmenter: time outside the sample range");
     return static_cast<std::int64_t>(index);
 }
 
 std::int64_t Segmenter::sampleIndexTruncated(double time) const {
     const double index = std::trunc(time * sampleRate_);
-    OrvoDomain::precondition(std::isfinite(index) && std::fabs(index) < maxIndex * 2,
-                             "Segmenter: time outside the sample range");
+    platform::precondition(std::isfinite(index) && std::fabs(index) < maxIndex * 2,
+                           "Segmenter: time outside the sample range");
     return static_cast<std::int64_t>(index);
 }
 

@@ -1,6 +1,6 @@
 #include "OrvoPipeline/SpeechClarity.h"
 
-#include "OrvoDomain/Precondition.h"
+#include "Error/ProgrammingError.h"
 #include "OrvoPipeline/FrameLevel.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 namespace OrvoPipeline::SpeechClarity {
 
 double dB(std::span<const float> samples, int frame) {
-    OrvoDomain::precondition(frame > 0, "SpeechClarity: frame length must be positive");
+    platform::precondition(frame > 0, "SpeechClarity: frame length must be positive");
     const std::size_t length = static_cast<std::size_t>(frame);
     const std::size_t frames = samples.size() / length;
     std::vector<double> levels;

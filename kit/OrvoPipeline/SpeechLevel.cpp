@@ -1,6 +1,6 @@
 #include "OrvoPipeline/SpeechLevel.h"
 
-#include "OrvoDomain/Precondition.h"
+#include "Error/ProgrammingError.h"
 #include "OrvoPipeline/FrameLevel.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ double dBFS(std::span<const float> samples, int frame) {
     if (frame > 0 && samples.size() < static_cast<std::size_t>(frame)) {
         return samples.empty() ? -120.0 : frameLevelDB(samples);
     }
-    OrvoDomain::precondition(frame > 0, "SpeechLevel: frame length must be positive");
+    platform::precondition(frame > 0, "SpeechLevel: frame length must be positive");
     const auto length = static_cast<std::size_t>(frame);
     std::vector<double> levels;
     levels.reserve(samples.size() / length);

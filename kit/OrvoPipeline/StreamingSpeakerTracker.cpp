@@ -1,6 +1,6 @@
 #include "OrvoPipeline/StreamingSpeakerTracker.h"
 
-#include "OrvoDomain/Precondition.h"
+#include "Error/ProgrammingError.h"
 #include "OrvoDomain/SpeakerMath.h"
 
 #include <algorithm>
@@ -44,14 +44,14 @@ StreamingSpeakerTracker::StreamingSpeakerTracker(OrvoDomain::Track track,
       config_(config),
       analyzer_(std::move(analyzer)),
       registry_(std::move(registry)) {
-    OrvoDomain::precondition(analyzer_ && registry_, "tracker needs an analyser and a registry");
-    OrvoDomain::precondition(config_.hopSeconds > 0, "tracker hop must be positive");
+    platform::precondition(analyzer_ && registry_, "tracker needs an analyser and a registry");
+    platform::precondition(config_.hopSeconds > 0, "tracker hop must be positive");
     // A hop that truncates to no sample would never advance the analysis.
-    OrvoDomain::precondition(config_.hopSeconds * sampleRate >= 1, "tracker hop below one sample");
-    OrvoDomain::precondition(config_.latencySeconds >= 0, "tracker latency must not be negative");
-    OrvoDomain::precondition(config_.hopSeconds + config_.latencySeconds <
-                                 static_cast<double>(analyzer_->windowSamples()) / sampleRate,
-                             "tracker hop plus latency must be shorter than the window");
+    platform::precondition(config_.hopSeconds * sampleRate >= 1, "tracker hop below one sample");
+    platform::precondition(config_.latencySeconds >= 0, "tracker latency must not be negative");
+    platform::precondition(config_.hopSeconds + config_.latencySeconds <
+                               static_cast<double>(analyzer_->windowSamples()) / sampleRate,
+                           "tracker hop plus latency must be shorter than the window");
 }
 
 void StreamingSpeakerTracker::observeSpeech(const std::vector<VADEvent>& events) {

@@ -1,6 +1,6 @@
 #include "OrvoPipeline/TrackDiarizerChoice.h"
 
-#include "OrvoDomain/Precondition.h"
+#include "Error/ProgrammingError.h"
 
 namespace OrvoPipeline {
 
@@ -20,8 +20,8 @@ std::shared_ptr<UnifiedTrackDiarizer> unifiedTrackDiarizer(
     Track track, const UnifiedDiarization::Config& config,
     const std::shared_ptr<SpeakerRegistry>& registry,
     const UnifiedDiarizationComponents& components) {
-    OrvoDomain::precondition(components.makeAnalyzer != nullptr,
-                             "unified components need an analyser factory");
+    platform::precondition(components.makeAnalyzer != nullptr,
+                           "unified components need an analyser factory");
     auto analyzer = components.makeAnalyzer(track);
     if (!analyzer) return nullptr;
     auto tracker = std::make_unique<StreamingSpeakerTracker>(track, std::move(analyzer), registry,

@@ -3,9 +3,8 @@
 #include "OrvoPipeline/Segmenter.h"
 #include "OrvoPipeline/TrackDiarizerChoice.h"
 
-#include "OrvoDomain/Precondition.h"
-
 #include "Error/Error.h"
+#include "Error/ProgrammingError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +32,7 @@ constexpr double sampleRate = 16000;
 // once; release builds go on with what the stage returned.
 void stageContract(bool holds, const char* message) {
 #ifndef NDEBUG
-    if (!holds) {
-        std::fprintf(stderr, "front-end stage contract broken: %s\n", message);
-        std::abort();
-    }
+    if (!holds) platform::programmingError("front-end stage contract broken: ", message);
 #else
     (void)holds;
     (void)message;
@@ -176,10 +172,9 @@ void TrackTask::setUp() {
     }
 
     const double push = config_.diarizerPushSeconds * sampleRate;
-    OrvoDomain::precondition(
-        std::isfinite(push) && push >= 0 &&
-            push < static_cast<double>(std::numeric_limits<std::int64_t>::max()),
-        "diarizerPushSeconds must give a sample count");
+    platform::precondition(std::isfinite(push) && push >= 0 &&
+                               push < static_cast<double>(std::numeric_limits<std::int64_t>::max()),
+                           "diarizerPushSeconds must give a sample count");
     pushSamples_ = static_cast<std::int64_t>(push);
     partialsEnabled_ = runner_.onEvent && config_.livePartials.has_value();
     if (partialsEnabled_) partials_ = *config_.livePartials;

@@ -1,7 +1,7 @@
 #include "OrvoPipeline/UnifiedTrackDiarizer.h"
 
+#include "Error/ProgrammingError.h"
 #include "Log/Log.h"
-#include "OrvoDomain/Precondition.h"
 #include "OrvoDomain/SpeakerMath.h"
 
 #include <algorithm>
@@ -58,8 +58,8 @@ UnifiedTrackDiarizer::UnifiedTrackDiarizer(Track track,
       linkThreshold_(linkThreshold),
       mergeThreshold_(mergeThreshold),
       mergeScale_(mergeScale) {
-    OrvoDomain::precondition(tracker_ && registry_,
-                             "unified track diarizer needs a tracker and a registry");
+    platform::precondition(tracker_ && registry_,
+                           "unified track diarizer needs a tracker and a registry");
     tracker_->setSpeechGated(speechGated);
 }
 

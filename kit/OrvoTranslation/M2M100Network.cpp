@@ -1,8 +1,8 @@
 #include "OrvoTranslation/M2M100Network.h"
 
+#include "Error/ProgrammingError.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SDPA.h"
-#include "OrvoDomain/Precondition.h"
 
 #include <cmath>
 #include <limits>
@@ -241,10 +241,10 @@ std::vector<std::vector<std::int64_t>> M2MNetwork::generate(
     if (length == 0) return std::vector<std::vector<std::int64_t>>(sources.size());
 
     const std::int64_t limit = maxNew ? *maxNew : std::min<std::int64_t>(2 * length + 16, 400);
-    OrvoDomain::precondition(length <= config_.maxPositionEmbeddings + 1 - config_.padTokenId,
-                             "translation source longer than the position table");
-    OrvoDomain::precondition(config_.padTokenId + limit <= config_.maxPositionEmbeddings + 1,
-                             "translation length limit beyond the position table");
+    platform::precondition(length <= config_.maxPositionEmbeddings + 1 - config_.padTokenId,
+                           "translation source longer than the position table");
+    platform::precondition(config_.padTokenId + limit <= config_.maxPositionEmbeddings + 1,
+                           "translation length limit beyond the position table");
 
     at::InferenceMode inference;
     at::Tensor ids = at::full({rows, length}, config_.padTokenId, at::kLong);
@@ -323,8 +323,8 @@ void M2MNetwork::assignWeights(const MLXCommon::TensorMap& weights) {
         for (std::size_t i = 0; i + 1 < parts.size() && module != nullptr; ++i) {
             module = module->child(parts[i]);
         }
-        OrvoDomain::precondition(module != nullptr && module->hasParameterSlot(parts.back()),
-                                 "translation weight without a place in the network");
+        platform::precondition(module != nullptr && module->hasParameterSlot(parts.back()),
+                               "translation weight without a place in the network");
         const at::Tensor widened = tensor.to(at::kFloat).contiguous();
         const bool packed = dynamic_cast<MLXCommon::QuantizedLinear*>(module) != nullptr ||
                             dynamic_cast<MLXCommon::PreQuantizedEmbedding*>(module) != nullptr;

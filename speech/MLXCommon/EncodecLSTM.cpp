@@ -2,6 +2,8 @@
 
 #include "MLXCommon/LSTMStep.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,8 +28,7 @@ at::Tensor EncodecLSTMCell::operator()(const at::Tensor& x) const {
 
 EncodecLSTM::EncodecLSTM(std::int64_t dimension, std::int64_t numLayers) {
     if (numLayers < 0) {
-        std::fprintf(stderr, "EncodecLSTM: negative number of layers\n");
-        std::abort();
+        platform::programmingError("EncodecLSTM: negative number of layers");
     }
     // Registered under "lstm" with the list index, as in the checkpoints
     // ("lstm.0.Wx").

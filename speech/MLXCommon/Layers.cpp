@@ -2,6 +2,8 @@
 
 #include "MLXCommon/Quantization.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,7 @@ namespace MLXCommon {
 namespace {
 
 [[noreturn]] void programmingError(const char* what) {
-    std::fprintf(stderr, "layers: %s\n", what);
-    std::abort();
+    platform::programmingError("layers: ", what);
 }
 
 at::Tensor uniformInit(std::initializer_list<std::int64_t> shape, std::int64_t fanIn) {

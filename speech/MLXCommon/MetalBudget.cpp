@@ -1,5 +1,7 @@
 #include "MLXCommon/MetalBudget.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -100,8 +102,7 @@ std::int64_t pinMemory(double fraction, const MemoryFigures& figures) {
     double limit = static_cast<double>(figures.recommendedWorkingSet) * fraction;
     if (!std::isfinite(limit) || limit < 0 ||
         limit >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) {
-        std::fprintf(stderr, "pinMemory: unusable fraction\n");
-        std::abort();
+        platform::programmingError("pinMemory: unusable fraction");
     }
     return wiredLimit.exchange(static_cast<std::int64_t>(limit));
 }

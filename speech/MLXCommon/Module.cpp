@@ -1,5 +1,7 @@
 #include "MLXCommon/Module.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -10,8 +12,7 @@ const at::Tensor& Module::parameter(const std::string& name) const {
     for (const auto& [key, value] : parameters_) {
         if (key == name) return value;
     }
-    std::fprintf(stderr, "module has no parameter %s\n", name.c_str());
-    std::abort();
+    platform::programmingError("module has no parameter ", name);
 }
 
 bool Module::hasParameterSlot(const std::string& name) const {
@@ -82,8 +83,7 @@ std::int64_t Module::parameterMemoryBytes() const {
     for (const auto& [name, value] : namedParameters()) {
         auto bytes = static_cast<std::int64_t>(value.numel() * value.element_size());
         if (bytes > std::numeric_limits<std::int64_t>::max() - total) {
-            std::fprintf(stderr, "parameter bytes overflow\n");
-            std::abort();
+            platform::programmingError("parameter bytes overflow");
         }
         total += bytes;
     }

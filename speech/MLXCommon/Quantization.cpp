@@ -1,5 +1,7 @@
 #include "MLXCommon/Quantization.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,7 @@ namespace MLXCommon {
 namespace {
 
 [[noreturn]] void programmingError(const char* what) {
-    std::fprintf(stderr, "quantization: %s\n", what);
-    std::abort();
+    platform::programmingError("quantization: ", what);
 }
 
 void checkBits(int bits) {

@@ -1,5 +1,6 @@
 #include "MLXCommon/QuantizedProduct.h"
 
+#include "Error/ProgrammingError.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedKernels.h"
 #include "MLXCommon/TensorThreads.h"
@@ -16,8 +17,7 @@ namespace MLXCommon {
 namespace {
 
 [[noreturn]] void programmingError(const char* what) {
-    std::fprintf(stderr, "quantized product: %s\n", what);
-    std::abort();
+    platform::programmingError("quantized product: ", what);
 }
 
 }  // namespace

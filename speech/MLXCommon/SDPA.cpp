@@ -1,5 +1,7 @@
 #include "MLXCommon/SDPA.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -30,8 +32,7 @@ at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, c
     at::Tensor values = v;
     if (kvHeads != queryHeads) {
         if (kvHeads <= 0 || queryHeads % kvHeads != 0) {
-            std::fprintf(stderr, "attention: query heads do not divide into key heads\n");
-            std::abort();
+            platform::programmingError("attention: query heads do not divide into key heads");
         }
         keys = k.repeat_interleave(queryHeads / kvHeads, 1);
         values = v.repeat_interleave(queryHeads / kvHeads, 1);

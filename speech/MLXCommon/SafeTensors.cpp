@@ -2,6 +2,8 @@
 
 #include "Files/Files.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -36,7 +38,7 @@ const DTypeInfo& infoOf(SafeTensorsDType dtype) {
     for (const DTypeInfo& info : dtypes) {
         if (info.dtype == dtype) return info;
     }
-    std::abort();
+    platform::programmingError("SafeTensors: a dtype missing from the table");
 }
 
 // Keeps a file's mapping alive for as long as any tensor views it.

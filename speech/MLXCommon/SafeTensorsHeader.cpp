@@ -1,5 +1,7 @@
 #include "MLXCommon/SafeTensorsHeader.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ const DTypeName& nameOf(SafeTensorsDType dtype) {
     for (const DTypeName& entry : dtypeNames) {
         if (entry.dtype == dtype) return entry;
     }
-    std::abort();
+    platform::programmingError("SafeTensors: a dtype missing from the name table");
 }
 
 std::string describe(SafeTensorsError::Kind kind) {

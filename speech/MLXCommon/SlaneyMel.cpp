@@ -1,5 +1,7 @@
 #include "MLXCommon/SlaneyMel.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,8 +19,7 @@ constexpr float smallestWidth = 1e-12f;
 constexpr float twoPi = 6.283185f;
 
 [[noreturn]] void programmingError(const char* what) {
-    std::fprintf(stderr, "mel spectrogram: %s\n", what);
-    std::abort();
+    platform::programmingError("mel spectrogram: ", what);
 }
 
 float hzToMel(float hz) {

@@ -1,5 +1,6 @@
 #include "Qwen3ASR/Qwen3TextModel.h"
 
+#include "Error/ProgrammingError.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SDPA.h"
 
@@ -15,10 +16,7 @@ namespace {
 using MLXCommon::Linear;
 using MLXCommon::RMSNorm;
 
-[[noreturn]] void programmingError(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using platform::programmingError;
 
 std::shared_ptr<Linear> projection(const TextDecoderConfig& config, bool quantized,
                                    std::int64_t inputs, std::int64_t outputs) {

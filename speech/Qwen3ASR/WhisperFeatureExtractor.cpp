@@ -2,6 +2,7 @@
 
 #include "AudioCommon/AudioFileLoader.h"
 #include "AudioCommon/AudioLog.h"
+#include "Error/ProgrammingError.h"
 
 #include <ATen/ATen.h>
 #include <kiss_fftr.h>
@@ -24,10 +25,7 @@ constexpr int bins = fftLength / 2 + 1;
 constexpr int padding = frameLength / 2;
 constexpr std::int64_t targetRate = 16000;
 
-[[noreturn]] void programmingError(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using platform::programmingError;
 
 float slaneyMelToHz(float mel) {
     if (mel < 15.0f) return mel * 200.0f / 3.0f;

@@ -2,20 +2,22 @@
 
 #include "SpeechEnhancement/AmbrelEchoCancellationError.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <kiss_fft.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace SpeechEnhancement {
 namespace {
 
 void requireLength(std::span<const float> values, std::size_t expected, const char* what) {
     if (values.size() == expected) return;
-    std::fprintf(stderr, "AmbrelAECCodec: %s holds %zu values, not %zu\n", what, values.size(),
-                 expected);
-    std::abort();
+    platform::programmingError("AmbrelAECCodec: ", what, " holds ", std::to_string(values.size()),
+                               " values, not ", std::to_string(expected));
 }
 
 kiss_fft_cpx* complexView(std::vector<float>& interleaved) {

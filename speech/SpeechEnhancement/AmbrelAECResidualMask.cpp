@@ -1,10 +1,12 @@
 #include "SpeechEnhancement/AmbrelAECResidualMask.h"
 
 #include "AudioCommon/AudioModelError.h"
+#include "Error/ProgrammingError.h"
 #include "SpeechEnhancement/AmbrelEchoCancellationError.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <variant>
 
 namespace SpeechEnhancement {
@@ -19,9 +21,8 @@ const std::vector<std::int64_t> inputShape = {1, 2, 1, 256};
 
 void requireSpectrum(std::span<const float> values) {
     if (values.size() == spectrumSize) return;
-    std::fprintf(stderr, "AmbrelAECResidualMask: a spectrum holds %zu values, not 512\n",
-                 values.size());
-    std::abort();
+    platform::programmingError("AmbrelAECResidualMask: a spectrum holds ",
+                               std::to_string(values.size()), " values, not 512");
 }
 
 // The 512 values in order into the array's contiguous storage: channel 0 the

@@ -4,12 +4,14 @@
 #include "AudioCommon/AudioFileLoader.h"
 #include "AudioCommon/AudioModelError.h"
 #include "AudioCommon/HuggingFaceDownloader.h"
+#include "Error/ProgrammingError.h"
 #include "SpeechEnhancement/NpzReader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace SpeechEnhancement {
 namespace fs = std::filesystem;
@@ -20,9 +22,9 @@ using Error = AmbrelEchoCancellationError;
 
 void requireEqualLengths(std::span<const float> microphone, std::span<const float> reference) {
     if (microphone.size() == reference.size()) return;
-    std::fprintf(stderr, "AmbrelAECAdaptiveFilter: streams of %zu and %zu samples\n",
-                 microphone.size(), reference.size());
-    std::abort();
+    platform::programmingError("AmbrelAECAdaptiveFilter: streams of ",
+                               std::to_string(microphone.size()), " and ",
+                               std::to_string(reference.size()), " samples");
 }
 
 bool allFinite(std::span<const float> samples) {

@@ -1,5 +1,7 @@
 #include "SpeechEnhancement/STFTProcessor.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <kiss_fft.h>
 
 #include <algorithm>
@@ -15,9 +17,8 @@ namespace {
 void* makePlan(std::int64_t size, bool inverse) {
     kiss_fft_cfg plan = kiss_fft_alloc(static_cast<int>(size), inverse ? 1 : 0, nullptr, nullptr);
     if (plan == nullptr) {
-        std::fprintf(stderr, "Failed to create %s DFT setup for N=%lld\n",
-                     inverse ? "inverse" : "forward", static_cast<long long>(size));
-        std::abort();
+        platform::programmingError("Failed to create ", inverse ? "inverse" : "forward",
+                                   " DFT setup for N=", std::to_string(size));
     }
     return plan;
 }

@@ -1,5 +1,6 @@
 #include "ZadidiRIR/LSTMLayer.h"
 
+#include "Error/ProgrammingError.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 #include "ZadidiRIR/PanelProduct.h"
@@ -16,9 +17,8 @@ namespace {
 
 void requireMatchingStacks(const LSTMStack& fwd, const LSTMStack& bwd) {
     if (bwd.layers().size() < fwd.layers().size()) {
-        std::fprintf(stderr,
-                     "runBiLSTM: the backward stack has fewer layers than the forward one\n");
-        std::abort();
+        platform::programmingError(
+            "runBiLSTM: the backward stack has fewer layers than the forward one");
     }
 }
 

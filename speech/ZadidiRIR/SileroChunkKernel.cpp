@@ -2,6 +2,8 @@
 
 #include "ZadidiRIR/SileroVADNetwork.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <ATen/ATen.h>
 
 #include <algorithm>
@@ -62,8 +64,7 @@ SileroChunkKernel::SileroChunkKernel(const SileroVADNetwork& network) {
                encoder_[i].kernel == 3 && encoder_[i].product.outputs == encoder_[i].product.padded;
     }
     if (!fits) {
-        std::fprintf(stderr, "SileroChunkKernel: network of an unexpected shape\n");
-        std::abort();
+        platform::programmingError("SileroChunkKernel: network of an unexpected shape");
     }
     lstmInput_.assign(2 * stateSize, 0.0f);
     gates_.assign(static_cast<std::size_t>(lstm_.padded), 0.0f);

@@ -3,6 +3,7 @@
 #include "AudioCommon/AudioLog.h"
 #include "AudioCommon/AudioModelError.h"
 #include "AudioCommon/HuggingFaceDownloader.h"
+#include "Error/ProgrammingError.h"
 #include "ZadidiRIR/CompiledBundle.h"
 #include "ZadidiRIR/DetectorAudio.h"
 #include "ZadidiRIR/SileroChunkKernel.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace ZadidiRIR {
 
@@ -116,9 +118,8 @@ SileroVADModel::~SileroVADModel() = default;
 
 float SileroVADModel::processChunk(std::span<const float> samples) {
     if (static_cast<std::int64_t>(samples.size()) != chunkSamples) {
-        std::fprintf(stderr, "SileroVADModel: a chunk holds %lld samples, not 512\n",
-                     static_cast<long long>(samples.size()));
-        std::abort();
+        platform::programmingError("SileroVADModel: a chunk holds ", std::to_string(samples.size()),
+                                   " samples, not 512");
     }
     input_.assign(context_.begin(), context_.end());
     input_.insert(input_.end(), samples.begin(), samples.end());
@@ -130,8 +131,7 @@ float SileroVADModel::processChunk(std::span<const float> samples) {
 
 float SileroVADModel::scoreOnNetwork(std::span<const float> input) {
     if (!kernel_) {
-        std::fprintf(stderr, "MLX network not loaded\n");
-        std::abort();
+        platform::programmingError("MLX network not loaded");
     }
     return kernel_->score(input, h_, c_, hasState_);
 }

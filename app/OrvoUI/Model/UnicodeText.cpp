@@ -2,6 +2,8 @@
 
 #include "Text/Text.h"
 
+#include "Error/ProgrammingError.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -20,8 +22,7 @@ icu::UnicodeString fromUtf8(std::string_view s) {
 }
 
 [[noreturn]] void icuUnavailable(const char* what) {
-    std::fprintf(stderr, "ICU %s unavailable\n", what);
-    std::abort();
+    platform::programmingError("ICU ", what, " unavailable");
 }
 
 }  // namespace
@@ -176,9 +177,7 @@ Regex::Regex(std::string_view pattern, bool caseInsensitive) : impl_(std::make_u
     impl_->pattern.reset(icu::RegexPattern::compile(
         fromUtf8(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
     if (U_FAILURE(status) || !impl_->pattern) {
-        std::fprintf(stderr, "invalid built-in regular expression: %.*s\n",
-                     static_cast<int>(pattern.size()), pattern.data());
-        std::abort();
+        platform::programmingError("invalid built-in regular expression: ", pattern);
     }
 }
 
