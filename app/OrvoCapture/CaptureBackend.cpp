@@ -1,5 +1,8 @@
 #include "OrvoCapture/CaptureBackend.h"
 
+#include "OrvoAudio/Clock.h"
+#include "OrvoPipeline/PipelineRunner.h"
+
 namespace OrvoCapture {
 
 std::optional<CaptureCondition> CaptureBackend::preflight() {
@@ -13,5 +16,20 @@ std::optional<CaptureCondition> CaptureBackend::health() {
 void CaptureBackend::recordAudio(std::shared_ptr<MeetingAudioRecording>) {}
 
 void CaptureBackend::apply(const CaptureSettings&) {}
+
+OrvoPipeline::PipelineRunner pipelineRunner(const CaptureComponents& components) {
+    OrvoPipeline::PipelineRunner runner;
+    runner.sources = components.sources;
+    runner.makeVAD = components.makeVAD;
+    runner.transcriber = components.transcriber;
+    runner.makeDiarizer = components.makeDiarizer;
+    runner.config = components.config;
+    runner.clock = std::make_shared<OrvoAudio::SystemClock>();
+    runner.makeInputGain = components.makeInputGain;
+    runner.releaseTranscriberWhenDone = components.releaseTranscriberWhenDone;
+    runner.frontEndComponents = components.frontEnd;
+    runner.unifiedComponents = components.unified;
+    return runner;
+}
 
 }  // namespace OrvoCapture

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+namespace OrvoPipeline {
+struct PipelineRunner;
+}
+
 namespace OrvoCapture {
 
 class EchoReferenceGate;
@@ -53,6 +57,10 @@ struct CaptureComponents {
     std::shared_ptr<EchoReferenceGate> echoGate;
     std::optional<OrvoPipeline::UnifiedDiarizationComponents> unified;
 };
+
+// A runner over the prepared components on a clock of its own: the run's
+// time line, not the session's. Its callbacks are left to the caller.
+OrvoPipeline::PipelineRunner pipelineRunner(const CaptureComponents& components);
 
 struct CaptureLevels {
     float me = 0;

@@ -98,18 +98,7 @@ void CaptureLiveSession::pipelineTask(std::shared_ptr<CaptureBackend> backend,
         speakers.engine = unifiedMode ? SpeakerEngine::unified : SpeakerEngine::hybrid;
         channel->send(Message{Message::Ready{components.frontEndNotes, speakers}});
 
-        OrvoPipeline::PipelineRunner runner;
-        runner.sources = components.sources;
-        runner.makeVAD = components.makeVAD;
-        runner.transcriber = components.transcriber;
-        runner.makeDiarizer = components.makeDiarizer;
-        runner.config = components.config;
-        // The run's own time line, not the session's clock.
-        runner.clock = std::make_shared<OrvoAudio::SystemClock>();
-        runner.makeInputGain = components.makeInputGain;
-        runner.releaseTranscriberWhenDone = components.releaseTranscriberWhenDone;
-        runner.frontEndComponents = components.frontEnd;
-        runner.unifiedComponents = components.unified;
+        auto runner = pipelineRunner(components);
         runner.onEvent = [channel](const OrvoPipeline::PipelineRunner::Event& event) {
             channel->send(Message{Message::Event{event}});
         };

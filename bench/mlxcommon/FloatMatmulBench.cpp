@@ -90,14 +90,7 @@ double timePass(Arena& arena, const Case& c) {
             if (y.numel() == 0) std::abort();
         }
     };
-    pass();  // warm up
-    int passes = 0;
-    const auto start = Clock::now();
-    do {
-        pass();
-        ++passes;
-    } while (passes < 3 || secondsSince(start) < 0.25);
-    return secondsSince(start) / passes;
+    return mlxcommon_bench::secondsPerPass(pass);
 }
 
 }  // namespace

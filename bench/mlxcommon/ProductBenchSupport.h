@@ -21,6 +21,20 @@ inline double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Seconds one pass takes, after a warm-up pass: the mean of at least three
+// passes and a quarter of a second.
+template <class Pass>
+double secondsPerPass(Pass&& pass) {
+    pass();
+    int passes = 0;
+    const auto start = Clock::now();
+    do {
+        pass();
+        ++passes;
+    } while (passes < 3 || secondsSince(start) < 0.25);
+    return secondsSince(start) / passes;
+}
+
 inline double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();

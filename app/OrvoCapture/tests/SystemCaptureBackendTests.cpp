@@ -454,17 +454,8 @@ namespace {
 // One pipeline run over the components, on a thread of its own.
 class PipelineRun {
   public:
-    explicit PipelineRun(const CaptureComponents& components) {
-        runner_.sources = components.sources;
-        runner_.makeVAD = components.makeVAD;
-        runner_.transcriber = components.transcriber;
-        runner_.makeDiarizer = components.makeDiarizer;
-        runner_.config = components.config;
-        runner_.clock = std::make_shared<OrvoAudio::SystemClock>();
-        runner_.makeInputGain = components.makeInputGain;
-        runner_.releaseTranscriberWhenDone = components.releaseTranscriberWhenDone;
-        runner_.frontEndComponents = components.frontEnd;
-        runner_.unifiedComponents = components.unified;
+    explicit PipelineRun(const CaptureComponents& components)
+        : runner_(pipelineRunner(components)) {
         thread_ = std::thread([this] {
             try {
                 result_ = runner_.run();
