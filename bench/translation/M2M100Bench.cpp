@@ -4,7 +4,8 @@
 // for batches of 1 and 8 over a 64-token source, beside the memory floor of
 // a step (bytes it must read over the read bandwidth measured here), the
 // encoder's time for 64 tokens, and the peak resident memory.
-// Usage: translation_bench [steps per measurement, default 32]
+// Usage: translation_bench [steps per measurement, default 32] [bits: 0 or 8,
+// default both]
 
 #include "../TensorReadBandwidth.h"
 #include "MLXCommon/TensorThreads.h"
@@ -72,13 +73,15 @@ long peakResidentMiB() {
 
 int main(int argc, char** argv) {
     const std::int64_t steps = argc > 1 ? std::atoll(argv[1]) : 32;
+    const std::vector<int> widths =
+        argc > 2 ? std::vector<int>{std::atoi(argv[2])} : std::vector<int>{0, 8};
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as soon as it is measured
     std::vector<std::int64_t> source(64);
     std::iota(source.begin(), source.end(), 100);
     source.front() = 128022;
     source.back() = 2;
 
-    for (int bits : {0, 8}) {
+    for (int bits : widths) {
         at::manual_seed(1);
         const M2M100Model model(realConfig(), bits);
         const M2MNetwork& network = model.network();
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
             for (std::int64_t batch : {1, 8}) {
                 const at::Tensor batchMemory = memory.expand({batch, 64, 1024}).contiguous();
                 const at::Tensor batchMask = mask.expand({batch, 64}).contiguous();
-                auto state = network.startDecoding(batchMemory, batchMask);
+                auto state = network.startDecoding(batchMemory, batchMask, steps + 1);
                 const at::Tensor token = at::full({batch, 1}, 7, at::kLong);
                 network.decoderStep(token, 0, state);
                 start = Clock::now();

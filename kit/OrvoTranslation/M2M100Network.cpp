@@ -3,6 +3,8 @@
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SDPA.h"
+#include "MLXCommon/TensorThreads.h"
+#include "OrvoTranslation/M2M100StepKernels.h"
 
 #include <cmath>
 #include <limits>
@@ -34,6 +36,42 @@ std::shared_ptr<Linear> linear(std::int64_t in, std::int64_t out, int bits) {
 
 std::shared_ptr<LayerNorm> layerNorm(const M2M100Config& config) {
     return std::make_shared<LayerNorm>(config.dModel, 1e-5);
+}
+
+// The product of a layer's weight alone: the step adds the bias in the loop
+// that next reads the product.
+at::Tensor product(const Linear& layer, const at::Tensor& x) {
+    if (const auto* packed = dynamic_cast<const MLXCommon::QuantizedLinear*>(&layer)) {
+        return MLXCommon::quantizedMatmul(x, packed->weight(), packed->scales(), packed->biases(),
+                                          packed->groupSize(), packed->bits());
+    }
+    return at::matmul(x, layer.weight().t());
+}
+
+float* floats(const at::Tensor& t) {
+    return t.data_ptr<float>();
+}
+
+stepKernels::HeadCache heads(const at::Tensor& t) {
+    return {floats(t), t.size(0), t.size(1), t.size(3), t.size(2)};
+}
+
+// [B, H, from, D] -> [B, H, to, D] with the first `length` positions kept.
+at::Tensor regrown(const at::Tensor& cache, std::int64_t length, std::int64_t to) {
+    at::Tensor grown = at::empty({cache.size(0), cache.size(1), to, cache.size(3)}, at::kFloat);
+    if (length > 0) grown.narrow(2, 0, length).copy_(cache.narrow(2, 0, length));
+    return grown;
+}
+
+// Room for `positions` steps; growing doubles, so a long generation copies
+// its caches only a few times.
+void reserve(M2MDecoderState& state, std::int64_t positions) {
+    if (positions <= state.capacity()) return;
+    const std::int64_t capacity = std::max(positions, 2 * state.capacity());
+    for (auto& [keys, values] : state.cache) {
+        keys = regrown(keys, state.length, capacity);
+        values = regrown(values, state.length, capacity);
+    }
 }
 
 }  // namespace
@@ -168,10 +206,12 @@ at::Tensor M2MNetwork::paddingBias(const at::Tensor& mask) {
     return bias.reshape({mask.size(0), 1, 1, mask.size(1)});
 }
 
+at::Tensor M2MNetwork::lookup(const at::Tensor& ids) const {
+    return quantizedShared_ ? (*quantizedShared_)(ids).to(at::kFloat) : (*shared_)(ids);
+}
+
 at::Tensor M2MNetwork::embed(const at::Tensor& ids) const {
-    const at::Tensor rows =
-        quantizedShared_ ? (*quantizedShared_)(ids).to(at::kFloat) : (*shared_)(ids);
-    return rows * embedScale_;
+    return lookup(ids) * embedScale_;
 }
 
 at::Tensor M2MNetwork::logits(const at::Tensor& hidden) const {
@@ -189,45 +229,70 @@ at::Tensor M2MNetwork::encode(const at::Tensor& ids, const at::Tensor& mask) con
     return (*encoderNorm_)(x);
 }
 
-M2MDecoderState M2MNetwork::startDecoding(const at::Tensor& memory, const at::Tensor& mask) const {
+M2MDecoderState M2MNetwork::startDecoding(const at::Tensor& memory, const at::Tensor& mask,
+                                          std::int64_t positions) const {
     M2MDecoderState state;
-    state.crossBias = paddingBias(mask.to(at::kLong));
+    state.crossBias = paddingBias(mask.to(at::kLong)).contiguous();
+    const std::int64_t rows = memory.size(0);
     for (const auto& layer : decoderLayers_) {
         const auto& attention = *layer->encoderAttn;
-        state.cross.emplace_back(attention.split((*attention.kProj)(memory)),
-                                 attention.split((*attention.vProj)(memory)));
+        state.cross.emplace_back(attention.split((*attention.kProj)(memory)).contiguous(),
+                                 attention.split((*attention.vProj)(memory)).contiguous());
+        const at::Tensor empty =
+            at::empty({rows, attention.heads, 0, attention.headDim}, at::kFloat);
+        state.cache.emplace_back(empty, empty);
     }
-    state.cache.resize(decoderLayers_.size());
+    reserve(state, positions);
     return state;
 }
 
 at::Tensor M2MNetwork::decoderStep(const at::Tensor& tokens, std::int64_t step,
                                    M2MDecoderState& state) const {
-    at::Tensor x =
-        embed(tokens) + positions_[config_.padTokenId + 1 + step].reshape({1, 1, config_.dModel});
+    const std::int64_t rows = tokens.size(0);
+    const std::int64_t width = config_.dModel;
+    platform::precondition(!state.cache.empty() && state.cache.front().first.size(0) == rows,
+                           "translation step for a batch it was not started for");
+    const std::int64_t position = state.length;
+    reserve(state, position + 1);
+    const int threads = MLXCommon::tensorThreads();
+
+    // The lookup's rows are fresh, so the step adds into them in place.
+    at::Tensor x = lookup(tokens).reshape({rows, width}).contiguous();
+    stepKernels::scaleAndOffset(floats(x), embedScale_,
+                                floats(positions_[config_.padTokenId + 1 + step]), rows, width);
+    at::Tensor attended = at::empty({rows, width}, at::kFloat);
     for (std::size_t i = 0; i < decoderLayers_.size(); ++i) {
         const auto& layer = *decoderLayers_[i];
         const auto& self = *layer.selfAttn;
         at::Tensor h = (*layer.selfAttnLayerNorm)(x);
-        at::Tensor k = self.split((*self.kProj)(h));
-        at::Tensor v = self.split((*self.vProj)(h));
-        auto& [cachedKeys, cachedValues] = state.cache[i];
-        if (cachedKeys.defined() && cachedValues.defined()) {
-            k = at::cat({cachedKeys, k}, 2);
-            v = at::cat({cachedValues, v}, 2);
-        }
-        cachedKeys = k;
-        cachedValues = v;
-        x = x + self.attend(self.split((*self.qProj)(h)), k, v, std::nullopt);
+        auto& [keys, values] = state.cache[i];
+        stepKernels::storePosition(floats(product(*self.kProj, h)), floats(self.kProj->bias()),
+                                   position, heads(keys));
+        stepKernels::storePosition(floats(product(*self.vProj, h)), floats(self.vProj->bias()),
+                                   position, heads(values));
+        stepKernels::attendOneQuery(floats(product(*self.qProj, h)), floats(self.qProj->bias()),
+                                    heads(keys), heads(values), position + 1, nullptr, self.scale,
+                                    floats(attended), threads);
+        stepKernels::addProjection(floats(x), floats(product(*self.outProj, attended)),
+                                   floats(self.outProj->bias()), rows, width);
 
         const auto& cross = *layer.encoderAttn;
         h = (*layer.encoderAttnLayerNorm)(x);
-        x = x + cross.attend(cross.split((*cross.qProj)(h)), state.cross[i].first,
-                             state.cross[i].second, state.crossBias);
-        x = x + layer.ffn((*layer.finalLayerNorm)(x));
+        const auto& [crossKeys, crossValues] = state.cross[i];
+        stepKernels::attendOneQuery(floats(product(*cross.qProj, h)), floats(cross.qProj->bias()),
+                                    heads(crossKeys), heads(crossValues), crossKeys.size(2),
+                                    floats(state.crossBias), cross.scale, floats(attended),
+                                    threads);
+        stepKernels::addProjection(floats(x), floats(product(*cross.outProj, attended)),
+                                   floats(cross.outProj->bias()), rows, width);
+
+        const at::Tensor inner = product(*layer.ffn.fc1, (*layer.finalLayerNorm)(x));
+        stepKernels::biasRelu(floats(inner), floats(layer.ffn.fc1->bias()), rows, inner.size(1));
+        stepKernels::addProjection(floats(x), floats(product(*layer.ffn.fc2, inner)),
+                                   floats(layer.ffn.fc2->bias()), rows, width);
     }
-    x = (*decoderNorm_)(x);
-    return logits(x.select(1, x.size(1) - 1));
+    state.length = position + 1;
+    return logits((*decoderNorm_)(x));
 }
 
 std::vector<std::vector<std::int64_t>> M2MNetwork::generate(
@@ -263,7 +328,7 @@ std::vector<std::vector<std::int64_t>> M2MNetwork::generate(
         }
     }
     const at::Tensor memory = encode(ids, mask);
-    M2MDecoderState state = startDecoding(memory, mask);
+    M2MDecoderState state = startDecoding(memory, mask, std::max<std::int64_t>(limit, 1));
 
     // Input tokens of the last two steps per row; no token has these values.
     std::vector<std::int64_t> previous(sources.size(), -2);

@@ -83,11 +83,17 @@ class M2MDecoderLayer : public MLXCommon::Module {
     std::shared_ptr<MLXCommon::LayerNorm> finalLayerNorm;
 };
 
-// Per-call state of decoding one batch.
+// Per-call state of decoding one batch: the encoder side, laid out for the
+// step once per source, and the self-attention caches, written in place one
+// position a step.
 struct M2MDecoderState {
-    std::vector<std::pair<at::Tensor, at::Tensor>> cross;  // per layer: keys, values
-    at::Tensor crossBias;                                  // [B, 1, 1, S]
-    std::vector<std::pair<at::Tensor, at::Tensor>> cache;  // per layer; undefined at first
+    std::vector<std::pair<at::Tensor, at::Tensor>> cross;  // per layer: keys, values [B, H, S, D]
+    at::Tensor crossBias;                                  // [B, 1, 1, S]: 0 or -inf
+    // Per layer: keys, values [B, H, capacity, D]; the first `length` positions hold the steps.
+    std::vector<std::pair<at::Tensor, at::Tensor>> cache;
+    std::int64_t length = 0;
+
+    std::int64_t capacity() const { return cache.empty() ? 0 : cache.front().first.size(2); }
 };
 
 class M2MNetwork : public MLXCommon::Module {
@@ -110,10 +116,12 @@ class M2MNetwork : public MLXCommon::Module {
     at::Tensor embed(const at::Tensor& ids) const;
     // Ids and mask [B, L] -> the encoder output [B, L, dModel].
     at::Tensor encode(const at::Tensor& ids, const at::Tensor& mask) const;
-    // Projects the cross keys and values once per batch.
-    M2MDecoderState startDecoding(const at::Tensor& memory, const at::Tensor& mask) const;
+    // Projects the cross keys and values once per batch, and makes room for
+    // `positions` steps (the caches grow beyond that when needed).
+    M2MDecoderState startDecoding(const at::Tensor& memory, const at::Tensor& mask,
+                                  std::int64_t positions = 32) const;
     // Tokens [B, 1] at step s (0 for the start token) -> logits [B, vocab];
-    // extends the caches.
+    // extends the caches by one position.
     at::Tensor decoderStep(const at::Tensor& tokens, std::int64_t step,
                            M2MDecoderState& state) const;
 
@@ -128,6 +136,8 @@ class M2MNetwork : public MLXCommon::Module {
     void assignWeights(const MLXCommon::TensorMap& weights);
 
   private:
+    // Token embeddings without the scale, float.
+    at::Tensor lookup(const at::Tensor& ids) const;
     at::Tensor logits(const at::Tensor& hidden) const;
 
     M2M100Config config_;

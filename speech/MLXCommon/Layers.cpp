@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace MLXCommon {
 
@@ -23,6 +24,52 @@ at::Tensor uniformInit(std::initializer_list<std::int64_t> shape, std::int64_t f
 
 at::Tensor withBias(at::Tensor y, const at::Tensor& bias) {
     return bias.defined() ? y + bias.to(y.scalar_type()) : y;
+}
+
+// One row's mean and variance and the affine map in two passes over the row;
+// libtorch's general layer norm costs several dispatches for a single row.
+// Built for AVX2/FMA processors and the baseline, the loader picking one.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void layerNormRows(
+    const float* x, const float* weight, const float* bias, std::int64_t rows, std::int64_t columns,
+    float eps, float* out) {
+    using Lanes = float __attribute__((vector_size(32)));
+    constexpr std::int64_t lanes = 8;
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const float* row = x + r * columns;
+        float* to = out + r * columns;
+        Lanes sums{}, squares{}, v, w, b;
+        std::int64_t c = 0;
+        for (; c + lanes <= columns; c += lanes) {
+            std::memcpy(&v, row + c, sizeof v);
+            sums += v;
+        }
+        float sum = 0;
+        for (int l = 0; l < lanes; ++l) sum += sums[l];
+        for (; c < columns; ++c) sum += row[c];
+        const float mean = sum / static_cast<float>(columns);
+        for (c = 0; c + lanes <= columns; c += lanes) {
+            std::memcpy(&v, row + c, sizeof v);
+            v -= mean;
+            squares += v * v;
+        }
+        float square = 0;
+        for (int l = 0; l < lanes; ++l) square += squares[l];
+        for (; c < columns; ++c) square += (row[c] - mean) * (row[c] - mean);
+        const float inverse = 1.0f / std::sqrt(square / static_cast<float>(columns) + eps);
+        for (c = 0; c + lanes <= columns; c += lanes) {
+            std::memcpy(&v, row + c, sizeof v);
+            std::memcpy(&w, weight + c, sizeof w);
+            std::memcpy(&b, bias + c, sizeof b);
+            v = (v - mean) * inverse * w + b;
+            std::memcpy(to + c, &v, sizeof v);
+        }
+        for (; c < columns; ++c) to[c] = (row[c] - mean) * inverse * weight[c] + bias[c];
+    }
+}
+
+bool plainFloat(const at::Tensor& t) {
+    return t.defined() && t.scalar_type() == at::kFloat && t.is_contiguous() &&
+           !t.requires_grad() && t.device().is_cpu();
 }
 
 }  // namespace
@@ -75,7 +122,17 @@ LayerNorm::LayerNorm(std::int64_t dimensions, double eps) : dimensions_(dimensio
 }
 
 at::Tensor LayerNorm::operator()(const at::Tensor& x) const {
-    return at::layer_norm(x, {dimensions_}, parameter("weight"), parameter("bias"), eps_);
+    const at::Tensor& weight = parameter("weight");
+    const at::Tensor& bias = parameter("bias");
+    if (dimensions_ > 0 && plainFloat(x) && plainFloat(weight) && plainFloat(bias) && x.dim() > 0 &&
+        x.size(-1) == dimensions_ && weight.numel() == dimensions_ && bias.numel() == dimensions_) {
+        at::Tensor out = at::empty_like(x);
+        layerNormRows(x.data_ptr<float>(), weight.data_ptr<float>(), bias.data_ptr<float>(),
+                      x.numel() / dimensions_, dimensions_, static_cast<float>(eps_),
+                      out.data_ptr<float>());
+        return out;
+    }
+    return at::layer_norm(x, {dimensions_}, weight, bias, eps_);
 }
 
 RMSNorm::RMSNorm(std::int64_t dimensions, double eps) : eps_(eps) {

@@ -144,6 +144,62 @@ TEST(M2M100Model, EncoderAndDecoderMatchThePlainReference) {
     }
 }
 
+// The self-attention caches are written in place: started with room for
+// three positions (so they grow several times on the way) or for exactly
+// every step, two rows of a batch (the second padded, and fed the end id
+// from the tenth step as a finished row is) give the reference's logits
+// at every step, alike bit for bit; a step past the bound grows the cache
+// and keeps what it held.
+TEST(M2M100Model, InPlaceCachesMatchTheReferenceOverManySteps) {
+    const auto config = tinyConfig(64);
+    const auto weights = seededWeights(config);
+    M2M100Model model(config, 0);
+    model.network().assignWeights(weights);
+    const auto& network = model.network();
+    const ReferenceNetwork reference(config, weights);
+
+    const std::vector<Ids> sources{{5, 9, 13, 17, 21, 2}, {6, 10, 2}};
+    at::Tensor ids = at::full({2, 6}, config.padTokenId, at::kLong);
+    at::Tensor mask = at::zeros({2, 6}, at::kLong);
+    for (std::int64_t r = 0; r < 2; ++r) {
+        for (std::size_t i = 0; i < sources[static_cast<std::size_t>(r)].size(); ++i) {
+            ids[r][static_cast<std::int64_t>(i)] = sources[static_cast<std::size_t>(r)][i];
+            mask[r][static_cast<std::int64_t>(i)] = 1;
+        }
+    }
+    const std::vector<ReferenceNetwork::Matrix> memories{reference.encode(sources[0]),
+                                                         reference.encode(sources[1])};
+    constexpr std::int64_t steps = 40;
+    at::InferenceMode inference;
+    const at::Tensor memory = network.encode(ids, mask);
+    auto growing = network.startDecoding(memory, mask, 3);
+    auto bounded = network.startDecoding(memory, mask, steps);
+    std::vector<Ids> tokens{{config.decoderStartTokenId}, {config.decoderStartTokenId}};
+    auto checkReference = [&](const at::Tensor& logits, std::int64_t s) {
+        for (std::size_t r = 0; r < 2; ++r) {
+            EXPECT_LT(relativeDifference(logits[static_cast<std::int64_t>(r)],
+                                         reference.logits(memories[r], tokens[r])),
+                      1e-4)
+                << "row " << r << ", step " << s;
+        }
+    };
+    for (std::int64_t s = 0; s < steps; ++s) {
+        const at::Tensor input =
+            at::tensor(Ids{tokens[0].back(), tokens[1].back()}).reshape({2, 1});
+        const at::Tensor logits = network.decoderStep(input, s, growing);
+        EXPECT_TRUE(at::equal(logits, network.decoderStep(input, s, bounded))) << s;
+        if (s % 6 == 0) checkReference(logits, s);
+        tokens[0].push_back(3 + (s * 7) % (config.vocabSize - 3));
+        tokens[1].push_back(s >= 10 ? config.eosTokenId : 3 + (s * 11) % (config.vocabSize - 3));
+    }
+    EXPECT_EQ(bounded.capacity(), steps);
+    EXPECT_EQ(growing.capacity(), 48);
+    const at::Tensor input = at::tensor(Ids{tokens[0].back(), tokens[1].back()}).reshape({2, 1});
+    checkReference(network.decoderStep(input, steps, bounded), steps);
+    EXPECT_EQ(bounded.capacity(), 2 * steps);
+    EXPECT_EQ(bounded.length, steps + 1);
+}
+
 TEST(M2M100Model, PaddedRowsGenerateAsAlone) {
     const TinyModel tiny;
     const auto model = tiny.load(0);
