@@ -107,6 +107,46 @@ at::Tensor M2MAttention::attend(const at::Tensor& q, const at::Tensor& k, const 
     return (*outProj)(MLXCommon::SDPA::mergeHeads(heads));
 }
 
+void M2MAttention::joinProjections() {
+    joined.clear();
+    const std::shared_ptr<Linear> parts[] = {qProj, kProj, vProj};
+    for (const auto& [name, first] : qProj->namedParameters()) {
+        std::vector<at::Tensor> pieces;
+        for (const auto& part : parts) pieces.push_back(part->parameter(name));
+        const at::Tensor whole = at::cat(pieces, 0);
+        std::int64_t offset = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            parts[i]->updateParameters({{name, whole.narrow(0, offset, pieces[i].size(0))}});
+            offset += pieces[i].size(0);
+        }
+        joined.emplace(name, whole);
+    }
+}
+
+at::Tensor M2MAttention::joinedProduct(const at::Tensor& x) const {
+    const std::shared_ptr<Linear> parts[] = {qProj, kProj, vProj};
+    bool viewsJoined = !joined.empty();
+    for (const auto& [name, whole] : joined) {
+        for (std::size_t i = 0; i < 3 && viewsJoined; ++i) {
+            const at::Tensor& part = parts[i]->parameter(name);
+            viewsJoined =
+                part.is_contiguous() &&
+                part.data_ptr() ==
+                    whole.narrow(0, static_cast<std::int64_t>(i) * part.size(0), part.size(0))
+                        .data_ptr();
+        }
+    }
+    if (!viewsJoined) {
+        return at::cat({product(*qProj, x), product(*kProj, x), product(*vProj, x)}, -1);
+    }
+    if (dynamic_cast<const MLXCommon::QuantizedLinear*>(qProj.get()) != nullptr) {
+        const auto& packed = static_cast<const MLXCommon::QuantizedLinear&>(*qProj);
+        return MLXCommon::quantizedMatmul(x, joined.at("weight"), joined.at("scales"),
+                                          joined.at("biases"), packed.groupSize(), packed.bits());
+    }
+    return at::matmul(x, joined.at("weight").t());
+}
+
 at::Tensor M2MFeedForward::operator()(const at::Tensor& x) const {
     return (*fc2)(at::relu((*fc1)(x)));
 }
@@ -179,6 +219,7 @@ M2MNetwork::M2MNetwork(const M2M100Config& config, int bits)
     auto decoderLayers = std::make_shared<ModuleList>();
     for (std::int64_t i = 0; i < config.decoderLayers; ++i) {
         decoderLayers_.push_back(std::make_shared<M2MDecoderLayer>(config, bits));
+        decoderLayers_.back()->selfAttn->joinProjections();
         decoderLayers->append(decoderLayers_.back());
     }
     decoder->add("layers", decoderLayers);
@@ -264,25 +305,26 @@ at::Tensor M2MNetwork::decoderStep(const at::Tensor& tokens, std::int64_t step,
     for (std::size_t i = 0; i < decoderLayers_.size(); ++i) {
         const auto& layer = *decoderLayers_[i];
         const auto& self = *layer.selfAttn;
-        at::Tensor h = (*layer.selfAttnLayerNorm)(x);
+        const at::Tensor projected = self.joinedProduct((*layer.selfAttnLayerNorm)(x));
+        const float* queries = floats(projected);
         auto& [keys, values] = state.cache[i];
-        stepKernels::storePosition(floats(product(*self.kProj, h)), floats(self.kProj->bias()),
-                                   position, heads(keys));
-        stepKernels::storePosition(floats(product(*self.vProj, h)), floats(self.vProj->bias()),
+        stepKernels::storePosition(queries + width, 3 * width, floats(self.kProj->bias()), position,
+                                   heads(keys));
+        stepKernels::storePosition(queries + 2 * width, 3 * width, floats(self.vProj->bias()),
                                    position, heads(values));
-        stepKernels::attendOneQuery(floats(product(*self.qProj, h)), floats(self.qProj->bias()),
-                                    heads(keys), heads(values), position + 1, nullptr, self.scale,
+        stepKernels::attendOneQuery(queries, 3 * width, floats(self.qProj->bias()), heads(keys),
+                                    heads(values), position + 1, nullptr, self.scale,
                                     floats(attended), threads);
         stepKernels::addProjection(floats(x), floats(product(*self.outProj, attended)),
                                    floats(self.outProj->bias()), rows, width);
 
         const auto& cross = *layer.encoderAttn;
-        h = (*layer.encoderAttnLayerNorm)(x);
+        const at::Tensor h = (*layer.encoderAttnLayerNorm)(x);
         const auto& [crossKeys, crossValues] = state.cross[i];
-        stepKernels::attendOneQuery(floats(product(*cross.qProj, h)), floats(cross.qProj->bias()),
-                                    heads(crossKeys), heads(crossValues), crossKeys.size(2),
-                                    floats(state.crossBias), cross.scale, floats(attended),
-                                    threads);
+        stepKernels::attendOneQuery(floats(product(*cross.qProj, h)), width,
+                                    floats(cross.qProj->bias()), heads(crossKeys),
+                                    heads(crossValues), crossKeys.size(2), floats(state.crossBias),
+                                    cross.scale, floats(attended), threads);
         stepKernels::addProjection(floats(x), floats(product(*cross.outProj, attended)),
                                    floats(cross.outProj->bias()), rows, width);
 
@@ -403,6 +445,7 @@ void M2MNetwork::assignWeights(const MLXCommon::TensorMap& weights) {
             module->updateParameters({{parts.back(), widened}});
         }
     }
+    for (const auto& layer : decoderLayers_) layer->selfAttn->joinProjections();
 }
 
 std::vector<std::pair<std::string, std::vector<std::int64_t>>> m2m100WeightLayout(

@@ -11,6 +11,7 @@
 #include <ATen/ATen.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,7 +50,18 @@ class M2MAttention : public MLXCommon::Module {
     at::Tensor attend(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
                       const std::optional<at::Tensor>& bias) const;
 
+    // Stores the query, key and value projections' parameters as row ranges
+    // of one matrix each, which the three layers then view; done again
+    // whenever their weights are replaced.
+    void joinProjections();
+    // x [B, dims] -> [B, 3 * dims]: queries, keys and values without their
+    // biases, in one product while the three layers still view the joined
+    // matrices, else in three.
+    at::Tensor joinedProduct(const at::Tensor& x) const;
+
     std::shared_ptr<MLXCommon::Linear> qProj, kProj, vProj, outProj;
+    // Parameter name -> the three layers' parameters one after another.
+    std::map<std::string, at::Tensor> joined;
     std::int64_t heads;
     std::int64_t headDim;
     float scale;

@@ -19,19 +19,21 @@ struct HeadCache {
     std::int64_t capacity;
 };
 
-// Writes projections [rows, heads * headDim] plus their bias [heads *
-// headDim] into position `position` of every row and head of `cache`.
-void storePosition(const float* projected, const float* bias, std::int64_t position,
-                   const HeadCache& cache);
+// Writes projections [rows, heads * headDim] (rows `stride` floats apart)
+// plus their bias [heads * headDim] into position `position` of every row
+// and head of `cache`.
+void storePosition(const float* projected, std::int64_t stride, const float* bias,
+                   std::int64_t position, const HeadCache& cache);
 
 // For each row and head: softmax(scale * (q + queryBias) . k_j + mask_j)
-// over the first `length` positions, times the values; queries and output
-// [rows, heads * headDim]. `mask` [rows, length] is additive (0 or -inf) or
+// over the first `length` positions, times the values; queries [rows,
+// heads * headDim] with rows `stride` floats apart, output [rows, heads *
+// headDim]. `mask` [rows, length] is additive (0 or -inf) or
 // null. A row whose every position is masked attends to nothing (zeros).
 // Heads are split over the worker pool when there is enough work for it.
-void attendOneQuery(const float* queries, const float* queryBias, const HeadCache& keys,
-                    const HeadCache& values, std::int64_t length, const float* mask, float scale,
-                    float* out, int threads);
+void attendOneQuery(const float* queries, std::int64_t stride, const float* queryBias,
+                    const HeadCache& keys, const HeadCache& values, std::int64_t length,
+                    const float* mask, float scale, float* out, int threads);
 
 // x[r, c] += y[r, c] + bias[c] for rows of `columns`.
 void addProjection(float* x, const float* y, const float* bias, std::int64_t rows,

@@ -200,6 +200,38 @@ TEST(M2M100Model, InPlaceCachesMatchTheReferenceOverManySteps) {
     EXPECT_EQ(bounded.length, steps + 1);
 }
 
+// The step reads the decoder's query, key and value weights as one joined
+// matrix; a layer whose weight is replaced behind the network's back is
+// read on its own, so the step sees the new weight, float and packed alike.
+TEST(M2M100Model, JoinedProjectionsFollowReplacedWeights) {
+    const TinyModel tiny;
+    const Ids source{5, 9, 13, 17, 21, 2}, tokens{2, 11, 30};
+    for (int bits : {0, 8}) {
+        const auto model = tiny.load(bits);
+        auto& network = model->network();
+        const at::Tensor before = stepLogits(network, source, tokens).back();
+        auto* query = network.child("model")
+                          ->child("decoder")
+                          ->child("layers")
+                          ->child("1")
+                          ->child("self_attn")
+                          ->child("q_proj");
+        ASSERT_NE(query, nullptr);
+        std::map<std::string, at::Tensor> copies;
+        for (const auto& [name, tensor] : query->namedParameters()) copies[name] = tensor.clone();
+        query->updateParameters(copies);
+        auto largestChange = [&] {
+            return (stepLogits(network, source, tokens).back() - before).abs().max().item<double>();
+        };
+        EXPECT_LT(largestChange(), 1e-6) << bits;
+        // Doubling the weight (for packed rows, their scales) doubles the queries.
+        const std::string factor = bits ? "scales" : "weight";
+        copies[factor] = copies[factor] * 2;
+        query->updateParameters(copies);
+        EXPECT_GT(largestChange(), 1e-3) << bits;
+    }
+}
+
 TEST(M2M100Model, PaddedRowsGenerateAsAlone) {
     const TinyModel tiny;
     const auto model = tiny.load(0);

@@ -37,14 +37,17 @@ TEST(M2M100StepKernels, OneQueryAttentionMatchesLibtorch) {
     for (const Case& c : {Case{2, 3, 20, 9, 7, true}, Case{3, 4, 64, 320, 300, false},
                           Case{3, 4, 64, 300, 300, true}}) {
         const std::int64_t width = c.heads * c.headDim;
-        const at::Tensor queries = at::randn({c.rows, width});
+        // Queries are the first third of wider rows, as in a joined product.
+        const at::Tensor joined = at::randn({c.rows, 3 * width});
+        const at::Tensor queries = joined.narrow(1, 0, width);
         const at::Tensor queryBias = at::randn({width});
         at::Tensor keys = at::randn({c.rows, c.heads, c.capacity, c.headDim});
         at::Tensor values = at::randn({c.rows, c.heads, c.capacity, c.headDim});
         at::Tensor mask;
         if (c.masked) {
             mask = at::zeros({c.rows, c.length});
-            mask[0].narrow(0, c.length / 2, c.length - c.length / 2)
+            mask[0]
+                .narrow(0, c.length / 2, c.length - c.length / 2)
                 .fill_(-std::numeric_limits<float>::infinity());
             mask[c.rows - 1].fill_(-std::numeric_limits<float>::infinity());
         }
@@ -53,13 +56,13 @@ TEST(M2M100StepKernels, OneQueryAttentionMatchesLibtorch) {
                                               c.capacity};
         const stepKernels::HeadCache valueHeads{values.data_ptr<float>(), c.rows, c.heads,
                                                 c.headDim, c.capacity};
-        at::Tensor expected = expectedAttention(queries, queryBias, keys, values, c.length, mask,
-                                                scale);
+        at::Tensor expected =
+            expectedAttention(queries, queryBias, keys, values, c.length, mask, scale);
         if (c.masked) expected[c.rows - 1].zero_();
         for (int threads : {1, 4}) {
             at::Tensor out = at::full({c.rows, width}, std::nanf(""));
-            stepKernels::attendOneQuery(queries.data_ptr<float>(), queryBias.data_ptr<float>(),
-                                        keyHeads, valueHeads, c.length,
+            stepKernels::attendOneQuery(joined.data_ptr<float>(), 3 * width,
+                                        queryBias.data_ptr<float>(), keyHeads, valueHeads, c.length,
                                         c.masked ? mask.data_ptr<float>() : nullptr, scale,
                                         out.data_ptr<float>(), threads);
             const double difference = (out.to(at::kDouble) - expected).abs().max().item<double>();
@@ -68,17 +71,19 @@ TEST(M2M100StepKernels, OneQueryAttentionMatchesLibtorch) {
     }
 }
 
-// Positions land at their place in each row's and head's stretch, with
-// the projection's bias added, and nothing else is written.
+// Positions land at their place in each row's and head's stretch, taken
+// from the second half of wider rows with the projection's bias added, and
+// nothing else is written.
 TEST(M2M100StepKernels, StorePositionWritesOnePlace) {
     const std::int64_t rows = 2, heads = 3, headDim = 4, capacity = 5;
     at::Tensor cache = at::full({rows, heads, capacity, headDim}, -1.0f);
-    const at::Tensor projected = at::arange(rows * heads * headDim, at::kFloat).reshape({rows, -1});
+    const at::Tensor wide = at::arange(rows * 2 * heads * headDim, at::kFloat).reshape({rows, -1});
+    const at::Tensor projected = wide.narrow(1, heads * headDim, heads * headDim);
     const at::Tensor bias = at::full({heads * headDim}, 0.5f);
-    stepKernels::storePosition(projected.data_ptr<float>(), bias.data_ptr<float>(), 3,
+    stepKernels::storePosition(projected.data_ptr<float>(), 2 * heads * headDim,
+                               bias.data_ptr<float>(), 3,
                                {cache.data_ptr<float>(), rows, heads, headDim, capacity});
-    EXPECT_TRUE(at::equal(cache.select(2, 3),
-                          (projected + bias).reshape({rows, heads, headDim})));
+    EXPECT_TRUE(at::equal(cache.select(2, 3), (projected + bias).reshape({rows, heads, headDim})));
     EXPECT_TRUE(at::equal(cache.narrow(2, 0, 3), at::full({rows, heads, 3, headDim}, -1.0f)));
     EXPECT_TRUE(at::equal(cache.narrow(2, 4, 1), at::full({rows, heads, 1, headDim}, -1.0f)));
 }

@@ -32,9 +32,8 @@ TEST(LayerNormRows, MatchesLibtorch) {
         const at::Tensor bias = at::randn({c.width}).to(c.input.scalar_type());
         norm.updateParameters({{"weight", weight}, {"bias", bias}});
         const at::Tensor actual = norm(c.input);
-        const at::Tensor expected =
-            at::layer_norm(c.input.to(at::kDouble), {c.width}, weight.to(at::kDouble),
-                           bias.to(at::kDouble), 1e-5);
+        const at::Tensor expected = at::layer_norm(
+            c.input.to(at::kDouble), {c.width}, weight.to(at::kDouble), bias.to(at::kDouble), 1e-5);
         EXPECT_EQ(actual.scalar_type(), c.input.scalar_type()) << c.name;
         EXPECT_TRUE(allClose(actual, expected, 1e-4)) << c.name;
     }
