@@ -1,0 +1,110 @@
+#include "MLXCommon/GrowingTensor.h"
+
+#include "Error/ProgrammingError.h"
+
+#include <c10/core/CPUAllocator.h>
+#include <c10/util/strides.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <memory>
+#include <vector>
+
+namespace MLXCommon {
+
+namespace {
+
+// Owned by the storage of every view of it; the deleter identifies it.
+struct Buffer {
+    c10::DataPtr memory;
+    std::vector<std::int64_t> sizes;  // the whole buffer's, with the room along `dim`
+    std::int64_t dim = 0;
+    // The length of the longest view handed out: only an append to a view of
+    // exactly this length may write past it, and it claims the room first.
+    std::atomic<std::int64_t> length{0};
+};
+
+void releaseBuffer(void* context) {
+    delete static_cast<Buffer*>(context);
+}
+
+Buffer* bufferBehind(const at::Tensor& t, std::int64_t dim) {
+    if (!t.defined() || !t.has_storage()) return nullptr;
+    Buffer* buffer = t.storage().data_ptr().cast_context<Buffer>(&releaseBuffer);
+    if (buffer == nullptr || buffer->dim != dim || t.storage_offset() != 0) return nullptr;
+    if (t.dim() != static_cast<std::int64_t>(buffer->sizes.size())) return nullptr;
+    std::int64_t stride = 1;
+    for (std::int64_t d = t.dim() - 1; d >= 0; --d) {
+        const std::int64_t size = buffer->sizes[static_cast<std::size_t>(d)];
+        if (d != dim && t.size(d) != size) return nullptr;
+        if (t.size(d) > 1 && t.stride(d) != stride) return nullptr;
+        stride *= size;
+    }
+    return buffer;
+}
+
+at::Tensor newBuffer(std::vector<std::int64_t> sizes, std::int64_t dim, std::int64_t capacity,
+                     at::ScalarType type) {
+    sizes[static_cast<std::size_t>(dim)] = capacity;
+    auto buffer = std::make_unique<Buffer>();
+    std::int64_t count = 1;
+    for (std::int64_t size : sizes) count *= size;
+    buffer->memory =
+        c10::GetCPUAllocator()->allocate(static_cast<std::size_t>(count) * c10::elementSize(type));
+    buffer->sizes = sizes;
+    buffer->dim = dim;
+    void* data = buffer->memory.get();
+    Buffer* context = buffer.release();
+    return at::for_blob(data, sizes)
+        .context(context, &releaseBuffer)
+        .options(at::TensorOptions().dtype(type))
+        .make_tensor();
+}
+
+}  // namespace
+
+at::Tensor appendGrowing(const at::Tensor& past, const at::Tensor& next, std::int64_t dim) {
+    if (dim < 0) dim += next.dim();
+    if (!past.defined()) return appendGrowing(next.narrow(dim, 0, 0), next, dim);
+    if (past.dim() != next.dim() || dim < 0 || dim >= next.dim()) {
+        platform::programmingError("appendGrowing: tensors of unequal rank or no such axis");
+    }
+    for (std::int64_t d = 0; d < next.dim(); ++d) {
+        if (d != dim && past.size(d) != next.size(d)) {
+            platform::programmingError("appendGrowing: sizes differ off the growing axis");
+        }
+    }
+    const std::int64_t held = past.size(dim);
+    const std::int64_t length = held + next.size(dim);
+    if (Buffer* buffer = bufferBehind(past, dim);
+        buffer != nullptr &&
+        past.scalar_type() == at::promote_types(past.scalar_type(), next.scalar_type())) {
+        const std::int64_t capacity = buffer->sizes[static_cast<std::size_t>(dim)];
+        std::int64_t expected = held;
+        if (length <= capacity && buffer->length.compare_exchange_strong(expected, length)) {
+            const at::Tensor whole =
+                past.as_strided(buffer->sizes, c10::contiguous_strides(buffer->sizes), 0);
+            whole.narrow(dim, held, next.size(dim)).copy_(next);
+            return whole.narrow(dim, 0, length);
+        }
+    }
+    // Doubling keeps the copies of a cache grown a position at a time to
+    // about one per position in total.
+    const auto capacity = std::max<std::int64_t>(
+        16, static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(length) + 1)));
+    const at::Tensor whole = newBuffer(next.sizes().vec(), dim, capacity,
+                                       at::promote_types(past.scalar_type(), next.scalar_type()));
+    static_cast<Buffer*>(whole.storage().data_ptr().get_context())->length = length;
+    whole.narrow(dim, 0, held).copy_(past);
+    whole.narrow(dim, held, next.size(dim)).copy_(next);
+    return whole.narrow(dim, 0, length);
+}
+
+std::int64_t growingCapacity(const at::Tensor& t, std::int64_t dim) {
+    if (dim < 0) dim += t.dim();
+    const Buffer* buffer = bufferBehind(t, dim);
+    return buffer != nullptr ? buffer->sizes[static_cast<std::size_t>(dim)] : t.size(dim);
+}
+
+}  // namespace MLXCommon
