@@ -22,26 +22,24 @@ at::Tensor splitHeads(const at::Tensor& x, std::int64_t heads, std::int64_t head
     return x.reshape({-1, length, heads, headDim}).permute({0, 2, 1, 3});
 }
 
-}  // namespace
+// A mask that broadcasts against [B, H, L, S], made to broadcast against the
+// grouped scores [B, Hkv, group, L, S].
+MaskArray groupedMask(const MaskArray& mask, std::int64_t kvHeads, std::int64_t group) {
+    at::Tensor m = mask;
+    while (m.dim() < 4) m = m.unsqueeze(0);
+    if (m.size(1) == 1) return m.unsqueeze(2);
+    return m.reshape({m.size(0), kvHeads, group, m.size(2), m.size(3)});
+}
 
-at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
-                                     float scale, const MaskMode& mask) {
-    std::int64_t queryHeads = q.size(1);
-    std::int64_t kvHeads = k.size(1);
-    at::Tensor keys = k;
-    at::Tensor values = v;
-    if (kvHeads != queryHeads) {
-        if (kvHeads <= 0 || queryHeads % kvHeads != 0) {
-            platform::programmingError("attention: query heads do not divide into key heads");
-        }
-        keys = k.repeat_interleave(queryHeads / kvHeads, 1);
-        values = v.repeat_interleave(queryHeads / kvHeads, 1);
-    }
-    at::Tensor scores = at::matmul(q * scale, keys.transpose(-2, -1));  // [B, H, L, S]
+at::Tensor maskedScores(at::Tensor scores, const MaskMode& mask, std::int64_t kvHeads,
+                        std::int64_t group) {
+    auto shaped = [&](const MaskArray& m) {
+        return group == 1 ? m : groupedMask(m, kvHeads, group);
+    };
     if (const auto* array = std::get_if<MaskArray>(&mask)) {
-        if (array->defined()) scores = applyMask(scores, *array);
+        if (array->defined()) scores = applyMask(scores, shaped(*array));
     } else if (const auto* arrays = std::get_if<std::vector<MaskArray>>(&mask)) {
-        for (const MaskArray& each : *arrays) scores = applyMask(scores, each);
+        for (const MaskArray& each : *arrays) scores = applyMask(scores, shaped(each));
     } else if (std::holds_alternative<CausalMask>(mask)) {
         std::int64_t l = scores.size(-2);
         std::int64_t s = scores.size(-1);
@@ -49,7 +47,32 @@ at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, c
         at::Tensor columns = at::arange(s, at::kLong).unsqueeze(0);
         scores = applyMask(scores, columns <= rows);
     }
-    return at::matmul(at::softmax(scores, -1), values);
+    return scores;
+}
+
+}  // namespace
+
+at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
+                                     float scale, const MaskMode& mask) {
+    std::int64_t queryHeads = q.size(1);
+    std::int64_t kvHeads = k.size(1);
+    if (kvHeads == queryHeads) {
+        at::Tensor scores = at::matmul(q * scale, k.transpose(-2, -1));  // [B, H, L, S]
+        return at::matmul(at::softmax(maskedScores(scores, mask, kvHeads, 1), -1), v);
+    }
+    if (kvHeads <= 0 || queryHeads % kvHeads != 0) {
+        platform::programmingError("attention: query heads do not divide into key heads");
+    }
+    // The query heads that share a key-value head are stacked as rows of one
+    // product with it, so the shared heads are never repeated in memory.
+    const std::int64_t group = queryHeads / kvHeads;
+    const std::int64_t length = q.size(2), positions = k.size(2);
+    at::Tensor stacked = (q * scale).reshape({q.size(0), kvHeads, group * length, q.size(3)});
+    at::Tensor scores =
+        at::matmul(stacked, k.transpose(-2, -1)).reshape({-1, kvHeads, group, length, positions});
+    at::Tensor weights = at::softmax(maskedScores(scores, mask, kvHeads, group), -1);
+    return at::matmul(weights.reshape({-1, kvHeads, group * length, positions}), v)
+        .reshape({-1, queryHeads, length, v.size(3)});
 }
 
 at::Tensor mergeHeads(const at::Tensor& x) {

@@ -83,6 +83,57 @@ TEST(SDPA, MatchesANaiveReference) {
                          naiveAttention(gq, gk, gv, scale, all), 1e-5));
 }
 
+// The libtorch way with the shared heads repeated in memory, as attention
+// with grouped heads was computed before.
+at::Tensor repeatedHeads(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v, float scale,
+                         const at::Tensor& mask) {
+    const std::int64_t group = q.size(1) / k.size(1);
+    at::Tensor scores = at::matmul(q * scale, k.repeat_interleave(group, 1).transpose(-2, -1));
+    if (mask.defined()) {
+        scores =
+            mask.scalar_type() == at::kBool
+                ? scores.masked_fill(mask.logical_not(), -std::numeric_limits<float>::infinity())
+                : scores + mask;
+    }
+    return at::matmul(at::softmax(scores, -1), v.repeat_interleave(group, 1));
+}
+
+TEST(SDPA, GroupedHeadsEqualRepeatedHeadsUnderEveryKindOfMask) {
+    struct Case {
+        std::int64_t batch, length, positions, queryHeads, kvHeads;
+    };
+    const Case cases[] = {
+        {1, 1, 9, 16, 8}, {2, 3, 7, 8, 2}, {1, 5, 5, 6, 3}, {3, 4, 11, 4, 1}, {1, 2, 40, 16, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.batch << " " << c.length << " " << c.positions << " "
+                                          << c.queryHeads << "/" << c.kvHeads);
+        const at::Tensor q = at::randn({c.batch, c.queryHeads, c.length, 8});
+        const at::Tensor k = at::randn({c.batch, c.kvHeads, c.positions, 8});
+        const at::Tensor v = at::randn({c.batch, c.kvHeads, c.positions, 8});
+        const float scale = 0.35f;
+        EXPECT_TRUE(allClose(SDPA::scaledDotProductAttention(q, k, v, scale, SDPA::NoMask{}),
+                             repeatedHeads(q, k, v, scale, at::Tensor()), 1e-5));
+        at::Tensor causal =
+            at::ones({c.length, c.positions}, at::kBool).tril(c.positions - c.length);
+        EXPECT_TRUE(allClose(SDPA::scaledDotProductAttention(q, k, v, scale, SDPA::CausalMask{}),
+                             repeatedHeads(q, k, v, scale, causal), 1e-5));
+        // Masks of every head, of every row of the batch, and of one row.
+        const at::Tensor perHead = at::randn({c.batch, c.queryHeads, c.length, c.positions});
+        EXPECT_TRUE(
+            allClose(SDPA::scaledDotProductAttention(q, k, v, scale, SDPA::MaskArray(perHead)),
+                     repeatedHeads(q, k, v, scale, perHead), 1e-5));
+        at::Tensor keep = at::rand({c.batch, 1, c.length, c.positions}) > 0.4;
+        keep.select(3, 0).fill_(true);
+        EXPECT_TRUE(allClose(SDPA::scaledDotProductAttention(q, k, v, scale, SDPA::MaskArray(keep)),
+                             repeatedHeads(q, k, v, scale, keep), 1e-5));
+        const at::Tensor rows = at::randn({c.positions});
+        EXPECT_TRUE(allClose(SDPA::scaledDotProductAttention(
+                                 q, k, v, scale, std::vector<SDPA::MaskArray>{rows, keep}),
+                             repeatedHeads(q, k, v, scale, at::where(keep, rows, -INFINITY)),
+                             1e-5));
+    }
+}
+
 TEST(SDPA, SplitsAndMergesHeads) {
     at::Tensor q = at::randn({2, 7, 64});
     at::Tensor k = at::randn({2, 9, 64});
