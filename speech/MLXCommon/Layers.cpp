@@ -140,8 +140,33 @@ RMSNorm::RMSNorm(std::int64_t dimensions, double eps) : eps_(eps) {
 }
 
 at::Tensor RMSNorm::operator()(const at::Tensor& x) const {
-    at::Tensor scale = at::rsqrt(x.pow(2).mean(-1, true) + eps_);
-    return x * scale * parameter("weight");
+    const at::Tensor& weight = parameter("weight");
+    const std::int64_t width = x.dim() > 0 ? x.size(-1) : 0;
+    if (x.scalar_type() != at::kFloat || weight.scalar_type() != at::kFloat || width == 0 ||
+        weight.numel() != width) {
+        at::Tensor scale = at::rsqrt(x.pow(2).mean(-1, true) + eps_);
+        return x * scale * weight;
+    }
+    // One pass over each row: a decoder step normalises a few rows of a
+    // thousand values many times per layer, where five dispatched tensor
+    // operations with their temporaries cost more than the arithmetic.
+    const at::Tensor in = x.contiguous();
+    const at::Tensor w = weight.contiguous();
+    at::Tensor out = at::empty(in.sizes(), at::kFloat);
+    const float* source = in.data_ptr<float>();
+    const float* gains = w.data_ptr<float>();
+    float* target = out.data_ptr<float>();
+    const std::int64_t rows = in.numel() / width;
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const float* row = source + r * width;
+        float* result = target + r * width;
+        double square = 0;
+        for (std::int64_t i = 0; i < width; ++i) square += static_cast<double>(row[i]) * row[i];
+        const auto scale =
+            static_cast<float>(1.0 / std::sqrt(square / static_cast<double>(width) + eps_));
+        for (std::int64_t i = 0; i < width; ++i) result[i] = row[i] * scale * gains[i];
+    }
+    return out;
 }
 
 Embedding::Embedding(std::int64_t embeddingCount, std::int64_t dimensions) {

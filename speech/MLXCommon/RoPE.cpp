@@ -1,6 +1,29 @@
 #include "MLXCommon/RoPE.h"
 
+#include <cmath>
+#include <vector>
+
 namespace MLXCommon {
+
+namespace {
+
+// Other element types, through libtorch's operations.
+at::Tensor rotateByTensors(const at::Tensor& x, std::int64_t offset, std::int64_t dimensions,
+                           const at::Tensor& frequencies) {
+    const std::int64_t length = x.size(-2);
+    const std::int64_t half = dimensions / 2;
+    at::Tensor positions = at::arange(offset, offset + length, at::kLong).to(at::kFloat);
+    at::Tensor angles = positions.unsqueeze(1) * frequencies.unsqueeze(0);  // [L, half]
+    at::Tensor cos = at::cos(angles).to(x.scalar_type());
+    at::Tensor sin = at::sin(angles).to(x.scalar_type());
+    at::Tensor first = x.narrow(-1, 0, half);
+    at::Tensor second = x.narrow(-1, half, half);
+    at::Tensor rotated = at::cat({first * cos - second * sin, second * cos + first * sin}, -1);
+    if (dimensions == x.size(-1)) return rotated;
+    return at::cat({rotated, x.narrow(-1, dimensions, x.size(-1) - dimensions)}, -1);
+}
+
+}  // namespace
 
 RoPE::RoPE(std::int64_t dimensions, float base) : dimensions_(dimensions), base_(base) {
     const std::int64_t half = dimensions / 2;
@@ -11,15 +34,47 @@ RoPE::RoPE(std::int64_t dimensions, float base) : dimensions_(dimensions), base_
 at::Tensor RoPE::operator()(const at::Tensor& x, std::int64_t offset) const {
     const std::int64_t length = x.size(-2);
     const std::int64_t half = dimensions_ / 2;
-    at::Tensor positions = at::arange(offset, offset + length, at::kLong).to(at::kFloat);
-    at::Tensor angles = positions.unsqueeze(1) * frequencies_.unsqueeze(0);  // [L, half]
-    at::Tensor cos = at::cos(angles).to(x.scalar_type());
-    at::Tensor sin = at::sin(angles).to(x.scalar_type());
-    at::Tensor first = x.narrow(-1, 0, half);
-    at::Tensor second = x.narrow(-1, half, half);
-    at::Tensor rotated = at::cat({first * cos - second * sin, second * cos + first * sin}, -1);
-    if (dimensions_ == x.size(-1)) return rotated;
-    return at::cat({rotated, x.narrow(-1, dimensions_, x.size(-1) - dimensions_)}, -1);
+    const std::int64_t width = x.size(-1);
+    if (x.scalar_type() != at::kFloat) return rotateByTensors(x, offset, dimensions_, frequencies_);
+    // One loop over the rows: a decoder step turns one position per head,
+    // where building and applying the angles as tensors took a dozen
+    // dispatched operations.
+    std::vector<float> cosines(static_cast<std::size_t>(length * half));
+    std::vector<float> sines(cosines.size());
+    const float* frequencies = frequencies_.data_ptr<float>();
+    for (std::int64_t p = 0; p < length; ++p) {
+        const auto position = static_cast<float>(offset + p);
+        for (std::int64_t i = 0; i < half; ++i) {
+            const float angle = position * frequencies[i];
+            cosines[p * half + i] = std::cos(angle);
+            sines[p * half + i] = std::sin(angle);
+        }
+    }
+    const at::Tensor in = x.stride(-1) == 1 ? x : x.contiguous();
+    at::Tensor out = at::empty(in.sizes(), at::kFloat);
+    const float* source = in.data_ptr<float>();
+    float* target = out.data_ptr<float>();
+    const std::int64_t rows = width == 0 ? 0 : in.numel() / width;
+    for (std::int64_t r = 0; r < rows; ++r) {
+        // Rows of a strided view (heads permuted ahead of positions) are
+        // found from their index over the leading sizes.
+        std::int64_t rest = r, start = 0;
+        for (std::int64_t d = in.dim() - 2; d >= 0; --d) {
+            start += (rest % in.size(d)) * in.stride(d);
+            rest /= in.size(d);
+        }
+        const float* row = source + start;
+        float* result = target + r * width;
+        const float* c = cosines.data() + (r % length) * half;
+        const float* s = sines.data() + (r % length) * half;
+        for (std::int64_t i = 0; i < half; ++i) {
+            const float a = row[i], b = row[half + i];
+            result[i] = a * c[i] - b * s[i];
+            result[half + i] = b * c[i] + a * s[i];
+        }
+        for (std::int64_t i = dimensions_; i < width; ++i) result[i] = row[i];
+    }
+    return out;
 }
 
 }  // namespace MLXCommon

@@ -29,5 +29,51 @@ TEST(RoPE, TurnsTheTwoHalvesByPositionAndOffset) {
     EXPECT_TRUE(rope(x, 0).narrow(2, 0, 1).equal(x.narrow(2, 0, 1)));  // position 0 stays
 }
 
+// The rotation written out per element in double precision.
+at::Tensor rotated(const at::Tensor& x, std::int64_t dimensions, double base, std::int64_t offset) {
+    at::Tensor y = x.to(at::kDouble).clone();
+    const at::Tensor source = x.to(at::kDouble);
+    const std::int64_t half = dimensions / 2, length = x.size(-2);
+    for (std::int64_t p = 0; p < length; ++p) {
+        for (std::int64_t i = 0; i < half; ++i) {
+            // The angle is formed in float32, as the embedding defines it.
+            const float frequency = static_cast<float>(std::pow(base, -2.0 * i / dimensions));
+            const double angle = static_cast<float>(offset + p) * frequency;
+            const at::Tensor a = source.select(-2, p).select(-1, i);
+            const at::Tensor b = source.select(-2, p).select(-1, i + half);
+            y.select(-2, p).select(-1, i).copy_(a * std::cos(angle) - b * std::sin(angle));
+            y.select(-2, p).select(-1, i + half).copy_(b * std::cos(angle) + a * std::sin(angle));
+        }
+    }
+    return y;
+}
+
+TEST(RoPE, FarOffsetsStridedHeadsAndAPartialRotation) {
+    struct Case {
+        std::int64_t dimensions, width, offset;
+    };
+    const Case cases[] = {{8, 8, 0}, {8, 8, 517}, {16, 16, 40000}, {8, 12, 9}, {4, 10, 1023}};
+    at::manual_seed(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.dimensions << " of " << c.width << " from " << c.offset);
+        const RoPE rope(c.dimensions, 10000.0f);
+        // [B, L, H, D] permuted to [B, H, L, D], as a decoder's heads arrive.
+        const at::Tensor x = at::randn({2, 3, 4, c.width}).permute({0, 2, 1, 3});
+        const at::Tensor y = rope(x, c.offset);
+        ASSERT_EQ(y.sizes(), x.sizes());
+        EXPECT_LT((y.to(at::kDouble) - rotated(x, c.dimensions, 10000.0, c.offset))
+                      .abs()
+                      .max()
+                      .item<double>(),
+                  2e-5);
+        // One position at a time, as steps run, equals the whole sequence.
+        for (std::int64_t p = 0; p < 3; ++p) {
+            EXPECT_TRUE(
+                rope(x.narrow(2, p, 1), c.offset + p).allclose(y.narrow(2, p, 1), 1e-6, 1e-6));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace MLXCommon
