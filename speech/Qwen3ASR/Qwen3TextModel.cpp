@@ -1,6 +1,8 @@
 #include "Qwen3ASR/Qwen3TextModel.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/GrowingTensor.h"
+#include "MLXCommon/OneQueryAttention.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SDPA.h"
 
@@ -55,17 +57,17 @@ std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator
     at::Tensor q = (*qNorm_)((*qProj_)(x).reshape({batch, length, numHeads_, headDim_}));
     at::Tensor k = (*kNorm_)((*kProj_)(x).reshape({batch, length, numKVHeads_, headDim_}));
     at::Tensor v = (*vProj_)(x).reshape({batch, length, numKVHeads_, headDim_});
-    q = q.permute({0, 2, 1, 3});
-    k = k.permute({0, 2, 1, 3});
-    v = v.permute({0, 2, 1, 3});
     const std::int64_t offset = cache != nullptr ? cache->first.size(2) : 0;
-    q = rope_(q, offset);
-    k = rope_(k, offset);
-    if (cache != nullptr) {
-        k = at::cat({cache->first, k}, 2);
-        v = at::cat({cache->second, v}, 2);
-    }
-    at::Tensor attended = MLXCommon::SDPA::attendAndMerge(q, k, v, scale_, mask);
+    q = rope_(q.permute({0, 2, 1, 3}), offset);
+    k = rope_(k.permute({0, 2, 1, 3}), offset);
+    // The cache grows in place: a step writes only its own position.
+    k = MLXCommon::appendGrowing(cache != nullptr ? cache->first : at::Tensor(), k, 2);
+    v = MLXCommon::appendGrowing(cache != nullptr ? cache->second : at::Tensor(),
+                                 v.permute({0, 2, 1, 3}), 2);
+    const bool oneQuery =
+        length == 1 && !mask && q.scalar_type() == at::kFloat && k.scalar_type() == at::kFloat;
+    at::Tensor attended = oneQuery ? MLXCommon::attendOneQuery(q, k, v, scale_)
+                                   : MLXCommon::SDPA::attendAndMerge(q, k, v, scale_, mask);
     return {(*oProj_)(attended), {k, v}};
 }
 
@@ -79,7 +81,8 @@ TextMLP::TextMLP(const TextDecoderConfig& config, bool quantized)
 }
 
 at::Tensor TextMLP::operator()(const at::Tensor& x) const {
-    return (*downProj_)(at::silu((*gateProj_)(x)) * (*upProj_)(x));
+    at::Tensor gate = (*gateProj_)(x);
+    return (*downProj_)(at::silu_(gate).mul_((*upProj_)(x)));
 }
 
 TextDecoderLayer::TextDecoderLayer(const TextDecoderConfig& config, bool quantized)

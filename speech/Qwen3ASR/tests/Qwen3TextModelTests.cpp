@@ -239,6 +239,97 @@ TEST(Qwen3TextModel, CachedStepsEqualALongerPrefill) {
     }
 }
 
+KVCache copied(const KVCache& cache) {
+    KVCache copy;
+    for (const auto& [keys, values] : cache) copy.emplace_back(keys.clone(), values.clone());
+    return copy;
+}
+
+bool sameCache(const KVCache& a, const KVCache& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].first.equal(b[i].first) || !a[i].second.equal(b[i].second)) return false;
+    }
+    return true;
+}
+
+TEST(Qwen3TextModel, StepsPastTheCachesRoomAndFromForksEqualLongerPrefills) {
+    auto model = tinyDecoder(4, 31);
+    std::vector<int> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back((i * 37 + 11) % 300);
+    const at::Tensor all = idTensor(ids);
+    const DecoderOutput full = (*model)(all, std::nullopt, std::nullopt, nullptr);
+
+    // A token at a time from a prefill of 3, well past the first buffer.
+    KVCache cache = (*model)(all.narrow(1, 0, 3), std::nullopt, std::nullopt, nullptr).cache;
+    KVCache atTen;
+    for (std::int64_t t = 3; t < 40; ++t) {
+        const DecoderOutput step =
+            model->decode(model->embeddings(all.narrow(1, t, 1)), std::nullopt, &cache);
+        ASSERT_TRUE(step.hidden[0][0].allclose(full.hidden[0][t], 1e-4, 1e-4)) << t;
+        cache = step.cache;
+        if (t == 9) atTen = cache;
+    }
+    EXPECT_EQ(cache[1].first.size(2), 40);
+    EXPECT_TRUE(cache[1].first.allclose(full.cache[1].first, 1e-5, 1e-5));
+
+    // A step from the cache of ten positions, which the later steps grew in
+    // their own buffer, leaves that longer cache as it was and equals the
+    // prefill of its own tokens.
+    const KVCache before = copied(cache);
+    const KVCache atTenBefore = copied(atTen);
+    std::vector<int> forked(ids.begin(), ids.begin() + 10);
+    forked.push_back(123);
+    const DecoderOutput fork =
+        model->decode(model->embeddings(idTensor({123})), std::nullopt, &atTen);
+    const DecoderOutput forkPrefill =
+        (*model)(idTensor(forked), std::nullopt, std::nullopt, nullptr);
+    EXPECT_TRUE(fork.hidden[0][0].allclose(forkPrefill.hidden[0][10], 1e-4, 1e-4));
+    EXPECT_TRUE(sameCache(cache, before));
+    EXPECT_TRUE(sameCache(atTen, atTenBefore));
+    // And the longer cache steps on as if the fork had not happened.
+    const DecoderOutput onward =
+        model->decode(model->embeddings(idTensor({ids[5]})), std::nullopt, &cache);
+    std::vector<int> longer = ids;
+    longer.push_back(ids[5]);
+    const DecoderOutput onwardPrefill =
+        (*model)(idTensor(longer), std::nullopt, std::nullopt, nullptr);
+    EXPECT_TRUE(onward.hidden[0][0].allclose(onwardPrefill.hidden[0][40], 1e-4, 1e-4));
+}
+
+TEST(Qwen3TextModel, GrownCachesMergedOnTheBatchAxisStepLikeEachAlone) {
+    auto model = tinyDecoder(8, 41);
+    const std::vector<std::vector<int>> prompts = {{4, 8, 15, 16}, {23, 42, 7, 99}};
+    std::vector<KVCache> caches;
+    for (const auto& prompt : prompts) {
+        KVCache cache = (*model)(idTensor(prompt), std::nullopt, std::nullopt, nullptr).cache;
+        for (int token : {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
+            cache =
+                model
+                    ->decode(model->embeddings(idTensor({token + prompt[0]})), std::nullopt, &cache)
+                    .cache;
+        }
+        caches.push_back(std::move(cache));
+    }
+    KVCache merged;
+    for (std::size_t layer = 0; layer < caches[0].size(); ++layer) {
+        merged.emplace_back(at::cat({caches[0][layer].first, caches[1][layer].first}, 0),
+                            at::cat({caches[0][layer].second, caches[1][layer].second}, 0));
+    }
+    const at::Tensor ids = at::tensor(std::vector<std::int32_t>{3, 250}, at::kInt).unsqueeze(1);
+    for (int step = 0; step < 3; ++step) {
+        const DecoderOutput together = model->decode(model->embeddings(ids), std::nullopt, &merged);
+        for (std::int64_t row = 0; row < 2; ++row) {
+            const DecoderOutput alone =
+                model->decode(model->embeddings(ids.narrow(0, row, 1)), std::nullopt, &caches[row]);
+            EXPECT_TRUE(together.hidden[row].allclose(alone.hidden[0], 1e-4, 1e-4))
+                << step << "," << row;
+            caches[row] = alone.cache;
+        }
+        merged = together.cache;
+    }
+}
+
 TEST(Qwen3TextModel, CausalMasks) {
     const at::Tensor five = Qwen3TextModel::causalMask(5, 0);
     ASSERT_EQ(five.sizes(), (std::vector<std::int64_t>{1, 1, 5, 5}));
