@@ -1,9 +1,10 @@
 // The recognizer's text decoder at the real 0.6B sizes with random packed
-// weights: one cached step over 400 positions (8- and 4-bit, 1 and 8
-// threads) beside its bandwidth floor, the bytes a step must read (packed
-// projections and the tied head with their scales and biases) over the read
-// bandwidth measured in the same run on as many threads; and a 405-position
-// prefill beside libtorch's float32 matrix product.
+// weights: cached steps from 400 positions on (8- and 4-bit, 1 and 8
+// threads), each on the cache the one before returned, beside its bandwidth
+// floor, the bytes a step must read (packed projections and the tied head
+// with their scales and biases) over the read bandwidth measured in the same
+// run on as many threads; and a 405-position prefill beside libtorch's
+// float32 matrix product.
 
 #include "../TensorReadBandwidth.h"
 #include "MLXCommon/TensorThreads.h"
@@ -63,20 +64,37 @@ KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {
     return cache;
 }
 
+// Steps of real decoding: each step's cache is the next one's input, from
+// 400 positions up to 400 + stepsPerReset, then back to 400.
+constexpr std::int64_t stepsPerReset = 32;
+
 void DecoderStep(benchmark::State& state) {
     const int bits = static_cast<int>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
     MLXCommon::configureTensorThreads(threads);
     QuantizedTextModel& decoder = model(bits);
-    const KVCache cache = cacheOf(decoder, 400);
+    const KVCache start = cacheOf(decoder, 400);
     const at::Tensor token = at::randn({1, 1, decoder.config().hiddenSize});
     const double floorSeconds = bytesPerStep(decoder) / readBandwidth(threads);
-    const auto start = std::chrono::steady_clock::now();
+    KVCache cache;
+    std::int64_t sinceReset = stepsPerReset;
+    std::chrono::duration<double> elapsed{0};
     for (auto _ : state) {
+        if (sinceReset == stepsPerReset) {
+            // The first step from a fresh cache holds it the way the
+            // decoder holds a prefill's; it is not timed.
+            state.PauseTiming();
+            cache = decoder.decode(token, std::nullopt, &start).cache;
+            sinceReset = 0;
+            state.ResumeTiming();
+        }
+        const auto begin = std::chrono::steady_clock::now();
         DecoderOutput out = decoder.decode(token, std::nullopt, &cache);
         benchmark::DoNotOptimize(decoder.embedTokens().asLinear(out.hidden));
+        cache = std::move(out.cache);
+        elapsed += std::chrono::steady_clock::now() - begin;
+        ++sinceReset;
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const double perStep = elapsed.count() / static_cast<double>(state.iterations());
     state.counters["ms per step"] = perStep * 1e3;
     state.counters["floor ms"] = floorSeconds * 1e3;
