@@ -262,31 +262,31 @@ TEST(Qwen3TextModel, StepsPastTheCachesRoomAndFromForksEqualLongerPrefills) {
 
     // A token at a time from a prefill of 3, well past the first buffer.
     KVCache cache = (*model)(all.narrow(1, 0, 3), std::nullopt, std::nullopt, nullptr).cache;
-    KVCache atTen;
+    KVCache atThirtySix;
     for (std::int64_t t = 3; t < 40; ++t) {
         const DecoderOutput step =
             model->decode(model->embeddings(all.narrow(1, t, 1)), std::nullopt, &cache);
         ASSERT_TRUE(step.hidden[0][0].allclose(full.hidden[0][t], 1e-4, 1e-4)) << t;
         cache = step.cache;
-        if (t == 9) atTen = cache;
+        if (t == 35) atThirtySix = cache;
     }
     EXPECT_EQ(cache[1].first.size(2), 40);
     EXPECT_TRUE(cache[1].first.allclose(full.cache[1].first, 1e-5, 1e-5));
 
-    // A step from the cache of ten positions, which the later steps grew in
-    // their own buffer, leaves that longer cache as it was and equals the
-    // prefill of its own tokens.
+    // A step from the cache of 36 positions, whose buffer the later steps
+    // grew on, leaves the longer cache as it was and equals the prefill of
+    // its own tokens.
     const KVCache before = copied(cache);
-    const KVCache atTenBefore = copied(atTen);
-    std::vector<int> forked(ids.begin(), ids.begin() + 10);
+    const KVCache atThirtySixBefore = copied(atThirtySix);
+    std::vector<int> forked(ids.begin(), ids.begin() + 36);
     forked.push_back(123);
     const DecoderOutput fork =
-        model->decode(model->embeddings(idTensor({123})), std::nullopt, &atTen);
+        model->decode(model->embeddings(idTensor({123})), std::nullopt, &atThirtySix);
     const DecoderOutput forkPrefill =
         (*model)(idTensor(forked), std::nullopt, std::nullopt, nullptr);
-    EXPECT_TRUE(fork.hidden[0][0].allclose(forkPrefill.hidden[0][10], 1e-4, 1e-4));
+    EXPECT_TRUE(fork.hidden[0][0].allclose(forkPrefill.hidden[0][36], 1e-4, 1e-4));
     EXPECT_TRUE(sameCache(cache, before));
-    EXPECT_TRUE(sameCache(atTen, atTenBefore));
+    EXPECT_TRUE(sameCache(atThirtySix, atThirtySixBefore));
     // And the longer cache steps on as if the fork had not happened.
     const DecoderOutput onward =
         model->decode(model->embeddings(idTensor({ids[5]})), std::nullopt, &cache);
