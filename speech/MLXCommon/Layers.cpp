@@ -160,8 +160,15 @@ at::Tensor RMSNorm::operator()(const at::Tensor& x) const {
     for (std::int64_t r = 0; r < rows; ++r) {
         const float* row = source + r * width;
         float* result = target + r * width;
+        // Eight running sums, so the compiler keeps them in vector registers.
+        float lanes[8] = {};
+        std::int64_t i = 0;
+        for (; i + 8 <= width; i += 8) {
+            for (int l = 0; l < 8; ++l) lanes[l] += row[i + l] * row[i + l];
+        }
         double square = 0;
-        for (std::int64_t i = 0; i < width; ++i) square += static_cast<double>(row[i]) * row[i];
+        for (float lane : lanes) square += lane;
+        for (; i < width; ++i) square += static_cast<double>(row[i]) * row[i];
         const auto scale =
             static_cast<float>(1.0 / std::sqrt(square / static_cast<double>(width) + eps_));
         for (std::int64_t i = 0; i < width; ++i) result[i] = row[i] * scale * gains[i];
