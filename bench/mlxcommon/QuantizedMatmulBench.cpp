@@ -12,12 +12,17 @@
 // between the row kernels and the blocked path over the number of rows of
 // activations.
 //
+// Then the pool's own cost: one job of empty chunks on each thread count.
+//
 // Usage: mlxcommon_bench [rounds, default 5] [arena MiB, default 2048]
 //                        [thread counts, default 1,8]
+//                        [kernels, default the one the dispatch picks; or a
+//                         list of portable, avx2, avx512]
 
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 #include "ProductBenchSupport.h"
 
 #include <ATen/ATen.h>
@@ -31,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -129,8 +135,45 @@ double timePass(
     return mlxcommon_bench::secondsPerPass(pass);
 }
 
-at::Tensor publicProduct(const at::Tensor& x, const QuantizedTensor& w, int bits) {
-    return quantizedMatmul(x, w.weight, w.scales, w.biases, groupSize, bits);
+// The kernels to measure: "dispatch" is the public product, the others the
+// row kernels asked for by name on the configured thread count.
+std::vector<std::string> kernelNames(const char* list) {
+    std::vector<std::string> names;
+    for (const char* p = list ? list : "dispatch"; *p;) {
+        const char* end = p;
+        while (*end && *end != ',') ++end;
+        names.emplace_back(p, end);
+        p = *end ? end + 1 : end;
+    }
+    return names;
+}
+
+std::optional<QuantizedKernel> kernelNamed(const std::string& name) {
+    if (name == "portable") return QuantizedKernel::portable;
+    if (name == "avx2") return QuantizedKernel::avx2;
+    if (name == "avx512") return QuantizedKernel::avx512;
+    return std::nullopt;
+}
+
+at::Tensor product(const at::Tensor& x, const QuantizedTensor& w, int bits,
+                   std::optional<QuantizedKernel> kernel) {
+    if (!kernel) return quantizedMatmul(x, w.weight, w.scales, w.biases, groupSize, bits);
+    return quantizedRowProduct(x, w.weight, w.scales, w.biases, groupSize, bits, *kernel,
+                               tensorThreads());
+}
+
+// Microseconds per job of `chunks` empty chunks on `threads` threads: what
+// the pool adds to every product, whatever its size.
+double poolMicroseconds(int threads, std::int64_t chunks) {
+    std::atomic<std::int64_t> sink{0};
+    const double seconds = mlxcommon_bench::secondsPerPass([&] {
+        for (int job = 0; job < 1000; ++job) {
+            WorkerPool::shared().run(chunks, threads, [&](std::int64_t chunk) {
+                sink.fetch_add(chunk, std::memory_order_relaxed);
+            });
+        }
+    });
+    return seconds * 1e3;
 }
 
 using mlxcommon_bench::Figures;
@@ -155,32 +198,49 @@ int main(int argc, char** argv) {
     const std::vector<int> threadCounts =
         mlxcommon_bench::threadCounts(argc > 3 ? argv[3] : nullptr, {1, 8});
     const int widths[] = {8, 4};
+    const std::vector<std::string> kernels = kernelNames(argc > 4 ? argv[4] : nullptr);
+    for (const std::string& name : kernels) {
+        if (name != "dispatch" && (!kernelNamed(name) || !isAvailable(*kernelNamed(name)))) {
+            std::fprintf(stderr, "kernel %s is not known or not available here\n", name.c_str());
+            return 1;
+        }
+    }
 
     std::printf("arena %zu MiB, %d interleaved rounds, hardware threads %u\n", arenaMiB, rounds,
                 std::thread::hardware_concurrency());
     std::map<std::string, Figures> figures;
     const std::int64_t activationRows[] = {1, 2, 4, 8, 16, 32, 64, 128};
     std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> crossover;
-    auto key = [](const Case& c, int bits, int threads) {
-        return c.name + "|" + std::to_string(bits) + "|" + std::to_string(threads);
+    auto key = [](const std::string& kernel, const Case& c, int bits, int threads) {
+        return kernel + "|" + c.name + "|" + std::to_string(bits) + "|" + std::to_string(threads);
     };
+    const std::int64_t poolChunks[] = {8, 64};
+    std::map<std::string, std::vector<double>> pool;
     for (int round = 0; round < rounds; ++round) {
         for (int threads : threadCounts) {
             configureTensorThreads(threads);
             for (const Case& c : cases) {
                 for (int bits : widths) {
-                    const double bandwidth = readBandwidth(arena, threads);
-                    const double seconds = timePass(
-                        arena, c, bits, 1, [bits](const at::Tensor& x, const QuantizedTensor& w) {
-                            return publicProduct(x, w, bits);
-                        });
-                    const double rate = weightBytes(c.matrices, bits) / seconds;
-                    Figures& f = figures[key(c, bits, threads)];
-                    f.ms.push_back(seconds * 1e3);
-                    f.gbps.push_back(rate * 1e-9);
-                    f.bandwidth.push_back(bandwidth * 1e-9);
-                    f.share.push_back(rate / bandwidth);
+                    for (const std::string& kernel : kernels) {
+                        const double bandwidth = readBandwidth(arena, threads);
+                        const double seconds =
+                            timePass(arena, c, bits, 1,
+                                     [bits, k = kernelNamed(kernel)](const at::Tensor& x,
+                                                                     const QuantizedTensor& w) {
+                                         return product(x, w, bits, k);
+                                     });
+                        const double rate = weightBytes(c.matrices, bits) / seconds;
+                        Figures& f = figures[key(kernel, c, bits, threads)];
+                        f.ms.push_back(seconds * 1e3);
+                        f.gbps.push_back(rate * 1e-9);
+                        f.bandwidth.push_back(bandwidth * 1e-9);
+                        f.share.push_back(rate / bandwidth);
+                    }
                 }
+            }
+            for (std::int64_t chunks : poolChunks) {
+                pool[std::to_string(threads) + "|" + std::to_string(chunks)].push_back(
+                    poolMicroseconds(threads, chunks));
             }
         }
         // Crossover: the row kernels on the last thread count and the blocked
@@ -209,16 +269,25 @@ int main(int argc, char** argv) {
         std::printf("round %d of %d done\n", round + 1, rounds);
     }
 
-    std::printf("\n%-20s %4s %7s %10s %12s %12s %7s\n", "shape", "bits", "threads", "ms",
-                "weights GB/s", "read GB/s", "share");
+    std::printf("\n%-20s %4s %7s %-8s %10s %12s %12s %7s\n", "shape", "bits", "threads", "kernel",
+                "ms", "weights GB/s", "read GB/s", "share");
     for (const Case& c : cases) {
         for (int bits : widths) {
             for (int threads : threadCounts) {
-                const Figures& f = figures[key(c, bits, threads)];
-                std::printf("%-20s %4d %7d %10.3f %12.2f %12.2f %6.0f%%\n", c.name.c_str(), bits,
-                            threads, median(f.ms), median(f.gbps), median(f.bandwidth),
-                            100 * median(f.share));
+                for (const std::string& kernel : kernels) {
+                    const Figures& f = figures[key(kernel, c, bits, threads)];
+                    std::printf("%-20s %4d %7d %-8s %10.3f %12.2f %12.2f %6.0f%%\n", c.name.c_str(),
+                                bits, threads, kernel.c_str(), median(f.ms), median(f.gbps),
+                                median(f.bandwidth), 100 * median(f.share));
+                }
             }
+        }
+    }
+    std::printf("\npool, us per job of empty chunks\n%7s %6s %8s\n", "threads", "chunks", "us");
+    for (int threads : threadCounts) {
+        for (std::int64_t chunks : poolChunks) {
+            std::printf("%7d %6lld %8.2f\n", threads, static_cast<long long>(chunks),
+                        median(pool[std::to_string(threads) + "|" + std::to_string(chunks)]));
         }
     }
     std::printf(

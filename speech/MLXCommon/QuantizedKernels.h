@@ -4,8 +4,8 @@
 //   out[q][r] = sum over groups g of
 //               scale[r][g] * sum_{c in g} x[q][c] * w[r][c] + bias[r][g] * sum_{c in g} x[q][c],
 // with w read straight from the packed words and every sum in float32. The
-// portable kernel is the reference; the AVX2 one computes the same sums in
-// eight lanes with fused multiply-adds.
+// portable kernel is the reference; the AVX2 and AVX-512 ones compute the
+// same sums in eight and sixteen lanes with fused multiply-adds.
 
 #include <cstdint>
 #include <cstring>
@@ -66,7 +66,14 @@ bool avx2Available();
 bool avx2Handles(const PackedMatrix& matrix);
 void avx2Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
               std::int64_t endRow, float* out, std::int64_t outStride);
-// At 4 bits the AVX2 kernel reads each block of 32 activations as its 16
+// True when the processor and the system run AVX-512 F, BW, VL and DQ with
+// FMA and F16C.
+bool avx512Available();
+// The same widths and group sizes as the AVX2 kernel.
+bool avx512Handles(const PackedMatrix& matrix);
+void avx512Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
+                std::int64_t endRow, float* out, std::int64_t outStride);
+// At 4 bits the AVX2 and AVX-512 kernels read each block of 32 activations as its 16
 // even-indexed values followed by its 16 odd-indexed ones, the order in which
 // it splits bytes into low and high nibbles. `columns` is a multiple of 32.
 void interleaveForNibbles(const float* x, std::int64_t columns, float* out);

@@ -73,10 +73,19 @@ std::int64_t rowsPerChunk(std::int64_t rows, std::int64_t rowBytes, int threads)
 }  // namespace
 
 bool isAvailable(QuantizedKernel kernel) {
-    return kernel == QuantizedKernel::portable || quantized::avx2Available();
+    switch (kernel) {
+        case QuantizedKernel::portable:
+            return true;
+        case QuantizedKernel::avx2:
+            return quantized::avx2Available();
+        case QuantizedKernel::avx512:
+            return quantized::avx512Available();
+    }
+    return false;
 }
 
 QuantizedKernel fastestQuantizedKernel() {
+    if (quantized::avx512Available()) return QuantizedKernel::avx512;
     return quantized::avx2Available() ? QuantizedKernel::avx2 : QuantizedKernel::portable;
 }
 
@@ -152,7 +161,12 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
                                           shape.groups,
                                           groupSize,
                                           bits};
-    const bool avx2 = kernel == QuantizedKernel::avx2 && quantized::avx2Handles(job->matrix);
+    quantized::RowKernel rowKernel = quantized::portableRows;
+    if (kernel == QuantizedKernel::avx512 && quantized::avx512Handles(job->matrix)) {
+        rowKernel = quantized::avx512Rows;
+    } else if (kernel == QuantizedKernel::avx2 && quantized::avx2Handles(job->matrix)) {
+        rowKernel = quantized::avx2Rows;
+    }
 
     // The bias term of every group needs the group's sum of activations: one
     // sum per group and row of activations, not one per weight.
@@ -166,7 +180,7 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
             job->groupSums[static_cast<std::size_t>(q * shape.groups + g)] = sum;
         }
     }
-    if (avx2 && bits == 4) {
+    if (rowKernel != quantized::portableRows && bits == 4) {
         job->interleaved.resize(static_cast<std::size_t>(count * shape.columns));
         for (std::int64_t q = 0; q < count; ++q) {
             quantized::interleaveForNibbles(values + q * shape.columns, shape.columns,
@@ -175,7 +189,7 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
         values = job->interleaved.data();
     }
     job->activations = quantized::Activations{values, job->groupSums.data(), count};
-    job->kernel = avx2 ? quantized::avx2Rows : quantized::portableRows;
+    job->kernel = rowKernel;
     job->output = at::empty({count, shape.rows}, at::kFloat);
     WorkerPool::shared().run(job, threads);
     return job->output.reshape(shape.outputShape);

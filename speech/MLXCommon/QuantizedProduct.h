@@ -14,19 +14,19 @@
 
 namespace MLXCommon {
 
-enum class QuantizedKernel { portable, avx2 };
+enum class QuantizedKernel { portable, avx2, avx512 };
 
 bool isAvailable(QuantizedKernel kernel);
-// AVX2 where the processor has it, else the portable kernel.
+// AVX-512 where the processor has it, else AVX2, else the portable kernel.
 QuantizedKernel fastestQuantizedKernel();
 
 // Activations of at most this many rows go through the row kernels; more go
 // through the blocked path (the crossover the benchmark shows).
 constexpr std::int64_t quantizedRowKernelLimit = 32;
 
-// Same contract as quantizedMatmul. The AVX2 kernel takes 8 bits with groups
-// of a multiple of 8 and 4 bits with groups of a multiple of 32; other
-// layouts run on the portable kernel whichever is asked for.
+// Same contract as quantizedMatmul. The AVX2 and AVX-512 kernels take 8 bits
+// with groups of a multiple of 8 and 4 bits with groups of a multiple of 32;
+// other layouts run on the portable kernel whichever is asked for.
 at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
                                const at::Tensor& scales, const at::Tensor& biases, int groupSize,
                                int bits, QuantizedKernel kernel, int threads);

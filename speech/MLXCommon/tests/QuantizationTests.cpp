@@ -178,21 +178,26 @@ at::Tensor termMagnitude(const QuantizedTensor& q, const at::Tensor& x, int grou
     return ::testing::AssertionSuccess();
 }
 
-// The row kernels against the bit-stream reading in double precision, and
-// the AVX2 kernel against the portable one (the same sums in another order,
-// within 1e-6 of the size of the terms).
-TEST(QuantizedProduct, RowKernelsMatchTheReferenceForEveryLayout) {
-    struct Layout {
-        int bits;
-        int groupSize;
-        std::int64_t columns;
-    };
-    const Layout layouts[] = {
-        {8, 64, 192}, {8, 32, 96},  {8, 128, 256}, {8, 8, 40},   {8, 40, 120}, {8, 24, 48},
-        {4, 64, 192}, {4, 32, 64},  {4, 128, 256}, {4, 96, 192}, {4, 40, 120}, {4, 16, 64},
-        {2, 64, 128}, {3, 64, 128}, {5, 64, 128},  {6, 64, 128}, {3, 32, 96},  {6, 16, 48},
-    };
-    for (const Layout& layout : layouts) {
+// Every layout the row kernels see: widths the vector kernels take and
+// others, groups that are and are not a multiple of their vector width, and
+// rows of more than sixteen groups, a whole and a partial vector of them.
+struct RowLayout {
+    int bits;
+    int groupSize;
+    std::int64_t columns;
+};
+constexpr RowLayout rowLayouts[] = {
+    {8, 64, 192}, {8, 32, 96},  {8, 128, 256}, {8, 8, 40},    {8, 40, 120},
+    {8, 24, 48},  {4, 64, 192}, {4, 32, 64},   {4, 128, 256}, {4, 96, 192},
+    {4, 40, 120}, {4, 16, 64},  {2, 64, 128},  {3, 64, 128},  {5, 64, 128},
+    {6, 64, 128}, {3, 32, 96},  {6, 16, 48},   {8, 8, 200},   {4, 32, 640},
+};
+
+// Runs `check(q, x, layout)` for every layout, scale type and number
+// of activation rows (odd weight row counts, one row with three activations).
+template <class Check>
+void forEveryRowLayout(Check&& check) {
+    for (const RowLayout& layout : rowLayouts) {
         for (at::ScalarType scaleType : {at::kBFloat16, at::kHalf, at::kFloat}) {
             for (std::int64_t activations : {1, 2, 3, 8}) {
                 const std::int64_t rows = activations == 3 ? 1 : 37;
@@ -200,27 +205,51 @@ TEST(QuantizedProduct, RowKernelsMatchTheReferenceForEveryLayout) {
                                       layout.columns, activations));
                 QuantizedTensor q = quantize(at::randn({rows, layout.columns}), layout.groupSize,
                                              layout.bits, scaleType);
-                at::Tensor x = at::randn({activations, layout.columns});
-                at::Tensor reference = at::matmul(
-                    x.to(at::kDouble), naiveDequantize(q, layout.groupSize, layout.bits).t());
-                at::Tensor portable =
-                    quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
-                                        layout.bits, QuantizedKernel::portable, 1);
-                EXPECT_TRUE(allCloseRelative(portable, reference.to(at::kFloat), 1e-5));
-                if (isAvailable(QuantizedKernel::avx2)) {
-                    at::Tensor avx2 =
-                        quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
-                                            layout.bits, QuantizedKernel::avx2, 1);
-                    EXPECT_TRUE(withinOfTerms(
-                        avx2, portable, termMagnitude(q, x, layout.groupSize, layout.bits), 1e-6));
-                }
-                at::Tensor dispatched =
-                    quantizedMatmul(x, q.weight, q.scales, q.biases, layout.groupSize, layout.bits);
-                EXPECT_TRUE(allCloseRelative(dispatched, reference.to(at::kFloat), 1e-5));
+                check(q, at::randn({activations, layout.columns}), layout);
             }
         }
     }
 }
+
+// The portable kernel and the dispatch against the bit-stream reading in
+// double precision.
+TEST(QuantizedProduct, RowKernelsMatchTheReferenceForEveryLayout) {
+    forEveryRowLayout([](const QuantizedTensor& q, const at::Tensor& x, const RowLayout& layout) {
+        at::Tensor reference =
+            at::matmul(x.to(at::kDouble), naiveDequantize(q, layout.groupSize, layout.bits).t())
+                .to(at::kFloat);
+        at::Tensor portable = quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
+                                                  layout.bits, QuantizedKernel::portable, 1);
+        EXPECT_TRUE(allCloseRelative(portable, reference, 1e-5));
+        at::Tensor dispatched =
+            quantizedMatmul(x, q.weight, q.scales, q.biases, layout.groupSize, layout.bits);
+        EXPECT_TRUE(allCloseRelative(dispatched, reference, 1e-5));
+    });
+}
+
+// Each vector kernel against the portable one: the same sums in another
+// order, within 1e-6 of the size of the terms.
+class VectorRowKernel : public ::testing::TestWithParam<QuantizedKernel> {};
+
+TEST_P(VectorRowKernel, MatchesThePortableKernelForEveryLayout) {
+    const QuantizedKernel kernel = GetParam();
+    if (!isAvailable(kernel)) GTEST_SKIP() << "the processor lacks the instruction set";
+    forEveryRowLayout([kernel](const QuantizedTensor& q, const at::Tensor& x,
+                               const RowLayout& layout) {
+        at::Tensor portable = quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
+                                                  layout.bits, QuantizedKernel::portable, 1);
+        at::Tensor vector = quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
+                                                layout.bits, kernel, 1);
+        EXPECT_TRUE(withinOfTerms(vector, portable,
+                                  termMagnitude(q, x, layout.groupSize, layout.bits), 1e-6));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(QuantizedProduct, VectorRowKernel,
+                         ::testing::Values(QuantizedKernel::avx2, QuantizedKernel::avx512),
+                         [](const ::testing::TestParamInfo<QuantizedKernel>& info) {
+                             return info.param == QuantizedKernel::avx2 ? "AVX2" : "AVX512";
+                         });
 
 // Each output row is computed whole by one thread, so the thread count
 // cannot change a result: products large enough to be split are checked bit
@@ -234,7 +263,8 @@ TEST(QuantizedProduct, ThreadsSplitRowsWithoutChangingResults) {
                                          quantizedRowKernelLimit + 1}) {
             SCOPED_TRACE(std::to_string(activations) + " rows of activations");
             at::Tensor x = at::randn({activations, 512});
-            for (QuantizedKernel kernel : {QuantizedKernel::portable, QuantizedKernel::avx2}) {
+            for (QuantizedKernel kernel :
+                 {QuantizedKernel::portable, QuantizedKernel::avx2, QuantizedKernel::avx512}) {
                 if (!isAvailable(kernel)) continue;
                 at::Tensor one =
                     quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, bits, kernel, 1);
