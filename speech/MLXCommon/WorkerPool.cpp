@@ -1,5 +1,6 @@
 #include "MLXCommon/WorkerPool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -35,28 +36,28 @@ constexpr auto rescueDelay = std::chrono::microseconds(200);
 }  // namespace
 
 WorkerPool::Job::Job(std::int64_t chunks, bool repeatable)
-    : chunks_(chunks),
-      repeatable_(repeatable),
-      states_(new std::atomic<std::uint8_t>[static_cast<std::size_t>(
-          std::max<std::int64_t>(chunks, 0))]) {
+    : chunks_(chunks), repeatable_(repeatable) {
+    if (!repeatable) return;
+    states_.reset(
+        new std::atomic<std::uint8_t>[static_cast<std::size_t>(std::max<std::int64_t>(chunks, 0))]);
     for (std::int64_t c = 0; c < chunks; ++c) states_[c].store(waiting, std::memory_order_relaxed);
 }
 
 bool WorkerPool::Job::deliver(std::int64_t chunk) {
-    std::uint8_t state = states_[chunk].load();
-    while (state < delivering) {
-        if (states_[chunk].compare_exchange_weak(state, delivering)) return true;
-    }
-    return false;
+    std::uint8_t state = waiting;
+    return states_[chunk].compare_exchange_strong(state, delivering);
 }
 
 void WorkerPool::Job::delivered(std::int64_t chunk) {
-    states_[chunk].store(finished);
-    done_.fetch_add(1);
+    states_[chunk].store(finished, std::memory_order_release);
 }
 
-void WorkerPool::Job::finish(std::int64_t chunk) {
-    if (!repeatable_) delivered(chunk);
+bool WorkerPool::Job::allDelivered() {
+    while (firstUndelivered_ < chunks_ &&
+           states_[firstUndelivered_].load(std::memory_order_acquire) == finished) {
+        ++firstUndelivered_;
+    }
+    return firstUndelivered_ == chunks_;
 }
 
 void WorkerPool::Job::runClaimed(std::int64_t chunk) {
@@ -68,31 +69,42 @@ void WorkerPool::Job::runClaimed(std::int64_t chunk) {
         // would wait for it forever.
         if (repeatable_ && deliver(chunk)) delivered(chunk);
     }
-    finish(chunk);
 }
 
 void WorkerPool::Job::participate() {
+    // Chunks run are counted once on the way out: one write to the shared
+    // count per thread rather than per chunk. Repeatable jobs are complete
+    // when every chunk is delivered, whoever ran it.
+    std::int64_t ran = 0;
     for (std::int64_t chunk = next_.fetch_add(1); chunk < chunks_; chunk = next_.fetch_add(1)) {
-        std::uint8_t state = waiting;
         // A chunk the caller already ran again needs no second run.
-        if (repeatable_ && !states_[chunk].compare_exchange_strong(state, running)) continue;
+        if (repeatable_ && states_[chunk].load(std::memory_order_relaxed) != waiting) continue;
         runClaimed(chunk);
+        ++ran;
     }
+    if (!repeatable_ && ran > 0) done_.fetch_add(ran);
 }
 
 struct WorkerPool::State {
+    // Where the caller hands a worker the job it is to take part in: each
+    // worker has its own, so that the workers do not queue for one lock or
+    // for one reference count when a job starts. A job a worker has not
+    // taken yet when the next one starts is simply replaced.
+    struct alignas(64) Slot {
+        std::mutex lock;
+        std::shared_ptr<Job> job;
+    };
+
     std::mutex callers;
     std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<Slot>> slots;
 
-    std::mutex slot;
-    std::shared_ptr<Job> current;
-
-    std::atomic<std::uint32_t> wake{0};
+    alignas(64) std::atomic<std::uint32_t> wake{0};
     std::atomic<int> sleepers{0};
 
     // `seen`: the wake count before the job the worker is started for, so a
     // worker that first runs after that job was announced still takes part.
-    void work(int index, std::uint32_t seen) {
+    void work(Slot& slot, std::uint32_t seen) {
         for (;;) {
             std::uint32_t now = wake.load();
             const auto until = Clock::now() + idleSpin;
@@ -107,10 +119,10 @@ struct WorkerPool::State {
             seen = now;
             std::shared_ptr<Job> job;
             {
-                std::lock_guard<std::mutex> lock(slot);
-                job = current;
+                std::lock_guard<std::mutex> lock(slot.lock);
+                job = std::move(slot.job);
             }
-            if (job && index < job->workers_) job->participate();
+            if (job) job->participate();
         }
     }
 };
@@ -132,23 +144,23 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         // Alone on the caller's thread every chunk runs once, in order.
         job->participate();
     } else {
-        job->workers_ = static_cast<int>(std::min<std::int64_t>(threads, chunks)) - 1;
-        while (static_cast<int>(s.threads.size()) < job->workers_) {
-            const int index = static_cast<int>(s.threads.size());
-            s.threads.emplace_back([&s, index, seen = s.wake.load()] { s.work(index, seen); });
+        const int workers = static_cast<int>(std::min<std::int64_t>(threads, chunks)) - 1;
+        while (static_cast<int>(s.threads.size()) < workers) {
+            State::Slot& slot = *s.slots.emplace_back(std::make_unique<State::Slot>());
+            s.threads.emplace_back([&s, &slot, seen = s.wake.load()] { s.work(slot, seen); });
         }
-        {
-            std::lock_guard<std::mutex> slotLock(s.slot);
-            s.current = job;
+        for (int w = 0; w < workers; ++w) {
+            std::lock_guard<std::mutex> slotLock(s.slots[static_cast<std::size_t>(w)]->lock);
+            s.slots[static_cast<std::size_t>(w)]->job = job;
         }
         s.wake.fetch_add(1);
         if (s.sleepers.load() > 0) s.wake.notify_all();
 
         job->participate();
         const auto rescueAt = Clock::now() + rescueDelay;
-        for (int spins = 0; job->done_.load() < chunks;) {
+        for (int spins = 0; job->repeatable_ ? !job->allDelivered() : job->done_.load() < chunks;) {
             if (job->repeatable_ && Clock::now() > rescueAt) {
-                for (std::int64_t c = 0; c < chunks; ++c) {
+                for (std::int64_t c = job->firstUndelivered_; c < chunks; ++c) {
                     if (job->states_[c].load() < Job::delivering) job->runClaimed(c);
                 }
             }
@@ -157,10 +169,6 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
             } else {
                 std::this_thread::yield();
             }
-        }
-        {
-            std::lock_guard<std::mutex> slotLock(s.slot);
-            s.current.reset();
         }
         lock.unlock();
     }

@@ -36,17 +36,20 @@ class WorkerPool {
 
       private:
         friend class WorkerPool;
-        enum : std::uint8_t { waiting, running, delivering, finished };
+        enum : std::uint8_t { waiting, delivering, finished };
         void participate();
+        // For repeatable jobs: true once every chunk has been delivered.
+        bool allDelivered();
         void runClaimed(std::int64_t chunk);
-        void finish(std::int64_t chunk);
 
         const std::int64_t chunks_;
         const bool repeatable_;
-        int workers_ = 0;
-        std::unique_ptr<std::atomic<std::uint8_t>[]> states_;
-        std::atomic<std::int64_t> next_{0};
-        std::atomic<std::int64_t> done_{0};
+        std::unique_ptr<std::atomic<std::uint8_t>[]> states_;  // repeatable jobs only
+        std::int64_t firstUndelivered_ = 0;                    // the caller's alone
+        // The claim counter and the count of chunks run apart, so that claims
+        // and completions do not take the same cache line from each other.
+        alignas(64) std::atomic<std::int64_t> next_{0};
+        alignas(64) std::atomic<std::int64_t> done_{0};
         std::atomic<bool> failed_{false};
         std::exception_ptr failure_;
     };

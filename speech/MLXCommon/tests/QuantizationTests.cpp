@@ -283,26 +283,32 @@ TEST(QuantizedProduct, ThreadsSplitRowsWithoutChangingResults) {
     }
 }
 
+// Jobs of every size from two callers at once (a second caller runs on its
+// own thread while the first holds the workers); `job(chunks)` runs one and
+// says how many of its chunks were not run or delivered exactly once.
+template <class RunJob>
+int wrongChunksFromTwoCallers(RunJob&& job) {
+    std::atomic<int> wrong{0};
+    auto jobs = [&](int seed) {
+        for (int j = 0; j < 300; ++j) wrong += job(1 + (j * 7 + seed) % 97);
+    };
+    std::thread other([&] { jobs(3); });
+    jobs(0);
+    other.join();
+    return wrong.load();
+}
+
 TEST(WorkerPool, RunsEveryChunkOnceAndPassesOnTheFirstFailure) {
     WorkerPool& pool = WorkerPool::shared();
-    // Jobs of every size, from two callers at once: a second caller runs on
-    // its own thread while the first holds the workers.
-    auto jobs = [&pool](int seed, std::atomic<int>& wrong) {
-        for (int job = 0; job < 300; ++job) {
-            const std::int64_t chunks = 1 + (job * 7 + seed) % 97;
-            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(chunks));
-            pool.run(chunks, 8,
-                     [&](std::int64_t chunk) { runs[static_cast<std::size_t>(chunk)]++; });
-            for (const auto& count : runs) {
-                if (count.load() != 1) wrong++;
-            }
-        }
-    };
-    std::atomic<int> wrong{0};
-    std::thread other([&] { jobs(3, wrong); });
-    jobs(0, wrong);
-    other.join();
-    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(wrongChunksFromTwoCallers([&pool](std::int64_t chunks) {
+                  std::vector<std::atomic<int>> runs(static_cast<std::size_t>(chunks));
+                  pool.run(chunks, 8,
+                           [&](std::int64_t chunk) { runs[static_cast<std::size_t>(chunk)]++; });
+                  int wrong = 0;
+                  for (const auto& count : runs) wrong += count.load() != 1;
+                  return wrong;
+              }),
+              0);
 
     std::atomic<int> ran{0};
     try {
@@ -318,6 +324,46 @@ TEST(WorkerPool, RunsEveryChunkOnceAndPassesOnTheFirstFailure) {
     std::atomic<int> after{0};
     pool.run(16, 8, [&](std::int64_t) { after++; });
     EXPECT_EQ(after.load(), 16);
+}
+
+// A repeatable job's chunks are each delivered once, every one before run()
+// returns; a chunk that throws is rethrown and the others still delivered.
+TEST(WorkerPool, DeliversEveryChunkOfARepeatableJobOnceBeforeReturning) {
+    struct Counted : WorkerPool::Job {
+        Counted(std::int64_t chunks, std::int64_t failing)
+            : Job(chunks, true), deliveries(static_cast<std::size_t>(chunks)), failing(failing) {}
+        void run(std::int64_t chunk) override {
+            if (chunk == failing) throw std::runtime_error("chunk " + std::to_string(chunk));
+            if (deliver(chunk)) {
+                deliveries[static_cast<std::size_t>(chunk)]++;
+                delivered(chunk);
+            }
+        }
+        int wrong(std::int64_t except = -1) const {
+            int count = 0;
+            for (std::size_t c = 0; c < deliveries.size(); ++c) {
+                count += static_cast<std::int64_t>(c) != except && deliveries[c].load() != 1;
+            }
+            return count;
+        }
+        std::vector<std::atomic<int>> deliveries;
+        const std::int64_t failing;
+    };
+    EXPECT_EQ(wrongChunksFromTwoCallers([](std::int64_t chunks) {
+                  auto job = std::make_shared<Counted>(chunks, -1);
+                  WorkerPool::shared().run(job, 8);
+                  return job->wrong();
+              }),
+              0);
+
+    auto failing = std::make_shared<Counted>(64, 40);
+    try {
+        WorkerPool::shared().run(failing, 8);
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "chunk 40");
+    }
+    EXPECT_EQ(failing->wrong(40), 0);
 }
 
 // A worker descheduled inside a chunk does not hold the job up: the caller
