@@ -12,7 +12,8 @@
 // between the row kernels and the blocked path over the number of rows of
 // activations.
 //
-// Then the pool's own cost: one job of empty chunks on each thread count.
+// Then the fixed costs: one job of empty chunks on each thread count, and a
+// product too small to be split (1x32x1024, 8 bits), which is all overhead.
 //
 // Usage: mlxcommon_bench [rounds, default 5] [arena MiB, default 2048]
 //                        [thread counts, default 1,8]
@@ -176,6 +177,21 @@ double poolMicroseconds(int threads, std::int64_t chunks) {
     return seconds * 1e3;
 }
 
+// Microseconds per product of 1x32x1024 at 8 bits, the same weights every
+// time: what a product costs beside its weights.
+double tinyProductMicroseconds() {
+    const QuantizedTensor w = quantize(at::randn({32, 1024}), groupSize, 8);
+    const at::Tensor x = at::randn({1, 1024});
+    const double seconds = mlxcommon_bench::secondsPerPass([&] {
+        for (int product = 0; product < 1000; ++product) {
+            if (quantizedMatmul(x, w.weight, w.scales, w.biases, groupSize, 8).numel() == 0) {
+                std::abort();
+            }
+        }
+    });
+    return seconds * 1e3;
+}
+
 using mlxcommon_bench::Figures;
 
 }  // namespace
@@ -216,6 +232,7 @@ int main(int argc, char** argv) {
     };
     const std::int64_t poolChunks[] = {8, 64};
     std::map<std::string, std::vector<double>> pool;
+    std::vector<double> tiny;
     for (int round = 0; round < rounds; ++round) {
         for (int threads : threadCounts) {
             configureTensorThreads(threads);
@@ -242,6 +259,7 @@ int main(int argc, char** argv) {
                 pool[std::to_string(threads) + "|" + std::to_string(chunks)].push_back(
                     poolMicroseconds(threads, chunks));
             }
+            if (threads == threadCounts.front()) tiny.push_back(tinyProductMicroseconds());
         }
         // Crossover: the row kernels on the last thread count and the blocked
         // path (one thread) over the number of rows of activations.
@@ -290,6 +308,8 @@ int main(int argc, char** argv) {
                         median(pool[std::to_string(threads) + "|" + std::to_string(chunks)]));
         }
     }
+    std::printf("product of 1x32x1024 at 8 bits (one thread, all overhead): %.2f us\n",
+                median(tiny));
     std::printf(
         "\ncrossover at 1024x3072, row kernels on %d threads, blocked path on one (ms per "
         "product; the dispatch takes the row kernels up to %lld rows)\n%4s %6s %12s %12s\n",

@@ -60,13 +60,15 @@ std::optional<quantized::ScaleType> scaleTypeOf(at::ScalarType type) {
 // handing it over would cost more than it saves.
 constexpr std::int64_t smallProductBytes = 64 << 10;
 
-// Rows per chunk of work: enough chunks for every thread to take several
-// (a thread the system schedules late then takes fewer), each large enough
-// that claiming it costs little beside reading it.
+// Rows per chunk of work: about two chunks a thread, so a thread the system
+// schedules late leaves its second one to the others, yet few claims: every
+// claim takes the shared counter's cache line from the other threads, which
+// cost some 0.2 us a chunk at 8 threads, as much as a small product's
+// reading when chunks were eight a thread.
 std::int64_t rowsPerChunk(std::int64_t rows, std::int64_t rowBytes, int threads) {
     const std::int64_t total = rows * rowBytes;
     const std::int64_t target = std::clamp<std::int64_t>(
-        total / (static_cast<std::int64_t>(threads) * 8), 32 << 10, 512 << 10);
+        total / (static_cast<std::int64_t>(threads) * 2), 32 << 10, 512 << 10);
     return std::max<std::int64_t>(1, target / std::max<std::int64_t>(rowBytes, 1));
 }
 
@@ -138,8 +140,13 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
     const std::int64_t chunkRows = rowsPerChunk(shape.rows, rowBytes, threads);
     const auto job =
         std::make_shared<RowProductJob>((shape.rows + chunkRows - 1) / chunkRows, chunkRows);
-    job->input = x.detach().to(at::kFloat).reshape({-1, shape.columns}).contiguous();
-    const std::int64_t count = job->input.size(0);
+    // A contiguous float input is read in place, already rows of columns:
+    // a decoder step makes hundreds of these products, and every tensor
+    // made for one costs about a microsecond.
+    job->input = x.scalar_type() == at::kFloat && x.is_contiguous()
+                     ? x
+                     : x.detach().to(at::kFloat).contiguous();
+    const std::int64_t count = job->input.numel() / shape.columns;
     job->weight = packed.contiguous();
     // Scales and offsets are read in their stored type; any other type, or
     // the two in different types, are widened once.
@@ -190,9 +197,9 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
     }
     job->activations = quantized::Activations{values, job->groupSums.data(), count};
     job->kernel = rowKernel;
-    job->output = at::empty({count, shape.rows}, at::kFloat);
+    job->output = at::empty(shape.outputShape, at::kFloat);
     WorkerPool::shared().run(job, threads);
-    return job->output.reshape(shape.outputShape);
+    return job->output;
 }
 
 at::Tensor quantizedMatmul(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
