@@ -68,36 +68,32 @@ ORVO_AVX512 inline __m128i load16(const std::uint8_t* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-// One group of an 8-bit row against `rows` activation rows, summed into
-// first and second (two chains, so the adds overlap); a group that is not a
-// multiple of sixteen ends with a masked load.
-template <int rows>
-ORVO_AVX512 inline void group8(const std::uint8_t* w, const float* const* x, int groupSize,
-                               __m512* first, __m512* second) {
+// The group helpers are always inlined: called, they would keep their sums
+// in memory rather than in registers. `fixed` is the group size when it is
+// known when compiling (the common 64, whose loops then unroll), else 0.
+#define ORVO_AVX512_INLINE ORVO_AVX512 inline __attribute__((always_inline))
+
+// One group of an 8-bit row against `rows` activation rows, added to sum; a
+// group that is not a multiple of sixteen ends with a masked load.
+template <int rows, int fixed>
+ORVO_AVX512_INLINE void group8(const std::uint8_t* w, const float* const* x, int groupSize,
+                               __m512* sum) {
+    const int size = fixed ? fixed : groupSize;
     int c = 0;
-    for (; c + 32 <= groupSize; c += 32) {
-        const __m512 w0 = bytesToFloats(load16(w + c));
-        const __m512 w1 = bytesToFloats(load16(w + c + 16));
-#pragma GCC unroll 4
-        for (int q = 0; q < rows; ++q) {
-            first[q] = _mm512_fmadd_ps(w0, _mm512_loadu_ps(x[q] + c), first[q]);
-            second[q] = _mm512_fmadd_ps(w1, _mm512_loadu_ps(x[q] + c + 16), second[q]);
-        }
-    }
-    if (c + 16 <= groupSize) {
+#pragma GCC unroll 8
+    for (; c + 16 <= size; c += 16) {
         const __m512 w0 = bytesToFloats(load16(w + c));
 #pragma GCC unroll 4
         for (int q = 0; q < rows; ++q) {
-            first[q] = _mm512_fmadd_ps(w0, _mm512_loadu_ps(x[q] + c), first[q]);
+            sum[q] = _mm512_fmadd_ps(w0, _mm512_loadu_ps(x[q] + c), sum[q]);
         }
-        c += 16;
     }
-    if (c < groupSize) {
-        const __mmask16 lanes = firstLanes(groupSize - c);
+    if (c < size) {
+        const __mmask16 lanes = firstLanes(size - c);
         const __m512 w0 = bytesToFloats(_mm_maskz_loadu_epi8(lanes, w + c));
 #pragma GCC unroll 4
         for (int q = 0; q < rows; ++q) {
-            second[q] = _mm512_fmadd_ps(w0, _mm512_maskz_loadu_ps(lanes, x[q] + c), second[q]);
+            sum[q] = _mm512_fmadd_ps(w0, _mm512_maskz_loadu_ps(lanes, x[q] + c), sum[q]);
         }
     }
 }
@@ -105,18 +101,20 @@ ORVO_AVX512 inline void group8(const std::uint8_t* w, const float* const* x, int
 // One group of a 4-bit row: each 16 bytes hold 32 values, their low nibbles
 // the even ones and their high nibbles the odd ones, against activations
 // interleaved to match (interleaveForNibbles).
-template <int rows>
-ORVO_AVX512 inline void group4(const std::uint8_t* w, const float* const* x, int groupSize,
-                               __m512* first, __m512* second) {
+template <int rows, int fixed>
+ORVO_AVX512_INLINE void group4(const std::uint8_t* w, const float* const* x, int groupSize,
+                               __m512* sum) {
+    const int size = fixed ? fixed : groupSize;
     const __m512i low = _mm512_set1_epi32(0x0F);
-    for (int c = 0; c < groupSize; c += 32) {
+#pragma GCC unroll 8
+    for (int c = 0; c < size; c += 32) {
         const __m512i bytes = _mm512_cvtepu8_epi32(load16(w + c / 2));
         const __m512 even = _mm512_cvtepi32_ps(_mm512_and_si512(bytes, low));
         const __m512 odd = _mm512_cvtepi32_ps(_mm512_srli_epi32(bytes, 4));
 #pragma GCC unroll 4
         for (int q = 0; q < rows; ++q) {
-            first[q] = _mm512_fmadd_ps(even, _mm512_loadu_ps(x[q] + c), first[q]);
-            second[q] = _mm512_fmadd_ps(odd, _mm512_loadu_ps(x[q] + c + 16), second[q]);
+            sum[q] = _mm512_fmadd_ps(even, _mm512_loadu_ps(x[q] + c), sum[q]);
+            sum[q] = _mm512_fmadd_ps(odd, _mm512_loadu_ps(x[q] + c + 16), sum[q]);
         }
     }
 }
@@ -125,7 +123,7 @@ ORVO_AVX512 inline void group4(const std::uint8_t* w, const float* const* x, int
 // weight row's words are walked once, in order. The offsets' terms of a row
 // are one dot product of its offsets with the groups' sums of activations,
 // sixteen groups at a time.
-template <int rows, int bits, ScaleType type>
+template <int rows, int bits, ScaleType type, int fixed>
 ORVO_AVX512 void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_t q0,
                           std::int64_t firstRow, std::int64_t endRow, float* out,
                           std::int64_t outStride) {
@@ -135,7 +133,8 @@ ORVO_AVX512 void rowBlock(const PackedMatrix& m, const Activations& a, std::int6
         x[q] = a.values + (q0 + q) * m.columns;
         sums[q] = a.groupSums + (q0 + q) * m.groups;
     }
-    const std::int64_t groupBytes = m.groupSize * bits / 8;
+    const int groupSize = fixed ? fixed : m.groupSize;
+    const std::int64_t groupBytes = groupSize * bits / 8;
     for (std::int64_t r = firstRow; r < endRow; ++r) {
         const std::uint8_t* row = m.words + r * m.rowBytes;
         const std::int64_t base = r * m.groups;
@@ -150,23 +149,19 @@ ORVO_AVX512 void rowBlock(const PackedMatrix& m, const Activations& a, std::int6
             }
         }
         for (std::int64_t g = 0; g < m.groups; ++g) {
-            __m512 first[rows];
-            __m512 second[rows];
+            __m512 sum[rows];
             const float* groupX[rows];
             for (int q = 0; q < rows; ++q) {
-                first[q] = _mm512_setzero_ps();
-                second[q] = _mm512_setzero_ps();
-                groupX[q] = x[q] + g * m.groupSize;
+                sum[q] = _mm512_setzero_ps();
+                groupX[q] = x[q] + g * groupSize;
             }
             if constexpr (bits == 8) {
-                group8<rows>(row + g * groupBytes, groupX, m.groupSize, first, second);
+                group8<rows, fixed>(row + g * groupBytes, groupX, groupSize, sum);
             } else {
-                group4<rows>(row + g * groupBytes, groupX, m.groupSize, first, second);
+                group4<rows, fixed>(row + g * groupBytes, groupX, groupSize, sum);
             }
             const __m512 scale = broadcastScale<type>(m.scales, base + g);
-            for (int q = 0; q < rows; ++q) {
-                total[q] = _mm512_fmadd_ps(_mm512_add_ps(first[q], second[q]), scale, total[q]);
-            }
+            for (int q = 0; q < rows; ++q) total[q] = _mm512_fmadd_ps(sum[q], scale, total[q]);
         }
         for (int q = 0; q < rows; ++q) {
             out[(q0 + q) * outStride + r - firstRow] = _mm512_reduce_add_ps(total[q]);
@@ -174,26 +169,33 @@ ORVO_AVX512 void rowBlock(const PackedMatrix& m, const Activations& a, std::int6
     }
 }
 
+template <int bits, ScaleType type, int fixed>
+ORVO_AVX512 void rowBlocks(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
+                           std::int64_t endRow, float* out, std::int64_t outStride) {
+    std::int64_t q0 = 0;
+    for (; a.count - q0 >= 4; q0 += 4) {
+        rowBlock<4, bits, type, fixed>(m, a, q0, firstRow, endRow, out, outStride);
+    }
+    switch (a.count - q0) {
+        case 3:
+            return rowBlock<3, bits, type, fixed>(m, a, q0, firstRow, endRow, out, outStride);
+        case 2:
+            return rowBlock<2, bits, type, fixed>(m, a, q0, firstRow, endRow, out, outStride);
+        case 1:
+            return rowBlock<1, bits, type, fixed>(m, a, q0, firstRow, endRow, out, outStride);
+        default:
+            return;
+    }
+}
+
 // Up to four activation rows share one walk over the weights (their sums
 // still fit in registers); further rows walk the same chunk again while it
 // is still in the core's cache.
 template <int bits, ScaleType type>
-ORVO_AVX512 void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
-                        std::int64_t endRow, float* out, std::int64_t outStride) {
-    std::int64_t q0 = 0;
-    for (; a.count - q0 >= 4; q0 += 4) {
-        rowBlock<4, bits, type>(m, a, q0, firstRow, endRow, out, outStride);
-    }
-    switch (a.count - q0) {
-        case 3:
-            return rowBlock<3, bits, type>(m, a, q0, firstRow, endRow, out, outStride);
-        case 2:
-            return rowBlock<2, bits, type>(m, a, q0, firstRow, endRow, out, outStride);
-        case 1:
-            return rowBlock<1, bits, type>(m, a, q0, firstRow, endRow, out, outStride);
-        default:
-            return;
-    }
+void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t firstRow, std::int64_t endRow,
+            float* out, std::int64_t outStride) {
+    if (m.groupSize == 64) return rowBlocks<bits, type, 64>(m, a, firstRow, endRow, out, outStride);
+    rowBlocks<bits, type, 0>(m, a, firstRow, endRow, out, outStride);
 }
 
 template <int bits>
