@@ -105,11 +105,13 @@ template <int rows, int fixed>
 ORVO_AVX512_INLINE void group4(const std::uint8_t* w, const float* const* x, int groupSize,
                                __m512* sum) {
     const int size = fixed ? fixed : groupSize;
-    const __m512i low = _mm512_set1_epi32(0x0F);
+    // The low nibble's float is looked up: the permute reads only the low
+    // four bits of each lane, so it needs neither mask nor conversion.
+    const __m512 levels = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 #pragma GCC unroll 8
     for (int c = 0; c < size; c += 32) {
         const __m512i bytes = _mm512_cvtepu8_epi32(load16(w + c / 2));
-        const __m512 even = _mm512_cvtepi32_ps(_mm512_and_si512(bytes, low));
+        const __m512 even = _mm512_permutexvar_ps(bytes, levels);
         const __m512 odd = _mm512_cvtepi32_ps(_mm512_srli_epi32(bytes, 4));
 #pragma GCC unroll 4
         for (int q = 0; q < rows; ++q) {
