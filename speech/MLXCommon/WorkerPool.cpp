@@ -29,9 +29,13 @@ inline void relax() {
 constexpr auto idleSpin = std::chrono::microseconds(100);
 
 // How long the caller of a repeatable job waits for chunks still running on
-// workers before it runs them again itself: many times what a chunk takes,
-// far less than the time slice a descheduled worker waits for.
-constexpr auto rescueDelay = std::chrono::microseconds(200);
+// workers before it runs them again itself: a few times what its own chunks
+// took apiece, within these bounds, and far less than the time slice a
+// descheduled worker waits for. A decoder step's chunks take microseconds:
+// a fixed wait sized for the largest chunks cost many times a product's own
+// time whenever the system descheduled a worker.
+constexpr auto shortestRescueDelay = std::chrono::microseconds(20);
+constexpr auto longestRescueDelay = std::chrono::microseconds(200);
 
 }  // namespace
 
@@ -71,7 +75,7 @@ void WorkerPool::Job::runClaimed(std::int64_t chunk) {
     }
 }
 
-void WorkerPool::Job::participate() {
+std::int64_t WorkerPool::Job::participate() {
     // Chunks run are counted once on the way out: one write to the shared
     // count per thread rather than per chunk. Repeatable jobs are complete
     // when every chunk is delivered, whoever ran it.
@@ -83,6 +87,7 @@ void WorkerPool::Job::participate() {
         ++ran;
     }
     if (!repeatable_ && ran > 0) done_.fetch_add(ran);
+    return ran;
 }
 
 struct WorkerPool::State {
@@ -156,8 +161,13 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         s.wake.fetch_add(1);
         if (s.sleepers.load() > 0) s.wake.notify_all();
 
-        job->participate();
-        const auto rescueAt = Clock::now() + rescueDelay;
+        const auto started = Clock::now();
+        const std::int64_t ran = job->participate();
+        const auto finished = Clock::now();
+        const auto rescueAt = finished + (ran > 0 ? std::clamp<Clock::duration>(
+                                                        3 * (finished - started) / ran,
+                                                        shortestRescueDelay, longestRescueDelay)
+                                                  : longestRescueDelay);
         for (int spins = 0; job->repeatable_ ? !job->allDelivered() : job->done_.load() < chunks;) {
             if (job->repeatable_ && Clock::now() > rescueAt) {
                 for (std::int64_t c = job->firstUndelivered_; c < chunks; ++c) {

@@ -37,7 +37,8 @@ class WorkerPool {
       private:
         friend class WorkerPool;
         enum : std::uint8_t { waiting, delivering, finished };
-        void participate();
+        // Runs chunks until none is left to claim; returns how many it ran.
+        std::int64_t participate();
         // For repeatable jobs: true once every chunk has been delivered.
         bool allDelivered();
         void runClaimed(std::int64_t chunk);
