@@ -59,6 +59,10 @@ void portableRows(const PackedMatrix& m, const Activations& x, std::int64_t firs
     }
 }
 
+bool vectorKernelsHandle(const PackedMatrix& m) {
+    return (m.bits == 8 && m.groupSize % 8 == 0) || (m.bits == 4 && m.groupSize % 32 == 0);
+}
+
 void interleaveForNibbles(const float* x, std::int64_t columns, float* out) {
     for (std::int64_t block = 0; block < columns; block += 32) {
         for (int j = 0; j < 16; ++j) {

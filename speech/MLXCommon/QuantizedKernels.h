@@ -59,18 +59,36 @@ using RowKernel = void (*)(const PackedMatrix&, const Activations&, std::int64_t
 void portableRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                   std::int64_t endRow, float* out, std::int64_t outStride);
 
+// The widths and group sizes the AVX2 and AVX-512 kernels take: 8 bits with
+// groups of a multiple of 8, 4 bits with groups of a multiple of 32.
+bool vectorKernelsHandle(const PackedMatrix& matrix);
+
+// Calls rows.template operator()<bits, type>() for the matrix's width (8 or
+// 4, as the vector kernels take) and scale type: how a vector kernel picks
+// the loop compiled for them.
+template <class Rows>
+void forWidthAndScales(const PackedMatrix& matrix, Rows&& rows) {
+    auto forScales = [&]<int bits>() {
+        switch (matrix.scaleType) {
+            case ScaleType::float32:
+                return rows.template operator()<bits, ScaleType::float32>();
+            case ScaleType::float16:
+                return rows.template operator()<bits, ScaleType::float16>();
+            case ScaleType::bfloat16:
+                return rows.template operator()<bits, ScaleType::bfloat16>();
+        }
+    };
+    if (matrix.bits == 8) return forScales.template operator()<8>();
+    forScales.template operator()<4>();
+}
+
 // True when the processor and the system run AVX2 with FMA and F16C.
 bool avx2Available();
-// The widths and group sizes the AVX2 kernel takes: 8 bits with groups of a
-// multiple of 8, 4 bits with groups of a multiple of 32.
-bool avx2Handles(const PackedMatrix& matrix);
 void avx2Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
               std::int64_t endRow, float* out, std::int64_t outStride);
 // True when the processor and the system run AVX-512 F, BW, VL and DQ with
 // FMA and F16C.
 bool avx512Available();
-// The same widths and group sizes as the AVX2 kernel.
-bool avx512Handles(const PackedMatrix& matrix);
 void avx512Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                 std::int64_t endRow, float* out, std::int64_t outStride);
 // At 4 bits the AVX2 and AVX-512 kernels read each block of 32 activations as its 16

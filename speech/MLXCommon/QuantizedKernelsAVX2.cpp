@@ -154,19 +154,6 @@ ORVO_AVX2 void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t 
     }
 }
 
-template <int bits>
-void rowsForScales(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
-                   std::int64_t endRow, float* out, std::int64_t outStride) {
-    switch (m.scaleType) {
-        case ScaleType::float32:
-            return rowsOf<bits, ScaleType::float32>(m, a, firstRow, endRow, out, outStride);
-        case ScaleType::float16:
-            return rowsOf<bits, ScaleType::float16>(m, a, firstRow, endRow, out, outStride);
-        case ScaleType::bfloat16:
-            return rowsOf<bits, ScaleType::bfloat16>(m, a, firstRow, endRow, out, outStride);
-    }
-}
-
 }  // namespace
 
 bool avx2Available() {
@@ -175,23 +162,16 @@ bool avx2Available() {
     return available;
 }
 
-bool avx2Handles(const PackedMatrix& m) {
-    return (m.bits == 8 && m.groupSize % 8 == 0) || (m.bits == 4 && m.groupSize % 32 == 0);
-}
-
 void avx2Rows(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
               std::int64_t endRow, float* out, std::int64_t outStride) {
-    if (m.bits == 8) return rowsForScales<8>(m, a, firstRow, endRow, out, outStride);
-    return rowsForScales<4>(m, a, firstRow, endRow, out, outStride);
+    forWidthAndScales(m, [&]<int bits, ScaleType type>() {
+        rowsOf<bits, type>(m, a, firstRow, endRow, out, outStride);
+    });
 }
 
 #else
 
 bool avx2Available() {
-    return false;
-}
-
-bool avx2Handles(const PackedMatrix&) {
     return false;
 }
 

@@ -200,19 +200,6 @@ void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t firstRow, 
     rowBlocks<bits, type, 0>(m, a, firstRow, endRow, out, outStride);
 }
 
-template <int bits>
-void rowsForScales(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
-                   std::int64_t endRow, float* out, std::int64_t outStride) {
-    switch (m.scaleType) {
-        case ScaleType::float32:
-            return rowsOf<bits, ScaleType::float32>(m, a, firstRow, endRow, out, outStride);
-        case ScaleType::float16:
-            return rowsOf<bits, ScaleType::float16>(m, a, firstRow, endRow, out, outStride);
-        case ScaleType::bfloat16:
-            return rowsOf<bits, ScaleType::bfloat16>(m, a, firstRow, endRow, out, outStride);
-    }
-}
-
 }  // namespace
 
 bool avx512Available() {
@@ -223,23 +210,16 @@ bool avx512Available() {
     return available;
 }
 
-bool avx512Handles(const PackedMatrix& m) {
-    return (m.bits == 8 && m.groupSize % 8 == 0) || (m.bits == 4 && m.groupSize % 32 == 0);
-}
-
 void avx512Rows(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
                 std::int64_t endRow, float* out, std::int64_t outStride) {
-    if (m.bits == 8) return rowsForScales<8>(m, a, firstRow, endRow, out, outStride);
-    return rowsForScales<4>(m, a, firstRow, endRow, out, outStride);
+    forWidthAndScales(m, [&]<int bits, ScaleType type>() {
+        rowsOf<bits, type>(m, a, firstRow, endRow, out, outStride);
+    });
 }
 
 #else
 
 bool avx512Available() {
-    return false;
-}
-
-bool avx512Handles(const PackedMatrix&) {
     return false;
 }
 

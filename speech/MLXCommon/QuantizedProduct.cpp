@@ -169,9 +169,9 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
                                           groupSize,
                                           bits};
     quantized::RowKernel rowKernel = quantized::portableRows;
-    if (kernel == QuantizedKernel::avx512 && quantized::avx512Handles(job->matrix)) {
+    if (kernel == QuantizedKernel::avx512 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx512Rows;
-    } else if (kernel == QuantizedKernel::avx2 && quantized::avx2Handles(job->matrix)) {
+    } else if (kernel == QuantizedKernel::avx2 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx2Rows;
     }
 
