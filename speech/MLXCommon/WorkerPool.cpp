@@ -68,7 +68,10 @@ void WorkerPool::Job::runClaimed(std::int64_t chunk) {
     try {
         run(chunk);
     } catch (...) {
-        if (!failed_.exchange(true)) failure_ = std::current_exception();
+        {
+            std::lock_guard<std::mutex> lock(failureLock_);
+            if (!failure_) failure_ = std::current_exception();
+        }
         // A failed repeatable chunk counts as delivered, or the caller
         // would wait for it forever.
         if (repeatable_ && deliver(chunk)) delivered(chunk);
@@ -182,7 +185,12 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         }
         lock.unlock();
     }
-    if (job->failed_.load()) std::rethrow_exception(job->failure_);
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> failureLock(job->failureLock_);
+        failure = job->failure_;
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace MLXCommon

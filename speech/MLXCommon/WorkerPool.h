@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 namespace MLXCommon {
 
@@ -51,7 +52,10 @@ class WorkerPool {
         // and completions do not take the same cache line from each other.
         alignas(64) std::atomic<std::int64_t> next_{0};
         alignas(64) std::atomic<std::int64_t> done_{0};
-        std::atomic<bool> failed_{false};
+        // The first failure, under its own lock: a chunk run on a worker may
+        // fail while the caller is reading it, after the caller's own run of
+        // the same chunk failed too.
+        std::mutex failureLock_;
         std::exception_ptr failure_;
     };
 
