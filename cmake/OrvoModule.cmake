@@ -34,6 +34,9 @@ endfunction()
 #             [TEST_DEPS targets...] [SOURCES extra...])
 # Builds the module library from the .cpp files beside the CMakeLists (an
 # interface library when there are none) and its gtest suite from tests/*.cpp.
+# A definition holding an absolute path (a helper program's) goes on the one
+# test file that uses it, not on the suite, so that the other files compile
+# from the same command line in every build folder and hit the compiler cache.
 function(orvo_module name)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;SOURCES" ${ARGN})
   _orvo_package_root(root)
@@ -56,9 +59,6 @@ function(orvo_module name)
     target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${name}_tests PRIVATE
-      ORVO_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
-      ORVO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     gtest_discover_tests(${name}_tests
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS ${name})

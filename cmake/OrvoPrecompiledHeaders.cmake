@@ -1,0 +1,173 @@
+# Precompiled headers for the two heavy families the sources include: the
+# tensor library (ATen) and the test frameworks (gtest, gmock, and the JSON
+# library the tests read and write). Each header set is compiled once for the
+# whole tree, by a small holder target, and every target whose files include
+# it reuses that one. A file pays for a header only when it includes it: given
+# the tensor header, a file without tensors compiles more than twice as slowly
+# as on its own, so such files skip the target's precompiled header.
+#
+# Which file includes what is read from the #include lines (followed through
+# the tree's own headers) when CMake runs; an edit that adds or drops a torch
+# or gtest include takes effect at the next configure, and until then costs
+# only build time.
+#
+# A precompiled header is only used where the compile flags that change its
+# meaning are equal: the same -fPIC (executables reusing one get -fPIC rather
+# than -fPIE) and the same macros the headers test (see the ABI macro below).
+# -Winvalid-pch, an error in the ci preset, reports any mismatch.
+
+# libtorch's package puts this on every target that links it, even through a
+# library, and libstdc++ tests it; defining the compiler's default everywhere
+# keeps one test header valid for targets with and without torch.
+add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:_GLIBCXX_USE_CXX11_ABI=1>)
+
+set(_orvo_pch_roots "${CMAKE_SOURCE_DIR}/platform" "${CMAKE_SOURCE_DIR}/speech"
+                    "${CMAKE_SOURCE_DIR}/kit" "${CMAKE_SOURCE_DIR}/app")
+
+# _orvo_heavy_includes(<out> <file> <dirs...>): sets <out> to "torch" and/or
+# "gtest" when <file> reaches those headers, directly or through headers of
+# the tree found beside it or in <dirs>. Results are kept per file.
+function(_orvo_heavy_includes out file)
+  get_property(known GLOBAL PROPERTY "_orvo_heavy:${file}" SET)
+  if(known)
+    get_property(heavy GLOBAL PROPERTY "_orvo_heavy:${file}")
+    set(${out} "${heavy}" PARENT_SCOPE)
+    return()
+  endif()
+  # Marked before the walk, so an include cycle ends.
+  set_property(GLOBAL PROPERTY "_orvo_heavy:${file}" "")
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(heavy)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "[<\"](ATen|c10|torch)/")
+      list(APPEND heavy torch)
+    elseif(line MATCHES "[<\"]g(test|mock)/")
+      list(APPEND heavy gtest)
+    elseif(line MATCHES "[<\"]([^>\"]+)[>\"]")
+      set(name "${CMAKE_MATCH_1}")
+      foreach(d IN ITEMS "${dir}" LISTS ARGN)
+        if(EXISTS "${d}/${name}" AND NOT IS_DIRECTORY "${d}/${name}")
+          get_filename_component(header "${d}/${name}" REALPATH)
+          _orvo_heavy_includes(inner "${header}" ${ARGN})
+          list(APPEND heavy ${inner})
+          break()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES heavy)
+  set_property(GLOBAL PROPERTY "_orvo_heavy:${file}" "${heavy}")
+  set(${out} "${heavy}" PARENT_SCOPE)
+endfunction()
+
+# The holder targets: an object library of one empty file, which CMake needs
+# to compile the header at all.
+function(_orvo_pch_holder name)
+  cmake_parse_arguments(H "" "" "HEADERS;DEPS" ${ARGN})
+  if(TARGET ${name})
+    return()
+  endif()
+  set(empty "${CMAKE_BINARY_DIR}/pch/${name}.cpp")
+  file(CONFIGURE OUTPUT "${empty}" CONTENT "")
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL "${empty}")
+  target_link_libraries(${name} PRIVATE ${H_DEPS})
+  target_precompile_headers(${name} PRIVATE ${H_HEADERS})
+endfunction()
+
+# The build-system targets defined in <dir> and below.
+function(_orvo_targets_below out dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _orvo_targets_below(below "${sub}")
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# orvo_precompile_headers(): called once every target is defined; gives each
+# target the shared header its files need and lets the others skip it.
+function(orvo_precompile_headers)
+  set(test_headers <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
+  set(test_deps GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
+  _orvo_targets_below(targets "${CMAKE_SOURCE_DIR}")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$"
+       OR target MATCHES "^OrvoPch")
+      continue()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dirs ${target} INCLUDE_DIRECTORIES)
+    if(NOT dirs)
+      set(dirs)
+    endif()
+    list(FILTER dirs EXCLUDE REGEX "^\\$<")
+    list(APPEND dirs ${_orvo_pch_roots})
+    set(torch_files)
+    set(test_files)
+    set(other_files)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE)
+      if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+        if(NOT source MATCHES "\\.(h|hpp)$")
+          list(APPEND other_files "${source}")
+        endif()
+        continue()
+      endif()
+      _orvo_heavy_includes(heavy "${source}" ${dirs})
+      if("torch" IN_LIST heavy)
+        list(APPEND torch_files "${source}")
+      elseif("gtest" IN_LIST heavy)
+        list(APPEND test_files "${source}")
+      else()
+        list(APPEND other_files "${source}")
+      endif()
+    endforeach()
+
+    # A target has one precompiled header, so tensor files with gtest take the
+    # tensor one with the test frameworks in it, and a tensor target's files
+    # without tensors go without.
+    if(torch_files)
+      set(uses_gtest FALSE)
+      foreach(source IN LISTS torch_files)
+        _orvo_heavy_includes(heavy "${source}" ${dirs})
+        if("gtest" IN_LIST heavy)
+          set(uses_gtest TRUE)
+        endif()
+      endforeach()
+      if(uses_gtest)
+        set(holder OrvoPchTensorTests)
+        _orvo_pch_holder(${holder} HEADERS <ATen/ATen.h> ${test_headers} DEPS torch ${test_deps})
+      else()
+        set(holder OrvoPchTensor)
+        _orvo_pch_holder(${holder} HEADERS <ATen/ATen.h> DEPS torch)
+      endif()
+      list(APPEND other_files ${test_files})
+    elseif(test_files)
+      set(holder OrvoPchTests)
+      _orvo_pch_holder(${holder} HEADERS ${test_headers} DEPS ${test_deps})
+    else()
+      continue()
+    endif()
+    # Qt's generated moc sources include neither.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      list(APPEND other_files "${binary_dir}/${target}_autogen/mocs_compilation.cpp")
+    endif()
+    if(other_files)
+      set_source_files_properties(${other_files} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+    if(type STREQUAL "EXECUTABLE")
+      target_compile_options(${target} PRIVATE -fPIC)
+    endif()
+  endforeach()
+endfunction()
