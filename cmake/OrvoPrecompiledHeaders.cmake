@@ -16,10 +16,14 @@
 # than -fPIE) and the same macros the headers test (see the ABI macro below).
 # -Winvalid-pch, an error in the ci preset, reports any mismatch.
 
-# libtorch's package puts this on every target that links it, even through a
-# library, and libstdc++ tests it; defining the compiler's default everywhere
-# keeps one test header valid for targets with and without torch.
-add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:_GLIBCXX_USE_CXX11_ABI=1>)
+# Package flags put these macros on some targets only (libtorch the ABI one
+# on every target that links it, even through a library; libpulse and
+# -pthread _REENTRANT), and the headers test them, so a precompiled header
+# made without them is refused where they are set. Defined everywhere, one
+# header serves all: the ABI macro has the compiler's default value, and
+# glibc ignores _REENTRANT beside the _GNU_SOURCE that g++ always defines.
+add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:_GLIBCXX_USE_CXX11_ABI=1>
+                        $<$<COMPILE_LANGUAGE:CXX>:_REENTRANT>)
 
 set(_orvo_pch_roots "${CMAKE_SOURCE_DIR}/platform" "${CMAKE_SOURCE_DIR}/speech"
                     "${CMAKE_SOURCE_DIR}/kit" "${CMAKE_SOURCE_DIR}/app")
@@ -59,6 +63,32 @@ function(_orvo_heavy_includes out file)
   list(REMOVE_DUPLICATES heavy)
   set_property(GLOBAL PROPERTY "_orvo_heavy:${file}" "${heavy}")
   set(${out} "${heavy}" PARENT_SCOPE)
+endfunction()
+
+# _orvo_links_gtest(<out> <target>): whether <target> compiles with gtest's
+# flags (its macros are in the test headers), which come with linking it,
+# directly or through the interface of a library it links.
+function(_orvo_links_gtest out target)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(lib MATCHES "^\\$<LINK_ONLY:" OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${lib}")
+    if(lib MATCHES "^GTest::")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET "${lib}")
+      get_target_property(interface "${lib}" INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND queue ${interface})
+      endif()
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
 # The holder targets: an object library of one empty file, which CMake needs
@@ -107,6 +137,7 @@ function(orvo_precompile_headers)
     endif()
     list(FILTER dirs EXCLUDE REGEX "^\\$<")
     list(APPEND dirs ${_orvo_pch_roots})
+    _orvo_links_gtest(links_gtest ${target})
     set(torch_files)
     set(test_files)
     set(other_files)
@@ -124,7 +155,7 @@ function(orvo_precompile_headers)
       _orvo_heavy_includes(heavy "${source}" ${dirs})
       if("torch" IN_LIST heavy)
         list(APPEND torch_files "${source}")
-      elseif("gtest" IN_LIST heavy)
+      elseif("gtest" IN_LIST heavy AND links_gtest)
         list(APPEND test_files "${source}")
       else()
         list(APPEND other_files "${source}")
@@ -138,7 +169,7 @@ function(orvo_precompile_headers)
       set(uses_gtest FALSE)
       foreach(source IN LISTS torch_files)
         _orvo_heavy_includes(heavy "${source}" ${dirs})
-        if("gtest" IN_LIST heavy)
+        if("gtest" IN_LIST heavy AND links_gtest)
           set(uses_gtest TRUE)
         endif()
       endforeach()
