@@ -13,7 +13,7 @@
 #
 # A precompiled header is only used where the compile flags that change its
 # meaning are equal: the same -fPIC (executables reusing one get -fPIC rather
-# than -fPIE) and the same macros the headers test (see the ABI macro below).
+# than -fPIE) and the same macros the headers test (see the macros below).
 # -Winvalid-pch, an error in the ci preset, reports any mismatch.
 
 # Package flags put these macros on some targets only (libtorch the ABI one
