@@ -128,12 +128,13 @@ at::Tensor M2MAttention::joinedProduct(const at::Tensor& x) const {
     bool viewsJoined = !joined.empty();
     for (const auto& [name, whole] : joined) {
         for (std::size_t i = 0; i < 3 && viewsJoined; ++i) {
+            // Pointer arithmetic rather than a narrowed view: this runs for
+            // every layer at every step.
             const at::Tensor& part = parts[i]->parameter(name);
-            viewsJoined =
-                part.is_contiguous() &&
-                part.data_ptr() ==
-                    whole.narrow(0, static_cast<std::int64_t>(i) * part.size(0), part.size(0))
-                        .data_ptr();
+            const auto* start = static_cast<const char*>(whole.data_ptr()) +
+                                static_cast<std::int64_t>(i) * part.size(0) * whole.stride(0) *
+                                    static_cast<std::int64_t>(whole.element_size());
+            viewsJoined = part.is_contiguous() && part.data_ptr() == start;
         }
     }
     if (!viewsJoined) {
