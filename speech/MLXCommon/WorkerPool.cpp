@@ -41,27 +41,35 @@ constexpr auto longestRescueDelay = std::chrono::microseconds(200);
 
 WorkerPool::Job::Job(std::int64_t chunks, bool repeatable)
     : chunks_(chunks), repeatable_(repeatable) {
-    if (!repeatable) return;
-    states_.reset(
-        new std::atomic<std::uint8_t>[static_cast<std::size_t>(std::max<std::int64_t>(chunks, 0))]);
-    for (std::int64_t c = 0; c < chunks; ++c) states_[c].store(waiting, std::memory_order_relaxed);
+    if (repeatable) {
+        states_.reset(new ChunkState[static_cast<std::size_t>(std::max<std::int64_t>(chunks, 0))]);
+    }
+}
+
+void WorkerPool::Job::share(int participants) {
+    participants_ = participants;
+    ranges_.reset(new Range[static_cast<std::size_t>(participants)]);
+    for (int p = 0; p < participants; ++p) {
+        ranges_[p].next.store(chunks_ * p / participants, std::memory_order_relaxed);
+        ranges_[p].end = chunks_ * (p + 1) / participants;
+    }
 }
 
 bool WorkerPool::Job::deliver(std::int64_t chunk) {
     std::uint8_t state = waiting;
-    return states_[chunk].compare_exchange_strong(state, delivering);
+    return states_[chunk].value.compare_exchange_strong(state, delivering);
 }
 
 void WorkerPool::Job::delivered(std::int64_t chunk) {
-    states_[chunk].store(finished, std::memory_order_release);
+    states_[chunk].value.store(finished, std::memory_order_release);
 }
 
-bool WorkerPool::Job::allDelivered() {
-    while (firstUndelivered_ < chunks_ &&
-           states_[firstUndelivered_].load(std::memory_order_acquire) == finished) {
-        ++firstUndelivered_;
+bool WorkerPool::Job::allDelivered(std::int64_t& firstUndelivered) const {
+    while (firstUndelivered < chunks_ &&
+           states_[firstUndelivered].value.load(std::memory_order_acquire) == finished) {
+        ++firstUndelivered;
     }
-    return firstUndelivered_ == chunks_;
+    return firstUndelivered == chunks_;
 }
 
 void WorkerPool::Job::runClaimed(std::int64_t chunk) {
@@ -78,16 +86,25 @@ void WorkerPool::Job::runClaimed(std::int64_t chunk) {
     }
 }
 
-std::int64_t WorkerPool::Job::participate() {
+std::int64_t WorkerPool::Job::participate(int participant) {
     // Chunks run are counted once on the way out: one write to the shared
     // count per thread rather than per chunk. Repeatable jobs are complete
     // when every chunk is delivered, whoever ran it.
     std::int64_t ran = 0;
-    for (std::int64_t chunk = next_.fetch_add(1); chunk < chunks_; chunk = next_.fetch_add(1)) {
-        // A chunk the caller already ran again needs no second run.
-        if (repeatable_ && states_[chunk].load(std::memory_order_relaxed) != waiting) continue;
-        runClaimed(chunk);
-        ++ran;
+    for (int offset = 0; offset < participants_; ++offset) {
+        Range& range = ranges_[(participant + offset) % participants_];
+        // Another's range is looked at before it is claimed from: a claim
+        // takes the owner's cache line away from it, a look only shares it.
+        if (offset > 0 && range.next.load(std::memory_order_relaxed) >= range.end) continue;
+        for (std::int64_t chunk = range.next.fetch_add(1); chunk < range.end;
+             chunk = range.next.fetch_add(1)) {
+            // A chunk the caller already ran again needs no second run.
+            if (repeatable_ && states_[chunk].value.load(std::memory_order_relaxed) != waiting) {
+                continue;
+            }
+            runClaimed(chunk);
+            ++ran;
+        }
     }
     if (!repeatable_ && ran > 0) done_.fetch_add(ran);
     return ran;
@@ -112,7 +129,8 @@ struct WorkerPool::State {
 
     // `seen`: the wake count before the job the worker is started for, so a
     // worker that first runs after that job was announced still takes part.
-    void work(Slot& slot, std::uint32_t seen) {
+    // `index`: the worker's slot, and its range in every job it takes.
+    void work(Slot& slot, int index, std::uint32_t seen) {
         for (;;) {
             std::uint32_t now = wake.load();
             const auto until = Clock::now() + idleSpin;
@@ -130,7 +148,7 @@ struct WorkerPool::State {
                 std::lock_guard<std::mutex> lock(slot.lock);
                 job = std::move(slot.job);
             }
-            if (job) job->participate();
+            if (job) job->participate(index);
         }
     }
 };
@@ -150,13 +168,18 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
     std::unique_lock<std::mutex> lock(s.callers, std::defer_lock);
     if (threads <= 1 || chunks == 1 || !lock.try_lock()) {
         // Alone on the caller's thread every chunk runs once, in order.
-        job->participate();
+        job->share(1);
+        job->participate(0);
     } else {
         const int workers = static_cast<int>(std::min<std::int64_t>(threads, chunks)) - 1;
         while (static_cast<int>(s.threads.size()) < workers) {
+            const int index = static_cast<int>(s.threads.size());
             State::Slot& slot = *s.slots.emplace_back(std::make_unique<State::Slot>());
-            s.threads.emplace_back([&s, &slot, seen = s.wake.load()] { s.work(slot, seen); });
+            s.threads.emplace_back(
+                [&s, &slot, index, seen = s.wake.load()] { s.work(slot, index, seen); });
         }
+        // The workers take the first ranges, the caller the last.
+        job->share(workers + 1);
         for (int w = 0; w < workers; ++w) {
             std::lock_guard<std::mutex> slotLock(s.slots[static_cast<std::size_t>(w)]->lock);
             s.slots[static_cast<std::size_t>(w)]->job = job;
@@ -165,16 +188,18 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         if (s.sleepers.load() > 0) s.wake.notify_all();
 
         const auto started = Clock::now();
-        const std::int64_t ran = job->participate();
+        const std::int64_t ran = job->participate(workers);
         const auto finished = Clock::now();
         const auto rescueAt = finished + (ran > 0 ? std::clamp<Clock::duration>(
                                                         3 * (finished - started) / ran,
                                                         shortestRescueDelay, longestRescueDelay)
                                                   : longestRescueDelay);
-        for (int spins = 0; job->repeatable_ ? !job->allDelivered() : job->done_.load() < chunks;) {
+        std::int64_t firstUndelivered = 0;
+        for (int spins = 0; job->repeatable_ ? !job->allDelivered(firstUndelivered)
+                                             : job->done_.load() < chunks;) {
             if (job->repeatable_ && Clock::now() > rescueAt) {
-                for (std::int64_t c = job->firstUndelivered_; c < chunks; ++c) {
-                    if (job->states_[c].load() < Job::delivering) job->runClaimed(c);
+                for (std::int64_t c = firstUndelivered; c < chunks; ++c) {
+                    if (job->states_[c].value.load() < Job::delivering) job->runClaimed(c);
                 }
             }
             if (++spins < 4096) {

@@ -1,7 +1,9 @@
 #pragma once
 // Persistent threads that share the chunks of one job with the thread that
-// asks for it. Chunks are claimed one at a time, so a worker the system
-// schedules late takes fewer of them; and a job whose chunks may run twice
+// asks for it. Each thread first claims chunks, one at a time, from a range
+// of its own, then from the others' ranges, so a worker the system schedules
+// late takes fewer of them, yet the threads do not queue for one counter;
+// and a job whose chunks may run twice
 // does not wait for a worker that was descheduled in the middle of one: the
 // caller runs that chunk again itself, and the first to finish a chunk
 // delivers it. One job at a time uses the workers; a second caller meanwhile
@@ -38,19 +40,38 @@ class WorkerPool {
       private:
         friend class WorkerPool;
         enum : std::uint8_t { waiting, delivering, finished };
-        // Runs chunks until none is left to claim; returns how many it ran.
-        std::int64_t participate();
-        // For repeatable jobs: true once every chunk has been delivered.
-        bool allDelivered();
+        struct alignas(64) ChunkState {
+            std::atomic<std::uint8_t> value{waiting};
+        };
+        // The chunks one thread claims first; others take what it leaves.
+        struct alignas(64) Range {
+            std::atomic<std::int64_t> next{0};
+            std::int64_t end = 0;
+        };
+        // Splits the chunks into one range per thread taking part, before
+        // the job is handed to any.
+        void share(int participants);
+        // Runs chunks until none is left to claim, starting with the range of
+        // `participant`; returns how many it ran.
+        std::int64_t participate(int participant);
+        // For repeatable jobs: true once every chunk from `firstUndelivered`
+        // on has been delivered; moves `firstUndelivered` past those that are.
+        bool allDelivered(std::int64_t& firstUndelivered) const;
         void runClaimed(std::int64_t chunk);
 
-        const std::int64_t chunks_;
+        // Read by every thread that takes part, so kept off the cache line of
+        // the reference count that make_shared places before the job, which
+        // each worker writes when it lets go of the job.
+        alignas(64) const std::int64_t chunks_;
         const bool repeatable_;
-        std::unique_ptr<std::atomic<std::uint8_t>[]> states_;  // repeatable jobs only
-        std::int64_t firstUndelivered_ = 0;                    // the caller's alone
-        // The claim counter and the count of chunks run apart, so that claims
-        // and completions do not take the same cache line from each other.
-        alignas(64) std::atomic<std::int64_t> next_{0};
+        int participants_ = 1;
+        // Repeatable jobs only. A chunk's state is written by the thread that
+        // runs it and polled by the caller: one cache line each, so that the
+        // threads finishing chunks do not take one line from each other.
+        std::unique_ptr<ChunkState[]> states_;
+        std::unique_ptr<Range[]> ranges_;
+        // Chunks run, counted once per thread on its way out (jobs that are
+        // not repeatable).
         alignas(64) std::atomic<std::int64_t> done_{0};
         // The first failure, under its own lock: a chunk run on a worker may
         // fail while the caller is reading it, after the caller's own run of
