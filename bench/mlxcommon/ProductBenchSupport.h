@@ -46,15 +46,16 @@ struct Matrix {
     std::int64_t rows, columns;
 };
 
-// The projections of a 28-layer 0.6B decoder step: q, k, v, o, gate, up, down.
-inline std::vector<Matrix> decoderStack() {
+// The projections of a 28-layer 0.6B decoder step: q, k, v, o, gate, up,
+// down; or, `joined`, as the decoder reads them, the projections of one
+// input in one matrix: q k v, o, gate up, down.
+inline std::vector<Matrix> decoderStack(bool joined = false) {
+    const std::vector<Matrix> separate = {{2048, 1024}, {1024, 1024}, {1024, 1024}, {1024, 2048},
+                                          {3072, 1024}, {3072, 1024}, {1024, 3072}};
+    const std::vector<Matrix> together = {{4096, 1024}, {1024, 2048}, {6144, 1024}, {1024, 3072}};
     std::vector<Matrix> stack;
     for (int layer = 0; layer < 28; ++layer) {
-        for (Matrix m :
-             {Matrix{2048, 1024}, Matrix{1024, 1024}, Matrix{1024, 1024}, Matrix{1024, 2048},
-              Matrix{3072, 1024}, Matrix{3072, 1024}, Matrix{1024, 3072}}) {
-            stack.push_back(m);
-        }
+        for (Matrix m : joined ? together : separate) stack.push_back(m);
     }
     return stack;
 }

@@ -7,10 +7,11 @@
 //
 // Shapes (activations x rows x columns of the weight, 4 and 8 bits, group
 // 64, bfloat16 scales): 1x1024x3072, 1x3072x1024, the tied output head
-// 1x1024x151936, and the projections of a 28-layer 0.6B decoder step (q, k,
-// v, o, gate, up, down), with and without the head. Then the crossover
-// between the row kernels and the blocked path over the number of rows of
-// activations.
+// 1x1024x151936, the projections of a 28-layer 0.6B decoder step (q, k,
+// v, o, gate, up, down) one product each, then as the decoder reads them,
+// the projections of one input joined (q k v, o, gate up, down), and those
+// with the head. Then the crossover between the row kernels and the blocked
+// path over the number of rows of activations.
 //
 // Then the fixed costs: one job of empty chunks on each thread count, and a
 // product too small to be split (1x32x1024, 8 bits), which is all overhead.
@@ -41,6 +42,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -73,19 +75,26 @@ class Arena {
 
     // The next matrix of rows x columns at `bits`, placed after the previous
     // one and wrapping around at the end of the arena.
-    QuantizedTensor next(std::int64_t rows, std::int64_t columns, int bits) {
+    const QuantizedTensor& next(std::int64_t rows, std::int64_t columns, int bits) {
         const std::size_t weightBytes = static_cast<std::size_t>(rows * columns * bits / 8);
         const std::size_t scaleCount = static_cast<std::size_t>(rows * columns / groupSize);
         if (weightOffset_ + weightBytes > bytes()) weightOffset_ = 0;
         if (scaleOffset_ + 2 * scaleCount > scales_.size()) scaleOffset_ = 0;
         auto* words = reinterpret_cast<std::uint8_t*>(words_.data()) + weightOffset_;
         std::uint16_t* scales = scales_.data() + scaleOffset_;
+        // A model's weights are tensors made once: the views are kept, so
+        // that making them is not timed as part of the products.
+        auto [view, made] = views_.try_emplace({weightOffset_, scaleOffset_, rows, columns, bits});
         weightOffset_ += (weightBytes + 63) / 64 * 64;
         scaleOffset_ += (2 * scaleCount + 31) / 32 * 32;
-        const std::int64_t groups = columns / groupSize;
-        return QuantizedTensor{at::from_blob(words, {rows, columns * bits / 32}, at::kInt),
-                               at::from_blob(scales, {rows, groups}, at::kBFloat16),
-                               at::from_blob(scales + scaleCount, {rows, groups}, at::kBFloat16)};
+        if (made) {
+            const std::int64_t groups = columns / groupSize;
+            view->second =
+                QuantizedTensor{at::from_blob(words, {rows, columns * bits / 32}, at::kInt),
+                                at::from_blob(scales, {rows, groups}, at::kBFloat16),
+                                at::from_blob(scales + scaleCount, {rows, groups}, at::kBFloat16)};
+        }
+        return view->second;
     }
 
     std::size_t bytes() const { return words_.size() * 8; }
@@ -96,6 +105,8 @@ class Arena {
     std::vector<std::uint16_t> scales_;
     std::size_t weightOffset_ = 0;
     std::size_t scaleOffset_ = 0;
+    std::map<std::tuple<std::size_t, std::size_t, std::int64_t, std::int64_t, int>, QuantizedTensor>
+        views_;
 };
 
 using mlxcommon_bench::readBandwidth;
@@ -203,14 +214,13 @@ int main(int argc, char** argv) {
     at::manual_seed(1);
     Arena arena(arenaMiB << 20);
 
-    std::vector<Matrix> stack = decoderStack();
-    std::vector<Matrix> stackAndHead = stack;
+    const std::vector<Matrix> stack = decoderStack();
+    std::vector<Matrix> stackAndHead = decoderStack(true);
     stackAndHead.push_back({151936, 1024});
-    const std::vector<Case> cases = {{"1x1024x3072", {{3072, 1024}}},
-                                     {"1x3072x1024", {{1024, 3072}}},
-                                     {"1x1024x151936 head", {{151936, 1024}}},
-                                     {"28-layer stack", stack},
-                                     {"stack + head", stackAndHead}};
+    const std::vector<Case> cases = {
+        {"1x1024x3072", {{3072, 1024}}},          {"1x3072x1024", {{1024, 3072}}},
+        {"1x1024x151936 head", {{151936, 1024}}}, {"28-layer stack", stack},
+        {"stack, joined", decoderStack(true)},    {"stack + head", stackAndHead}};
     const std::vector<int> threadCounts =
         mlxcommon_bench::threadCounts(argc > 3 ? argv[3] : nullptr, {1, 8});
     const int widths[] = {8, 4};

@@ -38,15 +38,8 @@ std::shared_ptr<LayerNorm> layerNorm(const M2M100Config& config) {
     return std::make_shared<LayerNorm>(config.dModel, 1e-5);
 }
 
-// The product of a layer's weight alone: the step adds the bias in the loop
-// that next reads the product.
-at::Tensor product(const Linear& layer, const at::Tensor& x) {
-    if (const auto* packed = dynamic_cast<const MLXCommon::QuantizedLinear*>(&layer)) {
-        return MLXCommon::quantizedMatmul(x, packed->weight(), packed->scales(), packed->biases(),
-                                          packed->groupSize(), packed->bits());
-    }
-    return at::matmul(x, layer.weight().t());
-}
+// The step adds each layer's bias in the loop that next reads its product.
+using MLXCommon::productWithoutBias;
 
 float* floats(const at::Tensor& t) {
     return t.data_ptr<float>();
@@ -85,6 +78,7 @@ M2MAttention::M2MAttention(std::int64_t dims, std::int64_t heads, int bits)
       kProj(linear(dims, dims, bits)),
       vProj(linear(dims, dims, bits)),
       outProj(linear(dims, dims, bits)),
+      queryKeyValue({qProj, kProj, vProj}),
       heads(heads),
       headDim(dims / heads),
       scale(std::pow(static_cast<float>(dims / heads), -0.5f)) {
@@ -108,44 +102,16 @@ at::Tensor M2MAttention::attend(const at::Tensor& q, const at::Tensor& k, const 
 }
 
 void M2MAttention::joinProjections() {
-    joined.clear();
-    const std::shared_ptr<Linear> parts[] = {qProj, kProj, vProj};
-    for (const auto& [name, first] : qProj->namedParameters()) {
-        std::vector<at::Tensor> pieces;
-        for (const auto& part : parts) pieces.push_back(part->parameter(name));
-        const at::Tensor whole = at::cat(pieces, 0);
-        std::int64_t offset = 0;
-        for (std::size_t i = 0; i < 3; ++i) {
-            parts[i]->updateParameters({{name, whole.narrow(0, offset, pieces[i].size(0))}});
-            offset += pieces[i].size(0);
-        }
-        joined.emplace(name, whole);
-    }
+    queryKeyValue.join();
 }
 
 at::Tensor M2MAttention::joinedProduct(const at::Tensor& x) const {
-    const std::shared_ptr<Linear> parts[] = {qProj, kProj, vProj};
-    bool viewsJoined = !joined.empty();
-    for (const auto& [name, whole] : joined) {
-        for (std::size_t i = 0; i < 3 && viewsJoined; ++i) {
-            // Pointer arithmetic rather than a narrowed view: this runs for
-            // every layer at every step.
-            const at::Tensor& part = parts[i]->parameter(name);
-            const auto* start = static_cast<const char*>(whole.data_ptr()) +
-                                static_cast<std::int64_t>(i) * part.size(0) * whole.stride(0) *
-                                    static_cast<std::int64_t>(whole.element_size());
-            viewsJoined = part.is_contiguous() && part.data_ptr() == start;
-        }
-    }
-    if (!viewsJoined) {
-        return at::cat({product(*qProj, x), product(*kProj, x), product(*vProj, x)}, -1);
-    }
-    if (dynamic_cast<const MLXCommon::QuantizedLinear*>(qProj.get()) != nullptr) {
-        const auto& packed = static_cast<const MLXCommon::QuantizedLinear&>(*qProj);
-        return MLXCommon::quantizedMatmul(x, joined.at("weight"), joined.at("scales"),
-                                          joined.at("biases"), packed.groupSize(), packed.bits());
-    }
-    return at::matmul(x, joined.at("weight").t());
+    return queryKeyValue.product(x);
+}
+
+void M2MAttention::clearParameters() {
+    Module::clearParameters();
+    queryKeyValue.clear();
 }
 
 at::Tensor M2MFeedForward::operator()(const at::Tensor& x) const {
@@ -316,22 +282,22 @@ at::Tensor M2MNetwork::decoderStep(const at::Tensor& tokens, std::int64_t step,
         stepKernels::attendOneQuery(queries, 3 * width, floats(self.qProj->bias()), heads(keys),
                                     heads(values), position + 1, nullptr, self.scale,
                                     floats(attended), threads);
-        stepKernels::addProjection(floats(x), floats(product(*self.outProj, attended)),
+        stepKernels::addProjection(floats(x), floats(productWithoutBias(*self.outProj, attended)),
                                    floats(self.outProj->bias()), rows, width);
 
         const auto& cross = *layer.encoderAttn;
         const at::Tensor h = (*layer.encoderAttnLayerNorm)(x);
         const auto& [crossKeys, crossValues] = state.cross[i];
-        stepKernels::attendOneQuery(floats(product(*cross.qProj, h)), width,
+        stepKernels::attendOneQuery(floats(productWithoutBias(*cross.qProj, h)), width,
                                     floats(cross.qProj->bias()), heads(crossKeys),
                                     heads(crossValues), crossKeys.size(2), floats(state.crossBias),
                                     cross.scale, floats(attended), threads);
-        stepKernels::addProjection(floats(x), floats(product(*cross.outProj, attended)),
+        stepKernels::addProjection(floats(x), floats(productWithoutBias(*cross.outProj, attended)),
                                    floats(cross.outProj->bias()), rows, width);
 
-        const at::Tensor inner = product(*layer.ffn.fc1, (*layer.finalLayerNorm)(x));
+        const at::Tensor inner = productWithoutBias(*layer.ffn.fc1, (*layer.finalLayerNorm)(x));
         stepKernels::biasRelu(floats(inner), floats(layer.ffn.fc1->bias()), rows, inner.size(1));
-        stepKernels::addProjection(floats(x), floats(product(*layer.ffn.fc2, inner)),
+        stepKernels::addProjection(floats(x), floats(productWithoutBias(*layer.ffn.fc2, inner)),
                                    floats(layer.ffn.fc2->bias()), rows, width);
     }
     state.length = position + 1;

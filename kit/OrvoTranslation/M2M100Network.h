@@ -4,6 +4,7 @@
 // with key/value caches, and logits through the shared embedding. Internal
 // to the module (it includes torch): callers use M2M100Model.
 
+#include "MLXCommon/JoinedProjections.h"
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/SafeTensors.h"
 #include "OrvoTranslation/M2M100Config.h"
@@ -58,10 +59,10 @@ class M2MAttention : public MLXCommon::Module {
     // biases, in one product while the three layers still view the joined
     // matrices, else in three.
     at::Tensor joinedProduct(const at::Tensor& x) const;
+    void clearParameters() override;
 
     std::shared_ptr<MLXCommon::Linear> qProj, kProj, vProj, outProj;
-    // Parameter name -> the three layers' parameters one after another.
-    std::map<std::string, at::Tensor> joined;
+    MLXCommon::JoinedProjections queryKeyValue;
     std::int64_t heads;
     std::int64_t headDim;
     float scale;

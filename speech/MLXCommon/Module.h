@@ -43,8 +43,9 @@ class Module {
     // Bytes of every parameter below this module.
     std::int64_t parameterMemoryBytes() const;
     // Replaces every parameter below this module with an empty int32 tensor;
-    // names and sub-modules stay, so a loader can fill them again.
-    void clearParameters();
+    // names and sub-modules stay, so a loader can fill them again. A module
+    // that keeps other tensors made from its parameters lets go of them too.
+    virtual void clearParameters();
 
     Module* child(const std::string& name) const;
 

@@ -38,6 +38,7 @@ TextAttention::TextAttention(const TextDecoderConfig& config, bool quantized)
       kProj_(projection(config, quantized, config.hiddenSize, config.numKVHeads * config.headDim)),
       vProj_(projection(config, quantized, config.hiddenSize, config.numKVHeads * config.headDim)),
       oProj_(projection(config, quantized, config.numHeads * config.headDim, config.hiddenSize)),
+      queryKeyValue_({qProj_, kProj_, vProj_}),
       qNorm_(std::make_shared<RMSNorm>(config.headDim, config.rmsNormEps)),
       kNorm_(std::make_shared<RMSNorm>(config.headDim, config.rmsNormEps)),
       rope_(config.headDim, config.ropeTheta) {
@@ -47,6 +48,16 @@ TextAttention::TextAttention(const TextDecoderConfig& config, bool quantized)
     registerModule("o_proj", oProj_);
     registerModule("q_norm", qNorm_);
     registerModule("k_norm", kNorm_);
+    joinProjections();
+}
+
+void TextAttention::joinProjections() {
+    queryKeyValue_.join();
+}
+
+void TextAttention::clearParameters() {
+    Module::clearParameters();
+    queryKeyValue_.clear();
 }
 
 std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator()(
@@ -54,9 +65,22 @@ std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator
     const std::pair<at::Tensor, at::Tensor>* cache) const {
     const std::int64_t batch = x.size(0);
     const std::int64_t length = x.size(1);
-    at::Tensor q = (*qNorm_)((*qProj_)(x).reshape({batch, length, numHeads_, headDim_}));
-    at::Tensor k = (*kNorm_)((*kProj_)(x).reshape({batch, length, numKVHeads_, headDim_}));
-    at::Tensor v = (*vProj_)(x).reshape({batch, length, numKVHeads_, headDim_});
+    const std::int64_t queryWidth = numHeads_ * headDim_;
+    const std::int64_t keyWidth = numKVHeads_ * headDim_;
+    at::Tensor q, k, v;
+    if (queryKeyValue_.joined()) {
+        const at::Tensor all = queryKeyValue_.product(x);
+        q = all.narrow(-1, 0, queryWidth);
+        k = all.narrow(-1, queryWidth, keyWidth);
+        v = all.narrow(-1, queryWidth + keyWidth, keyWidth);
+    } else {
+        q = (*qProj_)(x);
+        k = (*kProj_)(x);
+        v = (*vProj_)(x);
+    }
+    q = (*qNorm_)(q.reshape({batch, length, numHeads_, headDim_}));
+    k = (*kNorm_)(k.reshape({batch, length, numKVHeads_, headDim_}));
+    v = v.reshape({batch, length, numKVHeads_, headDim_});
     const std::int64_t offset = cache != nullptr ? cache->first.size(2) : 0;
     q = rope_(q.permute({0, 2, 1, 3}), offset);
     k = rope_(k.permute({0, 2, 1, 3}), offset);
@@ -74,13 +98,30 @@ std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator
 TextMLP::TextMLP(const TextDecoderConfig& config, bool quantized)
     : gateProj_(projection(config, quantized, config.hiddenSize, config.intermediateSize)),
       upProj_(projection(config, quantized, config.hiddenSize, config.intermediateSize)),
-      downProj_(projection(config, quantized, config.intermediateSize, config.hiddenSize)) {
+      downProj_(projection(config, quantized, config.intermediateSize, config.hiddenSize)),
+      gateUp_({gateProj_, upProj_}) {
     registerModule("gate_proj", gateProj_);
     registerModule("up_proj", upProj_);
     registerModule("down_proj", downProj_);
+    joinProjections();
+}
+
+void TextMLP::joinProjections() {
+    gateUp_.join();
+}
+
+void TextMLP::clearParameters() {
+    Module::clearParameters();
+    gateUp_.clear();
 }
 
 at::Tensor TextMLP::operator()(const at::Tensor& x) const {
+    if (gateUp_.joined()) {
+        const at::Tensor both = gateUp_.product(x);
+        const std::int64_t width = both.size(-1) / 2;
+        return (*downProj_)(
+            at::silu(both.narrow(-1, 0, width)).mul_(both.narrow(-1, width, width)));
+    }
     at::Tensor gate = (*gateProj_)(x);
     return (*downProj_)(at::silu_(gate).mul_((*upProj_)(x)));
 }
@@ -94,6 +135,11 @@ TextDecoderLayer::TextDecoderLayer(const TextDecoderConfig& config, bool quantiz
     registerModule("mlp", mlp_);
     registerModule("input_layernorm", inputLayerNorm_);
     registerModule("post_attention_layernorm", postAttentionLayerNorm_);
+}
+
+void TextDecoderLayer::joinProjections() {
+    selfAttn_->joinProjections();
+    mlp_->joinProjections();
 }
 
 std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextDecoderLayer::operator()(
@@ -122,6 +168,10 @@ Qwen3TextModel::Qwen3TextModel(const TextDecoderConfig& config, bool quantized)
         layers_.push_back(std::move(layer));
     }
     registerModule("norm", norm_);
+}
+
+void Qwen3TextModel::joinProjections() {
+    for (const auto& layer : layers_) layer->joinProjections();
 }
 
 at::Tensor Qwen3TextModel::embeddings(const at::Tensor& ids) const {

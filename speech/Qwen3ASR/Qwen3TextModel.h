@@ -6,6 +6,7 @@
 // quantized aligners) and float (the bf16 aligner). Parameter paths are the
 // checkpoint's names ("layers.0.mlp.gate_proj.weight"). Activations are float32.
 
+#include "MLXCommon/JoinedProjections.h"
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Module.h"
 #include "MLXCommon/RoPE.h"
@@ -53,12 +54,19 @@ class TextAttention final : public MLXCommon::Module {
     std::int64_t headDim() const { return headDim_; }
     float scale() const { return scale_; }
 
+    // Keeps the query, key and value projections' weights in one matrix, read
+    // in one product; done again whenever their weights are replaced (until
+    // then each is read on its own).
+    void joinProjections();
+    void clearParameters() override;
+
   private:
     std::int64_t numHeads_;
     std::int64_t numKVHeads_;
     std::int64_t headDim_;
     float scale_;
     std::shared_ptr<MLXCommon::Linear> qProj_, kProj_, vProj_, oProj_;
+    MLXCommon::JoinedProjections queryKeyValue_;
     std::shared_ptr<MLXCommon::RMSNorm> qNorm_, kNorm_;
     MLXCommon::RoPE rope_;
 };
@@ -68,8 +76,13 @@ class TextMLP final : public MLXCommon::Module {
     TextMLP(const TextDecoderConfig& config, bool quantized);
     at::Tensor operator()(const at::Tensor& x) const;
 
+    // The same for the gate and up projections.
+    void joinProjections();
+    void clearParameters() override;
+
   private:
     std::shared_ptr<MLXCommon::Linear> gateProj_, upProj_, downProj_;
+    MLXCommon::JoinedProjections gateUp_;
 };
 
 class TextDecoderLayer final : public MLXCommon::Module {
@@ -78,6 +91,8 @@ class TextDecoderLayer final : public MLXCommon::Module {
     std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> operator()(
         const at::Tensor& x, const std::optional<at::Tensor>& mask,
         const std::pair<at::Tensor, at::Tensor>* cache) const;
+
+    void joinProjections();
 
   private:
     std::shared_ptr<TextAttention> selfAttn_;
@@ -107,6 +122,11 @@ class Qwen3TextModel : public MLXCommon::Module, public ForcedAlignerTextDecodin
     static at::Tensor causalMask(std::int64_t length, std::int64_t cached);
 
     const std::vector<std::shared_ptr<TextDecoderLayer>>& layers() const { return layers_; }
+
+    // Joins every layer's projections of one input into one matrix each (see
+    // TextAttention::joinProjections); loaders call it once the weights are
+    // in place.
+    void joinProjections();
 
   protected:
     Qwen3TextModel(const TextDecoderConfig& config, bool quantized);

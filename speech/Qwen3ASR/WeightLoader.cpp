@@ -108,6 +108,7 @@ void loadTextDecoderWeights(QuantizedTextModel& model, const fs::path& folder) {
     Components components = readComponents(files, false, false, false);
     const StrictLoadPlan plan(model, components.decoder, folder, decoderPrefix);
     plan.apply();
+    model.joinProjections();
     say("Applied weights to text decoder (" + std::to_string(model.layers().size()) + " layers, " +
         std::to_string(plan.tensorCount()) + " tensors)");
 }
@@ -122,6 +123,7 @@ void loadForcedAlignerWeights(Qwen3AudioEncoder& encoder, Qwen3TextModel& decode
     const StrictLoadPlan head(classifyHead, components.head, folder, headPrefix);
     audio.apply();
     text.apply();
+    decoder.joinProjections();
     head.apply();
     say("Audio tower: " + std::to_string(audio.tensorCount()) +
         ", Text decoder: " + std::to_string(text.tensorCount()) +

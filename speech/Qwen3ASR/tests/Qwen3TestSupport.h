@@ -118,6 +118,24 @@ inline void writeCheckpoint(const std::filesystem::path& folder,
     writeCheckpoint(folder, checkpointTensors(components, layout), layout.twoShards);
 }
 
+// True when every layer reads its queries, keys and values, and its gate and
+// up projections, from one joined matrix each: the parts then share memory.
+inline bool projectionsJoined(const Qwen3TextModel& decoder) {
+    auto weightOf = [](MLXCommon::Module& layer, const char* block, const char* part) {
+        return layer.child(block)->child(part)->parameter("weight").storage();
+    };
+    for (const auto& layer : decoder.layers()) {
+        const auto query = weightOf(*layer, "self_attn", "q_proj");
+        const auto gate = weightOf(*layer, "mlp", "gate_proj");
+        if (!query.is_alias_of(weightOf(*layer, "self_attn", "k_proj")) ||
+            !query.is_alias_of(weightOf(*layer, "self_attn", "v_proj")) ||
+            !gate.is_alias_of(weightOf(*layer, "mlp", "up_proj"))) {
+            return false;
+        }
+    }
+    return !decoder.layers().empty();
+}
+
 inline TextDecoderConfig tinyDecoderConfig(std::int64_t bits) {
     TextDecoderConfig config;
     config.vocabSize = 300;

@@ -187,11 +187,36 @@ at::Tensor idTensor(const std::vector<int>& ids) {
     return at::tensor(std::vector<std::int32_t>(ids.begin(), ids.end()), at::kInt).unsqueeze(0);
 }
 
+// Gives every projection weights of its own (copies), so none views a
+// joined matrix any more.
+void readApart(Qwen3TextModel& model) {
+    for (auto& [path, module] : model.namedModules()) {
+        if (dynamic_cast<MLXCommon::Linear*>(module) == nullptr) continue;
+        std::map<std::string, at::Tensor> copies;
+        for (const auto& [name, tensor] : module->namedParameters()) copies[name] = tensor.clone();
+        module->updateParameters(copies);
+    }
+}
+
 TEST(Qwen3TextModel, EveryKindMatchesAPlainLoopReference) {
     const std::vector<int> ids = {5, 17, 299, 0, 42, 42, 7};
-    for (std::int64_t bits : {4, 5, 8, 0}) {
-        SCOPED_TRACE(bits);
+    // Each projection read on its own (randomized weights replaced the joined
+    // matrices), then the projections of one input read in one product.
+    for (auto [bits, joined] : {std::pair{4, false},
+                                {5, false},
+                                {8, false},
+                                {0, false},
+                                {4, true},
+                                {8, true},
+                                {0, true}}) {
+        SCOPED_TRACE(::testing::Message() << bits << (joined ? " joined" : ""));
         auto model = tinyDecoder(bits, 10 + bits);
+        if (joined) {
+            model->joinProjections();
+        } else {
+            readApart(*model);
+        }
+        ASSERT_EQ(testing::projectionsJoined(*model), joined);
         const Reference reference(*model);
         const Matrix expected = reference.forward(reference.embed(ids));
         const DecoderOutput output = (*model)(idTensor(ids), std::nullopt, std::nullopt, nullptr);

@@ -83,6 +83,8 @@ TEST(WeightLoader, RecognizerShardsFillEncoderAndDecoder) {
                   std::to_string(decoderTensors) + " tensors)\n");
     EXPECT_TRUE(sameParameters(encoder, snapshot(sourceEncoder)));
     EXPECT_TRUE(sameParameters(decoder, snapshot(sourceDecoder)));
+    EXPECT_TRUE(testing::projectionsJoined(decoder));
+    EXPECT_FALSE(testing::projectionsJoined(sourceDecoder));
     EXPECT_TRUE(encoder(features()).equal(sourceEncoder(features())));
     EXPECT_TRUE(decoder(decoderInput(), std::nullopt, std::nullopt, nullptr)
                     .hidden.equal(
@@ -91,6 +93,11 @@ TEST(WeightLoader, RecognizerShardsFillEncoderAndDecoder) {
     for (const auto& [name, tensor] : decoder.namedParameters()) {
         ASSERT_TRUE(tensor.is_contiguous()) << name;
     }
+    // Unloading lets the joined matrices go with the parameters.
+    const c10::Storage joined =
+        decoder.layers()[0]->child("self_attn")->child("q_proj")->parameter("weight").storage();
+    decoder.clearParameters();
+    EXPECT_EQ(joined.use_count(), 1);
 }
 
 TEST(WeightLoader, AFolderWithoutWeightsPrintsNothing) {
