@@ -40,7 +40,8 @@ bool JoinedProjections::joined() const {
         // Pointer arithmetic rather than narrowed views: this runs for every
         // layer at every step.
         const auto* start = static_cast<const char*>(whole.data_ptr());
-        const std::int64_t rowBytes = whole.stride(0) * static_cast<std::int64_t>(whole.element_size());
+        const std::int64_t rowBytes =
+            whole.stride(0) * static_cast<std::int64_t>(whole.element_size());
         for (const auto& part : parts_) {
             const at::Tensor& mine = part->parameter(name);
             if (!mine.defined() || !mine.is_contiguous() || mine.data_ptr() != start) return false;

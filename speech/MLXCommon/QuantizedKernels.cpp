@@ -72,4 +72,14 @@ void interleaveForNibbles(const float* x, std::int64_t columns, float* out) {
     }
 }
 
+void splitForBytes(const float* x, std::int64_t columns, float* out) {
+    for (std::int64_t block = 0; block < columns; block += 32) {
+        for (int j = 0; j < 16; ++j) {
+            const float odd = x[block + 2 * j + 1] / 16;
+            out[block + j] = x[block + 2 * j] - odd;
+            out[block + 16 + j] = odd;
+        }
+    }
+}
+
 }  // namespace MLXCommon::quantized

@@ -91,9 +91,14 @@ void avx2Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t fir
 bool avx512Available();
 void avx512Rows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                 std::int64_t endRow, float* out, std::int64_t outStride);
-// At 4 bits the AVX2 and AVX-512 kernels read each block of 32 activations as its 16
+// At 4 bits the AVX2 kernel reads each block of 32 activations as its 16
 // even-indexed values followed by its 16 odd-indexed ones, the order in which
 // it splits bytes into low and high nibbles. `columns` is a multiple of 32.
 void interleaveForNibbles(const float* x, std::int64_t columns, float* out);
+// The AVX-512 kernel reads a byte b = low + 16 high of two 4-bit weights
+// whole, as low (x_even - x_odd / 16) + b (x_odd / 16): one conversion fewer
+// per byte than splitting off the high nibble. Each block of 32 activations
+// becomes its 16 values x_even - x_odd / 16 followed by its 16 x_odd / 16.
+void splitForBytes(const float* x, std::int64_t columns, float* out);
 
 }  // namespace MLXCommon::quantized

@@ -100,7 +100,8 @@ ORVO_AVX512_INLINE void group8(const std::uint8_t* w, const float* const* x, int
 
 // One group of a 4-bit row: each 16 bytes hold 32 values, their low nibbles
 // the even ones and their high nibbles the odd ones, against activations
-// interleaved to match (interleaveForNibbles).
+// split to match (splitForBytes): each byte is read as its low nibble and as
+// its whole value.
 template <int rows, int fixed>
 ORVO_AVX512_INLINE void group4(const std::uint8_t* w, const float* const* x, int groupSize,
                                __m512* sum) {
@@ -111,12 +112,12 @@ ORVO_AVX512_INLINE void group4(const std::uint8_t* w, const float* const* x, int
 #pragma GCC unroll 8
     for (int c = 0; c < size; c += 32) {
         const __m512i bytes = _mm512_cvtepu8_epi32(load16(w + c / 2));
-        const __m512 even = _mm512_permutexvar_ps(bytes, levels);
-        const __m512 odd = _mm512_cvtepi32_ps(_mm512_srli_epi32(bytes, 4));
+        const __m512 low = _mm512_permutexvar_ps(bytes, levels);
+        const __m512 whole = _mm512_cvtepi32_ps(bytes);
 #pragma GCC unroll 4
         for (int q = 0; q < rows; ++q) {
-            sum[q] = _mm512_fmadd_ps(even, _mm512_loadu_ps(x[q] + c), sum[q]);
-            sum[q] = _mm512_fmadd_ps(odd, _mm512_loadu_ps(x[q] + c + 16), sum[q]);
+            sum[q] = _mm512_fmadd_ps(low, _mm512_loadu_ps(x[q] + c), sum[q]);
+            sum[q] = _mm512_fmadd_ps(whole, _mm512_loadu_ps(x[q] + c + 16), sum[q]);
         }
     }
 }

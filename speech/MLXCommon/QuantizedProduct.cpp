@@ -104,7 +104,7 @@ class RowProductJob final : public WorkerPool::Job {
         : Job(chunks, true), chunkRows(chunkRows) {}
 
     at::Tensor input, weight, scale, offset, output;
-    std::vector<float> groupSums, interleaved;
+    std::vector<float> groupSums, arranged;
     quantized::PackedMatrix matrix{};
     quantized::Activations activations{};
     quantized::RowKernel kernel = nullptr;
@@ -188,12 +188,14 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
         }
     }
     if (rowKernel != quantized::portableRows && bits == 4) {
-        job->interleaved.resize(static_cast<std::size_t>(count * shape.columns));
+        const auto arrange = rowKernel == quantized::avx512Rows ? quantized::splitForBytes
+                                                                : quantized::interleaveForNibbles;
+        job->arranged.resize(static_cast<std::size_t>(count * shape.columns));
         for (std::int64_t q = 0; q < count; ++q) {
-            quantized::interleaveForNibbles(values + q * shape.columns, shape.columns,
-                                            job->interleaved.data() + q * shape.columns);
+            arrange(values + q * shape.columns, shape.columns,
+                    job->arranged.data() + q * shape.columns);
         }
-        values = job->interleaved.data();
+        values = job->arranged.data();
     }
     job->activations = quantized::Activations{values, job->groupSums.data(), count};
     job->kernel = rowKernel;

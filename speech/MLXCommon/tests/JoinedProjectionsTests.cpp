@@ -24,7 +24,8 @@ std::vector<std::shared_ptr<Linear>> partsOf(int bits) {
             part->updateParameters({{"weight", weight}});
         } else {
             const QuantizedTensor q = quantize(weight, 64, bits);
-            part->updateParameters({{"weight", q.weight}, {"scales", q.scales}, {"biases", q.biases}});
+            part->updateParameters(
+                {{"weight", q.weight}, {"scales", q.scales}, {"biases", q.biases}});
         }
         parts.push_back(std::move(part));
     }
@@ -56,13 +57,15 @@ TEST(JoinedProjections, OneProductEqualsThePartsAndFollowsReplacedWeights) {
             EXPECT_TRUE(allCloseRelative(joined.product(x), expected, 1e-6));
         } else {
             EXPECT_TRUE(at::equal(joined.product(x), expected));
-            EXPECT_TRUE(at::equal(joined.product(x.reshape({3, 1, 128})).reshape({3, 128}), expected));
+            EXPECT_TRUE(
+                at::equal(joined.product(x.reshape({3, 1, 128})).reshape({3, 128}), expected));
         }
 
         // Doubling the middle part's weight (for packed rows, its scales and
         // offsets) doubles its columns only.
         std::map<std::string, at::Tensor> copies;
-        for (const auto& [name, tensor] : parts[1]->namedParameters()) copies[name] = tensor.clone();
+        for (const auto& [name, tensor] : parts[1]->namedParameters())
+            copies[name] = tensor.clone();
         for (const char* name : {"weight", "scales", "biases"}) {
             if (copies.count(name) && (bits == 0 || std::string(name) != "weight")) {
                 copies[name] = copies[name] * 2;
