@@ -60,7 +60,7 @@ class InputGain final : public LevelStage {
     Config config_;
     LevelFrames frames_;
     std::int64_t frameIndex_ = 0;
-    NoiseFloor floor_;
+    RisingFloor floor_;
     std::vector<float> runFrames_;
     std::vector<float> evidence_;
     std::optional<float> speechLevel_;

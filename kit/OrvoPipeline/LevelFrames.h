@@ -41,7 +41,7 @@ class LevelFrames {
 
 // The lowest level heard, rising by 0.02 dB a frame (1 dB a second) so a
 // floor that was too low is forgotten.
-class NoiseFloor {
+class RisingFloor {
   public:
     float track(float levelDB) {
         if (!floorDB_ || levelDB < *floorDB_) {

@@ -73,7 +73,7 @@ class SpeechLeveller final : public LevelStage {
     float levelReleaseAlpha_;
     LevelFrames frames_;
     std::int64_t frameIndex_ = 0;
-    NoiseFloor floor_;
+    RisingFloor floor_;
     std::optional<float> levelDB_;
     std::vector<float> utterances_;
     std::vector<float> runLevels_;
