@@ -30,10 +30,29 @@ function(_orvo_package_root out)
   message(FATAL_ERROR "module outside a package: ${dir}")
 endfunction()
 
+# orvo_unity_build(<target>): compiles the target's sources in unity batches
+# of ORVO_UNITY_BATCH_SIZE files, so that the inline functions and template
+# instantiations they share (gtest, tensors, the standard containers) are
+# compiled and optimised once a batch rather than once a file. The batches are
+# formed with the precompiled headers (orvo_precompile_headers), so that each
+# holds files of one kind only. A file whose file-local names clash with those
+# of another cannot join a batch: give it SKIP_UNITY_BUILD_INCLUSION.
+function(orvo_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                        UNITY_BUILD_BATCH_SIZE ${ORVO_UNITY_BATCH_SIZE})
+  # g++ takes a file included into a unity source for a header, and so warns
+  # of every class built on a file-local type (a test fixture in an anonymous
+  # namespace) as though it were in a header shared by several files.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 # orvo_module(<Name> [DEPS targets...] [PRIVATE_DEPS targets...]
 #             [TEST_DEPS targets...] [SOURCES extra...])
 # Builds the module library from the .cpp files beside the CMakeLists (an
 # interface library when there are none) and its gtest suite from tests/*.cpp.
+# The suite compiles as unity batches (see orvo_unity_build). The library does
+# not: in a batch a call can quietly resolve to another file's file-local
+# overload, which a test might not catch.
 # A definition holding an absolute path (a helper program's) goes on the one
 # test file that uses it, not on the suite, so that the other files compile
 # from the same command line in every build folder and hit the compiler cache.
@@ -59,6 +78,7 @@ function(orvo_module name)
     target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
+    orvo_unity_build(${name}_tests)
     gtest_discover_tests(${name}_tests
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS ${name})

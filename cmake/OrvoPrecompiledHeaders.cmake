@@ -116,6 +116,37 @@ function(_orvo_targets_below out dir)
   set(${out} "${targets}" PARENT_SCOPE)
 endfunction()
 
+# _orvo_unity_groups(<target> <prefix> <files...>): puts the target's C++
+# files among <files> in unity groups of ORVO_UNITY_BATCH_SIZE, named after
+# <prefix>; a "plain" group's unity source skips the precompiled header as its
+# files do. CMake's own batches would mix the two kinds and give every batch
+# the header.
+function(_orvo_unity_groups target prefix)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(count 0)
+  foreach(source IN LISTS ARGN)
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "_autogen/")
+      continue()
+    endif()
+    get_source_file_property(alone "${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(defines "${source}" TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+    get_source_file_property(options "${source}" TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    if(alone OR defines OR options)
+      continue()
+    endif()
+    math(EXPR group "${count} / ${ORVO_UNITY_BATCH_SIZE}")
+    math(EXPR count "${count} + 1")
+    set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
+                                PROPERTIES UNITY_GROUP "${prefix}${group}")
+    if(prefix STREQUAL "plain")
+      set_source_files_properties(
+        "${binary_dir}/CMakeFiles/${target}.dir/Unity/unity_${prefix}${group}_cxx.cxx"
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # orvo_precompile_headers(): called once every target is defined; gives each
 # target the shared header its files need and lets the others skip it.
 function(orvo_precompile_headers)
@@ -198,6 +229,16 @@ function(orvo_precompile_headers)
                                   PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${holder})
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity)
+      if(torch_files)
+        set(pch_files ${torch_files})
+      else()
+        set(pch_files ${test_files})
+      endif()
+      _orvo_unity_groups(${target} pch ${pch_files})
+      _orvo_unity_groups(${target} plain ${other_files})
+    endif()
     if(type STREQUAL "EXECUTABLE")
       target_compile_options(${target} PRIVATE -fPIC)
     endif()
