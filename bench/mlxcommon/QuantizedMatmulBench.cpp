@@ -139,7 +139,7 @@ double timePass(
     }
     auto pass = [&] {
         for (const Matrix& m : c.matrices) {
-            const QuantizedTensor w = arena.next(m.rows, m.columns, bits);
+            const QuantizedTensor& w = arena.next(m.rows, m.columns, bits);
             at::Tensor y = product(inputs[m.columns], w);
             if (y.numel() == 0) std::abort();
         }

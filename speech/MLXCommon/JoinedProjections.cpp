@@ -12,7 +12,8 @@ at::Tensor productWithoutBias(const Linear& layer, const at::Tensor& x) {
         return quantizedMatmul(x, packed->weight(), packed->scales(), packed->biases(),
                                packed->groupSize(), packed->bits());
     }
-    return at::matmul(x, layer.weight().t());
+    // As Linear does: a plain weight stored in another type is read in x's.
+    return at::matmul(x, layer.weight().to(x.scalar_type()).t());
 }
 
 JoinedProjections::JoinedProjections(std::vector<std::shared_ptr<Linear>> parts)
@@ -61,7 +62,7 @@ at::Tensor JoinedProjections::product(const at::Tensor& x) const {
         return quantizedMatmul(x, joined_.at("weight"), joined_.at("scales"), joined_.at("biases"),
                                packed->groupSize(), packed->bits());
     }
-    return at::matmul(x, joined_.at("weight").t());
+    return at::matmul(x, joined_.at("weight").to(x.scalar_type()).t());
 }
 
 }  // namespace MLXCommon

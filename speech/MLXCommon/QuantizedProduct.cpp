@@ -168,11 +168,16 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
                                           shape.groups,
                                           groupSize,
                                           bits};
+    // Each vector kernel reads 4-bit activations in a layout of its own; the
+    // portable kernel reads them as they are.
     quantized::RowKernel rowKernel = quantized::portableRows;
+    void (*arrangeFourBit)(const float*, std::int64_t, float*) = nullptr;
     if (kernel == QuantizedKernel::avx512 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx512Rows;
+        arrangeFourBit = quantized::splitForBytes;
     } else if (kernel == QuantizedKernel::avx2 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx2Rows;
+        arrangeFourBit = quantized::interleaveForNibbles;
     }
 
     // The bias term of every group needs the group's sum of activations: one
@@ -187,13 +192,11 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
             job->groupSums[static_cast<std::size_t>(q * shape.groups + g)] = sum;
         }
     }
-    if (rowKernel != quantized::portableRows && bits == 4) {
-        const auto arrange = rowKernel == quantized::avx512Rows ? quantized::splitForBytes
-                                                                : quantized::interleaveForNibbles;
+    if (arrangeFourBit != nullptr && bits == 4) {
         job->arranged.resize(static_cast<std::size_t>(count * shape.columns));
         for (std::int64_t q = 0; q < count; ++q) {
-            arrange(values + q * shape.columns, shape.columns,
-                    job->arranged.data() + q * shape.columns);
+            arrangeFourBit(values + q * shape.columns, shape.columns,
+                           job->arranged.data() + q * shape.columns);
         }
         values = job->arranged.data();
     }

@@ -67,20 +67,15 @@ std::pair<at::Tensor, std::pair<at::Tensor, at::Tensor>> TextAttention::operator
     const std::int64_t length = x.size(1);
     const std::int64_t queryWidth = numHeads_ * headDim_;
     const std::int64_t keyWidth = numKVHeads_ * headDim_;
-    at::Tensor q, k, v;
-    if (queryKeyValue_.joined()) {
-        const at::Tensor all = queryKeyValue_.product(x);
-        q = all.narrow(-1, 0, queryWidth);
-        k = all.narrow(-1, queryWidth, keyWidth);
-        v = all.narrow(-1, queryWidth + keyWidth, keyWidth);
-    } else {
-        q = (*qProj_)(x);
-        k = (*kProj_)(x);
-        v = (*vProj_)(x);
-    }
-    q = (*qNorm_)(q.reshape({batch, length, numHeads_, headDim_}));
-    k = (*kNorm_)(k.reshape({batch, length, numKVHeads_, headDim_}));
-    v = v.reshape({batch, length, numKVHeads_, headDim_});
+    // The projections have no biases, so the joined product is all of theirs;
+    // it falls back to one product each while their weights are not joined.
+    const at::Tensor all = queryKeyValue_.product(x);
+    at::Tensor q =
+        (*qNorm_)(all.narrow(-1, 0, queryWidth).reshape({batch, length, numHeads_, headDim_}));
+    at::Tensor k = (*kNorm_)(
+        all.narrow(-1, queryWidth, keyWidth).reshape({batch, length, numKVHeads_, headDim_}));
+    at::Tensor v = all.narrow(-1, queryWidth + keyWidth, keyWidth)
+                       .reshape({batch, length, numKVHeads_, headDim_});
     const std::int64_t offset = cache != nullptr ? cache->first.size(2) : 0;
     q = rope_(q.permute({0, 2, 1, 3}), offset);
     k = rope_(k.permute({0, 2, 1, 3}), offset);
@@ -116,14 +111,9 @@ void TextMLP::clearParameters() {
 }
 
 at::Tensor TextMLP::operator()(const at::Tensor& x) const {
-    if (gateUp_.joined()) {
-        const at::Tensor both = gateUp_.product(x);
-        const std::int64_t width = both.size(-1) / 2;
-        return (*downProj_)(
-            at::silu(both.narrow(-1, 0, width)).mul_(both.narrow(-1, width, width)));
-    }
-    at::Tensor gate = (*gateProj_)(x);
-    return (*downProj_)(at::silu_(gate).mul_((*upProj_)(x)));
+    const at::Tensor both = gateUp_.product(x);
+    const std::int64_t width = both.size(-1) / 2;
+    return (*downProj_)(at::silu(both.narrow(-1, 0, width)).mul_(both.narrow(-1, width, width)));
 }
 
 TextDecoderLayer::TextDecoderLayer(const TextDecoderConfig& config, bool quantized)

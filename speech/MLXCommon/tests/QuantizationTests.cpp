@@ -326,6 +326,31 @@ TEST(WorkerPool, RunsEveryChunkOnceAndPassesOnTheFirstFailure) {
     EXPECT_EQ(after.load(), 16);
 }
 
+// A thread held up inside a chunk leaves the rest of its share to the others:
+// here one chunk waits until every other chunk has run, which it cannot if
+// the chunks after it wait for the thread that holds it.
+TEST(WorkerPool, ChunksLeftByAHeldUpThreadAreTakenByTheOthers) {
+    using namespace std::chrono_literals;
+    std::atomic<int> others{0};
+    std::atomic<bool> waitedOut{false};
+    WorkerPool::shared().run(8, 2, [&](std::int64_t chunk) {
+        if (chunk != 0) {
+            others++;
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (others.load() < 7) {
+            if (std::chrono::steady_clock::now() > until) {
+                waitedOut = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_FALSE(waitedOut.load());
+    EXPECT_EQ(others.load(), 7);
+}
+
 // A repeatable job's chunks are each delivered once, every one before run()
 // returns; a chunk that throws is rethrown and the others still delivered.
 TEST(WorkerPool, DeliversEveryChunkOfARepeatableJobOnceBeforeReturning) {
