@@ -79,10 +79,40 @@ function(orvo_module name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
     orvo_unity_build(${name}_tests)
-    gtest_discover_tests(${name}_tests
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS ${name})
+    orvo_gtest_suites(${name}_tests LABEL ${name})
   endif()
+endfunction()
+
+# orvo_gtest_suites(<target> LABEL <label> [ENVIRONMENT NAME=value...]):
+# once <target> is linked, registers one ctest test per gtest suite in it,
+# named "<target>:<Suite>" and running the suite's tests in one process. One
+# process a test would start many of the programs that link the tensor
+# library 2000 times, at half a second of its start-up each.
+set(_orvo_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/OrvoGTestSuites.cmake")
+function(orvo_gtest_suites target)
+  cmake_parse_arguments(S "" "LABEL" "ENVIRONMENT" ${ARGN})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
+  list(JOIN S_ENVIRONMENT "<sep>" environment)
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS "${base}.cmake"
+    COMMAND "${CMAKE_COMMAND}"
+      "-DTEST_PROGRAM=$<TARGET_FILE:${target}>"
+      "-DTEST_PREFIX=${target}"
+      "-DTEST_LABEL=${S_LABEL}"
+      "-DTEST_ENVIRONMENT=${environment}"
+      "-DTEST_TIMEOUT=600"
+      "-DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+      "-DCTEST_FILE=${base}.cmake"
+      -P "${_orvo_gtest_suites_script}"
+    VERBATIM)
+  # Before the program is built, ctest shows one failing test in its place.
+  file(WRITE "${base}_include.cmake"
+    "if(EXISTS [==[${base}.cmake]==])\n"
+    "  include([==[${base}.cmake]==])\n"
+    "else()\n"
+    "  add_test([==[${target}:NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # orvo_fuzz(<name> SEEDS folder SOURCES files... [DEPS targets...]

@@ -1,0 +1,59 @@
+# Run in script mode after a test program is linked (see orvo_gtest_suites):
+# lists the program's gtest suites and writes one ctest test per suite to
+# CTEST_FILE.
+#   TEST_PROGRAM  the test program
+#   TEST_PREFIX   the first part of every test name ("<prefix>:<Suite>")
+#   TEST_LABEL    the ctest label of every test
+#   TEST_ENVIRONMENT  NAME=value pairs joined by "<sep>"
+#   TEST_TIMEOUT  seconds a suite may run
+#   WORKING_DIR   where the program runs, at listing and at test time
+#   CTEST_FILE    the file to write
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(
+  COMMAND "${TEST_PROGRAM}" --gtest_list_tests
+  WORKING_DIRECTORY "${WORKING_DIR}"
+  TIMEOUT 60
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "listing the tests of ${TEST_PROGRAM} failed (${result}):\n${listing}\n${errors}")
+endif()
+
+# A suite line starts in the first column and its first word ends in a dot
+# ("Suite." or "Prefix/Suite/0.  # TypeParam = ..."); test lines are indented,
+# and a line a program prints before its list has no such word.
+string(REGEX MATCHALL "(^|\n)[^ \n#.]+\\.( |\n)" found "${listing}")
+set(suites "")
+foreach(match IN LISTS found)
+  string(REGEX REPLACE "^\n?([^ \n]+)\\..*" "\\1" suite "${match}")
+  list(APPEND suites "${suite}")
+endforeach()
+list(REMOVE_DUPLICATES suites)
+
+string(REPLACE "<sep>" ";" environment "${TEST_ENVIRONMENT}")
+# gtest exits with 0 when every test it ran was skipped; such a suite counts
+# as skipped. The expression is anchored at the end of the output, so a suite
+# in which a test failed after the skipped ones still fails.
+set(all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$")
+
+set(script "")
+foreach(suite IN LISTS suites)
+  set(name "${TEST_PREFIX}:${suite}")
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES\n"
+    "  WORKING_DIRECTORY [==[${WORKING_DIR}]==]\n"
+    "  LABELS [==[${TEST_LABEL}]==]\n"
+    "  TIMEOUT ${TEST_TIMEOUT}\n"
+    "  SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==]")
+  if(environment)
+    string(APPEND script "\n  ENVIRONMENT [==[${environment}]==]")
+  endif()
+  string(APPEND script ")\n")
+endforeach()
+if(NOT suites)
+  message(FATAL_ERROR "${TEST_PROGRAM} lists no test suites:\n${listing}")
+endif()
+file(WRITE "${CTEST_FILE}" "${script}")
