@@ -36,15 +36,8 @@ using Words = std::vector<AlignedWord>;
 
 constexpr auto units = MLXCommon::MLComputeUnits::all;
 
-std::string errorText(const std::function<void()>& body) {
+std::string platformErrorText(const std::function<void()>& body) {
     return ::platform::testing::errorOf<::platform::Error>(body, ::platform::Error("")).what();
-}
-
-std::vector<float> tone(std::size_t n) {
-    std::vector<float> x(n);
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] = 0.3f * std::sin(0.07f * i) + 0.1f * std::sin(0.31f * i + 0.002f * i * i / 1000.0f);
-    return x;
 }
 
 // Half-precision values, little-endian, row after row.
@@ -63,7 +56,7 @@ void makeBundle(const fs::path& folder) {
 
 // The audio encoder bundle: the tiny aligner's encoder on the real frames,
 // padded to 390 rows, or (without one) `rows` rows whose values are k + c / 8.
-class EncoderStandIn final : public testing::StandIn {
+class AlignerEncoderStandIn final : public testing::StandIn {
   public:
     Qwen3AudioEncoder* network = nullptr;
     std::int64_t hidden = 8;
@@ -97,7 +90,7 @@ class EncoderStandIn final : public testing::StandIn {
 // The text decoder bundle: the tiny decoder and head over every row, or
 // (without them) logits of `classes` zeros with a 1 at the scripted class of
 // a position.
-class DecoderStandIn final : public testing::StandIn {
+class AlignerDecoderStandIn final : public testing::StandIn {
   public:
     Qwen3TextModel* network = nullptr;
     MLXCommon::Linear* head = nullptr;
@@ -218,8 +211,8 @@ class CoreMLAligner : public ::testing::Test {
     std::shared_ptr<MLXCommon::MLNetworkRegistry> registry_ =
         std::make_shared<MLXCommon::MLNetworkRegistry>();
     MLXCommon::CoreMLLoader loader_{registry_};
-    std::shared_ptr<EncoderStandIn> encoder_ = std::make_shared<EncoderStandIn>();
-    std::shared_ptr<DecoderStandIn> decoder_ = std::make_shared<DecoderStandIn>();
+    std::shared_ptr<AlignerEncoderStandIn> encoder_ = std::make_shared<AlignerEncoderStandIn>();
+    std::shared_ptr<AlignerDecoderStandIn> decoder_ = std::make_shared<AlignerDecoderStandIn>();
     std::vector<std::int64_t> declaredShape_ = {1, 24, 8};
     std::vector<fs::path> loadedBundles_;
 };
@@ -244,7 +237,7 @@ TEST_F(CoreMLAligner, GivesTheMLXAlignersWordTimes) {
     for (auto [samples, rate] :
          {std::pair<std::size_t, std::int64_t>{16000 * 5 + 123, 16000}, {8000 * 6, 8000}}) {
         SCOPED_TRACE(rate);
-        const std::vector<float> audio = tone(samples);
+        const std::vector<float> audio = testing::tone(samples);
         const Words expected = mlx_->align(audio, text, rate, std::string("English"));
         const Words words = aligner->align(audio, text, rate, "English");
         ASSERT_EQ(expected.size(), 8u);
@@ -257,7 +250,7 @@ TEST_F(CoreMLAligner, GivesTheMLXAlignersWordTimes) {
     }
     // The words do not all share one time.
     std::set<float> starts;
-    for (const auto& word : aligner->align(tone(16000 * 5), text, 16000, "English"))
+    for (const auto& word : aligner->align(testing::tone(16000 * 5), text, 16000, "English"))
         starts.insert(word.startTime);
     EXPECT_GT(starts.size(), 1u);
 }
@@ -274,7 +267,7 @@ TEST_F(CoreMLAligner, LoadingTheFolder) {
     (void)scriptedAligner(false);
     EXPECT_EQ(loadedBundles_.front(), folder / "audio_encoder.mlpackage");
     fs::remove_all(folder / "audio_encoder.mlpackage");
-    EXPECT_EQ(errorText([&] { (void)scriptedAligner(); }),
+    EXPECT_EQ(platformErrorText([&] { (void)scriptedAligner(); }),
               "Failed to load model 'audio_encoder': Neither " +
                   (folder / "audio_encoder.mlmodelc").string() + " nor " +
                   (folder / "audio_encoder.mlpackage").string() + " exists");
@@ -283,28 +276,30 @@ TEST_F(CoreMLAligner, LoadingTheFolder) {
     // Without vocab.json the aligner loads and cannot align.
     EXPECT_EQ(aligner->tokenizer(), nullptr);
     encoder_->melLengths.clear();
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(16000), "hi", 16000, "English"); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)aligner->align(testing::tone(16000), "hi", 16000, "English"); }),
               "Inference failed during CoreML forced aligner: Tokenizer not loaded");
     EXPECT_TRUE(encoder_->melLengths.empty());
     std::ofstream(folder / "vocab.json") << R"({"h": 0, "i": 1})";
     EXPECT_NE(scriptedAligner(false)->tokenizer(), nullptr);
     std::ofstream(folder / "vocab.json") << "[1, 2]";
-    EXPECT_NE(errorText([&] { (void)scriptedAligner(); }).find("Expected {token: id} dictionary"),
-              std::string::npos);
+    EXPECT_NE(
+        platformErrorText([&] { (void)scriptedAligner(); }).find("Expected {token: id} dictionary"),
+        std::string::npos);
     fs::remove(folder / "vocab.json");
 
     // The table's byte count decides before anything is read.
     const fs::path table = folder / "embed_tokens.fp16.bin";
     fs::resize_file(table, 255);
-    EXPECT_EQ(errorText([&] { (void)scriptedAligner(); }),
+    EXPECT_EQ(platformErrorText([&] { (void)scriptedAligner(); }),
               "Failed to load model 'embed_tokens.fp16.bin': Embedding binary is 255 bytes, "
               "expected 256 (16 × 8 × 2)");
-    EXPECT_EQ(
-        errorText([&] { (void)CoreMLForcedAligner::fromDirectory(folder, units, units, loader_); }),
-        "Failed to load model 'embed_tokens.fp16.bin': Embedding binary is 255 bytes, "
-        "expected 311427072 (152064 × 1024 × 2)");
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)CoreMLForcedAligner::fromDirectory(folder, units, units, loader_); }),
+              "Failed to load model 'embed_tokens.fp16.bin': Embedding binary is 255 bytes, "
+              "expected 311427072 (152064 × 1024 × 2)");
     fs::remove(table);
-    EXPECT_EQ(errorText([&] { (void)scriptedAligner(); }),
+    EXPECT_EQ(platformErrorText([&] { (void)scriptedAligner(); }),
               "Failed to load model 'embed_tokens.fp16.bin': Missing embed_tokens.fp16.bin in " +
                   folder.string() +
                   ". The CoreML aligner runtime no longer reads embedding.mlpackage — re-export "
@@ -314,9 +309,11 @@ TEST_F(CoreMLAligner, LoadingTheFolder) {
     auto application = std::make_shared<MLXCommon::MLNetworkRegistry>();
     ZadidiRIR::registerCommunity1Networks(*application);
     const MLXCommon::CoreMLLoader appLoader(application);
-    EXPECT_EQ(errorText([&] { (void)CoreMLForcedAlignerEncoder::load(folder, units, appLoader); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)CoreMLForcedAlignerEncoder::load(folder, units, appLoader); }),
               "Model 'audio_encoder' is not available on this platform");
-    EXPECT_EQ(errorText([&] { (void)CoreMLForcedAlignerDecoder::load(folder, units, appLoader); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)CoreMLForcedAlignerDecoder::load(folder, units, appLoader); }),
               "Model 'text_decoder' is not available on this platform");
 }
 
@@ -362,7 +359,7 @@ TEST_F(CoreMLAligner, FetchingReportsItsStepsAndLoadsTheExportedTable) {
     // The network folder holds a checkpoint, so the offline fetch is
     // satisfied; its table is the tiny one, not the exported geometry.
     std::vector<std::pair<double, std::string>> progress;
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(platformErrorText([&] {
                   (void)CoreMLForcedAligner::fromPretrained(
                       loader_, "kestrova/Qwen3-ForcedAligner-CoreML", units, units,
                       network_->path(), true,
@@ -380,7 +377,7 @@ TEST_F(CoreMLAligner, PromptAndAudioLimits) {
     auto aligner = scriptedAligner();
     decoder_->peaks = {{firstSlot, 3}, {secondSlot, 5}};
     // "hi" needs exactly the 24 positions; "hij" one more.
-    const Words words = aligner->align(tone(16000), "hi", 16000, "English");
+    const Words words = aligner->align(testing::tone(16000), "hi", 16000, "English");
     ASSERT_EQ(words.size(), 1u);
     EXPECT_EQ(words[0].text, "hi");
     // Single-precision products: 0.24 s and 0.4 s.
@@ -388,26 +385,29 @@ TEST_F(CoreMLAligner, PromptAndAudioLimits) {
     EXPECT_EQ(words[0].endTime, 0.08f * 5.0f);
     EXPECT_FLOAT_EQ(words[0].startTime, 0.24f);
     EXPECT_FLOAT_EQ(words[0].endTime, 0.4f);
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(16000), "hij", 16000, "English"); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)aligner->align(testing::tone(16000), "hij", 16000, "English"); }),
               "Inference failed during CoreML forced aligner: Prompt length 25 exceeds the "
               "exported fixed T=24. Trim text or chunk the audio (the 30 s audio encoder takes "
               "care of audio-side chunking, but a single align() pass still has to fit T "
               "tokens).");
 
     encoder_->melLengths.clear();
-    EXPECT_EQ(aligner->align(tone(29 * 16000), "hi", 16000, "English").size(), 1u);
+    EXPECT_EQ(aligner->align(testing::tone(29 * 16000), "hi", 16000, "English").size(), 1u);
     EXPECT_EQ(encoder_->melLengths, (std::vector<std::int64_t>{2900}));
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(31 * 16000), "hi", 16000, "English"); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)aligner->align(testing::tone(31 * 16000), "hi", 16000, "English"); }),
               "Inference failed during CoreML forced aligner encoder: Audio too long: 3100 mel "
               "frames exceeds fixed 3000. Segment with VAD or process in 30 s windows.");
     EXPECT_EQ(encoder_->melLengths.size(), 1u);  // refused before the bundle runs
 
     // No words: nothing for the decoder to do.
     decoder_->calls = 0;
-    EXPECT_TRUE(aligner->align(tone(16000), " ?! - ", 16000, "English").empty());
+    EXPECT_TRUE(aligner->align(testing::tone(16000), " ?! - ", 16000, "English").empty());
     EXPECT_EQ(decoder_->calls, 0);
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(16000), "hi", 0, "English"); }),
-              "Inference failed during CoreML forced aligner: Sample rate 0 is not positive");
+    EXPECT_EQ(
+        platformErrorText([&] { (void)aligner->align(testing::tone(16000), "hi", 0, "English"); }),
+        "Inference failed during CoreML forced aligner: Sample rate 0 is not positive");
 }
 
 TEST_F(CoreMLAligner, ClassesBecomeTimesWithinTheAudio) {
@@ -423,7 +423,7 @@ TEST_F(CoreMLAligner, ClassesBecomeTimesWithinTheAudio) {
                            {0, 9, 16000, 0.0f, 0.08f * 9.0f}}) {
         auto aligner = scriptedAligner();
         decoder_->peaks = {{firstSlot, c.startClass}, {secondSlot, c.endClass}};
-        const Words words = aligner->align(tone(c.samples), "hi", 16000, "English");
+        const Words words = aligner->align(testing::tone(c.samples), "hi", 16000, "English");
         ASSERT_EQ(words.size(), 1u);
         EXPECT_EQ(words[0].startTime, c.start) << c.startClass << " " << c.endClass;
         EXPECT_EQ(words[0].endTime, c.end) << c.startClass << " " << c.endClass;
@@ -432,7 +432,7 @@ TEST_F(CoreMLAligner, ClassesBecomeTimesWithinTheAudio) {
     // reach, its row reads 0 everywhere, and [3, 0] is corrected to [0, 0].
     std::ofstream(scripted_.path() / "config.json") << R"({"classify_num": 4})";
     decoder_->peaks = {{firstSlot, 3}, {secondSlot, 5}};
-    const Words limited = scriptedAligner()->align(tone(16000), "hi", 16000, "English");
+    const Words limited = scriptedAligner()->align(testing::tone(16000), "hi", 16000, "English");
     ASSERT_EQ(limited.size(), 1u);
     EXPECT_EQ(limited[0].startTime, 0.0f);
     EXPECT_EQ(limited[0].endTime, 0.0f);
@@ -440,7 +440,7 @@ TEST_F(CoreMLAligner, ClassesBecomeTimesWithinTheAudio) {
 
 TEST_F(CoreMLAligner, TheDecoderSeesThePromptWithTheAudioSpliced) {
     auto aligner = scriptedAligner();
-    (void)aligner->align(tone(16000), "hi", 16000, "English");
+    (void)aligner->align(testing::tone(16000), "hi", 16000, "English");
     const MLMultiArray& input = decoder_->lastInput;
     ASSERT_EQ(input.shape, (std::vector<std::int64_t>{1, 24, 8}));
     const auto& values = input.floats();
@@ -464,31 +464,36 @@ TEST_F(CoreMLAligner, TheDecoderSeesThePromptWithTheAudioSpliced) {
 
     // Half-precision audio rows are widened.
     encoder_->outputType = MLMultiArrayDataType::float16;
-    (void)aligner->align(tone(16000), "hi", 16000, "English");
+    (void)aligner->align(testing::tone(16000), "hi", 16000, "English");
     EXPECT_EQ(row(12), audioRow(3));
     encoder_->outputType = MLMultiArrayDataType::int32;
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(16000), "hi", 16000, "English"); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)aligner->align(testing::tone(16000), "hi", 16000, "English"); }),
               "Inference failed during CoreML forced aligner: Unsupported audio embeddings dtype "
               "131104");
     encoder_->outputType = MLMultiArrayDataType::float32;
 
     // Outputs that do not fit are refused.
     encoder_->dropLength = true;
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(16000), "hi", 16000, "English"); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)aligner->align(testing::tone(16000), "hi", 16000, "English"); }),
               "Inference failed during CoreML forced aligner encoder: Missing audio_embeddings or "
               "output_length output");
     encoder_->dropLength = false;
     decoder_->logitSteps = 21;
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(16000), "hi", 16000, "English"); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)aligner->align(testing::tone(16000), "hi", 16000, "English"); }),
               "Inference failed during CoreML forced aligner decoder: Timestamp position 23 lies "
               "outside the logits' 21 positions");
     decoder_->logitSteps.reset();
     decoder_->classes = 6;  // config.json says 10
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(16000), "hi", 16000, "English"); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)aligner->align(testing::tone(16000), "hi", 16000, "English"); }),
               "Inference failed during CoreML forced aligner decoder: classify_num 10 exceeds the "
               "logits' 6 classes");
     decoder_->dropLogits = true;
-    EXPECT_EQ(errorText([&] { (void)aligner->align(tone(16000), "hi", 16000, "English"); }),
+    EXPECT_EQ(platformErrorText(
+                  [&] { (void)aligner->align(testing::tone(16000), "hi", 16000, "English"); }),
               "Inference failed during CoreML forced aligner decoder: Missing logits output");
 }
 
@@ -498,7 +503,7 @@ TEST_F(CoreMLAligner, ProfileAndDebugLines) {
     ::setenv("COREML_ALIGN_PROFILE", "1", 1);
     ::setenv("ALIGN_DEBUG", "1", 1);
     ::testing::internal::CaptureStdout();
-    (void)aligner->align(tone(24000), "hi", 48000, "English");
+    (void)aligner->align(testing::tone(24000), "hi", 48000, "English");
     const std::string lines = ::testing::internal::GetCapturedStdout();
     ::unsetenv("COREML_ALIGN_PROFILE");
     ::unsetenv("ALIGN_DEBUG");
@@ -514,7 +519,7 @@ TEST_F(CoreMLAligner, ProfileAndDebugLines) {
     EXPECT_TRUE(std::regex_match(lines, expected)) << lines;
     ::setenv("COREML_ALIGN_PROFILE", "true", 1);
     ::testing::internal::CaptureStdout();
-    (void)aligner->align(tone(16000), "hi", 16000, "English");
+    (void)aligner->align(testing::tone(16000), "hi", 16000, "English");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     ::unsetenv("COREML_ALIGN_PROFILE");
 }
@@ -541,10 +546,10 @@ TEST_F(CoreMLAligner, TableLookups) {
             EXPECT_EQ(values[position * 8 + c], Float16::fromFloat(row + c / 16.0f).toFloat())
                 << position << " " << c;
     }
-    EXPECT_EQ(errorText([&] { (void)table.embed(ids, 6, 4); }),
+    EXPECT_EQ(platformErrorText([&] { (void)table.embed(ids, 6, 4); }),
               "Inference failed during CoreML forced aligner embedding: Hidden size mismatch: "
               "requested 4, table has 8");
-    EXPECT_EQ(errorText([&] { (void)table.embed(ids, 3, 8); }),
+    EXPECT_EQ(platformErrorText([&] { (void)table.embed(ids, 3, 8); }),
               "Inference failed during CoreML forced aligner embedding: Token count 4 exceeds "
               "fixed T 3");
     // Half precision's extremes are widened exactly.
@@ -554,7 +559,7 @@ TEST_F(CoreMLAligner, TableLookups) {
     const std::vector<std::int32_t> zero = {0};
     EXPECT_EQ(edges.embed(zero, 1, 4).floats(),
               (std::vector<float>{std::ldexp(1.0f, -24), -65504.0f, INFINITY, -0.0f}));
-    EXPECT_NE(errorText([&] {
+    EXPECT_NE(platformErrorText([&] {
                   CoreMLForcedAlignerEmbedding missing(scripted_.path() / "none.bin", 1, 4);
               }).find("Cannot read"),
               std::string::npos);
@@ -608,7 +613,7 @@ TEST(CoreMLForcedAlignerSteps, ArgmaxAtPositions) {
               4,
               "Inconsistent logits [1, 3, 4]"}}) {
         EXPECT_EQ(
-            errorText([&] {
+            platformErrorText([&] {
                 (void)CoreMLForcedAligner::argmaxAtPositions(bad.logits, bad.positions,
                                                              bad.classifyNum);
             }),
@@ -655,7 +660,7 @@ TEST(CoreMLForcedAlignerSteps, SpliceAudioEmbeddings) {
              {MLMultiArray{{1, 3, 2}, std::vector<float>(5)}, 0, 1, 2,
               "Inconsistent embeddings: token=[1, 6, 2] audio=[1, 3, 2]"}}) {
         MLMultiArray target = tokens();
-        EXPECT_EQ(errorText([&] {
+        EXPECT_EQ(platformErrorText([&] {
                       CoreMLForcedAligner::spliceAudioEmbeddings(target, bad.audio, bad.tokenStart,
                                                                  bad.count, bad.hidden);
                   }),

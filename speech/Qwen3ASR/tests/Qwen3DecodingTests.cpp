@@ -139,7 +139,7 @@ TEST(Qwen3ASRCacheLimitCoordinator, SmallestCeilingWhileLeasesLive) {
 }
 
 // Encodes every byte as its own id (its value + 1000); decodes to a fixed text.
-class ByteTokenizer final : public MLXCommon::TokenizerProtocol {
+class OffsetByteTokenizer final : public MLXCommon::TokenizerProtocol {
   public:
     std::string decoded;
     std::vector<std::int64_t> encode(const std::string& text) const override {
@@ -160,7 +160,7 @@ TEST(Qwen3Decoding, PromptIds) {
     EXPECT_EQ(untokenized.prefix, prefix);
     EXPECT_EQ(untokenized.suffix, suffix);
 
-    ByteTokenizer tokenizer;
+    OffsetByteTokenizer tokenizer;
     const PromptTokenIds full = buildPromptTokenIds("de", "ab", &tokenizer);
     EXPECT_EQ(full.prefix,
               (Ids{151644, 8948, 198, 1097, 1098, 151645, 198, 151644, 872, 198, 151669}));
@@ -307,7 +307,7 @@ TEST(Qwen3Decoding, LoopsAndTranscriptText) {
 
     EXPECT_EQ(transcriptText({151645}, nullptr), "151645");
     EXPECT_EQ(transcriptText({10, 11, 151645}, nullptr), "10 11 151645");
-    ByteTokenizer tokenizer;
+    OffsetByteTokenizer tokenizer;
     tokenizer.decoded = "";
     EXPECT_EQ(transcriptText({151645}, &tokenizer), "");
     tokenizer.decoded = "language English<asr_text> \tHello there \t";

@@ -22,13 +22,6 @@ using Words = std::vector<AlignedWord>;
 
 constexpr std::int64_t tinyClasses = 60;
 
-std::vector<float> tone(std::size_t n) {
-    std::vector<float> x(n);
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] = 0.3f * std::sin(0.07f * i) + 0.1f * std::sin(0.31f * i + 0.002f * i * i / 1000.0f);
-    return x;
-}
-
 std::string quiet(const std::function<void()>& body) {
     ::testing::internal::CaptureStdout();
     body();
@@ -104,7 +97,7 @@ TEST(Qwen3ForcedAligner, TinyCheckpointsMatchThePlainReference) {
     const std::vector<Case> cases = {
         {4, {}}, {5, {}}, {8, {false, false, true}}, {0, {true, true, false}}};
     const std::string text = "Hello, world! It's five o'clock - time to go.";
-    const std::vector<float> audio = tone(16000 * 2 + 123);
+    const std::vector<float> audio = testing::tone(16000 * 2 + 123);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
         testing::TemporaryFolder folder;
@@ -168,7 +161,8 @@ std::unique_ptr<Qwen3ForcedAligner> constantAligner(std::int64_t peak) {
 
 TEST(Qwen3ForcedAligner, ClampsToTheAudioAndReportsSlotsWhenDebugging) {
     auto aligner = constantAligner(50);
-    const std::vector<float> audio = tone(48000);  // 3.0 s: highest class ceil(3 / 0.08) = 38
+    const std::vector<float> audio =
+        testing::tone(48000);  // 3.0 s: highest class ceil(3 / 0.08) = 38
     ::setenv("ALIGN_DEBUG", "1", 1);
     Words words;
     const std::string printed =
@@ -194,7 +188,8 @@ TEST(Qwen3ForcedAligner, ClampsToTheAudioAndReportsSlotsWhenDebugging) {
     // Within the audio the class is the time; another rate is resampled but
     // the duration is the input's.
     auto early = constantAligner(10);
-    const Words resampled = early->align(tone(24000), "a b c", 8000, std::string("English"));
+    const Words resampled =
+        early->align(testing::tone(24000), "a b c", 8000, std::string("English"));
     ASSERT_EQ(resampled.size(), 3u);
     EXPECT_EQ(resampled[2].startTime, 0.08f * 10.0f);
     EXPECT_EQ(resampled[2].endTime, 0.08f * 10.0f);
@@ -202,7 +197,7 @@ TEST(Qwen3ForcedAligner, ClampsToTheAudioAndReportsSlotsWhenDebugging) {
 
 TEST(Qwen3ForcedAligner, LanguageDefaultAndEmptyResults) {
     auto aligner = constantAligner(5);
-    const std::vector<float> audio = tone(16000);
+    const std::vector<float> audio = testing::tone(16000);
     const std::string kana = "ありがとうございます。";
     const Words byDefault = aligner->align(audio, kana, 16000, std::nullopt);
     ASSERT_EQ(byDefault.size(), 1u);  // English: white space only
@@ -260,13 +255,13 @@ TEST(Qwen3ForcedAligner, AlignLongShortOrFewWordsTakeOnePass) {
                              return AlignedWord{"", 0.5f * i, 0.5f * i + 0.4f};
                          },
                          {}};
-    const Words short15 = Qwen3ForcedAligner::alignLong(script.function(), tone(16000 * 15),
-                                                        numberedText(30), 16000, "English");
+    const Words short15 = Qwen3ForcedAligner::alignLong(
+        script.function(), testing::tone(16000 * 15), numberedText(30), 16000, "English");
     EXPECT_EQ(script.calls.size(), 1u);
     ASSERT_EQ(short15.size(), 30u);
     EXPECT_EQ(short15[29].startTime, 14.5f);
     script.calls.clear();
-    const Words few = Qwen3ForcedAligner::alignLong(script.function(), tone(16000 * 60),
+    const Words few = Qwen3ForcedAligner::alignLong(script.function(), testing::tone(16000 * 60),
                                                     numberedText(9), 16000, "English");
     EXPECT_EQ(script.calls.size(), 1u);
     EXPECT_EQ(few.size(), 9u);
@@ -287,7 +282,7 @@ TEST(Qwen3ForcedAligner, AlignLongCutsWhereStartsSaturate) {
                          {}};
     std::vector<std::string> messages;
     const Words words = Qwen3ForcedAligner::alignLong(
-        script.function(), tone(16000 * 60), numberedText(60), 16000, "English",
+        script.function(), testing::tone(16000 * 60), numberedText(60), 16000, "English",
         [&](const std::string& m) { messages.push_back(m); });
     ASSERT_EQ(script.calls.size(), 2u);
     const float lastEnd = 0.5f * 39 + 0.4f;
@@ -317,8 +312,8 @@ TEST(Qwen3ForcedAligner, AlignLongCutsWhereStartsSaturate) {
                            return AlignedWord{"", 1.0f * i, 1.0f * i + 0.5f};
                        },
                        {}};
-    const Words lateWords = Qwen3ForcedAligner::alignLong(late.function(), tone(16000 * 50),
-                                                          numberedText(40), 16000, "English");
+    const Words lateWords = Qwen3ForcedAligner::alignLong(
+        late.function(), testing::tone(16000 * 50), numberedText(40), 16000, "English");
     EXPECT_EQ(late.calls.size(), 2u);
     EXPECT_EQ(lateWords.size(), 40u);
     EXPECT_EQ(lateWords[30].startTime, 29.5f);
@@ -331,8 +326,8 @@ TEST(Qwen3ForcedAligner, AlignLongKeepsEveryWordOnceInOrder) {
                                  return AlignedWord{"", 3.0f, 3.05f};
                              },
                              {}};
-        const Words words = Qwen3ForcedAligner::alignLong(script.function(), tone(16000 * 40),
-                                                          numberedText(25), 16000, "English");
+        const Words words = Qwen3ForcedAligner::alignLong(
+            script.function(), testing::tone(16000 * 40), numberedText(25), 16000, "English");
         EXPECT_EQ(script.calls.size(), 1u);
         EXPECT_EQ(texts(words).size(), 25u);
         EXPECT_EQ(words[24].text, "w24");
@@ -346,7 +341,7 @@ TEST(Qwen3ForcedAligner, AlignLongKeepsEveryWordOnceInOrder) {
                              {}};
         std::vector<std::string> messages;
         const Words words = Qwen3ForcedAligner::alignLong(
-            script.function(), tone(16000 * 300), numberedText(40), 16000, "English",
+            script.function(), testing::tone(16000 * 300), numberedText(40), 16000, "English",
             [&](const std::string& m) { messages.push_back(m); });
         EXPECT_EQ(script.calls.size(), 10u);
         EXPECT_EQ(messages.size(), 10u);
@@ -364,8 +359,8 @@ TEST(Qwen3ForcedAligner, AlignLongKeepsEveryWordOnceInOrder) {
                                  return AlignedWord{"", 1.0f * i, 1.0f * i + 0.9f};
                              },
                              {}};
-        const Words words = Qwen3ForcedAligner::alignLong(script.function(), tone(16000 * 30), text,
-                                                          16000, "Chinese");
+        const Words words = Qwen3ForcedAligner::alignLong(
+            script.function(), testing::tone(16000 * 30), text, 16000, "Chinese");
         ASSERT_EQ(script.calls.size(), 2u);
         std::string joined;
         for (const auto& w : words) joined += w.text;

@@ -173,6 +173,14 @@ inline TextDecoderConfig tinyAlignerDecoderConfig(std::int64_t bits) {
     return config;
 }
 
+// A chirp-like test signal for the aligners, the same in every test.
+inline std::vector<float> tone(std::size_t n) {
+    std::vector<float> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = 0.3f * std::sin(0.07f * i) + 0.1f * std::sin(0.31f * i + 0.002f * i * i / 1000.0f);
+    return x;
+}
+
 inline TextDecoderConfig realVocabularyConfig() {
     TextDecoderConfig config = tinyDecoderConfig(4);
     config.vocabSize = 151936;  // prompt ids index the table

@@ -10,9 +10,9 @@
 
 #include <stdexcept>
 
+namespace SpeechEnhancement {
 namespace {
 
-using namespace SpeechEnhancement;
 using MLXCommon::Float16;
 using MLXCommon::MLMultiArray;
 using MLXCommon::MLMultiArrayDataType;
@@ -184,3 +184,4 @@ TEST(AmbrelPassThroughMask, ServesTheBundleNameAndCountsFrames) {
 }
 
 }  // namespace
+}  // namespace SpeechEnhancement

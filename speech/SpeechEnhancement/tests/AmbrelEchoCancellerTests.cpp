@@ -12,9 +12,9 @@
 #include <limits>
 #include <numbers>
 
+namespace SpeechEnhancement {
 namespace {
 
-using namespace SpeechEnhancement;
 using AmbrelAECFrontend::testing::EchoScene;
 using AmbrelAECFrontend::testing::echoScene;
 using AmbrelAECFrontend::testing::energyRatioDb;
@@ -24,7 +24,7 @@ using E = AmbrelEchoCancellationError;
 namespace npz = SpeechEnhancement::testing;
 
 using npz::CancellerFolder;
-using npz::sqrtHann;
+using SpeechEnhancement::testing::sqrtHann;
 
 std::shared_ptr<AmbrelEchoCanceller> load(const std::filesystem::path& folder,
                                           bool prealignment = true,
@@ -239,3 +239,4 @@ TEST(AmbrelEchoCancellerQuality, MatchesTheLinearStageAndKeepsTiming) {
 }
 
 }  // namespace
+}  // namespace SpeechEnhancement

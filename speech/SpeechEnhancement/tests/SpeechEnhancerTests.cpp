@@ -30,7 +30,7 @@ using testing::MLXFolder;
 using testing::writeArchive;
 
 // The compiled variant: a stand-in answering per call.
-class StandIn final : public MLXCommon::MLModel {
+class EnhancerStandIn final : public MLXCommon::MLModel {
   public:
     // Mask value and centre-tap coefficient of call n.
     std::function<std::pair<float, float>(std::size_t call)> gains = [](std::size_t) {
@@ -65,13 +65,13 @@ class StandIn final : public MLXCommon::MLModel {
     }
 };
 
-struct CompiledFolder {
+struct CompiledEnhancerFolder {
     testing::TemporaryFolder folder;
-    std::shared_ptr<StandIn> model = std::make_shared<StandIn>();
+    std::shared_ptr<EnhancerStandIn> model = std::make_shared<EnhancerStandIn>();
     std::shared_ptr<MLXCommon::MLNetworkRegistry> registry =
         std::make_shared<MLXCommon::MLNetworkRegistry>();
 
-    CompiledFolder() {
+    CompiledEnhancerFolder() {
         fs::create_directories(folder / "DeepFilterNet3.mlmodelc");
         MLXCommon::writeSafeTensors(folder / "no_weights.safetensors", {});
         writeArchive(folder / "auxiliary.npz");
@@ -115,7 +115,7 @@ TEST(SpeechEnhancer, IdentityNetworkReturnsItsInputThroughTheWholePath) {
     }
     for (const MLMultiArrayDataType type :
          {MLMultiArrayDataType::float16, MLMultiArrayDataType::float32}) {
-        CompiledFolder compiled;
+        CompiledEnhancerFolder compiled;
         compiled.model->type = type;
         const std::shared_ptr<SpeechEnhancer> standIn = compiled.load();
         EXPECT_EQ(standIn->engine(), SpeechEnhancerEngine::coreml);
@@ -165,7 +165,7 @@ TEST(SpeechEnhancer, ChunkGeometry) {
 }
 
 TEST(SpeechEnhancer, ChunkedPassesJoinWithoutALevelBump) {
-    CompiledFolder compiled;
+    CompiledEnhancerFolder compiled;
     const std::shared_ptr<SpeechEnhancer> enhancer = compiled.load();
     const std::vector<float> x = signal(100000, 3);
     // Identity chunks: the cross-fade weights sum to one, so the joined
@@ -241,7 +241,7 @@ TEST(SpeechEnhancer, LoadingEnginesAndUnloading) {
                   "Missing required weight: Missing keys in auxiliary.npz");
     }
 
-    CompiledFolder compiled;
+    CompiledEnhancerFolder compiled;
     const std::shared_ptr<SpeechEnhancer> standIn = compiled.load();
     compiled.model->missingCoefs = 1;
     try {

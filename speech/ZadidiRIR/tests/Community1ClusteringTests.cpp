@@ -178,7 +178,7 @@ TEST(Community1VBx, SeparatesTwoSpeakersAndDropsASpuriousOne) {
 }
 
 // Every assignment in the same visiting order, keeping the first best.
-Labels bruteForce(const std::vector<std::vector<double>>& scores) {
+Labels bruteForceArgmax(const std::vector<std::vector<double>>& scores) {
     const std::size_t rows = scores.size(), columns = scores.empty() ? 0 : scores[0].size();
     Labels best(rows, -2);
     if (rows == 0 || columns == 0) return best;
@@ -222,7 +222,7 @@ TEST(Community1Assignment, ConstrainedArgmaxEqualsBruteForce) {
                     v = trial % 2 ? level(random) * 0.5
                                   : std::uniform_real_distribution<double>(0, 2)(random);
             }
-            EXPECT_EQ(constrainedArgmax(scores), bruteForce(scores)) << k << " " << trial;
+            EXPECT_EQ(constrainedArgmax(scores), bruteForceArgmax(scores)) << k << " " << trial;
         }
     }
     EXPECT_EQ(constrainedArgmax({}), Labels{});

@@ -126,7 +126,7 @@ std::vector<std::pair<float, float>> times(const std::vector<SpeechSegment>& seg
 using Spans = std::vector<std::pair<float, float>>;
 
 // The segment of frames [s, e), timed as the detector times it.
-std::pair<float, float> frames(int s, int e) {
+std::pair<float, float> frameTimes(int s, int e) {
     return {0.01f * static_cast<float>(s), 0.01f * static_cast<float>(e)};
 }
 
@@ -140,17 +140,18 @@ TEST(FireRedVADModel, RunsAndGapsAreMeasuredInWholeFrames) {
         };
         return times(bundle.detect(200));
     };
-    EXPECT_EQ(twoRuns(30, 19), (Spans{frames(10, 89)}));
-    EXPECT_EQ(twoRuns(30, 20), (Spans{frames(10, 40), frames(60, 90)}));
-    EXPECT_EQ(twoRuns(30, 25), (Spans{frames(10, 40), frames(65, 95)}));
+    EXPECT_EQ(twoRuns(30, 19), (Spans{frameTimes(10, 89)}));
+    EXPECT_EQ(twoRuns(30, 20), (Spans{frameTimes(10, 40), frameTimes(60, 90)}));
+    EXPECT_EQ(twoRuns(30, 25), (Spans{frameTimes(10, 40), frameTimes(65, 95)}));
     // Exactly 0.2 s of speech is kept; one frame less is not.
-    EXPECT_EQ(twoRuns(20, 100), (Spans{frames(10, 30), frames(130, 160)}));
-    EXPECT_EQ(twoRuns(19, 100), (Spans{frames(129, 159)}));
+    EXPECT_EQ(twoRuns(20, 100), (Spans{frameTimes(10, 30), frameTimes(130, 160)}));
+    EXPECT_EQ(twoRuns(19, 100), (Spans{frameTimes(129, 159)}));
 
     bundle.probabilityOf = [](std::int64_t f) { return f < 30 ? 0.4f : 0.3999f; };
-    EXPECT_EQ(times(bundle.detect(100)), (Spans{frames(0, 30)}));  // the threshold itself is speech
+    EXPECT_EQ(times(bundle.detect(100)),
+              (Spans{frameTimes(0, 30)}));  // the threshold itself is speech
     bundle.probabilityOf = [](std::int64_t) { return 0.9f; };
-    EXPECT_EQ(times(bundle.detect(50)), (Spans{frames(0, 50)}));  // closed after the last frame
+    EXPECT_EQ(times(bundle.detect(50)), (Spans{frameTimes(0, 50)}));  // closed after the last frame
     EXPECT_TRUE(bundle.model->detectSpeechFromFeatures(std::vector<float>(79)).empty());
 }
 
@@ -161,17 +162,17 @@ TEST(FireRedVADModel, SmoothingNeedsMoreFramesThanTheWindow) {
     bundle.model->minSilenceDuration = 0;
     bundle.probabilityOf = [](std::int64_t f) { return f % 2 == 0 ? 0.9f : 0.1f; };
     // Three frames, window five: unsmoothed.
-    EXPECT_EQ(times(bundle.detect(3)), (Spans{frames(0, 1), frames(2, 3)}));
+    EXPECT_EQ(times(bundle.detect(3)), (Spans{frameTimes(0, 1), frameTimes(2, 3)}));
     // Six frames: the means of the frames in reach are 0.63, 0.5, 0.58,
     // 0.42, 0.5 and 0.37.
-    EXPECT_EQ(times(bundle.detect(6)), (Spans{frames(0, 5)}));
+    EXPECT_EQ(times(bundle.detect(6)), (Spans{frameTimes(0, 5)}));
 }
 
 TEST(FireRedVADModel, LongInputRunsInBlocksAndAFailedBlockKeepsLaterTimes) {
     FireRedBundle bundle;
     bundle.model->minSpeechDuration = 0.01f;
     bundle.probabilityOf = [](std::int64_t f) { return f == 6000 ? 0.9f : 0.0f; };
-    EXPECT_EQ(times(bundle.detect(6001)), (Spans{frames(6000, 6001)}));
+    EXPECT_EQ(times(bundle.detect(6001)), (Spans{frameTimes(6000, 6001)}));
     ASSERT_EQ(bundle.runner->inputs.size(), 2u);
     EXPECT_EQ(bundle.runner->inputs[0].at("features").shape,
               (std::vector<std::int64_t>{1, 6000, 80}));
@@ -179,7 +180,7 @@ TEST(FireRedVADModel, LongInputRunsInBlocksAndAFailedBlockKeepsLaterTimes) {
 
     bundle.failingRuns = {2};  // the first block of the next call
     bundle.probabilityOf = [](std::int64_t) { return 0.9f; };
-    EXPECT_EQ(times(bundle.detect(6030)), (Spans{frames(6000, 6030)}));
+    EXPECT_EQ(times(bundle.detect(6030)), (Spans{frameTimes(6000, 6030)}));
     bundle.failingRuns = {4};
     EXPECT_TRUE(bundle.detect(100).empty());
 }

@@ -13,7 +13,7 @@ namespace {
 
 using Extractor = MelFeatureExtractor;
 
-std::vector<float> noise(std::size_t count, unsigned seed) {
+std::vector<float> normalNoise(std::size_t count, unsigned seed) {
     std::mt19937 random(seed);
     std::normal_distribution<float> normal(0.0f, 0.3f);
     std::vector<float> v(count);
@@ -83,7 +83,8 @@ void expectRelativelyClose(const std::vector<float>& actual, const std::vector<d
 TEST(MelFeatureExtractor, FramesFollowTheHopWithCentredPadding) {
     const Extractor extractor;
     for (auto [samples, frames] : {std::pair{16000, 101}, {159, 1}, {160, 2}, {1, 1}, {0, 0}}) {
-        const auto features = extractor.extractRaw(noise(static_cast<std::size_t>(samples), 1));
+        const auto features =
+            extractor.extractRaw(normalNoise(static_cast<std::size_t>(samples), 1));
         EXPECT_EQ(features.nFrames, frames) << samples;
         EXPECT_EQ(features.melSpec.size(), static_cast<std::size_t>(frames * 80)) << samples;
     }
@@ -96,14 +97,14 @@ TEST(MelFeatureExtractor, FramesFollowTheHopWithCentredPadding) {
 TEST(MelFeatureExtractor, EnergiesMatchADirectTransform) {
     const Extractor extractor;
     for (std::size_t samples : {1000u, 161u}) {
-        const std::vector<float> x = noise(samples, 7);
+        const std::vector<float> x = normalNoise(samples, 7);
         expectRelativelyClose(extractor.melEnergies(x).melSpec, naiveEnergies(x));
     }
 }
 
 TEST(MelFeatureExtractor, LogEnergiesLoseTheirMeanAndTheInputScale) {
     const Extractor extractor;
-    const std::vector<float> x = noise(4000, 11);
+    const std::vector<float> x = normalNoise(4000, 11);
     std::vector<float> louder = x;
     for (float& v : louder) v *= 3.0f;
     const auto features = extractor.extractRaw(x);
@@ -151,7 +152,7 @@ TEST(MelFeatureExtractor, WindowAndBandsHaveTheirShapes) {
 
 TEST(MelFeatureExtractor, OneExtractorServesThreadsAtOnce) {
     const Extractor extractor;
-    const std::vector<float> a = noise(16000, 2), b = noise(12000, 3);
+    const std::vector<float> a = normalNoise(16000, 2), b = normalNoise(12000, 3);
     const auto expectedA = extractor.extractRaw(a).melSpec;
     const auto expectedB = extractor.extractRaw(b).melSpec;
     std::vector<std::vector<float>> results(4);

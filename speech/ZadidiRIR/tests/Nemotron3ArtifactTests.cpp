@@ -19,7 +19,7 @@ using MLXCommon::MLFeatures;
 using MLXCommon::MLMultiArray;
 using Kind = Nemotron3DiarizationError::Kind;
 
-nlohmann::json goodConfig() {
+nlohmann::json goodArtifactConfig() {
     return testing::nemotron3ArtifactConfig();
 }
 
@@ -34,7 +34,7 @@ Nemotron3DiarizationError validationError(const nlohmann::json& json) {
 }
 
 TEST(Nemotron3ArtifactConfiguration, AcceptsOnlyThePinnedInt8Geometry) {
-    const auto config = Nemotron3ArtifactConfiguration::decode(goodConfig().dump());
+    const auto config = Nemotron3ArtifactConfiguration::decode(goodArtifactConfig().dump());
     EXPECT_NO_THROW(config.validate());
     EXPECT_EQ(config.chunkLen, 340);
     EXPECT_EQ(config.quantization.groupSize, 64);
@@ -62,7 +62,7 @@ TEST(Nemotron3ArtifactConfiguration, AcceptsOnlyThePinnedInt8Geometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        nlohmann::json json = goodConfig();
+        nlohmann::json json = goodArtifactConfig();
         c.change(json);
         const auto error = validationError(json);
         EXPECT_EQ(error.kind(), Kind::invalidConfiguration);
@@ -72,7 +72,7 @@ TEST(Nemotron3ArtifactConfiguration, AcceptsOnlyThePinnedInt8Geometry) {
 }
 
 TEST(Nemotron3ArtifactConfiguration, DecodingNeedsEveryKeyAndTakesCamelCaseToo) {
-    nlohmann::json json = goodConfig();
+    nlohmann::json json = goodArtifactConfig();
     json.erase("quantization");
     EXPECT_THROW(Nemotron3ArtifactConfiguration::decode(json.dump()), nlohmann::json::exception);
     json["quantization"] = nlohmann::json::object();
@@ -80,7 +80,7 @@ TEST(Nemotron3ArtifactConfiguration, DecodingNeedsEveryKeyAndTakesCamelCaseToo) 
     EXPECT_FALSE(empty.quantization.groupSize || empty.quantization.bits ||
                  empty.quantization.mode);
 
-    json = goodConfig();
+    json = goodArtifactConfig();
     json.erase("fifo_len");
     EXPECT_THROW(Nemotron3ArtifactConfiguration::decode(json.dump()), nlohmann::json::exception);
     json["fifoLen"] = 40;
@@ -88,7 +88,7 @@ TEST(Nemotron3ArtifactConfiguration, DecodingNeedsEveryKeyAndTakesCamelCaseToo) 
     json["fifo_len"] = 41;  // two spellings of one key
     EXPECT_THROW(Nemotron3ArtifactConfiguration::decode(json.dump()), nlohmann::json::exception);
 
-    json = goodConfig();
+    json = goodArtifactConfig();
     json["sample_rate"] = 16000.0;
     EXPECT_THROW(Nemotron3ArtifactConfiguration::decode(json.dump()), nlohmann::json::exception);
     EXPECT_THROW(Nemotron3ArtifactConfiguration::decode("[1]"), nlohmann::json::exception);
@@ -105,7 +105,7 @@ struct CoreMLArtifact {
     MLXCommon::CoreMLLoader loader{registry};
 
     CoreMLArtifact() {
-        nlohmann::json config = goodConfig();
+        nlohmann::json config = goodArtifactConfig();
         config["quantization"] = nlohmann::json::object();  // the Core ML backend does not read it
         std::ofstream(folder / "config.json") << config.dump();
         std::filesystem::create_directories(folder / "Nemotron3PreEncoder.mlmodelc");

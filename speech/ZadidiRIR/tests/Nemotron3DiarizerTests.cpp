@@ -136,7 +136,7 @@ class StandInBackend final : public Nemotron3InferenceBackend {
     std::int64_t lastAudioFrames_ = 0;
 };
 
-std::vector<float> conversation(std::size_t count, std::uint32_t seed = 5) {
+std::vector<float> longPartConversation(std::size_t count, std::uint32_t seed = 5) {
     return testing::conversation(count, seed, 13000);
 }
 
@@ -193,7 +193,7 @@ TEST(Nemotron3StreamingSession, TheFirstChunkIsConfirmedAtExactlyItsSampleCount)
         auto session = rig.session(c, r);
         const auto needed =
             static_cast<std::size_t>(Nemotron3StreamingSession::firstConfirmationSampleCount(c, r));
-        const std::vector<float> audio = conversation(needed);
+        const std::vector<float> audio = longPartConversation(needed);
         const DiarizationResult before =
             session.push(std::span<const float>(audio).first(needed - 1));
         EXPECT_TRUE(before.segments.empty());
@@ -208,7 +208,7 @@ TEST(Nemotron3StreamingSession, TheFirstChunkIsConfirmedAtExactlyItsSampleCount)
 
 TEST(Nemotron3StreamingSession, PushGranularityChangesNothingAndFinishingMatchesTheOfflinePass) {
     Rig rig;
-    const std::vector<float> audio = conversation(70001);
+    const std::vector<float> audio = longPartConversation(70001);
     auto whole = rig.session(6, 7);
     const DiarizationResult streamed = whole.push(audio);
     const std::vector<float> confirmed = whole.confirmedProbabilities();
@@ -323,7 +323,7 @@ TEST(Nemotron3StreamingSession, IncrementalTurnsEqualAFromScratchBinarisationAft
     Rig rig;
     rig.backend->script = randomTrack;
     rig.backend->coreFrames = 48;
-    const std::vector<float> audio = conversation(150000, 8);
+    const std::vector<float> audio = longPartConversation(150000, 8);
     auto session = rig.session(6, 7);
     std::mt19937 random(3);
     std::size_t checks = 0;
@@ -402,7 +402,7 @@ TEST(Nemotron3StreamingSession, RunsAndGapsFollowTheInitialThresholds) {
     // No look-ahead, so 100 frames of audio confirm two chunks.
     auto session = rig.session(6, 0);
     EXPECT_EQ(session.binarization(), DiarizationConfig::sortformer());
-    const DiarizationResult result = session.push(conversation(16050));
+    const DiarizationResult result = session.push(longPartConversation(16050));
     // 100 frames confirmed so far: speaker 4's run is shown up to there.
     ASSERT_EQ(session.confirmedThroughSample(), 96 * 160);
     const DiarizationResult final = session.finish();
@@ -431,7 +431,8 @@ TEST(Nemotron3StreamingSession, ChunksPackCacheFifoAndChunkAndFeedTheWholeLowOut
     auto session = rig.session(6, 7);
     // 60 chunks fill the FIFO and then the speaker cache past compression;
     // finish() adds one with 14 frames of look-ahead and a short last one.
-    const std::vector<float> audio = conversation(60 * 48 * 160 + 56 * 160 + 2 * 160 + 3 * 160);
+    const std::vector<float> audio =
+        longPartConversation(60 * 48 * 160 + 56 * 160 + 2 * 160 + 3 * 160);
     session.push(audio);
     session.finish();
     const auto& backend = *rig.backend;
@@ -481,7 +482,7 @@ TEST(Nemotron3StreamingSession, ChunksPackCacheFifoAndChunkAndFeedTheWholeLowOut
 TEST(Nemotron3Diarizer, OfflineChunksStartEveryCoreAndOnlyTheLastIsShort) {
     Rig rig;
     rig.backend->recordIo = true;
-    const std::vector<float> audio = conversation(16000 * 3 + 77);
+    const std::vector<float> audio = longPartConversation(16000 * 3 + 77);
     const auto pass = rig.diarizer.frameProbabilities(audio, 16000, 25, 3);
     SortformerMelExtractor mel(SortformerConfig::nemotron3Offline());
     const SortformerMelSpectrum spectrum = mel.extract(audio);
@@ -507,7 +508,7 @@ TEST(Nemotron3Diarizer, OfflineChunksStartEveryCoreAndOnlyTheLastIsShort) {
 
 TEST(Nemotron3Diarizer, GeometryEmptyAudioAndWrongOutputsFailWithTheirTexts) {
     Rig rig;
-    const std::vector<float> audio = conversation(20000);
+    const std::vector<float> audio = longPartConversation(20000);
     for (auto [c, r] : {std::pair<std::int64_t, std::int64_t>{341, 0}, {0, 0}, {6, 41}, {6, -1}}) {
         SCOPED_TRACE(c * 100 + r);
         EXPECT_EQ(errorOf([&] { rig.diarizer.diarize(audio, 16000, {}, c, r); }).userDescription(),
@@ -557,7 +558,7 @@ TEST(Nemotron3Diarizer, GeometryEmptyAudioAndWrongOutputsFailWithTheirTexts) {
 
 TEST(Nemotron3StreamingSession, AFailedChunkLeavesTheSessionAsItWasAndIsRetried) {
     Rig reference;
-    const std::vector<float> audio = conversation(40000);
+    const std::vector<float> audio = longPartConversation(40000);
     auto expected = reference.session(6, 7);
     const DiarizationResult good = expected.push(audio);
 
@@ -628,7 +629,7 @@ TEST(Nemotron3StreamingSession, FinishingWithNothingAndResetting) {
     session.reset();
     EXPECT_FALSE(session.isFinished());
     EXPECT_EQ(session.binarization(), thresholds);
-    const std::vector<float> audio = conversation(30000);
+    const std::vector<float> audio = longPartConversation(30000);
     session.push(audio);
     const DiarizationResult first = session.finish();
     const std::vector<float> rows = session.confirmedProbabilities();
@@ -691,7 +692,7 @@ TEST(Nemotron3Diarizer, FortySecondsThroughTheMLXBackendFromARealSizeCheckpoint)
     EXPECT_EQ(fractions.front(), 0.0);
     EXPECT_EQ(fractions[fractions.size() - 2], 0.8);
     EXPECT_EQ(fractions.back(), 1.0);
-    const std::vector<float> audio = conversation(16000 * 40);
+    const std::vector<float> audio = longPartConversation(16000 * 40);
     const DiarizationResult result =
         diarizer->diarize(audio, 16000, DiarizationConfig::sortformer(), 340, 40);
     for (const auto& segment : result.segments) {

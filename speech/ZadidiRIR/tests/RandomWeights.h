@@ -32,6 +32,12 @@ inline MLXCommon::TensorMap randomWeights(const MLXCommon::Module& model, std::u
     return weights;
 }
 
+// A tensor's values as doubles, in row-major order, for reference sums.
+inline std::vector<double> doublesOf(const at::Tensor& t) {
+    const at::Tensor c = t.to(at::kDouble).contiguous();
+    return std::vector<double>(c.data_ptr<double>(), c.data_ptr<double>() + c.numel());
+}
+
 // One change to good weights and the refusal it must bring.
 struct RefusedCheckpoint {
     std::function<void(MLXCommon::TensorMap&)> change;

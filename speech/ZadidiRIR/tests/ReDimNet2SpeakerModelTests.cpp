@@ -19,7 +19,7 @@ using AudioCommon::AudioModelError;
 using MLXCommon::MLFeatures;
 using MLXCommon::MLMultiArray;
 
-nlohmann::json goodConfig() {
+nlohmann::json goodSpeakerConfig() {
     return {{"model_type", "redimnet2-b6-speaker-coreml"},
             {"sample_rate", 16000},
             {"input_samples", 96000},
@@ -35,7 +35,7 @@ struct Bundle {
     testing::StandInBundle bundle{"ReDimNet2B6.mlmodelc"};
 
     Bundle() {
-        write(goodConfig().dump());
+        write(goodSpeakerConfig().dump());
         answerWith(MLMultiArray{{1, 192}, embedding(192)});
     }
     static std::vector<float> embedding(std::size_t count) {
@@ -71,7 +71,7 @@ AudioModelError errorOf(const std::function<void()>& call) {
     return AudioModelError::invalidConfiguration("none", "none");
 }
 
-std::vector<float> ramp(std::size_t count) {
+std::vector<float> slowSawtooth(std::size_t count) {
     std::vector<float> audio(count);
     for (std::size_t i = 0; i < count; ++i) audio[i] = static_cast<float>(i % 30011) * 1e-5f;
     return audio;
@@ -81,7 +81,7 @@ TEST(ReDimNet2SpeakerModel, AudioIsCheckedThenTiledOrCentreCroppedToSixSeconds) 
     const Bundle b;
     auto model = b.load();
 
-    const std::vector<float> short2s = ramp(31999);
+    const std::vector<float> short2s = slowSawtooth(31999);
     const auto tooShort = errorOf([&] { model->embed(short2s, 16000); });
     EXPECT_EQ(tooShort.kind(), AudioModelError::Kind::invalidConfiguration);
     EXPECT_EQ(tooShort.reason(),
@@ -89,11 +89,11 @@ TEST(ReDimNet2SpeakerModel, AudioIsCheckedThenTiledOrCentreCroppedToSixSeconds) 
               "seconds)");
     EXPECT_TRUE(b.bundle.runner->inputs.empty());
     EXPECT_EQ(model->embedShortUtterance(short2s, 16000).size(), 192u);
-    EXPECT_EQ(errorOf([&] { model->embedShortUtterance(ramp(9599), 16000); }).reason(),
+    EXPECT_EQ(errorOf([&] { model->embedShortUtterance(slowSawtooth(9599), 16000); }).reason(),
               "speaker identity requires at least 0.6 seconds of clean audio (received 0.60 "
               "seconds)");
 
-    const std::vector<float> tenth = ramp(9600);
+    const std::vector<float> tenth = slowSawtooth(9600);
     model->embedShortUtterance(tenth, 16000);
     ASSERT_EQ(b.lastInput().size(), 96000u);
     for (std::size_t j : {0u, 9599u, 9600u, 57601u, 95999u})
@@ -101,24 +101,24 @@ TEST(ReDimNet2SpeakerModel, AudioIsCheckedThenTiledOrCentreCroppedToSixSeconds) 
     EXPECT_EQ(b.bundle.runner->inputs.back().at("audio").shape,
               (std::vector<std::int64_t>{1, 96000}));
 
-    std::vector<float> longer = ramp(100001);
+    std::vector<float> longer = slowSawtooth(100001);
     for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<float>(i);
     model->embed(longer, 16000);
     EXPECT_EQ(b.lastInput().front(), 2000.0f);
     EXPECT_EQ(b.lastInput().back(), 97999.0f);
-    const std::vector<float> exact = ramp(96000);
+    const std::vector<float> exact = slowSawtooth(96000);
     model->embed(exact, 16000);
     EXPECT_EQ(b.lastInput(), exact);
 
     // The length is checked before the samples.
-    std::vector<float> broken = ramp(40000);
+    std::vector<float> broken = slowSawtooth(40000);
     broken[123] = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(errorOf([&] { model->embed(broken, 16000); }).reason(),
               "audio contains a non-finite sample");
     broken.resize(100);
     EXPECT_NE(errorOf([&] { model->embed(broken, 16000); }).reason().find("at least 2.0"),
               std::string::npos);
-    broken = ramp(40000);
+    broken = slowSawtooth(40000);
     broken[7] = std::numeric_limits<float>::infinity();
     EXPECT_EQ(errorOf([&] { model->embed(broken, 16000); }).reason(),
               "audio contains a non-finite sample");
@@ -127,14 +127,14 @@ TEST(ReDimNet2SpeakerModel, AudioIsCheckedThenTiledOrCentreCroppedToSixSeconds) 
               "sample rate must be greater than zero");
     // 8 kHz is brought to 16 kHz first: 2 s become enough.
     const std::size_t before = b.bundle.runner->inputs.size();
-    EXPECT_EQ(model->embed(ramp(16000), 8000).size(), 192u);
+    EXPECT_EQ(model->embed(slowSawtooth(16000), 8000).size(), 192u);
     EXPECT_EQ(b.bundle.runner->inputs.size(), before + 1);
 }
 
 TEST(ReDimNet2SpeakerModel, OutputsAreUnitLengthOrRefusedWithTheirReasons) {
     const Bundle b;
     auto model = b.load();
-    const std::vector<float> embedding = model->embed(ramp(96000), 16000);
+    const std::vector<float> embedding = model->embed(slowSawtooth(96000), 16000);
     ASSERT_EQ(embedding.size(), 192u);
     EXPECT_FLOAT_EQ(embedding[0], 0.6f);
     EXPECT_FLOAT_EQ(embedding[1], 0.8f);
@@ -158,7 +158,7 @@ TEST(ReDimNet2SpeakerModel, OutputsAreUnitLengthOrRefusedWithTheirReasons) {
     for (const auto& [output, reason] : cases) {
         SCOPED_TRACE(reason);
         b.answerWith(output);
-        const auto error = errorOf([&] { model->embed(ramp(96000), 16000); });
+        const auto error = errorOf([&] { model->embed(slowSawtooth(96000), 16000); });
         EXPECT_EQ(error.kind(), AudioModelError::Kind::inferenceFailed);
         EXPECT_EQ(error.userDescription(),
                   std::string("Inference failed during ReDimNet2 speaker identity: ") + reason);
@@ -166,7 +166,7 @@ TEST(ReDimNet2SpeakerModel, OutputsAreUnitLengthOrRefusedWithTheirReasons) {
     // Half precision is read by its type.
     MLMultiArray half = MLMultiArray::zeros({1, 192}, MLXCommon::MLMultiArrayDataType::float16);
     b.answerWith(half);
-    EXPECT_EQ(errorOf([&] { model->embed(ramp(96000), 16000); }).reason(),
+    EXPECT_EQ(errorOf([&] { model->embed(slowSawtooth(96000), 16000); }).reason(),
               "model returned a zero embedding");
     b.bundle.runner->answer = [](std::size_t, const MLFeatures&) -> MLFeatures {
         throw std::runtime_error("graph");
@@ -197,7 +197,7 @@ TEST(ReDimNet2SpeakerModel, LoadingNeedsTheExactConfigurationAndARegisteredNetwo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bundle b;
-        nlohmann::json config = goodConfig();
+        nlohmann::json config = goodSpeakerConfig();
         c.change(config);
         b.write(config.dump());
         const auto error = errorOf([&] { b.load(); });
@@ -208,7 +208,7 @@ TEST(ReDimNet2SpeakerModel, LoadingNeedsTheExactConfigurationAndARegisteredNetwo
     }
     {
         const Bundle b;
-        nlohmann::json config = goodConfig();
+        nlohmann::json config = goodSpeakerConfig();
         config["input_samples"] = 48000;
         b.write(config.dump());
         try {

@@ -21,16 +21,12 @@ using Matrix = std::vector<std::vector<double>>;  // [time][channel]
 
 using testing::randomWeights;
 
-std::vector<double> values(const at::Tensor& t) {
-    at::Tensor c = t.to(at::kDouble).contiguous();
-    return std::vector<double>(c.data_ptr<double>(), c.data_ptr<double>() + c.numel());
-}
-
 // The network written out from its definition in double precision.
 Matrix naiveSegmentation(const SegmentationConfig& config, const MLXCommon::TensorMap& w,
                          const std::vector<float>& samples) {
     auto norm = [&](Matrix& x, const std::string& key) {
-        const auto weight = values(w.at(key + ".weight")), bias = values(w.at(key + ".bias"));
+        const auto weight = testing::doublesOf(w.at(key + ".weight")),
+                   bias = testing::doublesOf(w.at(key + ".bias"));
         for (std::size_t c = 0; c < x[0].size(); ++c) {
             double mean = 0, var = 0;
             for (auto& row : x) mean += row[c] / x.size();
@@ -46,7 +42,7 @@ Matrix naiveSegmentation(const SegmentationConfig& config, const MLXCommon::Tens
     for (std::size_t k = 0; k < config.sincnetFilters().size(); ++k) {
         const std::string key = "sincnet.conv." + std::to_string(k);
         const at::Tensor weight = w.at(key + ".weight");
-        const auto wv = values(weight), bv = values(w.at(key + ".bias"));
+        const auto wv = testing::doublesOf(weight), bv = testing::doublesOf(w.at(key + ".bias"));
         const int out = weight.size(0), kernel = weight.size(1), in = weight.size(2);
         const int stride = config.sincnetStrides()[k];
         const int frames = (static_cast<int>(x.size()) - kernel) / stride + 1;
@@ -75,8 +71,8 @@ Matrix naiveSegmentation(const SegmentationConfig& config, const MLXCommon::Tens
     auto direction = [&](const Matrix& in, const std::string& key, bool reverse) {
         const at::Tensor wx = w.at(key + ".Wx");
         const int h = wx.size(0) / 4, inputs = wx.size(1);
-        const auto wxv = values(wx), whv = values(w.at(key + ".Wh")),
-                   bv = values(w.at(key + ".bias"));
+        const auto wxv = testing::doublesOf(wx), whv = testing::doublesOf(w.at(key + ".Wh")),
+                   bv = testing::doublesOf(w.at(key + ".bias"));
         std::vector<double> hidden(h, 0), cell(h, 0);
         Matrix out(in.size(), std::vector<double>(h));
         for (std::size_t step = 0; step < in.size(); ++step) {
@@ -107,7 +103,7 @@ Matrix naiveSegmentation(const SegmentationConfig& config, const MLXCommon::Tens
     }
     auto dense = [&](const Matrix& in, const std::string& key, bool activate) {
         const at::Tensor weight = w.at(key + ".weight");
-        const auto wv = values(weight), bv = values(w.at(key + ".bias"));
+        const auto wv = testing::doublesOf(weight), bv = testing::doublesOf(w.at(key + ".bias"));
         const int out = weight.size(0), inputs = weight.size(1);
         Matrix y(in.size(), std::vector<double>(out));
         for (std::size_t t = 0; t < in.size(); ++t) {

@@ -137,7 +137,7 @@ std::vector<double> referenceFeatures(const std::vector<float>& x, std::int64_t&
     return out;
 }
 
-std::vector<float> noise(std::size_t count, std::uint32_t seed) {
+std::vector<float> uniformNoise(std::size_t count, std::uint32_t seed) {
     std::vector<float> x(count);
     for (float& v : x) {
         seed = seed * 1664525u + 1013904223u;
@@ -149,7 +149,7 @@ std::vector<float> noise(std::size_t count, std::uint32_t seed) {
 TEST(SortformerMelExtractor, MatchesANaiveDoublePrecisionTransform) {
     SortformerMelExtractor extractor(SortformerConfig::streaming());
     // Short enough to be quick, long enough for frames that touch both pads.
-    std::vector<float> x = noise(1100, 7);
+    std::vector<float> x = uniformNoise(1100, 7);
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] += 0.3f * std::sin(0.05f * static_cast<float>(i));
     std::int64_t frames = 0;
@@ -171,7 +171,7 @@ TEST(SortformerMelExtractor, FrameCountsFollowTheHop) {
         {0, 0}, {1, 1}, {199, 2}, {200, 2}, {16000, 101}};
     for (const auto& [samples, frames] : cases) {
         SCOPED_TRACE(samples);
-        const SortformerMelSpectrum mel = extractor.extract(noise(samples, 3));
+        const SortformerMelSpectrum mel = extractor.extract(uniformNoise(samples, 3));
         EXPECT_EQ(mel.nFrames, frames);
         EXPECT_EQ(mel.melSpec.size(), static_cast<std::size_t>(frames * 128));
         EXPECT_TRUE(std::all_of(mel.melSpec.begin(), mel.melSpec.end(),
@@ -212,7 +212,7 @@ TEST(SortformerMelExtractor, AToneAtABinCentrePeaksInItsBand) {
 
 TEST(SortformerMelExtractor, AFrameIsBitwiseTheSameInAnySliceHoldingIt) {
     SortformerMelExtractor extractor(SortformerConfig::streaming());
-    const std::vector<float> x = noise(16000, 11);
+    const std::vector<float> x = uniformNoise(16000, 11);
     const SortformerMelSpectrum whole = extractor.extract(x);
     for (std::int64_t first : {3, 40}) {
         SCOPED_TRACE(first);

@@ -46,7 +46,7 @@ void expectSameSegments(const std::vector<DiarizedSegment>& a,
     }
 }
 
-void pushInBlocks(SortformerStreamingSession& session, const std::vector<float>& audio,
+void feedInBlocks(SortformerStreamingSession& session, const std::vector<float>& audio,
                   const std::function<std::size_t()>& nextBlock) {
     for (std::size_t at = 0; at < audio.size();) {
         const std::size_t n = std::min(nextBlock(), audio.size() - at);
@@ -73,7 +73,7 @@ TEST(SortformerStreamingSession, PushGranularityChangesNothing) {
     };
     for (const auto& block : blocks) {
         auto session = standIn.session();
-        pushInBlocks(session, audio, block);
+        feedInBlocks(session, audio, block);
         EXPECT_EQ(session.confirmedProbabilities(), streamed);
         const DiarizationResult result = session.finish();
         EXPECT_EQ(session.confirmedProbabilities(), whole.confirmedProbabilities());
@@ -86,7 +86,7 @@ TEST(SortformerStreamingSession, AFinishedStreamConfirmsWhatTheOfflinePassDoes) 
     const StandIn standIn;
     const std::vector<float> audio = conversation(52837);
     auto session = standIn.session();
-    pushInBlocks(session, audio, [] { return std::size_t{1234}; });
+    feedInBlocks(session, audio, [] { return std::size_t{1234}; });
     const DiarizationResult streamed = session.finish();
     auto diarizer = standIn.diarizer();
     const auto offline = diarizer.frameProbabilities(audio, 16000);

@@ -25,11 +25,6 @@ using MLXCommon::MLFeatures;
 using MLXCommon::MLMultiArray;
 using MLXCommon::TensorMap;
 
-std::vector<double> values(const at::Tensor& t) {
-    const at::Tensor c = t.to(at::kDouble).contiguous();
-    return std::vector<double>(c.data_ptr<double>(), c.data_ptr<double>() + c.numel());
-}
-
 // Channels x height x width in double precision.
 struct Map {
     std::int64_t c = 0, h = 0, w = 0;
@@ -44,7 +39,7 @@ struct Map {
 Map naiveConv(const Map& x, const TensorMap& weights, const std::string& key, std::int64_t stride,
               std::int64_t padding) {
     const at::Tensor weight = weights.at(key + ".weight");
-    const auto w = values(weight), b = values(weights.at(key + ".bias"));
+    const auto w = testing::doublesOf(weight), b = testing::doublesOf(weights.at(key + ".bias"));
     const std::int64_t out = weight.size(0), kH = weight.size(1), kW = weight.size(2),
                        in = weight.size(3);
     Map y{out, (x.h + 2 * padding - kH) / stride + 1, (x.w + 2 * padding - kW) / stride + 1, {}};
@@ -124,7 +119,8 @@ std::vector<double> naiveProjection(const TensorMap& weights,
         }
         pooled[d + i] = std::sqrt(variance + 1e-10);
     }
-    const auto w = values(weights.at("embedding.weight")), b = values(weights.at("embedding.bias"));
+    const auto w = testing::doublesOf(weights.at("embedding.weight")),
+               b = testing::doublesOf(weights.at("embedding.bias"));
     std::vector<double> y(b);
     for (std::size_t o = 0; o < y.size(); ++o) {
         for (std::size_t i = 0; i < pooled.size(); ++i)
@@ -158,7 +154,7 @@ at::Tensor featureTensor(const std::vector<std::vector<float>>& features) {
 }
 
 void expectClose(const at::Tensor& actual, const std::vector<double>& expected, double tolerance) {
-    const std::vector<double> got = values(actual);
+    const std::vector<double> got = testing::doublesOf(actual);
     ASSERT_EQ(got.size(), expected.size());
     double worst = 0;
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -244,7 +240,7 @@ TEST(WeSpeakerModel, PretrainedNetworkWithZeroWeightsGivesTheNormalisedBias) {
     for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.1f * std::sin(0.05f * i);
     const std::vector<float> embedding = model->embed(audio, 16000);
     ASSERT_EQ(embedding.size(), 256u);
-    const std::vector<double> expected = normalised(values(weights["embedding.bias"]));
+    const std::vector<double> expected = normalised(testing::doublesOf(weights["embedding.bias"]));
     for (std::size_t i = 0; i < 256; ++i) EXPECT_NEAR(embedding[i], expected[i], 1e-5) << i;
     EXPECT_NEAR(WeSpeakerModel::cosineSimilarity(embedding, embedding), 1.0f, 1e-5);
 
@@ -272,7 +268,7 @@ TEST(WeSpeakerModel, LibtorchEngineEmbedsTheFeaturesAtSixteenKilohertz) {
     const at::Tensor direct = (*network)(
         at::from_blob(features.melSpec.data(), {1, features.nFrames, 80, 1}, at::kFloat))[0];
     const std::vector<float> at16k = model.embed(audio, 16000);
-    expectClose(at::tensor(at16k), values(direct), 1e-6);
+    expectClose(at::tensor(at16k), testing::doublesOf(direct), 1e-6);
     double norm = 0;
     for (float v : at16k) norm += v * v;
     EXPECT_NEAR(norm, 1.0, 1e-5);
@@ -280,7 +276,8 @@ TEST(WeSpeakerModel, LibtorchEngineEmbedsTheFeaturesAtSixteenKilohertz) {
     // Another rate is resampled first.
     const auto resampled = AudioCommon::AudioFileLoader::resample(audio, 48000, 16000);
     const std::vector<float> at48k = model.embed(audio, 48000);
-    expectClose(at::tensor(at48k), values(at::tensor(model.embed(resampled, 16000))), 1e-6);
+    expectClose(at::tensor(at48k), testing::doublesOf(at::tensor(model.embed(resampled, 16000))),
+                1e-6);
     EXPECT_LT(WeSpeakerModel::cosineSimilarity(at48k, at16k), 0.9999f);
     // No audio: zeros rather than statistics of nothing.
     EXPECT_EQ(model.embed({}, 16000), std::vector<float>(256, 0.0f));
