@@ -5,7 +5,7 @@
 
 #include "OrvoAnalytics/PropertyValue.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>

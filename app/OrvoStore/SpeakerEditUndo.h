@@ -2,7 +2,7 @@
 // The undo payload of one speaker edit, kept as JSON in
 // `speaker_aliases.undo`: everything the edit can change, as it was before.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #include "Qwen3ASR/Qwen3ASRConfig.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Qwen3ASR {
 
 using Json = nlohmann::ordered_json;

@@ -1,6 +1,7 @@
 #include "Qwen3ASR/Qwen3ASRConfig.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace Qwen3ASR {
 namespace {
