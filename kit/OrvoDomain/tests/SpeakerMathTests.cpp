@@ -166,7 +166,7 @@ TEST(SpeakerIdentity, EqualityIncludesEvidenceAndVoice) {
 
 namespace {
 
-SpeakerIdentity voice(std::int64_t id, std::vector<float> v, double seconds = 20) {
+SpeakerIdentity speakerWithVoice(std::int64_t id, std::vector<float> v, double seconds = 20) {
     return SpeakerIdentity{id,
                            false,
                            std::nullopt,
@@ -180,8 +180,9 @@ SpeakerIdentity voice(std::int64_t id, std::vector<float> v, double seconds = 20
 
 TEST(SpeakerSimilarity, StrongestPairsWinAndEachSpeakerPairsOnce) {
     // A-C is the strongest pair; B is left without a partner.
-    const std::vector<SpeakerIdentity> ids{voice(2, {1, 0.1f}), voice(5, {1, 0.3f}),
-                                           voice(7, {1, 0.12f})};
+    const std::vector<SpeakerIdentity> ids{speakerWithVoice(2, {1, 0.1f}),
+                                           speakerWithVoice(5, {1, 0.3f}),
+                                           speakerWithVoice(7, {1, 0.12f})};
     const auto result = SpeakerSimilarity::suggestions(ids, 0.6, 10, {});
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result[0].keep, 2);
@@ -189,19 +190,19 @@ TEST(SpeakerSimilarity, StrongestPairsWinAndEachSpeakerPairsOnce) {
 }
 
 TEST(SpeakerSimilarity, CandidateRules) {
-    auto me = voice(1, {1, 0});
+    auto me = speakerWithVoice(1, {1, 0});
     me.isMe = true;
-    auto background = voice(3, {1, 0});
+    auto background = speakerWithVoice(3, {1, 0});
     background.isBackground = true;
-    auto silent = voice(4, {1, 0});
+    auto silent = speakerWithVoice(4, {1, 0});
     silent.voice.reset();
     const std::vector<SpeakerIdentity> ids{me,
                                            background,
                                            silent,
-                                           voice(6, {1, 0}, 10),
-                                           voice(8, {1, 0}, 9.99),
-                                           voice(9, {1, 0}),
-                                           voice(10, {1, 0})};
+                                           speakerWithVoice(6, {1, 0}, 10),
+                                           speakerWithVoice(8, {1, 0}, 9.99),
+                                           speakerWithVoice(9, {1, 0}),
+                                           speakerWithVoice(10, {1, 0})};
     // 6 has exactly minSeconds; 8 has too little; 9 is excluded.
     const auto result = SpeakerSimilarity::suggestions(ids, 1.0, 10, {9});
     ASSERT_EQ(result.size(), 1u);
@@ -209,8 +210,9 @@ TEST(SpeakerSimilarity, CandidateRules) {
 }
 
 TEST(SpeakerSimilarity, TiesBreakBySmallerIds) {
-    const std::vector<SpeakerIdentity> ids{voice(9, {1, 0}), voice(4, {1, 0}), voice(3, {0, 1}),
-                                           voice(1, {0, 1})};
+    const std::vector<SpeakerIdentity> ids{speakerWithVoice(9, {1, 0}), speakerWithVoice(4, {1, 0}),
+                                           speakerWithVoice(3, {0, 1}),
+                                           speakerWithVoice(1, {0, 1})};
     const auto result = SpeakerSimilarity::suggestions(ids, 0.6, 10, {});
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0].keep, 1);

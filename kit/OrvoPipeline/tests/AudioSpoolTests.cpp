@@ -2,6 +2,7 @@
 #include "OrvoPipeline/AudioSpool.h"
 #include "OrvoPipeline/AudioSpoolError.h"
 #include "RNNoiseTestFiles.h"
+#include "SampleRamps.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <numeric>
 #include <optional>
 #include <regex>
 
 using namespace OrvoPipeline;
+using orvo_test::ramp;
 using OrvoPipeline::synthetic::TemporaryFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<float> ramp(std::size_t n, float from = 0) {
-    std::vector<float> out(n);
-    std::iota(out.begin(), out.end(), from);
-    return out;
-}
 
 mode_t modeOf(const fs::path& path) {
     struct stat st {};

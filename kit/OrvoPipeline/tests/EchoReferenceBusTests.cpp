@@ -1,24 +1,19 @@
 #include "OrvoPipeline/EchoReferenceBus.h"
 
 #include "Eventually.h"
+#include "SampleRamps.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
-#include <numeric>
 #include <vector>
 
 using orvo_test::eventually;
+using orvo_test::indexed;
 using orvo_test::ready;
 using OrvoPipeline::EchoReferenceBus;
 
 namespace {
-
-std::vector<float> indexed(std::int64_t from, std::int64_t count) {
-    std::vector<float> v(static_cast<std::size_t>(count));
-    std::iota(v.begin(), v.end(), static_cast<float>(from));
-    return v;
-}
 
 struct ReleaseOnExit {
     EchoReferenceBus& bus;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the final-pass tests: a block error, small block
-// settings, and a file-size limit that makes spool writes fail for real.
+// settings, a file-size limit that makes spool writes fail for real, and the
+// end of a diarization confirmed to the end of the track.
 
 #include "Error/Error.h"
 #include "OrvoPipeline/WindowedDiarizer.h"
@@ -9,8 +10,11 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace FinalPassTest {
+
+inline constexpr double inf = std::numeric_limits<double>::infinity();
 
 class BlockFailed : public platform::Error {
   public:

@@ -1,26 +1,27 @@
 #include "OrvoPipeline/InputGain.h"
 #include "OrvoPipeline/SpeechLevel.h"
 
+#include "AudioUnits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+using orvo_test::frame;
 using OrvoPipeline::InputGain;
 namespace SpeechLevel = OrvoPipeline::SpeechLevel;
 
 namespace {
 
-constexpr std::size_t frame = 320;
-
 // The frame level the stage computes for a constant signal.
-float levelOf(float value) {
+float constantLevel(float value) {
     float sum = 0;
     for (std::size_t i = 0; i < frame; ++i) sum += value * value;
     return 10.0f * std::log10(sum / frame + 1e-12f);
 }
 
-float amplitude(float db) {
+float dbToAmplitude(float db) {
     return std::pow(10.0f, db / 20.0f);
 }
 
@@ -71,12 +72,12 @@ TEST(InputGain, EngagesOnlyBelowTheThresholdAndClampsTheWantedGain) {
         float finalGain;
     };
     const Case cases[] = {
-        {"at the threshold", amplitude(-38), true, false, 0},
-        {"-40 dB wants 22 dB", amplitude(-40), false, true, 0},
-        {"-60 dB is clamped to 36 dB", amplitude(-60), false, true, 36},
+        {"at the threshold", dbToAmplitude(-38), true, false, 0},
+        {"-40 dB wants 22 dB", dbToAmplitude(-40), false, true, 0},
+        {"-60 dB is clamped to 36 dB", dbToAmplitude(-60), false, true, 36},
     };
     for (const auto& c : cases) {
-        const float level = levelOf(c.value);
+        const float level = constantLevel(c.value);
         InputGain::Config config;
         if (c.thresholdAtLevel) config.engageBelowDB = level;
         InputGain gain(config);
@@ -94,7 +95,7 @@ TEST(InputGain, EngagesOnlyBelowTheThresholdAndClampsTheWantedGain) {
 
 TEST(InputGain, EngagedAtIsTheEndOfTheFirstRisingFrame) {
     InputGain gain;
-    gain.process(speech(17, amplitude(-40)));
+    gain.process(speech(17, dbToAmplitude(-40)));
     gain.process(silence(10));
     // 273 frames of speech pattern; the level is decided at frame 275.
     ASSERT_TRUE(gain.levelReport().engagedAtSeconds);
@@ -102,19 +103,20 @@ TEST(InputGain, EngagedAtIsTheEndOfTheFirstRisingFrame) {
 }
 
 TEST(InputGain, EngagedGainHoldsAtTheReleaseLevelAndReleasesAboveIt) {
-    const float release = amplitude(-34);
+    const float release = dbToAmplitude(-34);
     InputGain::Config config;
-    config.releaseAboveDB = levelOf(release);
+    config.releaseAboveDB = constantLevel(release);
     InputGain gain(config);
-    gain.process(speech(17, amplitude(-40)));
+    gain.process(speech(17, dbToAmplitude(-40)));
     gain.process(silence(50));
     ASSERT_TRUE(gain.levelReport().engagedAtSeconds);
     // Enough evidence at the release level to become the 99th percentile.
     gain.process(speech(5, release));
     gain.process(silence(600));
-    EXPECT_EQ(static_cast<float>(*gain.levelReport().speechLevelDB), levelOf(release));
-    EXPECT_FLOAT_EQ(static_cast<float>(gain.levelReport().finalGainDB), -18 - levelOf(release));
-    gain.process(speech(5, amplitude(-33)));
+    EXPECT_EQ(static_cast<float>(*gain.levelReport().speechLevelDB), constantLevel(release));
+    EXPECT_FLOAT_EQ(static_cast<float>(gain.levelReport().finalGainDB),
+                    -18 - constantLevel(release));
+    gain.process(speech(5, dbToAmplitude(-33)));
     gain.process(silence(100));
     EXPECT_EQ(gain.levelReport().finalGainDB, 0);  // released, fell at 20 dB/s
     EXPECT_GT(gain.levelReport().maxGainDB, 15);
@@ -124,7 +126,7 @@ TEST(InputGain, SoftKneeKeepsBoostedPeaksUnderFullScale) {
     InputGain::Config config;
     config.targetDB = -20;
     InputGain gain(config);
-    gain.process(speech(17, amplitude(-40)));
+    gain.process(speech(17, dbToAmplitude(-40)));
     gain.process(silence(800));
     // The measured level is within a hair of -40 dB, so the gain is 20 dB.
     ASSERT_NEAR(gain.levelReport().finalGainDB, 20, 1e-4);

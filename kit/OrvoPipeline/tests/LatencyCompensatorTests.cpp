@@ -1,19 +1,15 @@
 #include "OrvoPipeline/LatencyCompensator.h"
 
+#include "SampleRamps.h"
+
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <vector>
 
+using orvo_test::ramp;
 using OrvoPipeline::LatencyCompensator;
 
 namespace {
-
-std::vector<float> ramp(std::size_t n, float first) {
-    std::vector<float> v(n);
-    std::iota(v.begin(), v.end(), first);
-    return v;
-}
 
 // A stage that delays its input by a fixed number of samples.
 class DelayLine {

@@ -11,11 +11,12 @@ using OrvoDomain::Track;
 
 namespace {
 
-SpeakerIdentity identity(std::int64_t id, std::map<Track, double> speech = {}) {
+SpeakerIdentity speakerIdentity(std::int64_t id, std::map<Track, double> speech = {}) {
     return SpeakerIdentity{id, false, std::nullopt, std::move(speech), 0, false, std::nullopt};
 }
 
-MeResolver::MicLine line(std::int64_t speaker, double level, double seconds, double clarity = 20) {
+MeResolver::MicLine micLine(std::int64_t speaker, double level, double seconds,
+                            double clarity = 20) {
     return MeResolver::MicLine{speaker, level, clarity, seconds};
 }
 
@@ -49,61 +50,81 @@ TEST(MeResolver, Decisions) {
         return MeResolver::Decision{id, MeEvidence::nearField(above), std::move(absorbed)};
     };
     const Case cases[] = {
-        {"no floor yet", {identity(1)}, {line(1, -38, 10)}, std::nullopt, defaults, std::nullopt},
-        {"heuristic off", {identity(1)}, {line(1, -38, 10)}, -70.0, noHeuristic, std::nullopt},
-        {"one near voice", {identity(1)}, {line(1, -38, 10)}, -70.0, defaults, nearField(1, 32)},
-        {"too little speech", {identity(1)}, {line(1, -38, 2.9)}, -70.0, defaults, std::nullopt},
+        {"no floor yet",
+         {speakerIdentity(1)},
+         {micLine(1, -38, 10)},
+         std::nullopt,
+         defaults,
+         std::nullopt},
+        {"heuristic off",
+         {speakerIdentity(1)},
+         {micLine(1, -38, 10)},
+         -70.0,
+         noHeuristic,
+         std::nullopt},
+        {"one near voice",
+         {speakerIdentity(1)},
+         {micLine(1, -38, 10)},
+         -70.0,
+         defaults,
+         nearField(1, 32)},
+        {"too little speech",
+         {speakerIdentity(1)},
+         {micLine(1, -38, 2.9)},
+         -70.0,
+         defaults,
+         std::nullopt},
         {"a system-audio voice",
-         {identity(1, {{Track::others, 12}})},
-         {line(1, -38, 10)},
+         {speakerIdentity(1, {{Track::others, 12}})},
+         {micLine(1, -38, 10)},
          -70.0,
          defaults,
          std::nullopt},
         {"not far enough above the floor",
-         {identity(1)},
-         {line(1, -41, 10)},
+         {speakerIdentity(1)},
+         {micLine(1, -41, 10)},
          -70.0,
          defaults,
          std::nullopt},
         {"a close rival",
-         {identity(1), identity(2)},
-         {line(1, -38, 10), line(2, -42, 6)},
+         {speakerIdentity(1), speakerIdentity(2)},
+         {micLine(1, -38, 10), micLine(2, -42, 6)},
          -75.0,
          defaults,
          std::nullopt},
         {"a brief close voice is absorbed",
-         {identity(1), identity(2)},
-         {line(1, -38, 10), line(2, -42, 4)},
+         {speakerIdentity(1), speakerIdentity(2)},
+         {micLine(1, -38, 10), micLine(2, -42, 4)},
          -75.0,
          defaults,
          nearField(1, 37, {2})},
         {"no absorption when switched off",
-         {identity(1), identity(2)},
-         {line(1, -38, 10), line(2, -42, 4)},
+         {speakerIdentity(1), speakerIdentity(2)},
+         {micLine(1, -38, 10), micLine(2, -42, 4)},
          -75.0,
          noAbsorb,
          nearField(1, 37)},
         {"a voice with 1 s is absorbed",
-         {identity(5), identity(3)},
-         {line(5, -38, 10), line(3, -40, 1)},
+         {speakerIdentity(5), speakerIdentity(3)},
+         {micLine(5, -38, 10), micLine(3, -40, 1)},
          -75.0,
          defaults,
          nearField(5, 37, {3})},
         {"a far voice is neither rival nor absorbed",
-         {identity(1), identity(2)},
-         {line(1, -38, 10), line(2, -50, 10)},
+         {speakerIdentity(1), speakerIdentity(2)},
+         {micLine(1, -38, 10), micLine(2, -50, 10)},
          -90.0,
          defaults,
          nearField(1, 52)},
         {"an equally loud voice is a rival",
-         {identity(7), identity(3)},
-         {line(7, -38, 10), line(3, -38, 10)},
+         {speakerIdentity(7), speakerIdentity(3)},
+         {micLine(7, -38, 10), micLine(3, -38, 10)},
          -75.0,
          defaults,
          std::nullopt},
         {"highest score wins",
-         {identity(1), identity(2)},
-         {line(1, -40, 30), line(2, -30, 2)},
+         {speakerIdentity(1), speakerIdentity(2)},
+         {micLine(1, -40, 30), micLine(2, -30, 2)},
          -75.0,
          defaults,
          nearField(1, 35, {2})},
@@ -119,18 +140,18 @@ TEST(MeResolver, EqualScoresChooseTheSmallerId) {
     MeResolver::Config config;
     config.rivalShare = 10;  // nobody is a rival
     config.absorbCloseVoices = false;
-    const auto decision =
-        MeResolver::resolve({identity(7), identity(3)}, {line(7, -38, 10), line(3, -38, 10)}, -75.0,
-                            std::nullopt, config);
+    const auto decision = MeResolver::resolve({speakerIdentity(7), speakerIdentity(3)},
+                                              {micLine(7, -38, 10), micLine(3, -38, 10)}, -75.0,
+                                              std::nullopt, config);
     ASSERT_TRUE(decision);
     EXPECT_EQ(decision->id, 3);
 }
 
 TEST(MeResolver, StatsPreferTheRecordedMicrophoneSpeech) {
-    const auto stats =
-        MeResolver::stats({identity(2, {{Track::me, 42}}), identity(9), identity(1)},
-                          {line(1, -30, 2, 10), line(2, -40, 3, 5), line(1, -20, 4, 30),
-                           line(2, -50, 1, 7), line(2, -45, 1, 6)});
+    const auto stats = MeResolver::stats(
+        {speakerIdentity(2, {{Track::me, 42}}), speakerIdentity(9), speakerIdentity(1)},
+        {micLine(1, -30, 2, 10), micLine(2, -40, 3, 5), micLine(1, -20, 4, 30),
+         micLine(2, -50, 1, 7), micLine(2, -45, 1, 6)});
     ASSERT_EQ(stats.size(), 2u);  // identity 9 has no lines
     EXPECT_EQ(stats[0], (MeResolver::MicStats{2, 42, -45, 6}));
     EXPECT_EQ(stats[1], (MeResolver::MicStats{1, 6, -25, 20}));

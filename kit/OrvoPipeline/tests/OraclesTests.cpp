@@ -11,7 +11,7 @@ using OrvoDomain::Track;
 
 namespace {
 
-std::vector<float> block(std::size_t n) {
+std::vector<float> constantBlock(std::size_t n) {
     return std::vector<float>(n, 0.5f);
 }
 
@@ -19,7 +19,7 @@ std::vector<VADEvent> drain(OracleVAD& vad) {
     return vad.flush();
 }
 
-ReferenceCase::Line line(const char* text, Track track, double start, double end) {
+ReferenceCase::Line referenceLine(const char* text, Track track, double start, double end) {
     return {text, track, "x", start, end, "en", text};
 }
 
@@ -50,10 +50,12 @@ TEST(OracleVAD, MergesSpansCloserThanFiftyMilliseconds) {
 
 TEST(OracleVAD, ReportsEventsWhenTheAudioReachesThem) {
     OracleVAD vad({{0.25, 0.35}}, 16000);
-    EXPECT_TRUE(vad.process(block(1600)).empty());
-    EXPECT_TRUE(vad.process(block(1600)).empty());
-    EXPECT_EQ(vad.process(block(1600)), std::vector<VADEvent>{VADEvent::speechStarted(0.25)});
-    EXPECT_EQ(vad.process(block(1600)), std::vector<VADEvent>{VADEvent::speechEnded({0.25, 0.35})});
+    EXPECT_TRUE(vad.process(constantBlock(1600)).empty());
+    EXPECT_TRUE(vad.process(constantBlock(1600)).empty());
+    EXPECT_EQ(vad.process(constantBlock(1600)),
+              std::vector<VADEvent>{VADEvent::speechStarted(0.25)});
+    EXPECT_EQ(vad.process(constantBlock(1600)),
+              std::vector<VADEvent>{VADEvent::speechEnded({0.25, 0.35})});
 
     OracleVAD atZero({{0, 1}, {2, 3}, {4, 5}}, 16000);
     EXPECT_EQ(atZero.process({}), std::vector<VADEvent>{VADEvent::speechStarted(0)});
@@ -64,14 +66,14 @@ TEST(OracleVAD, ReportsEventsWhenTheAudioReachesThem) {
 
     // A block may close one region and open and close another.
     OracleVAD many({{0.1, 0.2}, {0.3, 0.4}}, 16000);
-    EXPECT_EQ(many.process(block(8000)).size(), 4u);
+    EXPECT_EQ(many.process(constantBlock(8000)).size(), 4u);
 }
 
 TEST(OracleTranscriber, GivesTheLinesASegmentCoversByHalf) {
-    const OracleTranscriber oracle({line("two", Track::me, 0, 2), line("zero", Track::me, 5, 5),
-                                    line("other", Track::others, 0, 2),
-                                    line("late", Track::me, 3.0, 3.5),
-                                    line("early", Track::me, 1.0, 1.2)});
+    const OracleTranscriber oracle(
+        {referenceLine("two", Track::me, 0, 2), referenceLine("zero", Track::me, 5, 5),
+         referenceLine("other", Track::others, 0, 2), referenceLine("late", Track::me, 3.0, 3.5),
+         referenceLine("early", Track::me, 1.0, 1.2)});
     EXPECT_EQ(oracle.identifier(), "oracle");
     EXPECT_EQ(heard(oracle, Track::me, 1.0, 2.0), "two early");
     EXPECT_EQ(heard(oracle, Track::me, 1.01, 2.0), "early");

@@ -18,19 +18,33 @@
 #include <algorithm>
 
 using namespace OrvoPipeline;
-using namespace orvo_test;
+using orvo_test::CallLog;
+using orvo_test::DelayDenoiser;
+using orvo_test::DelayEchoCanceller;
+using orvo_test::describe;
+using orvo_test::EnergyVAD;
+using orvo_test::failHard;
+using orvo_test::FailingSource;
+using orvo_test::LoudnessDiarizer;
+using orvo_test::NamingTranscriber;
+using orvo_test::otherThreadsBlocked;
+using orvo_test::StageFailure;
+using orvo_test::Tone;
+using orvo_test::tones;
+using orvo_test::withinLimit;
 using OrvoAudio::FileAudioSource;
 using OrvoAudio::Pacing;
 using OrvoAudio::TestClock;
+using OrvoDomain::Track;
 using OrvoDomain::TranscriptLine;
 
 namespace {
 
 // 3.05 s, so that each track's last diarizer push comes after the track is
 // done and is shorter than the push size.
-const std::vector<float> meTrack = tones(3.05, {{0.3, 1.0, 0.3f}, {1.5, 2.4, 0.3f}});
-const std::vector<float> othersTrack =
-    tones(3.05, {{0.2, 0.9, loud}, {1.2, 2.0, quiet}, {2.3, 2.8, loud}});
+const std::vector<float> shortMeTrack = tones(3.05, {{0.3, 1.0, 0.3f}, {1.5, 2.4, 0.3f}});
+const std::vector<float> shortOthersTrack = tones(
+    3.05, {{0.2, 0.9, orvo_test::loud}, {1.2, 2.0, orvo_test::quiet}, {2.3, 2.8, orvo_test::loud}});
 
 enum class Where {
     detectorFactory,
@@ -77,9 +91,9 @@ struct FullRun {
     PipelineRunner runner() {
         PipelineRunner r;
         std::shared_ptr<OrvoAudio::AudioSource> sources[2] = {
-            std::make_shared<FileAudioSource>(meTrack, Track::me, Pacing::asFastAsPossible(), 1600,
-                                              clock),
-            std::make_shared<FileAudioSource>(othersTrack, Track::others,
+            std::make_shared<FileAudioSource>(shortMeTrack, Track::me, Pacing::asFastAsPossible(),
+                                              1600, clock),
+            std::make_shared<FileAudioSource>(shortOthersTrack, Track::others,
                                               Pacing::asFastAsPossible(), 1600, clock)};
         for (auto& source : sources) {
             if (failsAt(source->track(), Where::sourceMidStream)) {
@@ -302,10 +316,10 @@ TEST(PipelineRunnerFailure, SegmentsQueuedBeforeATrackFailedAreStillTranscribed)
     PipelineRunner runner;
     runner.sources = {std::make_shared<FileAudioSource>(tones(8.5, bursts), Track::me,
                                                         Pacing::asFastAsPossible(), 1600, clock),
-                      std::make_shared<FailingSource>(
-                          std::make_shared<FileAudioSource>(
-                              othersTrack, Track::others, Pacing::asFastAsPossible(), 1600, clock),
-                          3, letSourceFail.get_future().share())};
+                      std::make_shared<FailingSource>(std::make_shared<FileAudioSource>(
+                                                          shortOthersTrack, Track::others,
+                                                          Pacing::asFastAsPossible(), 1600, clock),
+                                                      3, letSourceFail.get_future().share())};
     runner.makeVAD = [](Track) { return std::make_shared<EnergyVAD>(); };
     runner.transcriber = transcriber;
     runner.clock = clock;
@@ -349,10 +363,10 @@ TEST(PipelineRunnerFailure, AUnifiedRunWithoutItsModelsFallsBackToHybrid) {
 TEST(PipelineRunnerFailure, StoppingTheRunCancelsItsTracks) {
     auto clock = std::make_shared<TestClock>();
     PipelineRunner runner;
-    runner.sources = {
-        std::make_shared<FileAudioSource>(meTrack, Track::me, Pacing::realtime(1), 1600, clock),
-        std::make_shared<FileAudioSource>(othersTrack, Track::others, Pacing::realtime(1), 1600,
-                                          clock)};
+    runner.sources = {std::make_shared<FileAudioSource>(shortMeTrack, Track::me,
+                                                        Pacing::realtime(1), 1600, clock),
+                      std::make_shared<FileAudioSource>(shortOthersTrack, Track::others,
+                                                        Pacing::realtime(1), 1600, clock)};
     runner.makeVAD = [](Track) { return std::make_shared<EnergyVAD>(); };
     runner.transcriber = std::make_shared<NamingTranscriber>();
     runner.clock = clock;

@@ -13,11 +13,20 @@
 #include <gtest/gtest.h>
 
 using namespace OrvoPipeline;
-using namespace orvo_test;
+using orvo_test::DelayedStartSource;
+using orvo_test::drive;
+using orvo_test::EnergyVAD;
+using orvo_test::EventLog;
+using orvo_test::LoudnessDiarizer;
+using orvo_test::NamingTranscriber;
+using orvo_test::TempFolder;
+using orvo_test::tones;
+using orvo_test::withinLimit;
 using OrvoAudio::FileAudioSource;
 using OrvoAudio::Pacing;
 using OrvoAudio::TestClock;
 using OrvoDomain::SpeakerLabel;
+using OrvoDomain::Track;
 using OrvoDomain::TranscriptLine;
 
 namespace {
@@ -44,7 +53,7 @@ struct Rig {
     }
 };
 
-std::vector<std::string> ids(const std::vector<TranscriptLine>& lines) {
+std::vector<std::string> idsAndSpeakers(const std::vector<TranscriptLine>& lines) {
     std::vector<std::string> out;
     for (const auto& l : lines) out.push_back(l.id + " " + l.wireSpeaker());
     return out;
@@ -59,9 +68,10 @@ TEST(PipelineRunnerFlow, TwoReplayedTracksGiveEventsInExactOrder) {
     TempFolder folder;
     OrvoAudio::AudioFileDecoder::writeWAV(tones(5.0, {{1.0, 2.2, 0.3f}, {3.5, 3.9, 0.3f}}), 16000,
                                           folder / "me.wav");
-    OrvoAudio::AudioFileDecoder::writeWAV(
-        tones(5.0, {{0.6, 1.7, loud}, {2.3, 3.2, quiet}, {4.1, 4.7, loud}}), 16000,
-        folder / "others.wav");
+    OrvoAudio::AudioFileDecoder::writeWAV(tones(5.0, {{0.6, 1.7, orvo_test::loud},
+                                                      {2.3, 3.2, orvo_test::quiet},
+                                                      {4.1, 4.7, orvo_test::loud}}),
+                                          16000, folder / "others.wav");
 
     Rig rig;
     PipelineRunner runner = rig.runner();
@@ -108,8 +118,9 @@ TEST(PipelineRunnerFlow, TwoReplayedTracksGiveEventsInExactOrder) {
     };
     EXPECT_EQ(rig.events.all(), expected);
 
-    EXPECT_EQ(ids(result.lines), (std::vector<std::string>{"H0001 spk_1", "H0002 me", "H0003 spk_2",
-                                                           "H0004 me", "H0005 spk_1"}));
+    EXPECT_EQ(idsAndSpeakers(result.lines),
+              (std::vector<std::string>{"H0001 spk_1", "H0002 me", "H0003 spk_2", "H0004 me",
+                                        "H0005 spk_1"}));
     ASSERT_EQ(result.diarization.size(), 3u);
     EXPECT_EQ(result.diarization[1].display, 2);
     EXPECT_EQ(result.relabelsAfterSettle, 0);
@@ -138,7 +149,7 @@ TEST(PipelineRunnerFlow, OnlyTheMicrophoneKeepsTheUserLabelAndNumbersLinesInOrde
     runner.sources = {rig.source(Track::me, tones(3.0, {{0.5, 1.0, 0.3f}, {1.5, 2.0, 0.3f}}))};
     runner.makeDiarizer = [] { return std::make_shared<LoudnessDiarizer>("others", nullptr); };
     const auto result = withinLimit([&] { return runner.run(); }).get();
-    EXPECT_EQ(ids(result.lines), (std::vector<std::string>{"H0001 me", "H0002 me"}));
+    EXPECT_EQ(idsAndSpeakers(result.lines), (std::vector<std::string>{"H0001 me", "H0002 me"}));
     EXPECT_EQ(rig.events.all().back(), "transcription complete");
     // Without a real-time speed nothing has a latency.
     EXPECT_FALSE(result.lines[0].latencySeconds.has_value());

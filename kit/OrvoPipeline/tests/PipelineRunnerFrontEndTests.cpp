@@ -16,16 +16,23 @@
 #include <numeric>
 
 using namespace OrvoPipeline;
-using namespace orvo_test;
+using orvo_test::DelayDenoiser;
+using orvo_test::DelayEchoCanceller;
+using orvo_test::EnergyVAD;
+using orvo_test::LoudnessDiarizer;
+using orvo_test::NamingTranscriber;
+using orvo_test::tones;
+using orvo_test::withinLimit;
 using OrvoAudio::FileAudioSource;
 using OrvoAudio::Pacing;
 using OrvoAudio::TestClock;
+using OrvoDomain::Track;
 
 namespace {
 
 const std::vector<float> meTrack = tones(4.0, {{0.5, 1.4, 0.3f}, {2.0, 3.1, 0.3f}});
-const std::vector<float> othersTrack =
-    tones(5.0, {{0.3, 1.1, loud}, {1.6, 2.6, quiet}, {3.3, 4.6, loud}});
+const std::vector<float> othersTrack = tones(
+    5.0, {{0.3, 1.1, orvo_test::loud}, {1.6, 2.6, orvo_test::quiet}, {3.3, 4.6, orvo_test::loud}});
 
 struct Capture {
     std::shared_ptr<NamingTranscriber> transcriber = std::make_shared<NamingTranscriber>();

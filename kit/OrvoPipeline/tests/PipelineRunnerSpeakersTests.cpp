@@ -13,15 +13,22 @@
 #include <algorithm>
 
 using namespace OrvoPipeline;
-using namespace orvo_test;
+using orvo_test::EnergyVAD;
+using orvo_test::EventLog;
+using orvo_test::LoudnessDiarizer;
+using orvo_test::NamingTranscriber;
+using orvo_test::tones;
+using orvo_test::withinLimit;
 using OrvoAudio::FileAudioSource;
 using OrvoAudio::Pacing;
 using OrvoAudio::TestClock;
+using OrvoDomain::Track;
 
 namespace {
 
 // The user close to the microphone, then a quieter person in the room.
-const std::vector<float> micTrack = tones(4.0, {{0.5, 2.0, loud}, {2.5, 3.5, quiet}});
+const std::vector<float> micTrack =
+    tones(4.0, {{0.5, 2.0, orvo_test::loud}, {2.5, 3.5, orvo_test::quiet}});
 
 struct MicRun {
     EventLog events;
@@ -62,7 +69,8 @@ TEST(PipelineRunnerSpeakers, ARoomVoiceOnTheMicrophoneIsRelabelledAfterTranscrip
     EXPECT_EQ(run.result.frontEnd.roomSpeakers, 1);
     EXPECT_EQ(run.result.frontEnd.backgroundLines, 0);
     ASSERT_TRUE(run.result.frontEnd.meLevelDB.has_value());
-    EXPECT_NEAR(*run.result.frontEnd.meLevelDB, 20 * std::log10(loud / std::sqrt(2.0)), 0.5);
+    EXPECT_NEAR(*run.result.frontEnd.meLevelDB, 20 * std::log10(orvo_test::loud / std::sqrt(2.0)),
+                0.5);
     ASSERT_FALSE(run.result.roomDiarization.empty());
     EXPECT_EQ(run.result.roomDiarization[0].display, 1);
 }
@@ -87,11 +95,11 @@ TEST(PipelineRunnerSpeakers, TheUsersVoiceLeakingIntoTheCallIsTakenOutOfItsSpeak
         return s.track == Track::others && s.span.start < 2.0;
     };
     PipelineRunner runner;
-    runner.sources = {
-        std::make_shared<FileAudioSource>(tones(5.0, {{0.5, 2.0, 0.3f}}), Track::me,
-                                          Pacing::asFastAsPossible(), 1600, clock),
-        std::make_shared<FileAudioSource>(tones(5.0, {{0.7, 1.2, quiet}, {3.0, 4.0, loud}}),
-                                          Track::others, Pacing::asFastAsPossible(), 1600, clock)};
+    runner.sources = {std::make_shared<FileAudioSource>(tones(5.0, {{0.5, 2.0, 0.3f}}), Track::me,
+                                                        Pacing::asFastAsPossible(), 1600, clock),
+                      std::make_shared<FileAudioSource>(
+                          tones(5.0, {{0.7, 1.2, orvo_test::quiet}, {3.0, 4.0, orvo_test::loud}}),
+                          Track::others, Pacing::asFastAsPossible(), 1600, clock)};
     runner.makeVAD = [](Track) { return std::make_shared<EnergyVAD>(); };
     runner.transcriber = transcriber;
     runner.clock = clock;

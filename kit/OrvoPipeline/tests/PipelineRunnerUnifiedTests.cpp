@@ -13,6 +13,7 @@
 
 #include "OrvoAudio/FileAudioSource.h"
 
+#include "AudioUnits.h"
 #include "LockstepRun.h"
 #include "RunnerFakes.h"
 
@@ -24,21 +25,27 @@
 #include <numbers>
 
 using namespace OrvoPipeline;
-using namespace orvo_test;
+using orvo_test::DelayedStartSource;
+using orvo_test::drive;
+using orvo_test::EnergyVAD;
+using orvo_test::EventLog;
+using orvo_test::rate;
+using orvo_test::TempFolder;
+using orvo_test::tones;
 using OrvoAudio::FileAudioSource;
 using OrvoAudio::Pacing;
 using OrvoAudio::TestClock;
 using OrvoDomain::SpeakerIdentity;
 using OrvoDomain::SpeakerLabel;
+using OrvoDomain::Track;
 using OrvoDomain::TranscriptLine;
 
 namespace {
 
-constexpr double rate = 16000;
-constexpr std::size_t dimensions = 8;
+constexpr std::size_t voiceDimensions = 8;
 
-std::vector<float> axis(std::size_t k) {
-    std::vector<float> v(dimensions, 0.0f);
+std::vector<float> voiceAxis(std::size_t k) {
+    std::vector<float> v(voiceDimensions, 0.0f);
     v[k] = 1.0f;
     return v;
 }
@@ -54,12 +61,13 @@ struct Voice {
 
 const std::vector<Voice>& voices() {
     static const std::vector<Voice> table = [] {
-        std::vector<float> rCall(dimensions, 0.0f);
+        std::vector<float> rCall(voiceDimensions, 0.0f);
         rCall[2] = 0.75f;
         rCall[3] = static_cast<float>(std::sqrt(1.0 - 0.75 * 0.75));
-        return std::vector<Voice>{{"U", 200, axis(0)}, {"A", 230, axis(1)}, {"R", 260, axis(2)},
-                                  {"R'", 290, rCall},  {"B", 320, axis(4)}, {"Bg", 350, axis(5)},
-                                  {"C", 380, axis(6)}, {"X", 410, axis(7)}};
+        return std::vector<Voice>{{"U", 200, voiceAxis(0)}, {"A", 230, voiceAxis(1)},
+                                  {"R", 260, voiceAxis(2)}, {"R'", 290, rCall},
+                                  {"B", 320, voiceAxis(4)}, {"Bg", 350, voiceAxis(5)},
+                                  {"C", 380, voiceAxis(6)}, {"X", 410, voiceAxis(7)}};
     }();
     return table;
 }

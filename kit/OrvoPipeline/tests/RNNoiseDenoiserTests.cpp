@@ -15,7 +15,7 @@
 namespace OrvoPipeline {
 namespace {
 
-std::vector<float> tone(std::size_t count, double hertz, double amplitude) {
+std::vector<float> toneSampledAt16k(std::size_t count, double hertz, double amplitude) {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
         samples[i] =
@@ -124,7 +124,7 @@ TEST_F(RNNoiseDenoiserTest, OutputLinesUpWithInput) {
     // A tone comes back sample for sample: one sample of misalignment would
     // be off by 0.23 (RMS) here. (Far below this the suppressor's DC-removing
     // high-pass shifts the phase a little.)
-    const std::vector<float> input = tone(8000, 3000, 0.3);
+    const std::vector<float> input = toneSampledAt16k(8000, 3000, 0.3);
     RNNoiseDenoiser denoiser(pass);
     const std::vector<float> out = denoise(denoiser, input, {512});
     ASSERT_EQ(out.size(), input.size());
@@ -141,7 +141,7 @@ TEST_F(RNNoiseDenoiserTest, OutputLinesUpWithInput) {
 
 TEST_F(RNNoiseDenoiserTest, SuppressesWhatTheNetworkRemoves) {
     RNNoiseDenoiser denoiser(model(synthetic::muteBias));
-    const std::vector<float> input = tone(8000, 440, 0.3);
+    const std::vector<float> input = toneSampledAt16k(8000, 440, 0.3);
     const std::vector<float> out = denoise(denoiser, input, {320});
     ASSERT_EQ(out.size(), input.size());
     double energy = 0;

@@ -12,13 +12,13 @@
 namespace OrvoPipeline {
 namespace {
 
-constexpr int frame = RNNoiseState::frameSize;
+constexpr int stateFrame = RNNoiseState::frameSize;
 
-std::vector<float> run(RNNoiseState& state, const std::vector<float>& input) {
+std::vector<float> processFrames(RNNoiseState& state, const std::vector<float>& input) {
     std::vector<float> output(input.size());
-    for (std::size_t at = 0; at + frame <= input.size(); at += frame) {
-        state.processFrame(std::span<const float, frame>(input.data() + at, frame),
-                           std::span<float, frame>(output.data() + at, frame));
+    for (std::size_t at = 0; at + stateFrame <= input.size(); at += stateFrame) {
+        state.processFrame(std::span<const float, stateFrame>(input.data() + at, stateFrame),
+                           std::span<float, stateFrame>(output.data() + at, stateFrame));
     }
     return output;
 }
@@ -40,9 +40,9 @@ TEST_F(RNNoiseStateTest, DelaysByOneFrame) {
     // Measured, since the filter's framing fixes the denoiser's latency.
     for (int position : {0, 100, 479, 700}) {
         auto pass = state(synthetic::passBias);
-        std::vector<float> impulse(6 * frame, 0.0f);
+        std::vector<float> impulse(6 * stateFrame, 0.0f);
         impulse[position] = 0.5f;
-        const std::vector<float> out = run(*pass, impulse);
+        const std::vector<float> out = processFrames(*pass, impulse);
         const auto peak = std::max_element(
             out.begin(), out.end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
         EXPECT_EQ(peak - out.begin(), position + RNNoiseState::delay) << position;
@@ -60,12 +60,12 @@ TEST_F(RNNoiseStateTest, BandGainsOfTheNetworkShapeTheOutput) {
     for (const Case& c :
          {Case{synthetic::passBias, 1.0}, Case{0, 0.5}, Case{synthetic::muteBias, 0.0}}) {
         auto s = state(c.gainBias);
-        std::vector<float> tone(20 * frame);
+        std::vector<float> tone(20 * stateFrame);
         for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.01f * std::sin(0.1 * i);
-        const std::vector<float> out = run(*s, tone);
+        const std::vector<float> out = processFrames(*s, tone);
         double in = 0, kept = 0;
-        for (std::size_t i = 5 * frame; i < tone.size(); ++i) {
-            in += tone[i - frame] * tone[i - frame];
+        for (std::size_t i = 5 * stateFrame; i < tone.size(); ++i) {
+            in += tone[i - stateFrame] * tone[i - stateFrame];
             kept += out[i] * out[i];
         }
         EXPECT_NEAR(std::sqrt(kept / in), c.expectedRatio, 0.01) << c.gainBias;

@@ -20,7 +20,7 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-std::string join(const std::vector<std::string>& parts) {
+std::string joinLines(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += part + "\n";
     return text;
@@ -38,7 +38,7 @@ TEST(RNNoiseWeights, TextRoundTrips) {
 TEST(RNNoiseWeights, AcceptsLooseWhiteSpace) {
     std::vector<std::string> parts = lines(synthetic::constantGainWeights(0).text());
     for (std::string& line : parts) line = "  " + line + " \r";
-    const std::string text = join(parts) + "\n \n\t";
+    const std::string text = joinLines(parts) + "\n \n\t";
     const W weights = W::parse(text);
     EXPECT_EQ(weights.text(), synthetic::constantGainWeights(0).text());
 }
@@ -72,7 +72,7 @@ TEST(RNNoiseWeights, RefusesMalformedText) {
         return [&base, index, line] {
             std::vector<std::string> copy = base;
             copy[index] = line;
-            return join(copy);
+            return joinLines(copy);
         };
     };
     auto rewired = [&](std::function<void(W&)> change) {
@@ -97,12 +97,12 @@ TEST(RNNoiseWeights, RefusesMalformedText) {
         {"other version", edited(0, "rnnoise-nu model file version 2"), "header"},
         {"no header",
          [&] {
-             return join({base.begin() + 1, base.end()});
+             return joinLines({base.begin() + 1, base.end()});
          },
          "header"},
         {"truncated",
          [&] {
-             return join({base.begin(), base.begin() + 10});
+             return joinLines({base.begin(), base.begin() + 10});
          },
          "ends after"},
         {"band bias short", edited(18, base[18].substr(0, base[18].rfind(' '))),
@@ -115,7 +115,8 @@ TEST(RNNoiseWeights, RefusesMalformedText) {
         {"count above 128", edited(1, "42 129 0"), "outside 1..128"},
         {"unknown activation", edited(1, "42 4 3"), "unknown activation 3"},
         {"shape line short", edited(1, "42 4"), "holds 2 integers, not 3"},
-        {"text after the last layer", [&] { return join(base) + "7\n"; }, "follows the last layer"},
+        {"text after the last layer", [&] { return joinLines(base) + "7\n"; },
+         "follows the last layer"},
         {"input dense not 42 inputs", rewired([&](W& w) { reshape(w, W::inputDense, 41, 4); }),
          "input dense takes 41 inputs where the network gives it 42"},
         {"VAD GRU inputs", rewired([&](W& w) { reshape(w, W::vadGru, 5, 3); }),

@@ -4,6 +4,7 @@
 
 #include "OrvoDomain/DecodingError.h"
 
+#include "AudioSegments.h"
 #include "HarnessFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,11 @@
 
 using namespace OrvoPipeline;
 using orvo_test::HarnessFolder;
+using orvo_test::segment;
 using OrvoDomain::AudioSegment;
 using OrvoDomain::Track;
 
 namespace {
-
-AudioSegment segment(Track track, double start, double end) {
-    return {track, {start, end}, {}, OrvoDomain::SplitReason::vad};
-}
 
 PipelineError::Kind missingKind(const std::function<void()>& body) {
     try {

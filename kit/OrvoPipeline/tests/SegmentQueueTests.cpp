@@ -1,6 +1,7 @@
 #include "OrvoPipeline/Gate.h"
 #include "OrvoPipeline/SegmentQueue.h"
 
+#include "AudioSegments.h"
 #include "Error/Error.h"
 #include "Eventually.h"
 
@@ -13,16 +14,13 @@
 using namespace OrvoPipeline;
 using orvo_test::eventually;
 using orvo_test::ready;
+using orvo_test::segment;
 using OrvoDomain::AudioSegment;
 using OrvoDomain::SplitReason;
 using OrvoDomain::TimeSpan;
 using OrvoDomain::Track;
 
 namespace {
-
-AudioSegment segment(Track track, double start, double end) {
-    return AudioSegment{track, TimeSpan{start, end}, {}, SplitReason::vad};
-}
 
 // Releases every blocked thread when a test ends early, so a failed
 // expectation cannot leave the suite hanging.

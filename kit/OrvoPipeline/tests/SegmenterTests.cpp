@@ -2,30 +2,24 @@
 
 #include "Log/Log.h"
 
+#include "AudioUnits.h"
+#include "SampleRamps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <numeric>
 #include <vector>
 
 using namespace OrvoPipeline;
+using orvo_test::indexed;
+using orvo_test::rate;
 using OrvoDomain::SplitReason;
 using OrvoDomain::TimeSpan;
 using OrvoDomain::Track;
 
 namespace {
-
-constexpr double rate = 16000;
-
-// Audio whose sample k holds the value k, so a segment's samples tell which
-// stretch of the track they came from.
-std::vector<float> indexed(std::int64_t from, std::int64_t count) {
-    std::vector<float> v(static_cast<std::size_t>(count));
-    std::iota(v.begin(), v.end(), static_cast<float>(from));
-    return v;
-}
 
 Segmenter withIndexedAudio(double seconds) {
     Segmenter s(Track::others, {}, rate);

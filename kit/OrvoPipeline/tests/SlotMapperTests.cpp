@@ -11,7 +11,7 @@ using OrvoDomain::DiarizedSpan;
 
 namespace {
 
-DiarizationSnapshot snapshot(std::vector<DiarizedSpan> spans) {
+DiarizationSnapshot snapshotOf(std::vector<DiarizedSpan> spans) {
     return DiarizationSnapshot{std::move(spans), 0, 0};
 }
 
@@ -25,7 +25,7 @@ std::vector<std::int64_t> displays(const std::vector<MappedSpan>& mapped) {
 
 TEST(SlotMapper, FirstSnapshotNumbersSlotsByFirstStart) {
     SlotMapper mapper;
-    const auto mapped = mapper.map(snapshot({{{0, 2}, 3}, {{2, 5}, 0}, {{5, 6}, 3}}));
+    const auto mapped = mapper.map(snapshotOf({{{0, 2}, 3}, {{2, 5}, 0}, {{5, 6}, 3}}));
     EXPECT_EQ(mapped, (std::vector<MappedSpan>{{{0, 2}, 1}, {{2, 5}, 2}, {{5, 6}, 1}}));
     EXPECT_EQ(mapper.nextDisplay, 3);
     EXPECT_EQ(mapper.previous, mapped);
@@ -75,8 +75,8 @@ TEST(SlotMapper, StableNumbersAndTieBreaks) {
     };
     for (const auto& c : cases) {
         SlotMapper mapper;
-        mapper.map(snapshot(c.first));
-        const auto mapped = mapper.map(snapshot(c.second));
+        mapper.map(snapshotOf(c.first));
+        const auto mapped = mapper.map(snapshotOf(c.second));
         EXPECT_EQ(displays(mapped), c.expected) << c.name;
         EXPECT_EQ(mapper.nextDisplay, c.nextDisplay) << c.name;
         ASSERT_EQ(mapped.size(), c.second.size()) << c.name;
@@ -88,21 +88,21 @@ TEST(SlotMapper, StableNumbersAndTieBreaks) {
 TEST(SlotMapper, OverlapIsSummedOverTheWholePreviousMapping) {
     SlotMapper mapper;
     // display 1 speaks twice for 1 s, display 2 once for 1.5 s between.
-    mapper.map(snapshot({{{0, 1}, 0}, {{1, 2.5}, 1}, {{2.5, 3.5}, 0}}));
+    mapper.map(snapshotOf({{{0, 1}, 0}, {{1, 2.5}, 1}, {{2.5, 3.5}, 0}}));
     // One slot over all of it: 2 s with display 1 beat 1.5 s with display 2,
     // though no single pair of display 1 beats display 2's.
-    const auto mapped = mapper.map(snapshot({{{0, 3.5}, 4}}));
+    const auto mapped = mapper.map(snapshotOf({{{0, 3.5}, 4}}));
     EXPECT_EQ(displays(mapped), (std::vector<std::int64_t>{1}));
 }
 
 TEST(SlotMapper, DisplayNumbersAreNeverReused) {
     SlotMapper mapper;
-    mapper.map(snapshot({{{0, 5}, 0}, {{5, 10}, 1}}));
-    mapper.map(snapshot({}));
-    const auto mapped = mapper.map(snapshot({{{0, 5}, 0}, {{5, 10}, 1}}));
+    mapper.map(snapshotOf({{{0, 5}, 0}, {{5, 10}, 1}}));
+    mapper.map(snapshotOf({}));
+    const auto mapped = mapper.map(snapshotOf({{{0, 5}, 0}, {{5, 10}, 1}}));
     EXPECT_EQ(displays(mapped), (std::vector<std::int64_t>{3, 4}));
     // Display 3 vanishes when no slot claims it, and is not handed out again.
-    const auto later = mapper.map(snapshot({{{5, 10}, 0}, {{20, 21}, 1}}));
+    const auto later = mapper.map(snapshotOf({{{5, 10}, 0}, {{20, 21}, 1}}));
     EXPECT_EQ(displays(later), (std::vector<std::int64_t>{4, 5}));
     EXPECT_EQ(mapper.nextDisplay, 6);
 }

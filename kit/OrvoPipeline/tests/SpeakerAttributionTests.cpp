@@ -16,9 +16,9 @@ using OrvoDomain::TranscriptLine;
 
 namespace {
 
-TranscriptLine line(std::string id, Track track, TimeSpan span,
-                    SpeakerLabel label = SpeakerLabel::unknown(),
-                    std::optional<double> latency = std::nullopt) {
+TranscriptLine transcriptLine(std::string id, Track track, TimeSpan span,
+                              SpeakerLabel label = SpeakerLabel::unknown(),
+                              std::optional<double> latency = std::nullopt) {
     TranscriptLine l;
     l.id = std::move(id);
     l.track = track;
@@ -40,7 +40,7 @@ TranscriptLine published(TranscriptLine l, SpeakerLabel label,
     return l;
 }
 
-DiarizationSnapshot snapshot(std::vector<DiarizedSpan> spans, double confirmedUntil) {
+DiarizationSnapshot snapshotUntil(std::vector<DiarizedSpan> spans, double confirmedUntil) {
     return DiarizationSnapshot{std::move(spans), 0, confirmedUntil};
 }
 
@@ -57,16 +57,16 @@ TEST(SpeakerAttribution, SlotModeScript) {
     double now = 10;
     SpeakerAttribution attribution([&] { return now; }, {Track::others}, false);
 
-    const auto l1 = line("H0001", Track::others, {0, 2}, SpeakerLabel::unknown(), 0.5);
-    const auto me1 = line("H0002", Track::me, {0, 1}, SpeakerLabel::me());
-    const auto l3 = line("H0003", Track::others, {2, 4});
-    const auto l4 = line("H0004", Track::others, {10, 11});
+    const auto l1 = transcriptLine("H0001", Track::others, {0, 2}, SpeakerLabel::unknown(), 0.5);
+    const auto me1 = transcriptLine("H0002", Track::me, {0, 1}, SpeakerLabel::me());
+    const auto l3 = transcriptLine("H0003", Track::others, {2, 4});
+    const auto l4 = transcriptLine("H0004", Track::others, {10, 11});
 
     EXPECT_EQ(attribution.add(l1, std::nullopt), Lines{l1});
     EXPECT_EQ(attribution.add(me1, std::nullopt), Lines{me1});
 
     // Not confirmed far enough: nothing settles.
-    EXPECT_EQ(attribution.update(snapshot({{{0, 2}, 0}, {{2, 6}, 1}}, 1.5), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 2}, 0}, {{2, 6}, 1}}, 1.5), Track::others),
               Lines{});
     now = 11;
     EXPECT_EQ(attribution.add(l3, std::nullopt), Lines{l3});
@@ -74,25 +74,25 @@ TEST(SpeakerAttribution, SlotModeScript) {
     // Confirmed to 6 at clock 12: both settle; latency counts from the
     // line's emission plus its own transcription latency.
     now = 12;
-    EXPECT_EQ(attribution.update(snapshot({{{0, 2}, 0}, {{2, 6}, 1}}, 6), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 2}, 0}, {{2, 6}, 1}}, 6), Track::others),
               (Lines{published(l1, spk(1), 2.5), published(l3, spk(2), 1.0)}));
     EXPECT_EQ(attribution.relabels(), 0);
 
     // Slot 1 now covers most of line 1 and keeps display 2 (larger overlap).
     now = 13;
-    EXPECT_EQ(attribution.update(snapshot({{{0, 0.3}, 0}, {{0.3, 6}, 1}}, 6), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 0.3}, 0}, {{0.3, 6}, 1}}, 6), Track::others),
               Lines{published(l1, spk(2), 2.5)});
     EXPECT_EQ(attribution.relabels(), 1);
 
     // An empty snapshot uncovers both lines: changes to unknown count too.
     // A confirmed time that moves back is ignored.
-    EXPECT_EQ(attribution.update(snapshot({}, 3), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({}, 3), Track::others),
               (Lines{published(l1, SpeakerLabel::unknown(), 2.5),
                      published(l3, SpeakerLabel::unknown(), 1.0)}));
     EXPECT_EQ(attribution.relabels(), 3);
 
     // After an empty mapping every slot is a new display number.
-    EXPECT_EQ(attribution.update(snapshot({{{0, 2}, 3}}, 0), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 2}, 3}}, 0), Track::others),
               Lines{published(l1, spk(3), 2.5)});
     EXPECT_EQ(attribution.relabels(), 4);
 
@@ -102,7 +102,7 @@ TEST(SpeakerAttribution, SlotModeScript) {
     // time, without a latency.
     now = 20;
     const auto finished =
-        attribution.finish(std::optional(snapshot({{{0, 4}, 3}, {{10, 11}, 9}}, 0)));
+        attribution.finish(std::optional(snapshotUntil({{{0, 4}, 3}, {{10, 11}, 9}}, 0)));
     EXPECT_EQ(finished.lines, (Lines{published(l1, spk(3), 2.5), me1, published(l3, spk(3), 1.0),
                                      published(l4, spk(4))}));
     EXPECT_EQ(finished.mapped, (std::vector<MappedSpan>{{{0, 4}, 3}, {{10, 11}, 4}}));
@@ -117,17 +117,17 @@ TEST(SpeakerAttribution, SlotModeScript) {
 TEST(SpeakerAttribution, StableIDModeScript) {
     double now = 1;
     SpeakerAttribution attribution([&] { return now; }, {Track::me, Track::others}, true);
-    const auto m1 = line("H0001", Track::me, {0, 2});
-    const auto o1 = line("H0002", Track::others, {1, 3});
-    const auto m2 = line("H0003", Track::me, {2, 3}, SpeakerLabel::unknown(), 0.25);
+    const auto m1 = transcriptLine("H0001", Track::me, {0, 2});
+    const auto o1 = transcriptLine("H0002", Track::others, {1, 3});
+    const auto m2 = transcriptLine("H0003", Track::me, {2, 3}, SpeakerLabel::unknown(), 0.25);
 
     EXPECT_EQ(attribution.add(m1, SpeakerAttribution::MicFeatures{-30, 20}), Lines{m1});
     EXPECT_EQ(attribution.add(o1, std::nullopt), Lines{o1});
 
     now = 3;
-    EXPECT_EQ(attribution.update(snapshot({{{0, 2}, 7}}, 2), Track::me),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 2}, 7}}, 2), Track::me),
               Lines{published(m1, spk(7), 2.0, 7)});
-    EXPECT_EQ(attribution.update(snapshot({{{1, 3}, 1000002}}, 3), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{1, 3}, 1000002}}, 3), Track::others),
               Lines{published(o1, spk(1000002), 2.0, 1000002)});
 
     EXPECT_EQ(attribution.setMe({7}), Lines{published(m1, SpeakerLabel::me(), 2.0, 7)});
@@ -135,7 +135,7 @@ TEST(SpeakerAttribution, StableIDModeScript) {
     EXPECT_EQ(attribution.meIDs(), std::set<std::int64_t>{7});
 
     // Confirmed already when added: settled inside add, returned once, as me.
-    EXPECT_EQ(attribution.update(snapshot({{{0, 2}, 7}, {{2, 4}, 7}}, 4), Track::me), Lines{});
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 2}, 7}, {{2, 4}, 7}}, 4), Track::me), Lines{});
     now = 5;
     EXPECT_EQ(attribution.add(m2, SpeakerAttribution::MicFeatures{-33, 18}),
               Lines{published(m2, SpeakerLabel::me(), 0.25, 7)});
@@ -162,12 +162,12 @@ TEST(SpeakerAttribution, StableIDModeScript) {
 
 TEST(SpeakerAttribution, LinesOfTracksNotDiarized) {
     SpeakerAttribution attribution(nullptr, {Track::others}, false);
-    const auto me1 = line("H0001", Track::me, {0, 2}, SpeakerLabel::me());
-    const auto me2 = line("H0002", Track::me, {2, 4}, spk(4));
+    const auto me1 = transcriptLine("H0001", Track::me, {0, 2}, SpeakerLabel::me());
+    const auto me2 = transcriptLine("H0002", Track::me, {2, 4}, spk(4));
     EXPECT_EQ(attribution.add(me1, SpeakerAttribution::MicFeatures{-20, 10}), Lines{me1});
     EXPECT_EQ(attribution.add(me2, SpeakerAttribution::MicFeatures{-25, 12}), Lines{me2});
-    EXPECT_EQ(attribution.update(snapshot({{{0, 4}, 0}}, 10), Track::others), Lines{});
-    EXPECT_EQ(attribution.update(snapshot({{{0, 4}, 0}}, 10), Track::me), Lines{});
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 4}, 0}}, 10), Track::others), Lines{});
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 4}, 0}}, 10), Track::me), Lines{});
     // Slot mode: setMe returns the speaker(n) lines of changed numbers as they are.
     EXPECT_EQ(attribution.setMe({4}), Lines{me2});
     EXPECT_EQ(attribution.setMe({4, 5}), Lines{});
@@ -180,11 +180,11 @@ TEST(SpeakerAttribution, LinesOfTracksNotDiarized) {
 TEST(SpeakerAttribution, FinishWithoutSnapshotsSettlesAgainstTheLastMapping) {
     double now = 0;
     SpeakerAttribution attribution([&] { return now; }, {Track::others}, false);
-    const auto l1 = line("H0001", Track::others, {0, 2});
-    const auto l2 = line("H0002", Track::others, {5, 6});
+    const auto l1 = transcriptLine("H0001", Track::others, {0, 2});
+    const auto l2 = transcriptLine("H0002", Track::others, {5, 6});
     attribution.add(l1, std::nullopt);
     now = 1;
-    EXPECT_EQ(attribution.update(snapshot({{{0, 6}, 2}}, 1), Track::others), Lines{});
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 6}, 2}}, 1), Track::others), Lines{});
     attribution.add(l2, std::nullopt);
     now = 50;
     const auto finished = attribution.finish(std::nullopt);
@@ -195,16 +195,16 @@ TEST(SpeakerAttribution, FinishWithoutSnapshotsSettlesAgainstTheLastMapping) {
 
 TEST(SpeakerAttribution, SettlesAtExactlyTheConfirmedTimeWithoutAClock) {
     SpeakerAttribution attribution(nullptr, {Track::others}, false);
-    const auto l1 = line("H0001", Track::others, {0, 2}, SpeakerLabel::unknown(), 0.5);
+    const auto l1 = transcriptLine("H0001", Track::others, {0, 2}, SpeakerLabel::unknown(), 0.5);
     attribution.add(l1, std::nullopt);
-    EXPECT_EQ(attribution.update(snapshot({{{0, 10}, 4}}, 1.999), Track::others), Lines{});
-    EXPECT_EQ(attribution.update(snapshot({{{0, 10}, 4}}, 2), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 10}, 4}}, 1.999), Track::others), Lines{});
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 10}, 4}}, 2), Track::others),
               Lines{published(l1, spk(1))});
     // Slot 5 takes display 1 with the larger overlap, so the line's best
     // display changes; then it changes back: two relabels.
-    EXPECT_EQ(attribution.update(snapshot({{{0, 1.5}, 4}, {{1.5, 10}, 5}}, 2), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 1.5}, 4}, {{1.5, 10}, 5}}, 2), Track::others),
               Lines{published(l1, spk(2))});
-    EXPECT_EQ(attribution.update(snapshot({{{0, 10}, 4}}, 2), Track::others),
+    EXPECT_EQ(attribution.update(snapshotUntil({{{0, 10}, 4}}, 2), Track::others),
               Lines{published(l1, spk(1))});
     EXPECT_EQ(attribution.relabels(), 2);
 }

@@ -1,16 +1,17 @@
 #include "OrvoPipeline/SpeechLeveller.h"
 
+#include "AudioUnits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
+using orvo_test::frame;
 using OrvoPipeline::SpeechLeveller;
 
 namespace {
-
-constexpr std::size_t frame = 320;
 
 // A constant signal whose frame level is `db` dBFS (digital silence for -120).
 void addFrames(std::vector<float>& audio, int frames, float db) {

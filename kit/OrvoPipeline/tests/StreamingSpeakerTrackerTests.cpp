@@ -3,6 +3,7 @@
 
 #include "OrvoPipeline/StreamingSpeakerTracker.h"
 #include "ScriptedAnalyzer.h"
+#include "UnitVoices.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,13 @@
 
 using namespace OrvoPipeline;
 using namespace ScriptedAnalysis;
+using orvo_test::voice;
 using OrvoDomain::DiarizationSnapshot;
 using OrvoDomain::DiarizedSpan;
 using OrvoDomain::SpeakerRegistry;
 using OrvoDomain::Track;
 
 namespace {
-
-std::vector<float> voice(std::size_t k) {
-    std::vector<float> v(8, 0.0f);
-    v[k] = 1;
-    return v;
-}
 
 // A visible speaker of `track` with a long history, as after a minute of speech.
 std::int64_t knownSpeaker(SpeakerRegistry& registry, const std::vector<float>& v,

@@ -3,9 +3,12 @@
 
 #include "OrvoPipeline/TrackerSpans.h"
 
+#include "UnitVoices.h"
+
 #include <gtest/gtest.h>
 
 using namespace OrvoPipeline;
+using orvo_test::voice;
 using OrvoDomain::DiarizedSpan;
 using OrvoDomain::SpeakerRegistry;
 using OrvoDomain::Track;
@@ -13,12 +16,6 @@ using OrvoDomain::Track;
 namespace {
 
 constexpr std::int64_t pendingID = 1'000'001;
-
-std::vector<float> axis(std::size_t k) {
-    std::vector<float> v(8, 0.0f);
-    v[k] = 1;
-    return v;
-}
 
 }  // namespace
 
@@ -89,10 +86,10 @@ TEST(TrackerSpans, NeighbourIsTheNearestLabelledSpanWithinTwoSeconds) {
 TEST(TrackerSpans, RefreshRelabelsMergedAndFoldsDroppedVoices) {
     auto registry = std::make_shared<SpeakerRegistry>();
     // Visible 1 (axis 0), pending 1,000,001 (axis 1) and 1,000,002 (axis 2).
-    registry->linkFinal({{9, axis(0), 30, 0, {}}}, Track::others, 2.0, 0.2, 0.15, 0.6);
+    registry->linkFinal({{9, voice(0), 30, 0, {}}}, Track::others, 2.0, 0.2, 0.15, 0.6);
     registry->addSpeech({{1, 30}}, Track::others, {});
-    registry->assign({{0, axis(1), 2.0, {}}}, Track::others, 0);
-    registry->assign({{0, axis(2), 2.0, {}}}, Track::others, 20);
+    registry->assign({{0, voice(1), 2.0, {}}}, Track::others, 0);
+    registry->assign({{0, voice(2), 2.0, {}}}, Track::others, 20);
     ASSERT_TRUE(registry->isPending(1'000'002));
 
     TrackerSpans table;

@@ -128,7 +128,7 @@ std::vector<std::int64_t> idsOf(const std::vector<SpeakerIdentity>& speakers) {
     return ids;
 }
 
-std::set<std::int64_t> displays(const std::vector<MappedSpan>& spans) {
+std::set<std::int64_t> distinctDisplays(const std::vector<MappedSpan>& spans) {
     std::set<std::int64_t> out;
     for (const auto& s : spans) out.insert(s.display);
     return out;
@@ -210,7 +210,7 @@ TEST(UnifiedFinalPass, AbsorbedVoicesAreMergedIntoTheUserAndRenumbered) {
     EXPECT_EQ(absorbed.speaker, SpeakerLabel::me());
     EXPECT_EQ(absorbed.speakerId, 1);
     EXPECT_EQ(lineWithID(result.lines, "U1").speaker, SpeakerLabel::me());
-    EXPECT_EQ(displays(result.micDiarization), (std::set<std::int64_t>{1}));
+    EXPECT_EQ(distinctDisplays(result.micDiarization), (std::set<std::int64_t>{1}));
     EXPECT_EQ(idsOf(result.speakers), (std::vector<std::int64_t>{1}));
     EXPECT_TRUE(result.speakers[0].isMe);
     EXPECT_EQ(result.speakers[0].meEvidence, MeEvidence::nearField(32));
@@ -220,7 +220,7 @@ TEST(UnifiedFinalPass, AbsorbedVoicesAreMergedIntoTheUserAndRenumbered) {
     // Both lines were published before as speaker numbers and change now.
     EXPECT_EQ(s.sent.size(), 2u);
     // The live spans keep their ids; the consumer learns where they went.
-    EXPECT_EQ(displays(result.liveDiarization.at(Track::me)),
+    EXPECT_EQ(distinctDisplays(result.liveDiarization.at(Track::me)),
               (std::set<std::int64_t>{1, 7, 1'000'001}));
     EXPECT_EQ(result.liveSpeakerIDs,
               (std::map<std::int64_t, std::int64_t>{{7, 1}, {1'000'001, 0}}));
@@ -253,7 +253,7 @@ TEST(UnifiedFinalPass, VoicesHeardOnBothTracksBecomeOneSpeaker) {
         const auto& call = lineWithID(result.lines, "H0002");
         EXPECT_EQ(call.speakerId, callSpeaker);
         EXPECT_EQ(call.speaker, SpeakerLabel::speaker(callSpeaker));
-        EXPECT_EQ(displays(result.diarization), (std::set<std::int64_t>{callSpeaker}));
+        EXPECT_EQ(distinctDisplays(result.diarization), (std::set<std::int64_t>{callSpeaker}));
         const std::vector<std::int64_t> speakers =
             c.merged ? std::vector<std::int64_t>{3} : std::vector<std::int64_t>{3, 8};
         EXPECT_EQ(idsOf(result.speakers), speakers);
@@ -358,8 +358,8 @@ TEST(UnifiedFinalPass, TheUsersVoiceInTheCallAudioIsOwnVoiceBleed) {
     const Result result = s.finish();
 
     EXPECT_EQ(result.ownVoiceBleedSpeakers, (std::vector<std::int64_t>{1, 4}));
-    EXPECT_EQ(displays(result.diarization), (std::set<std::int64_t>{3}));
-    EXPECT_EQ(displays(result.micDiarization), (std::set<std::int64_t>{1}));
+    EXPECT_EQ(distinctDisplays(result.diarization), (std::set<std::int64_t>{3}));
+    EXPECT_EQ(distinctDisplays(result.micDiarization), (std::set<std::int64_t>{1}));
     EXPECT_EQ(lineWithID(result.lines, "H0002").speaker, SpeakerLabel::speaker(3));
 }
 

@@ -8,6 +8,7 @@
 #include "OrvoPipeline/UnifiedTrackDiarizer.h"
 #include "RNNoiseTestFiles.h"
 #include "ScriptedAnalyzer.h"
+#include "UnitVoices.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@
 using namespace OrvoPipeline;
 using namespace ScriptedAnalysis;
 using FinalPassTest::BlockFailed;
+using FinalPassTest::inf;
 using FinalPassTest::smallBlocks;
+using orvo_test::voice;
 using OrvoDomain::DiarizationSnapshot;
 using OrvoDomain::DiarizedSpan;
 using OrvoDomain::SpeakerRegistry;
@@ -28,16 +31,8 @@ using Report = std::map<std::string, std::any>;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-
-std::vector<float> voice(std::size_t k) {
-    std::vector<float> v(8, 0.0f);
-    v[k] = 1;
-    return v;
-}
-
 // A visible speaker of `track` with a long history.
-std::int64_t knownSpeaker(SpeakerRegistry& registry, const std::vector<float>& v, Track track) {
+std::int64_t visibleSpeaker(SpeakerRegistry& registry, const std::vector<float>& v, Track track) {
     static std::int64_t slot = 100;
     const auto link = registry.linkFinal({{++slot, v, 60, 0, {}}}, track, 2.0, 0.2, 0.15, 0.6);
     registry.addSpeech({{link.at(slot), 60}}, track, {});
@@ -64,8 +59,8 @@ struct Options {
 };
 
 // The diarizer of the others track. The block diarizer answers by call.
-struct Harness {
-    explicit Harness(Options options = {}) {
+struct DiarizerHarness {
+    explicit DiarizerHarness(Options options = {}) {
         registry = std::make_shared<SpeakerRegistry>();
         analyzer = std::make_shared<ScriptedAnalyzer>(options.script);
         StreamingSpeakerTracker::Config trackerConfig;
@@ -124,11 +119,11 @@ struct Harness {
     long pushed = 0;
 };
 
-void answerOnce(Harness& h, BlockDiarization block) {
+void answerOnce(DiarizerHarness& h, BlockDiarization block) {
     *h.blocks = [block](std::size_t) { return block; };
 }
 
-std::set<std::int64_t> slotsOf(const std::vector<DiarizedSpan>& spans) {
+std::set<std::int64_t> distinctSlots(const std::vector<DiarizedSpan>& spans) {
     std::set<std::int64_t> out;
     for (const auto& s : spans) out.insert(s.slot);
     return out;
@@ -145,7 +140,7 @@ TEST(UnifiedTrackDiarizer, PhantomIsASpeakerHeardMostlyOutsideSpeech) {
     // Slot 0 talks for 10 s; speech (padded by 0.25 s) covers 2.9 s or 3.0 s
     // of it. Slot 1 lies wholly inside speech.
     for (const Case c : {Case{3.65, 1, 1}, Case{3.75, 0, 2}}) {
-        Harness h;
+        DiarizerHarness h;
         answerOnce(h, {{{{0, 10}, 0}, {{1.5, 3}, 1}}, {{0, voice(0)}, {1, voice(1)}}});
         h.speech(1.25, c.speechEnd);
         h.push(12);
@@ -176,7 +171,7 @@ TEST(UnifiedTrackDiarizer, SplitVoicesAreMergedBeforeLinking) {
         {"more speech wins", {{2, u1}, {3, u1}}, {1, 1}},
     };
     for (const auto& c : cases) {
-        Harness h(Options{.speechGated = false});
+        DiarizerHarness h(Options{.speechGated = false});
         BlockDiarization block;
         double t = 0;
         for (std::size_t slot = 0; slot < c.slots.size(); ++slot) {
@@ -207,7 +202,7 @@ TEST(UnifiedTrackDiarizer, TooLittleSpeechSkipsTheFinalPass) {
         {"open region only", {VADEvent::speechStarted(1)}, true},
     };
     for (const auto& c : cases) {
-        Harness h;
+        DiarizerHarness h;
         answerOnce(h, {{{{1, 2}, 0}}, {{0, voice(0)}}});
         h.diarizer->observeSpeech(c.events);
         h.push(8);
@@ -225,7 +220,7 @@ TEST(UnifiedTrackDiarizer, TooLittleSpeechSkipsTheFinalPass) {
         }
     }
     // Without the gate the pass runs whatever the speech.
-    Harness ungated(Options{.speechGated = false});
+    DiarizerHarness ungated(Options{.speechGated = false});
     ungated.push(8);
     ungated.diarizer->finish();
     EXPECT_FALSE(ungated.diarizer->skippedFinalPass());
@@ -233,9 +228,9 @@ TEST(UnifiedTrackDiarizer, TooLittleSpeechSkipsTheFinalPass) {
 }
 
 TEST(UnifiedTrackDiarizer, FinalPassWithoutSpeechEmptiesTheTracksSpeech) {
-    Harness h(Options{.speechGated = false});
-    const auto known = knownSpeaker(*h.registry, voice(3), Track::others);
-    const auto elsewhere = knownSpeaker(*h.registry, voice(4), Track::me);
+    DiarizerHarness h(Options{.speechGated = false});
+    const auto known = visibleSpeaker(*h.registry, voice(3), Track::others);
+    const auto elsewhere = visibleSpeaker(*h.registry, voice(4), Track::me);
     h.push(6);
     const auto result = h.diarizer->finish();
     EXPECT_TRUE(result.spans.empty());
@@ -248,14 +243,14 @@ TEST(UnifiedTrackDiarizer, FinalPassWithoutSpeechEmptiesTheTracksSpeech) {
 }
 
 TEST(UnifiedTrackDiarizer, WithoutAFinalPassTheLiveResultStands) {
-    Harness h(Options{
+    DiarizerHarness h(Options{
         .script = fixedScript({{0, 0, 100, voice(0)}}), .withFinal = false, .speechGated = false});
-    const auto id = knownSpeaker(*h.registry, voice(0), Track::others);
+    const auto id = visibleSpeaker(*h.registry, voice(0), Track::others);
     const auto before = speechOn(*h.registry, Track::others);
     h.push(8);
     const auto live = h.diarizer->finish();
     EXPECT_EQ(live.confirmedUntil, inf);
-    EXPECT_EQ(slotsOf(live.spans), std::set<std::int64_t>{id});
+    EXPECT_EQ(distinctSlots(live.spans), std::set<std::int64_t>{id});
     EXPECT_EQ(h.diarizer->liveSpans(), live.spans);
     EXPECT_TRUE(h.diarizer->finalVoices().empty());
     EXPECT_FALSE(h.diarizer->skippedFinalPass());
@@ -268,10 +263,10 @@ TEST(UnifiedTrackDiarizer, FinalSpeakersAreTiedToTheLiveRegistryIds) {
     // The live tracker hears voice 0 from 0 to 12 s; the final pass finds
     // the same voice in two slots (kept apart by a high merge threshold)
     // and a new voice.
-    Harness h(Options{.script = fixedScript({{0, 0, 12, voice(0)}}),
-                      .speechGated = false,
-                      .mergeThreshold = 0.95});
-    const auto id = knownSpeaker(*h.registry, voice(0), Track::others);
+    DiarizerHarness h(Options{.script = fixedScript({{0, 0, 12, voice(0)}}),
+                              .speechGated = false,
+                              .mergeThreshold = 0.95});
+    const auto id = visibleSpeaker(*h.registry, voice(0), Track::others);
     std::vector<float> close = voice(0);
     close[1] = 0.75f;  // cosine 0.8 to voice 0
     answerOnce(h, {{{{0, 6}, 0}, {{6, 10}, 1}, {{12, 14}, 2}},
@@ -317,10 +312,10 @@ TEST(UnifiedTrackDiarizer, FinalSpeakersAreTiedToTheLiveRegistryIds) {
 }
 
 TEST(UnifiedTrackDiarizer, FailingBackgroundBlockFallsBackToTheLiveSpeakers) {
-    Harness h(Options{.script = fixedScript({{0, 0, 100, voice(0)}}),
-                      .speechGated = false,
-                      .final = smallBlocks()});
-    const auto id = knownSpeaker(*h.registry, voice(0), Track::others);
+    DiarizerHarness h(Options{.script = fixedScript({{0, 0, 100, voice(0)}}),
+                              .speechGated = false,
+                              .final = smallBlocks()});
+    const auto id = visibleSpeaker(*h.registry, voice(0), Track::others);
     *h.blocks = [](std::size_t call) -> BlockDiarization {
         if (call == 1) throw BlockFailed();
         return {};
@@ -335,13 +330,13 @@ TEST(UnifiedTrackDiarizer, FailingBackgroundBlockFallsBackToTheLiveSpeakers) {
     // Block 3 never ran, and the live speakers are the result.
     EXPECT_EQ(*h.calls, 2u);
     EXPECT_EQ(result.spans, h.diarizer->liveSpans());
-    EXPECT_EQ(slotsOf(result.spans), std::set<std::int64_t>{id});
+    EXPECT_EQ(distinctSlots(result.spans), std::set<std::int64_t>{id});
     EXPECT_EQ(result.confirmedUntil, inf);
     EXPECT_TRUE(h.diarizer->finalVoices().empty());
 }
 
 TEST(UnifiedTrackDiarizer, FailingSpoolDropsTheFinalPassButNotTheTrack) {
-    Harness h(Options{.speechGated = false});
+    DiarizerHarness h(Options{.speechGated = false});
     h.push(4);
     const auto windowsBefore = h.diarizer->windows().first;
     {
@@ -361,7 +356,7 @@ TEST(UnifiedTrackDiarizer, FailingSpoolDropsTheFinalPassButNotTheTrack) {
 }
 
 TEST(UnifiedTrackDiarizer, TrackerErrorsPassThroughAfterTheFinalPassHasTheAudio) {
-    Harness h(Options{.speechGated = false});
+    DiarizerHarness h(Options{.speechGated = false});
     h.push(2);
     h.analyzer->failNext = true;
     EXPECT_THROW(h.push(1), std::runtime_error);
@@ -370,7 +365,7 @@ TEST(UnifiedTrackDiarizer, TrackerErrorsPassThroughAfterTheFinalPassHasTheAudio)
 
 TEST(UnifiedTrackDiarizer, SpeechGateSettingGoesToTheTracker) {
     for (bool gated : {true, false}) {
-        Harness h(Options{.speechGated = gated});
+        DiarizerHarness h(Options{.speechGated = gated});
         EXPECT_EQ(h.diarizer->tracker().speechGated(), gated);
     }
 }
@@ -411,7 +406,7 @@ TEST(UnifiedTrackDiarizer, EvidencePairThresholdGrowsWithBothSpeakersSpeech) {
     const std::vector<float> a = {1, 0, 0};
     const std::vector<float> b = {0.5f, std::sqrt(0.75f), 0};
     for (double scale : {0.0, 0.5}) {
-        Harness h(Options{.speechGated = false, .mergeScale = scale});
+        DiarizerHarness h(Options{.speechGated = false, .mergeScale = scale});
         answerOnce(h, {{{{0, 10}, 0}, {{10, 20}, 1}}, {{0, a}, {1, b}}});
         h.push(21);
         EXPECT_EQ(h.diarizer->finish().numSpeakers, scale > 0 ? 1 : 2) << scale;

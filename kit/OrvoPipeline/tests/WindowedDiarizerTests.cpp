@@ -14,6 +14,7 @@
 
 using namespace OrvoPipeline;
 using FinalPassTest::BlockFailed;
+using FinalPassTest::inf;
 using FinalPassTest::smallBlocks;
 using OrvoDomain::DiarizationSnapshot;
 using OrvoDomain::DiarizedSpan;
@@ -21,8 +22,7 @@ using OrvoPipeline::synthetic::TemporaryFolder;
 
 namespace {
 
-constexpr std::int64_t rate = 16000;
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr std::int64_t sampleRate = 16000;
 
 // A block diarizer that answers by call order (blocks are diarized in
 // order) and records what it was given and where it ran.
@@ -65,7 +65,7 @@ std::vector<float> loud(std::int64_t from, std::int64_t n) {
 // Pushes [0, total) in chunks, the samples made by `make(from, n)`.
 void pushAll(WindowedDiarizer& diarizer, std::int64_t total,
              const std::function<std::vector<float>(std::int64_t, std::int64_t)>& make,
-             std::int64_t chunk = 10 * rate) {
+             std::int64_t chunk = 10 * sampleRate) {
     for (std::int64_t at = 0; at < total; at += chunk) {
         const auto n = std::min(chunk, total - at);
         EXPECT_EQ(diarizer.push(make(at, n)), DiarizationSnapshot::empty());
@@ -100,7 +100,7 @@ TEST(WindowedDiarizer, ShortTrackIsOneBlockAndNoBlockStartsEarly) {
     TemporaryFolder cache;
     auto fake = std::make_shared<FakeBlocks>();
     WindowedDiarizer diarizer({}, FakeBlocks::closure(fake), cache.path());
-    pushAll(diarizer, 899 * rate, loud, 60 * rate);
+    pushAll(diarizer, 899 * sampleRate, loud, 60 * sampleRate);
     EXPECT_EQ(diarizer.startedBlocks(), 0u);
     diarizer.finish();
     EXPECT_EQ(diarizer.lastBoundaries(), (std::vector<std::int64_t>{0, 14'384'000}));
@@ -124,13 +124,14 @@ TEST(WindowedDiarizer, BordersSitAtTheQuietestWindowAndTheFirstBlockStartsAt900S
         }
         return out;
     };
-    pushAll(diarizer, 900 * rate - 1, audio, 100 * rate - 1);
+    pushAll(diarizer, 900 * sampleRate - 1, audio, 100 * sampleRate - 1);
     EXPECT_EQ(diarizer.startedBlocks(), 0u);
-    diarizer.push(audio(900 * rate - 1, 1));
+    diarizer.push(audio(900 * sampleRate - 1, 1));
     EXPECT_EQ(diarizer.startedBlocks(), 1u);
     pushAll(
-        diarizer, 100 * rate,
-        [&](std::int64_t from, std::int64_t n) { return audio(900 * rate + from, n); }, 30 * rate);
+        diarizer, 100 * sampleRate,
+        [&](std::int64_t from, std::int64_t n) { return audio(900 * sampleRate + from, n); },
+        30 * sampleRate);
 
     diarizer.finish();
     EXPECT_EQ(diarizer.lastBoundaries(), (std::vector<std::int64_t>{0, quiet + 800, 16'000'000}));
@@ -148,9 +149,9 @@ TEST(WindowedDiarizer, SilentSearchRangePutsTheBorderOnItsFirstWindow) {
     WindowedDiarizer diarizer({}, FakeBlocks::closure(fake), cache.path());
     diarizer.setIncremental(false);
     pushAll(
-        diarizer, 1000 * rate,
+        diarizer, 1000 * sampleRate,
         [](std::int64_t, std::int64_t n) { return std::vector<float>(std::size_t(n), 0); },
-        100 * rate);
+        100 * sampleRate);
     EXPECT_EQ(diarizer.startedBlocks(), 0u);
     diarizer.finish();
     // 4.95 s before the nominal border at 600 s.
@@ -163,11 +164,12 @@ TEST(WindowedDiarizer, SearchRangeShorterThanAWindowKeepsTheNominalBorder) {
     config.boundarySearchSeconds = 0.04;  // 640 samples each side
     WindowedDiarizer diarizer(config, FakeBlocks::closure(std::make_shared<FakeBlocks>()),
                               cache.path());
-    pushAll(diarizer, 24 * rate, loud);
+    pushAll(diarizer, 24 * sampleRate, loud);
     diarizer.finish();
     // 24 s: borders at 10 s and 20 s would leave 4 s, so the last block
     // takes the remainder.
-    EXPECT_EQ(diarizer.lastBoundaries(), (std::vector<std::int64_t>{0, 10 * rate, 24 * rate}));
+    EXPECT_EQ(diarizer.lastBoundaries(),
+              (std::vector<std::int64_t>{0, 10 * sampleRate, 24 * sampleRate}));
 }
 
 TEST(WindowedDiarizer, BlocksAreLinkedShiftedAndSorted) {
@@ -183,9 +185,10 @@ TEST(WindowedDiarizer, BlocksAreLinkedShiftedAndSorted) {
     auto config = smallBlocks();
     config.boundarySearchSeconds = 0;
     WindowedDiarizer diarizer(config, FakeBlocks::closure(fake), cache.path());
-    pushAll(diarizer, 17 * rate, loud);
+    pushAll(diarizer, 17 * sampleRate, loud);
     const auto result = diarizer.finish();
-    ASSERT_EQ(diarizer.lastBoundaries(), (std::vector<std::int64_t>{0, 10 * rate, 17 * rate}));
+    ASSERT_EQ(diarizer.lastBoundaries(),
+              (std::vector<std::int64_t>{0, 10 * sampleRate, 17 * sampleRate}));
     const std::vector<DiarizedSpan> expected = {
         {{1, 2}, 0}, {{3, 4}, 1}, {{10.5, 12}, 0}, {{10.5, 11}, 1}, {{12, 12.5}, 1}};
     EXPECT_EQ(result.spans, expected);
@@ -199,7 +202,7 @@ TEST(WindowedDiarizer, BackgroundAndFinalOnlyDiarizationAgree) {
     // Block results depend on the block's audio, and the audio's quiet
     // spots move the borders, so any difference in blocks would show.
     auto answer = [](std::size_t, const std::vector<float>& samples) {
-        const double seconds = double(samples.size()) / rate;
+        const double seconds = double(samples.size()) / sampleRate;
         const float tilt = samples[samples.size() / 2];
         return speakers({{{0, seconds / 3}, 0}, {{seconds / 3, seconds}, 1}},
                         {{0, {1, tilt, 0}}, {1, {0, 1, tilt}}});
@@ -222,7 +225,7 @@ TEST(WindowedDiarizer, BackgroundAndFinalOnlyDiarizationAgree) {
         auto config = smallBlocks();
         config.incremental = incremental;
         WindowedDiarizer diarizer(config, FakeBlocks::closure(fake), cache.path());
-        pushAll(diarizer, 57 * rate + 123, audio, 3 * rate + 7);
+        pushAll(diarizer, 57 * sampleRate + 123, audio, 3 * sampleRate + 7);
         started.push_back(diarizer.startedBlocks());
         results.push_back(diarizer.finish());
         centroids.push_back(diarizer.lastCentroids());
@@ -245,7 +248,7 @@ TEST(WindowedDiarizer, FailingBackgroundBlockIsThrownByFinishAndLaterBlocksNever
         return {};
     };
     WindowedDiarizer diarizer(smallBlocks(), FakeBlocks::closure(fake), cache.path());
-    pushAll(diarizer, 50 * rate, loud);
+    pushAll(diarizer, 50 * sampleRate, loud);
     EXPECT_EQ(diarizer.startedBlocks(), 4u);
     EXPECT_THROW(diarizer.finish(), BlockFailed);
     EXPECT_EQ(fake->calls(), 2u);
@@ -260,7 +263,7 @@ TEST(WindowedDiarizer, FailingBlockInFinishPassesThrough) {
     };
     WindowedDiarizer diarizer(smallBlocks(), FakeBlocks::closure(fake), cache.path());
     diarizer.setIncremental(false);
-    pushAll(diarizer, 30 * rate, loud);
+    pushAll(diarizer, 30 * sampleRate, loud);
     EXPECT_THROW(diarizer.finish(), BlockFailed);
     EXPECT_EQ(fake->calls(), 1u);
 }
@@ -285,7 +288,7 @@ TEST(WindowedDiarizer, CancelDropsQueuedBlocksAndReleaseWaitsForTheRunningOne) {
         fake.reset();
         url = diarizer.spool().url();
         EXPECT_TRUE(std::filesystem::exists(url));
-        pushAll(diarizer, 50 * rate, loud);
+        pushAll(diarizer, 50 * sampleRate, loud);
         ASSERT_EQ(diarizer.startedBlocks(), 4u);
         entered.wait();
         diarizer.cancel();  // returns while the first block still runs
@@ -303,7 +306,7 @@ TEST(WindowedDiarizer, CancelledPassCannotBeFinished) {
     TemporaryFolder cache;
     auto fake = std::make_shared<FakeBlocks>();
     WindowedDiarizer diarizer(smallBlocks(), FakeBlocks::closure(fake), cache.path());
-    pushAll(diarizer, 30 * rate, loud);
+    pushAll(diarizer, 30 * sampleRate, loud);
     diarizer.cancel();
     EXPECT_THROW(diarizer.finish(), platform::CancellationError);
 }
