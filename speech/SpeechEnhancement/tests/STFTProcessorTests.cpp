@@ -16,7 +16,7 @@ constexpr std::int64_t hop = 480;
 constexpr std::int64_t bins = 481;
 
 // Periodic sqrt-Hann: the squares at n and n + 480 sum to 1.
-std::vector<float> sqrtHann() {
+std::vector<float> analysisWindow() {
     std::vector<float> window(N);
     for (std::int64_t n = 0; n < N; ++n)
         window[n] =
@@ -33,7 +33,7 @@ std::vector<float> noise(std::size_t count, unsigned seed) {
 }
 
 TEST(STFTProcessor, FramesAndMemoryAtTheEdges) {
-    const STFTProcessor stft(N, hop, sqrtHann());
+    const STFTProcessor stft(N, hop, analysisWindow());
     const std::vector<float> fresh(hop, 0.0f);
     const std::vector<float> block = noise(hop, 1);
     struct Case {
@@ -72,7 +72,7 @@ TEST(STFTProcessor, FramesAndMemoryAtTheEdges) {
 }
 
 TEST(STFTProcessor, ForwardMatchesANaiveDFT) {
-    const auto window = sqrtHann();
+    const auto window = analysisWindow();
     const STFTProcessor stft(N, hop, window);
     std::vector<float> memory(hop, 0.0f);
     const auto audio = noise(2 * hop, 3);
@@ -96,7 +96,7 @@ TEST(STFTProcessor, ForwardMatchesANaiveDFT) {
 }
 
 TEST(STFTProcessor, ForwardThenInverseReturnsTheInputDelayed) {
-    const STFTProcessor stft(N, hop, sqrtHann());
+    const STFTProcessor stft(N, hop, analysisWindow());
     const auto audio = noise(10 * hop, 4);
     std::vector<float> analysis(hop, 0.0f), synthesis(hop, 0.0f);
     const auto spectrum = stft.forward(audio, analysis);
@@ -109,7 +109,7 @@ TEST(STFTProcessor, ForwardThenInverseReturnsTheInputDelayed) {
 }
 
 TEST(STFTProcessor, StreamInAnyBlockSizesGivesTheFramesOfOneCall) {
-    const STFTProcessor stft(N, hop, sqrtHann());
+    const STFTProcessor stft(N, hop, analysisWindow());
     const auto audio = noise(20 * hop + 123, 5);
     std::vector<float> whole(hop, 0.0f);
     const auto expected = stft.forward(audio, whole);

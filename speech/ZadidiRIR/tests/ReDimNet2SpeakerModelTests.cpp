@@ -61,7 +61,7 @@ struct Bundle {
     }
 };
 
-AudioModelError errorOf(const std::function<void()>& call) {
+AudioModelError modelErrorOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const AudioModelError& error) {
@@ -82,14 +82,14 @@ TEST(ReDimNet2SpeakerModel, AudioIsCheckedThenTiledOrCentreCroppedToSixSeconds) 
     auto model = b.load();
 
     const std::vector<float> short2s = slowSawtooth(31999);
-    const auto tooShort = errorOf([&] { model->embed(short2s, 16000); });
+    const auto tooShort = modelErrorOf([&] { model->embed(short2s, 16000); });
     EXPECT_EQ(tooShort.kind(), AudioModelError::Kind::invalidConfiguration);
     EXPECT_EQ(tooShort.reason(),
               "speaker identity requires at least 2.0 seconds of clean audio (received 2.00 "
               "seconds)");
     EXPECT_TRUE(b.bundle.runner->inputs.empty());
     EXPECT_EQ(model->embedShortUtterance(short2s, 16000).size(), 192u);
-    EXPECT_EQ(errorOf([&] { model->embedShortUtterance(slowSawtooth(9599), 16000); }).reason(),
+    EXPECT_EQ(modelErrorOf([&] { model->embedShortUtterance(slowSawtooth(9599), 16000); }).reason(),
               "speaker identity requires at least 0.6 seconds of clean audio (received 0.60 "
               "seconds)");
 
@@ -113,17 +113,17 @@ TEST(ReDimNet2SpeakerModel, AudioIsCheckedThenTiledOrCentreCroppedToSixSeconds) 
     // The length is checked before the samples.
     std::vector<float> broken = slowSawtooth(40000);
     broken[123] = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(errorOf([&] { model->embed(broken, 16000); }).reason(),
+    EXPECT_EQ(modelErrorOf([&] { model->embed(broken, 16000); }).reason(),
               "audio contains a non-finite sample");
     broken.resize(100);
-    EXPECT_NE(errorOf([&] { model->embed(broken, 16000); }).reason().find("at least 2.0"),
+    EXPECT_NE(modelErrorOf([&] { model->embed(broken, 16000); }).reason().find("at least 2.0"),
               std::string::npos);
     broken = slowSawtooth(40000);
     broken[7] = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(errorOf([&] { model->embed(broken, 16000); }).reason(),
+    EXPECT_EQ(modelErrorOf([&] { model->embed(broken, 16000); }).reason(),
               "audio contains a non-finite sample");
 
-    EXPECT_EQ(errorOf([&] { model->embed(exact, 0); }).reason(),
+    EXPECT_EQ(modelErrorOf([&] { model->embed(exact, 0); }).reason(),
               "sample rate must be greater than zero");
     // 8 kHz is brought to 16 kHz first: 2 s become enough.
     const std::size_t before = b.bundle.runner->inputs.size();
@@ -158,7 +158,7 @@ TEST(ReDimNet2SpeakerModel, OutputsAreUnitLengthOrRefusedWithTheirReasons) {
     for (const auto& [output, reason] : cases) {
         SCOPED_TRACE(reason);
         b.answerWith(output);
-        const auto error = errorOf([&] { model->embed(slowSawtooth(96000), 16000); });
+        const auto error = modelErrorOf([&] { model->embed(slowSawtooth(96000), 16000); });
         EXPECT_EQ(error.kind(), AudioModelError::Kind::inferenceFailed);
         EXPECT_EQ(error.userDescription(),
                   std::string("Inference failed during ReDimNet2 speaker identity: ") + reason);
@@ -166,12 +166,12 @@ TEST(ReDimNet2SpeakerModel, OutputsAreUnitLengthOrRefusedWithTheirReasons) {
     // Half precision is read by its type.
     MLMultiArray half = MLMultiArray::zeros({1, 192}, MLXCommon::MLMultiArrayDataType::float16);
     b.answerWith(half);
-    EXPECT_EQ(errorOf([&] { model->embed(slowSawtooth(96000), 16000); }).reason(),
+    EXPECT_EQ(modelErrorOf([&] { model->embed(slowSawtooth(96000), 16000); }).reason(),
               "model returned a zero embedding");
     b.bundle.runner->answer = [](std::size_t, const MLFeatures&) -> MLFeatures {
         throw std::runtime_error("graph");
     };
-    EXPECT_EQ(errorOf([&] { model->prewarm(); }).reason(), "graph");
+    EXPECT_EQ(modelErrorOf([&] { model->prewarm(); }).reason(), "graph");
     b.answerWith(MLMultiArray{{1, 192}, Bundle::embedding(192)});
     model->prewarm();
     EXPECT_NEAR(b.lastInput()[1], 0.01f * std::sin(1086.991f / 16000.0f), 1e-9f);
@@ -200,7 +200,7 @@ TEST(ReDimNet2SpeakerModel, LoadingNeedsTheExactConfigurationAndARegisteredNetwo
         nlohmann::json config = goodSpeakerConfig();
         c.change(config);
         b.write(config.dump());
-        const auto error = errorOf([&] { b.load(); });
+        const auto error = modelErrorOf([&] { b.load(); });
         EXPECT_EQ(error.kind(), AudioModelError::Kind::modelLoadFailed);
         EXPECT_EQ(error.reason(), "Missing or incompatible config.json");
         ASSERT_TRUE(error.underlying());
@@ -212,21 +212,21 @@ TEST(ReDimNet2SpeakerModel, LoadingNeedsTheExactConfigurationAndARegisteredNetwo
         config["input_samples"] = 48000;
         b.write(config.dump());
         try {
-            std::rethrow_exception(errorOf([&] { b.load(); }).underlying());
+            std::rethrow_exception(modelErrorOf([&] { b.load(); }).underlying());
         } catch (const AudioModelError& mismatch) {
             EXPECT_EQ(mismatch.userDescription(),
                       "Invalid configuration for 'ReDimNet2-B6': config.json does not match the "
                       "compiled identity runtime");
         }
         std::filesystem::remove(b.bundle.folder / "config.json");
-        EXPECT_EQ(errorOf([&] { b.load(); }).reason(), "Missing or incompatible config.json");
+        EXPECT_EQ(modelErrorOf([&] { b.load(); }).reason(), "Missing or incompatible config.json");
     }
 
     // On this platform nothing is registered for the bundle.
     const Bundle b;
     std::ofstream(b.bundle.folder / "ReDimNet2B6.mlmodelc" / "model.mil") << "graph";
     std::vector<std::pair<double, std::string>> reports;
-    const auto error = errorOf([&] {
+    const auto error = modelErrorOf([&] {
         ReDimNet2SpeakerModel::fromPretrained(
             testing::noBackend(), std::string(ReDimNet2SpeakerModel::defaultModelId),
             b.bundle.folder.path(), true, [&](double fraction, const std::string& text) {
@@ -247,7 +247,7 @@ TEST(ReDimNet2SpeakerModel, LoadingNeedsTheExactConfigurationAndARegisteredNetwo
               (std::pair<double, std::string>{0.8, "Loading ReDimNet2 speaker identity model..."}));
 
     std::filesystem::remove_all(b.bundle.folder / "ReDimNet2B6.mlmodelc");
-    EXPECT_EQ(errorOf([&] { b.load(); }).reason(),
+    EXPECT_EQ(modelErrorOf([&] { b.load(); }).reason(),
               "Core ML model not found at " + (b.bundle.folder / "ReDimNet2B6.mlmodelc").string());
     // A registered network loads, reporting to the end.
     const Bundle good;
