@@ -4,6 +4,8 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoTranslation/M2M100Translator.h"
 
+#include "TranslationResultText.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <thread>
 
 using namespace Orvo;
+using Orvo::test::text;
 using OrvoRuntime::ManualMainExecutor;
 using State = LocalTranslationState;
 using Ids = std::vector<std::int64_t>;
@@ -78,11 +81,6 @@ struct Fixture {
         return executor.runUntilDone(engine->translateBatch(std::move(items)));
     }
 };
-
-std::string text(const LocalTranslationEngine::Result& result) {
-    if (const auto* t = std::get_if<std::string>(&result)) return *t;
-    return "error: " + std::get<LocalTranslationError>(result).userDescription();
-}
 
 LocalTranslationError failure(ManualMainExecutor& executor, QCoro::Task<void> task) {
     try {

@@ -8,6 +8,8 @@
 #include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
 
+#include "TranslationResultText.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include <fstream>
 
 using namespace Orvo;
+using Orvo::test::text;
 using OrvoRuntime::ManualMainExecutor;
 using State = LocalTranslationState;
 using Results = std::vector<LocalTranslationEngine::Result>;
@@ -100,11 +103,6 @@ struct Fixture {
 
 LocalTranslationItem item(const std::string& text, const std::string& target = "vi") {
     return {text, "en", target};
-}
-
-std::string text(const LocalTranslationEngine::Result& result) {
-    if (const auto* t = std::get_if<std::string>(&result)) return *t;
-    return "error: " + std::get<LocalTranslationError>(result).userDescription();
 }
 
 bool reaped(pid_t pid) {

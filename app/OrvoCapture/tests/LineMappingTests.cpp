@@ -11,8 +11,8 @@ using OrvoDomain::TimeSpan;
 using OrvoDomain::Track;
 using OrvoUI::Model::TimelineSegment;
 
-OrvoDomain::TranscriptLine line(SpeakerLabel label, std::optional<std::int64_t> room = {},
-                                std::optional<std::int64_t> speakerId = {}) {
+OrvoDomain::TranscriptLine speakerLine(SpeakerLabel label, std::optional<std::int64_t> room = {},
+                                       std::optional<std::int64_t> speakerId = {}) {
     OrvoDomain::TranscriptLine l;
     l.speaker = label;
     l.roomSpeaker = room;
@@ -24,8 +24,8 @@ TEST(CaptureSpeaker, KeysNamesAndPersons) {
     EXPECT_EQ(CaptureSpeaker::id(SpeakerLabel::speaker(3)), "s3");
     EXPECT_EQ(CaptureSpeaker::id(SpeakerLabel::me()), "me");
     EXPECT_EQ(CaptureSpeaker::id(SpeakerLabel::unknown()), "others");
-    EXPECT_EQ(CaptureSpeaker::id(line(SpeakerLabel::me(), 2)), "r2");
-    EXPECT_EQ(CaptureSpeaker::id(line(SpeakerLabel::speaker(4))), "s4");
+    EXPECT_EQ(CaptureSpeaker::id(speakerLine(SpeakerLabel::me(), 2)), "r2");
+    EXPECT_EQ(CaptureSpeaker::id(speakerLine(SpeakerLabel::speaker(4))), "s4");
     EXPECT_EQ(CaptureSpeaker::pending(), "pending");
     EXPECT_EQ(CaptureSpeaker::unknown(), "unknown");
 
@@ -86,12 +86,12 @@ TEST(UnifiedSpeakerLabels, NumbersOnFirstSight) {
     EXPECT_FALSE(labels.numbers.count(99));
 
     UnifiedSpeakerLabels fromLines;
-    EXPECT_EQ(fromLines.key(line(SpeakerLabel::speaker(2), {}, 5)), "s1");
+    EXPECT_EQ(fromLines.key(speakerLine(SpeakerLabel::speaker(2), {}, 5)), "s1");
     EXPECT_EQ(fromLines.numbers, (std::map<std::int64_t, std::int64_t>{{5, 1}}));
-    EXPECT_EQ(fromLines.key(line(SpeakerLabel::speaker(2))), "s2");
+    EXPECT_EQ(fromLines.key(speakerLine(SpeakerLabel::speaker(2))), "s2");
     EXPECT_EQ(fromLines.number(2), 2);
-    EXPECT_EQ(fromLines.key(line(SpeakerLabel::me())), std::nullopt);
-    EXPECT_EQ(fromLines.key(line(SpeakerLabel::unknown())), std::nullopt);
+    EXPECT_EQ(fromLines.key(speakerLine(SpeakerLabel::me())), std::nullopt);
+    EXPECT_EQ(fromLines.key(speakerLine(SpeakerLabel::unknown())), std::nullopt);
 }
 
 TEST(UnifiedSpeakerLabels, ReservedNumbersAreNeverHandedOut) {

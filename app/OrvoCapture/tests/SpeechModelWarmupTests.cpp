@@ -408,7 +408,7 @@ TEST_F(SpeechModelWarmupTest, FrontEndChanges) {
     EXPECT_EQ(fake.load(2).engine, SpeakerEngine::unified);
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& text) {
+void writeText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
@@ -439,8 +439,8 @@ TEST(MemoryPressure, ReadsStallOrAvailableShare) {
     for (const Case& c : cases) {
         std::filesystem::remove(paths.pressure);
         std::filesystem::remove(paths.meminfo);
-        if (c.pressure) writeFile(paths.pressure, c.pressure);
-        if (c.meminfo) writeFile(paths.meminfo, c.meminfo);
+        if (c.pressure) writeText(paths.pressure, c.pressure);
+        if (c.meminfo) writeText(paths.meminfo, c.meminfo);
         EXPECT_EQ(memoryPressureCritical(paths), c.critical)
             << (c.pressure ? c.pressure : "-") << " / " << (c.meminfo ? c.meminfo : "-");
     }
@@ -478,7 +478,7 @@ TEST_F(SpeechModelWarmupTest, CriticalPressureFreesIdleModelsOncePerEntry) {
     platform::testing::TemporaryFolder folder("orvo-pressure");
     const MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
     auto pressure = [&](bool critical) {
-        writeFile(paths.pressure, critical ? "full avg10=40.00 avg60=0 avg300=0 total=9\n"
+        writeText(paths.pressure, critical ? "full avg10=40.00 avg60=0 avg300=0 total=9\n"
                                            : "full avg10=0.00 avg60=0 avg300=0 total=9\n");
     };
     platform::testing::LogCapture logs;
@@ -667,7 +667,7 @@ TEST_F(SystemLoaderTest, MissingModelsAndTheFrontEndComeFromTheOptionsCache) {
     for (const std::string& file : SpeechModels::vad().files) {
         const auto path = SpeechModels::folder(SpeechModels::vad(), models) / file;
         std::filesystem::create_directories(path.parent_path());
-        writeFile(path, "weights");
+        writeText(path, "weights");
     }
     const auto expected = [](SpeakerEngine engine) {
         std::vector<std::string> ids;

@@ -1,5 +1,6 @@
 #include "OrvoStore/OrvoStore.h"
 
+#include "FileMode.h"
 #include "StoreFixture.h"
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@ namespace fs = std::filesystem;
 namespace OrvoStore {
 namespace {
 
+using test::modeOf;
+
 void writeFile(const fs::path& path, const std::string& bytes = "abcd") {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -21,12 +24,6 @@ void writeFile(const fs::path& path, const std::string& bytes = "abcd") {
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-mode_t modeOf(const fs::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
 }
 
 void setModified(const fs::path& path, double seconds) {

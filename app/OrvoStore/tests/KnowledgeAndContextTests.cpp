@@ -1,17 +1,15 @@
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoStore/TextLimits.h"
 
+#include "StoreErrorOf.h"
 #include "StoreFixture.h"
-#include "testing/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
 namespace OrvoStore {
 namespace {
 
-StoreError errorOf(const std::function<void()>& body) {
-    return platform::testing::errorOf(body, StoreError::storeNotEmpty());
-}
+using test::errorOf;
 
 std::string repeated(const std::string& piece, std::size_t times) {
     std::string out;
@@ -141,8 +139,8 @@ TEST_F(Knowledge, QuestionsFindOnlyNotesOfMeetingsThatAllowAI) {
 
 using Context = Library;
 
-MeetingContextRecord item(const std::string& id, const std::string& meeting,
-                          std::string name = "Agenda", std::string body = "1. Budget") {
+MeetingContextRecord contextItem(const std::string& id, const std::string& meeting,
+                                 std::string name = "Agenda", std::string body = "1. Budget") {
     return MeetingContextRecord{id,      meeting,         "note", std::move(name),
                                 "typed", std::move(body), true,   100};
 }
@@ -154,33 +152,36 @@ std::vector<std::string> contextIDs(OrvoStore& store, const std::string& meeting
 }
 
 TEST_F(Context, ItemsKeepTheirPlacesAndTwelveIsTheCap) {
-    for (int i = 0; i < 3; ++i) store->saveMeetingContext(item("c" + std::to_string(i), "cloud1"));
+    for (int i = 0; i < 3; ++i)
+        store->saveMeetingContext(contextItem("c" + std::to_string(i), "cloud1"));
     store->deleteMeetingContext("c1", "cloud1");
-    store->saveMeetingContext(item("c3", "cloud1"));
+    store->saveMeetingContext(contextItem("c3", "cloud1"));
     EXPECT_EQ(contextIDs(*store, "cloud1"), (std::vector<std::string>{"c0", "c2", "c3"}));
     EXPECT_EQ(count("SELECT position FROM meeting_context WHERE id = 'c3'"), 3);
 
     // Another meeting's items do not count against this one.
-    for (int i = 0; i < 11; ++i) store->saveMeetingContext(item("o" + std::to_string(i), "cloud2"));
-    for (int i = 4; i < 13; ++i) store->saveMeetingContext(item("c" + std::to_string(i), "cloud1"));
+    for (int i = 0; i < 11; ++i)
+        store->saveMeetingContext(contextItem("o" + std::to_string(i), "cloud2"));
+    for (int i = 4; i < 13; ++i)
+        store->saveMeetingContext(contextItem("c" + std::to_string(i), "cloud1"));
     EXPECT_EQ(store->meetingContext("cloud1").size(), 12u);
     announced();
     const auto before = dump();
-    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(item("c13", "cloud1")); }),
+    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(contextItem("c13", "cloud1")); }),
               StoreError::notFound("room for another item"));
-    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(item("c0", "cloud2", "Stolen")); }),
+    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(contextItem("c0", "cloud2", "Stolen")); }),
               StoreError::notFound("the meeting"));
-    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(item("x", "ghost")); }),
+    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(contextItem("x", "ghost")); }),
               StoreError::notFound("the meeting"));
-    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(item("x", "cloud1", " \n ")); }),
+    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(contextItem("x", "cloud1", " \n ")); }),
               StoreError::notFound("a name and some text"));
-    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(item("x", "cloud1", "Name", "")); }),
+    EXPECT_EQ(errorOf([&] { store->saveMeetingContext(contextItem("x", "cloud1", "Name", "")); }),
               StoreError::notFound("a name and some text"));
     EXPECT_EQ(dump(), before);
     EXPECT_TRUE(announced().empty());
 
     // An update of one of the twelve changes only name, body and inclusion.
-    auto update = item("c5", "cloud1", "Renamed", "   ");
+    auto update = contextItem("c5", "cloud1", "Renamed", "   ");
     update.kind = "file";
     update.origin = std::nullopt;
     update.included = false;
@@ -193,15 +194,15 @@ TEST_F(Context, ItemsKeepTheirPlacesAndTwelveIsTheCap) {
 }
 
 TEST_F(Context, NamesAndBodiesAreCutAndSwitchesStayInTheirMeeting) {
-    store->saveMeetingContext(
-        item("c1", "cloud1", "\n" + std::string(310, 'n') + "\n", std::string(300'000, 'b')));
+    store->saveMeetingContext(contextItem("c1", "cloud1", "\n" + std::string(310, 'n') + "\n",
+                                          std::string(300'000, 'b')));
     auto stored = store->meetingContext("cloud1").front();
     EXPECT_EQ(stored.name, std::string(300, 'n'));
     EXPECT_EQ(stored.body.size(), OrvoStore::maxContextBody);
 
     // 300 decomposed Vietnamese characters: cut where the table's 300 code
     // points end.
-    store->saveMeetingContext(item("c1", "cloud1", repeated(kVietnamese, 300)));
+    store->saveMeetingContext(contextItem("c1", "cloud1", repeated(kVietnamese, 300)));
     EXPECT_EQ(store->meetingContext("cloud1").front().name, repeated(kVietnamese, 100));
 
     announced();

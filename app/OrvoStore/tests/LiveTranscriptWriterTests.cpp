@@ -1,20 +1,18 @@
 #include "OrvoStore/LiveTranscriptWriter.h"
 
+#include "StoreErrorOf.h"
 #include "StoreFixture.h"
-#include "testing/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
 namespace OrvoStore {
 namespace {
 
-NewLine line(std::string text) {
+using test::errorOf;
+
+NewLine liveLine(std::string text) {
     return NewLine::make(std::nullopt, 0, std::nullopt, "s1", std::nullopt, LineLanguage::en,
                          std::move(text));
-}
-
-StoreError errorOf(const std::function<void()>& body) {
-    return platform::testing::errorOf(body, StoreError::storeNotEmpty());
 }
 
 class LiveWriter : public test::WatchedStoreTest {
@@ -67,8 +65,8 @@ TEST_F(LiveWriter, AFolderDeletedMeanwhileIsDroppedButOtherFailuresAreNot) {
 TEST_F(LiveWriter, AppendsOnlyWhileRecording) {
     auto w = begin("m", PrivacyState::localOnly);
     announced();
-    EXPECT_EQ(w.append(line("a")).id, "L-0001");
-    const auto two = w.append(std::vector{line("b"), line("c")});
+    EXPECT_EQ(w.append(liveLine("a")).id, "L-0001");
+    const auto two = w.append(std::vector{liveLine("b"), liveLine("c")});
     EXPECT_EQ(two[1].seq, 2);
     EXPECT_EQ(announced(), std::vector(2, StoreChange::transcript("m")));
     w.setDuration(30);
@@ -79,19 +77,19 @@ TEST_F(LiveWriter, AppendsOnlyWhileRecording) {
     announced();
     const auto before = dump();
     EXPECT_TRUE(w.append(std::vector<NewLine>{}).empty());
-    const auto finished = errorOf([&] { w.append(line("late")); });
+    const auto finished = errorOf([&] { w.append(liveLine("late")); });
     EXPECT_EQ(finished, StoreError::meetingFinished("m"));
     EXPECT_EQ(finished.description(), "Meeting m is already finished");
     w.setDuration(99);
     EXPECT_EQ(dump(), before);
     EXPECT_TRUE(announced().empty());
-    EXPECT_EQ(errorOf([&] { LiveTranscriptWriter("ghost", shared()).append(line("x")); }),
+    EXPECT_EQ(errorOf([&] { LiveTranscriptWriter("ghost", shared()).append(liveLine("x")); }),
               StoreError::notFound("meeting"));
 }
 
 TEST_F(LiveWriter, TitleMarksAndSpeakersAlsoAfterTheFinish) {
     auto w = begin("m", PrivacyState::localOnly);
-    w.append(line("a"));
+    w.append(liveLine("a"));
     w.finish(1, std::nullopt);
     announced();
     w.setTitle("Renamed");

@@ -2,6 +2,7 @@
 
 #include "Files/Files.h"
 
+#include "FileMode.h"
 #include "StoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,7 @@ using namespace std::chrono_literals;
 namespace OrvoStore {
 namespace {
 
-mode_t modeOf(const fs::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-}
+using test::modeOf;
 
 void insertMeeting(Connection& c, const std::string& id, double at = 1) {
     c.run(

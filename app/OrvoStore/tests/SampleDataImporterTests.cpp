@@ -15,7 +15,7 @@ const Calendar kLondon{"Europe/London", "en_GB"};
 // Monday 26 October 2026, 12:00 in London, the day after clocks went back.
 constexpr double kNow = 1'793'016'000;
 
-TranscriptLine line(const std::string& id, const std::string& speaker, int second) {
+TranscriptLine sampleLine(const std::string& id, const std::string& speaker, int second) {
     TranscriptLine l;
     l.id = id;
     l.time = "00:00:" + std::string(second < 10 ? "0" : "") + std::to_string(second);
@@ -64,11 +64,11 @@ SampleData sampleData() {
         d.meetings.push_back(m);
     }
     for (int i = 1; i <= 16; ++i)
-        d.meetingLines.push_back(line("l" + std::to_string(i), i % 2 ? "me" : "p1", i));
+        d.meetingLines.push_back(sampleLine("l" + std::to_string(i), i % 2 ? "me" : "p1", i));
     d.roomMeetingID = "room";
     for (int i = 1; i <= 6; ++i)
         d.roomMeetingLines.push_back(
-            line("r" + std::to_string(i), "r" + std::to_string(1 + i % 3), i));
+            sampleLine("r" + std::to_string(i), "r" + std::to_string(1 + i % 3), i));
     for (std::int64_t uid = 1; uid <= 3; ++uid)
         d.roomMeetingRoster.push_back(MeetingSpeakerInfo{"r" + std::to_string(uid), uid, uid == 1,
                                                          std::nullopt, 10.0 * uid, 0, 1, false,

@@ -15,9 +15,9 @@ namespace {
 
 using wire_testing::checkShape;
 
-const std::string usage = R"({"model":"m1","input_tokens":1,"output_tokens":2})";
-const std::string verification = R"({"schema_valid":true,"repaired":false})";
-const std::string line = R"({"id":"l1","start":1,"end":2,"speaker":"Ann","text":"Hi"})";
+const std::string usageJSON = R"({"model":"m1","input_tokens":1,"output_tokens":2})";
+const std::string verificationJSON = R"({"schema_valid":true,"repaired":false})";
+const std::string chatLineJSON = R"({"id":"l1","start":1,"end":2,"speaker":"Ann","text":"Hi"})";
 
 std::string failureOf(const std::function<void()>& read) {
     try {
@@ -32,20 +32,21 @@ TEST(ChatRecords, Shapes) {
     checkShape<ChatTurn>(R"({"question":"Q","answer":"A"})", {{"question", "answer"}, {}});
     checkShape<ChatNote>(R"({"id":"n1","scope":"meeting","question":"Q","answer":"A"})",
                          {{"id", "scope", "question", "answer"}, {}});
-    checkShape<ChatRequest>(R"({"meeting_id":"m1","language_hint":"en","glossary":["Orvo"],
-        "lines":[)" + line + R"(],"question":"Why?","history":[{"question":"Q","answer":"A"}],
+    checkShape<ChatRequest>(
+        R"({"meeting_id":"m1","language_hint":"en","glossary":["Orvo"],
+        "lines":[)" +
+            chatLineJSON + R"(],"question":"Why?","history":[{"question":"Q","answer":"A"}],
         "knowledge":[{"id":"n1","scope":"s","question":"Q","answer":"A"}],"suggest":true,
         "context":"c"})",
-                            {{"meeting_id", "lines", "question"},
-                             {"language_hint", "glossary", "history", "knowledge", "suggest",
-                              "context"}});
+        {{"meeting_id", "lines", "question"},
+         {"language_hint", "glossary", "history", "knowledge", "suggest", "context"}});
     const std::string answer = R"({"schema_version":"1","status":"from_knowledge","answer":"A",
         "citations":["l1"],"knowledge_ids":["n1"],"suggestion":{"text":"Save it"}})";
     checkShape<ChatAnswer>(answer, {{"schema_version", "status", "answer", "citations"},
                                     {"knowledge_ids", "suggestion"}});
     checkShape<ChatAnswer::Suggestion>(R"({"text":"T"})", {{"text"}, {}});
-    checkShape<ChatResponse>(R"({"answer":)" + answer + R"(,"verification":)" + verification +
-                                 R"(,"usage":)" + usage + "}",
+    checkShape<ChatResponse>(R"({"answer":)" + answer + R"(,"verification":)" + verificationJSON +
+                                 R"(,"usage":)" + usageJSON + "}",
                              {{"answer", "verification", "usage"}, {}});
 }
 
@@ -79,7 +80,7 @@ TEST(ChatRecords, StatusIsAClosedSetAndSuggestIsWrittenWhenFalse) {
 }
 
 AgentStepResponse step(const std::string& stepJSON) {
-    return decode<AgentStepResponse>(R"({"usage":)" + usage + R"(,"step":)" + stepJSON + "}");
+    return decode<AgentStepResponse>(R"({"usage":)" + usageJSON + R"(,"step":)" + stepJSON + "}");
 }
 
 std::string stepFailure(const std::string& stepJSON) {
@@ -137,7 +138,7 @@ TEST(AgentRecords, FinalStepsTypesAndThoughts) {
     EXPECT_FALSE(step(R"({"type":"final","markdown":"x","thought":null})").step.thought);
     // "usage" is read first, so an answer lacking both names it.
     EXPECT_EQ(failureOf([] { decode<AgentStepResponse>("{}"); }), "usage: missing");
-    EXPECT_EQ(failureOf([] { decode<AgentStepResponse>(R"({"usage":)" + usage + "}"); }),
+    EXPECT_EQ(failureOf([] { decode<AgentStepResponse>(R"({"usage":)" + usageJSON + "}"); }),
               "step: missing");
     EXPECT_EQ(
         failureOf([] { decode<AgentStepResponse>(R"({"step":{"type":"final","markdown":"x"}})"); }),
@@ -229,8 +230,9 @@ TEST(ExtractRecords, PicturesBecomeDataURLs) {
     checkShape<ExtractResponse::Extraction>(R"({"kind":"slide","text":"T","has_readable_text":true,
         "extra":1})",
                                             {{"kind", "text"}, {"has_readable_text"}});
-    checkShape<ExtractResponse>(R"({"extraction":{"kind":"k","text":"t"},"usage":)" + usage + "}",
-                                {{"extraction", "usage"}, {}});
+    checkShape<ExtractResponse>(
+        R"({"extraction":{"kind":"k","text":"t"},"usage":)" + usageJSON + "}",
+        {{"extraction", "usage"}, {}});
     EXPECT_EQ(decode<ExtractResponse::Extraction>(R"({"kind":"k","text":"t",
         "has_readable_text":false})")
                   .hasReadableText,

@@ -21,7 +21,7 @@ const std::string usage = R"({"model":"m1","input_tokens":120,"output_tokens":30
     "cache_read_tokens":500})";
 const std::string verification = R"({"schema_valid":true,"repaired":false,
     "invalid_citations":["l9"],"citations_verified":true})";
-const std::string line = R"({"id":"l1","start":12,"end":13.5,"speaker":"Ann","text":"Hi"})";
+const std::string lineJSON = R"({"id":"l1","start":12,"end":13.5,"speaker":"Ann","text":"Hi"})";
 const std::string actionItem = R"({"owner":"Ann","task":"Send it","due":"Friday",
     "due_date":"2025-03-07","citations":["l1"]})";
 const std::string point = R"({"text":"Budget","citations":["l1","l2"]})";
@@ -41,7 +41,7 @@ TEST(WireRecordShapes, SharedRecords) {
                          {{"model", "input_tokens", "output_tokens"}, {"cache_read_tokens"}});
     checkShape<Verification>(
         verification, {{"schema_valid", "repaired"}, {"invalid_citations", "citations_verified"}});
-    checkShape<APITranscriptLine>(line, {{"id", "start", "end", "speaker", "text"}, {}});
+    checkShape<APITranscriptLine>(lineJSON, {{"id", "start", "end", "speaker", "text"}, {}});
     checkShape<CitedPoint>(point, {{"text", "citations"}, {}});
     checkShape<CitedActionItem>(actionItem, {{"owner", "task", "citations"}, {"due_date"}});
     checkShape<CitedDecision>(R"({"text":"Go","reason":"cheap","citations":["l1"]})",
@@ -67,7 +67,7 @@ TEST(WireRecordShapes, SummaryRecords) {
     checkShape<SummaryRequest>(
         R"({"meeting_id":"m1","template":"standup","language_hint":"vi",
         "custom_template_id":"c1","glossary":["Orvo"],"lines":[)" +
-            line + R"(],"format":"minutes","meeting":{"title":"Sync"},"instruction":"short",
+            lineJSON + R"(],"format":"minutes","meeting":{"title":"Sync"},"instruction":"short",
         "context":"notes"})",
         {{"meeting_id", "template", "lines"},
          {"language_hint", "custom_template_id", "glossary", "format", "meeting", "instruction",
@@ -90,7 +90,7 @@ TEST(WireRecordShapes, WebSummaryRecords) {
     checkShape<WebSummaryRequest>(
         R"({"meeting_id":"m1","template":"standup","layout":"report","language_hint":"en",
         "glossary":[],"lines":[)" +
-            line + R"(],"meeting":{},"instruction":"i","context":"c","version":2,
+            lineJSON + R"(],"meeting":{},"instruction":"i","context":"c","version":2,
         "operation":"edit","document":"<p>x</p>","selection":"x"})",
         {{"meeting_id", "template", "layout", "lines"},
          {"language_hint", "glossary", "meeting", "instruction", "context", "version", "operation",
@@ -106,12 +106,12 @@ TEST(WireRecordShapes, LiveSummaryAndSummaryEditRecords) {
     checkShape<LiveSummaryRequest>(
         R"({"meeting_id":"m1","language_hint":"mixed",
         "glossary":["a"],"lines":[)" +
-            line + R"(],"previous":)" + outline + R"(,"context":"c"})",
+            lineJSON + R"(],"previous":)" + outline + R"(,"context":"c"})",
         {{"meeting_id", "lines"}, {"language_hint", "glossary", "previous", "context"}});
     checkShape<SummaryEditRequest>(
         R"({"meeting_id":"m1","instruction":"i","document":"d",
         "selection":"","operation":"refine","lines":[)" +
-            line + R"(],"meeting":{"title":"T"},"glossary":["g"]})",
+            lineJSON + R"(],"meeting":{"title":"T"},"glossary":["g"]})",
         {{"meeting_id", "instruction", "document", "selection", "operation", "lines"},
          {"meeting", "glossary"}});
     checkShape<SummaryEditResponse>(R"({"document":{"markdown":"# S","citations":["l1"]},
@@ -121,18 +121,19 @@ TEST(WireRecordShapes, LiveSummaryAndSummaryEditRecords) {
                                               {{"markdown", "citations"}, {}});
 }
 
-const std::string manifest = R"({"bundle_id":"speech","version":"2025.3","minimum_app_build":41,
+const std::string manifestJSON = R"({"bundle_id":"speech","version":"2025.3","minimum_app_build":41,
     "size_bytes":5000000000,"sha256":")" +
-                             std::string(64, 'a') + R"(","signature":")" + std::string(86, 'A') +
-                             R"(==",
+                                 std::string(64, 'a') + R"(","signature":")" +
+                                 std::string(86, 'A') +
+                                 R"(==",
     "download_url":"https://cdn.example.com/b.zip","expires_at":"2025-03-04T05:06:07Z"})";
 
 TEST(ModelBundleManifest, ReadsStrictlyAndKeepsWhatTheInstallerChecks) {
     checkShape<ModelBundleManifest>(
-        manifest, {{"bundle_id", "version", "minimum_app_build", "size_bytes", "sha256",
-                    "signature", "download_url", "expires_at"},
-                   {}});
-    const auto read = decode<ModelBundleManifest>(manifest);
+        manifestJSON, {{"bundle_id", "version", "minimum_app_build", "size_bytes", "sha256",
+                        "signature", "download_url", "expires_at"},
+                       {}});
+    const auto read = decode<ModelBundleManifest>(manifestJSON);
     EXPECT_EQ(read.sizeBytes, 5000000000);  // beyond 32 bits
     EXPECT_EQ(read.bundleID, "speech");
     EXPECT_DOUBLE_EQ(read.expiresAt, 1741064767);
@@ -154,7 +155,7 @@ TEST(ModelBundleManifest, ReadsStrictlyAndKeepsWhatTheInstallerChecks) {
         {"minimum_app_build", 4.5, "expected an integer"},
     };
     for (const auto& c : cases) {
-        Json broken = Json::parse(manifest);
+        Json broken = Json::parse(manifestJSON);
         broken[c.key] = c.value;
         try {
             ModelBundleManifest::read(Reader(broken, ""));

@@ -11,6 +11,8 @@
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/Settings.h"
 
+#include "SignIn.h"
+
 #include <gtest/gtest.h>
 
 namespace OrvoBackend::Adapters {
@@ -21,14 +23,9 @@ using Kind = AccountModel::Status::Kind;
 using OrvoRuntime::ManualMainExecutor;
 using Topic = AccountModel::Topic;
 using Counter = OrvoUI::Model::ContractKit::ChangeCounter<AccountModel>;
-
-const std::string user = "ada@x.com";
-const std::string password = "Correct-horse-9!";
-
-class ClosingBrowser final : public Auth::BrowserOpener {
-  public:
-    bool open(const std::string&) override { return false; }
-};
+using test::ClosingBrowser;
+using test::password;
+using test::user;
 
 class AccountModelTest : public ::testing::Test {
   protected:

@@ -18,6 +18,7 @@
 #include "Lines.h"
 #include "RedirectListener/RedirectListener.h"
 #include "Secrets/testing/PrivateKeyring.h"
+#include "SignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,12 @@ using OrvoUI::Model::SignInFailure;
 using OrvoUI::Model::TranscriptLine;
 using Testing::FakeAnswer;
 using Testing::FakeOrvoService;
-using Topic = OrvoUI::Model::AccountService::Topic;
-using Counter = OrvoUI::Model::ContractKit::ChangeCounter<OrvoUI::Model::AccountService>;
+using ServiceTopic = OrvoUI::Model::AccountService::Topic;
+using ServiceCounter = OrvoUI::Model::ContractKit::ChangeCounter<OrvoUI::Model::AccountService>;
 using test::appLine;
-
-const std::string user = "ada@x.com";
-const std::string password = "Correct-horse-9!";
-
-class ClosingBrowser final : public Auth::BrowserOpener {
-  public:
-    bool open(const std::string&) override { return false; }
-};
+using test::ClosingBrowser;
+using test::password;
+using test::user;
 
 // Notes the URL and whether our listener held the port it names, then
 // closes as a user would.
@@ -259,22 +255,22 @@ TEST_F(AccountAdapter, TheIntervalIsAlwaysTheCadenceAndIsStoredClamped) {
 }
 
 TEST_F(AccountAdapter, OneSignalPerDerivedChange) {
-    Counter changes(*account);
+    ServiceCounter changes(*account);
     // The same interval stored again changes nothing the adapter shows.
     backend.run(account->setLiveSummaryInterval(300));
     EXPECT_EQ(changes.total(), 0u);
     backend.run(account->setLiveSummaryInterval(600));
     EXPECT_EQ(changes.total(), 1u);
-    EXPECT_EQ(changes.of(Topic::liveSummaryInterval), 1u);
+    EXPECT_EQ(changes.of(ServiceTopic::liveSummaryInterval), 1u);
 
     changes.reset();
     backend.run(account->signIn(user, password + "x"));
-    EXPECT_EQ(changes.of(Topic::lastError), 1u);
-    EXPECT_EQ(changes.of(Topic::lastSignInFailure), 1u);
+    EXPECT_EQ(changes.of(ServiceTopic::lastError), 1u);
+    EXPECT_EQ(changes.of(ServiceTopic::lastSignInFailure), 1u);
     EXPECT_EQ(account->lastSignInFailure(), std::optional(SignInFailure::invalidGrant));
     // signedOut → signingIn → signedOut.
-    EXPECT_EQ(changes.of(Topic::state), 2u);
-    EXPECT_EQ(changes.of(Topic::plan), 0u);
+    EXPECT_EQ(changes.of(ServiceTopic::state), 2u);
+    EXPECT_EQ(changes.of(ServiceTopic::plan), 0u);
 }
 
 TEST(AccountAdapterHosted, GoogleIsOfferedWithAHostedLoginAndAClosedBrowserIsACancel) {

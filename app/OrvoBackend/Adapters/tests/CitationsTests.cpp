@@ -11,11 +11,7 @@
 namespace OrvoBackend::Adapters {
 namespace {
 
-using test::appLine;
-
-OrvoUI::Model::TranscriptLine at(std::string id, std::string time) {
-    return appLine(std::move(id), std::move(time));
-}
+using test::at;
 
 TEST(CitationResolution, KnownLinesOnceInFirstMentionOrder) {
     CitationResolver resolver{"m-1", {}};

@@ -15,10 +15,7 @@ namespace OrvoBackend::Adapters {
 namespace {
 
 using API::CitedPoint;
-
-OrvoUI::Model::TranscriptLine at(std::string id, std::string time) {
-    return test::appLine(std::move(id), std::move(time));
-}
+using test::at;
 
 TEST(SummaryBuild, KeepsOnlyItemsCitingSentLines) {
     CitationResolver resolver{"m-1", {}};

@@ -19,6 +19,11 @@ inline OrvoUI::Model::TranscriptLine appLine(
     return line;
 }
 
+// A line of the default speaker with no text, for tests that only look at ids and times.
+inline OrvoUI::Model::TranscriptLine at(std::string id, std::string time) {
+    return appLine(std::move(id), std::move(time));
+}
+
 // The speaker names the adapter tests give: "s1" is Ann, anyone else Bo.
 inline std::string nameOf(const std::string& id) {
     return id == "s1" ? "Ann" : "Bo";

@@ -36,8 +36,8 @@ using Testing::FakeAnswer;
 using Testing::FakeOrvoService;
 
 // "l<first>"… with one second between lines.
-std::vector<TranscriptLine> numbered(std::size_t first, std::size_t count, const std::string& text,
-                                     const std::string& speaker = "s1") {
+std::vector<TranscriptLine> liveLines(std::size_t first, std::size_t count, const std::string& text,
+                                      const std::string& speaker = "s1") {
     std::vector<TranscriptLine> lines;
     for (std::size_t i = first; i < first + count; ++i) {
         auto line = appLine("l" + std::to_string(i), "00:00:01", text, speaker);
@@ -118,14 +118,14 @@ struct Updating : ::testing::Test {
 
 TEST_F(Updating, TheFirstRequestWaitsForEnoughFillerFreeTextBeforeRedaction) {
     // 150 units, plus filler that does not count.
-    auto first = numbered(0, 3, std::string(50, 'a') + "{um, uh, like, you know}");
+    auto first = liveLines(0, 3, std::string(50, 'a') + "{um, uh, like, you know}");
     auto snapshot = update(first);
     EXPECT_EQ(snapshot.state, LiveSummaryState::waiting);
     EXPECT_EQ(service.requestCount(), 0u);
     EXPECT_EQ(updater.requestsSent(), 0);
 
     // 38 + a 12-unit number that shrinks to "[phone]": 50 before redaction.
-    auto more = numbered(3, 1, std::string(38, 'b') + "0903 123 456");
+    auto more = liveLines(3, 1, std::string(38, 'b') + "0903 123 456");
     snapshot = update(joined(first, more));
     EXPECT_EQ(snapshot.state, LiveSummaryState::ok);
     ASSERT_EQ(sent().size(), 1u);
@@ -139,7 +139,7 @@ TEST_F(Updating, TheFirstRequestWaitsForEnoughFillerFreeTextBeforeRedaction) {
     EXPECT_EQ(service.jobs()[0].route, "v1/live-summaries");
 
     // With an outline any line goes, and lines sent before never again.
-    snapshot = update(joined(joined(first, more), numbered(4, 1, "x")));
+    snapshot = update(joined(joined(first, more), liveLines(4, 1, "x")));
     ASSERT_EQ(sent().size(), 2u);
     ASSERT_EQ(sent()[1].lines.size(), 1u);
     EXPECT_EQ(sent()[1].lines[0].id, "l4");
@@ -180,8 +180,8 @@ TEST_F(Updating, OneRecordPerRequestAfterTheAnswer) {
 }
 
 TEST_F(Updating, ACallDuringAFlightOnlyTakesInLines) {
-    auto task = inFlight(numbered(0, 1, std::string(250, 'a')));
-    const auto during = update(numbered(0, 2, std::string(250, 'a')));
+    auto task = inFlight(liveLines(0, 1, std::string(250, 'a')));
+    const auto during = update(liveLines(0, 2, std::string(250, 'a')));
     EXPECT_EQ(during.state, LiveSummaryState::waiting);
     EXPECT_EQ(service.jobs().size(), 1u);
     EXPECT_EQ(finish(std::move(task)).state, LiveSummaryState::ok);
@@ -198,8 +198,8 @@ TEST_F(Updating, ARenameEditsTheOutlineAndTheNextPreviousOutline) {
             outline({{"Ann opened; Annika listened", {request.lines[0].id}}},
                     {{"Ann", "Ann to send notes", "Friday", std::nullopt, {request.lines[0].id}}}));
     });
-    update(numbered(0, 1, std::string(250, 'a')));
-    auto task = inFlight(numbered(1, 1, "more"));
+    update(liveLines(0, 1, std::string(250, 'a')));
+    auto task = inFlight(liveLines(1, 1, "more"));
     updater.renameSpeaker("Ann", "Anna");
     const auto& renamed = updater.snapshot();
     EXPECT_EQ(renamed.outline->topics[0].text, "Anna opened; Annika listened");
@@ -216,19 +216,19 @@ TEST_F(Updating, ARenameEditsTheOutlineAndTheNextPreviousOutline) {
     EXPECT_EQ(updater.snapshot(), before);
 
     EXPECT_EQ(finish(std::move(task)).state, LiveSummaryState::error);
-    update(numbered(1, 1, "more"));
+    update(liveLines(1, 1, "more"));
     ASSERT_EQ(sent().size(), 3u);
     EXPECT_EQ(sent()[2].previous->topics.at(0).text, "Anna opened; Annika listened");
     EXPECT_EQ(sent()[2].previous->actionItems.at(0).owner, "Anna");
 }
 
 TEST_F(Updating, LinesSeenWhileAIWasOffAreNeverSentUntilReset) {
-    const auto early = numbered(0, 2, std::string(150, 'a'));
+    const auto early = liveLines(0, 2, std::string(150, 'a'));
     aiOn = false;
     EXPECT_EQ(update(early).state, LiveSummaryState::off);
     aiOn = true;
     EXPECT_EQ(update(early).state, LiveSummaryState::waiting);
-    const auto later = numbered(2, 2, std::string(150, 'b'));
+    const auto later = liveLines(2, 2, std::string(150, 'b'));
     update(joined(early, later));
     ASSERT_EQ(sent().size(), 1u);
     ASSERT_EQ(sent()[0].lines.size(), 2u);
@@ -250,7 +250,7 @@ TEST_F(Updating, ManyLinesGoAsSequentialBatchesAndAFailureKeepsWhatWasDone) {
         if (call == 1) return FakeAnswer::nestedError(502, "provider_error");
         return answering(outline({{"From " + request.lines[0].id, {request.lines[0].id}}}));
     });
-    const auto lines = numbered(0, 45000, "word");
+    const auto lines = liveLines(0, 45000, "word");
     auto snapshot = update(lines);
     ASSERT_EQ(sent().size(), 2u);
     EXPECT_EQ(snapshot.state, LiveSummaryState::error);
@@ -285,7 +285,7 @@ TEST_F(Updating, TurningAIOffStopsASequenceBetweenItsRequests) {
         aiOn = false;
         return answering(outline({{"From " + request.lines[0].id, {request.lines[0].id}}}));
     });
-    const auto lines = numbered(0, 25000, "word");
+    const auto lines = liveLines(0, 25000, "word");
     const auto snapshot = update(lines);
     EXPECT_EQ(sent().size(), 1u);
     EXPECT_EQ(snapshot.state, LiveSummaryState::off);
@@ -297,7 +297,7 @@ TEST_F(Updating, TurningAIOffStopsASequenceBetweenItsRequests) {
 }
 
 TEST_F(Updating, FailuresShowInTheSnapshot) {
-    const auto lines = numbered(0, 1, std::string(250, 'a'));
+    const auto lines = liveLines(0, 1, std::string(250, 'a'));
     service.aiRoute("v1/live-summaries", [](const Testing::FakeRequest&) {
         return FakeAnswer::nestedError(429, "rate_limited");
     });
@@ -315,7 +315,7 @@ TEST_F(Updating, FailuresShowInTheSnapshot) {
     service.aiRoute("v1/live-summaries", [](const Testing::FakeRequest&) {
         return FakeAnswer::nestedError(429, "rate_limited").withHeader("Retry-After", "30");
     });
-    snapshot = update(numbered(1, 1, "b"));
+    snapshot = update(liveLines(1, 1, "b"));
     EXPECT_EQ(snapshot.state, LiveSummaryState::ok);
     EXPECT_EQ(snapshot.retryAfter, 30.0);
 
@@ -328,7 +328,7 @@ TEST_F(Updating, FailuresShowInTheSnapshot) {
     for (const auto& [answer, state] : table) {
         service.aiRoute("v1/live-summaries",
                         [answer](const Testing::FakeRequest&) { return answer; });
-        snapshot = update(numbered(next++, 1, "c"));
+        snapshot = update(liveLines(next++, 1, "c"));
         EXPECT_EQ(snapshot.state, state) << answer.body;
         EXPECT_EQ(snapshot.outline->topics.at(0).text, "T");
         EXPECT_EQ(snapshot.retryAfter, 30.0);
@@ -337,7 +337,7 @@ TEST_F(Updating, FailuresShowInTheSnapshot) {
     // Timed out: logged without model or tokens; the state turns offline.
     const auto before = logged.size();
     service.scriptNextJob(std::vector<FakeAnswer>(200, FakeOrvoService::runningJob()));
-    snapshot = update(numbered(next++, 1, "d"));
+    snapshot = update(liveLines(next++, 1, "d"));
     EXPECT_EQ(snapshot.state, LiveSummaryState::offline);
     ASSERT_EQ(logged.size(), before + 1);
     EXPECT_FALSE(logged.back().succeeded);
@@ -353,7 +353,7 @@ TEST_F(Updating, OfflineIsNotLogged) {
         offlineClient, "m-1", {}, [] { return true; }, nameOf);
     offline.setRecorder([this](const CloudRequestLog& entry) { logged.push_back(entry); });
     const auto snapshot =
-        executor.runUntilDone(offline.update(numbered(0, 1, std::string(250, 'a'))));
+        executor.runUntilDone(offline.update(liveLines(0, 1, std::string(250, 'a'))));
     EXPECT_EQ(snapshot.state, LiveSummaryState::offline);
     EXPECT_EQ(snapshot.lastError->errorCase(), Case::offline);
     EXPECT_TRUE(logged.empty());
@@ -365,7 +365,7 @@ TEST_F(Updating, AnOutlineCitingOnlyUnsentLinesFiltersToNothing) {
         return answering(outline({{"Elsewhere", {"never-sent"}}},
                                  {{"Bo", "task", std::nullopt, std::nullopt, {"never-sent"}}}));
     });
-    const auto snapshot = update(numbered(0, 1, std::string(250, 'a')));
+    const auto snapshot = update(liveLines(0, 1, std::string(250, 'a')));
     EXPECT_EQ(snapshot.state, LiveSummaryState::ok);
     EXPECT_FALSE(snapshot.allCitationsResolved);
     ASSERT_TRUE(snapshot.outline);
@@ -375,13 +375,13 @@ TEST_F(Updating, AnOutlineCitingOnlyUnsentLinesFiltersToNothing) {
     for (const auto& section : snapshot.sections) EXPECT_TRUE(section.items.empty());
 
     // No minimum any more, and no previous outline to send.
-    update(numbered(1, 1, "b"));
+    update(liveLines(1, 1, "b"));
     ASSERT_EQ(sent().size(), 2u);
     EXPECT_EQ(service.jobs()[1].body.find("\"previous\""), std::string::npos);
 }
 
 TEST_F(Updating, AnAnswerArrivingAfterAResetIsDropped) {
-    const auto lines = numbered(0, 1, std::string(250, 'a'));
+    const auto lines = liveLines(0, 1, std::string(250, 'a'));
     auto task = inFlight(lines);
     updater.reset();
     const auto late = finish(std::move(task));
@@ -401,13 +401,13 @@ TEST_F(Updating, LimitsThatWouldBlockEveryLaterUpdateAreBypassed) {
     answerWith([](const LiveSummaryRequest& request, std::size_t) {
         return answering(outline({{std::string(70000, 'o'), {request.lines[0].id}}}));
     });
-    auto lines = numbered(0, 1, std::string(250, 'a'));
+    auto lines = liveLines(0, 1, std::string(250, 'a'));
     lines.push_back(appLine("", "00:00:02", "no id"));
     lines.push_back(appLine(std::string(129, 'i'), "00:00:03", "long id"));
     update(lines);
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(sent()[0].lines.size(), 1u);
-    const auto snapshot = update(joined(lines, numbered(1, 1, "b")));
+    const auto snapshot = update(joined(lines, liveLines(1, 1, "b")));
     EXPECT_EQ(snapshot.state, LiveSummaryState::ok);
     ASSERT_EQ(sent().size(), 2u);
     EXPECT_FALSE(sent()[1].previous);
@@ -424,7 +424,7 @@ TEST_F(Updating, LimitsThatWouldBlockEveryLaterUpdateAreBypassed) {
 
 TEST_F(Updating, LinesLeftEmptyAreDroppedWithoutARequest) {
     updater.setMinimumFirstUpdateChars(0);
-    const auto snapshot = update(numbered(0, 2, "{um} "));
+    const auto snapshot = update(liveLines(0, 2, "{um} "));
     EXPECT_EQ(snapshot.state, LiveSummaryState::waiting);
     EXPECT_FALSE(updater.isUpdating());
     EXPECT_EQ(service.requestCount(), 0u);

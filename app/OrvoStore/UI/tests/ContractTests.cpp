@@ -13,7 +13,7 @@ namespace OrvoStore::UI {
 namespace {
 
 // Everything the recorder needs, destroyed together with it.
-struct Library {
+struct RecorderLibrary {
     platform::testing::TemporaryFolder folder{"orvo-contract"};
     std::shared_ptr<OrvoStore> store = std::make_shared<OrvoStore>(folder.path() / "library");
     OrvoRuntime::ManualMainExecutor executor;
@@ -66,7 +66,7 @@ struct StoreFactory {
 
 struct RecorderFactory {
     static OrvoUI::Model::ContractKit::LiveMeetingRecorderSubject make() {
-        auto library = std::make_shared<Library>();
+        auto library = std::make_shared<RecorderLibrary>();
         std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder(library, &library->recorder);
         return {recorder,
                 [library] { return static_cast<std::size_t>(library->store->meetingCount()); },

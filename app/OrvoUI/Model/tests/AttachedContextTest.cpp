@@ -10,7 +10,7 @@ using AC = AttachedContext;
 
 namespace {
 
-AC::Item item(std::string name, std::string text, double addedAt = 0, bool included = true) {
+AC::Item contextItem(std::string name, std::string text, double addedAt = 0, bool included = true) {
     return {"id-" + name,    AC::Kind::file, std::move(name), std::nullopt,
             std::move(text), included,       addedAt};
 }
@@ -37,7 +37,7 @@ TEST(AttachedContext, ProblemsAndLimits) {
 
     const std::pair<std::int64_t, std::int64_t> tokens[] = {{0, 0}, {1, 1}, {4, 1}, {5, 2}, {8, 2}};
     for (const auto& [chars, expected] : tokens) EXPECT_EQ(AC::estimatedTokens(chars), expected);
-    EXPECT_EQ(item("n", "e\xCC\x81t\xC3\xA9").characters(), 3);
+    EXPECT_EQ(contextItem("n", "e\xCC\x81t\xC3\xA9").characters(), 3);
 }
 
 TEST(AttachedContext, Compact) {
@@ -99,26 +99,30 @@ TEST(AttachedContext, ClipAndShares) {
 TEST(AttachedContext, DigestSharesTheBudgetFairly) {
     const auto short100 = std::string(100, 's');
     const auto long300k = std::string(300000, 'x');
-    const std::string digest = AC::digest({item("b", long300k, 2), item("a", short100, 1)}, 200000);
+    const std::string digest =
+        AC::digest({contextItem("b", long300k, 2), contextItem("a", short100, 1)}, 200000);
     EXPECT_LE(characters(digest), 200000u);
     EXPECT_EQ(digest.substr(0, 5 + 100 + 2 + 5), "## a\n" + short100 + "\n\n## b\n");
     EXPECT_TRUE(digest.ends_with("x\n[cut]"));
     EXPECT_EQ(characters(digest), 5u + 100 + 2 + 5 + 199886 - 12 + 6);
 
-    EXPECT_EQ(AC::digest({item("a", "t", 0, false)}, 1000), "");
-    EXPECT_EQ(AC::digest({item("a", "t")}, 0), "");
+    EXPECT_EQ(AC::digest({contextItem("a", "t", 0, false)}, 1000), "");
+    EXPECT_EQ(AC::digest({contextItem("a", "t")}, 0), "");
     EXPECT_EQ(AC::digest({}, 1000), "");
 }
 
 TEST(AttachedContext, DigestLeavesOutItemsTooSmallToShow) {
     // Two items of 7 characters' overhead each: 60 + 14 leaves 60 for the bodies.
     const std::string body(100, 'y');
-    const std::string at40 = AC::digest({item("a", "short", 1), item("b", body, 2)}, 14 + 5 + 40);
+    const std::string at40 =
+        AC::digest({contextItem("a", "short", 1), contextItem("b", body, 2)}, 14 + 5 + 40);
     EXPECT_EQ(at40, "## a\nshort");
-    const std::string at41 = AC::digest({item("a", "short", 1), item("b", body, 2)}, 14 + 5 + 41);
+    const std::string at41 =
+        AC::digest({contextItem("a", "short", 1), contextItem("b", body, 2)}, 14 + 5 + 41);
     EXPECT_EQ(at41, "## a\nshort\n\n## b\n" + std::string(29, 'y') + "\n[cut]");
     // A small body given whole shows, an empty one never does.
-    EXPECT_EQ(AC::digest({item("a", "tiny"), item("e", " \n\t")}, 1000), "## a\ntiny");
+    EXPECT_EQ(AC::digest({contextItem("a", "tiny"), contextItem("e", " \n\t")}, 1000),
+              "## a\ntiny");
 }
 
 TEST(AttachedContext, DigestRedactsBeforeCompacting) {
@@ -130,7 +134,8 @@ TEST(AttachedContext, DigestRedactsBeforeCompacting) {
         return out;
     };
     const auto digest =
-        AC::digest({item("n", "Ask  Alice\n\n\nnow", 1), item("m", "x", 0, false)}, 1000, redact);
+        AC::digest({contextItem("n", "Ask  Alice\n\n\nnow", 1), contextItem("m", "x", 0, false)},
+                   1000, redact);
     EXPECT_EQ(seen, std::vector<std::string>{"Ask  Alice\n\n\nnow"});
     EXPECT_EQ(digest, "## n\nAsk [name]\n\nnow");
 }

@@ -10,8 +10,8 @@
 #include <unordered_set>
 
 using namespace OrvoUI::Model;
-using Counter = ContractKit::ChangeCounter<DeviceStatus>;
-using Topic = DeviceStatus::Topic;
+using DeviceCounter = ContractKit::ChangeCounter<DeviceStatus>;
+using DeviceTopic = DeviceStatus::Topic;
 
 namespace {
 
@@ -79,10 +79,10 @@ TEST(SampleDeviceStatus, StartsWithTheDemoValues) {
 TEST(SampleDeviceStatus, MicrophoneAccessIsGrantedAtOnce) {
     OrvoRuntime::ManualMainExecutor executor;
     SampleDeviceStatus status(true, MicrophonePermission::notDetermined);
-    Counter counter(status);
+    DeviceCounter counter(status);
     executor.runUntilDone(status.requestMicrophoneAccess());
     EXPECT_EQ(status.microphone(), MicrophonePermission::granted);
-    EXPECT_EQ(counter.of(Topic::microphone), 1U);
+    EXPECT_EQ(counter.of(DeviceTopic::microphone), 1U);
     executor.runUntilDone(status.requestMicrophoneAccess());
     EXPECT_EQ(counter.total(), 1U);
     EXPECT_EQ(executor.timerCount(), 0U);
@@ -90,31 +90,31 @@ TEST(SampleDeviceStatus, MicrophoneAccessIsGrantedAtOnce) {
 
 TEST(SampleDeviceStatus, FileSwitches) {
     SampleDeviceStatus status(true, MicrophonePermission::granted);
-    Counter counter(status);
+    DeviceCounter counter(status);
 
     status.setSpeechFilesPresent(false);
     EXPECT_EQ(*status.speechModels(),
               (SpeechModelStatus{"Standard model", {"Standard model"}, 0, {}}));
     status.setSpeechFilesPresent(true);
     EXPECT_EQ(*status.speechModels(), (SpeechModelStatus{"Standard model", {}, 1'400'000'000, {}}));
-    EXPECT_EQ(counter.of(Topic::speechModels), 2U);
+    EXPECT_EQ(counter.of(DeviceTopic::speechModels), 2U);
 
     status.setTranslationFilesPresent(true);
     EXPECT_EQ(status.storage()->translationModelBytes, 1'700'000'000);
     EXPECT_EQ(status.storage()->audioBytes, 1'600'000'000);
     status.setTranslationFilesPresent(false);
     EXPECT_EQ(status.storage()->translationModelBytes, 0);
-    EXPECT_EQ(counter.of(Topic::storage), 2U);
+    EXPECT_EQ(counter.of(DeviceTopic::storage), 2U);
 
     status.setStorage(std::nullopt);
     status.setTranslationFilesPresent(true);
     EXPECT_EQ(status.storage(), std::nullopt);
-    EXPECT_EQ(counter.of(Topic::storage), 3U);
+    EXPECT_EQ(counter.of(DeviceTopic::storage), 3U);
 }
 
 TEST(SampleDeviceStatus, EqualValuesTellNobody) {
     SampleDeviceStatus status(true, MicrophonePermission::granted);
-    Counter counter(status);
+    DeviceCounter counter(status);
     status.setSpeechFilesPresent(true);
     status.setTranslationFilesPresent(false);
     status.setStorage(status.storage());
@@ -131,10 +131,10 @@ TEST(SampleDeviceStatus, EqualValuesTellNobody) {
     status.setUpcomingMeetings(std::nullopt);
     status.setMemoryUsedBytes(std::nullopt);
     status.setMacDescription("Debian 12 \u00B7 x86-64 \u00B7 16 GB");
-    EXPECT_EQ(counter.of(Topic::inputDeviceName), 1U);
-    EXPECT_EQ(counter.of(Topic::upcomingMeetings), 1U);
-    EXPECT_EQ(counter.of(Topic::memoryUsedBytes), 1U);
-    EXPECT_EQ(counter.of(Topic::macDescription), 1U);
+    EXPECT_EQ(counter.of(DeviceTopic::inputDeviceName), 1U);
+    EXPECT_EQ(counter.of(DeviceTopic::upcomingMeetings), 1U);
+    EXPECT_EQ(counter.of(DeviceTopic::memoryUsedBytes), 1U);
+    EXPECT_EQ(counter.of(DeviceTopic::macDescription), 1U);
     EXPECT_EQ(counter.total(), 4U);
 }
 

@@ -26,7 +26,7 @@ struct Session {
     }
 };
 
-EndOfMeetingSpeaker row(std::string key, std::string name, bool unnamed = false) {
+EndOfMeetingSpeaker speakerRow(std::string key, std::string name, bool unnamed = false) {
     return EndOfMeetingSpeaker{
         .speakerID = key, .name = std::move(name), .isMe = key == "me", .isUnnamed = unnamed};
 }
@@ -83,23 +83,23 @@ TEST(EndOfMeetingRows, Labels) {
 }
 
 TEST(EndOfMeetingRows, EffectiveNames) {
-    EXPECT_EQ(row("me", "Me").effectiveName("Ann"), "Me");
-    EXPECT_EQ(row("unknown", "Unknown speaker").effectiveName("Ann"), std::nullopt);
-    EXPECT_EQ(row("s1", "Speaker 1", true).effectiveName("  Ann \n"), "Ann");
-    EXPECT_EQ(row("s1", "Bob").effectiveName("  \t"), "Bob");
-    EXPECT_EQ(row("s1", "Speaker 1", true).effectiveName(std::nullopt), std::nullopt);
-    EXPECT_EQ(row("s1", "Speaker 1", true).effectiveName(" "), std::nullopt);
+    EXPECT_EQ(speakerRow("me", "Me").effectiveName("Ann"), "Me");
+    EXPECT_EQ(speakerRow("unknown", "Unknown speaker").effectiveName("Ann"), std::nullopt);
+    EXPECT_EQ(speakerRow("s1", "Speaker 1", true).effectiveName("  Ann \n"), "Ann");
+    EXPECT_EQ(speakerRow("s1", "Bob").effectiveName("  \t"), "Bob");
+    EXPECT_EQ(speakerRow("s1", "Speaker 1", true).effectiveName(std::nullopt), std::nullopt);
+    EXPECT_EQ(speakerRow("s1", "Speaker 1", true).effectiveName(" "), std::nullopt);
 }
 
 TEST(EndOfMeetingRows, PlannedMerges) {
-    const std::vector<EndOfMeetingSpeaker> rows = {row("me", "Me"),
-                                                   row("s1", "Speaker 1", true),
-                                                   row("s2", "Speaker 2", true),
-                                                   row("s3", "Speaker 3", true),
-                                                   row("s4", "Đức"),
-                                                   row("s5", "Speaker 5", true),
-                                                   row("s6", "   "),
-                                                   row("s7", "   ")};
+    const std::vector<EndOfMeetingSpeaker> rows = {speakerRow("me", "Me"),
+                                                   speakerRow("s1", "Speaker 1", true),
+                                                   speakerRow("s2", "Speaker 2", true),
+                                                   speakerRow("s3", "Speaker 3", true),
+                                                   speakerRow("s4", "Đức"),
+                                                   speakerRow("s5", "Speaker 5", true),
+                                                   speakerRow("s6", "   "),
+                                                   speakerRow("s7", "   ")};
     auto pairs = [&](const std::map<std::string, std::string>& typed,
                      const std::set<std::string>& keep) {
         std::vector<std::pair<std::string, std::string>> out;
@@ -118,15 +118,15 @@ TEST(EndOfMeetingRows, PlannedMerges) {
 }
 
 TEST(EndOfMeetingRows, Initials) {
-    EXPECT_EQ(row("me", "Me").initials(), "ME");
-    EXPECT_EQ(row("r3", "Room 3", true).initials(), "R3");
-    EXPECT_EQ(row("s2", "Speaker 2", true).initials(), "S2");
-    EXPECT_EQ(row("s12", "Speaker 12", true).initials(), "S12");
-    EXPECT_EQ(row("s2", "anne marie dupont").initials(), "AD");
-    EXPECT_EQ(row("s2", "bob").initials(), "B");
-    EXPECT_EQ(row("s2", "").initials(), "?");
-    EXPECT_EQ(row("s2", "Speaker 2").initials(), "S2");      // named: first and last word
-    EXPECT_EQ(row("s2", "đức anh", true).initials(), "ĐA");  // unnamed but no digits
+    EXPECT_EQ(speakerRow("me", "Me").initials(), "ME");
+    EXPECT_EQ(speakerRow("r3", "Room 3", true).initials(), "R3");
+    EXPECT_EQ(speakerRow("s2", "Speaker 2", true).initials(), "S2");
+    EXPECT_EQ(speakerRow("s12", "Speaker 12", true).initials(), "S12");
+    EXPECT_EQ(speakerRow("s2", "anne marie dupont").initials(), "AD");
+    EXPECT_EQ(speakerRow("s2", "bob").initials(), "B");
+    EXPECT_EQ(speakerRow("s2", "").initials(), "?");
+    EXPECT_EQ(speakerRow("s2", "Speaker 2").initials(), "S2");      // named: first and last word
+    EXPECT_EQ(speakerRow("s2", "đức anh", true).initials(), "ĐA");  // unnamed but no digits
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "OrvoUI/Model/GlossaryImport.h"
 
+#include "GlossaryRows.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 using namespace OrvoUI::Model;
 namespace G = GlossaryImport;
+using OrvoUI::Model::test_support::row;
 
 namespace OrvoUI::Model::GlossaryImport {
 void PrintTo(const Parsed& p, std::ostream* os) {
@@ -21,11 +24,6 @@ void PrintTo(const Parsed& p, std::ostream* os) {
 using G::Format;
 
 namespace {
-
-G::Row row(std::string term, std::int64_t line, std::string aliases = "",
-           std::string definition = "", std::vector<std::string> languages = {}) {
-    return {std::move(term), std::move(aliases), std::move(definition), std::move(languages), line};
-}
 
 // An object of as many keys as the size limit allows once took minutes.
 std::string definitionMap(std::size_t keys) {

@@ -1,18 +1,16 @@
 #include "OrvoUI/Model/GlossaryImport.h"
 
+#include "GlossaryRows.h"
+
 #include <gtest/gtest.h>
 
 using namespace OrvoUI::Model;
 namespace G = GlossaryImport;
 using G::Kind;
 using G::Resolution;
+using OrvoUI::Model::test_support::row;
 
 namespace {
-
-G::Row row(std::string term, std::int64_t line, std::string aliases = "",
-           std::string definition = "", std::vector<std::string> languages = {}) {
-    return {std::move(term), std::move(aliases), std::move(definition), std::move(languages), line};
-}
 
 GlossaryTerm stored(std::string term, std::string aliases = "", std::string definition = "",
                     std::string language = "", std::string type = "Acronym",

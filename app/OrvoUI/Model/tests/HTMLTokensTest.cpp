@@ -4,7 +4,7 @@
 
 using namespace OrvoUI::Model;
 using Token = HTMLTokens::Token;
-using Kind = Token::Kind;
+using TokenKind = Token::Kind;
 
 namespace {
 
@@ -16,14 +16,14 @@ std::vector<Token> tokens(std::string_view html) {
 }
 
 Token text(std::string s) {
-    return {Kind::text, std::move(s), {}, false};
+    return {TokenKind::text, std::move(s), {}, false};
 }
 Token open(std::string name, std::map<std::string, std::string> attributes = {},
            bool selfClosing = false) {
-    return {Kind::open, std::move(name), std::move(attributes), selfClosing};
+    return {TokenKind::open, std::move(name), std::move(attributes), selfClosing};
 }
 Token close(std::string name) {
-    return {Kind::close, std::move(name), {}, false};
+    return {TokenKind::close, std::move(name), {}, false};
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ Scheduler afterSuccess(double at, Content content) {
     return s;
 }
 
-TranscriptLine line(std::string text, std::optional<double> start, std::string time = "00:00:00") {
+TranscriptLine liveLine(std::string text, std::optional<double> start,
+                        std::string time = "00:00:00") {
     TranscriptLine l;
     l.text = std::move(text);
     l.startSeconds = start;
@@ -33,8 +34,9 @@ TranscriptLine line(std::string text, std::optional<double> start, std::string t
 
 TEST(LiveSummaryScheduler, MeasuringContent) {
     EXPECT_EQ(Content::of({}), Content::empty());
-    EXPECT_EQ(Content::of({line("ab{um}c", 10), line("caf\xC3\xA9", 4)}), (Content{2, 7, 0}));
-    EXPECT_EQ(Content::of({line("a", std::nullopt, "00:00:05"), line("b", 65)}),
+    EXPECT_EQ(Content::of({liveLine("ab{um}c", 10), liveLine("caf\xC3\xA9", 4)}),
+              (Content{2, 7, 0}));
+    EXPECT_EQ(Content::of({liveLine("a", std::nullopt, "00:00:05"), liveLine("b", 65)}),
               (Content{2, 2, 60}));
 }
 

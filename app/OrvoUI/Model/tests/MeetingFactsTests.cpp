@@ -13,9 +13,9 @@ namespace {
 using Span = MeetingFacts::Span;
 using Moment = MeetingFacts::Moment;
 
-TranscriptLine line(std::string id, std::string speaker, std::optional<double> start,
-                    std::optional<double> end = std::nullopt, std::string text = "words",
-                    std::int64_t clock = 0) {
+TranscriptLine spokenLine(std::string id, std::string speaker, std::optional<double> start,
+                          std::optional<double> end = std::nullopt, std::string text = "words",
+                          std::int64_t clock = 0) {
     return TranscriptLine{.id = std::move(id),
                           .time = formatClock(clock),
                           .speakerID = std::move(speaker),
@@ -38,16 +38,17 @@ struct Lookup {
 TEST(MeetingFactsMeasure, NothingCounted) {
     Lookup lookup;
     EXPECT_EQ(MeetingFacts::measure({}, 60, {}, lookup.fn()), std::nullopt);
-    const std::vector<TranscriptLine> blank = {line("a", "s1", 1, std::nullopt, "  \n"),
-                                               line("b", "s1", 2, std::nullopt, "{um} {uh}"),
-                                               line("c", "s1", 3, std::nullopt, "")};
+    const std::vector<TranscriptLine> blank = {spokenLine("a", "s1", 1, std::nullopt, "  \n"),
+                                               spokenLine("b", "s1", 2, std::nullopt, "{um} {uh}"),
+                                               spokenLine("c", "s1", 3, std::nullopt, "")};
     EXPECT_EQ(MeetingFacts::measure(blank, 600, {"a"}, lookup.fn()), std::nullopt);
     EXPECT_TRUE(lookup.calls.empty());
 }
 
 TEST(MeetingFactsMeasure, OneLine) {
     Lookup lookup;
-    const auto facts = MeetingFacts::measure({line("a", "A", 10)}, std::nullopt, {}, lookup.fn());
+    const auto facts =
+        MeetingFacts::measure({spokenLine("a", "A", 10)}, std::nullopt, {}, lookup.fn());
     ASSERT_TRUE(facts);
     EXPECT_DOUBLE_EQ(facts->duration, 15);
     ASSERT_EQ(facts->speakers.size(), 1u);
@@ -61,7 +62,8 @@ TEST(MeetingFactsMeasure, IntervalRules) {
     Lookup lookup;
     // A 0–1, A 1–31 (capped at 30 s), B 40–45 (the last line lasts 5 s).
     const auto facts = MeetingFacts::measure(
-        {line("a1", "A", 0), line("a2", "A", 1), line("b", "B", 40)}, 60, {}, lookup.fn());
+        {spokenLine("a1", "A", 0), spokenLine("a2", "A", 1), spokenLine("b", "B", 40)}, 60, {},
+        lookup.fn());
     ASSERT_TRUE(facts);
     EXPECT_DOUBLE_EQ(facts->duration, 60);
     EXPECT_EQ(facts->turns, 2);
@@ -79,29 +81,38 @@ TEST(MeetingFactsMeasure, IntervalRules) {
     };
     const std::vector<Case> cases = {
         // A stored end before the start counts as start + 0.5.
-        {{line("a", "A", 10, 4)}, std::nullopt, {{0, 10, 10.5}}, 10.5},
+        {{spokenLine("a", "A", 10, 4)}, std::nullopt, {{0, 10, 10.5}}, 10.5},
         // Stored ends are kept, also past the next line.
-        {{line("a", "A", 0, 50), line("b", "B", 10)}, std::nullopt, {{0, 0, 50}, {1, 10, 15}}, 50},
+        {{spokenLine("a", "A", 0, 50), spokenLine("b", "B", 10)},
+         std::nullopt,
+         {{0, 0, 50}, {1, 10, 15}},
+         50},
         // Equal starts keep input order; the first lasts exactly 1 s (and
         // talks less, so its speaker takes position 1).
-        {{line("x", "A", 5), line("y", "B", 5)}, std::nullopt, {{1, 5, 6}, {0, 5, 10}}, 10},
+        {{spokenLine("x", "A", 5), spokenLine("y", "B", 5)},
+         std::nullopt,
+         {{1, 5, 6}, {0, 5, 10}},
+         10},
         // Without startSeconds the whole-second time stamp is the start.
-        {{line("a", "A", std::nullopt, std::nullopt, "hi", 7)}, std::nullopt, {{0, 7, 12}}, 12},
+        {{spokenLine("a", "A", std::nullopt, std::nullopt, "hi", 7)},
+         std::nullopt,
+         {{0, 7, 12}},
+         12},
         // A shorter recording is ignored, a longer one is the duration.
-        {{line("a", "A", 0)}, 2, {{0, 0, 5}}, 5},
-        {{line("a", "A", 0)}, 90, {{0, 0, 5}}, 90},
+        {{spokenLine("a", "A", 0)}, 2, {{0, 0, 5}}, 5},
+        {{spokenLine("a", "A", 0)}, 90, {{0, 0, 5}}, 90},
         // Gaps of exactly 2 s join; 2.001 s do not; A, B, A stay three.
-        {{line("a", "A", 0, 1), line("b", "A", 3, 4)}, std::nullopt, {{0, 0, 4}}, 4},
-        {{line("a", "A", 0, 1), line("b", "A", 3.001, 4)},
+        {{spokenLine("a", "A", 0, 1), spokenLine("b", "A", 3, 4)}, std::nullopt, {{0, 0, 4}}, 4},
+        {{spokenLine("a", "A", 0, 1), spokenLine("b", "A", 3.001, 4)},
          std::nullopt,
          {{0, 0, 1}, {0, 3.001, 4}},
          4},
-        {{line("a", "A", 0, 1), line("b", "B", 1, 2), line("c", "A", 2, 3)},
+        {{spokenLine("a", "A", 0, 1), spokenLine("b", "B", 1, 2), spokenLine("c", "A", 2, 3)},
          std::nullopt,
          {{0, 0, 1}, {1, 1, 2}, {0, 2, 3}},
          3},
         // Lines with times that are not finite are left out.
-        {{line("n", "A", NAN), line("i", "A", 1, INFINITY), line("a", "B", 2)},
+        {{spokenLine("n", "A", NAN), spokenLine("i", "A", 1, INFINITY), spokenLine("a", "B", 2)},
          NAN,
          {{0, 2, 7}},
          7},
@@ -119,10 +130,10 @@ TEST(MeetingFactsMeasure, IntervalRules) {
 TEST(MeetingFactsMeasure, SpeakerOrderTurnsAndLookups) {
     Lookup lookup;
     // B talks most; A and C tie, A spoke first.
-    const auto facts =
-        MeetingFacts::measure({line("1", "A", 0, 2), line("2", "B", 2, 12), line("3", "C", 12, 14),
-                               line("4", "B", 14, 16), line("5", "pending", 16, 17)},
-                              std::nullopt, {}, lookup.fn());
+    const auto facts = MeetingFacts::measure(
+        {spokenLine("1", "A", 0, 2), spokenLine("2", "B", 2, 12), spokenLine("3", "C", 12, 14),
+         spokenLine("4", "B", 14, 16), spokenLine("5", "pending", 16, 17)},
+        std::nullopt, {}, lookup.fn());
     ASSERT_TRUE(facts);
     std::vector<std::string> ids;
     for (const auto& s : facts->speakers) ids.push_back(s.id);
@@ -136,8 +147,9 @@ TEST(MeetingFactsMeasure, SpeakerOrderTurnsAndLookups) {
 TEST(MeetingFactsMeasure, Moments) {
     Lookup lookup;
     const std::vector<TranscriptLine> lines = {
-        line("x", "A", 20), line("y", "B", 10), line("f", "B", 30, std::nullopt, "{um}"),
-        line("x", "C", 99)};  // a second "x": the first one's start counts
+        spokenLine("x", "A", 20), spokenLine("y", "B", 10),
+        spokenLine("f", "B", 30, std::nullopt, "{um}"),
+        spokenLine("x", "C", 99)};  // a second "x": the first one's start counts
     const auto facts =
         MeetingFacts::measure(lines, std::nullopt, {"x", "x", "y", "nope", "f"}, lookup.fn());
     ASSERT_TRUE(facts);
@@ -148,7 +160,8 @@ TEST(MeetingFactsSpans, SlicingPastSixHundred) {
     // 601 alternating stretches that cannot join.
     std::vector<TranscriptLine> many;
     for (int i = 0; i < 601; ++i) {
-        many.push_back(line("l" + std::to_string(i), i % 2 ? "B" : "A", i * 10.0, i * 10.0 + 4));
+        many.push_back(
+            spokenLine("l" + std::to_string(i), i % 2 ? "B" : "A", i * 10.0, i * 10.0 + 4));
     }
     Lookup lookup;
     const auto facts = MeetingFacts::measure(many, std::nullopt, {}, lookup.fn());
@@ -189,7 +202,7 @@ TEST(MeetingFactsJSON, KeysAndScriptSafety) {
         return std::pair<std::string, std::int64_t>(
             "</script><script>alert(1)</script> & \u2028\u2029 \xff", 2);
     };
-    const auto facts = MeetingFacts::measure({line("a", "s1", 1.5, 3)}, 10, {"a"}, hostile);
+    const auto facts = MeetingFacts::measure({spokenLine("a", "s1", 1.5, 3)}, 10, {"a"}, hostile);
     ASSERT_TRUE(facts);
     const std::string text = facts->scriptJSON();
     for (std::string_view forbidden : {"<", ">", "&", "\u2028", "\u2029", "\xff"}) {

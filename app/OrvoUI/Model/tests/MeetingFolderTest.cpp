@@ -17,7 +17,7 @@ MeetingFolder folder(std::string id, std::string name) {
     return {std::move(id), std::move(name), {}, {}, 0};
 }
 
-std::vector<std::string> ids(const std::vector<Meeting>& meetings) {
+std::vector<std::string> meetingIDs(const std::vector<Meeting>& meetings) {
     std::vector<std::string> out;
     for (const auto& m : meetings) out.push_back(m.id);
     return out;
@@ -107,7 +107,7 @@ TEST(FolderScopes, CountsFiltersAndMembershipAgree) {
     };
     for (const auto& c : cases) {
         const std::vector<Meeting> filtered = inFolder(meetings, c.scope, folders);
-        EXPECT_EQ(ids(filtered), c.meetings);
+        EXPECT_EQ(meetingIDs(filtered), c.meetings);
         if (!c.scope) continue;
         EXPECT_EQ(static_cast<std::int64_t>(filtered.size()), counts.count(c.scope));
         // Membership of one meeting gives the same answer as the filter: the
@@ -118,7 +118,7 @@ TEST(FolderScopes, CountsFiltersAndMembershipAgree) {
             EXPECT_EQ(contains(*c.scope, m, folders), listed) << m.id;
         }
     }
-    EXPECT_EQ(ids(inFolder(meetings, FolderScope::unfiled(), {})),
+    EXPECT_EQ(meetingIDs(inFolder(meetings, FolderScope::unfiled(), {})),
               (std::vector<std::string>{"m1", "m2", "m3", "m4"}));
     EXPECT_EQ(FolderCounts(meetings, {}), (FolderCounts(meetings, {})));
 }

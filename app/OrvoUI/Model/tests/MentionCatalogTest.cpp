@@ -34,7 +34,7 @@ class Store : public ContractKit::FakeMeetingStore {
     }
 };
 
-std::vector<std::string> ids(const std::vector<MentionOption>& rows) {
+std::vector<std::string> optionIDs(const std::vector<MentionOption>& rows) {
     std::vector<std::string> out;
     for (const auto& row : rows) out.push_back(row.id());
     return out;
@@ -102,8 +102,8 @@ TEST(MentionCatalog, RowsMatchFoldedAnywhereAndLeaveOutTheCurrentAndAttached) {
                                               " \tc\xC3\x81"
                                               "FE ",
                                               {}, files);
-    EXPECT_EQ(ids(rows), (std::vector<std::string>{"folder:f1", "meeting:m1", "meeting:m3",
-                                                   "file:/home/u/Notes/cafe-menu.md"}));
+    EXPECT_EQ(optionIDs(rows), (std::vector<std::string>{"folder:f1", "meeting:m1", "meeting:m3",
+                                                         "file:/home/u/Notes/cafe-menu.md"}));
     EXPECT_EQ(rows[0].detail, "1 meeting with AI on");  // m4 is the current meeting
     EXPECT_TRUE(rows[0].available);
     EXPECT_EQ(rows[1].detail, "When m1");
@@ -111,9 +111,10 @@ TEST(MentionCatalog, RowsMatchFoldedAnywhereAndLeaveOutTheCurrentAndAttached) {
 
     const auto all = MentionCatalog::options(
         store, "m4", "", {SummaryMention::meeting("m1", "Weekly CAFE sync")}, files);
-    EXPECT_EQ(ids(all), (std::vector<std::string>{"folder:f1", "folder:f2", "meeting:m2",
-                                                  "meeting:m3", "file:/home/u/Notes/cafe-menu.md",
-                                                  "file:/home/u/Notes/other.txt"}));
+    EXPECT_EQ(optionIDs(all),
+              (std::vector<std::string>{"folder:f1", "folder:f2", "meeting:m2", "meeting:m3",
+                                        "file:/home/u/Notes/cafe-menu.md",
+                                        "file:/home/u/Notes/other.txt"}));
     EXPECT_EQ(all[1].detail, "No meetings with AI on");
     EXPECT_FALSE(all[1].available);
     EXPECT_EQ(all[2].detail, "AI is off for this meeting");
@@ -130,10 +131,10 @@ TEST(MentionCatalog, RowsAreCappedThreeFiveThree) {
         files.push_back("/r/file" + std::to_string(i) + ".txt");
     }
     const auto rows = MentionCatalog::options(store, "", "", {}, files);
-    EXPECT_EQ(ids(rows), (std::vector<std::string>{"folder:f0", "folder:f1", "folder:f2",
-                                                   "meeting:m0", "meeting:m1", "meeting:m2",
-                                                   "meeting:m3", "meeting:m4", "file:/r/file0.txt",
-                                                   "file:/r/file1.txt", "file:/r/file2.txt"}));
+    EXPECT_EQ(optionIDs(rows), (std::vector<std::string>{
+                                   "folder:f0", "folder:f1", "folder:f2", "meeting:m0",
+                                   "meeting:m1", "meeting:m2", "meeting:m3", "meeting:m4",
+                                   "file:/r/file0.txt", "file:/r/file1.txt", "file:/r/file2.txt"}));
 }
 
 TEST(MentionCatalog, AWorkspaceStandsForItsFiveNewestAllowedMeetings) {

@@ -8,8 +8,8 @@
 namespace OrvoUI::Model {
 namespace {
 
-TranscriptLine line(std::string id, std::string key,
-                    std::optional<std::int64_t> uid = std::nullopt) {
+TranscriptLine speakerLine(std::string id, std::string key,
+                           std::optional<std::int64_t> uid = std::nullopt) {
     return TranscriptLine{.id = std::move(id),
                           .time = "00:00:00",
                           .speakerID = std::move(key),
@@ -24,8 +24,8 @@ std::string keyOf(const SpeakerOverrides& o, const TranscriptLine& l) {
 TEST(SpeakerOverridesRules, EmptyOverridesKeepEveryKey) {
     const SpeakerOverrides none;
     EXPECT_TRUE(none.isEmpty());
-    EXPECT_EQ(keyOf(none, line("l1", "s3", 7)), "s3");
-    EXPECT_EQ(keyOf(none, line("l2", "pending")), "pending");
+    EXPECT_EQ(keyOf(none, speakerLine("l1", "s3", 7)), "s3");
+    EXPECT_EQ(keyOf(none, speakerLine("l2", "pending")), "pending");
     const std::map<std::string, std::string> names = {{"s1", "Ann"}};
     EXPECT_EQ(none.effectiveNames(names), names);
 }
@@ -34,17 +34,17 @@ TEST(SpeakerOverridesRules, MergesFollowUidsAndKeys) {
     SpeakerOverrides o;
     o.merge("s2", "s1", std::set<std::int64_t>{7});
     EXPECT_FALSE(o.isEmpty());
-    EXPECT_EQ(keyOf(o, line("a", "s2", 7)), "s1");
-    EXPECT_EQ(keyOf(o, line("b", "s2")), "s1");
-    EXPECT_EQ(keyOf(o, line("c", "s3", 7)), "s1");  // the voice was merged, whatever its key
+    EXPECT_EQ(keyOf(o, speakerLine("a", "s2", 7)), "s1");
+    EXPECT_EQ(keyOf(o, speakerLine("b", "s2")), "s1");
+    EXPECT_EQ(keyOf(o, speakerLine("c", "s3", 7)), "s1");  // the voice was merged, whatever its key
     // A later line of the merged-away key with a voice the merge did not
     // know still follows the merge, and shows the target's name.
-    EXPECT_EQ(keyOf(o, line("d", "s2", 12)), "s1");
+    EXPECT_EQ(keyOf(o, speakerLine("d", "s2", 12)), "s1");
     o.names = {{"s1", "Ann"}, {"s2", "Bob"}};
-    EXPECT_EQ(o.effectiveNames({}).at(keyOf(o, line("e", "s2", 12))), "Ann");
+    EXPECT_EQ(o.effectiveNames({}).at(keyOf(o, speakerLine("e", "s2", 12))), "Ann");
     // A uid merged elsewhere wins over the line's key.
     o.merge("s4", "s5", std::set<std::int64_t>{9});
-    EXPECT_EQ(keyOf(o, line("f", "s2", 9)), "s5");
+    EXPECT_EQ(keyOf(o, speakerLine("f", "s2", 9)), "s5");
 
     SpeakerOverrides self;
     self.merge("s1", "s1", std::set<std::int64_t>{1});
@@ -56,7 +56,7 @@ TEST(SpeakerOverridesRules, ChainsReversalsAndCycles) {
     chain.merge("s3", "s2", std::set<std::int64_t>{});
     chain.merge("s2", "s1", std::set<std::int64_t>{});
     EXPECT_EQ(chain.merged, (std::map<std::string, std::string>{{"s2", "s1"}, {"s3", "s1"}}));
-    EXPECT_EQ(keyOf(chain, line("a", "s3")), "s1");
+    EXPECT_EQ(keyOf(chain, speakerLine("a", "s3")), "s1");
 
     SpeakerOverrides reverse;
     reverse.merge("s2", "s1", std::set<std::int64_t>{});
@@ -76,19 +76,20 @@ TEST(SpeakerOverridesRules, MovesAndMergesOverLines) {
     o.merge("s5", "s1", std::set<std::int64_t>{});
     o.move({"L4"}, "s5");
     EXPECT_EQ(o.lines.at("L4"), "s5");  // stored as given, resolved on lookup
-    EXPECT_EQ(keyOf(o, line("L4", "s2", 3)), "s1");
+    EXPECT_EQ(keyOf(o, speakerLine("L4", "s2", 3)), "s1");
 
     // Lines moved away do not lend their uid to a merge of their old key.
     SpeakerOverrides m;
     m.move({"x"}, "s9");
-    const std::vector<TranscriptLine> lines = {line("x", "s2", 1), line("y", "s2"),
-                                               line("z", "s2", 2), line("w", "s3", 3)};
+    const std::vector<TranscriptLine> lines = {speakerLine("x", "s2", 1), speakerLine("y", "s2"),
+                                               speakerLine("z", "s2", 2),
+                                               speakerLine("w", "s3", 3)};
     m.merge("s2", "s1", lines);
     EXPECT_EQ(m.mergedIDs, (std::map<std::int64_t, std::string>{{2, "s1"}}));
     EXPECT_EQ(keyOf(m, lines[0]), "s9");
 
     SpeakerOverrides bare;
-    bare.merge("s2", "s1", std::vector<TranscriptLine>{line("y", "s2")});
+    bare.merge("s2", "s1", std::vector<TranscriptLine>{speakerLine("y", "s2")});
     EXPECT_TRUE(bare.mergedIDs.empty());
     EXPECT_EQ(bare.merged, (std::map<std::string, std::string>{{"s2", "s1"}}));
 }
@@ -201,8 +202,8 @@ TEST(SpeakerOverridesRules, RandomEditSequencesMatchTheReference) {
         for (int i = 0; i < 30; ++i) {
             const bool hasUid = random() % 3 != 0;
             lines.push_back(
-                line("l" + std::to_string(i), pick(keys),
-                     hasUid ? std::optional<std::int64_t>(random() % 8) : std::nullopt));
+                speakerLine("l" + std::to_string(i), pick(keys),
+                            hasUid ? std::optional<std::int64_t>(random() % 8) : std::nullopt));
         }
         SpeakerOverrides actual;
         actual.names = {{"s1", "Ann"}, {"s3", "Cy"}, {"r1", "Room guest"}};
@@ -236,9 +237,9 @@ TEST(SpeakerOverridesRules, RandomEditSequencesMatchTheReference) {
         }
         std::vector<TranscriptLine> probes = lines;
         for (const std::string& key : keys) {
-            probes.push_back(line("later-" + key, key));
-            probes.push_back(line("later-uid-" + key, key, 100));
-            probes.push_back(line("later-known-" + key, key, random() % 8));
+            probes.push_back(speakerLine("later-" + key, key));
+            probes.push_back(speakerLine("later-uid-" + key, key, 100));
+            probes.push_back(speakerLine("later-known-" + key, key, random() % 8));
         }
         for (const TranscriptLine& probe : probes) {
             ASSERT_EQ(keyOf(actual, probe), expected.speaker(probe))

@@ -11,9 +11,9 @@ namespace D = SummaryDocument;
 
 namespace {
 
-SummaryItem item(std::string text, bool bullet = false,
-                 std::optional<std::string> number = std::nullopt,
-                 std::optional<std::string> owner = std::nullopt) {
+SummaryItem documentItem(std::string text, bool bullet = false,
+                         std::optional<std::string> number = std::nullopt,
+                         std::optional<std::string> owner = std::nullopt) {
     SummaryItem i;
     i.text = std::move(text);
     i.bullet = bullet;
@@ -22,8 +22,8 @@ SummaryItem item(std::string text, bool bullet = false,
     return i;
 }
 
-TranscriptLine line(std::string id, std::string speaker, std::string time, LineLanguage language,
-                    std::string text) {
+TranscriptLine transcriptLine(std::string id, std::string speaker, std::string time,
+                              LineLanguage language, std::string text) {
     TranscriptLine l;
     l.id = std::move(id);
     l.speakerID = std::move(speaker);
@@ -37,16 +37,17 @@ TranscriptLine line(std::string id, std::string speaker, std::string time, LineL
 
 TEST(SummaryDocument, MarkdownOfSections) {
     EXPECT_EQ(D::markdown({}), "");
-    SummaryItem priorityAndCites = item("Budget", false, "2");
+    SummaryItem priorityAndCites = documentItem("Budget", false, "2");
     priorityAndCites.priority = "High";
     priorityAndCites.edited = true;
     priorityAndCites.cites.emplace_back("L1", "00:01", "m1");
     const std::vector<SummarySection> sections = {
         {"Decisions",
-         {item("Ship the build", true), item("Send the deck", false, std::nullopt, "Ops"),
-          priorityAndCites, item("Plain text"), item("Empty owner", false, std::nullopt, "")}},
+         {documentItem("Ship the build", true),
+          documentItem("Send the deck", false, std::nullopt, "Ops"), priorityAndCites,
+          documentItem("Plain text"), documentItem("Empty owner", false, std::nullopt, "")}},
         {"Empty", {}},
-        {"Last", {item("x", false, "")}},
+        {"Last", {documentItem("x", false, "")}},
     };
     EXPECT_EQ(D::markdown(sections),
               "## Decisions\n\n- Ship the build\n\n- Ops: Send the deck\n\n- 2 Budget\n\nPlain "
@@ -188,9 +189,9 @@ TEST(SummaryDocument, Instructions) {
 TEST(SummaryDocument, ContextHash) {
     EXPECT_EQ(D::contextHash({}), TranslationHash::sha256("[]"));
     const std::vector<TranscriptLine> lines = {
-        line("L1", "me", "00:00:01", LineLanguage::en,
-             "Hi {um} [eKYC] a/b \"q\" \\ \t\n\x01 caf\xC3\xA9"),
-        line("L2", "s1", "00:00:05", LineLanguage::mixed, "ok"),
+        transcriptLine("L1", "me", "00:00:01", LineLanguage::en,
+                       "Hi {um} [eKYC] a/b \"q\" \\ \t\n\x01 caf\xC3\xA9"),
+        transcriptLine("L2", "s1", "00:00:05", LineLanguage::mixed, "ok"),
     };
     const std::string json =
         "[[\"L1\",\"me\",\"00:00:01\",\"en\",\"Hi  eKYC a\\/b \\\"q\\\" \\\\ \\t\\n\\u0001 "
@@ -231,10 +232,10 @@ TEST(SummaryDocument, ContextHash) {
         EXPECT_NE(D::contextHash(changed), D::contextHash(lines)) << field;
     }
     // The solidus is escaped: a hash over unescaped JSON differs.
-    EXPECT_NE(D::contextHash({line("a", "me", "t", LineLanguage::en, "/")}),
+    EXPECT_NE(D::contextHash({transcriptLine("a", "me", "t", LineLanguage::en, "/")}),
               TranslationHash::sha256("[[\"a\",\"me\",\"t\",\"en\",\"/\"]]"));
     // Text that is not UTF-8 cannot be encoded: no hash is made up.
-    EXPECT_THROW(D::contextHash({line("a", "me", "t", LineLanguage::en, "bad\xFF")}),
+    EXPECT_THROW(D::contextHash({transcriptLine("a", "me", "t", LineLanguage::en, "bad\xFF")}),
                  SummaryDocumentError);
 }
 

@@ -6,9 +6,10 @@
 namespace OrvoUI::Model {
 namespace {
 
-using Kind = LineSegment::Kind;
+using SegmentKind = LineSegment::Kind;
 
-TranscriptLine line(std::string id, std::string time, std::string speaker, std::string text = "") {
+TranscriptLine timedLine(std::string id, std::string time, std::string speaker,
+                         std::string text = "") {
     return TranscriptLine{.id = std::move(id),
                           .time = std::move(time),
                           .speakerID = std::move(speaker),
@@ -26,38 +27,49 @@ struct SegmentCase {
 TEST(TranscriptLineSegments, SplitsAtMarks) {
     const std::vector<SegmentCase> cases = {
         {"[Kubernetes] rollout {uh} today",
-         {{Kind::glossary, "Kubernetes"},
-          {Kind::plain, " rollout "},
-          {Kind::filler, "uh"},
-          {Kind::plain, " today"}},
+         {{SegmentKind::glossary, "Kubernetes"},
+          {SegmentKind::plain, " rollout "},
+          {SegmentKind::filler, "uh"},
+          {SegmentKind::plain, " today"}},
          "Kubernetes rollout  today",
          "Kubernetes rollout uh today"},
         {"{Um, }so max 10 MB per file",
-         {{Kind::filler, "Um, "}, {Kind::plain, "so max 10 MB per file"}},
+         {{SegmentKind::filler, "Um, "}, {SegmentKind::plain, "so max 10 MB per file"}},
          "so max 10 MB per file",
          "Um, so max 10 MB per file"},
         {"", {}, "", ""},
         {"see [roadmap",
-         {{Kind::plain, "see "}, {Kind::glossary, "roadmap"}},
+         {{SegmentKind::plain, "see "}, {SegmentKind::glossary, "roadmap"}},
          "see roadmap",
          "see roadmap"},
-        {"{um", {{Kind::filler, "um"}}, "", "um"},
-        {"a ] b", {{Kind::plain, "a ] b"}}, "a ] b", "a ] b"},
-        {"x } y", {{Kind::plain, "x } y"}}, "x } y", "x } y"},
-        {"[a {b} c]", {{Kind::glossary, "a {b} c"}}, "a {b} c", "a {b} c"},
-        {"{a [b] c}", {{Kind::filler, "a [b] c"}}, "", "a [b] c"},
-        {"a[]b{}c", {{Kind::plain, "a"}, {Kind::plain, "b"}, {Kind::plain, "c"}}, "abc", "abc"},
+        {"{um", {{SegmentKind::filler, "um"}}, "", "um"},
+        {"a ] b", {{SegmentKind::plain, "a ] b"}}, "a ] b", "a ] b"},
+        {"x } y", {{SegmentKind::plain, "x } y"}}, "x } y", "x } y"},
+        {"[a {b} c]", {{SegmentKind::glossary, "a {b} c"}}, "a {b} c", "a {b} c"},
+        {"{a [b] c}", {{SegmentKind::filler, "a [b] c"}}, "", "a [b] c"},
+        {"a[]b{}c",
+         {{SegmentKind::plain, "a"}, {SegmentKind::plain, "b"}, {SegmentKind::plain, "c"}},
+         "abc",
+         "abc"},
         {"so {um} we met",
-         {{Kind::plain, "so "}, {Kind::filler, "um"}, {Kind::plain, " we met"}},
+         {{SegmentKind::plain, "so "},
+          {SegmentKind::filler, "um"},
+          {SegmentKind::plain, " we met"}},
          "so  we met",
          "so um we met"},
         // A bracket carrying a combining mark is one character, not a mark.
-        {"a [\u0301b] c", {{Kind::plain, "a [\u0301b] c"}}, "a [\u0301b] c", "a [\u0301b] c"},
-        {"[Đức] nói", {{Kind::glossary, "Đức"}, {Kind::plain, " nói"}}, "Đức nói", "Đức nói"},
+        {"a [\u0301b] c",
+         {{SegmentKind::plain, "a [\u0301b] c"}},
+         "a [\u0301b] c",
+         "a [\u0301b] c"},
+        {"[Đức] nói",
+         {{SegmentKind::glossary, "Đức"}, {SegmentKind::plain, " nói"}},
+         "Đức nói",
+         "Đức nói"},
     };
     for (const SegmentCase& c : cases) {
         SCOPED_TRACE(c.text);
-        const TranscriptLine l = line("l1", "00:00:01", "me", c.text);
+        const TranscriptLine l = timedLine("l1", "00:00:01", "me", c.text);
         EXPECT_EQ(l.segments(), c.segments);
         EXPECT_EQ(l.plainText(false), c.withoutFiller);
         EXPECT_EQ(l.plainText(true), c.withFiller);
@@ -80,14 +92,14 @@ TEST(TranscriptLineTime, SecondsAndShortTime) {
     };
     for (const auto& [time, seconds, shortTime] : cases) {
         SCOPED_TRACE(time);
-        const TranscriptLine l = line("l", time, "me");
+        const TranscriptLine l = timedLine("l", time, "me");
         EXPECT_EQ(l.seconds(), seconds);
         EXPECT_EQ(l.shortTime(), shortTime);
     }
 }
 
 TEST(TranscriptLineTime, StartPrefersExactSeconds) {
-    TranscriptLine l = line("l", "00:00:12", "me");
+    TranscriptLine l = timedLine("l", "00:00:12", "me");
     EXPECT_DOUBLE_EQ(l.start(), 12.0);
     l.startSeconds = 12.5;
     EXPECT_DOUBLE_EQ(l.start(), 12.5);
@@ -107,18 +119,18 @@ TEST(TranscriptLineTrack, SourceThenSpeakerKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speaker);
-        TranscriptLine l = line("l", "00:00:00", c.speaker);
+        TranscriptLine l = timedLine("l", "00:00:00", c.speaker);
         l.source = c.source;
         EXPECT_EQ(l.track(), c.track);
     }
 }
 
 TEST(TranscriptLineRecord, PendingAndEquality) {
-    EXPECT_TRUE(line("l", "", "pending").isSpeakerPending());
-    EXPECT_FALSE(line("l", "", "Pending").isSpeakerPending());
-    EXPECT_FALSE(line("l", "", "pending ").isSpeakerPending());
+    EXPECT_TRUE(timedLine("l", "", "pending").isSpeakerPending());
+    EXPECT_FALSE(timedLine("l", "", "Pending").isSpeakerPending());
+    EXPECT_FALSE(timedLine("l", "", "pending ").isSpeakerPending());
 
-    const TranscriptLine a = line("l", "00:00:01", "me", "hi");
+    const TranscriptLine a = timedLine("l", "00:00:01", "me", "hi");
     TranscriptLine b = a;
     EXPECT_EQ(a, b);
     b.speakerUID = 0;  // an absent uid differs from every present one
@@ -146,8 +158,8 @@ TEST(RawValues, TrackAndLanguageReadExactly) {
 
 TEST(SpeakerGroups, OnlyNeighboursJoin) {
     EXPECT_TRUE(SpeakerGroup::group({}).empty());
-    const std::vector<TranscriptLine> lines = {line("a", "", "me"), line("b", "", "me"),
-                                               line("c", "", "s1"), line("d", "", "me")};
+    const std::vector<TranscriptLine> lines = {timedLine("a", "", "me"), timedLine("b", "", "me"),
+                                               timedLine("c", "", "s1"), timedLine("d", "", "me")};
     const std::vector<SpeakerGroup> groups = SpeakerGroup::group(lines);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0], (SpeakerGroup{"g0", "me", {lines[0], lines[1]}}));

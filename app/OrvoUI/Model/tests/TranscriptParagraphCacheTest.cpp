@@ -6,8 +6,8 @@ using namespace OrvoUI::Model;
 
 namespace {
 
-TranscriptLine line(std::string id, std::string speaker, std::string text, double start,
-                    LineLanguage language = LineLanguage::en) {
+TranscriptLine oneSecondLine(std::string id, std::string speaker, std::string text, double start,
+                             LineLanguage language = LineLanguage::en) {
     TranscriptLine l;
     l.id = std::move(id);
     l.speakerID = std::move(speaker);
@@ -30,18 +30,24 @@ TEST(TranscriptParagraph, LanguageOfLines) {
     };
     const std::vector<Case> cases = {
         {{}, 0.8, L::mixed},
-        {{line("a", "s", "x y", 0, L::mixed)}, 0.8, L::mixed},
-        {{line("a", "s", "one", 0, L::en)}, 0.8, L::en},
-        {{line("a", "s", "a b c d e f g h", 0, L::en), line("b", "s", "x y", 1, L::vi)},
+        {{oneSecondLine("a", "s", "x y", 0, L::mixed)}, 0.8, L::mixed},
+        {{oneSecondLine("a", "s", "one", 0, L::en)}, 0.8, L::en},
+        {{oneSecondLine("a", "s", "a b c d e f g h", 0, L::en),
+          oneSecondLine("b", "s", "x y", 1, L::vi)},
          0.8,
          L::en},
-        {{line("a", "s", "a b c d e f g", 0, L::en), line("b", "s", "x y z", 1, L::vi)},
+        {{oneSecondLine("a", "s", "a b c d e f g", 0, L::en),
+          oneSecondLine("b", "s", "x y z", 1, L::vi)},
          0.8,
          L::mixed},
-        {{line("a", "s", "a b", 0, L::vi), line("b", "s", "x y", 1, L::en)}, 0.5, L::en},
-        {{line("a", "s", "a b", 0, L::vi), line("b", "s", "x y", 1, L::en)}, 0.8, L::mixed},
-        {{line("a", "s", "{um}", 0, L::vi), line("b", "s", "", 1, L::en),
-          line("c", "s", "", 2, L::en)},
+        {{oneSecondLine("a", "s", "a b", 0, L::vi), oneSecondLine("b", "s", "x y", 1, L::en)},
+         0.5,
+         L::en},
+        {{oneSecondLine("a", "s", "a b", 0, L::vi), oneSecondLine("b", "s", "x y", 1, L::en)},
+         0.8,
+         L::mixed},
+        {{oneSecondLine("a", "s", "{um}", 0, L::vi), oneSecondLine("b", "s", "", 1, L::en),
+          oneSecondLine("c", "s", "", 2, L::en)},
          0.6,
          L::en},
     };
@@ -50,8 +56,9 @@ TEST(TranscriptParagraph, LanguageOfLines) {
 }
 
 TEST(TranscriptParagraph, PlainTextAndIdentity) {
-    const TranscriptParagraph p({line("L7", "s1", "hello ", 0), line("L8", "s1", "{um}", 1),
-                                 line("L9", "s1", " world\n", 2)});
+    const TranscriptParagraph p({oneSecondLine("L7", "s1", "hello ", 0),
+                                 oneSecondLine("L8", "s1", "{um}", 1),
+                                 oneSecondLine("L9", "s1", " world\n", 2)});
     EXPECT_EQ(p.plainText(false), "hello world\n");
     EXPECT_EQ(p.plainText(true), "hello um world\n");
     EXPECT_EQ(p.id(), "p.L7");
@@ -60,10 +67,10 @@ TEST(TranscriptParagraph, PlainTextAndIdentity) {
 
 TEST(TranscriptTurn, Grouping) {
     const std::vector<TranscriptParagraph> paragraphs = {
-        TranscriptParagraph({line("L7", "A", "x", 0)}),
-        TranscriptParagraph({line("L8", "A", "x", 5)}),
-        TranscriptParagraph({line("L9", "B", "x", 9)}),
-        TranscriptParagraph({line("L10", "A", "x", 12)})};
+        TranscriptParagraph({oneSecondLine("L7", "A", "x", 0)}),
+        TranscriptParagraph({oneSecondLine("L8", "A", "x", 5)}),
+        TranscriptParagraph({oneSecondLine("L9", "B", "x", 9)}),
+        TranscriptParagraph({oneSecondLine("L10", "A", "x", 12)})};
     const auto turns = TranscriptTurn::group(paragraphs);
     ASSERT_EQ(turns.size(), 3u);
     EXPECT_EQ(turns[0].paragraphs.size(), 2u);
@@ -79,9 +86,10 @@ TEST(TranscriptParagraphCache, ModesAndLookups) {
     EXPECT_EQ(cache.paragraphID("a"), std::nullopt);
     EXPECT_EQ(cache.turnID("a"), std::nullopt);
 
-    const std::vector<TranscriptLine> lines = {line("a", "A", "one two three four", 0),
-                                               line("b", "A", "five six seven eight", 1.2),
-                                               line("c", "B", "nine ten eleven twelve", 2.4)};
+    const std::vector<TranscriptLine> lines = {
+        oneSecondLine("a", "A", "one two three four", 0),
+        oneSecondLine("b", "A", "five six seven eight", 1.2),
+        oneSecondLine("c", "B", "nine ten eleven twelve", 2.4)};
     const auto& grouped = cache.paragraphs(lines, true);
     ASSERT_EQ(grouped.size(), 2u);
     EXPECT_EQ(cache.paragraphID("b"), "p.a");

@@ -17,10 +17,10 @@ namespace {
 
 using TC = TranslationCoordinator;
 using State = TC::Entry::State;
-using Kind = State::Kind;
+using StateKind = State::Kind;
 using Priority = TC::Priority;
 using Results = std::vector<std::optional<std::string>>;
-using Counter = ContractKit::ChangeCounter<TC>;
+using CoordinatorCounter = ContractKit::ChangeCounter<TC>;
 
 // The library side: what was stored, what the cache holds, every call.
 class SpyStore final : public LineTranslationStore {
@@ -92,15 +92,16 @@ struct ScriptedEngine {
     }
 };
 
-TranscriptLine line(const std::string& id, const std::string& text,
-                    LineLanguage language = LineLanguage::en) {
+TranscriptLine sourceLine(const std::string& id, const std::string& text,
+                          LineLanguage language = LineLanguage::en) {
     return TranscriptLine{id, "00:00:01", "s1", language, text};
 }
 
 std::vector<TranscriptLine> lines(int count, const std::string& prefix = "l") {
     std::vector<TranscriptLine> out;
     for (int i = 1; i <= count; ++i) {
-        out.push_back(line(prefix + std::to_string(i), "sentence " + prefix + std::to_string(i)));
+        out.push_back(
+            sourceLine(prefix + std::to_string(i), "sentence " + prefix + std::to_string(i)));
     }
     return out;
 }
@@ -124,7 +125,7 @@ struct CoordinatorTest : ::testing::Test {
                     const std::string& target = "vi") {
         return TranslationHash::sourceKey(text, source, target, "m2m100");
     }
-    Kind kind(const std::string& id) { return coordinator->entry(id)->state.kind; }
+    StateKind kind(const std::string& id) { return coordinator->entry(id)->state.kind; }
 };
 
 TEST_F(CoordinatorTest, BacklogGoesOutInBatchesOfEightInQueueingOrder) {
@@ -175,7 +176,7 @@ TEST_F(CoordinatorTest, LiveLinesLeadTheNextBatchNewestFirst) {
 }
 
 TEST_F(CoordinatorTest, ATargetChangeDuringACallDropsItsResults) {
-    Counter counter(*coordinator);
+    CoordinatorCounter counter(*coordinator);
     coordinator->translate(lines(2), std::string("m1"), Priority::backlog);
     startBatch();
     ASSERT_EQ(executor.heldCount(), 1U);
@@ -204,10 +205,11 @@ TEST_F(CoordinatorTest, ATargetChangeDuringACallDropsItsResults) {
 TEST_F(CoordinatorTest, ATextChangeDuringACallKeepsTheNewPendingState) {
     coordinator->translate(lines(2), std::nullopt, Priority::backlog);
     startBatch();
-    coordinator->translate({line("l1", "a different sentence")}, std::nullopt, Priority::backlog);
+    coordinator->translate({sourceLine("l1", "a different sentence")}, std::nullopt,
+                           Priority::backlog);
     completeCall();
     EXPECT_EQ(coordinator->entry("l1"), (TC::Entry{key("a different sentence"), State::pending()}));
-    EXPECT_EQ(kind("l2"), Kind::done);
+    EXPECT_EQ(kind("l2"), StateKind::done);
     startBatch();
     completeCall();
     EXPECT_EQ(coordinator->text("l1"), "T:a different sentence");
@@ -220,20 +222,20 @@ TEST_F(CoordinatorTest, ShortAnswersAndWholeFailures) {
     executor.runQueued();
     completeCall();
     EXPECT_EQ(coordinator->text("l1"), "one");
-    EXPECT_EQ(kind("l2"), Kind::failed);  // an error
-    EXPECT_EQ(kind("l3"), Kind::failed);  // an empty text
-    for (int i = 4; i <= 8; ++i) EXPECT_EQ(kind("l" + std::to_string(i)), Kind::failed);
+    EXPECT_EQ(kind("l2"), StateKind::failed);  // an error
+    EXPECT_EQ(kind("l3"), StateKind::failed);  // an empty text
+    for (int i = 4; i <= 8; ++i) EXPECT_EQ(kind("l" + std::to_string(i)), StateKind::failed);
     EXPECT_EQ(coordinator->progress(), (TranslationProgress{3, 16}));
     executor.runQueued();
     completeCall();
-    for (int i = 9; i <= 16; ++i) EXPECT_EQ(kind("l" + std::to_string(i)), Kind::failed);
+    for (int i = 9; i <= 16; ++i) EXPECT_EQ(kind("l" + std::to_string(i)), StateKind::failed);
     EXPECT_EQ(coordinator->progress(), (TranslationProgress{0, 0}));
 
     // A failed line stays failed for translate, and goes again through retry.
-    coordinator->translate({line("l2", "sentence l2")}, std::nullopt, Priority::live);
+    coordinator->translate({sourceLine("l2", "sentence l2")}, std::nullopt, Priority::live);
     EXPECT_EQ(executor.timerCount(), 0U);
     coordinator->retry({"l2", "l1"}, lines(3), std::nullopt);
-    EXPECT_EQ(kind("l2"), Kind::pending);
+    EXPECT_EQ(kind("l2"), StateKind::pending);
     EXPECT_EQ(coordinator->text("l1"), "one");
     startBatch();
     completeCall();
@@ -241,7 +243,7 @@ TEST_F(CoordinatorTest, ShortAnswersAndWholeFailures) {
 }
 
 TEST_F(CoordinatorTest, HeldBlocksBatchesAndEveryReleaseSchedulesOne) {
-    Counter counter(*coordinator);
+    CoordinatorCounter counter(*coordinator);
     coordinator->setHeld(true);
     coordinator->translate(lines(2), std::nullopt, Priority::backlog);
     executor.advance(10);
@@ -257,7 +259,7 @@ TEST_F(CoordinatorTest, HeldBlocksBatchesAndEveryReleaseSchedulesOne) {
     coordinator->setHeld(true);
     executor.advance(1);
     EXPECT_EQ(executor.heldCount(), 0U);
-    EXPECT_EQ(kind("x1"), Kind::pending);
+    EXPECT_EQ(kind("x1"), StateKind::pending);
     coordinator->setHeld(true);
     EXPECT_EQ(counter.of(TC::Topic::held), 3U);
 
@@ -305,7 +307,7 @@ TEST_F(CoordinatorTest, AReleasedCoordinatorMakesNoEngineCall) {
 TEST_F(CoordinatorTest, TheMemoryCacheDropsTheFirstRememberedKey) {
     std::vector<TranscriptLine> many;
     for (int i = 0; i <= 2000; ++i)
-        many.push_back(line("m" + std::to_string(i), "w" + std::to_string(i)));
+        many.push_back(sourceLine("m" + std::to_string(i), "w" + std::to_string(i)));
     for (const auto& l : many) store->cache[key(l.text)] = "cached " + l.text;
     coordinator->translate(many, std::nullopt, Priority::backlog);
     EXPECT_EQ(store->cacheQueries.size(), 1U);  // one query for all new lines
@@ -313,7 +315,7 @@ TEST_F(CoordinatorTest, TheMemoryCacheDropsTheFirstRememberedKey) {
     store->cache.clear();
     coordinator->forget({"m0", "m1"});
     coordinator->translate({many[0], many[1]}, std::nullopt, Priority::backlog);
-    EXPECT_EQ(kind("m0"), Kind::pending);             // evicted, asks the library again
+    EXPECT_EQ(kind("m0"), StateKind::pending);        // evicted, asks the library again
     EXPECT_EQ(coordinator->text("m1"), "cached w1");  // still remembered
 }
 
@@ -340,12 +342,12 @@ TEST_F(CoordinatorTest, AdoptAttachesQueuedAndInFlightLinesAndStoresDoneOnes) {
 }
 
 TEST_F(CoordinatorTest, RestoreThenAdoptKeepsTheStoredSourceLanguage) {
-    const auto french = line("f1", "bonjour tout le monde", LineLanguage::fr);
+    const auto french = sourceLine("f1", "bonjour tout le monde", LineLanguage::fr);
     store->stored["m1"] = {
         {"f1", {"xin chào mọi người", key(french.text, "fr"), "fr"}},
         {"stale", {"old", "not-the-key", "en"}},
     };
-    coordinator->restore("m1", {french, line("stale", "changed since")});
+    coordinator->restore("m1", {french, sourceLine("stale", "changed since")});
     EXPECT_EQ(coordinator->text("f1"), "xin chào mọi người");
     EXPECT_FALSE(coordinator->entry("stale"));
     coordinator->adopt({"f1"}, "m2");
@@ -359,11 +361,12 @@ TEST_F(CoordinatorTest, RestoreThenAdoptKeepsTheStoredSourceLanguage) {
 }
 
 TEST_F(CoordinatorTest, LineRules) {
-    Counter counter(*coordinator);
-    coordinator->translate({line("e", "  {uh}  "), line("m", "xin chào", LineLanguage::mixed)},
-                           std::nullopt, Priority::backlog);
+    CoordinatorCounter counter(*coordinator);
+    coordinator->translate(
+        {sourceLine("e", "  {uh}  "), sourceLine("m", "xin chào", LineLanguage::mixed)},
+        std::nullopt, Priority::backlog);
     EXPECT_FALSE(coordinator->entry("e"));
-    EXPECT_EQ(kind("m"), Kind::sameLanguage);
+    EXPECT_EQ(kind("m"), StateKind::sameLanguage);
     EXPECT_EQ(coordinator->display("m"),
               (std::pair<std::optional<std::string>, std::optional<LineTranslationStatus>>{}));
 
@@ -376,15 +379,15 @@ TEST_F(CoordinatorTest, LineRules) {
     EXPECT_EQ(coordinator->display("l1").second, LineTranslationStatus::pending);
 
     // Case and spacing only: same entry, same request, counted once.
-    coordinator->translate({line("l1", "SENTENCE   l1")}, std::nullopt, Priority::backlog);
+    coordinator->translate({sourceLine("l1", "SENTENCE   l1")}, std::nullopt, Priority::backlog);
     EXPECT_EQ(coordinator->progress().total, 2);
     // A new word: a new request in place of the old, still one line of the run.
-    coordinator->translate({line("l1", "sentence one")}, std::nullopt, Priority::backlog);
+    coordinator->translate({sourceLine("l1", "sentence one")}, std::nullopt, Priority::backlog);
     EXPECT_EQ(coordinator->entry("l1")->key, key("sentence one"));
     EXPECT_EQ(coordinator->progress().total, 2);
     // Priorities only move up.
-    coordinator->translate({line("l2", "sentence l2")}, std::nullopt, Priority::live);
-    coordinator->translate({line("l2", "sentence l2")}, std::nullopt, Priority::backlog);
+    coordinator->translate({sourceLine("l2", "sentence l2")}, std::nullopt, Priority::live);
+    coordinator->translate({sourceLine("l2", "sentence l2")}, std::nullopt, Priority::backlog);
     coordinator->translate(lines(1, "z"), std::nullopt, Priority::visible);
     startBatch();
     completeCall();
@@ -409,7 +412,7 @@ TEST_F(CoordinatorTest, TargetSwitchesAndFailWaiting) {
     EXPECT_EQ(coordinator->progress(), (TranslationProgress{0, 0}));
     coordinator->translate(lines(3, "w"), std::nullopt, Priority::backlog);
     coordinator->failWaiting();
-    EXPECT_EQ(kind("w1"), Kind::failed);
+    EXPECT_EQ(kind("w1"), StateKind::failed);
     EXPECT_FALSE(coordinator->isBusy());
     executor.advance(5);
     EXPECT_EQ(executor.heldCount(), 0U);

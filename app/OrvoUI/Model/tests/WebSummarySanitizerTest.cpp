@@ -11,11 +11,11 @@ namespace S = WebSummarySanitizer;
 
 namespace {
 
-const std::unordered_set<std::string> lines = {"L1", "L2"};
+const std::unordered_set<std::string> knownLines = {"L1", "L2"};
 
 std::optional<std::string> clean(std::string_view html, std::int64_t version = 2,
                                  bool requireCitation = false) {
-    const auto r = S::sanitize(html, lines, version, requireCitation);
+    const auto r = S::sanitize(html, knownLines, version, requireCitation);
     if (!r) return std::nullopt;
     return r->html;
 }
@@ -186,15 +186,15 @@ TEST(WebSummarySanitizer, Citations) {
     const auto r = S::sanitize(
         "<p><cite data-line='L2'>a</cite><cite data-line='L1'>b</cite><cite "
         "data-line='L2'>c</cite></p>",
-        lines, 1, true);
+        knownLines, 1, true);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->citations, (std::vector<std::string>{"L2", "L1"}));
-    EXPECT_EQ(S::sanitize("<p>No citations</p>", lines, 1, true), std::nullopt);
-    const auto without = S::sanitize("<p>No citations</p>", lines, 1, false);
+    EXPECT_EQ(S::sanitize("<p>No citations</p>", knownLines, 1, true), std::nullopt);
+    const auto without = S::sanitize("<p>No citations</p>", knownLines, 1, false);
     ASSERT_TRUE(without);
     EXPECT_TRUE(without->citations.empty());
     // A citation inside SVG content is unwrapped, so it neither counts nor rejects.
-    EXPECT_EQ(S::sanitize("<svg><cite data-line='L9'>x</cite></svg>", lines, 2, false)->html,
+    EXPECT_EQ(S::sanitize("<svg><cite data-line='L9'>x</cite></svg>", knownLines, 2, false)->html,
               "<svg>x</svg>");
 }
 
@@ -342,12 +342,12 @@ TEST(WebSummarySanitizer, HostileCorpusLeavesNothingExecutable) {
     for (const std::string& html : hostileCorpus()) {
         for (std::int64_t version : {1, 2}) {
             ++total;
-            const auto once = S::sanitize(html, lines, version, false);
+            const auto once = S::sanitize(html, knownLines, version, false);
             if (!once) continue;
             ++kept;
             expectInert(once->html, html);
             // Sanitizing the output again changes nothing.
-            EXPECT_EQ(S::sanitize(once->html, lines, version, false), once) << html;
+            EXPECT_EQ(S::sanitize(once->html, knownLines, version, false), once) << html;
         }
     }
     // Most hostile pages are repaired, not refused, so the checks above see output.
@@ -363,8 +363,8 @@ TEST(WebSummarySanitizer, KnownExamplesAreIdempotent) {
           "a &amp;\xCC\x81 b &\xCC\x81 c", "<svg><title>a &amp; b</title></svg>",
           "<div data-tab=\"a&amp;b\" data-side=for>x</div>",
           "<svg><rect fill=\"rgba(1,\f2,3)\"/></svg>", "x &#0; y &#1; z"}) {
-        const auto once = S::sanitize(html, lines, 2, false);
+        const auto once = S::sanitize(html, knownLines, 2, false);
         ASSERT_TRUE(once) << html;
-        EXPECT_EQ(S::sanitize(once->html, lines, 2, false), once) << html;
+        EXPECT_EQ(S::sanitize(once->html, knownLines, 2, false), once) << html;
     }
 }
