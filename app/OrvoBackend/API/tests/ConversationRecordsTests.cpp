@@ -19,7 +19,7 @@ const std::string usageJSON = R"({"model":"m1","input_tokens":1,"output_tokens":
 const std::string verificationJSON = R"({"schema_valid":true,"repaired":false})";
 const std::string chatLineJSON = R"({"id":"l1","start":1,"end":2,"speaker":"Ann","text":"Hi"})";
 
-std::string failureOf(const std::function<void()>& read) {
+std::string decodeFailure(const std::function<void()>& read) {
     try {
         read();
     } catch (const DecodingError& error) {
@@ -52,7 +52,7 @@ TEST(ChatRecords, Shapes) {
 
 TEST(ChatRecords, StatusIsAClosedSetAndSuggestIsWrittenWhenFalse) {
     const auto status = [](const char* text) {
-        return failureOf([&] {
+        return decodeFailure([&] {
             decode<ChatAnswer>(std::string(R"({"schema_version":"1","status":")") + text +
                                R"(","answer":"A","citations":[]})");
         });
@@ -61,7 +61,7 @@ TEST(ChatRecords, StatusIsAClosedSetAndSuggestIsWrittenWhenFalse) {
     EXPECT_EQ(status("from_knowledge"), "decoded");
     EXPECT_EQ(status("Answered"), "status: unknown value");
     EXPECT_EQ(status(""), "status: unknown value");
-    EXPECT_EQ(failureOf([] {
+    EXPECT_EQ(decodeFailure([] {
                   decode<ChatAnswer>(R"({"schema_version":"1","status":"answered","answer":"A",
                     "citations":[],"suggestion":{}})");
               }),
@@ -84,7 +84,7 @@ AgentStepResponse step(const std::string& stepJSON) {
 }
 
 std::string stepFailure(const std::string& stepJSON) {
-    return failureOf([&] { step(stepJSON); });
+    return decodeFailure([&] { step(stepJSON); });
 }
 
 TEST(AgentRecords, ToolStepsKeepStringArgumentsAndTheWholeArgumentObject) {
@@ -137,12 +137,12 @@ TEST(AgentRecords, FinalStepsTypesAndThoughts) {
               "step.thought: expected a string");
     EXPECT_FALSE(step(R"({"type":"final","markdown":"x","thought":null})").step.thought);
     // "usage" is read first, so an answer lacking both names it.
-    EXPECT_EQ(failureOf([] { decode<AgentStepResponse>("{}"); }), "usage: missing");
-    EXPECT_EQ(failureOf([] { decode<AgentStepResponse>(R"({"usage":)" + usageJSON + "}"); }),
+    EXPECT_EQ(decodeFailure([] { decode<AgentStepResponse>("{}"); }), "usage: missing");
+    EXPECT_EQ(decodeFailure([] { decode<AgentStepResponse>(R"({"usage":)" + usageJSON + "}"); }),
               "step: missing");
-    EXPECT_EQ(
-        failureOf([] { decode<AgentStepResponse>(R"({"step":{"type":"final","markdown":"x"}})"); }),
-        "usage: missing");
+    EXPECT_EQ(decodeFailure(
+                  [] { decode<AgentStepResponse>(R"({"step":{"type":"final","markdown":"x"}})"); }),
+              "usage: missing");
 }
 
 TEST(AgentRecords, StepEqualityIgnoresTheRawArguments) {
@@ -285,9 +285,9 @@ TEST(AccountRecords, ValuesTimestampsAndSettings) {
 
     std::string dateOnly = usageAnswer;
     dateOnly.replace(dateOnly.find("2025-03-10T00:00:00+07:00"), 25, "2025-03-10");
-    EXPECT_EQ(failureOf([&] { decode<Usage>(dateOnly); }),
+    EXPECT_EQ(decodeFailure([&] { decode<Usage>(dateOnly); }),
               "weekly.resets_at: not an RFC 3339 timestamp");
-    EXPECT_EQ(failureOf([] {
+    EXPECT_EQ(decodeFailure([] {
                   decode<Me>(R"({"id":"u","subject":"s","display_name":"A","locale":"vi",
                     "created_at":"yesterday"})");
               }),
