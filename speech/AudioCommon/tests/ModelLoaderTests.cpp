@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace AudioCommon;
 using namespace std::chrono_literals;
@@ -152,17 +153,26 @@ TEST(ModelLoader, NothingToWeighReturnsAnEmptySetWithoutCallingAnything) {
 
 TEST(ModelLoader, ModelsFillEveryFieldTheyFitAndLaterFinishersWin) {
     Events events;
+    platform::setLogSink([&](const platform::LogRecord& record) {
+        if (record.category == "ModelLoader" && record.message == "<private> loaded") {
+            events.post("first loaded");
+        }
+    });
+    platform::setMinimumLogLevel(platform::LogLevel::debug);
     auto first = std::make_shared<FakeVAD>();
     auto second = std::make_shared<FakeVAD>();
-    auto early = ModelSpec::vad([&](const ModelLoadProgress&, std::stop_token) {
-        events.post("first done");
-        return first;
-    });
+    auto early = ModelSpec::vad([&](const ModelLoadProgress&, std::stop_token) { return first; });
     auto late = ModelSpec::vad([&](const ModelLoadProgress&, std::stop_token) {
-        events.waitFor("first done");
+        events.waitFor("first loaded");
+        // The loader keeps a model a moment after it logs it, and nothing later
+        // can be seen from here; on a loaded machine the early loader's thread
+        // could otherwise keep its model after this one.
+        std::this_thread::sleep_for(50ms);
         return second;
     });
     ModelSet set = ModelLoader::load({late, early}, [](double, const std::string&) {});
+    platform::setLogSink({});
+    platform::setMinimumLogLevel(platform::LogLevel::defaultLevel);
     // The first spec in the list finishes last, so its model is kept.
     EXPECT_EQ(set.vad, second);
 
