@@ -35,8 +35,10 @@ endfunction()
 # instantiations they share (gtest, tensors, the standard containers) are
 # compiled and optimised once a batch rather than once a file. The batches are
 # formed with the precompiled headers (orvo_precompile_headers), so that each
-# holds files of one kind only. A file whose file-local names clash with those
-# of another cannot join a batch: give it SKIP_UNITY_BUILD_INCLUSION.
+# holds files of one kind only. Helpers of one name in two test files of a
+# program would be overloads in a batch; scripts/test-helper-names refuses
+# them. A file that cannot join a batch for another reason (a macro of a
+# header another file includes) gets SKIP_UNITY_BUILD_INCLUSION.
 function(orvo_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                         UNITY_BUILD_BATCH_SIZE ${ORVO_UNITY_BATCH_SIZE})

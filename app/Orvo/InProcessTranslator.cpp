@@ -79,7 +79,9 @@ InProcessTranslator::InProcessTranslator(OrvoRuntime::MainExecutor& executor,
       lastUsed_(executor.now()) {}
 
 int InProcessTranslator::bitsFrom(const std::optional<std::string>& value) {
-    std::string_view text = value.value_or("8");
+    // The view must not outlive its string: value_or returns a temporary.
+    const std::string given = value.value_or("8");
+    std::string_view text = given;
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     long long number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);

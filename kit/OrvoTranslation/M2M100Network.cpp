@@ -101,14 +101,6 @@ at::Tensor M2MAttention::attend(const at::Tensor& q, const at::Tensor& k, const 
     return (*outProj)(MLXCommon::SDPA::mergeHeads(heads));
 }
 
-void M2MAttention::joinProjections() {
-    queryKeyValue.join();
-}
-
-at::Tensor M2MAttention::joinedProduct(const at::Tensor& x) const {
-    return queryKeyValue.product(x);
-}
-
 void M2MAttention::clearParameters() {
     Module::clearParameters();
     queryKeyValue.clear();
@@ -186,7 +178,7 @@ M2MNetwork::M2MNetwork(const M2M100Config& config, int bits)
     auto decoderLayers = std::make_shared<ModuleList>();
     for (std::int64_t i = 0; i < config.decoderLayers; ++i) {
         decoderLayers_.push_back(std::make_shared<M2MDecoderLayer>(config, bits));
-        decoderLayers_.back()->selfAttn->joinProjections();
+        decoderLayers_.back()->selfAttn->queryKeyValue.join();
         decoderLayers->append(decoderLayers_.back());
     }
     decoder->add("layers", decoderLayers);
@@ -272,7 +264,7 @@ at::Tensor M2MNetwork::decoderStep(const at::Tensor& tokens, std::int64_t step,
     for (std::size_t i = 0; i < decoderLayers_.size(); ++i) {
         const auto& layer = *decoderLayers_[i];
         const auto& self = *layer.selfAttn;
-        const at::Tensor projected = self.joinedProduct((*layer.selfAttnLayerNorm)(x));
+        const at::Tensor projected = self.queryKeyValue.product((*layer.selfAttnLayerNorm)(x));
         const float* queries = floats(projected);
         auto& [keys, values] = state.cache[i];
         stepKernels::storePosition(queries + width, 3 * width, floats(self.kProj->bias()), position,
@@ -412,7 +404,7 @@ void M2MNetwork::assignWeights(const MLXCommon::TensorMap& weights) {
             module->updateParameters({{parts.back(), widened}});
         }
     }
-    for (const auto& layer : decoderLayers_) layer->selfAttn->joinProjections();
+    for (const auto& layer : decoderLayers_) layer->selfAttn->queryKeyValue.join();
 }
 
 std::vector<std::pair<std::string, std::vector<std::int64_t>>> m2m100WeightLayout(

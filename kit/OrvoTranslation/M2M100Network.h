@@ -51,17 +51,12 @@ class M2MAttention : public MLXCommon::Module {
     at::Tensor attend(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
                       const std::optional<at::Tensor>& bias) const;
 
-    // Stores the query, key and value projections' parameters as row ranges
-    // of one matrix each, which the three layers then view; done again
-    // whenever their weights are replaced.
-    void joinProjections();
-    // x [B, dims] -> [B, 3 * dims]: queries, keys and values without their
-    // biases, in one product while the three layers still view the joined
-    // matrices, else in three.
-    at::Tensor joinedProduct(const at::Tensor& x) const;
     void clearParameters() override;
 
     std::shared_ptr<MLXCommon::Linear> qProj, kProj, vProj, outProj;
+    // The query, key and value projections as row ranges of one matrix each,
+    // joined again whenever their weights are replaced. Its product,
+    // x [B, dims] -> [B, 3 * dims], leaves out the projections' biases.
     MLXCommon::JoinedProjections queryKeyValue;
     std::int64_t heads;
     std::int64_t headDim;

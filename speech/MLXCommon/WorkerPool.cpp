@@ -48,7 +48,14 @@ WorkerPool::Job::Job(std::int64_t chunks, bool repeatable)
 
 void WorkerPool::Job::share(int participants) {
     participants_ = participants;
-    ranges_.reset(new Range[static_cast<std::size_t>(participants)]);
+    // A job run on the caller's thread alone, the common case for small
+    // products, needs no allocation for its one range.
+    if (participants > 1) {
+        rangeStore_.reset(new Range[static_cast<std::size_t>(participants)]);
+        ranges_ = rangeStore_.get();
+    } else {
+        ranges_ = &alone_;
+    }
     for (int p = 0; p < participants; ++p) {
         ranges_[p].next.store(chunks_ * p / participants, std::memory_order_relaxed);
         ranges_[p].end = chunks_ * (p + 1) / participants;

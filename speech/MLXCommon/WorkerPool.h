@@ -69,7 +69,9 @@ class WorkerPool {
         // runs it and polled by the caller: one cache line each, so that the
         // threads finishing chunks do not take one line from each other.
         std::unique_ptr<ChunkState[]> states_;
-        std::unique_ptr<Range[]> ranges_;
+        Range* ranges_ = &alone_;  // participants_ of them
+        Range alone_;
+        std::unique_ptr<Range[]> rangeStore_;
         // Chunks run, counted once per thread on its way out (jobs that are
         // not repeatable).
         alignas(64) std::atomic<std::int64_t> done_{0};
