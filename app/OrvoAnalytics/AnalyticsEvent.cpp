@@ -56,8 +56,8 @@ struct PropertyBuilder {
 Event::SettingKey Event::SettingChange::key() const {
     struct Visitor {
         SettingKey operator()(const Toggle& toggle) const {
-            // Every switch's string is also a key's string.
-            return *fromRawValue<SettingKey>(rawValue(toggle.setting));
+            // Every switch is declared as the key of its name.
+            return static_cast<SettingKey>(toggle.setting);
         }
         SettingKey operator()(UILanguage) const { return SettingKey::uiLanguage; }
         SettingKey operator()(LiveSummaryInterval) const { return SettingKey::liveSummaryInterval; }

@@ -7,6 +7,8 @@
 #include "OrvoAnalytics/PropertyValue.h"
 #include "RawValue/RawValue.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -137,28 +139,29 @@ struct AnalyticsEvent {
         liveSummaryInterval,
         defaultTemplate
     };
-    // The switch settings: the first twenty setting keys, with the same strings.
+    // The switch settings: the first twenty setting keys. Each case is the key of
+    // its name, so the two cannot drift apart, and its text comes from the key's.
     enum class ToggleSetting {
-        launchAtLogin,
-        autoStartCalendar,
-        notifySummaryReady,
-        showTimestamps,
-        showLanguageTags,
-        overlayHideWhenSilent,
-        noiseSuppression,
-        removeFillerWords,
-        detectSpeakers,
-        autoNameSpeakers,
-        micIsMe,
-        redactEmails,
-        redactPhoneNumbers,
-        redactCustomWords,
-        requireTouchID,
-        mcpAccess,
-        realCaptureBeta,
-        autoUpdate,
-        betaUpdates,
-        aiFeatures
+        launchAtLogin = static_cast<int>(SettingKey::launchAtLogin),
+        autoStartCalendar = static_cast<int>(SettingKey::autoStartCalendar),
+        notifySummaryReady = static_cast<int>(SettingKey::notifySummaryReady),
+        showTimestamps = static_cast<int>(SettingKey::showTimestamps),
+        showLanguageTags = static_cast<int>(SettingKey::showLanguageTags),
+        overlayHideWhenSilent = static_cast<int>(SettingKey::overlayHideWhenSilent),
+        noiseSuppression = static_cast<int>(SettingKey::noiseSuppression),
+        removeFillerWords = static_cast<int>(SettingKey::removeFillerWords),
+        detectSpeakers = static_cast<int>(SettingKey::detectSpeakers),
+        autoNameSpeakers = static_cast<int>(SettingKey::autoNameSpeakers),
+        micIsMe = static_cast<int>(SettingKey::micIsMe),
+        redactEmails = static_cast<int>(SettingKey::redactEmails),
+        redactPhoneNumbers = static_cast<int>(SettingKey::redactPhoneNumbers),
+        redactCustomWords = static_cast<int>(SettingKey::redactCustomWords),
+        requireTouchID = static_cast<int>(SettingKey::requireTouchID),
+        mcpAccess = static_cast<int>(SettingKey::mcpAccess),
+        realCaptureBeta = static_cast<int>(SettingKey::realCaptureBeta),
+        autoUpdate = static_cast<int>(SettingKey::autoUpdate),
+        betaUpdates = static_cast<int>(SettingKey::betaUpdates),
+        aiFeatures = static_cast<int>(SettingKey::aiFeatures)
     };
 
     // A changed setting with its new value.
@@ -571,28 +574,13 @@ constexpr auto rawValueTable(AnalyticsEvent::SettingKey) {
     });
 }
 constexpr auto rawValueTable(AnalyticsEvent::ToggleSetting) {
-    return platform::rawValues<AnalyticsEvent::ToggleSetting>({
-        {AnalyticsEvent::ToggleSetting::launchAtLogin, "launch_at_login"},
-        {AnalyticsEvent::ToggleSetting::autoStartCalendar, "auto_start_calendar"},
-        {AnalyticsEvent::ToggleSetting::notifySummaryReady, "notify_summary_ready"},
-        {AnalyticsEvent::ToggleSetting::showTimestamps, "show_timestamps"},
-        {AnalyticsEvent::ToggleSetting::showLanguageTags, "show_language_tags"},
-        {AnalyticsEvent::ToggleSetting::overlayHideWhenSilent, "overlay_hide_when_silent"},
-        {AnalyticsEvent::ToggleSetting::noiseSuppression, "noise_suppression"},
-        {AnalyticsEvent::ToggleSetting::removeFillerWords, "remove_filler_words"},
-        {AnalyticsEvent::ToggleSetting::detectSpeakers, "detect_speakers"},
-        {AnalyticsEvent::ToggleSetting::autoNameSpeakers, "auto_name_speakers"},
-        {AnalyticsEvent::ToggleSetting::micIsMe, "mic_is_me"},
-        {AnalyticsEvent::ToggleSetting::redactEmails, "redact_emails"},
-        {AnalyticsEvent::ToggleSetting::redactPhoneNumbers, "redact_phone_numbers"},
-        {AnalyticsEvent::ToggleSetting::redactCustomWords, "redact_custom_words"},
-        {AnalyticsEvent::ToggleSetting::requireTouchID, "require_touch_id"},
-        {AnalyticsEvent::ToggleSetting::mcpAccess, "mcp_access"},
-        {AnalyticsEvent::ToggleSetting::realCaptureBeta, "real_capture_beta"},
-        {AnalyticsEvent::ToggleSetting::autoUpdate, "auto_update"},
-        {AnalyticsEvent::ToggleSetting::betaUpdates, "beta_updates"},
-        {AnalyticsEvent::ToggleSetting::aiFeatures, "ai_features"},
-    });
+    using Toggle = AnalyticsEvent::ToggleSetting;
+    constexpr std::size_t count = static_cast<std::size_t>(Toggle::aiFeatures) + 1;
+    constexpr auto keys = rawValueTable(AnalyticsEvent::SettingKey{});
+    static_assert(count <= keys.size());
+    std::array<platform::RawValueEntry<Toggle>, count> toggles{};
+    for (std::size_t i = 0; i < count; ++i) toggles[i] = {static_cast<Toggle>(i), keys[i].raw};
+    return toggles;
 }
 
 }  // namespace OrvoAnalytics
