@@ -9,7 +9,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <deque>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::oauth {
 
@@ -40,48 +44,25 @@ void answer(int fd, std::string_view status, std::string_view text) {
     sendAll(fd, response);
 }
 
-// Polls the fd and the stop event; false once stop fired or the time ran out.
-bool readable(int fd, int stopEvent, int timeoutMs, bool& stopped) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {stopEvent, POLLIN, 0}};
-    for (;;) {
-        const int ready = ::poll(fds, 2, timeoutMs);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        if (fds[1].revents != 0) {
-            stopped = true;
-            return false;
-        }
-        return fds[0].revents != 0;
-    }
-}
+using Clock = std::chrono::steady_clock;
 
-struct Head {
-    bool complete = false;
-    std::string data;
+// One connection whose request head is still coming in.
+struct Connection {
+    int fd = -1;
+    Clock::time_point deadline;
+    std::string head;
 };
 
-Head readHead(int fd, int stopEvent, bool& stopped) {
-    Head head;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(headTimeoutMs);
-    char buffer[2048];
-    while (head.data.size() <= RedirectListener::maxHeadBytes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0 || !readable(fd, stopEvent, static_cast<int>(left), stopped)) return head;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return head;
-        head.data.append(buffer, static_cast<std::size_t>(got));
-        const auto end = head.data.find("\r\n\r\n");
-        if (end != std::string::npos && end + 4 <= RedirectListener::maxHeadBytes) {
-            head.complete = true;
-            head.data.resize(end);
-            return head;
-        }
-    }
-    return head;
+// "GET <target> HTTP/1.1": the method and the target.
+std::pair<std::string_view, std::string_view> requestLine(std::string_view head) {
+    const std::string_view line = head.substr(0, head.find("\r\n"));
+    const auto firstSpace = line.find(' ');
+    const auto lastSpace = line.rfind(' ');
+    const std::string_view method = line.substr(0, firstSpace);
+    const std::string_view target = firstSpace == std::string_view::npos || lastSpace <= firstSpace
+                                        ? std::string_view()
+                                        : line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    return {method, target};
 }
 
 }  // namespace
@@ -120,11 +101,38 @@ std::string RedirectListener::redirectURI() const {
     return "http://127.0.0.1:" + std::to_string(port_) + path_;
 }
 
-std::optional<std::string> RedirectListener::waitForCallback(std::stop_token stop) {
+std::optional<std::string> RedirectListener::waitForCallback(std::stop_token stop,
+                                                             Acceptor accepts) {
     if (socket_ < 0) return std::nullopt;
     const int stopEvent = ::eventfd(0, EFD_CLOEXEC);
     if (stopEvent < 0) throw Error("sign-in listener: no event");
     std::optional<std::string> result;
+    std::deque<Connection> connections;
+    const auto drop = [&](std::size_t i) {
+        ::close(connections[i].fd);
+        connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    // Answers a complete head, and keeps its URL when it is the callback.
+    const auto serve = [&](int fd, std::string_view head) {
+        const auto [method, target] = requestLine(head);
+        const std::string_view targetPath = target.substr(0, target.find('?'));
+        if (targetPath != path_) {
+            answer(fd, "404 Not Found", "Not found.\n");
+            return;
+        }
+        if (method != "GET") {
+            answer(fd, "405 Method Not Allowed", "Not allowed.\n");
+            return;
+        }
+        std::string url = "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
+        if (accepts && !accepts(url)) {
+            answer(fd, "400 Bad Request",
+                   "This sign-in could not be completed. Return to Orvo and try again.\n");
+            return;
+        }
+        answer(fd, "200 OK", "Sign-in is complete. You can close this page and return to Orvo.\n");
+        result = std::move(url);
+    };
     {
         std::stop_callback onStop(stop, [stopEvent] {
             const std::uint64_t one = 1;
@@ -132,38 +140,61 @@ std::optional<std::string> RedirectListener::waitForCallback(std::stop_token sto
         });
         bool stopped = false;
         while (!stopped && !result) {
-            if (!readable(socket_, stopEvent, -1, stopped)) continue;
-            const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) continue;
-            const Head head = readHead(client, stopEvent, stopped);
-            if (!head.complete) {
-                if (!stopped)
-                    answer(client, "431 Request Header Fields Too Large", "Bad request.\n");
-            } else {
-                // "GET <target> HTTP/1.1"
-                const std::string_view line(head.data.data(),
-                                            std::min(head.data.find("\r\n"), head.data.size()));
-                const auto firstSpace = line.find(' ');
-                const auto lastSpace = line.rfind(' ');
-                const std::string_view method = line.substr(0, firstSpace);
-                const std::string_view target =
-                    firstSpace == std::string_view::npos || lastSpace <= firstSpace
-                        ? std::string_view()
-                        : line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-                const std::string_view targetPath = target.substr(0, target.find('?'));
-                if (targetPath != path_) {
-                    answer(client, "404 Not Found", "Not found.\n");
-                } else if (method != "GET") {
-                    answer(client, "405 Method Not Allowed", "Not allowed.\n");
-                } else {
-                    answer(client, "200 OK",
-                           "Sign-in is complete. You can close this page and return to Orvo.\n");
-                    result = "http://127.0.0.1:" + std::to_string(port_) + std::string(target);
+            const auto now = Clock::now();
+            int timeoutMs = -1;
+            for (std::size_t i = 0; i < connections.size();) {
+                if (connections[i].deadline <= now) {
+                    answer(connections[i].fd, "408 Request Timeout", "Bad request.\n");
+                    drop(i);
+                    continue;
+                }
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(connections[i].deadline - now)
+                        .count();
+                if (timeoutMs < 0 || left < timeoutMs) timeoutMs = static_cast<int>(left);
+                ++i;
+            }
+            std::vector<pollfd> fds{{stopEvent, POLLIN, 0}, {socket_, POLLIN, 0}};
+            for (const auto& connection : connections) fds.push_back({connection.fd, POLLIN, 0});
+            const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+            if (ready < 0 && errno != EINTR) break;
+            if (ready <= 0) continue;
+            if (fds[0].revents != 0) {
+                stopped = true;
+                break;
+            }
+            // Connections first, from the back, so erasing keeps indices of
+            // those not yet seen.
+            for (std::size_t i = connections.size(); i-- > 0 && !result;) {
+                if (fds[i + 2].revents == 0) continue;
+                Connection& connection = connections[i];
+                char buffer[2048];
+                const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
+                if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                    continue;
+                if (got <= 0) {
+                    drop(i);
+                    continue;
+                }
+                connection.head.append(buffer, static_cast<std::size_t>(got));
+                const auto end = connection.head.find("\r\n\r\n");
+                if (end != std::string::npos && end + 4 <= maxHeadBytes) {
+                    serve(connection.fd, std::string_view(connection.head).substr(0, end));
+                    drop(i);
+                } else if (connection.head.size() > maxHeadBytes) {
+                    answer(connection.fd, "431 Request Header Fields Too Large", "Bad request.\n");
+                    drop(i);
                 }
             }
-            ::close(client);
+            if (result || fds[1].revents == 0) continue;
+            const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0) continue;
+            if (connections.size() >= maxConnections) drop(0);
+            connections.push_back(
+                {client, Clock::now() + std::chrono::milliseconds(headTimeoutMs), {}});
         }
     }
+    for (const auto& connection : connections) ::close(connection.fd);
     ::close(stopEvent);
     close();
     return result;

@@ -1,13 +1,16 @@
 #pragma once
 // The one-shot HTTP listener that a browser sign-in returns to (RFC 8252's
-// loopback redirect). It listens on 127.0.0.1 only, reads at most 8 KiB of a
-// request head, accepts one GET of its path and then closes; any other
-// request is refused and the wait goes on. Its answers are fixed texts that
-// reflect nothing of the request.
+// loopback redirect). It listens on 127.0.0.1 only, serves its connections
+// side by side (a silent one holds nobody else's), reads at most 8 KiB of a
+// request head, accepts one GET of its path that the caller takes and then
+// closes; any other request is refused and the wait goes on. Its answers
+// are fixed texts that reflect nothing of the request.
 
 #include "Error/Error.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -17,6 +20,8 @@ namespace platform::oauth {
 class RedirectListener {
   public:
     static constexpr std::size_t maxHeadBytes = 8 * 1024;
+    // Connections served at once; a new one beyond them drops the oldest.
+    static constexpr std::size_t maxConnections = 16;
 
     // Port 0 takes a free one. Throws platform::Error when it cannot listen.
     explicit RedirectListener(std::uint16_t port = 0, std::string path = "/oauth/callback");
@@ -28,10 +33,15 @@ class RedirectListener {
     // "http://127.0.0.1:<port><path>".
     std::string redirectURI() const;
 
-    // Blocks until the callback arrives and returns the URL it asked for
+    // Whether a callback URL belongs to the attempt waiting for it.
+    using Acceptor = std::function<bool(const std::string& url)>;
+
+    // Blocks until a GET of the path arrives that `accepts` takes (without
+    // one, the first) and returns the URL it asked for
     // ("http://127.0.0.1:<port>/oauth/callback?code=…"), or none once the
-    // stop token fires. Called once; the listener is closed afterwards.
-    std::optional<std::string> waitForCallback(std::stop_token stop);
+    // stop token fires. A GET it does not take gets a failure page and is
+    // otherwise ignored. Called once; the listener is closed afterwards.
+    std::optional<std::string> waitForCallback(std::stop_token stop, Acceptor accepts = {});
 
   private:
     void close();

@@ -138,7 +138,14 @@ AgentFileAccess::AgentFileAccess(const std::vector<fs::path>& roots, Options opt
         std::error_code error;
         const fs::path absolute = normal(fs::absolute(root, error));
         if (error || absolute.empty()) continue;
-        roots_.push_back(realPath(absolute).value_or(absolute));
+        const auto real = realPath(absolute);
+        std::optional<Identity> identity;
+        struct stat info {};
+        if (real && ::stat(real->c_str(), &info) == 0)
+            identity = Identity{static_cast<std::uint64_t>(info.st_dev),
+                                static_cast<std::uint64_t>(info.st_ino)};
+        roots_.push_back(real.value_or(absolute));
+        identities_.push_back(identity);
     }
 }
 
@@ -147,13 +154,20 @@ bool AgentFileAccess::contains(const fs::path& resolved) const {
 }
 
 std::optional<fs::path> AgentFileAccess::rootOf(const fs::path& resolved) const {
+    const auto index = rootIndex(resolved);
+    if (!index) return std::nullopt;
+    return roots_[*index];
+}
+
+std::optional<std::size_t> AgentFileAccess::rootIndex(const fs::path& resolved) const {
     const std::string& p = resolved.native();
-    std::optional<fs::path> best;
-    for (const auto& root : roots_) {
-        const std::string& r = root.native();
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        const std::string& r = roots_[i].native();
         const std::string prefix = r.ends_with('/') ? r : r + "/";
-        if ((p == r || p.starts_with(prefix)) && (!best || r.size() > best->native().size()))
-            best = root;
+        if ((p == r || p.starts_with(prefix)) &&
+            (!best || r.size() > roots_[*best].native().size()))
+            best = i;
     }
     return best;
 }
@@ -216,41 +230,77 @@ fs::path AgentFileAccess::resolve(std::string_view requested) const {
     fail(insideButMissing && !existsOutside ? Failure::notFound : Failure::notGranted);
 }
 
+AgentFileAccess::Opened AgentFileAccess::openRoot(std::size_t index, int flags) const {
+    const fs::path& root = roots_[index];
+    const auto& identity = identities_[index];
+    // A root that was not there when the value was made was never resolved.
+    if (!identity) fail(Failure::notGranted);
+    Descriptor opened;
+    if (root.has_filename()) {
+        // The parent may be reached through anything: what is opened is checked.
+        const Descriptor parent(
+            ::open(root.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (parent.fd < 0) fail(openFailure(errno));
+        opened = Descriptor(::openat(parent.fd, root.filename().c_str(), flags | O_NOFOLLOW));
+    } else {
+        opened = Descriptor(::open(root.c_str(), flags));
+    }
+    if (opened.fd < 0) fail(openFailure(errno));
+    struct stat info {};
+    if (::fstat(opened.fd, &info) != 0) fail(Failure::unreadable);
+    if (Identity{static_cast<std::uint64_t>(info.st_dev),
+                 static_cast<std::uint64_t>(info.st_ino)} != *identity)
+        fail(Failure::notGranted);
+    return Opened{std::move(opened)};
+}
+
 AgentFileAccess::Opened AgentFileAccess::open(const fs::path& resolved, bool directory) const {
     if (options_.beforeOpen) options_.beforeOpen(resolved);
-    const auto root = rootOf(resolved);
-    if (!root) fail(Failure::notGranted);
-    // A file root, or a folder root itself, is opened by name in its parent.
-    const bool whole = resolved == *root;
-    const fs::path base = whole ? root->parent_path() : *root;
-    const fs::path rest = whole ? root->filename() : resolved.lexically_relative(*root);
-    if (rest.empty()) fail(Failure::notGranted);
-    Descriptor baseFd(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (baseFd.fd < 0) fail(openFailure(errno));
+    const auto index = rootIndex(resolved);
+    if (!index) fail(Failure::notGranted);
+    const fs::path& root = roots_[*index];
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY |
                       (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK);
+    // A file root, or a folder root itself, is the root's own descriptor; a
+    // file the user chose as a root is theirs whatever its other names.
+    if (resolved == root) return openRoot(*index, flags);
+    const Opened base = openRoot(*index, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const fs::path rest = resolved.lexically_relative(root);
+    if (rest.empty()) fail(Failure::notGranted);
+    Opened opened;
+    bool done = false;
     if (options_.beneathSyscall) {
         open_how how{};
         how.flags = static_cast<std::uint64_t>(flags);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const long fd = ::syscall(SYS_openat2, baseFd.fd, rest.c_str(), &how, sizeof how);
-        if (fd >= 0) return Opened{Descriptor(static_cast<int>(fd))};
-        if (errno != ENOSYS) fail(openFailure(errno));
+        const long fd = ::syscall(SYS_openat2, base.fd(), rest.c_str(), &how, sizeof how);
+        if (fd < 0 && errno != ENOSYS) fail(openFailure(errno));
+        if (fd >= 0) {
+            opened = Opened{Descriptor(static_cast<int>(fd))};
+            done = true;
+        }
     }
-    // One component at a time, none of them a link.
-    Descriptor at(::fcntl(baseFd.fd, F_DUPFD_CLOEXEC, 0));
-    if (at.fd < 0) fail(Failure::unreadable);
-    std::vector<std::string> parts;
-    for (const auto& part : rest) parts.push_back(part.string());
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i] == ".." || parts[i] == "." || parts[i].empty()) fail(Failure::notGranted);
-        const bool last = i + 1 == parts.size();
-        const int stepFlags = last ? flags : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        Descriptor next(::openat(at.fd, parts[i].c_str(), stepFlags));
-        if (next.fd < 0) fail(openFailure(errno));
-        at = std::move(next);
+    if (!done) {
+        // One component at a time, none of them a link.
+        Descriptor at(::fcntl(base.fd(), F_DUPFD_CLOEXEC, 0));
+        if (at.fd < 0) fail(Failure::unreadable);
+        std::vector<std::string> parts;
+        for (const auto& part : rest) parts.push_back(part.string());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i] == ".." || parts[i] == "." || parts[i].empty()) fail(Failure::notGranted);
+            const bool last = i + 1 == parts.size();
+            const int stepFlags = last ? flags : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+            Descriptor next(::openat(at.fd, parts[i].c_str(), stepFlags));
+            if (next.fd < 0) fail(openFailure(errno));
+            at = std::move(next);
+        }
+        opened = Opened{std::move(at)};
     }
-    return Opened{std::move(at)};
+    // Another name of the same file may lie outside every root.
+    struct stat info {};
+    if (::fstat(opened.fd(), &info) != 0) fail(Failure::unreadable);
+    if (S_ISREG(info.st_mode) && info.st_nlink > 1) fail(Failure::notGranted);
+    return opened;
 }
 
 bool AgentFileAccess::listInto(const fs::path& folder, std::vector<std::string>& names) const {

@@ -7,8 +7,11 @@
 // resolved with realpath, and must be a root or lie below one. Files are
 // then opened relative to a descriptor of their root without following any
 // link (openat2 with RESOLVE_BENEATH, or a walk with O_NOFOLLOW), so a path
-// swapped for a link after the check is refused, never followed. Names
-// starting with "." below a root are never reached.
+// swapped for a link after the check is refused, never followed. The root's
+// own descriptor must be the folder or file taken when the value was made
+// (same device and inode), so a root swapped for a link is refused too. A
+// file below a root with a second hard link is refused: the other name may
+// lie anywhere. Names starting with "." below a root are never reached.
 
 #include "Error/Error.h"
 #include "OrvoUI/Model/FileToText.h"
@@ -86,9 +89,19 @@ class AgentFileAccess {
 
   private:
     struct Opened;
+    // What a root was when the value was made.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
 
     // The root a resolved path lies in (the longest that holds it).
     std::optional<std::filesystem::path> rootOf(const std::filesystem::path& resolved) const;
+    std::optional<std::size_t> rootIndex(const std::filesystem::path& resolved) const;
+    // Opens root `index` by name in its parent without following a link,
+    // refused unless it is still the one taken when the value was made.
+    Opened openRoot(std::size_t index, int flags) const;
     // Opens the resolved path beneath its root without following links.
     Opened open(const std::filesystem::path& resolved, bool directory) const;
     // Adds the folder's visible entries that stay inside the roots; false
@@ -102,6 +115,8 @@ class AgentFileAccess {
               std::vector<std::string>& hits) const;
 
     std::vector<std::filesystem::path> roots_;
+    // Beside roots_; none for a root that did not exist then.
+    std::vector<std::optional<Identity>> identities_;
     Options options_;
 };
 

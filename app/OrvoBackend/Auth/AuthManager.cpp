@@ -38,7 +38,7 @@ struct GuardReset {
 
 // The refresh in flight: one provider exchange whose result every caller
 // shares. Its starter forgets it once it has the result; a sign-out finishes
-// it early with `offline`.
+// it early with `offline`, and so does a sign-in.
 struct AuthManager::Refresh {
     struct Waiter {
         std::coroutine_handle<> handle;
@@ -115,13 +115,18 @@ void AuthManager::setObserver(Observer observer) {
     observer_ = std::move(observer);
 }
 
-std::optional<UserIdentity> AuthManager::adopt(const TokenSet& tokens, const char* logLine) {
+QCoro::Task<std::optional<UserIdentity>> AuthManager::keepSignIn(TokenSet tokens,
+                                                                 const char* logLine) {
+    // Before the save: a refresh of the previous account that saved later
+    // would leave its tokens in the store.
+    endRefresh();
+    co_await store_->save(tokens);
     cached_ = tokens;
     loaded_ = true;
     log().info("{}", pub(std::string(logLine)));
     const auto identity = tokens.identity();
     notify(AuthState::signedIn(identity));
-    return identity;
+    co_return identity;
 }
 
 void AuthManager::notify(const AuthState& state) const {
@@ -272,9 +277,7 @@ QCoro::Task<std::optional<UserIdentity>> AuthManager::signIn(std::string usernam
         throw AuthError(count >= lockoutThreshold ? Case::accountLocked : Case::invalidCredentials);
     }
     failedAttempts_.erase(key);
-    const TokenSet tokens = response->tokenSet(issued, std::nullopt);
-    co_await store_->save(tokens);
-    co_return adopt(tokens, "signed in");
+    co_return co_await keepSignIn(response->tokenSet(issued, std::nullopt), "signed in");
 }
 
 QCoro::Task<std::optional<UserIdentity>> AuthManager::registerAccount(std::string email,
@@ -396,6 +399,12 @@ std::optional<HostedSignInRequest> AuthManager::hostedSignInURL(
     return request;
 }
 
+bool AuthManager::isCallbackOf(const std::string& callback, const std::string& state) {
+    const auto items = queryItems(callback);
+    const auto returned = items.find("state");
+    return returned != items.end() && returned->second == state;
+}
+
 QCoro::Task<std::optional<UserIdentity>> AuthManager::completeHostedSignIn(
     std::string callback, std::string verifier, std::string state, std::string redirectURI) {
     executor_.assertMainThread("AuthManager::completeHostedSignIn");
@@ -431,9 +440,7 @@ QCoro::Task<std::optional<UserIdentity>> AuthManager::completeHostedSignIn(
         log().error("hosted sign-in token status={}", pub(response.status));
         throw AuthError::tokenEndpoint("token_exchange", response.status);
     }
-    const TokenSet tokens = decoded->tokenSet(issued, std::nullopt);
-    co_await store_->save(tokens);
-    co_return adopt(tokens, "signed in (hosted)");
+    co_return co_await keepSignIn(decoded->tokenSet(issued, std::nullopt), "signed in (hosted)");
 }
 
 QCoro::Task<std::string> AuthManager::accessToken() {
@@ -528,6 +535,15 @@ bool AuthManager::isStale(const Refresh& flight) const {
     return flight.finished || flight.generation != generation_;
 }
 
+void AuthManager::endRefresh() {
+    ++generation_;
+    if (!refresh_) return;
+    const auto flight = std::move(refresh_);
+    refresh_.reset();
+    flight->stop.request_stop();
+    finish(flight, std::nullopt, std::make_exception_ptr(AuthError(Case::offline)));
+}
+
 QCoro::Task<TokenSet> AuthManager::performRefresh(std::shared_ptr<Refresh> flight) {
     const TokenSet& tokens = flight->original;
     if (!tokens.canRefresh()) {
@@ -554,7 +570,7 @@ QCoro::Task<TokenSet> AuthManager::performRefresh(std::shared_ptr<Refresh> fligh
         if (failure.errorCase() != Case::sessionExpired && !gone) throw;
         rejected = true;
     }
-    // Signed out meanwhile: nothing of this refresh is kept.
+    // Signed out, or in again, meanwhile: nothing of this refresh is kept.
     if (isStale(*flight)) throw AuthError(Case::offline);
     if (rejected) {
         co_await signOutLocally("refresh rejected");
@@ -562,7 +578,8 @@ QCoro::Task<TokenSet> AuthManager::performRefresh(std::shared_ptr<Refresh> fligh
     }
     const TokenSet next = response->tokenSet(issued, tokens);
     co_await store_->save(next);
-    // A sign-out queued its clear after this save, so the store ends empty.
+    // A sign-in or sign-out queued its own store call after this save, so
+    // the store ends as that left it.
     if (isStale(*flight)) throw AuthError(Case::offline);
     cached_ = next;
     loaded_ = true;
@@ -592,14 +609,10 @@ QCoro::Task<void> AuthManager::signOut() {
     } catch (...) {
         // An unreadable store still signs out.
     }
-    if (refresh_) {
-        const auto flight = std::move(refresh_);
-        refresh_.reset();
-        flight->stop.request_stop();
-        finish(flight, std::nullopt, std::make_exception_ptr(AuthError(Case::offline)));
-    }
+    endRefresh();
     co_await signOutLocally("user signed out");
-    if (!previous || !previous->refreshToken) co_return;
+    // An empty token names nothing to revoke.
+    if (!previous || !previous->canRefresh()) co_return;
     const Json body = {{"Token", *previous->refreshToken}, {"ClientId", configuration_.clientID}};
     const auto text = serialised(body);
     std::optional<platform::http::Request> request;

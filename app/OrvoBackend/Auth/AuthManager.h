@@ -108,6 +108,9 @@ class AuthManager final : public AccessTokenProvider,
     // listener); none without a hosted login. Reads only the configuration.
     std::optional<HostedSignInRequest> hostedSignInURL(const std::string& provider,
                                                        const std::string& redirectURI) const;
+    // Whether a callback URL carries the attempt's state: only such a
+    // callback may end the attempt, whatever else it holds.
+    static bool isCallbackOf(const std::string& callback, const std::string& state);
     // Checks the callback the browser brought back and exchanges its code
     // for tokens with the same redirect URI; then signed in as after a
     // password sign-in.
@@ -137,6 +140,12 @@ class AuthManager final : public AccessTokenProvider,
     void finish(const std::shared_ptr<Refresh>& flight, std::optional<TokenSet> value,
                 std::exception_ptr failure);
     bool isStale(const Refresh& flight) const;
+    // Ends the refresh in flight (its callers fail with `offline`) and makes
+    // any refresh begun before now keep nothing: a sign-in or sign-out
+    // decides the tokens from here on.
+    void endRefresh();
+    // Saves a sign-in's tokens, makes them current and tells the observer.
+    QCoro::Task<std::optional<UserIdentity>> keepSignIn(TokenSet tokens, const char* logLine);
     QCoro::Task<void> signOutLocally(const char* reason);
     QCoro::Task<TokenResponse> initiateAuth(std::map<std::string, std::string> parameters,
                                             Grant grant, std::stop_token stop);
@@ -147,8 +156,6 @@ class AuthManager final : public AccessTokenProvider,
     QCoro::Task<platform::http::Response> send(platform::http::Request request,
                                                std::stop_token stop, const char* notReached);
     void notify(const AuthState& state) const;
-    // Makes a saved sign-in's tokens current and tells the observer.
-    std::optional<UserIdentity> adopt(const TokenSet& tokens, const char* logLine);
 
     OrvoRuntime::MainExecutor& executor_;
     const Configuration::BackendConfiguration configuration_;
@@ -162,7 +169,8 @@ class AuthManager final : public AccessTokenProvider,
     bool signingIn_ = false;
     std::unordered_map<std::string, int> failedAttempts_;
     Observer observer_;
-    // Bumped by every sign-out; a refresh begun before it keeps nothing.
+    // Bumped by every sign-in and sign-out; a refresh begun before it keeps
+    // nothing.
     std::uint64_t generation_ = 0;
 };
 

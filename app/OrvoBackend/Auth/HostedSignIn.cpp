@@ -44,8 +44,14 @@ namespace {
 using Wait = std::function<std::optional<std::string>(std::stop_token)>;
 
 // Built outside any coroutine (GCC 12 mishandles captures made in one).
-Wait waitOn(std::shared_ptr<platform::oauth::RedirectListener> listener) {
-    return [listener](std::stop_token stop) { return listener->waitForCallback(stop); };
+// Any local process can call the listener: only a callback with this
+// attempt's state ends the wait.
+Wait waitOn(std::shared_ptr<platform::oauth::RedirectListener> listener, std::string state) {
+    return [listener, state = std::move(state)](std::stop_token stop) {
+        return listener->waitForCallback(stop, [&state](const std::string& url) {
+            return AuthManager::isCallbackOf(url, state);
+        });
+    };
 }
 
 QCoro::Task<void> stopAfter(OrvoRuntime::MainExecutor& executor, double seconds,
@@ -84,7 +90,7 @@ QCoro::Task<std::optional<UserIdentity>> signInInBrowser(OrvoRuntime::MainExecut
                        "hosted sign-in timer");
     std::optional<std::string> callback;
     try {
-        Wait wait = waitOn(listener);
+        Wait wait = waitOn(listener, request->state);
         const std::stop_token token = giveUp.get_token();
         callback = co_await executor.runInBackground(std::move(wait), token);
     } catch (const platform::CancellationError&) {

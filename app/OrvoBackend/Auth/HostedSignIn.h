@@ -41,8 +41,9 @@ struct HostedSignInOptions {
 
 // One attempt: listener, authorize URL, browser, callback, exchange. Fails
 // with AuthError: `cancelled` when the browser could not be shown or no
-// callback came in time, `tokenEndpoint("invalid_configuration", 0)` without
-// a hosted login or a port to listen on, and the exchange's errors.
+// callback with the attempt's state came in time (others are ignored),
+// `tokenEndpoint("invalid_configuration", 0)` without a hosted login or a port to listen on, and
+// the exchange's errors.
 QCoro::Task<std::optional<UserIdentity>> signInInBrowser(OrvoRuntime::MainExecutor& executor,
                                                          std::shared_ptr<AuthManager> manager,
                                                          std::string provider,

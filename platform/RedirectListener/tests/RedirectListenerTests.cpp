@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <future>
+#include <vector>
 
 namespace platform::oauth {
 namespace {
@@ -61,6 +67,69 @@ TEST(RedirectListener, AnOverlongHeadIsRefusedAndTheWaitGoesOn) {
     EXPECT_EQ(get(base + "/oauth/callback?code=y").status, 200);
     ASSERT_TRUE(testing::readyWithin(waiting));
     EXPECT_EQ(waiting.get(), base + "/oauth/callback?code=y");
+}
+
+TEST(RedirectListener, ACallbackItDoesNotTakeGetsAFailurePageAndTheWaitGoesOn) {
+    RedirectListener listener;
+    const std::string base = listener.redirectURI();
+    std::stop_source stop;
+    std::vector<std::string> offered;
+    auto waiting = std::async(std::launch::async, [&] {
+        return listener.waitForCallback(stop.get_token(), [&](const std::string& url) {
+            offered.push_back(url);
+            return url.ends_with("state=right");
+        });
+    });
+    const auto forged = get(base + "?code=x&state=%3Cscript%3E");
+    EXPECT_EQ(forged.status, 400);
+    EXPECT_EQ(forged.body.find("script"), std::string::npos);
+    const std::string other = "http://127.0.0.1:" + std::to_string(listener.port()) + "/other";
+    EXPECT_EQ(get(other + "?state=right").status, 404);  // never offered
+    EXPECT_EQ(get(base + "?code=y&state=right").status, 200);
+    ASSERT_TRUE(testing::readyWithin(waiting));
+    EXPECT_EQ(waiting.get(), base + "?code=y&state=right");
+    EXPECT_EQ(offered, (std::vector<std::string>{base + "?code=x&state=%3Cscript%3E",
+                                                 base + "?code=y&state=right"}));
+}
+
+// A TCP connection to the listener that sends `bytes` (maybe nothing) and
+// then stays silent.
+int connectAndStall(std::uint16_t port, const std::string& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ADD_FAILURE() << "cannot connect to the listener";
+    }
+    // Never blocks a broken run for good.
+    const timeval limit{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (!bytes.empty()) {
+        EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
+    return fd;
+}
+
+TEST(RedirectListener, SilentConnectionsDoNotHoldTheCallbackBehindThem) {
+    RedirectListener listener;
+    std::stop_source stop;
+    auto waiting =
+        std::async(std::launch::async, [&] { return listener.waitForCallback(stop.get_token()); });
+    std::vector<int> silent;
+    for (const std::string bytes : {"", "", "GET /oauth/callback?code=half HTTP/1.1\r\n"})
+        silent.push_back(connectAndStall(listener.port(), bytes));
+    EXPECT_EQ(get(listener.redirectURI() + "?code=z").status, 200);
+    ASSERT_TRUE(testing::readyWithin(waiting));
+    EXPECT_EQ(waiting.get(), listener.redirectURI() + "?code=z");
+    // Still waiting when the callback was served: closed unanswered, where
+    // one served after another would have timed out first and been answered.
+    for (const int fd : silent) {
+        char byte = 0;
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
+        ::close(fd);
+    }
 }
 
 TEST(RedirectListener, StoppingEndsTheWaitWithNothing) {

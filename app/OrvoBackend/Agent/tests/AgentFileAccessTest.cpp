@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 using OrvoBackend::Agent::AgentFileAccess;
 using Failure = AgentFileAccess::Failure;
@@ -132,6 +133,66 @@ TEST(AgentFileAccess, AFolderSwappedForALinkAfterTheCheckIsNeverFollowed) {
         const auto failure = failureOf([&] { text = access.read("scratch/x.txt"); });
         EXPECT_EQ(failure, Failure::notGranted) << "beneath " << beneath;
         EXPECT_FALSE(text) << text->text;
+    }
+}
+
+// The roots themselves swapped after the value was made: the folder root for
+// a link to another folder, and the file root's folder for a link to one
+// holding a file of the same name.
+TEST(AgentFileAccess, ARootSwappedForALinkIsNeverFollowed) {
+    struct Case {
+        std::string path;
+        std::string moved;  // below the temporary folder
+        std::string target;
+    };
+    const std::vector<Case> cases = {{"a.txt", "Notes", "outside"},
+                                     {"plan.txt", "Desktop", "elsewhere"}};
+    for (const bool beneath : {true, false}) {
+        for (const bool converted : {false, true}) {
+            for (const auto& c : cases) {
+                Tree tree;
+                tree.tmp.write(c.target + "/" + c.path, "OUTSIDE CONTENT");
+                bool swapped = false;
+                AgentFileAccess::Options options;
+                options.beneathSyscall = beneath;
+                options.beforeOpen = [&](const fs::path&) {
+                    if (std::exchange(swapped, true)) return;
+                    fs::rename(tree.tmp / c.moved, tree.tmp / (c.moved + "-moved"));
+                    fs::create_symlink(tree.tmp / c.target, tree.tmp / c.moved);
+                };
+                const auto access = tree.access(options);
+                std::string text;
+                const auto failure = failureOf([&] {
+                    text = converted ? access.readConverted(c.path).reading.text
+                                     : access.read(c.path).text;
+                });
+                EXPECT_TRUE(swapped);
+                EXPECT_EQ(failure, Failure::notGranted)
+                    << c.path << " beneath " << beneath << " converted " << converted;
+                EXPECT_EQ(text, "");
+            }
+        }
+    }
+}
+
+// A second name of a file outside the roots, made inside one.
+TEST(AgentFileAccess, AFileWithAnotherHardLinkIsNotGranted) {
+    for (const bool beneath : {true, false}) {
+        Tree tree;
+        fs::create_hard_link(tree.tmp / "secret.txt", tree.notes / "linked.txt");
+        fs::create_hard_link(tree.plan, tree.tmp / "plan-copy.txt");
+        AgentFileAccess::Options options;
+        options.beneathSyscall = beneath;
+        const auto access = tree.access(options);
+        EXPECT_EQ(failureOf([&] { access.read("linked.txt"); }), Failure::notGranted)
+            << "beneath " << beneath;
+        EXPECT_EQ(failureOf([&] { access.readConverted("linked.txt"); }), Failure::notGranted)
+            << "beneath " << beneath;
+        EXPECT_TRUE(access.search("outside secret").empty()) << "beneath " << beneath;
+        // The file the user chose as a root is theirs, whatever its other names.
+        EXPECT_EQ(access.read("plan.txt").text, "the plan");
+        EXPECT_EQ(access.readConverted("plan.txt").reading.text, "the plan");
+        EXPECT_EQ(access.read("a.txt").text, "note a");
     }
 }
 

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <mutex>
+
 namespace OrvoBackend::Auth {
 namespace {
 
@@ -40,6 +43,48 @@ class FailingStore final : public TokenStore {
         co_return;
     }
     QCoro::Task<void> clear() override { co_return; }
+};
+
+// Keeps the tokens in memory but, like the keyring, answers every call from
+// the background, where a test can hold it.
+class BackgroundStore final : public TokenStore {
+  public:
+    explicit BackgroundStore(OrvoRuntime::MainExecutor& executor,
+                             std::optional<TokenSet> initial = std::nullopt)
+        : executor_(executor), state_(std::make_shared<State>()) {
+        state_->tokens = std::move(initial);
+    }
+    QCoro::Task<std::optional<TokenSet>> load() override { co_return tokens(); }
+    QCoro::Task<void> save(TokenSet tokens) override {
+        std::function<void()> call = writeCall(state_, std::move(tokens));
+        co_await executor_.runInBackground(std::move(call));
+    }
+    QCoro::Task<void> clear() override {
+        std::function<void()> call = writeCall(state_, std::nullopt);
+        co_await executor_.runInBackground(std::move(call));
+    }
+
+    std::optional<TokenSet> tokens() const {
+        std::lock_guard guard(state_->mutex);
+        return state_->tokens;
+    }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        std::optional<TokenSet> tokens;
+    };
+    // Built outside the coroutines (GCC 12 mishandles captures made in one).
+    static std::function<void()> writeCall(std::shared_ptr<State> state,
+                                           std::optional<TokenSet> tokens) {
+        return [state, tokens] {
+            std::lock_guard guard(state->mutex);
+            state->tokens = tokens;
+        };
+    }
+
+    OrvoRuntime::MainExecutor& executor_;
+    std::shared_ptr<State> state_;
 };
 
 class AuthManagerTest : public ::testing::Test {
@@ -169,6 +214,77 @@ TEST_F(AuthManagerTest, SignOutDuringAHeldRefreshKeepsNothingOfIt) {
     EXPECT_EQ(store->saveCount(), 0);
     EXPECT_EQ(cognito.count("InitiateAuth/REFRESH_TOKEN_AUTH"), 1u);
     EXPECT_EQ(cognito.count("RevokeToken"), 1u);
+}
+
+// The refresh's answer is back but not yet taken when the user signs out;
+// with a held keyring, the sign-out comes while the refresh saves instead.
+// Either way nothing of the refresh survives.
+TEST_F(AuthManagerTest, ARefreshWhoseAnswerIsBackOrBeingSavedKeepsNothingAfterASignOut) {
+    for (const bool duringSave : {false, true}) {
+        heard.clear();
+        executor.setBackgroundMode(ManualMainExecutor::BackgroundMode::held);
+        const auto held = std::make_shared<BackgroundStore>(executor, session(10));
+        manager = make(held);
+        auto token = manager->accessToken();
+        ASSERT_EQ(executor.heldCount(), 1u);  // the provider exchange
+        executor.releaseBackground();         // answered; not yet resumed
+        if (duringSave) {
+            executor.runQueued();
+            ASSERT_EQ(executor.heldCount(), 1u);  // the refresh's save
+        }
+        auto signOut = manager->signOut();
+        executor.releaseBackground();  // the save, if held, then the sign-out's clear
+        executor.setBackgroundMode(ManualMainExecutor::BackgroundMode::immediate);
+        run(std::move(signOut));
+        EXPECT_EQ(failure(std::move(token)), AuthError(Case::offline)) << duringSave;
+        executor.drain();
+        EXPECT_EQ(held->tokens(), std::nullopt) << duringSave;
+        EXPECT_EQ(run(manager->state()), AuthState::signedOut()) << duringSave;
+        EXPECT_EQ(failure(manager->accessToken()), AuthError(Case::notSignedIn)) << duringSave;
+        EXPECT_EQ(heard, std::vector<AuthState>{AuthState::signedOut()}) << duringSave;
+    }
+    EXPECT_EQ(cognito.count("InitiateAuth/REFRESH_TOKEN_AUTH"), 2u);
+}
+
+// The previous account's refresh answers only after another account signed in.
+TEST_F(AuthManagerTest, ASignInEndsTheRefreshOfThePreviousAccount) {
+    cognito.addUser("other@x.com", "Other-pass-7!", "Bea");
+    store = std::make_shared<InMemoryTokenStore>(session(10));
+    manager = make(store);
+    cognito.holdRefreshes();
+    auto token = manager->accessToken();
+    ASSERT_TRUE(platform::testing::eventually([&] { return cognito.heldRefreshes() == 1; }));
+
+    // Driven by hand: draining would wait for the held refresh as well.
+    auto signIn = manager->signIn("other@x.com", "Other-pass-7!");
+    ASSERT_TRUE(platform::testing::eventually([&] {
+        executor.runQueued();
+        return !heard.empty();
+    }));
+    cognito.release();
+    ASSERT_TRUE(platform::testing::eventually([&] { return cognito.heldRefreshes() == 0; }));
+    executor.drain();
+    const auto identity = run(std::move(signIn));
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->name, "Bea");
+    EXPECT_EQ(failure(std::move(token)), AuthError(Case::offline));
+
+    ASSERT_TRUE(store->tokens().has_value());
+    EXPECT_EQ(store->tokens()->identity(), identity);
+    EXPECT_EQ(run(manager->state()), AuthState::signedIn(identity));
+    EXPECT_EQ(run(manager->accessToken()), store->tokens()->accessToken);
+    EXPECT_EQ(heard, std::vector<AuthState>{AuthState::signedIn(identity)});
+}
+
+TEST_F(AuthManagerTest, SignOutRevokesNoEmptyRefreshToken) {
+    TokenSet tokens = session(600);
+    tokens.refreshToken = "";
+    store = std::make_shared<InMemoryTokenStore>(tokens);
+    manager = make(store);
+    run(manager->signOut());
+    EXPECT_EQ(store->tokens(), std::nullopt);
+    EXPECT_EQ(heard, std::vector<AuthState>{AuthState::signedOut()});
+    EXPECT_EQ(cognito.count("RevokeToken"), 0u);
 }
 
 TEST_F(AuthManagerTest, RejectedPasswordsAreCountedPerNameUntilASuccess) {

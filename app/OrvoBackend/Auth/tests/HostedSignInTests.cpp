@@ -53,7 +53,9 @@ class TestBrowser final : public BrowserOpener {
     }
 
     bool visits = true;
-    bool strayFirst = false;  // asks the listener for another path first
+    // Another path is asked for, and other processes call back without the
+    // attempt's state, before the browser's own callback.
+    bool othersFirst = false;
 
     bool open(const std::string& url) override {
         opened.push_back(url);
@@ -64,18 +66,22 @@ class TestBrowser final : public BrowserOpener {
             const auto location = page.headers.value("Location");
             if (!location) return;
             const std::string listenerBase = location->substr(0, location->find("/oauth"));
-            if (strayFirst) record(get(listenerBase + "/favicon.ico").status);
-            record(get(*location).status);
-            try {
-                record(get(*location).status);  // a second callback
-            } catch (const platform::http::HttpError&) {
-                record(-1);  // refused: the listener has closed
+            if (othersFirst) {
+                record(statusOf(listenerBase + "/favicon.ico"));
+                record(statusOf(listenerBase + "/oauth/callback?code=forged&state=forged"));
+                record(statusOf(listenerBase + "/oauth/callback?error=access_denied"));
             }
+            record(statusOf(*location));
+            record(statusOf(*location));  // a second callback
         });
         return true;
     }
 
+    // Once the visits are over: the last of them may still run when the
+    // attempt has ended.
     std::vector<long> statuses() {
+        for (auto& thread : threads_) thread.join();
+        threads_.clear();
         std::lock_guard lock(mutex_);
         return statuses_;
     }
@@ -87,6 +93,14 @@ class TestBrowser final : public BrowserOpener {
         request.url = url;
         request.redirects = platform::http::RedirectPolicy::none;
         return platform::http::Client().send(request);
+    }
+    // -1 when refused: the listener has closed.
+    static long statusOf(const std::string& url) {
+        try {
+            return get(url).status;
+        } catch (const platform::http::HttpError&) {
+            return -1;
+        }
     }
     void record(long status) {
         std::lock_guard lock(mutex_);
@@ -180,9 +194,9 @@ TEST_F(HostedSignInTest, CallbacksAreCheckedBeforeAnyExchange) {
     EXPECT_EQ(store->saveCount(), 0);
 }
 
-TEST_F(HostedSignInTest, AWholeAttemptThroughTheLoopbackListenerSignsIn) {
+TEST_F(HostedSignInTest, AWholeAttemptSignsInPastStrayAndForgedCallbacks) {
     TestBrowser browser(cognito.base());
-    browser.strayFirst = true;
+    browser.othersFirst = true;
     const auto identity =
         executor.runUntilDone(signInInBrowser(executor, manager, "Google", browser));
     ASSERT_TRUE(identity.has_value());
@@ -193,9 +207,9 @@ TEST_F(HostedSignInTest, AWholeAttemptThroughTheLoopbackListenerSignsIn) {
     EXPECT_EQ(cognito.count("token"), 1u);
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_TRUE(browser.opened[0].starts_with("https://auth.orvo.example/oauth2/authorize?"));
-    // The stray path got 404, the callback 200, and a second callback found
-    // the listener closed.
-    EXPECT_EQ(browser.statuses(), (std::vector<long>{404, 200, -1}));
+    // The stray path got 404, the callbacks without the attempt's state 400,
+    // the real one 200, and a second one found the listener closed.
+    EXPECT_EQ(browser.statuses(), (std::vector<long>{404, 400, 400, 200, -1}));
 }
 
 // A port nobody holds right now (the kernel's pick, released at once).
