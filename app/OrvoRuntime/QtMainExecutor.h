@@ -1,8 +1,9 @@
 #pragma once
 // The app's executor: work is queued onto the Qt main thread's event loop,
-// timers are precise single-shot QTimers and background work runs on the
-// executor's own thread pool. Built on the main thread, after the
-// application object, and kept for the life of the process.
+// timers count on CLOCK_BOOTTIME (through one timerfd), so time spent
+// suspended counts towards them, and background work runs on the executor's
+// own thread pool. Built on the main thread, after the application object,
+// and kept for the life of the process.
 
 #include "OrvoRuntime/MainExecutor.h"
 

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -122,6 +124,29 @@ TYPED_TEST(MainExecutorTest, TimersFireByDeadlineAndTiesInStartOrder) {
     auto d = sleepThenRecord(ex, 0.001, "d", record);
     this->harness.runUntil([this] { return this->events.size() == 4; });
     EXPECT_EQ(this->events, (std::vector<std::string>{"b", "d", "c", "a"}));
+}
+
+TYPED_TEST(MainExecutorTest, ZeroSecondAndManyShortSleepsFireInDeadlineOrder) {
+    auto& ex = this->executor();
+    auto record = [this](std::string e) { this->record(std::move(e)); };
+    // Deadlines from 0 to 2.4 ms in a scrambled start order, with ties; the
+    // zero-second sleeps come due at once.
+    std::vector<std::pair<double, std::string>> sleeps;
+    for (int i = 0; i < 40; ++i) {
+        const int slot = (i * 17) % 13;
+        sleeps.emplace_back(slot * 0.0002, std::to_string(slot) + "/" + std::to_string(i));
+    }
+    std::vector<QCoro::Task<void>> tasks;
+    for (const auto& [seconds, name] : sleeps) {
+        tasks.push_back(sleepThenRecord(ex, seconds, name, record));
+    }
+    this->harness.runUntil([&] { return this->events.size() == sleeps.size(); });
+    // Expected: by deadline, ties in start order.
+    std::stable_sort(sleeps.begin(), sleeps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> expected;
+    for (const auto& sleep : sleeps) expected.push_back(sleep.second);
+    EXPECT_EQ(this->events, expected);
 }
 
 QCoro::Task<int> backgroundValue(MainExecutor& ex, std::thread::id& workerThread,

@@ -110,6 +110,7 @@ class TranslationCoordinator : public QObject, public virtual MainThreadBound {
     void setHeld(bool held);
     void setEngine(Engine engine);
     void setRecognizerBusy(std::function<bool()> isBusy);
+    const std::function<bool()>& recognizerBusy() const { return isRecognizerBusy_; }
     // Kept for the application model; the coordinator never calls it.
     void setWarmUp(std::function<void()> warmUp);
     const std::function<void()>& warmUp() const { return warmUp_; }

@@ -40,9 +40,13 @@ std::optional<PartialLine> FakeLiveSession::partial() const {
     return std::nullopt;
 }
 
+void FakeLiveSession::setRecognizing(bool recognizing) {
+    setIfChanged(recognizing_, recognizing, [&] { emit changed(Topic::recognizing); });
+}
+
 bool FakeLiveSession::isRecognizing() const {
     assertMainThread("FakeLiveSession::isRecognizing");
-    return false;
+    return recognizing_;
 }
 
 bool FakeLiveSession::isSettlingSpeakers() const {

@@ -13,6 +13,8 @@ class FakeLiveSession : public LiveSession {
   public:
     // Outside the contract: a line the "recognizer" produced.
     void addLine(TranscriptLine line);
+    // Outside the contract: whether the "recognizer" is busy now.
+    void setRecognizing(bool recognizing);
 
     LiveState state() const override;
     std::string title() const override;
@@ -57,6 +59,7 @@ class FakeLiveSession : public LiveSession {
     LiveState state_ = LiveState::idle;
     std::string title_;
     std::vector<TranscriptLine> lines_;
+    bool recognizing_ = false;
     bool aiEnabled_ = false;
     LiveSummaryState summaryState_ = LiveSummaryState::off;
     std::optional<LiveBannerKind> banner_;

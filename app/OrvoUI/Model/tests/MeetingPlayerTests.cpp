@@ -1,4 +1,5 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
 
 #include <gtest/gtest.h>
@@ -7,55 +8,10 @@
 #include <mutex>
 
 using namespace OrvoUI::Model;
-using AudioCommon::AudioComposition;
 using OrvoRuntime::ManualMainExecutor;
+using OrvoUI::Model::ContractKit::ScriptedComposition;
 
 namespace {
-
-// A composition whose files are known by name: "a60.m4a" has 60 s of audio,
-// "video.mp4" none.
-class ScriptedComposition final : public AudioComposition {
-  public:
-    std::vector<Track> open(const std::vector<std::filesystem::path>& files) override {
-        std::vector<Track> tracks;
-        for (const auto& file : files) {
-            const auto name = file.filename().string();
-            if (name.starts_with("a")) {
-                tracks.push_back({true, std::stod(name.substr(1))});
-            } else {
-                tracks.push_back({false, 0});
-            }
-        }
-        return tracks;
-    }
-    void play(float rate) override { calls.push_back("play " + std::to_string(rate)); }
-    void pause() override { calls.push_back("pause"); }
-    void setRate(float rate) override { calls.push_back("rate " + std::to_string(rate)); }
-    void seek(double seconds) override {
-        calls.push_back("seek " + std::to_string(seconds));
-        heard = seconds;
-    }
-    double position() const override { return heard; }
-    void setEndHandler(std::function<void()> handler) override {
-        std::lock_guard lock(mutex);
-        end = std::move(handler);
-    }
-    void reachEnd() {
-        std::function<void()> handler;
-        {
-            std::lock_guard lock(mutex);
-            handler = end;
-        }
-        if (handler) handler();
-    }
-
-    std::vector<std::string> calls;
-    double heard = 0;
-
-  private:
-    std::mutex mutex;
-    std::function<void()> end;
-};
 
 struct Rig {
     ManualMainExecutor ex{ManualMainExecutor::BackgroundMode::held};

@@ -1,0 +1,63 @@
+#include "OrvoUI/Model/AppModel.h"
+
+#include "Error/ProgrammingError.h"
+
+namespace OrvoUI::Model {
+
+std::shared_ptr<AppModel> AppModel::make(Screen screen, std::shared_ptr<MeetingStore> store,
+                                         std::shared_ptr<LiveSession> live,
+                                         std::shared_ptr<AskService> ask,
+                                         std::shared_ptr<AccountService> account,
+                                         std::shared_ptr<AppUpdater> updater,
+                                         std::shared_ptr<DeviceStatus> device,
+                                         AppModelEnvironment environment) {
+    return std::make_shared<AppModel>(Key{}, std::move(screen), std::move(store), std::move(live),
+                                      std::move(ask), std::move(account), std::move(updater),
+                                      std::move(device), std::move(environment));
+}
+
+AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
+                   std::shared_ptr<LiveSession> live, std::shared_ptr<AskService> ask,
+                   std::shared_ptr<AccountService> account, std::shared_ptr<AppUpdater> updater,
+                   std::shared_ptr<DeviceStatus> device, AppModelEnvironment environment)
+    : screen(*this, Topic::screen, std::move(start)),
+      store_(std::move(store)),
+      live_(std::move(live)),
+      ask_(std::move(ask)),
+      account_(std::move(account)),
+      updater_(std::move(updater)),
+      device_(std::move(device)),
+      environment_(std::move(environment)),
+      player_(std::make_unique<MeetingPlayer>(environment_.executor, environment_.makeComposition)),
+      agent_(std::make_unique<AgentSession>(environment_.executor)),
+      analytics_(OrvoAnalytics::NoAnalytics::shared()) {
+    assertMainThread("AppModel::make");
+    if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
+        platform::programmingError("AppModel::make needs all six services");
+    }
+    translations_ = std::make_unique<TranslationCoordinator>(environment_.executor, store_, "vi",
+                                                             "m2m100", 0.25);
+    // The coordinator holds the session weakly: translation yields to the
+    // recogniser while it runs, and stops asking once the session is gone.
+    translations_->setRecognizerBusy([live = std::weak_ptr<LiveSession>(live_)] {
+        const auto session = live.lock();
+        return session && session->isRecognizing();
+    });
+    installHooks();
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) {
+    assertMainThread("AppModel::setAnalytics");
+    analytics_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
+}
+
+void AppModel::installHooks() {
+    newMeetingsAIOn.setHook([this](bool old) {
+        const bool now = newMeetingsAIOn.get();
+        if (old != now && onNewMeetingsAIChange) onNewMeetingsAIChange(now);
+    });
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,311 @@
+#pragma once
+// The one application model of the process: the state every screen reads and
+// the operations every screen drives. Built once by the composition root with
+// the six services, it reaches storage, capture, the AI service, updates and
+// the device only through them and through the callback slots the root fills
+// after construction.
+//
+// - Main thread only; every operation and every property checks it.
+// - Observable properties are `Observed` fields with one topic each;
+//   `changed(topic)` is emitted after each actual change, never for an equal
+//   value (strings compare byte by byte), and after every edit in place.
+//   Services, owned objects and slots are not observed: writing a slot tells
+//   nobody.
+// - Its tasks and the closures it hands out hold it weakly: after its release
+//   they do nothing. Releasing it cancels no task and calls no callback.
+// The operations of each area live in AppModel<Area>.cpp.
+
+#include "OrvoUI/Model/AIAccessRequest.h"
+#include "OrvoUI/Model/AccountService.h"
+#include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/AskService.h"
+#include "OrvoUI/Model/AttachedContext.h"
+#include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/ContextProposal.h"
+#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/Observed.h"
+#include "OrvoUI/Model/PictureOffer.h"
+#include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/SummaryTranslationDraft.h"
+#include "OrvoUI/Model/ToastCountdown.h"
+#include "OrvoUI/Model/TranscriptReveal.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/WebSummary.h"
+
+#include "OrvoAnalytics/AnalyticsSink.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+class AppModel final : public QObject,
+                       public virtual MainThreadBound,
+                       public std::enable_shared_from_this<AppModel> {
+    Q_OBJECT
+
+    struct Key {};
+
+  public:
+    // One topic per observable property, named as the property.
+    enum class Topic {
+        screen,
+        newMeetingsAIOn,
+        transcriptReveal,
+        summaryTranslationDrafts,
+        aiAccessRequest,
+        aiConsentProgress,
+        aiConsentProblem,
+        pendingContext,
+        contextDiscovery,
+        contextProposal,
+        contextProblem,
+        contextReading,
+        contextPictureOffers,
+        contextDescribing,
+        toast,
+        toastCountdown,
+        undoSeconds,
+    };
+    Q_ENUM(Topic)
+
+    // Runs on the main thread; takes no arguments and gives no result.
+    using Action = std::function<void()>;
+
+    // The model's only constructor. Reads nothing from the services.
+    static std::shared_ptr<AppModel> make(Screen screen, std::shared_ptr<MeetingStore> store,
+                                          std::shared_ptr<LiveSession> live,
+                                          std::shared_ptr<AskService> ask,
+                                          std::shared_ptr<AccountService> account,
+                                          std::shared_ptr<AppUpdater> updater,
+                                          std::shared_ptr<DeviceStatus> device,
+                                          AppModelEnvironment environment);
+
+    AppModel(Key, Screen screen, std::shared_ptr<MeetingStore> store,
+             std::shared_ptr<LiveSession> live, std::shared_ptr<AskService> ask,
+             std::shared_ptr<AccountService> account, std::shared_ptr<AppUpdater> updater,
+             std::shared_ptr<DeviceStatus> device, AppModelEnvironment environment);
+    ~AppModel() override;
+
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    // Services, given once and never replaced.
+    MeetingStore& store() const { return *store_; }
+    LiveSession& live() const { return *live_; }
+    AskService& ask() const { return *ask_; }
+    AccountService& account() const { return *account_; }
+    AppUpdater& updater() const { return *updater_; }
+    DeviceStatus& device() const { return *device_; }
+    const AppModelEnvironment& environment() const { return environment_; }
+
+    // Owned, made by the constructor and never replaced.
+    TranslationCoordinator& translations() const { return *translations_; }
+    MeetingPlayer& player() const { return *player_; }
+    AgentSession& agent() const { return *agent_; }
+
+    // Where usage events go; nothing is sent until the root sets a sink.
+    const std::shared_ptr<OrvoAnalytics::AnalyticsSink>& analytics() const { return analytics_; }
+    void setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink);
+    // Kept alive for as long as the model lives; nothing reads it.
+    std::shared_ptr<void> agentRunner;
+
+    // Callback slots, filled by the composition root; an empty slot means the
+    // feature is absent. All run on the main thread except translateTexts.
+    std::function<void(double)> onUIScaleChange;
+    std::function<void(const std::map<std::string, double>&)> onPanelWidthsChange;
+    std::function<QCoro::Task<SummaryAssistantResult>(SummaryAssistantRequest)> summaryAssistant;
+    // The picture's JPEG bytes and name → its description.
+    std::function<QCoro::Task<std::string>(std::vector<std::uint8_t>, std::string)> pictureReader;
+    Action onOnboardingFinished;
+    std::function<void(bool)> onNewMeetingsAIChange;
+    std::function<void(const CaptureSources&)> onCaptureSourcesChange;
+    std::function<void(const std::set<SpokenLanguage>&)> onAllowedLanguagesChange;
+    std::function<void(bool)> onKeepSpeechModelsLoadedChange;
+    std::function<void(const CaptureFrontEnd&)> onCaptureFrontEndChange;
+    std::function<void(bool)> onGroupParagraphsChange;
+    std::function<void(bool)> onShowWebCitationsChange;
+    // Called wherever the translation coordinator calls its engine, off the
+    // main thread; it must not touch the model.
+    TranslationCoordinator::Engine translateTexts;
+    Action onDownloadTranslator;
+    Action onLoadTranslator;
+    Action onUnloadTranslator;
+    Action onTranslationPreferencesChange;
+    std::function<void(const ModelResidency&)> onResidencyChange;
+    // Days of audio to keep → meetings whose audio was deleted; may throw.
+    std::function<std::int64_t(std::int64_t)> cleanUpAudio;
+    std::function<void()> loadSampleMeetings;  // may throw
+    std::function<void(bool)> onShareDiagnosticsChange;
+    Action onResetAnalyticsID;
+    std::function<std::int64_t()> cleanUpModels;  // bytes freed; may throw
+    Action onDownloadSpeechFiles;
+    std::function<void(bool)> onWorkspaceExpandedChange;
+    std::function<void(WebSummaryLayout)> onWebSummaryLayoutChange;
+    std::function<void(const std::string&)> onServerPreferenceChange;  // a region id
+    // Always present: callable before the root sets them, doing nothing.
+    Action onModelsSetupDone = [] {};
+    Action onRetryModelDownload = [] {};
+    Action onCancelSpeechDownload = [] {};
+    Action onCancelTranslationDownload = [] {};
+
+    // Observable state.
+    Observed<AppModel, Screen> screen;
+    // Whether new recordings start with AI on; a change is told to
+    // onNewMeetingsAIChange.
+    Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
+    Observed<AppModel, std::optional<TranscriptReveal>, Announce::always> transcriptReveal{
+        *this, Topic::transcriptReveal};
+    Observed<AppModel, std::map<std::string, SummaryTranslationDraft>, Announce::always>
+        summaryTranslationDrafts{*this, Topic::summaryTranslationDrafts};
+
+    // AI access: the consent request on screen and its sheet. The consent
+    // flow that drives them is the AI-access area's.
+    Observed<AppModel, std::optional<AIAccessRequest>> aiAccessRequest{*this,
+                                                                       Topic::aiAccessRequest};
+    Observed<AppModel, double> aiConsentProgress{*this, Topic::aiConsentProgress, 0.0};  // 0...1
+    Observed<AppModel, std::optional<std::string>> aiConsentProblem{*this, Topic::aiConsentProblem};
+    // Not observed: raised at recording boundaries, so that a consent given
+    // for an earlier recording is recognised as stale.
+    std::int64_t liveAIConsentGeneration = 0;
+    // Not observed: a revision per AI-access key ("live", "meeting.<id>"), a
+    // missing key counting as 0.
+    std::map<std::string, std::int64_t> aiAccessRevisions;
+
+    // Attached context, for the meeting context panel.
+    using ContextProposal = OrvoUI::Model::ContextProposal;
+    using PictureOffer = OrvoUI::Model::PictureOffer;
+    // Gathered for the next recording, before its meeting exists.
+    Observed<AppModel, std::vector<AttachedContext::Item>> pendingContext{*this,
+                                                                          Topic::pendingContext};
+    // The name of the folder being scanned.
+    Observed<AppModel, std::optional<std::string>> contextDiscovery{*this, Topic::contextDiscovery};
+    Observed<AppModel, std::optional<ContextProposal>> contextProposal{*this,
+                                                                       Topic::contextProposal};
+    Observed<AppModel, std::optional<std::string>> contextProblem{*this, Topic::contextProblem};
+    Observed<AppModel, std::int64_t> contextReading{*this, Topic::contextReading, 0};  // files
+    // Not observed: raised when context is discarded; an asynchronous step
+    // that finds it changed drops its result.
+    std::int64_t contextGeneration = 0;
+    Observed<AppModel, std::vector<PictureOffer>> contextPictureOffers{*this,
+                                                                       Topic::contextPictureOffers};
+    Observed<AppModel, bool> contextDescribing{*this, Topic::contextDescribing, false};
+
+    // Toasts: at most one on screen, with an optional undo action and an
+    // optional commit that becomes final when the toast goes (its timer, the
+    // next toast, or flushToast). Undo drops the commit.
+    static constexpr double toastSeconds = 4.0;  // shown for, without undo
+    const std::optional<std::string>& toast() const { return toast_.get(); }
+    // Set exactly while the toast has an undo action.
+    const std::optional<ToastCountdown>& toastCountdown() const { return toastCountdown_.get(); }
+    const Action& toastUndo() const;
+    Observed<AppModel, double> undoSeconds{*this, Topic::undoSeconds, 8.0};
+
+    // Runs the pending commit first, then shows `message` for undoSeconds
+    // with an undo action, or toastSeconds without one.
+    void showToast(std::string message, Action undo = {}, Action commit = {});
+    // undo: drops the commit and runs the undo action; otherwise runs the
+    // commit. Either way the toast closes.
+    void dismissToast(bool undo);
+    // Makes a pending commit final now and closes the toast: the quit path
+    // calls it, since a commit still pending when the process ends never runs.
+    void flushToast();
+
+    // An action that runs `body` with the model while it exists, and does
+    // nothing after its release: what the model hands to toasts and callers.
+    Action weakAction(std::function<void(AppModel&)> body);
+
+    // Watches. A watch names topics of the model and of the observable
+    // services; the first change of any of them ends it and posts one task,
+    // which runs the reaction while the model exists. Changes until then
+    // are not seen, so a burst gives one reaction.
+    struct Watched {
+        std::set<Topic> model{};
+        std::set<MeetingStore::Topic> store{};
+        std::set<LiveSession::Topic> live{};
+        std::set<AccountService::Topic> account{};
+    };
+    using Reaction = std::function<void(AppModel&)>;
+    void watchOnce(const Watched& topics, Reaction reaction);
+    // Runs `step` now, then after each burst of changes: `reaction`, `step`
+    // and a new watch. Ends silently with the model.
+    void startWatchLoop(Watched topics, Reaction step, Reaction reaction);
+
+  signals:
+    void changed(OrvoUI::Model::AppModel::Topic topic);
+
+  private:
+    template <class, class, Announce>
+    friend class Observed;
+
+    void announce(Topic topic);
+    void installHooks();
+    void closeToast();
+    static QCoro::Task<void> toastTimer(OrvoRuntime::MainExecutor& executor,
+                                        std::weak_ptr<AppModel> model, std::string message,
+                                        double seconds, std::stop_token stop);
+
+    std::shared_ptr<MeetingStore> store_;
+    std::shared_ptr<LiveSession> live_;
+    std::shared_ptr<AskService> ask_;
+    std::shared_ptr<AccountService> account_;
+    std::shared_ptr<AppUpdater> updater_;
+    std::shared_ptr<DeviceStatus> device_;
+    AppModelEnvironment environment_;
+    std::unique_ptr<TranslationCoordinator> translations_;
+    std::unique_ptr<MeetingPlayer> player_;
+    std::unique_ptr<AgentSession> agent_;
+    std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
+
+    Observed<AppModel, std::optional<std::string>> toast_{*this, Topic::toast};
+    Observed<AppModel, std::optional<ToastCountdown>> toastCountdown_{*this, Topic::toastCountdown};
+    Action toastUndo_;
+    Action toastCommit_;
+    // The timer that closes the current toast; stopping it cancels the timer.
+    std::optional<std::stop_source> toastDismissal_;
+};
+
+constexpr auto rawValueTable(AppModel::Topic) {
+    using T = AppModel::Topic;
+    return platform::rawValues<T>({
+        {T::screen, "screen"},
+        {T::newMeetingsAIOn, "newMeetingsAIOn"},
+        {T::transcriptReveal, "transcriptReveal"},
+        {T::summaryTranslationDrafts, "summaryTranslationDrafts"},
+        {T::aiAccessRequest, "aiAccessRequest"},
+        {T::aiConsentProgress, "aiConsentProgress"},
+        {T::aiConsentProblem, "aiConsentProblem"},
+        {T::pendingContext, "pendingContext"},
+        {T::contextDiscovery, "contextDiscovery"},
+        {T::contextProposal, "contextProposal"},
+        {T::contextProblem, "contextProblem"},
+        {T::contextReading, "contextReading"},
+        {T::contextPictureOffers, "contextPictureOffers"},
+        {T::contextDescribing, "contextDescribing"},
+        {T::toast, "toast"},
+        {T::toastCountdown, "toastCountdown"},
+        {T::undoSeconds, "undoSeconds"},
+    });
+}
+
+}  // namespace OrvoUI::Model

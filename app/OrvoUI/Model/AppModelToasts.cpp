@@ -1,0 +1,84 @@
+// One toast at a time, with an undo action and a deferred commit.
+
+#include "OrvoUI/Model/AppModel.h"
+
+#include "Error/Error.h"
+
+namespace OrvoUI::Model {
+
+const AppModel::Action& AppModel::toastUndo() const {
+    assertMainThread("AppModel::toastUndo");
+    return toastUndo_;
+}
+
+void AppModel::showToast(std::string message, Action undo, Action commit) {
+    assertMainThread("AppModel::showToast");
+    // A new toast makes the previous one's commit final before anything
+    // changes; its undo is dropped.
+    if (auto previous = std::exchange(toastCommit_, {})) previous();
+
+    const bool withUndo = static_cast<bool>(undo);
+    toast_.set(message);
+    toastUndo_ = std::move(undo);
+    toastCommit_ = std::move(commit);
+    const double seconds = withUndo ? undoSeconds.get() : toastSeconds;
+    if (withUndo) {
+        toastCountdown_.set(ToastCountdown{environment_.wallClock(), seconds});
+    } else {
+        toastCountdown_.set(std::nullopt);
+    }
+
+    if (toastDismissal_) toastDismissal_->request_stop();
+    toastDismissal_.emplace();
+    OrvoRuntime::spawn(toastTimer(environment_.executor, weak_from_this(), std::move(message),
+                                  seconds, toastDismissal_->get_token()),
+                       "toast timer");
+}
+
+void AppModel::dismissToast(bool undo) {
+    assertMainThread("AppModel::dismissToast");
+    auto commit = std::exchange(toastCommit_, {});
+    if (undo) {
+        if (toastUndo_) toastUndo_();
+    } else if (commit) {
+        commit();
+    }
+    closeToast();
+    if (toastDismissal_) toastDismissal_->request_stop();
+}
+
+void AppModel::flushToast() {
+    assertMainThread("AppModel::flushToast");
+    dismissToast(false);
+}
+
+void AppModel::closeToast() {
+    toast_.set(std::nullopt);
+    toastUndo_ = {};
+    toastCountdown_.set(std::nullopt);
+}
+
+AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
+    return [model = weak_from_this(), body = std::move(body)] {
+        if (const auto self = model.lock()) body(*self);
+    };
+}
+
+QCoro::Task<void> AppModel::toastTimer(OrvoRuntime::MainExecutor& executor,
+                                       std::weak_ptr<AppModel> model, std::string message,
+                                       double seconds, std::stop_token stop) {
+    try {
+        co_await executor.sleep(seconds, stop);
+    } catch (const platform::CancellationError&) {
+        co_return;
+    }
+    if (stop.stop_requested()) co_return;
+    const auto self = model.lock();
+    // A timer that outlived its toast (the text changed) leaves the new one
+    // alone; that one has a timer of its own.
+    if (!self || self->toast_.get() != message) co_return;
+    if (auto commit = std::exchange(self->toastCommit_, {})) commit();
+    self->closeToast();
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,40 @@
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+
+namespace OrvoUI::Model::ContractKit {
+
+AppModelTesting::AppModelTesting(Options options)
+    : executor(OrvoRuntime::ManualMainExecutor::BackgroundMode::held, options.startTime),
+      wallTime(options.wallTime) {
+    SampleAppUpdater::Setup setup;
+    setup.currentVersion = "1.4.0";
+    setup.currentBuild = 52;
+    setup.now = [this] { return wallTime; };
+    updater = std::make_shared<SampleAppUpdater>(executor, std::move(setup));
+
+    AppModelEnvironment environment{
+        .executor = executor,
+        .wallClock = [this] { return wallTime; },
+        .calendar = Calendar{"UTC", "en_GB"},
+        .physicalMemory = options.physicalMemory,
+        .makeComposition =
+            [this] {
+                compositions.push_back(std::make_shared<ScriptedComposition>());
+                return compositions.back();
+            },
+    };
+    model = AppModel::make(options.screen, store, live, ask, account, updater, device,
+                           std::move(environment));
+    if (options.recordAnalytics) model->setAnalytics(analytics);
+}
+
+AppModelTesting::~AppModelTesting() {
+    model.reset();
+}
+
+std::weak_ptr<AppModel> AppModelTesting::release() {
+    std::weak_ptr<AppModel> weak = model;
+    model.reset();
+    return weak;
+}
+
+}  // namespace OrvoUI::Model::ContractKit

@@ -1,0 +1,68 @@
+#pragma once
+// An application model for tests, on the manual executor (queued work runs
+// when the test drains it, time is virtual, background work is held) over
+// the kit's fakes and the sample updater and device, with a fixed wall
+// clock, a recording analytics sink and scripted audio compositions. The
+// tests of every area of the model, and of the bridge over it, start from
+// one of these; scripting belongs in the fakes, not here.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/FakeAIServices.h"
+#include "OrvoUI/Model/ContractKit/FakeAccountService.h"
+#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
+#include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
+#include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
+#include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
+#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleDeviceStatus.h"
+
+#include "OrvoRuntime/ManualMainExecutor.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace OrvoUI::Model::ContractKit {
+
+class AppModelTesting {
+  public:
+    struct Options {
+        Screen screen{};
+        double wallTime = 1'700'000'000;  // seconds since 1970, until the test moves it
+        double startTime = 0;             // the executor's virtual time
+        std::uint64_t physicalMemory = 16ULL << 30;
+        bool recordAnalytics = true;  // false keeps the model's default sink
+    };
+
+    AppModelTesting() : AppModelTesting(Options{}) {}
+    explicit AppModelTesting(Options options);
+    ~AppModelTesting();
+
+    AppModelTesting(const AppModelTesting&) = delete;
+    AppModelTesting& operator=(const AppModelTesting&) = delete;
+
+    // Declared first, so it is destroyed last.
+    OrvoRuntime::ManualMainExecutor executor;
+    double wallTime;
+    std::shared_ptr<FakeMeetingStore> store = std::make_shared<FakeMeetingStore>();
+    std::shared_ptr<FakeLiveSession> live = std::make_shared<FakeLiveSession>();
+    std::shared_ptr<FakeAskService> ask = std::make_shared<FakeAskService>();
+    std::shared_ptr<FakeAccountService> account =
+        std::make_shared<FakeAccountService>("me@example.com", "correct horse");
+    std::shared_ptr<SampleAppUpdater> updater;
+    std::shared_ptr<SampleDeviceStatus> device =
+        std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
+    std::shared_ptr<RecordingAnalyticsSink> analytics = std::make_shared<RecordingAnalyticsSink>();
+    // Every composition the player made, in order.
+    std::vector<std::shared_ptr<ScriptedComposition>> compositions;
+    std::shared_ptr<AppModel> model;
+
+    AppModel& operator*() const { return *model; }
+    AppModel* operator->() const { return model.get(); }
+
+    // Lets go of the test's model; what else still holds it decides whether
+    // it lives on. The services stay.
+    std::weak_ptr<AppModel> release();
+};
+
+}  // namespace OrvoUI::Model::ContractKit

@@ -1,0 +1,92 @@
+#pragma once
+// One observable field of the application model. Reading is free; assigning
+// an equal value stores it without a word, a different one announces the
+// field's topic once, and an edit in place always announces, since nothing
+// was compared. A field whose type has no equality announces every
+// assignment (`Announce::always`). A change hook, which only the owner
+// installs, runs after every assignment and edit with the old value, whether
+// or not anything was announced; a hook that calls out compares first.
+//
+// Main thread only: every member checks it through the owner.
+
+#include <concepts>
+#include <functional>
+#include <utility>
+
+namespace OrvoUI::Model {
+
+enum class Announce { onChange, always };
+
+template <class Owner, class T, Announce rule = Announce::onChange>
+class Observed {
+    static_assert(rule == Announce::always || std::equality_comparable<T>,
+                  "a field without equality announces every assignment");
+
+  public:
+    using Topic = typename Owner::Topic;
+    using Hook = std::function<void(const T& old)>;
+
+    Observed(Owner& owner, Topic topic, T initial = T{})
+        : owner_(owner), topic_(topic), value_(std::move(initial)) {}
+
+    Observed(const Observed&) = delete;
+    Observed& operator=(const Observed&) = delete;
+
+    const T& get() const {
+        owner_.assertMainThread("AppModel property read");
+        return value_;
+    }
+
+    Topic topic() const { return topic_; }
+
+    template <class U = T>
+    void set(U&& value) {
+        owner_.assertMainThread("AppModel property write");
+        if (!hook_) {
+            assign(std::forward<U>(value));
+            return;
+        }
+        T old = value_;
+        assign(std::forward<U>(value));
+        hook_(old);
+    }
+
+    // `edit` changes the value in place (appends, inserts, one field).
+    template <class Edit>
+    void modify(Edit&& edit) {
+        owner_.assertMainThread("AppModel property edit");
+        if (!hook_) {
+            std::forward<Edit>(edit)(value_);
+            owner_.announce(topic_);
+            return;
+        }
+        T old = value_;
+        std::forward<Edit>(edit)(value_);
+        owner_.announce(topic_);
+        hook_(old);
+    }
+
+  private:
+    friend Owner;
+
+    void setHook(Hook hook) { hook_ = std::move(hook); }
+
+    template <class U>
+    void assign(U&& value) {
+        if constexpr (rule == Announce::onChange) {
+            if (value_ == value) {
+                value_ = std::forward<U>(value);  // equal, but the caller's value is kept
+                return;
+            }
+        }
+        value_ = std::forward<U>(value);
+        owner_.announce(topic_);
+    }
+
+    Owner& owner_;
+    Topic topic_;
+    T value_;
+    Hook hook_;
+};
+
+}  // namespace OrvoUI::Model
