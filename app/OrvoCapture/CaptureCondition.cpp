@@ -21,6 +21,8 @@ std::string CaptureCondition::title() const {
             return "No system audio";
         case Kind::echo:
             return "Echo detected";
+        case Kind::transcriptionBehind:
+            return "Live transcription stopped";
     }
     return "Transcription stopped";
 }
@@ -38,6 +40,7 @@ std::string CaptureCondition::message() const {
         }
         case Kind::microphoneFailed:
         case Kind::pipelineFailed:
+        case Kind::transcriptionBehind:
             return text;
         case Kind::microphoneUnavailable:
             return text + " Orvo keeps recording the system audio.";
@@ -67,6 +70,7 @@ std::optional<LiveBannerKind> CaptureCondition::banner() const {
             return LiveBannerKind::echo;
         case Kind::microphoneFailed:
         case Kind::pipelineFailed:
+        case Kind::transcriptionBehind:
             return std::nullopt;
     }
     return std::nullopt;
@@ -82,6 +86,7 @@ bool CaptureCondition::isFatal() const {
         case Kind::microphoneUnavailable:
         case Kind::systemAudioUnavailable:
         case Kind::echo:
+        case Kind::transcriptionBehind:
             return false;
     }
     return true;

@@ -22,11 +22,13 @@ struct CaptureCondition {
         microphoneDenied,
         systemAudioUnavailable,
         echo,
+        transcriptionBehind,  // text: a complete description; one track stops
     };
 
     Kind kind = Kind::pipelineFailed;
     std::vector<std::string> items;  // modelMissing only
-    std::string text;                // microphoneFailed, microphoneUnavailable, pipelineFailed
+    // microphoneFailed, microphoneUnavailable, pipelineFailed, transcriptionBehind
+    std::string text;
 
     static CaptureCondition modelMissing(std::vector<std::string> items) {
         return {Kind::modelMissing, std::move(items), {}};
@@ -45,6 +47,11 @@ struct CaptureCondition {
         return {Kind::systemAudioUnavailable, {}, {}};
     }
     static CaptureCondition echo() { return {Kind::echo, {}, {}}; }
+    // One track's live transcription fell too far behind and stopped; its
+    // audio and the other track go on.
+    static CaptureCondition transcriptionBehind(std::string text) {
+        return {Kind::transcriptionBehind, {}, std::move(text)};
+    }
 
     std::string title() const;
     std::string message() const;

@@ -217,12 +217,15 @@ void CaptureLiveSession::handle(const Message& message, std::int64_t run) {
                 }
                 finalPass(payload);
             } else if constexpr (std::is_same_v<T, Message::Failed>) {
+                const bool late = endedRun_ == run;
                 report(payload.condition);
-                if (endedRun_ == run) {
+                if (late) {
                     log_.info("run {} failed after its recording ended; dropped",
                               platform::pub(run));
                     return;
                 }
+                // A fatal condition has just ended the recording in report().
+                if (endedRun_ == run) return;
                 if (backend_) backend_->finish();
                 end();
             }

@@ -59,16 +59,35 @@ void LiveAudioSource::record(std::shared_ptr<TrackAudioWriter> writer) {
     recorder_ = std::move(writer);
 }
 
+void LiveAudioSource::setConditionHandler(std::function<void(const CaptureCondition&)> handler) {
+    std::lock_guard guard(lock_);
+    conditionHandler_ = std::move(handler);
+}
+
+// The reader is left waiting rather than ended: a track whose stream ended
+// would be finished by the run, and a run whose tracks all ended would end
+// the recording, while both devices and files are to go on until Stop.
 void LiveAudioSource::endTranscriptionLocked() {
     transcribing_ = false;
+    stopToReport_ = true;
     captureLog().error("live transcription of {} stopped: {} s of audio waited unread",
                        platform::pub(std::string(OrvoDomain::rawValue(track_))),
                        platform::pub(static_cast<double>(backlogLimit_) / sampleRate_));
-    channel_->fail(std::make_exception_ptr(CaptureFailure(CaptureCondition::pipelineFailed(
+}
+
+void LiveAudioSource::reportStop() {
+    if (!stopToReport_.exchange(false)) return;
+    std::function<void(const CaptureCondition&)> handler;
+    {
+        std::lock_guard guard(lock_);
+        handler = conditionHandler_;
+    }
+    if (!handler) return;
+    handler(CaptureCondition::transcriptionBehind(
         "Live transcription of " +
         std::string(track_ == OrvoDomain::Track::me ? "your microphone" : "the system audio") +
         " stopped because this computer could not keep up. The recording goes on and can be "
-        "transcribed when it ends."))));
+        "transcribed when it ends."));
 }
 
 void LiveAudioSource::yieldLocked(std::vector<float> samples) {
@@ -100,7 +119,14 @@ bool LiveAudioSource::padToLocked(double t) {
 }
 
 void LiveAudioSource::push(std::span<const float> samples, std::optional<double> at) {
-    std::lock_guard guard(lock_);
+    {
+        std::lock_guard guard(lock_);
+        pushLocked(samples, at);
+    }
+    reportStop();
+}
+
+void LiveAudioSource::pushLocked(std::span<const float> samples, std::optional<double> at) {
     if (finished_ || pausedAt_ || muted_ || samples.empty()) return;
     if (at) {
         if (!origin_) {
@@ -123,9 +149,12 @@ void LiveAudioSource::push(std::span<const float> samples, std::optional<double>
 }
 
 void LiveAudioSource::fillSilence(double until) {
-    std::lock_guard guard(lock_);
-    if (finished_ || pausedAt_ || !origin_) return;
-    if (padToLocked(until)) rms_ = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (finished_ || pausedAt_ || !origin_) return;
+        if (padToLocked(until)) rms_ = 0;
+    }
+    reportStop();
 }
 
 void LiveAudioSource::setMuted(bool muted) {
@@ -189,6 +218,11 @@ std::optional<double> LiveAudioSource::origin() const {
 std::int64_t LiveAudioSource::emitted() const {
     std::lock_guard guard(lock_);
     return emitted_;
+}
+
+std::int64_t LiveAudioSource::backlog() const {
+    std::lock_guard guard(lock_);
+    return emitted_ - read_->load();
 }
 
 }  // namespace OrvoCapture

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,12 +21,15 @@
 namespace OrvoCapture {
 
 class TrackAudioWriter;
+struct CaptureCondition;
 
 class LiveAudioSource final : public OrvoAudio::AudioSource {
   public:
-    // Audio waiting unread beyond `transcriptionBacklogSeconds` ends the
-    // transcription stream with a CaptureFailure; the writer keeps
-    // receiving every sample, so the recording itself never loses audio.
+    // Audio waiting unread beyond `transcriptionBacklogSeconds` stops this
+    // track's transcription: nothing more is sent to the reader, whose
+    // stream stays open until finish(), and the condition handler hears a
+    // transcriptionBehind once. The writer keeps receiving every sample, so
+    // the recording itself never loses audio.
     LiveAudioSource(OrvoDomain::Track track, double sampleRate, double gapTolerance,
                     double silenceSuspectAfter, double transcriptionBacklogSeconds = 20 * 60);
     ~LiveAudioSource() override;
@@ -39,6 +43,8 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
     // Host times are CLOCK_MONOTONIC seconds.
     void start(double at);
     void record(std::shared_ptr<TrackAudioWriter> writer);
+    // Called on the pushing thread with none of the source's locks held.
+    void setConditionHandler(std::function<void(const CaptureCondition&)> handler);
     void push(std::span<const float> samples, std::optional<double> at);
     void fillSilence(double until);
     void setMuted(bool muted);
@@ -51,15 +57,20 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
     OrvoAudio::HealthWatchdog::Status health() const;
     double duration() const;
     std::int64_t emitted() const;
+    // Samples emitted that the reader has not taken.
+    std::int64_t backlog() const;
     // The host time the track's first sample stands for, once started.
     std::optional<double> origin() const;
 
     struct Reader;
 
   private:
+    void pushLocked(std::span<const float> samples, std::optional<double> at);
     bool padToLocked(double t);
     void yieldLocked(std::vector<float> samples);
     void endTranscriptionLocked();
+    // After the lock is released: tells the handler of a stop just made.
+    void reportStop();
 
     const OrvoDomain::Track track_;
     const double sampleRate_;
@@ -78,6 +89,8 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
     OrvoAudio::HealthWatchdog watchdog_;
     std::shared_ptr<TrackAudioWriter> recorder_;
     bool transcribing_ = true;
+    std::function<void(const CaptureCondition&)> conditionHandler_;
+    std::atomic<bool> stopToReport_{false};
     // Drift shows in the field: silence inserted after the first audio, and
     // the largest lead of the samples over host time.
     bool heardAudio_ = false;

@@ -2,6 +2,7 @@
 
 #include "AudioCommon/SerialWorker.h"
 #include "Log/Log.h"
+#include "Media/PlainM4A.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -188,79 +189,6 @@ struct TrackAudioWriter::Encoder {
         drain(false);
     }
 
-    // Readers of a fragmented file cannot tell the encoder's priming from
-    // audio. The closed recording is copied, packet for packet, into a plain
-    // M4A whose edit list skips the priming, and replaces the fragmented one
-    // only once it is complete on disk; the fragmented file stays on any
-    // failure.
-    void finalize(int priming) {
-        const fs::path temporary = owner.url_.string() + ".partial";
-        AVFormatContext* in = nullptr;
-        AVFormatContext* out = nullptr;
-        AVPacket* copy = av_packet_alloc();
-        bool done = false;
-        auto finished = [&] {
-            av_packet_free(&copy);
-            avformat_close_input(&in);
-            if (out) {
-                if (out->pb) avio_closep(&out->pb);
-                avformat_free_context(out);
-            }
-            std::error_code ignored;
-            if (!done) fs::remove(temporary, ignored);
-        };
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        av_dict_set(&options, "format_whitelist", "mov", 0);
-        const std::string source = "file:" + owner.url_.string();
-        const int opened = avformat_open_input(&in, source.c_str(), nullptr, &options);
-        av_dict_free(&options);
-        const int fd = ::open(temporary.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) ::close(fd);
-        AVStream* target = nullptr;
-        if (!copy || opened < 0 || fd < 0 || avformat_find_stream_info(in, nullptr) < 0 ||
-            in->nb_streams != 1 ||
-            avformat_alloc_output_context2(&out, nullptr, "ipod", temporary.c_str()) < 0 ||
-            !(target = avformat_new_stream(out, nullptr)) ||
-            avcodec_parameters_copy(target->codecpar, in->streams[0]->codecpar) < 0 ||
-            avio_open(&out->pb, temporary.c_str(), AVIO_FLAG_WRITE) < 0) {
-            finished();
-            return;
-        }
-        target->codecpar->codec_tag = 0;
-        target->time_base = in->streams[0]->time_base;
-        const std::int64_t shift =
-            av_rescale_q(priming, AVRational{1, codec_rate()}, in->streams[0]->time_base);
-        if (avformat_write_header(out, nullptr) < 0) {
-            finished();
-            return;
-        }
-        bool copied = true;
-        while (copied && av_read_frame(in, copy) >= 0) {
-            // Negative times before the first heard sample become the edit
-            // list's skip.
-            if (copy->pts != AV_NOPTS_VALUE) copy->pts -= shift;
-            if (copy->dts != AV_NOPTS_VALUE) copy->dts -= shift;
-            av_packet_rescale_ts(copy, in->streams[0]->time_base, target->time_base);
-            copy->stream_index = 0;
-            copied = av_interleaved_write_frame(out, copy) >= 0;
-            av_packet_unref(copy);
-        }
-        if (!copied || av_write_trailer(out) < 0 || avio_closep(&out->pb) < 0) {
-            finished();
-            return;
-        }
-        const int sync = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
-        const bool durable = sync >= 0 && ::fsync(sync) == 0;
-        if (sync >= 0) ::close(sync);
-        std::error_code error;
-        if (durable) fs::rename(temporary, owner.url_, error);
-        done = durable && !error;
-        finished();
-    }
-
-    int codec_rate() const { return static_cast<int>(std::lround(owner.sampleRate_)); }
-
     double close() {
         if (finished) return answer;
         finished = true;
@@ -275,7 +203,8 @@ struct TrackAudioWriter::Encoder {
         answer = static_cast<double>(writtenFrames) / owner.sampleRate_;
         const int priming = codec->initial_padding;
         release();
-        if (!failed) finalize(priming);
+        // The fragmented file stays on any failure of the plain copy.
+        if (!failed) platform::media::replaceWithPlainM4A(owner.url_, priming);
         std::error_code ignored;
         const auto bytes = fs::file_size(owner.url_, ignored);
         captureLog().info("audio closed: {}, {:.1f} s, {} bytes",

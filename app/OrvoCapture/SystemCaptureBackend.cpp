@@ -81,13 +81,30 @@ SystemCaptureBackend::SystemCaptureBackend(Options options, Services services)
     : options_(std::move(options)),
       services_(std::move(services)),
       me_(std::make_shared<LiveAudioSource>(Track::me, sampleRate, gapTolerance,
-                                            silenceSuspectAfter)),
+                                            silenceSuspectAfter,
+                                            services_.transcriptionBacklogSeconds)),
       others_(std::make_shared<LiveAudioSource>(Track::others, sampleRate, gapTolerance,
-                                                silenceSuspectAfter)) {}
+                                                silenceSuspectAfter,
+                                                services_.transcriptionBacklogSeconds)) {
+    // A track whose transcription fell behind is a condition of the run.
+    const auto forward = [this](const CaptureCondition& condition) {
+        Report report;
+        {
+            std::lock_guard guard(lock_);
+            report = report_;
+        }
+        if (report) report(condition);
+    };
+    me_->setConditionHandler(forward);
+    others_->setConditionHandler(forward);
+}
 
 SystemCaptureBackend::~SystemCaptureBackend() {
     stopHardware();
     stopFiller();
+    // Nothing of ours pushes any more; a source may outlive the backend.
+    me_->setConditionHandler({});
+    others_->setConditionHandler({});
     std::vector<std::jthread> requests;
     {
         std::lock_guard guard(lock_);

@@ -61,6 +61,8 @@ class SystemCaptureBackend final : public CaptureBackend {
         std::optional<std::filesystem::path> executable;
         // Null: each device start connects to the default sound server.
         std::shared_ptr<platform::pulse::PulseContext> soundServer;
+        // Audio a track may hold unread before its live transcription stops.
+        double transcriptionBacklogSeconds = 20 * 60;
     };
 
     struct SpeakerModels {

@@ -202,6 +202,16 @@ std::vector<AudioFileRecord> OrvoStore::audioFiles(const std::string& meetingID,
     });
 }
 
+std::vector<AudioFileRecord> OrvoStore::audioFilesOfFinishedMeetings() {
+    return read([&](Connection& c) {
+        return c.query(
+            "SELECT a.id, a.track, a.relative_path, a.byte_size, a.duration_seconds, a.created_at, "
+            "a.deleted_at, a.meeting_id FROM audio_files a JOIN meetings m ON m.id = a.meeting_id "
+            "WHERE a.deleted_at IS NULL AND m.lifecycle = ? ORDER BY a.id",
+            {std::string("finished")}, [&](const Row& r) { return audioRow(r, r.text(7)); });
+    });
+}
+
 bool OrvoStore::hasAudio(const std::string& meetingID) {
     return read([&](Connection& c) {
         return c.scalarInt(

@@ -15,7 +15,6 @@ namespace OrvoStore {
 namespace {
 
 constexpr double kSecondsPerDay = 86'400;
-constexpr double kOrphanQuietPeriod = 600;
 
 std::optional<double> modifiedAt(const fs::path& path) {
     struct stat st {};
@@ -35,7 +34,7 @@ OrvoStore::AudioRetentionReport OrvoStore::applyAudioRetention(std::optional<std
         report.expired = expired.files;
         report.expiredMeetings = expired.meetings;
     }
-    if (removeOrphans) report.orphanFolders = removeOrphanAudio(kOrphanQuietPeriod);
+    if (removeOrphans) report.orphanFolders = removeOrphanAudio(orphanQuietPeriod);
     if (report != AudioRetentionReport{})
         log().info(
             "audio retention: purged {}, expired {} file(s) in {} meeting(s), {} orphan "

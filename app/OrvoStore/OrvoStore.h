@@ -276,6 +276,8 @@ class OrvoStore {
     std::vector<AudioFileRecord> refreshAudio(const std::string& meetingID);
     // By id.
     std::vector<AudioFileRecord> audioFiles(const std::string& meetingID, bool includeDeleted);
+    // The live rows of every finished meeting, by id.
+    std::vector<AudioFileRecord> audioFilesOfFinishedMeetings();
     bool hasAudio(const std::string& meetingID);
     // Moves the meeting's live files into the store's trash. When a move
     // fails, the files already moved go back and nothing changes.
@@ -326,6 +328,8 @@ class OrvoStore {
     // Folders of root/Audio named after no meeting and no row whose newest
     // entry is older than the quiet period (by the store's clock).
     std::int64_t removeOrphanAudio(double quietPeriodSeconds);
+    // The quiet period of the retention pass.
+    static constexpr double orphanQuietPeriod = 600;
 
     // Speaker edits
 

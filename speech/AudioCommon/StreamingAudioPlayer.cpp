@@ -163,7 +163,11 @@ struct StreamingAudioPlayer::Core : std::enable_shared_from_this<Core> {
     // Fires the finish event unless it has run in that generation.
     void finish(std::uint64_t target) {
         if (!claimFinish(target)) return;
-        isPlaying = false;
+        {
+            std::lock_guard guard(lock);
+            // A generation begun since the target was read is still playing.
+            if (generation == target) isPlaying = false;
+        }
         callFinished();
     }
 

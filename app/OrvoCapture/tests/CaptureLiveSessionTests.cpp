@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/ContractKit/LiveSessionContract.h"
 
+#include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,37 @@ TEST(CaptureLiveSession, AFatalConditionEndsTheRecordingOnceAndLateFinalMessages
     finishes = recorder->named("finish");
     ASSERT_EQ(finishes.size(), 2u);
     EXPECT_EQ(texts(finishes[1].lines), std::vector<std::string>{"second recording"});
+}
+
+TEST(CaptureLiveSession, OnlyAFailureOfARunWhoseRecordingHadEndedIsLoggedAsDropped) {
+    struct Case {
+        const char* name;
+        bool endedBefore;  // a fatal condition ended the recording first
+    };
+    for (const Case& c : {Case{"the failure ends the recording", false},
+                          Case{"the failure comes after the end", true}}) {
+        SCOPED_TRACE(c.name);
+        platform::testing::LogCapture logs(platform::LogLevel::info);
+        SessionRig rig;
+        rig.runsEndWithBackend = false;
+        auto recorder = std::make_shared<RecordingRecorder>();
+        rig.session->setRecorder(recorder);
+        rig.startReady();
+        rig.event(lineEvent(pipelineLine("a", Track::me, 1, 2, "good morning everyone")));
+        if (c.endedBefore) {
+            rig.backend().report(CaptureCondition::microphoneDenied());
+            rig.executor->runQueued();
+            ASSERT_EQ(rig.session->state(), LiveState::idle);
+        }
+        rig.endRun(ScriptedRun::Fail{std::make_exception_ptr(
+            CaptureFailure(CaptureCondition::pipelineFailed("Transcription stopped: disk full")))});
+        EXPECT_EQ(rig.session->state(), LiveState::idle);
+        EXPECT_EQ(recorder->named("finish").size(), 1u);
+        std::size_t dropped = 0;
+        for (const auto& message : logs.messages("orvoapp.macos", "capture"))
+            dropped += message.find("failed after its recording ended") != std::string::npos;
+        EXPECT_EQ(dropped, c.endedBefore ? 1u : 0u);
+    }
 }
 
 TEST(CaptureLiveSession, AnImmediateRestartIgnoresTheOldRunsMessagesAndStreamEnd) {

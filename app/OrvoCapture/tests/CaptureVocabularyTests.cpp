@@ -47,6 +47,9 @@ TEST(CaptureCondition, TextsBannersAndFatality) {
         {C::echo(), "Echo detected",
          "Your mic is picking up the call audio. Use headphones to avoid duplicate lines.",
          LiveBannerKind::echo, false},
+        {C::transcriptionBehind("Live transcription of the system audio stopped."),
+         "Live transcription stopped", "Live transcription of the system audio stopped.",
+         std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

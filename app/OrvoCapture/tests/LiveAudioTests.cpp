@@ -231,28 +231,35 @@ TEST(LiveAudioSource, ABacklogStopsTranscriptionOnceButNotTheRecording) {
         std::make_shared<TrackAudioWriter>(Track::me, folder / "mic-me.m4a", 16000, 32000, 1.0);
     LiveAudioSource live(Track::me, 16000, 0.1, 45, 1.0);  // one second may wait
     live.record(writer);
+    std::vector<CaptureCondition> told;
+    live.setConditionHandler([&](const CaptureCondition& condition) { told.push_back(condition); });
     auto stream = live.chunks();
     live.push(ones(8000), std::nullopt);
     ASSERT_TRUE(stream->next().has_value());                           // read: nothing waits
     for (int i = 0; i < 30; ++i) live.push(ones(1600), std::nullopt);  // three seconds unread
+    live.fillSilence(1e9);                                             // an origin-less no-op
     EXPECT_EQ(live.emitted(), 8000 + 30 * 1600);
     EXPECT_NEAR(writer->durationSeconds(), 3.5, 1e-9);  // the file gets it all
-    std::size_t chunks = 0;
-    int failures = 0;
-    for (;;) {
-        try {
-            if (!stream->next()) break;
-            ++chunks;
-        } catch (const CaptureFailure& failure) {
-            ++failures;
-            EXPECT_EQ(failure.condition().kind, CaptureCondition::Kind::pipelineFailed);
-            break;
-        }
-    }
-    EXPECT_EQ(failures, 1);
-    EXPECT_EQ(chunks, 10u);  // the second that fitted, then the stop
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, CaptureCondition::Kind::transcriptionBehind);
+    EXPECT_FALSE(told[0].isFatal());
+
+    // The reader gets the second that fitted and then waits, without an
+    // error, until the source finishes.
+    std::atomic<std::size_t> chunks{0};
+    std::atomic<bool> ended{false};
+    std::thread reader([&] {
+        while (stream->next()) ++chunks;
+        ended = true;
+    });
+    ASSERT_TRUE(platform::testing::eventually([&] { return chunks == 10u; }));
+    live.push(ones(1600), std::nullopt);
+    EXPECT_FALSE(ended);
     live.finish();
-    EXPECT_NEAR(writer->finish(), 3.5, 1.0 / 16000);
+    reader.join();
+    EXPECT_EQ(chunks, 10u);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_NEAR(writer->finish(), 3.6, 1.0 / 16000);
 }
 
 TEST(TrackAudioWriter, WritesAFragmentedFileTheReaderDecodes) {

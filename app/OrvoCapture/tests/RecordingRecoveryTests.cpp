@@ -1,10 +1,14 @@
 // A recording through the real session and backend, killed with SIGKILL at
-// three moments: after the library is opened again, recovery finishes the
-// meeting with at least what the last completed progress save held, and its
-// two audio files decode to all but the last fragment.
+// three moments while it runs and at two inside Stop: after the library is
+// opened again, recovery finishes the meeting with at least what the last
+// completed progress save held, its two audio files decode to all but the
+// last fragment, and their rows tell what the files hold. Files a kill left
+// in fragments get the plain copy that skips the encoder's priming.
 
 #include "AudioCommon/WAVWriter.h"
 #include "Media/AudioFileReader.h"
+#include "Media/PlainM4A.h"
+#include "OrvoCapture/MeetingAudioWriter.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "Process/ChildProcess.h"
@@ -15,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
+#include <fstream>
+#include <functional>
 #include <mutex>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -48,27 +56,71 @@ struct Save {
     int seconds = 0;
 };
 
-enum class Moment { justAfterASave, betweenSaves, midFragment };
+// The recorder running as a child on the sound server, with the lines it
+// has printed; the speech is played into both devices once it has started.
+class RecorderChild {
+  public:
+    RecorderChild(const platform::pulse::PrivateSoundServer& server, const fs::path& root,
+                  const fs::path& cache, const fs::path& mine, const fs::path& theirs,
+                  std::optional<std::string> dieAt = std::nullopt)
+        : server_(server) {
+        platform::process::OutputHandlers handlers;
+        handlers.line = [this](std::string line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(std::move(line));
+            told_.notify_all();
+        };
+        std::vector<std::string> arguments{root.string(), server.server(), cache.string()};
+        if (dieAt) arguments.push_back(*dieAt);
+        child_ = platform::process::ChildProcess::launch(
+            {ORVO_RECORDING_HELPER, arguments, {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"}},
+            handlers);
+        EXPECT_TRUE(waitFor(std::chrono::seconds(30), [](const std::vector<std::string>& lines) {
+            return !lines.empty() && lines.front().starts_with("started");
+        }));
+        mic_ = server.spawn({"paplay", "--latency-msec=20", "--device=mic_sink", mine.string()});
+        call_ =
+            server.spawn({"paplay", "--latency-msec=20", "--device=call_sink", theirs.string()});
+    }
+    ~RecorderChild() {
+        if (child_->isRunning()) child_->kill();
+        EXPECT_TRUE(platform::testing::eventually([&] { return !child_->isRunning(); }));
+        child_.reset();
+        ::kill(mic_, SIGKILL);
+        ::kill(call_, SIGKILL);
+        platform::pulse::PrivateSoundServer::wait(mic_);
+        platform::pulse::PrivateSoundServer::wait(call_);
+    }
 
-// Runs the recorder until `moment`, kills it and answers its last save.
-std::optional<Save> recordAndKill(const platform::pulse::PrivateSoundServer& server,
-                                  const fs::path& root, const fs::path& cache, Moment moment,
-                                  const fs::path& mine, const fs::path& theirs) {
-    std::mutex mutex;
-    std::condition_variable told;
-    std::vector<std::string> lines;
-    platform::process::OutputHandlers handlers;
-    handlers.line = [&](std::string line) {
-        std::lock_guard lock(mutex);
-        lines.push_back(std::move(line));
-        told.notify_all();
-    };
-    auto child = platform::process::ChildProcess::launch(
-        {ORVO_RECORDING_HELPER,
-         {root.string(), server.server(), cache.string()},
-         {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"}},
-        handlers);
-    const auto saves = [&] {
+    bool waitFor(std::chrono::seconds limit,
+                 const std::function<bool(const std::vector<std::string>&)>& done) {
+        std::unique_lock lock(mutex_);
+        return told_.wait_for(lock, limit, [&] { return done(lines_); });
+    }
+    // Until a save holds lines from both tracks' first speech.
+    bool waitForBothTracks() {
+        return waitFor(std::chrono::seconds(40), [](const std::vector<std::string>& lines) {
+            const auto found = savesIn(lines);
+            return !found.empty() && found.back().lines >= 2 && found.back().seconds >= 4;
+        });
+    }
+    std::optional<Save> lastSave() {
+        std::lock_guard lock(mutex_);
+        const auto found = savesIn(lines_);
+        if (found.empty()) return std::nullopt;
+        return found.back();
+    }
+    // The host time the child printed when its session started.
+    double startedAt() {
+        std::lock_guard lock(mutex_);
+        double started = 0;
+        std::istringstream(lines_.front().substr(8)) >> started;
+        return started;
+    }
+    platform::process::ChildProcess& child() { return *child_; }
+
+  private:
+    static std::vector<Save> savesIn(const std::vector<std::string>& lines) {
         std::vector<Save> found;
         for (const auto& line : lines) {
             std::istringstream in(line);
@@ -78,25 +130,25 @@ std::optional<Save> recordAndKill(const platform::pulse::PrivateSoundServer& ser
             if (kind == "saved") found.push_back(save);
         }
         return found;
-    };
-    {
-        std::unique_lock lock(mutex);
-        EXPECT_TRUE(told.wait_for(lock, std::chrono::seconds(30), [&] {
-            return !lines.empty() && lines.front().starts_with("started");
-        }));
     }
-    const pid_t mic =
-        server.spawn({"paplay", "--latency-msec=20", "--device=mic_sink", mine.string()});
-    const pid_t call =
-        server.spawn({"paplay", "--latency-msec=20", "--device=call_sink", theirs.string()});
-    // Wait for a save that holds lines from both tracks' first speech.
-    {
-        std::unique_lock lock(mutex);
-        EXPECT_TRUE(told.wait_for(lock, std::chrono::seconds(40), [&] {
-            const auto found = saves();
-            return !found.empty() && found.back().lines >= 2 && found.back().seconds >= 4;
-        }));
-    }
+
+    const platform::pulse::PrivateSoundServer& server_;
+    std::mutex mutex_;
+    std::condition_variable told_;
+    std::vector<std::string> lines_;
+    std::unique_ptr<platform::process::ChildProcess> child_;
+    pid_t mic_ = -1;
+    pid_t call_ = -1;
+};
+
+enum class Moment { justAfterASave, betweenSaves, midFragment };
+
+// Runs the recorder until `moment`, kills it and answers its last save.
+std::optional<Save> recordAndKill(const platform::pulse::PrivateSoundServer& server,
+                                  const fs::path& root, const fs::path& cache, Moment moment,
+                                  const fs::path& mine, const fs::path& theirs) {
+    RecorderChild recorder(server, root, cache, mine, theirs);
+    EXPECT_TRUE(recorder.waitForBothTracks());
     switch (moment) {
         case Moment::justAfterASave:
             break;
@@ -105,39 +157,39 @@ std::optional<Save> recordAndKill(const platform::pulse::PrivateSoundServer& ser
             break;
         case Moment::midFragment: {
             // Half a one-second fragment past a whole second of the track.
-            double started = 0;
-            {
-                std::lock_guard lock(mutex);
-                std::istringstream(lines.front().substr(8)) >> started;
-            }
             timespec ts{};
             ::clock_gettime(CLOCK_MONOTONIC, &ts);
             const double now = static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-            const double into = std::fmod(now - started, 1.0);
+            const double into = std::fmod(now - recorder.startedAt(), 1.0);
             std::this_thread::sleep_for(
                 std::chrono::duration<double>(std::fmod(1.5 - into, 1.0) + 1.0));
             break;
         }
     }
-    child->kill();
-    EXPECT_TRUE(platform::testing::eventually([&] { return !child->isRunning(); }));
-    child.reset();
-    ::kill(mic, SIGKILL);
-    ::kill(call, SIGKILL);
-    platform::pulse::PrivateSoundServer::wait(mic);
-    platform::pulse::PrivateSoundServer::wait(call);
-    std::lock_guard lock(mutex);
-    const auto found = saves();
-    if (found.empty()) return std::nullopt;
-    return found.back();
+    recorder.child().kill();
+    return recorder.lastSave();
+}
+
+const std::vector<std::string> kRecoveryDevices = {
+    "module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+    "module-remap-source source_name=mic master=mic_sink.monitor"};
+
+void routeRecoveryDevices(const platform::pulse::PrivateSoundServer& server) {
+    server.run({"pactl", "set-default-sink", "call_sink"});
+    server.run({"pactl", "set-default-source", "mic"});
+}
+
+// The first sample of the file louder than the quiet before speech.
+std::size_t firstLoudSample(const fs::path& file) {
+    const auto decoded = platform::media::AudioFileReader(file).readAll()[0];
+    std::size_t at = 0;
+    while (at < decoded.size() && std::abs(decoded[at]) < 0.05f) ++at;
+    return at;
 }
 
 TEST(RecordingRecovery, AKilledRecordingIsFinishedWithWhatItsLastSaveHeld) {
-    platform::pulse::PrivateSoundServer server(
-        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
-         "module-remap-source source_name=mic master=mic_sink.monitor"});
-    server.run({"pactl", "set-default-sink", "call_sink"});
-    server.run({"pactl", "set-default-source", "mic"});
+    platform::pulse::PrivateSoundServer server(kRecoveryDevices);
+    routeRecoveryDevices(server);
     const fs::path mine = speechLoop("recovery-mine", "Shall we look at the roadmap first?");
     const fs::path theirs = speechLoop("recovery-theirs", "Sure, I have the slides open.");
 
@@ -185,6 +237,128 @@ TEST(RecordingRecovery, AKilledRecordingIsFinishedWithWhatItsLastSaveHeld) {
         OrvoStore::UI::PersistentMeetingStore reopened(store, executor, false);
         ASSERT_TRUE(reopened.meeting(id));
         EXPECT_EQ(reopened.meeting(id)->id, id);
+    }
+}
+
+TEST(RecordingRecovery, AKillInsideStopLeavesFilesWhoseRowsRecoveryReadsAgain) {
+    platform::pulse::PrivateSoundServer server(kRecoveryDevices);
+    routeRecoveryDevices(server);
+    const fs::path mine = speechLoop("stop-mine", "Shall we look at the roadmap first?");
+    const fs::path theirs = speechLoop("stop-theirs", "Sure, I have the slides open.");
+
+    // Once the finished meeting is written, and once its files are closed
+    // but not yet registered.
+    for (const char* dieAt : {"after-finish", "before-register"}) {
+        SCOPED_TRACE(dieAt);
+        platform::testing::TemporaryFolder folder("orvo-stop-kill");
+        const fs::path root = folder.path() / "library";
+        std::optional<Save> last;
+        {
+            RecorderChild recorder(server, root, folder.path() / "models", mine, theirs, dieAt);
+            ASSERT_TRUE(recorder.waitForBothTracks());
+            ASSERT_TRUE(recorder.child().write("stop\n"));
+            EXPECT_TRUE(platform::testing::eventually([&] { return !recorder.child().isRunning(); },
+                                                      std::chrono::seconds(30)));
+            EXPECT_EQ(recorder.child().exitStatus(), SIGKILL);
+            last = recorder.lastSave();
+        }
+        ASSERT_TRUE(last);
+
+        auto store = std::make_shared<OrvoStore::OrvoStore>(root);
+        EXPECT_TRUE(store->unfinishedMeetings().empty()) << "the meeting was finished";
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(store->audioRoot()))
+            folders.push_back(entry.path().filename().string());
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string id = folders[0];
+        OrvoRuntime::ManualMainExecutor executor;
+        {
+            OrvoStore::UI::PersistentMeetingStore recorder(store, executor, false);
+            EXPECT_EQ(recorder.recoverInterruptedRecordings(), 0);
+        }
+        const auto audio = store->audioFiles(id, false);
+        ASSERT_EQ(audio.size(), 2u);
+        for (const auto& file : audio) {
+            SCOPED_TRACE(file.relativePath);
+            const fs::path path = store->audioRoot() / file.relativePath;
+            EXPECT_FALSE(fs::exists(path.string() + ".partial"));
+            EXPECT_FALSE(platform::media::isFragmentedMP4(path));
+            EXPECT_EQ(file.byteSize, static_cast<std::int64_t>(fs::file_size(path)));
+            platform::media::AudioFileReader reader(path);
+            const double seconds =
+                static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate();
+            EXPECT_GE(seconds, last->seconds - 1.0);
+            EXPECT_NEAR(file.durationSeconds, seconds, 0.1);
+        }
+    }
+}
+
+std::vector<float> recoveryTone(std::size_t n) {
+    std::vector<float> s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * i / 16000.0));
+    return s;
+}
+
+// A tone from its very first sample, in fragments, as a writer killed after
+// a little more than a second leaves it.
+void writeKilledTrack(const fs::path& file) {
+    const fs::path writing = file.parent_path() / "writing" / file.filename();
+    TrackAudioWriter writer(OrvoDomain::Track::me, writing, 16000, 32000, 1.0);
+    writer.append(recoveryTone(48000));
+    ASSERT_TRUE(platform::testing::eventually([&] {
+        std::error_code notYet;
+        fs::copy_file(writing, file, fs::copy_options::overwrite_existing, notYet);
+        if (notYet) return false;
+        try {
+            return platform::media::AudioFileReader(file).readAll()[0].size() >= 16000u;
+        } catch (const platform::media::MediaError&) {
+            return false;
+        }
+    }));
+    writer.finish();
+    fs::remove_all(writing.parent_path());
+    ASSERT_TRUE(platform::media::isFragmentedMP4(file));
+}
+
+TEST(RecordingRecovery, RecoveredFilesSkipThePrimingAndHalfMadeCopiesGo) {
+    platform::testing::TemporaryFolder folder("orvo-recovered-files");
+    auto store = std::make_shared<OrvoStore::OrvoStore>(folder.path() / "library");
+    OrvoRuntime::ManualMainExecutor executor;
+    // One recording killed while it ran, one killed inside Stop after its
+    // meeting was finished, while the plain copy of its file had begun.
+    std::string running, stopped;
+    {
+        OrvoStore::UI::PersistentMeetingStore library(store, executor, false);
+        running = library.beginLiveMeeting("Killed while recording", false).value_or("");
+        stopped = library.beginLiveMeeting("Killed inside Stop", false).value_or("");
+        ASSERT_FALSE(running.empty());
+        ASSERT_FALSE(stopped.empty());
+        for (const auto& id : {running, stopped}) {
+            const fs::path file = store->audioDirectory(id) / "mic-me.m4a";
+            writeKilledTrack(file);
+            library.updateLiveAudio({{OrvoUI::Model::Track::me, file, 0.25}}, id);
+        }
+        library.finishLiveMeeting(stopped, "Killed inside Stop", {}, {}, {}, {}, 2, false);
+        std::ofstream(store->audioRoot() / stopped / "mic-me.m4a.partial");
+    }
+    {
+        OrvoStore::UI::PersistentMeetingStore library(store, executor, false);
+        EXPECT_EQ(library.recoverInterruptedRecordings(), 1);
+    }
+    for (const auto& id : {running, stopped}) {
+        SCOPED_TRACE(id == running ? "killed while recording" : "killed inside Stop");
+        const auto audio = store->audioFiles(id, false);
+        ASSERT_EQ(audio.size(), 1u);
+        const fs::path file = store->audioRoot() / audio[0].relativePath;
+        EXPECT_FALSE(fs::exists(file.string() + ".partial"));
+        EXPECT_FALSE(platform::media::isFragmentedMP4(file));
+        EXPECT_LT(firstLoudSample(file), 12u) << "the tone plays from its start, not a frame late";
+        EXPECT_EQ(audio[0].byteSize, static_cast<std::int64_t>(fs::file_size(file)));
+        EXPECT_GE(audio[0].durationSeconds, 0.9);
+        platform::media::AudioFileReader reader(file);
+        EXPECT_NEAR(audio[0].durationSeconds,
+                    static_cast<double>(reader.decodedFrameCount()) / reader.sampleRate(), 0.07);
     }
 }
 

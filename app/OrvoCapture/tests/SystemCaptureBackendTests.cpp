@@ -667,6 +667,54 @@ TEST_F(LiveCapture, TenSecondsGiveLinesOnBothTracksAndTheirFiles) {
     }
 }
 
+TEST_F(LiveCapture, ATrackThatFallsBehindStopsItsTranscriptionAndBothFilesStayWhole) {
+    const Speech mine =
+        speak("behind-mine", "Let us go through the open questions one by one.", 0.5);
+    const Speech theirs = speak("behind-theirs", "I have three of them written down here.", 0.5);
+    context_ = platform::pulse::PulseContext::connect("orvo-backend-test", server_->server());
+    rig_.installCapture(SpeakerEngine::unified);
+    auto services = rig_.services(clock_, context_);
+    services.transcriptionBacklogSeconds = 1.0;
+    auto backend = std::make_unique<SystemCaptureBackend>(rig_.options(), services);
+    auto recording = std::make_shared<MeetingAudioRecording>(rig_.folder / "audio", 16000);
+    backend->apply(settingsWith(true, true));
+    backend->recordAudio(recording);
+    const CaptureComponents components = backend->prepare(reports_.callback(), {});
+    const double t0 = clock_->now();
+    // Only the system audio is read: the microphone's audio waits.
+    std::int64_t theirsRead = 0;
+    std::thread reader([&, stream = components.sources[1]->chunks()] {
+        while (auto chunk = stream->next())
+            theirsRead += static_cast<std::int64_t>(chunk->samples.size());
+    });
+    const pid_t mic = play(mine, "mic_sink");
+    const pid_t call = play(theirs, "call_sink");
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(mic), 0);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    sleepUntil(t0 + 5.0);
+    const auto told = reports_.all();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, CaptureCondition::Kind::transcriptionBehind);
+    EXPECT_NE(told[0].message().find("your microphone"), std::string::npos);
+    EXPECT_EQ(backend->health(), std::nullopt);
+    backend->finish();
+    reader.join();
+    const auto files = recording->finish();
+
+    // Both devices recorded until the end, and each file holds all of it.
+    ASSERT_EQ(files.size(), 2u);
+    const std::int64_t emitted[] = {backend->me()->emitted(), backend->others()->emitted()};
+    EXPECT_EQ(theirsRead, emitted[1]);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i].url.string());
+        EXPECT_GE(static_cast<double>(emitted[i]) / 16000, 5.0 - 0.7);
+        EXPECT_NEAR(files[i].durationSeconds, static_cast<double>(emitted[i]) / 16000, 1e-9);
+        const std::int64_t decoded = decodedFrames(files[i].url);
+        EXPECT_GE(decoded, emitted[i]);
+        EXPECT_LE(decoded, emitted[i] + 1024);
+    }
+}
+
 TEST_F(LiveCapture, PausedTimeIsLeftOutAndSwitchedOffSystemAudioFallsBehindInSilence) {
     const Speech mine = speak("after-pause", "Let us go on after the break.", 3.0);
     auto backend = this->backend();

@@ -5,9 +5,11 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
+#include "Media/PlainM4A.h"
 #include "OrvoStore/LiveTranscriptWriter.h"
 #include "Text/Text.h"
 
+#include <set>
 #include <system_error>
 #include <unordered_set>
 
@@ -22,9 +24,57 @@ PersistentMeetingStore::StoredLine storedLine(const NewLine& line) {
     return {line.speakerKey, line.speakerUID, line.startMs, line.endMs, line.language, line.text};
 }
 
-// The capture session's track files in a meeting's audio folder.
+// The capture session's track files in a meeting's audio folder, and the
+// rate it records them at.
 const std::vector<std::pair<Track, const char*>> kTrackFiles = {
     {Track::me, "mic-me.m4a"}, {Track::others, "system-others.m4a"}};
+constexpr int kTrackSampleRate = 16000;
+
+bool isTrackFile(const std::filesystem::path& file) {
+    for (const auto& [track, name] : kTrackFiles)
+        if (file.filename() == name) return true;
+    return false;
+}
+
+std::filesystem::path partialCopyOf(const std::filesystem::path& file) {
+    return file.string() + ".partial";
+}
+
+bool existsOnDisk(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(file, error);
+}
+
+// What a process killed while it closed a track file leaves: a plain copy
+// half made, or the file still in fragments, or a finished file the
+// library's row does not know yet.
+bool closeWasCut(const OrvoStore& store, const AudioFileRecord& row) {
+    const auto file = store.audioURL(row);
+    if (!isTrackFile(file) || !existsOnDisk(file)) return false;
+    if (existsOnDisk(partialCopyOf(file))) return true;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return !error && (static_cast<std::int64_t>(size) != row.byteSize ||
+                      platform::media::isFragmentedMP4(file));
+}
+
+// A half-made plain copy goes (the file it was made from stays), and a
+// file still in fragments gets the plain copy that skips the encoder's
+// priming, as a closed recording has.
+void finishTrackFiles(OrvoStore& store, const std::string& meetingID) {
+    if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return;
+    const auto folder = store.audioRoot() / meetingID;
+    for (const auto& [track, name] : kTrackFiles) {
+        const auto file = folder / name;
+        std::error_code ignored;
+        std::filesystem::remove(partialCopyOf(file), ignored);
+        if (!platform::media::isFragmentedMP4(file)) continue;
+        if (!platform::media::replaceWithPlainM4A(
+                file, platform::media::aacEncoderPriming(kTrackSampleRate)))
+            store.log().error("a recovered {} track file stays fragmented",
+                              platform::pub(std::string(rawValue(track))));
+    }
+}
 
 }  // namespace
 
@@ -261,6 +311,7 @@ int PersistentMeetingStore::recoverInterruptedRecordings() {
     int finished = 0;
     for (const auto& meeting : *meetings) {
         if (liveWriters_.contains(meeting.id)) continue;
+        finishTrackFiles(*store_, meeting.id);
         registerLeftAudio(meeting.id);
         auto writer = load([&] { return ::OrvoStore::resumeLiveMeeting(store_, meeting.id); });
         if (!writer) continue;
@@ -268,6 +319,24 @@ int PersistentMeetingStore::recoverInterruptedRecordings() {
             meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
         if (load([&] { return writer->finish(meeting.durationSeconds, state); })) ++finished;
     }
+
+    // A meeting finished just before the process died keeps the sizes and
+    // lengths its files had when its row was made, unless they are read
+    // again from the files.
+    std::set<std::string> cut;
+    for (const auto& row : load([&] {
+                               return store_->audioFilesOfFinishedMeetings();
+                           }).value_or(std::vector<AudioFileRecord>{}))
+        if (!liveWriters_.contains(row.meetingID) && closeWasCut(*store_, row))
+            cut.insert(row.meetingID);
+    for (const auto& id : cut) {
+        finishTrackFiles(*store_, id);
+        load([&] { return store_->refreshAudio(id); });
+    }
+
+    // A recording killed before its first line left a folder without a row.
+    load([&] { return store_->removeOrphanAudio(OrvoStore::orphanQuietPeriod); });
+
     if (finished > 0) reload();
     return finished;
 }

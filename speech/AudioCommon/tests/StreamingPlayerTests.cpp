@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <numbers>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace AudioCommon;
@@ -315,6 +317,66 @@ TEST(StreamingAudioPlayer, FinishesOnceUnderARaceOfRenderPollAndProducer) {
     threads.clear();
     rig.queue.runAll();
     EXPECT_EQ(rig.finished, 40);
+}
+
+namespace {
+
+// A manual clock that runs a job on the sleeping thread when its sleep is
+// cancelled: there the poll timer's thread runs while the tick that stops it
+// waits for it, between the tick's claim and what follows.
+class CancelHookClock final : public platform::Clock {
+  public:
+    double now() const override { return inner.now(); }
+    void sleep(double deadline, std::stop_token stop) override {
+        try {
+            inner.sleep(deadline, stop);
+        } catch (const platform::CancellationError&) {
+            if (auto job = std::exchange(onCancel, {})) job();
+            throw;
+        }
+    }
+
+    platform::ManualClock inner;
+    std::function<void()> onCancel;
+};
+
+}  // namespace
+
+TEST(StreamingAudioPlayer, APollFinishLeavesAGenerationBegunMeanwhilePlaying) {
+    auto clock = std::make_shared<CancelHookClock>();
+    ManualQueue queue;
+    ManualRenderDriver driver{48000};
+    StreamingAudioPlayer player{StreamingAudioPlayer::Environment{
+        [&queue](std::function<void()> job) { queue.post(std::move(job)); }, clock,
+        std::make_shared<ManualOutput>()}};
+    std::atomic<int> finished{0};
+    player.setPreBufferDuration(0);
+    player.setOnPlaybackFinished([&] { ++finished; });
+    player.attach(driver);
+    driver.start();
+    const auto tick = [&] {
+        ASSERT_TRUE(clock->inner.waitForSleepers(1));
+        clock->inner.advance(StreamingAudioPlayer::pollInterval);
+        ASSERT_TRUE(clock->inner.waitForSleepers(1));
+        queue.runAll();
+    };
+
+    player.scheduleChunk(sine(4800));
+    player.markGenerationComplete();
+    // The tick that finishes this generation (nothing was pulled) stops its
+    // timer; the next generation begins before the tick goes on.
+    clock->onCancel = [&] {
+        player.resetGeneration();
+        player.scheduleChunk(sine(4800));
+    };
+    tick();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(player.isPlaying());
+
+    player.markGenerationComplete();
+    tick();
+    EXPECT_EQ(finished, 2);
+    EXPECT_FALSE(player.isPlaying());
 }
 
 TEST(StreamingAudioPlayer, PlaysOnlyWithADriverAndConvertsOtherRates) {

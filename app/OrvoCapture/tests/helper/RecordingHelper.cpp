@@ -5,7 +5,11 @@
 // each progress save has returned, so whoever kills it knows what the
 // library holds.
 //
-// Arguments: the library folder, the sound server, the model cache base.
+// Arguments: the library folder, the sound server, the model cache base,
+// and optionally where to die inside Stop, which the line "stop" on
+// standard input starts: "after-finish" once the finished meeting is
+// written, before its files are closed; "before-register" once the files
+// are closed, before the library hears of them.
 
 #include "OrvoCapture/Capture.h"
 #include "OrvoCapture/HostClock.h"
@@ -15,6 +19,10 @@
 #include "StandInModels.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -33,8 +41,8 @@ void say(const std::string& line) {
 // The library's recorder, telling each completed save.
 class TellingRecorder final : public LiveMeetingRecorder {
   public:
-    explicit TellingRecorder(std::shared_ptr<LiveMeetingRecorder> inner)
-        : inner_(std::move(inner)) {}
+    explicit TellingRecorder(std::shared_ptr<LiveMeetingRecorder> inner, std::string dieAt)
+        : inner_(std::move(inner)), dieAt_(std::move(dieAt)) {}
 
     std::optional<std::string> beginLiveMeeting(const std::string& title, bool ai) override {
         return inner_->beginLiveMeeting(title, ai);
@@ -52,6 +60,9 @@ class TellingRecorder final : public LiveMeetingRecorder {
                            const SpeakerNames& names, const LineIDs& bookmarks,
                            const LineIDs& highlights, std::int64_t duration, bool ai) override {
         inner_->finishLiveMeeting(id, title, lines, names, bookmarks, highlights, duration, ai);
+        finished_ = true;
+        say("finished " + std::to_string(lines.size()));
+        if (dieAt_ == "after-finish") ::raise(SIGKILL);
     }
     std::optional<std::filesystem::path> liveAudioDirectory(const std::string& id) override {
         return inner_->liveAudioDirectory(id);
@@ -62,6 +73,7 @@ class TellingRecorder final : public LiveMeetingRecorder {
     }
     void updateLiveAudio(const std::vector<OrvoUI::Model::LiveAudioFile>& files,
                          const std::string& id) override {
+        if (finished_ && dieAt_ == "before-register") ::raise(SIGKILL);
         inner_->updateLiveAudio(files, id);
     }
     void removeLiveLines(const std::vector<std::string>& lineIDs, const std::string& id) override {
@@ -87,18 +99,20 @@ class TellingRecorder final : public LiveMeetingRecorder {
 
   private:
     std::shared_ptr<LiveMeetingRecorder> inner_;
+    std::string dieAt_;
     std::size_t synced_ = 0;
+    bool finished_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return 64;
+    if (argc != 4 && argc != 5) return 64;
     QCoreApplication app(argc, argv);
     OrvoRuntime::QtMainExecutor executor;
     auto store = std::make_shared<OrvoStore::OrvoStore>(argv[1]);
     auto library = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(store, executor, false);
-    auto recorder = std::make_shared<TellingRecorder>(library);
+    auto recorder = std::make_shared<TellingRecorder>(library, argc == 5 ? argv[4] : "");
 
     SystemCaptureOptions options;
     options.environment = {{"QWEN3_CACHE_DIR", argv[3]}};
@@ -133,5 +147,23 @@ int main(int argc, char** argv) {
         Capture::makeCaptureSession(executor, options, services, recorder, {}, std::move(warmup));
     session->start();
     say("started " + std::to_string(services.hostClock->now()));
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char bytes[64];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        if (std::string(bytes, static_cast<std::size_t>(n)).find("stop") == std::string::npos)
+            return;
+        OrvoRuntime::spawn(
+            [](CaptureLiveSession& live) -> QCoro::Task<void> {
+                co_await live.finish();
+                say("closed");
+            }(*session),
+            "helper stop");
+    });
     return app.exec();
 }

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace OrvoStore::UI {
 namespace {
 
@@ -245,6 +248,43 @@ TEST_F(LiveRecording, AudioAndRosterReachTheLibraryWhileRecording) {
     EXPECT_EQ(store->roster(id).size(), 1u);
     observable->setLiveRoomVoices(RoomVoices::separate, 2, id);
     EXPECT_EQ(store->meeting(id)->roomVoices, RoomVoices::separate);
+}
+
+// Sets a path's modification time, in seconds since 1970.
+void setModifiedAt(const std::filesystem::path& path, double seconds) {
+    const timespec at{static_cast<time_t>(seconds), 0};
+    const timespec times[2] = {at, at};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST_F(ObservableStore, RecoveryRemovesTheQuietFoldersOfRecordingsKilledBeforeTheirFirstLine) {
+    // Header-only track files under ids that never got a row: one recording
+    // died long ago, one is quiet only for a moment, and a meeting's own
+    // folder is never an orphan.
+    const auto audio = store->audioRoot();
+    struct Case {
+        const char* id;
+        double age;
+        bool kept;
+    };
+    const Case cases[] = {{"A1B2-OLD", OrvoStore::orphanQuietPeriod + 60, false},
+                          {"C3D4-NEW", 10, true},
+                          {"m1", OrvoStore::orphanQuietPeriod + 60, true}};
+    for (const Case& c : cases) {
+        const auto folder = audio / c.id;
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"mic-me.m4a", "system-others.m4a"}) {
+            std::ofstream(folder / name) << "ftyp and an empty movie";
+            setModifiedAt(folder / name, clock - c.age);
+        }
+        setModifiedAt(folder, clock - c.age);
+    }
+    auto recorder = make(false);
+    EXPECT_EQ(recorder->recoverInterruptedRecordings(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(std::filesystem::exists(audio / c.id / "mic-me.m4a"), c.kept);
+    }
 }
 
 TEST_F(ObservableStore, RenamesFindPeopleByTheirNameKey) {
