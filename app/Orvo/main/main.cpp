@@ -2,19 +2,14 @@
 // window.
 
 #include "OrvoUI/App/MainWindow.h"
+#include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlEngineExtensionPlugin>
 #include <QQuickStyle>
 
-Q_IMPORT_QML_PLUGIN(Orvo_DesignSystemPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_ScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_SheetsPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_SurfacesPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_SnapshotPlugin)
+ORVO_IMPORT_QML_MODULES()
 
 int main(int argc, char** argv) {
     // Our design system draws every control; the Basic style is the one

@@ -1,11 +1,11 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -19,12 +19,7 @@
 #include <deque>
 #include <set>
 
-Q_IMPORT_QML_PLUGIN(Orvo_DesignSystemPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_ScreensPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_SheetsPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_SurfacesPlugin)
-Q_IMPORT_QML_PLUGIN(Orvo_SnapshotPlugin)
+ORVO_IMPORT_QML_MODULES()
 
 namespace OrvoUI::Testing {
 
