@@ -178,7 +178,9 @@ function(orvo_precompile_headers)
         continue()
       endif()
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE)
-      if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      # Sources that Qt generates at build time (QML caches, resources,
+      # plugin stubs) include neither family.
+      if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR NOT EXISTS "${source}")
         if(NOT source MATCHES "\\.(h|hpp)$")
           list(APPEND other_files "${source}")
         endif()

@@ -1,0 +1,19 @@
+#include "OrvoUI/App/MainWindow.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace OrvoUI::App {
+
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine) {
+    // The modules' qmldir files are resources at qrc:/Orvo/<module>/.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    const int before = static_cast<int>(engine.rootObjects().size());
+    engine.load(QUrl(QStringLiteral("qrc:/Orvo/App/Main.qml")));
+    const auto roots = engine.rootObjects();
+    if (roots.size() <= before) return nullptr;
+    return qobject_cast<QQuickWindow*>(roots.last());
+}
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,15 @@
+#pragma once
+// Opens the main window on an engine: the one start path of the orvo
+// program and of the tests that start it.
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace OrvoUI::App {
+
+// Makes the Orvo QML modules importable on `engine` (they are compiled into
+// the program) and loads the main window; null after the engine has
+// reported why it could not.
+QQuickWindow* openMainWindow(QQmlApplicationEngine& engine);
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,28 @@
+#include "OrvoUI/App/MainWindow.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace OrvoUI::App {
+namespace {
+
+TEST(MainWindow, OpensFramelessAt1200By780AndCloses) {
+    Testing::QmlHarness harness;
+    QQuickWindow* opened = openMainWindow(harness.engine());
+    ASSERT_NE(opened, nullptr);
+    harness.settle();
+    auto* main = qobject_cast<QQuickWindow*>(harness.find(QStringLiteral("main")));
+    ASSERT_EQ(main, opened);
+    EXPECT_EQ(main->size(), QSize(1200, 780));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(main->color(), QColor("#ffffff"));
+    main->close();
+    harness.settle();
+    EXPECT_FALSE(main->isVisible());
+}
+
+}  // namespace
+}  // namespace OrvoUI::App

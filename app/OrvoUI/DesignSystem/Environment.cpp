@@ -1,0 +1,65 @@
+#include "OrvoUI/DesignSystem/Environment.h"
+
+#include "OrvoUI/DesignSystem/DesktopPortal.h"
+
+#include <QDBusConnection>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <cassert>
+#include <memory>
+
+namespace OrvoUI::DesignSystem {
+
+Environment::Environment(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), portal_(new DesktopPortal(bus, this)) {
+    connect(portal_, &DesktopPortal::settingsChanged, this, &Environment::update);
+    connect(portal_, &DesktopPortal::read, this, &Environment::desktopReadFinished);
+    values_ = resolveEnvironment(portal_->settings(), appearance_, overrides_);
+}
+
+Environment::~Environment() = default;
+
+Environment* Environment::create(QQmlEngine*, QJSEngine*) {
+    // A connection of its own: the process's shared one holds back signals
+    // until the event loop is entered, and tests never enter it.
+    return new Environment(QDBusConnection::sessionBus());
+}
+
+Environment* Environment::of(QQmlEngine& engine) {
+    // A static module's types exist only once an engine has imported it.
+    QQmlComponent importer(&engine);
+    importer.setData("import QtQml\nimport Orvo.DesignSystem\nQtObject {}\n", QUrl());
+    std::unique_ptr<QObject>(importer.create());
+    const int type = qmlTypeId("Orvo.DesignSystem", 1, 0, "Environment");
+    assert(type >= 0 && "the Orvo.DesignSystem module is not linked into this program");
+    return engine.singletonInstance<Environment*>(type);
+}
+
+QString Environment::colorScheme() const {
+    return values_.colorScheme == ColorScheme::dark ? QStringLiteral("dark")
+                                                    : QStringLiteral("light");
+}
+
+void Environment::setAppearance(AppearanceChoice appearance) {
+    appearance_ = appearance;
+    update();
+}
+
+void Environment::setOverrides(const EnvironmentOverrides& overrides) {
+    overrides_ = overrides;
+    update();
+}
+
+bool Environment::desktopRead() const {
+    return portal_->isRead();
+}
+
+void Environment::update() {
+    const EnvironmentValues next = resolveEnvironment(portal_->settings(), appearance_, overrides_);
+    if (next == values_) return;
+    values_ = next;
+    emit changed();
+}
+
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,55 @@
+#include "OrvoUI/DesignSystem/Fonts.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <cassert>
+#include <mutex>
+
+namespace OrvoUI::DesignSystem {
+
+namespace {
+
+// Where the build embeds the font files (see CMakeLists.txt).
+const QString fontFolder = QStringLiteral(":/orvo/fonts");
+
+QByteArray readResource(const QString& path) {
+    QFile file(path);
+    [[maybe_unused]] const bool opened = file.open(QIODevice::ReadOnly);
+    assert(opened && "an embedded font is missing from the program");
+    return file.readAll();
+}
+
+}  // namespace
+
+void Fonts::install() {
+    assert(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           "fonts need a QGuiApplication");
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QDirIterator files(fontFolder, QDir::Files);
+        while (files.hasNext()) {
+            [[maybe_unused]] const int id =
+                QFontDatabase::addApplicationFontFromData(readResource(files.next()));
+            assert(id >= 0 && "an embedded font could not be loaded");
+        }
+        QFont font(sans());
+        font.setStyleStrategy(QFont::PreferAntialias);
+        QGuiApplication::setFont(font);
+    });
+}
+
+Fonts* Fonts::create(QQmlEngine*, QJSEngine*) {
+    install();
+    return new Fonts;
+}
+
+const QByteArray& Fonts::iconFontData() {
+    static const QByteArray data = readResource(fontFolder + "/MaterialIcons-Regular.ttf");
+    return data;
+}
+
+}  // namespace OrvoUI::DesignSystem

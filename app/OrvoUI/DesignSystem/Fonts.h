@@ -1,0 +1,37 @@
+#pragma once
+// The app's typefaces, embedded in the program so that every machine draws
+// the same text: Inter for the interface, JetBrains Mono for monospaced text
+// and the Material Icons font for the icon glyphs.
+
+#include <QtQml/qqmlregistration.h>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace OrvoUI::DesignSystem {
+
+class Fonts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString sans READ sans CONSTANT)
+    Q_PROPERTY(QString mono READ mono CONSTANT)
+    Q_PROPERTY(QString icons READ icons CONSTANT)
+
+  public:
+    // Registers the embedded fonts with the running QGuiApplication (once a
+    // process) and makes the sans family its default font.
+    static void install();
+    static Fonts* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    static QString sans() { return QStringLiteral("Inter"); }
+    static QString mono() { return QStringLiteral("JetBrains Mono"); }
+    static QString icons() { return QStringLiteral("Material Icons"); }
+    // The icon font's file, for drawing its glyphs at fractional sizes.
+    static const QByteArray& iconFontData();
+};
+
+}  // namespace OrvoUI::DesignSystem

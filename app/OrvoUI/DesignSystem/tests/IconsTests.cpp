@@ -1,0 +1,137 @@
+#include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/Icons.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QRawFont>
+#include <QSvgRenderer>
+#include <QTextLayout>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace OrvoUI::DesignSystem {
+namespace {
+
+using Model::Icon;
+
+QString rawName(Icon icon) {
+    return QString::fromUtf8(Model::rawValue(icon).data());
+}
+
+// The glyph the icon font's own ligature gives for a name.
+quint32 ligatureGlyph(const QString& name) {
+    QFont font(Fonts::icons());
+    font.setPixelSize(24);
+    QTextLayout layout(name, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<quint32> glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) glyphs += run.glyphIndexes();
+    return glyphs.size() == 1 ? glyphs.first() : 0;
+}
+
+TEST(IconsTable, EveryIconIsDrawnByTheFontOrAnSVG) {
+    Testing::QmlHarness harness;  // the embedded fonts
+    const QRawFont font(Fonts::iconFontData(), 24);
+    ASSERT_TRUE(font.isValid());
+    int svgs = 0;
+    for (const Icon icon : Model::allCases<Icon>()) {
+        const QString name = rawName(icon);
+        SCOPED_TRACE(name.toStdString());
+        const IconArt art = Icons::art(icon);
+        ASSERT_EQ(Icons::art(name).has_value(), true);
+        if (art.codepoint != 0) {
+            EXPECT_TRUE(font.supportsCharacter(art.codepoint));
+            // The code point is the glyph the font itself names so.
+            const auto glyphs = font.glyphIndexesForString(QString::fromUcs4(&art.codepoint, 1));
+            ASSERT_EQ(glyphs.size(), 1);
+            EXPECT_EQ(glyphs.first(), ligatureGlyph(name));
+        } else {
+            ++svgs;
+            ASSERT_NE(art.svg, nullptr);
+            EXPECT_TRUE(QFile::exists(Icons::svgPath(art)));
+            EXPECT_TRUE(QSvgRenderer(Icons::svgPath(art)).isValid());
+            // Only names the font lacks get an SVG.
+            EXPECT_EQ(ligatureGlyph(name), 0u);
+        }
+    }
+    EXPECT_GT(svgs, 0);
+    EXPECT_FALSE(Icons::art(QStringLiteral("no_such_icon")).has_value());
+}
+
+// On the harness's white, every pixel is white, the tint, or a blend of the
+// two (the glyph's edges); enough of them are the tint itself.
+void expectTintedGlyph(const QImage& picture, const QColor& tint) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int inked = 0;
+    int blank = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            // How far from white towards the tint, judged by red.
+            const double t = (255.0 - pixel.red()) / (255.0 - tint.red());
+            ASSERT_NEAR(pixel.green(), 255 - t * (255 - tint.green()), 4) << x << "," << y;
+            ASSERT_NEAR(pixel.blue(), 255 - t * (255 - tint.blue()), 4) << x << "," << y;
+            if (t > 0.97) ++inked;
+            if (t < 0.03) ++blank;
+        }
+    }
+    const int area = image.width() * image.height();
+    EXPECT_GT(inked, area / 20);
+    EXPECT_GT(blank, area / 10);
+}
+
+TEST(IconGlyphRender, DrawsFontAndSVGIconsTinted) {
+    for (const char* name : {"mic", "progress_activity"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Icons::art(QString::fromLatin1(name))->codepoint == 0,
+                  std::string(name) == "progress_activity");
+        Testing::QmlHarness harness;
+        const QByteArray qml = QByteArray(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            IconGlyph { name: ")") +
+                               name + R"("; pixelSize: 48; color: "#d92d20" })";
+        ASSERT_NE(harness.loadInline(qml), nullptr);
+        const QImage image = harness.grab();
+        ASSERT_EQ(image.size(), QSize(48, 48));
+        expectTintedGlyph(image, QColor("#d92d20"));
+    }
+}
+
+TEST(IconGlyphRender, AnUnknownNameFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            Testing::QmlHarness harness;
+            harness.loadInline(R"(
+                import QtQuick
+                import Orvo.DesignSystem
+                IconGlyph { name: "no_such_icon" })");
+        },
+        "no icon is named \"no_such_icon\"");
+}
+
+TEST(IconsSingleton, AnswersQml) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        QtObject {
+            property string micGlyph: Icons.glyph("mic")
+            property string svgOfMarkdown: Icons.svg("markdown")
+            property bool knowsNothingElse: !Icons.contains("no_such_icon")
+        })");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->property("micGlyph").toString(), QString(QChar(0xe029)));
+    EXPECT_EQ(root->property("svgOfMarkdown").toString(), "qrc:/orvo/icons/markdown.svg");
+    EXPECT_TRUE(root->property("knowsNothingElse").toBool());
+}
+
+}  // namespace
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,4 @@
+import QtQuick
+
+// Holds the module's place until its first screen.
+Item {}

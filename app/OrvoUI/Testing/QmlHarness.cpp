@@ -1,0 +1,248 @@
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "OrvoUI/App/QmlModules.h"
+#include "OrvoUI/DesignSystem/Fonts.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cassert>
+#include <cstring>
+#include <deque>
+#include <set>
+
+ORVO_IMPORT_QML_MODULES()
+
+namespace OrvoUI::Testing {
+
+namespace {
+
+QmlHarness* current = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void ensureApplication() {
+    if (QCoreApplication::instance()) {
+        assert(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+               "QML tests need a QGuiApplication");
+        return;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    static int argc = 1;
+    static char name[] = "orvo-qml-test";
+    static char* argv[] = {name, nullptr};
+    // Lives as long as the process: Qt cannot start a second one.
+    new QGuiApplication(argc, argv);
+}
+
+// Messages of the QML engine and of QML's console come in these categories.
+bool fromQml(const QMessageLogContext& context) {
+    const char* category = context.category ? context.category : "";
+    return std::strcmp(category, "qml") == 0 || std::strcmp(category, "js") == 0 ||
+           std::strncmp(category, "qt.qml", 6) == 0;
+}
+
+void failOnQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (current && type != QtDebugMsg && type != QtInfoMsg && fromQml(context)) {
+        ADD_FAILURE() << "QML warning: " << text.toStdString();
+    }
+    if (previousHandler) previousHandler(type, context, text);
+}
+
+void failWith(const QList<QQmlError>& errors) {
+    for (const QQmlError& error : errors)
+        ADD_FAILURE() << "QML: " << error.toString().toStdString();
+}
+
+}  // namespace
+
+QmlHarness::QmlHarness() {
+    assert(!current && "one QML harness at a time");
+    ensureApplication();
+    DesignSystem::Fonts::install();
+    current = this;
+    previousHandler = qInstallMessageHandler(failOnQmlWarnings);
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/"));
+    engine_->setOutputWarningsToStandardError(false);
+    QObject::connect(engine_.get(), &QQmlEngine::warnings, failWith);
+    environment().setOverrides(fixedEnvironment());
+}
+
+QmlHarness::~QmlHarness() {
+    settle();
+    while (!owned_.empty()) owned_.pop_back();
+    engine_.reset();
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+    current = nullptr;
+}
+
+QQmlApplicationEngine& QmlHarness::engine() {
+    return *engine_;
+}
+
+DesignSystem::Environment& QmlHarness::environment() {
+    return *DesignSystem::Environment::of(*engine_);
+}
+
+DesignSystem::EnvironmentOverrides QmlHarness::fixedEnvironment() {
+    DesignSystem::EnvironmentOverrides fixed;
+    fixed.colorScheme = DesignSystem::ColorScheme::light;
+    fixed.increasedContrast = false;
+    fixed.reduceTransparency = false;
+    fixed.reduceMotion = false;
+    fixed.staticMotion = false;
+    fixed.uiScale = 1;
+    fixed.drawsWindowControls = true;
+    return fixed;
+}
+
+void QmlHarness::setEnvironment(const DesignSystem::EnvironmentOverrides& changes) {
+    DesignSystem::EnvironmentOverrides next = fixedEnvironment();
+    const auto take = [](auto& field, const auto& change) {
+        if (change) field = change;
+    };
+    take(next.colorScheme, changes.colorScheme);
+    take(next.increasedContrast, changes.increasedContrast);
+    take(next.reduceTransparency, changes.reduceTransparency);
+    take(next.reduceMotion, changes.reduceMotion);
+    take(next.staticMotion, changes.staticMotion);
+    take(next.uiScale, changes.uiScale);
+    take(next.drawsWindowControls, changes.drawsWindowControls);
+    environment().setOverrides(next);
+}
+
+QObject* QmlHarness::load(const QUrl& file) {
+    QQmlComponent component(engine_.get(), file, QQmlComponent::PreferSynchronous);
+    return adopt(component.isError() ? nullptr : component.create());
+}
+
+QObject* QmlHarness::loadInline(const QByteArray& qml, const QUrl& base) {
+    QQmlComponent component(engine_.get());
+    component.setData(qml, base);
+    if (component.isError()) {
+        failWith(component.errors());
+        return nullptr;
+    }
+    QObject* root = component.create();
+    if (!root) failWith(component.errors());
+    return adopt(root);
+}
+
+QObject* QmlHarness::adopt(QObject* root) {
+    if (!root) {
+        ADD_FAILURE() << "the QML root could not be created";
+        return nullptr;
+    }
+    if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+        owned_.emplace_back(root);
+        lastWindow_ = window;
+    } else if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        auto* window = new QQuickWindow;
+        owned_.emplace_back(window);
+        owned_.emplace_back(root);
+        item->setParentItem(window->contentItem());
+        const qreal width = item->width() > 0 ? item->width() : item->implicitWidth();
+        const qreal height = item->height() > 0 ? item->height() : item->implicitHeight();
+        window->resize(std::max(1, qRound(width)), std::max(1, qRound(height)));
+        window->setColor(Qt::white);
+        window->show();
+        lastWindow_ = window;
+    } else {
+        owned_.emplace_back(root);
+    }
+    settle();
+    return root;
+}
+
+std::vector<QObject*> QmlHarness::roots() const {
+    std::vector<QObject*> all;
+    for (const auto& object : owned_) all.push_back(object.get());
+    for (QObject* object : engine_->rootObjects()) all.push_back(object);
+    return all;
+}
+
+QObject* QmlHarness::find(const QString& objectName) const {
+    std::deque<QObject*> queue;
+    for (QObject* root : roots()) queue.push_back(root);
+    std::set<QObject*> seen;
+    while (!queue.empty()) {
+        QObject* object = queue.front();
+        queue.pop_front();
+        if (!object || !seen.insert(object).second) continue;
+        if (object->objectName() == objectName) return object;
+        for (QObject* child : object->children()) queue.push_back(child);
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            for (QQuickItem* child : item->childItems()) queue.push_back(child);
+        }
+        if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+            queue.push_back(window->contentItem());
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* QmlHarness::findItem(const QString& objectName) const {
+    return qobject_cast<QQuickItem*>(find(objectName));
+}
+
+QQuickWindow* QmlHarness::window() const {
+    if (lastWindow_) return lastWindow_;
+    for (QObject* root : engine_->rootObjects()) {
+        if (auto* window = qobject_cast<QQuickWindow*>(root)) return window;
+    }
+    return nullptr;
+}
+
+void QmlHarness::click(QQuickItem* item) {
+    click(item, QPointF(item->width() / 2, item->height() / 2));
+}
+
+void QmlHarness::click(QQuickItem* item, QPointF at) {
+    assert(item && item->window() && "clicks go to an item in a window");
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(at).toPoint());
+    settle();
+}
+
+void QmlHarness::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    assert(window() && "keys go to a window");
+    QTest::keyClick(window(), key, modifiers);
+    settle();
+}
+
+void QmlHarness::type(const QString& text) {
+    assert(window() && "keys go to a window");
+    for (const QChar character : text) {
+        QTest::keyClick(window(), character.toLatin1());
+    }
+    settle();
+}
+
+void QmlHarness::settle() {
+    for (int round = 0; round < 100; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (executor_.runQueued() == 0 && round > 0) return;
+    }
+}
+
+QImage QmlHarness::grab() {
+    assert(window() && "nothing is shown");
+    settle();
+    return window()->grabWindow();
+}
+
+}  // namespace OrvoUI::Testing

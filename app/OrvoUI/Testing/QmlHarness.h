@@ -1,0 +1,90 @@
+#pragma once
+// Loads QML for a GoogleTest test, offscreen on the software renderer at
+// pixel ratio 1, with every Orvo QML module and the embedded fonts, and
+// fails the test with the text of any QML warning or error: a bad import, a
+// binding loop, a type error or a console warning. Items are found by
+// objectName wherever they are (popups and repeated delegates included);
+// keys and clicks go through the window as the user's would. The engine's
+// Environment starts with fixed values (light, no increased contrast,
+// motion on) so that the desktop never shows in a result, and an item root
+// is shown on white in a window of its size. One harness at a
+// time; it creates the process's QGuiApplication on first use.
+
+#include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/DesignSystem/Environment.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QUrl>
+#include <Qt>
+
+#include <memory>
+#include <vector>
+
+class QObject;
+class QQmlApplicationEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace OrvoUI::Testing {
+
+class QmlHarness {
+  public:
+    QmlHarness();
+    ~QmlHarness();
+    QmlHarness(const QmlHarness&) = delete;
+    QmlHarness& operator=(const QmlHarness&) = delete;
+
+    QQmlApplicationEngine& engine();
+    DesignSystem::Environment& environment();
+    // The executor the code under test is given.
+    OrvoRuntime::ManualMainExecutor& executor() { return executor_; }
+
+    // The values every harness starts with.
+    static DesignSystem::EnvironmentOverrides fixedEnvironment();
+    // Replaces the overrides: fixed values with these fields changed.
+    void setEnvironment(const DesignSystem::EnvironmentOverrides& changes);
+
+    // The created root object, shown in a window of its own when it is an
+    // item; null (and the test failed with the errors) when it cannot be
+    // created.
+    QObject* load(const QUrl& file);
+    // `qml` is the text of a file in the folder of `base`.
+    QObject* loadInline(const QByteArray& qml,
+                        const QUrl& base = QUrl(QStringLiteral("file:///orvo-test/Inline.qml")));
+
+    // The first object of that objectName among everything loaded and every
+    // top-level window of the engine, in QObject children and visual
+    // children alike; null when there is none.
+    QObject* find(const QString& objectName) const;
+    QQuickItem* findItem(const QString& objectName) const;
+    // The window of the last root loaded (or of the engine's first root).
+    QQuickWindow* window() const;
+
+    // A left click on `item`, at `at` in its coordinates (its centre by
+    // default).
+    void click(QQuickItem* item);
+    void click(QQuickItem* item, QPointF at);
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void type(const QString& text);
+
+    // Delivers posted events and runs the executor's queue until neither has
+    // anything left. Time does not move.
+    void settle();
+    // Renders the window as it is now.
+    QImage grab();
+
+  private:
+    QObject* adopt(QObject* root);
+    std::vector<QObject*> roots() const;
+
+    OrvoRuntime::ManualMainExecutor executor_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    // Destroyed before the engine.
+    std::vector<std::unique_ptr<QObject>> owned_;
+    QQuickWindow* lastWindow_ = nullptr;
+};
+
+}  // namespace OrvoUI::Testing

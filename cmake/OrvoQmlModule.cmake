@@ -1,0 +1,55 @@
+# QML modules of the app: one qt_add_qml_module each, a static backing
+# library with a static plugin, its files compiled ahead of time by
+# qmlcachegen, and a <Name>_qmllint target (gathered by all_qmllint, which
+# scripts/test builds; qmllint exits non-zero on any warning).
+#
+# Every module's qmldir is written under <build>/qml/<URI as a path>, so that
+# qmllint, qmlcachegen and the engines of the tests find each module's
+# imports in one folder.
+
+set(ORVO_QML_IMPORT_DIR "${CMAKE_BINARY_DIR}/qml")
+
+# orvo_qml_module(<Name> URI <Orvo.X> [QML_FILES files...] [SINGLETONS files...]
+#                 [SOURCES files...] [DEPS targets...] [PRIVATE_DEPS targets...]
+#                 [IMPORTS uris...] [TEST_DEPS targets...])
+# SINGLETONS are QML files that declare `pragma Singleton`. C++ types come
+# from the headers and sources beside the CMakeLists (and SOURCES). Tests in
+# tests/*.cpp become <Name>_tests, registered one ctest test per suite with
+# the offscreen platform. The caller finds Qt (Core, Gui, Qml, Quick) in its
+# own directory, where Qt's build rules look for it.
+function(orvo_qml_module name)
+  cmake_parse_arguments(M "" "URI"
+    "QML_FILES;SINGLETONS;SOURCES;DEPS;PRIVATE_DEPS;IMPORTS;TEST_DEPS" ${ARGN})
+  _orvo_package_root(root)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(APPEND sources ${M_SOURCES})
+  foreach(file IN LISTS M_SINGLETONS)
+    set_source_files_properties("${file}" PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+  endforeach()
+  string(REPLACE "." "/" target_path "${M_URI}")
+  set(QT_QML_OUTPUT_DIRECTORY "${ORVO_QML_IMPORT_DIR}")
+  add_library(${name} STATIC)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  qt_add_qml_module(${name}
+    URI ${M_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /
+    OUTPUT_DIRECTORY "${ORVO_QML_IMPORT_DIR}/${target_path}"
+    IMPORTS ${M_IMPORTS}
+    QML_FILES ${M_SINGLETONS} ${M_QML_FILES}
+    SOURCES ${sources} ${headers})
+  target_include_directories(${name} PUBLIC "${root}")
+  target_link_libraries(${name} PUBLIC Qt6::Qml Qt6::Quick ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+  set_target_properties(${name} PROPERTIES QT_QML_IMPORT_PATH "${ORVO_QML_IMPORT_DIR}")
+
+  file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  if(test_sources)
+    add_executable(${name}_tests ${test_sources})
+    target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    target_link_libraries(${name}_tests PRIVATE ${name} OrvoUI_Testing ${M_TEST_DEPS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    orvo_unity_build(${name}_tests)
+    orvo_gtest_suites(${name}_tests LABEL ${name} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+endfunction()
