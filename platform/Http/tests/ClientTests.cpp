@@ -44,6 +44,23 @@ HttpError::Kind kindOf(const std::function<void()>& body) {
     return HttpError::Kind::invalidUrl;
 }
 
+// The head and one byte of the body, then nothing until the server is
+// released.
+void answerOneByteThenFallSilent(LoopbackServer& server, const std::string& path) {
+    server.server().Get(path, [&server](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            1000, "application/octet-stream",
+            [&server](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write("a", 1);
+                    return true;
+                }
+                server.waitForRelease();
+                return false;
+            });
+    });
+}
+
 struct Seen {
     std::mutex mutex;
     std::vector<std::string> paths;
@@ -332,18 +349,7 @@ TEST(HttpClient, BrokenConnectionsAndSilenceAreErrors) {
                                           return true;
                                       });
     });
-    server.server().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(
-            1000, "application/octet-stream",
-            [&server](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset == 0) {
-                    sink.write("a", 1);
-                    return true;
-                }
-                server.waitForRelease();
-                return false;
-            });
-    });
+    answerOneByteThenFallSilent(server, "/silent");
     server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(
             12, "application/octet-stream", [](std::size_t, std::size_t, httplib::DataSink& sink) {
@@ -380,19 +386,7 @@ TEST(HttpClient, BrokenConnectionsAndSilenceAreErrors) {
 // fell silent after the head or never answered at all.
 TEST(HttpClient, TheIdleTimeOutFiresWithinASecondOfItsValue) {
     LoopbackServer server;
-    server.server().Get(
-        "/head-then-silence", [&](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(
-                1000, "application/octet-stream",
-                [&server](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    if (offset == 0) {
-                        sink.write("a", 1);
-                        return true;
-                    }
-                    server.waitForRelease();
-                    return false;
-                });
-        });
+    answerOneByteThenFallSilent(server, "/head-then-silence");
     server.server().Get("/no-answer", [&](const httplib::Request&, httplib::Response& response) {
         server.waitForRelease();
         response.set_content("late", "text/plain");
