@@ -58,7 +58,7 @@ struct OutputHandlers {
     std::function<void(std::optional<int> status)> end;
     // Once for each line of standard output that passes the launch's line
     // limit, as soon as it does; the line itself is never passed on.
-    std::function<void()> overlong;
+    std::function<void()> overlong = nullptr;
 };
 
 class ChildProcess {
