@@ -209,10 +209,17 @@ void LocalM2M100Translator::startIfNeeded() {
                 if (auto self = weak.lock()) self->exited(*pid, status, text);
             });
         },
+        [weak, &executor, pid] {
+            executor.post([weak, pid] {
+                if (auto self = weak.lock()) self->overlong(*pid);
+            });
+        },
     };
     try {
-        process_ = platform::process::ChildProcess::launch(
-            {configuration_.helper.string(), launchArguments(), environment_}, std::move(handlers));
+        platform::process::LaunchOptions options{configuration_.helper.string(), launchArguments(),
+                                                 environment_};
+        options.maxLineBytes = maxLineBytes;
+        process_ = platform::process::ChildProcess::launch(options, std::move(handlers));
     } catch (const platform::process::ProcessError& error) {
         translationLogger().error("local translation helper launch failed: {}",
                                   platform::pub(std::strerror(error.errorNumber())));
@@ -321,6 +328,15 @@ void LocalM2M100Translator::exited(pid_t pid, int status, const std::string& std
         failWaiters(std::move(waiters), error);
         return;
     }
+    const auto failed = LocalTranslationError::failed(status);
+    for (auto entry = requests.begin(); entry != requests.end();) {
+        if (++entry->second.ends < maxRequestEnds) {
+            ++entry;
+            continue;
+        }
+        entry->second.wait->finish({}, failed);
+        entry = requests.erase(entry);
+    }
     try {
         startIfNeeded();
     } catch (const LocalTranslationError& error) {
@@ -333,6 +349,15 @@ void LocalM2M100Translator::exited(pid_t pid, int status, const std::string& std
     for (auto& [id, entry] : requests) ids.push_back(id);
     pending_ = std::move(requests);
     OrvoRuntime::spawn(resend(weak_from_this(), std::move(ids)), "translation helper resend");
+}
+
+void LocalM2M100Translator::overlong(pid_t pid) {
+    if (!process_ || pid != pid_) return;
+    // A helper that writes without end will not answer; its end is handled
+    // as any other once the kill lands.
+    translationLogger().error("local translation helper wrote a line over {} bytes; killing it",
+                              platform::pub(maxLineBytes));
+    process_->kill();
 }
 
 QCoro::Task<void> LocalM2M100Translator::resend(std::weak_ptr<LocalM2M100Translator> weak,

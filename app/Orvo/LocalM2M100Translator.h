@@ -5,8 +5,10 @@
 // answers are matched by id. A process that ends is restarted at once (at
 // most three times in a row without a ready line) and what waited on it is
 // sent again; it is stopped on unload, when idle and on a new quantisation
-// width. A process that never gets ready, or falls silent while requests
-// wait, is killed and handled as one that ended. Lives on the main executor.
+// width. A request that three processes in a row ended on while it waited
+// fails instead of being sent again. A process that never gets ready, falls
+// silent while requests wait, or writes a line longer than the line limit is
+// killed and handled as one that ended. Lives on the main executor.
 
 #include "Orvo/LocalTranslationEngine.h"
 #include "Orvo/TranslationProcessProtocol.h"
@@ -15,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -44,6 +47,12 @@ class LocalM2M100Translator final : public LocalTranslationEngine,
     };
 
     static constexpr int maxRestarts = 3;
+    // Ends of a process a request may wait through; at the last it fails.
+    // Ready lines do not reset this, so a batch that makes every process
+    // end is not relaunched and resent forever.
+    static constexpr int maxRequestEnds = 3;
+    // The longest output line read; a longer one is taken for a hang.
+    static constexpr std::size_t maxLineBytes = 64 * 1024 * 1024;
     // Seconds of executor time a process may take to send its ready line,
     // and may stay silent while requests wait, before it is killed.
     static constexpr double readyLimit = 120;
@@ -88,6 +97,8 @@ class LocalM2M100Translator final : public LocalTranslationEngine,
     struct Pending {
         std::vector<Item> items;
         std::shared_ptr<Wait> wait;
+        // Processes that ended while this request waited.
+        int ends = 0;
     };
 
     QCoro::Task<std::vector<Result>> send(std::vector<Item> items);
@@ -97,6 +108,7 @@ class LocalM2M100Translator final : public LocalTranslationEngine,
     void write(const std::string& id, const std::vector<Item>& items);
     void received(const std::string& line, pid_t pid);
     void exited(pid_t pid, int status, const std::string& stderrTail);
+    void overlong(pid_t pid);
     void failAll(const std::vector<std::string>& ids, const LocalTranslationError& error);
     void failWaiters(std::vector<std::shared_ptr<Wait>> waiters,
                      const LocalTranslationError& error);

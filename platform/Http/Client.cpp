@@ -7,15 +7,20 @@
 #include <curl/curl.h>
 
 #include <strings.h>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform::http {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 const Logger& logger() {
     static const Logger instance("orvo.platform", "Http");
@@ -149,9 +154,18 @@ class Exchange {
         curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
         curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(request_.connectTimeout));
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
-                         std::max(1L, static_cast<long>(std::ceil(request_.idleTimeout))));
+        // Idleness is watched by the transfer loop (idleDeadline): curl's
+        // low-speed check averages over several seconds and fired at about
+        // two and a half times the idle time-out.
+        curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
+        curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Exchange::onConnected);
+        curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+        connected_ = false;
+        lastUploaded_ = 0;
+        lastDownloaded_ = 0;
+        headBytes_ = 0;
         if (request_.totalTimeout) {
             curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, milliseconds(*request_.totalTimeout));
         }
@@ -190,6 +204,20 @@ class Exchange {
 
     enum class Outcome { finished, redirected };
 
+    // When the hop times out unless a byte moves before; nothing while it
+    // connects, which the connect time-out covers.
+    std::optional<Clock::time_point> idleDeadline() const {
+        if (!connected_) return std::nullopt;
+        return lastActivity_ + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(request_.idleTimeout));
+    }
+    HttpError idleError() const {
+        return HttpError(
+            HttpError::Kind::timedOut,
+            host_ + ": nothing arrived for " + std::to_string(request_.idleTimeout) + " s",
+            CURLE_OPERATION_TIMEDOUT);
+    }
+
     // Called when the hop's transfer ended; throws the hop's failure.
     Outcome complete(CURLcode code) {
         if (callbackError_) std::rethrow_exception(callbackError_);
@@ -197,6 +225,11 @@ class Exchange {
             response_.complete = false;
             fillResponse();
             return Outcome::finished;
+        }
+        // curl refuses a single header line over its own limit as if memory
+        // ran out; both are a head too large to take.
+        if (code == CURLE_OUT_OF_MEMORY && !headDelivered_ && !hopIsRedirect_) {
+            throw headTooLarge();
         }
         if (code != CURLE_OK) throw errorFor(code, host_, errorBuffer_);
         if (hopIsRedirect_) {
@@ -233,6 +266,32 @@ class Exchange {
     Response& response() { return response_; }
 
   private:
+    HttpError headTooLarge() const {
+        return HttpError(
+            HttpError::Kind::transferFailed,
+            host_ + ": response head over " + std::to_string(Client::maxHeadBytes) + " bytes");
+    }
+
+    void touched() { lastActivity_ = Clock::now(); }
+
+    static int onConnected(void* self, char*, char*, int, int) {
+        auto* exchange = static_cast<Exchange*>(self);
+        exchange->connected_ = true;
+        exchange->touched();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t,
+                          curl_off_t uploaded) {
+        auto* exchange = static_cast<Exchange*>(self);
+        if (downloaded != exchange->lastDownloaded_ || uploaded != exchange->lastUploaded_) {
+            exchange->lastDownloaded_ = downloaded;
+            exchange->lastUploaded_ = uploaded;
+            exchange->touched();
+        }
+        return 0;
+    }
+
     static long milliseconds(double seconds) {
         return std::max(1L, static_cast<long>(std::ceil(seconds * 1000.0)));
     }
@@ -276,7 +335,13 @@ class Exchange {
     static std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
         auto* exchange = static_cast<Exchange*>(self);
         std::size_t length = size * count;
+        exchange->touched();
         try {
+            // Counted over the hop's interim and final heads, as curl counts
+            // them, and refused well before curl's own limit would call it
+            // a broken connection.
+            exchange->headBytes_ += length;
+            if (exchange->headBytes_ > Client::maxHeadBytes) throw exchange->headTooLarge();
             std::string_view line(data, length);
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
                 line.remove_suffix(1);
@@ -314,6 +379,7 @@ class Exchange {
     static std::size_t onBodyBytes(char* data, std::size_t size, std::size_t count, void* self) {
         auto* exchange = static_cast<Exchange*>(self);
         std::size_t length = size * count;
+        exchange->touched();
         if (exchange->hopIsRedirect_) return length;
         try {
             if (!exchange->headDelivered_) {
@@ -359,6 +425,11 @@ class Exchange {
     bool stoppedByHandler_ = false;
     std::exception_ptr callbackError_;
     Response response_;
+    Clock::time_point lastActivity_{};
+    curl_off_t lastUploaded_ = 0;
+    curl_off_t lastDownloaded_ = 0;
+    std::size_t headBytes_ = 0;
+    bool connected_ = false;
 };
 
 // Owns the multi handle and removes every easy handle still attached, so an
@@ -446,7 +517,16 @@ void run(const std::vector<const Request*>& requests,
         }
         if (stop.stop_requested()) throw CancellationError();
         if (active.empty()) break;
-        code = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+        const auto now = Clock::now();
+        auto wake = now + std::chrono::seconds(1);
+        for (const auto& exchange : active) {
+            const auto deadline = exchange->idleDeadline();
+            if (!deadline) continue;
+            if (*deadline <= now) throw exchange->idleError();
+            wake = std::min(wake, *deadline);
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        code = curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait), nullptr);
         if (code != CURLM_OK) {
             throw HttpError(HttpError::Kind::transferFailed,
                             std::string("transfer loop failed: ") + curl_multi_strerror(code));

@@ -3,7 +3,9 @@
 // thread until the exchange ends and can be cancelled through its stop token
 // (CancellationError). Only https is fetched, except plain http to loopback;
 // redirects are followed without credentials; time-outs are idle time-outs
-// unless the request asks for a total one. Safe to use from any thread.
+// unless the request asks for a total one. A response head (with any interim
+// heads before it) over maxHeadBytes ends the exchange as transferFailed.
+// Safe to use from any thread.
 
 #include "Http/HttpError.h"
 #include "Http/Request.h"
@@ -35,6 +37,10 @@ struct Transfer {
 
 class Client {
   public:
+    // Well below where curl itself would give up on a head as a broken
+    // connection.
+    static constexpr std::size_t maxHeadBytes = 128 * 1024;
+
     Client();
 
     Response send(const Request& request, std::stop_token stop = {}) const;

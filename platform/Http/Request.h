@@ -28,8 +28,8 @@ struct Request {
     RedirectPolicy redirects = RedirectPolicy::followWithoutCredentials;
     int maxRedirects = 10;
     double connectTimeout = 30;
-    // The transfer fails when no byte moves for this long (rounded up to
-    // whole seconds); a slow but live transfer is never cut off.
+    // Once connected, the transfer fails when no byte moves for this long;
+    // a slow but live transfer is never cut off.
     double idleTimeout = 60;
     // A limit on the whole exchange, for callers that need one.
     std::optional<double> totalTimeout;

@@ -146,24 +146,31 @@ std::unique_ptr<ChildProcess> ChildProcess::launch(const LaunchOptions& options,
     const int outputRead = std::exchange(output.read, -1);
     const int errorRead = std::exchange(error.read, -1);
     const int wakeRead = std::exchange(wake.read, -1);
-    child->reader_ = std::thread(
-        [self = child.get(), handlers = std::move(handlers), outputRead, errorRead,
-         wakeRead]() mutable { self->read(std::move(handlers), outputRead, errorRead, wakeRead); });
+    child->reader_ = std::thread([self = child.get(), handlers = std::move(handlers), outputRead,
+                                  errorRead, wakeRead, limit = options.maxLineBytes]() mutable {
+        self->read(std::move(handlers), outputRead, errorRead, wakeRead, limit);
+    });
     return child;
 }
 
-void ChildProcess::read(OutputHandlers handlers, int output, int error, int wake) {
+void ChildProcess::read(OutputHandlers handlers, int output, int error, int wake,
+                        std::size_t maxLineBytes) {
     const auto shared = shared_;
     const auto stopped = [&] {
         std::lock_guard lock(shared->mutex);
         return shared->stopped;
     };
-    LineSplitter splitter;
+    LineSplitter splitter(maxLineBytes);
+    std::size_t overlongSeen = 0;
     std::array<char, 16384> buffer{};
     const auto pass = [&](const std::vector<std::string>& lines) {
         for (const auto& line : lines) {
             if (stopped()) return;
             if (handlers.line) handlers.line(line);
+        }
+        for (; overlongSeen < splitter.overlongLines(); ++overlongSeen) {
+            if (stopped()) return;
+            if (handlers.overlong) handlers.overlong();
         }
     };
     // Returns false at the end of that stream.

@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ struct LaunchOptions {
     std::vector<std::string> arguments;
     // The child's whole environment, as "NAME=value" entries.
     std::vector<std::string> environment;
+    // The longest line of standard output passed on, in bytes; 0 for no
+    // limit. A longer line is dropped and reported as overlong.
+    std::size_t maxLineBytes = 0;
 };
 
 // Called on the child's reader thread; they must not block for long and
@@ -52,6 +56,9 @@ struct OutputHandlers {
     // read error): the exit status when the child has ended by then, else
     // nothing. Not called once the owner has stopped the child.
     std::function<void(std::optional<int> status)> end;
+    // Once for each line of standard output that passes the launch's line
+    // limit, as soon as it does; the line itself is never passed on.
+    std::function<void()> overlong = nullptr;
 };
 
 class ChildProcess {
@@ -95,7 +102,7 @@ class ChildProcess {
     ChildProcess() = default;
     static void reap(pid_t pid, const std::shared_ptr<Shared>& shared);
     void signal(int number);
-    void read(OutputHandlers handlers, int output, int error, int wake);
+    void read(OutputHandlers handlers, int output, int error, int wake, std::size_t maxLineBytes);
 
     pid_t pid_ = -1;
     int input_ = -1;

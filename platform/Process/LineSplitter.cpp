@@ -59,7 +59,13 @@ std::vector<std::string> LineSplitter::feed(std::string_view chunk) {
             ++i;
             continue;
         }
-        lines.push_back(repaired(std::string_view(pending_).substr(lineStart, i - lineStart)));
+        if (dropping_) {
+            dropping_ = false;
+        } else if (maxLineBytes_ != 0 && i - lineStart > maxLineBytes_) {
+            ++overlongLines_;
+        } else {
+            lines.push_back(repaired(std::string_view(pending_).substr(lineStart, i - lineStart)));
+        }
         if (pending_[i] == '\r') {
             if (i + 1 < pending_.size()) {
                 if (pending_[i + 1] == '\n') ++i;
@@ -71,14 +77,22 @@ std::vector<std::string> LineSplitter::feed(std::string_view chunk) {
         lineStart = i;
     }
     pending_.erase(0, lineStart);
+    if (maxLineBytes_ != 0 && !dropping_ && pending_.size() > maxLineBytes_) {
+        ++overlongLines_;
+        dropping_ = true;
+    }
+    // The last two bytes may begin a terminator; the rest of a dropped line
+    // is not kept.
+    if (dropping_ && pending_.size() > 2) pending_.erase(0, pending_.size() - 2);
     return lines;
 }
 
 std::vector<std::string> LineSplitter::finish() {
     std::vector<std::string> lines;
-    if (!pending_.empty()) lines.push_back(repaired(pending_));
+    if (!pending_.empty() && !dropping_) lines.push_back(repaired(pending_));
     pending_.clear();
     afterCarriageReturn_ = false;
+    dropping_ = false;
     return lines;
 }
 

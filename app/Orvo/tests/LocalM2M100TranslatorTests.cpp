@@ -200,6 +200,39 @@ TEST(LocalM2M100Translator, FourEndsBeforeReadyFailEveryCallerThenOneMoreGivesUp
     EXPECT_EQ(f.engine->state(), State::failed);
 }
 
+TEST(LocalM2M100Translator, ARequestThatEveryProcessEndsOnFailsAtTheThirdEnd) {
+    Fixture f("crash-on-request");
+    auto batch = f.translate({item("Poison")});
+    ASSERT_TRUE(f.pump([&] { return batch->done; }));
+    EXPECT_EQ(batch->error, LocalTranslationError::failed(7));
+    // It went to three processes, every one of which got ready first.
+    const auto lines = f.log();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "request 1"), 3);
+
+    // A later request starts counting afresh.
+    auto later = f.translate({item("Later")});
+    ASSERT_TRUE(f.pump([&] { return later->done; }));
+    EXPECT_EQ(later->error, LocalTranslationError::failed(7));
+    const auto after = f.log();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "request 2"), 3);
+    f.engine->unload();
+}
+
+TEST(LocalM2M100Translator, ALineOverTheLimitIsTakenForAHang) {
+    platform::testing::LogCapture captured(platform::LogLevel::info);
+    Fixture f("overlong");
+    auto batch = f.translate({item("One")});
+    ASSERT_TRUE(f.pump([&] { return batch->done; }));
+    ASSERT_TRUE(batch->value) << batch->error->what();
+    EXPECT_THAT(text((*batch->value)[0]), ::testing::HasSubstr("One [vi]"));
+    EXPECT_THAT(f.log(), ElementsAre(::testing::StartsWith("launch"), "request 1",
+                                     ::testing::StartsWith("launch"), "request 1"));
+    const auto messages = captured.messages("orvoapp.macos", "translation");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "local translation helper wrote a line over 67108864 bytes; killing it"),
+              1);
+}
+
 TEST(LocalM2M100Translator, AnswersInAnyOrderPastJunkAndForeignLines) {
     Fixture f("reverse");
     auto first = f.translate({item("First")});

@@ -265,9 +265,7 @@ QCoro::Task<OrvoUI::Model::SummaryAssistantResult> SummaryAssistantAdapter::run(
     edit.lines = std::move(outgoing);
     edit.meeting = std::move(description);
     std::vector<std::string> terms;
-    for (const auto& term : store->glossary()) {
-        terms.push_back(TranscriptPayload::redact(term.term));
-    }
+    for (const auto& term : store->glossary()) terms.push_back(term.term);
     edit.glossary = TranscriptPayload::glossary(terms);
     // Redaction can lengthen a text past what the client lets through; that
     // refusal is ours and sends nothing, so it is not logged.

@@ -39,13 +39,23 @@ std::unique_ptr<icu::RegexPattern> compiled(const char* pattern) {
 // Compiled once, then only read, from any thread.
 const Patterns& patterns() {
     static const Patterns shared{
-        // An address starts where a run of its characters starts (or where
-        // the last match ended) and its local part never gives characters
-        // back: tried from inside every run, a long run without "@" took
-        // time quadratic in its length.
-        compiled("(?:(?<![A-Za-z0-9._%+-])|\\G)[A-Za-z0-9._%+-]++@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"),
-        // \d is any decimal digit; white space includes every line break.
-        compiled("[+(]?\\d[\\d\\p{White_Space}().\\-]{7,}\\d"),
+        // Letters of any script (with their combining marks) and any
+        // script's digits, so "nguyễn@công-ty.vn" is an address too. An
+        // address starts where a run of its characters starts (or where the
+        // last match ended) and its local part never gives characters back:
+        // tried from inside every run, a long run without "@" took time
+        // quadratic in its length.
+        compiled("(?:(?<![\\p{L}\\p{M}\\p{Nd}._%+-])|\\G)[\\p{L}\\p{M}\\p{Nd}._%+-]++"
+                 "@[\\p{L}\\p{M}\\p{Nd}.-]+\\.[\\p{L}\\p{M}]{2,}"),
+        // \d is any decimal digit; white space includes every line break. A
+        // slash or an en dash joins digits too, but only between groups of
+        // three or more (or after a "+" and a country code), and never next
+        // to a thousands group: so "0912/345/678" and "0912–345–678" are
+        // numbers while dates (15/03/2024), their ranges, times, versions and
+        // prices (150.000–200.000) are not joined into one.
+        compiled("[+(]?\\d(?:[\\d\\p{White_Space}().\\-]"
+                 "|(?:(?<=\\d{3})(?<![.,]\\d{3})|(?<=\\+\\d{1,3}))[/\\x{2013}]"
+                 "(?=\\d{3})(?!\\d{3}[.,]\\d)){7,}\\d"),
     };
     return shared;
 }
@@ -209,7 +219,7 @@ std::optional<std::vector<std::string>> glossary(const std::vector<std::string>&
     std::vector<std::string> kept;
     for (const auto& term : terms) {
         if (kept.size() == maxGlossaryTerms) break;
-        std::string clean = trimmed(term);
+        std::string clean = trimmed(redact(term));
         if (clean.empty() || utf16Length(clean) > maxGlossaryTerm) continue;
         kept.push_back(std::move(clean));
     }

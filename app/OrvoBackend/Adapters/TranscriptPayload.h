@@ -66,7 +66,8 @@ std::vector<std::vector<API::APITranscriptLine>> batches(
 // en or vi when every line is in it, else mixed; none without lines.
 std::optional<API::LanguageHint> languageHint(
     const std::vector<OrvoUI::Model::TranscriptLine>& lines);
-// Trimmed terms of 1 to 100 units, the first 500; none when none is left.
+// Redacted, trimmed terms of 1 to 100 units, the first 500; none when none
+// is left. A term is the user's own text and may hold an address or number.
 std::optional<std::vector<std::string>> glossary(const std::vector<std::string>& terms);
 
 }  // namespace OrvoBackend::Adapters::TranscriptPayload

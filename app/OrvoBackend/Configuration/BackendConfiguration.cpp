@@ -1,7 +1,5 @@
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
 
-#include <regex>
-
 namespace OrvoBackend::Configuration {
 
 namespace {
@@ -21,14 +19,50 @@ bool isURLScheme(std::string_view text) {
 
 }  // namespace
 
+// Both checks walk the text once: a backtracking pattern engine recursed once
+// per character, and a long field of a downloaded region directory ran it
+// out of stack.
 bool isHostName(std::string_view text) {
-    static const std::regex pattern("^([a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?\\.)+[a-z]{2,63}$");
-    return std::regex_match(text.begin(), text.end(), pattern);
+    if (text.size() > maxHostNameLength) return false;
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t labels = 0;
+    for (;;) {
+        const std::size_t dot = text.find('.');
+        const std::string_view label = text.substr(0, dot);
+        if (dot == std::string_view::npos) {
+            // The last label: 2 to 63 letters, after at least one other.
+            if (labels == 0 || label.size() < 2 || label.size() > 63) return false;
+            for (char c : label)
+                if (!lower(c)) return false;
+            return true;
+        }
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (char c : label)
+            if (!lower(c) && !digit(c) && c != '-') return false;
+        ++labels;
+        text.remove_prefix(dot + 1);
+    }
 }
 
 bool isAWSRegion(std::string_view text) {
-    static const std::regex pattern("^[a-z]{2}(-[a-z]+)+-[0-9]$");
-    return std::regex_match(text.begin(), text.end(), pattern);
+    if (text.size() > maxAWSRegionLength) return false;
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    // Two letters, one or more "-" and letters, then "-" and one digit.
+    if (text.size() < 6 || !lower(text[0]) || !lower(text[1])) return false;
+    const char last = text.back();
+    if (last < '0' || last > '9' || text[text.size() - 2] != '-') return false;
+    const std::string_view words = text.substr(2, text.size() - 4);
+    if (words.front() != '-' || words.back() == '-') return false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == '-') {
+            if (i + 1 == words.size() || words[i + 1] == '-') return false;
+        } else if (!lower(words[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 BackendConfiguration::BackendConfiguration(std::string edgeURL, std::string cognitoRegion,

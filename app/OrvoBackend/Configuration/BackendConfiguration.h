@@ -4,6 +4,7 @@
 // login domain with the callback scheme that together offer browser sign-in.
 // A plain value; derived values are computed on every read and never fail.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ struct HostedLogin {
 
     bool operator==(const HostedLogin&) const = default;
 };
+
+// The longest text either check accepts: a DNS name's limit, and room to
+// spare over every region name in use.
+inline constexpr std::size_t maxHostNameLength = 253;
+inline constexpr std::size_t maxAWSRegionLength = 32;
 
 // Lower-case DNS names of at least two labels whose last label is letters.
 bool isHostName(std::string_view text);

@@ -45,15 +45,44 @@ std::string digitsOnly(const std::string& number) {
 
 }  // namespace
 
+const std::vector<std::string>& plantedForms() {
+    static const std::vector<std::string> forms = {
+        "ann.lee@mail.example.com",
+        "nguy\u1EC5n.v\u0103n@c\u00F4ng-ty.vn",
+        "e\u0301mile@exemple.fr",
+        "\u7528\u6237@\u4F8B\u5B50.\u5E7F\u544A",
+        "+1 (415) 555-0100",
+        "0903.123.456",
+        "090-312-3456",
+        "0903 123\n456",
+        "0912/345/678",
+        "0912\u2013345\u2013678",
+        "+84\u2013912\u2013345\u2013678",
+        "\xD9\xA0\xD9\xA9\xD9\xA0\xD9\xA3/\xD9\xA1\xD9\xA2\xD9\xA3/"
+        "\xD9\xA4\xD9\xA5\xD9\xA6",
+        "\xEF\xBC\x90\xEF\xBC\x99\xEF\xBC\x90\xEF\xBC\x93 \xEF\xBC\x91\xEF\xBC\x92"
+        "\xEF\xBC\x93 \xEF\xBC\x94\xEF\xBC\x95\xEF\xBC\x96",
+    };
+    return forms;
+}
+
 PlantedTexts plantedTexts(std::uint32_t seed, std::size_t count) {
     std::mt19937 random(seed);
-    const std::vector<std::string> separators = {" ", ".", "-", "\n", "", " (", ") "};
+    const std::vector<std::string> separators = {" ",  ".",  "-", "\n",    "",
+                                                 " (", ") ", "/", "\u2013"};
     PlantedTexts made;
-    for (std::size_t i = 0; i < count; ++i) {
+    // Seeds take turns with the fixed forms, planted first, so a test that
+    // spreads the first secret over every field puts each form in each.
+    const auto& form = plantedForms()[seed % plantedForms().size()];
+    made.planted.push_back(form);
+    made.texts.push_back("point " + form + " noted");
+    for (std::size_t i = 1; i < count; ++i) {
         std::string text = "point " + std::to_string(i) + " ";
         if (random() % 2 == 0) {
-            const std::string address = "p" + std::to_string(random() % 1000) + ".x@mail" +
-                                        std::to_string(random() % 10) + ".com";
+            const std::string local = random() % 2 == 0 ? "p" : "ph\u01B0\u01A1ng";
+            const std::string address = local + std::to_string(random() % 1000) + ".x@mail" +
+                                        std::to_string(random() % 10) +
+                                        (random() % 2 == 0 ? ".com" : ".vi\u1EC7t");
             made.planted.push_back(address);
             // Digits right before and after the address.
             text += std::to_string(random() % 10) + address + std::to_string(random() % 10) + " ";

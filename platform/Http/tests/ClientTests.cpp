@@ -44,6 +44,23 @@ HttpError::Kind kindOf(const std::function<void()>& body) {
     return HttpError::Kind::invalidUrl;
 }
 
+// The head and one byte of the body, then nothing until the server is
+// released.
+void answerOneByteThenFallSilent(LoopbackServer& server, const std::string& path) {
+    server.server().Get(path, [&server](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            1000, "application/octet-stream",
+            [&server](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write("a", 1);
+                    return true;
+                }
+                server.waitForRelease();
+                return false;
+            });
+    });
+}
+
 struct Seen {
     std::mutex mutex;
     std::vector<std::string> paths;
@@ -332,18 +349,7 @@ TEST(HttpClient, BrokenConnectionsAndSilenceAreErrors) {
                                           return true;
                                       });
     });
-    server.server().Get("/silent", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(
-            1000, "application/octet-stream",
-            [&server](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset == 0) {
-                    sink.write("a", 1);
-                    return true;
-                }
-                server.waitForRelease();
-                return false;
-            });
-    });
+    answerOneByteThenFallSilent(server, "/silent");
     server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(
             12, "application/octet-stream", [](std::size_t, std::size_t, httplib::DataSink& sink) {
@@ -374,6 +380,67 @@ TEST(HttpClient, BrokenConnectionsAndSilenceAreErrors) {
     request.url = "http://127.0.0.1:1/closed-port";
     EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
               HttpError::Kind::connectionFailed);
+}
+
+// The idle time-out counts from the last byte that moved, whether the server
+// fell silent after the head or never answered at all.
+TEST(HttpClient, TheIdleTimeOutFiresWithinASecondOfItsValue) {
+    LoopbackServer server;
+    answerOneByteThenFallSilent(server, "/head-then-silence");
+    server.server().Get("/no-answer", [&](const httplib::Request&, httplib::Response& response) {
+        server.waitForRelease();
+        response.set_content("late", "text/plain");
+    });
+
+    Client client;
+    for (const char* path : {"/head-then-silence", "/no-answer"}) {
+        Request request;
+        request.url = server.url(path);
+        request.idleTimeout = 2;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(kindOf([&] { withDeadline([&] { return client.send(request); }); }),
+                  HttpError::Kind::timedOut)
+            << path;
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(elapsed, 2s) << path;
+        EXPECT_LT(elapsed, 3s) << path;
+    }
+}
+
+// A head too large to take is the server's fault, not a lost connection:
+// many header lines are counted as they come, and one line longer than
+// curl keeps is refused the same way.
+TEST(HttpClient, AResponseHeadOverTheLimitIsRefused) {
+    LoopbackServer server;
+    server.server().Get("/many", [](const httplib::Request& request, httplib::Response& response) {
+        const int count = std::stoi(request.get_param_value("count"));
+        for (int i = 0; i < count; ++i)
+            response.set_header("X-Line-" + std::to_string(i), std::string(1000, 'h'));
+        response.set_content("ok", "text/plain");
+    });
+    server.server().Get("/one", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("X-Big", std::string(200'000, 'h'));
+        response.set_content("ok", "text/plain");
+    });
+
+    Client client;
+    Request request;
+    request.url = server.url("/many?count=100");
+    const Response fits = withDeadline([&] { return client.send(request); });
+    EXPECT_EQ(fits.body, "ok");
+    for (const char* path : {"/many?count=150", "/many?count=400", "/one"}) {
+        request.url = server.url(path);
+        try {
+            withDeadline([&] { return client.send(request); });
+            ADD_FAILURE() << path << " was taken";
+        } catch (const HttpError& error) {
+            EXPECT_EQ(error.kind(), HttpError::Kind::transferFailed) << path;
+            EXPECT_EQ(error.curlCode(), 0) << path;
+            EXPECT_NE(std::string(error.what()).find("response head over 131072 bytes"),
+                      std::string::npos)
+                << path << ": " << error.what();
+        }
+    }
 }
 
 TEST(HttpClient, CancellationEndsAHangingTransfer) {

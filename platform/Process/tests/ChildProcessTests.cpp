@@ -40,6 +40,10 @@ class Recorder {
                 ++ends_;
                 status_ = status;
             },
+            [this] {
+                std::lock_guard lock(mutex_);
+                ++overlong_;
+            },
         };
     }
     std::vector<std::string> lines() const {
@@ -54,6 +58,10 @@ class Recorder {
         std::lock_guard lock(mutex_);
         return ends_;
     }
+    int overlong() const {
+        std::lock_guard lock(mutex_);
+        return overlong_;
+    }
     std::optional<int> status() const {
         std::lock_guard lock(mutex_);
         return status_;
@@ -67,6 +75,7 @@ class Recorder {
     std::vector<std::string> lines_;
     std::string error_;
     int ends_ = 0;
+    int overlong_ = 0;
     std::optional<int> status_;
 };
 
@@ -104,6 +113,16 @@ TEST(ChildProcess, WritesInputAndReadsItsLinesBackUntilTheInputCloses) {
     EXPECT_EQ(cat->exitStatus(), 0);
     EXPECT_EQ(recorder.ends(), 1);
     EXPECT_TRUE(reaped(cat->pid()));
+}
+
+TEST(ChildProcess, ALineOverTheLimitIsReportedAndNotPassedOn) {
+    Recorder recorder;
+    LaunchOptions options{child, {"args", "short", std::string(5000, 'x'), "after"}, {"LANG=C"}};
+    options.maxLineBytes = 4096;
+    auto process = ChildProcess::launch(options, recorder.handlers());
+    ASSERT_TRUE(recorder.ended());
+    EXPECT_EQ(recorder.lines(), (std::vector<std::string>{"short", "after"}));
+    EXPECT_EQ(recorder.overlong(), 1);
 }
 
 TEST(ChildProcess, PassesArgumentsAndEnvironmentAsTheyAreWithoutAShell) {

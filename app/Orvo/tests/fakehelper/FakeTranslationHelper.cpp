@@ -106,6 +106,22 @@ int main(int argc, char** argv) {
         answer(*first);
         return echo();
     }
+    if (mode == "crash-on-request") {
+        ready();
+        return nextRequest() ? 7 : 0;
+    }
+    if (mode == "overlong") {
+        if (number > 1) return echo();
+        ready();
+        if (!nextRequest()) return 0;
+        // One byte over the engine's line limit, then the answer's end.
+        const std::string piece(1024 * 1024, 'x');
+        for (int i = 0; i < 64; ++i) std::cout << piece;
+        std::cout << "x\n" << std::flush;
+        while (nextRequest()) {
+        }
+        return 0;
+    }
     if (mode == "silent") {
         while (nextRequest()) {
         }

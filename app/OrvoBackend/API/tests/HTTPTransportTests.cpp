@@ -99,13 +99,22 @@ TEST_F(Transport, PeersThatDoNotSpeakHTTP) {
         Case expected;
         std::optional<std::int64_t> number;
     };
+    std::string manyLines = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 400; ++i)
+        manyLines += "X-Line-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+    manyLines += "\r\n";
+    const std::string oneLine =
+        "HTTP/1.1 200 OK\r\nX-Big: " + std::string(200'000, 'h') + "\r\n\r\n";
     const Row rows[] = {
         {"", Case::offline, std::nullopt},
         {"hello there\r\n\r\n", Case::transport, -1011},
         {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", Case::offline, std::nullopt},
+        // A head too large to take is a bad answer, not a lost connection.
+        {manyLines.c_str(), Case::transport, -1011},
+        {oneLine.c_str(), Case::transport, -1011},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.reply);
+        SCOPED_TRACE(std::string(row.reply).substr(0, 40));
         Testing::RawLoopbackPeer peer(row.reply);
         OrvoAPIClient odd(peer.baseURL(), tokens, executor);
         const auto error = failureOf(executor, OrvoAPIClientTesting::perform(odd, "GET", "v1/me"));

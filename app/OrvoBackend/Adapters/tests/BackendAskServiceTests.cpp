@@ -713,6 +713,8 @@ TEST_F(AskingTheLibrary, NoBodyCarriesAPlantedAddressOrNumber) {
             return notes;
         });
         auto meeting = meetingOf("m-" + std::to_string(seed), lines);
+        meeting.glossary = {"Orvo " + secret, secret};
+        meeting.speakerName = [secret](const std::string&) { return "Ann " + secret; };
         meetings[meeting.meetingID] = meeting;
         auto titled = meeting;
         titled.title = "Call " + secret;

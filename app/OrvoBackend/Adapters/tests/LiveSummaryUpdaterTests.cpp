@@ -438,6 +438,7 @@ TEST_F(Updating, NoBodyCarriesAPlantedAddressOrNumber) {
         updater.setContext([planted] {
             return planted.planted.empty() ? std::string() : "ctx " + planted.planted.front();
         });
+        updater.setGlossary({"Orvo " + planted.planted.front()});
         std::vector<TranscriptLine> lines;
         for (std::size_t i = 0; i < planted.texts.size(); ++i) {
             lines.push_back(appLine("s" + std::to_string(seed) + "-" + std::to_string(i),

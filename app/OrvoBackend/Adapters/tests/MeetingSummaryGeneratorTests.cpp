@@ -175,9 +175,14 @@ TEST_F(Generation, NoBodyCarriesAPlantedAddressOrNumber) {
             lines.push_back(
                 appLine("l" + std::to_string(i), "00:00:0" + std::to_string(i), planted.texts[i]));
         }
-        const std::string instruction =
-            planted.planted.empty() ? "" : "mention " + planted.planted.front();
-        executor.runUntilDone(generate(lines, instruction));
+        const std::string secret = planted.planted.front();
+        // The transcript, the speakers' names, the glossary, the title, the
+        // attendees and the instruction all carry it.
+        executor.runUntilDone(generator.generate(
+            "m-1", lines, [&](const std::string&) { return "Ann " + secret; }, true,
+            API::TemplateID{"standup"}, std::nullopt, {"Orvo " + secret, secret}, 30.0,
+            MeetingSummaryGenerator::context("Call " + secret, 1741064767, {secret, "Bo"}),
+            "mention " + secret, ""));
         EXPECT_EQ(Testing::leakedSecrets(service, planted.planted), std::vector<std::string>{})
             << "seed " << seed;
     }

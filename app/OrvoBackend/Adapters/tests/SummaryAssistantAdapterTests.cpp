@@ -497,6 +497,7 @@ TEST_F(Assisting, NoBodyCarriesAPlantedAddressOrNumber) {
         const std::string related = "r-" + std::to_string(seed);
         store->addMeeting(meetingRecord(related, "Title " + secret, 1741100000), lines);
         store->addPerson(Person{"s" + std::to_string(seed), "Name " + secret, "", "", 3});
+        store->terms = {{"Orvo " + secret}, {secret}};
         const auto file = folder.write("file" + std::to_string(seed) + ".txt",
                                        planted.texts.front() + "\n" + secret);
         const std::string passage = planted.texts.back();

@@ -55,6 +55,64 @@ TEST(Redaction, AddressesAndPhoneNumbers) {
     }
 }
 
+// Numbers written with slashes or en dashes and addresses in any script are
+// removed; dates, times, versions and prices written with the same marks
+// stay as they are.
+TEST(Redaction, SlashesDashesAndAddressesInAnyScript) {
+    const std::string dash = "\u2013";
+    struct Row {
+        std::string text;
+        std::string redacted;
+    };
+    const Row removed[] = {
+        {"0912/345/678", "[phone]"},
+        {"0912" + dash + "345" + dash + "678", "[phone]"},
+        {"call 091/234/5678 now", "call [phone] now"},
+        {"0912/345678.", "[phone]."},
+        {"+84" + dash + "912" + dash + "345" + dash + "678", "[phone]"},
+        {"(028) 3823" + dash + "4567", "[phone]"},
+        {"0912 345/678 or 0903-123-456", "[phone] or [phone]"},
+        {"nguy\u1EC5n.v\u0103n@c\u00F4ng-ty.vn", "[email]"},
+        {"write to jos\u00E9@ejemplo.es today", "write to [email] today"},
+        {"m\u00FCller@b\u00FCcher.de", "[email]"},
+        {"e\u0301mile@exemple.fr", "[email]"},
+        {"\u7528\u6237 \u7528\u6237@\u4F8B\u5B50.\u5E7F\u544A", "\u7528\u6237 [email]"},
+        {"\u0645\u062D\u0645\u062F@\u0645\u062B\u0627\u0644.\u0634\u0628\u0643\u0629", "[email]"},
+    };
+    const std::string kept[] = {
+        "on 15/03/2024",
+        "on 2024/03/15 at 10:30",
+        "15/03/2024 10:30",
+        "15/03/2024" + dash + "20/03/2024",
+        "15.03.2024" + dash + "20.03.2024",
+        "03/2024" + dash + "05/2024",
+        "2023" + dash + "2024",
+        "from 10:30" + dash + "11:45",
+        "9:00/17:30",
+        "release 1.2.3/1.2.4",
+        "v10.15.7" + dash + "10.16.1",
+        "2.0.100" + dash + "2.0.200",
+        "1.500.000" + dash + "2.000.000 \u0111",
+        "150.000" + dash + "200.000",
+        "1,250" + dash + "1,500 USD",
+        "$120" + dash + "$150",
+        "15.000.000/th\u00E1ng",
+        "pages 120" + dash + "135",
+        "g\u1EB7p @Lan l\u00FAc 10:30",
+        "v\u0103n@c\u00F4ng",
+    };
+    for (const auto& row : removed) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Payload::redact(row.text), row.redacted);
+        EXPECT_GE(Payload::redactionCount(row.text), 1);
+    }
+    for (const auto& text : kept) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Payload::redact(text), text);
+        EXPECT_EQ(Payload::redactionCount(text), 0);
+    }
+}
+
 TEST(Redaction, LongRunsWithoutAnAddressStayLinear) {
     // Half a megabyte, as a file the agent reads may be: before, each
     // position of such a run was tried as an address's start.
@@ -164,6 +222,13 @@ TEST(LanguageHintOfLines, OneLanguageOrMixed) {
     EXPECT_EQ(with({LineLanguage::mixed}), API::LanguageHint::mixed);
     EXPECT_EQ(with({LineLanguage::ja}), API::LanguageHint::mixed);
     EXPECT_EQ(with({}), std::nullopt);
+}
+
+TEST(GlossaryTerms, AreRedactedBeforeTheyAreTrimmedAndBounded) {
+    const auto cleaned = Payload::glossary(
+        {" Lan 0912/345/678 ", "lan@orvo.vn", "0903 123 456", std::string(95, 'x') + " a@b.co"});
+    ASSERT_TRUE(cleaned);
+    EXPECT_EQ(*cleaned, (std::vector<std::string>{"Lan [phone]", "[email]", "[phone]"}));
 }
 
 TEST(GlossaryTerms, TrimmedBoundedAndNoneWhenEmpty) {

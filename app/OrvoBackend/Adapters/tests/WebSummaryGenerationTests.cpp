@@ -291,12 +291,19 @@ TEST_F(WebPages, NoBodyCarriesAPlantedAddressOrNumber) {
                 appLine("l" + std::to_string(i), "00:00:0" + std::to_string(i), planted.texts[i]));
         }
         const std::string secret = planted.planted.front();
-        executor.runUntilDone(newPage("mention " + secret));
+        const auto speaker = [&](const std::string&) { return "Ann " + secret; };
+        const auto meeting =
+            MeetingSummaryGenerator::context("Call " + secret, 1741064767, {secret, "Bo"});
+        executor.runUntilDone(generator.generateWeb(
+            "m-1", lines, speaker, true, API::TemplateID{"standup"}, WebSummaryLayout::dashboard,
+            {"Orvo " + secret}, 30.0, meeting, "mention " + secret, ""));
         service.aiRoute("v1/summaries-web",
                         [](const Testing::FakeRequest&) { return editedPassage("<p>ok</p>"); });
         const std::string document = "<p>" + planted.texts.front() + "</p><p>rest</p>";
-        executor.runUntilDone(
-            edit(document, "<p>" + planted.texts.front() + "</p>", "drop " + secret));
+        executor.runUntilDone(generator.editWeb("m-1", lines, speaker, true,
+                                                API::TemplateID{"standup"}, WebSummaryLayout::brief,
+                                                document, "<p>" + planted.texts.front() + "</p>", 2,
+                                                "drop " + secret, {secret}, 30.0, meeting, ""));
         answerWith(page(R"(<p><cite data-line="l0">x</cite></p>)"));
         EXPECT_EQ(Testing::leakedSecrets(service, planted.planted), std::vector<std::string>{})
             << "seed " << seed;

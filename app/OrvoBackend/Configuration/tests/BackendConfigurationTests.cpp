@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
 namespace OrvoBackend::Configuration {
 namespace {
 
@@ -76,6 +81,64 @@ TEST(BackendConfiguration, UnconfiguredIsAnOrdinaryValue) {
     changed.cognitoEndpointOverride = "http://127.0.0.1:1/";
     EXPECT_NE(changed, value);
     EXPECT_NE(make("a", std::nullopt, std::nullopt), make("a", std::string(), std::nullopt));
+}
+
+// The two checks agree with the anchored patterns they stand for on short
+// texts made of the characters that matter, and stay within a DNS name's
+// and a region name's length.
+TEST(BackendConfiguration, NameChecksAgreeWithTheirPatterns) {
+    const std::regex host("^([a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?\\.)+[a-z]{2,63}$");
+    const std::regex region("^[a-z]{2}(-[a-z]+)+-[0-9]$");
+    std::vector<std::string> texts = {"ap-southeast-1",
+                                      "us-gov-west-1",
+                                      "ab-c-1",
+                                      "ab-c-d-9",
+                                      "ab--c-1",
+                                      "ab-c--1",
+                                      "ab-c-",
+                                      "a.bc",
+                                      "x-1.y2.example",
+                                      "a-.bc",
+                                      "a..bc",
+                                      ".bc",
+                                      "a.b",
+                                      "a.bc.",
+                                      "9.bc",
+                                      "a.b9"};
+    const std::string alphabet = "abz09-.A _";
+    std::mt19937 random(211);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 16, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        texts.push_back(std::move(text));
+    }
+    for (const auto& text : texts) {
+        EXPECT_EQ(isHostName(text), std::regex_match(text, host)) << text;
+        EXPECT_EQ(isAWSRegion(text), std::regex_match(text, region)) << text;
+    }
+
+    const std::string label(63, 'a');
+    const std::string longest = label + "." + label + "." + label + "." + std::string(61, 'b');
+    ASSERT_EQ(longest.size(), maxHostNameLength);
+    EXPECT_TRUE(isHostName(longest));
+    EXPECT_FALSE(isHostName("a" + longest));
+    EXPECT_FALSE(isHostName(label + "a.example"));
+    const std::string longRegion = "ap-" + std::string(maxAWSRegionLength - 5, 'x') + "-1";
+    ASSERT_EQ(longRegion.size(), maxAWSRegionLength);
+    EXPECT_TRUE(isAWSRegion(longRegion));
+    EXPECT_FALSE(isAWSRegion("ap-x" + longRegion.substr(3)));
+}
+
+// Fields far longer than any real name are refused at once; a matcher that
+// recursed per character ran out of stack on them.
+TEST(BackendConfiguration, VeryLongNamesAreRefused) {
+    const std::string words = "ap-" + std::string(30000, 's') + "-1";
+    EXPECT_FALSE(isAWSRegion(words));
+    EXPECT_EQ(make(words).cognitoEndpoint(), std::nullopt);
+    std::string labels;
+    for (int i = 0; i < 12000; ++i) labels += "a.";
+    EXPECT_FALSE(isHostName(labels + "example"));
+    EXPECT_EQ(make("ap-southeast-1", labels + "example", "orvoapp").hostedLogin(), std::nullopt);
 }
 
 }  // namespace

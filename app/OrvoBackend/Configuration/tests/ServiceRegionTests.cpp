@@ -116,6 +116,32 @@ TEST(RegionDirectoryParse, RefusesWithTheFirstFailingReason) {
     EXPECT_EQ(reasonOf(directoryJSON().dump(), ""), "api_url of sg");
 }
 
+// One very long field inside a directory within the size limit is refused
+// with that field's reason, not a crash.
+TEST(RegionDirectoryParse, VeryLongFieldsGiveTheirReasons) {
+    std::string labels;
+    for (int i = 0; i < 12000; ++i) labels += "a.";
+    const struct {
+        const char* field;
+        std::string value;
+        std::string reason;
+    } cases[] = {
+        {"cognito_region", "ap-" + std::string(30000, 's') + "-1", "region eu"},
+        {"cognito_region", std::string(30000, 'a'), "region eu"},
+        {"api_url", "https://" + std::string(24000, 'a') + ".api.orvo.example", "api_url of eu"},
+        {"api_url", "https://" + labels + "api.orvo.example", "api_url of eu"},
+        {"login_domain", labels + "orvo.example", "login_domain of eu"},
+        {"login_domain", std::string(30000, 'a') + ".orvo.example", "login_domain of eu"},
+    };
+    for (const auto& c : cases) {
+        Json document = directoryJSON();
+        document["regions"][1][c.field] = c.value;
+        const std::string text = document.dump();
+        ASSERT_LE(text.size(), RegionDirectory::maxBytes);
+        EXPECT_EQ(reasonOf(text), c.reason) << c.field;
+    }
+}
+
 TEST(RegionDirectoryParse, SizeLimitIsCheckedBeforeDecoding) {
     const std::string document = directoryJSON().dump();
     const std::string exact =
