@@ -1,8 +1,12 @@
 // The recognizer's audio side on 30 seconds of audio: the log-mel front end,
 // and the audio encoder at the small size with random weights at 1 and 8
 // threads, reported as seconds per 30 s and GFLOP/s beside libtorch's own
-// float32 matrix product measured in the same run.
+// float32 matrix product (one thread, and cut into pieces on the worker pool
+// past one) and the processor's ceiling for a speed-up on 8 threads, all
+// measured in the same run.
 
+#include "../ParallelYardstick.h"
+#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
 #include "Qwen3ASR/WhisperFeatureExtractor.h"
@@ -76,9 +80,9 @@ void Encoder(benchmark::State& state) {
     const auto start = Clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(encoder(features));
     const EncoderWork work = encoderWork(encoder, frames30s);
-    state.counters["s per 30 s"] = secondsPerIteration(start, state);
-    state.counters["GFLOP/s"] =
-        benchmark::Counter(work.total * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+    const double seconds = secondsPerIteration(start, state);
+    state.counters["s per 30 s"] = seconds;
+    state.counters["GFLOP/s"] = work.total * 1e-9 / seconds;
     state.counters["GFLOP total"] = work.total * 1e-9;
     state.counters["GFLOP in convolutions"] = work.convolutions * 1e-9;
 }
@@ -88,11 +92,18 @@ void Float32Matmul(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
     const at::Tensor x = at::randn({390, 896});
     const at::Tensor w = at::randn({3584, 896});
-    for (auto _ : state) benchmark::DoNotOptimize(at::matmul(x, w.t()));
-    state.counters["GFLOP/s"] = benchmark::Counter(2.0 * 390 * 896 * 3584 * 1e-9,
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    const auto start = Clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(MLXCommon::pooledLinear(x, w));
+    state.counters["GFLOP/s"] = 2.0 * 390 * 896 * 3584 * 1e-9 / secondsPerIteration(start, state);
 }
 
+void ParallelCeiling(benchmark::State& state) {
+    double ceiling = 0;
+    for (auto _ : state) ceiling = yardstick::parallelCeiling(static_cast<int>(state.range(0)));
+    state.counters["speed-up ceiling"] = ceiling;
+}
+
+BENCHMARK(ParallelCeiling)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FrontEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Float32Matmul)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Encoder)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

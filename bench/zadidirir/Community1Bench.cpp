@@ -1,10 +1,17 @@
 // The Community-1 networks behind the model runner on one 10 s window, on 1
-// and 8 threads: segmentation, and embedding (filterbank, ResNet34 trunk,
-// three speakers' masked pooling): time per window, arithmetic per window
-// and the rate it runs at, the share of real time one window costs (a window
-// stands for one second of new audio), beside libtorch's float matrix
-// product on the same threads. Random weights written to a temporary bundle.
+// and 8 threads: segmentation, embedding (filterbank, ResNet34 trunk, three
+// speakers' masked pooling) and both together, as live diarization runs
+// them once for every second of new audio: ms per window, arithmetic per
+// window, its rate, and the share of real time one window costs. The
+// yardsticks of the same run: the processor's ceiling for a speed-up on 8
+// threads (ParallelCeiling), libtorch's one-thread float product, and the
+// window on 8 threads while a recognizer-sized decoder (8-bit products of a
+// 28-layer 0.6B stack, one token after another) runs beside it on the same
+// pool (WindowBesideDecoder, with the decoder's steps per second). Random
+// weights written to a temporary bundle.
 
+#include "../ParallelYardstick.h"
+#include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
 #include "MLXCommon/TensorThreads.h"
 #include "TensorBench.h"
@@ -16,9 +23,11 @@
 #include <ATen/ATen.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -99,36 +108,126 @@ MLMultiArray waveform() {
                         std::vector<float>(x.data_ptr<float>(), x.data_ptr<float>() + 160000)};
 }
 
-void report(benchmark::State& state, double flops) {
-    state.counters["ms/window"] = benchmark::Counter(
-        1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["GFLOP/window"] = flops * 1e-9;
-    state.counters["GFLOP/s"] =
-        benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["real-time share"] = benchmark::Counter(
-        1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+void report(benchmark::State& state, const yardstick::WallClock& clock, double flops) {
+    const double seconds = clock.secondsPerIteration(state);
+    state.counters["ms per window"] = seconds * 1e3;
+    state.counters["GFLOP per window"] = flops * 1e-9;
+    state.counters["GFLOP/s"] = flops * 1e-9 / seconds;
+    state.counters["real-time share"] = seconds;  // a window per second of audio
+}
+
+MLFeatures segmentationInputs() {
+    return {{"waveform", waveform()}};
+}
+
+MLFeatures embeddingInputs() {
+    std::vector<float> masks(3 * 589, 0.0f);
+    for (std::size_t f = 0; f < 589; ++f) masks[(f / 200) * 589 + f] = 1.0f;
+    return {{"waveform", waveform()}, {"weights", MLMultiArray{{1, 3, 589}, masks}}};
 }
 
 void Segmentation(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
-    const MLFeatures inputs{{"waveform", waveform()}};
+    const MLFeatures inputs = segmentationInputs();
+    const yardstick::WallClock clock;
     for (auto _ : state) benchmark::DoNotOptimize(bundle().segmentation->prediction(inputs));
-    report(state, bench::segmentationWindowFlops());
+    report(state, clock, ZadidiRIR::bench::segmentationWindowFlops());
 }
 
 void Embedding(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
-    std::vector<float> masks(3 * 589, 0.0f);
-    for (std::size_t f = 0; f < 589; ++f) masks[(f / 200) * 589 + f] = 1.0f;
-    const MLFeatures inputs{{"waveform", waveform()},
-                            {"weights", MLMultiArray{{1, 3, 589}, masks}}};
+    const MLFeatures inputs = embeddingInputs();
+    const yardstick::WallClock clock;
     for (auto _ : state) benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
-    report(state, embeddingWindowFlops());
+    report(state, clock, embeddingWindowFlops());
 }
 
+void runWindow(const MLFeatures& segmentation, const MLFeatures& embedding) {
+    benchmark::DoNotOptimize(bundle().segmentation->prediction(segmentation));
+    benchmark::DoNotOptimize(bundle().embedding->prediction(embedding));
+}
+
+void Window(benchmark::State& state) {
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
+    const MLFeatures segmentation = segmentationInputs(), embedding = embeddingInputs();
+    const yardstick::WallClock clock;
+    for (auto _ : state) runWindow(segmentation, embedding);
+    report(state, clock, ZadidiRIR::bench::segmentationWindowFlops() + embeddingWindowFlops());
+}
+
+// A decoder step's products at the recognizer's size: 28 layers of q, k, v,
+// o, gate, up and down at 8 bits, one activation row each.
+class DecoderSteps {
+  public:
+    DecoderSteps() {
+        const std::pair<std::int64_t, std::int64_t> shapes[] = {
+            {2048, 1024}, {1024, 1024}, {1024, 1024}, {1024, 2048},
+            {3072, 1024}, {3072, 1024}, {1024, 3072}};
+        for (const auto& [rows, columns] : shapes) {
+            weights_.push_back(MLXCommon::quantize(at::randn({rows, columns}) * 0.02, 64, 8));
+        }
+    }
+    void step() const {
+        for (int layer = 0; layer < 28; ++layer) {
+            for (const MLXCommon::QuantizedTensor& w : weights_) {
+                const at::Tensor x = at::randn({1, w.weight.size(1) * 4});
+                benchmark::DoNotOptimize(
+                    MLXCommon::quantizedMatmul(x, w.weight, w.scales, w.biases, 64, 8));
+            }
+        }
+    }
+
+  private:
+    std::vector<MLXCommon::QuantizedTensor> weights_;
+};
+
+void WindowBesideDecoder(benchmark::State& state) {
+    MLXCommon::configureTensorThreads(8);
+    static const DecoderSteps decoder;
+    std::atomic<bool> stop{false};
+    std::atomic<long> steps{0};
+    std::thread beside([&] {
+        while (!stop.load()) {
+            decoder.step();
+            steps.fetch_add(1);
+        }
+    });
+    const MLFeatures segmentation = segmentationInputs(), embedding = embeddingInputs();
+    const auto start = std::chrono::steady_clock::now();
+    const yardstick::WallClock clock;
+    for (auto _ : state) runWindow(segmentation, embedding);
+    report(state, clock, ZadidiRIR::bench::segmentationWindowFlops() + embeddingWindowFlops());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    stop.store(true);
+    beside.join();
+    state.counters["decoder steps/s beside"] = static_cast<double>(steps.load()) / took.count();
+}
+
+void DecoderAlone(benchmark::State& state) {
+    MLXCommon::configureTensorThreads(8);
+    static const DecoderSteps decoder;
+    const yardstick::WallClock clock;
+    for (auto _ : state) decoder.step();
+    state.counters["decoder steps/s"] = 1.0 / clock.secondsPerIteration(state);
+}
+
+void ParallelCeiling(benchmark::State& state) {
+    double ceiling = 0;
+    for (auto _ : state) ceiling = yardstick::parallelCeiling(static_cast<int>(state.range(0)));
+    state.counters["speed-up ceiling"] = ceiling;
+}
+
+BENCHMARK(ParallelCeiling)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Segmentation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Embedding)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(bench::FloatMatmul)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Window)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecoderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowBesideDecoder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ZadidiRIR::bench::FloatMatmul)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // the share of real time one window costs, beside libtorch's float matrix
 // product on the same threads.
 
+#include "../ParallelYardstick.h"
 #include "MLXCommon/TensorThreads.h"
 #include "TensorBench.h"
 #include "ZadidiRIR/SegmentationModel.h"
@@ -13,7 +14,7 @@
 namespace {
 
 using namespace ZadidiRIR;
-using bench::segmentationWindowFlops;
+using ZadidiRIR::bench::segmentationWindowFlops;
 
 void Segmentation(benchmark::State& state) {
     const auto batch = state.range(0);
@@ -21,18 +22,15 @@ void Segmentation(benchmark::State& state) {
     at::NoGradGuard noGrad;
     SegmentationModel model;
     const at::Tensor x = at::randn({batch, 1, 160000}) * 0.1;
+    const yardstick::WallClock clock;
     for (auto _ : state) benchmark::DoNotOptimize(model(x));
-    const double windows = static_cast<double>(batch);
-    state.counters["ms/window"] =
-        benchmark::Counter(windows / 1000, benchmark::Counter::kIsIterationInvariantRate |
-                                               benchmark::Counter::kInvert);
-    state.counters["GFLOP/window"] = segmentationWindowFlops() * 1e-9;
-    state.counters["GFLOP/s"] = benchmark::Counter(segmentationWindowFlops() * windows * 1e-9,
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    const double perWindow = clock.secondsPerIteration(state) / static_cast<double>(batch);
+    state.counters["ms per window"] = perWindow * 1e3;
+    state.counters["GFLOP per window"] = segmentationWindowFlops() * 1e-9;
+    state.counters["GFLOP/s"] = segmentationWindowFlops() * 1e-9 / perWindow;
     // Seconds of compute per second of audio (a window stands for 1 s of
     // new audio at the 1 s hop).
-    state.counters["real-time share"] = benchmark::Counter(
-        windows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["real-time share"] = perWindow;
 }
 
 // The waveform front end alone, for its share of the window.
@@ -42,10 +40,10 @@ void SegmentationFrontEnd(benchmark::State& state) {
     at::NoGradGuard noGrad;
     SincNet sincnet(SegmentationConfig::defaultConfig());
     const at::Tensor x = at::randn({batch, 1, 160000}) * 0.1;
+    const yardstick::WallClock clock;
     for (auto _ : state) benchmark::DoNotOptimize(sincnet(x));
-    state.counters["ms/window"] = benchmark::Counter(
-        static_cast<double>(batch) / 1000,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ms per window"] =
+        clock.secondsPerIteration(state) / static_cast<double>(batch) * 1e3;
 }
 
 BENCHMARK(Segmentation)
@@ -56,7 +54,11 @@ BENCHMARK(SegmentationFrontEnd)
     ->ArgsProduct({{1, 8}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(bench::FloatMatmul)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ZadidiRIR::bench::FloatMatmul)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,9 +1,10 @@
-// The Silero chunk path on one thread: microseconds per 32 ms chunk (the
-// time column), the
-// real-time factor that gives, and the network's arithmetic per chunk, beside
-// libtorch's single-thread float matrix product on the same machine (the
-// rate the chunk path's loops are measured against).
+// The Silero chunk path on one thread, in wall-clock time: microseconds per
+// 32 ms chunk, the real-time factor that gives (chunk duration over chunk
+// time), and the network's arithmetic per chunk, beside libtorch's
+// single-thread float matrix product on the same machine (the rate the
+// chunk path's loops are measured against).
 
+#include "../ParallelYardstick.h"
 #include "MLXCommon/TensorThreads.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "ZadidiRIR/SileroVADNetwork.h"
@@ -27,12 +28,13 @@ void SileroChunk(benchmark::State& state) {
     auto model = std::make_shared<SileroVADModel>(std::make_shared<SileroVADNetwork>());
     std::vector<float> chunk(512);
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = 0.1f * static_cast<float>(i % 17);
+    const yardstick::WallClock clock;
     for (auto _ : state) benchmark::DoNotOptimize(model->processChunk(chunk));
-    state.counters["real-time factor"] =
-        benchmark::Counter(0.032, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["FLOP/chunk"] = chunkFlops;
-    state.counters["GFLOP/s"] =
-        benchmark::Counter(chunkFlops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+    const double seconds = clock.secondsPerIteration(state);
+    state.counters["us per chunk"] = seconds * 1e6;
+    state.counters["real-time factor"] = 0.032 / seconds;
+    state.counters["FLOP per chunk"] = chunkFlops;
+    state.counters["GFLOP/s"] = chunkFlops * 1e-9 / seconds;
 }
 
 // The module forward (the reference the chunk path is tested against).
@@ -40,12 +42,12 @@ void SileroForward(benchmark::State& state) {
     SileroVADNetwork network;
     at::Tensor x = at::randn({1, 576});
     auto [p, h, c] = network.forward(x);
+    const yardstick::WallClock clock;
     for (auto _ : state) {
         auto out = network.forward(x, h, c);
         benchmark::DoNotOptimize(std::get<0>(out));
     }
-    state.counters["real-time factor"] =
-        benchmark::Counter(0.032, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["real-time factor"] = 0.032 / clock.secondsPerIteration(state);
 }
 
 void FloatMatmul(benchmark::State& state) {
@@ -57,9 +59,9 @@ void FloatMatmul(benchmark::State& state) {
         benchmark::Counter(2.0 * n * n * n * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(SileroChunk)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SileroForward)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FloatMatmul)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SileroChunk)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(SileroForward)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(FloatMatmul)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

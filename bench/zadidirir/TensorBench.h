@@ -3,6 +3,7 @@
 // on one 10 s window, and libtorch's float matrix product as the yardstick
 // printed beside them.
 
+#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 
 #include <ATen/ATen.h>
@@ -21,11 +22,12 @@ inline double segmentationWindowFlops() {
     return 2 * macs;
 }
 
-// A 512 x 512 float product on state.range(0) threads.
+// A 512 x 512 float product on state.range(0) threads: libtorch's
+// one-thread product, cut into pieces on the worker pool past one thread.
 inline void FloatMatmul(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
     const at::Tensor a = at::randn({512, 512}), b = at::randn({512, 512});
-    for (auto _ : state) benchmark::DoNotOptimize(at::mm(a, b));
+    for (auto _ : state) benchmark::DoNotOptimize(MLXCommon::pooledLinear(a, b));
     state.counters["GFLOP/s"] = benchmark::Counter(2.0 * 512 * 512 * 512 * 1e-9,
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -93,9 +93,8 @@ Linear::Linear(Quantized, std::int64_t inputDimensions, std::int64_t outputDimen
     registerParameter("biases", initial.biases);
 }
 
-at::Tensor Linear::operator()(const at::Tensor& x) const {
-    const at::Tensor& w = weight();
-    return withBias(at::matmul(x, w.to(x.scalar_type()).t()), bias());
+at::Tensor Linear::forward(const at::Tensor& x, Activation activation) const {
+    return pooledLinear(x, weight(), bias(), activation);
 }
 
 QuantizedLinear::QuantizedLinear(std::int64_t inputDimensions, std::int64_t outputDimensions,
@@ -104,8 +103,10 @@ QuantizedLinear::QuantizedLinear(std::int64_t inputDimensions, std::int64_t outp
       groupSize_(groupSize),
       bits_(bits) {}
 
-at::Tensor QuantizedLinear::operator()(const at::Tensor& x) const {
-    return withBias(quantizedMatmul(x, weight(), scales(), biases(), groupSize_, bits_), bias());
+at::Tensor QuantizedLinear::forward(const at::Tensor& x, Activation activation) const {
+    return activate(
+        withBias(quantizedMatmul(x, weight(), scales(), biases(), groupSize_, bits_), bias()),
+        activation);
 }
 
 std::shared_ptr<Linear> makeMaybeQuantizedLinear(std::int64_t inputDimensions,
@@ -231,12 +232,13 @@ Conv2d::Conv2d(std::int64_t inputChannels, std::int64_t outputChannels, Pair ker
     registerParameter("bias", bias ? uniformInit({outputChannels}, fanIn) : at::Tensor());
 }
 
-at::Tensor Conv2d::forwardChannelsFirst(const at::Tensor& x) const {
+at::Tensor Conv2d::forwardChannelsFirst(const at::Tensor& x, Activation activation,
+                                        const at::Tensor& residual) const {
     // A view in the layout the convolution wants; copying ~0.1 ms of
     // weights per call is nothing beside the convolution itself.
     const at::Tensor weight = parameter("weight").permute({0, 3, 1, 2});  // [out, in/g, kH, kW]
-    return at::conv2d(x, weight, parameter("bias"), {stride_[0], stride_[1]},
-                      {padding_[0], padding_[1]}, {1, 1}, groups_);
+    return pooledConv2d(x, weight, parameter("bias"), stride_, padding_, groups_, activation,
+                        residual);
 }
 
 at::Tensor Conv2d::operator()(const at::Tensor& x) const {

@@ -5,6 +5,7 @@
 // channels-last input, and the gated feed-forward block.
 
 #include "MLXCommon/Module.h"
+#include "MLXCommon/PooledProducts.h"
 
 #include <ATen/ATen.h>
 
@@ -17,7 +18,10 @@ namespace MLXCommon {
 class Linear : public Module {
   public:
     Linear(std::int64_t inputDimensions, std::int64_t outputDimensions, bool bias);
-    virtual at::Tensor operator()(const at::Tensor& x) const;
+    at::Tensor operator()(const at::Tensor& x) const { return forward(x, Activation::none); }
+    // activation(layer(x)); a float layer applies it to each piece of its
+    // product on the worker pool (PooledProducts.h).
+    virtual at::Tensor forward(const at::Tensor& x, Activation activation) const;
 
     const at::Tensor& weight() const { return parameter("weight"); }
     const at::Tensor& bias() const { return parameter("bias"); }
@@ -33,7 +37,7 @@ class QuantizedLinear final : public Linear {
   public:
     QuantizedLinear(std::int64_t inputDimensions, std::int64_t outputDimensions, bool bias,
                     int groupSize, int bits);
-    at::Tensor operator()(const at::Tensor& x) const override;
+    at::Tensor forward(const at::Tensor& x, Activation activation) const override;
 
     int groupSize() const { return groupSize_; }
     int bits() const { return bits_; }
@@ -110,8 +114,10 @@ class Conv2d final : public Module {
     Conv2d(std::int64_t inputChannels, std::int64_t outputChannels, Pair kernelSize,
            Pair stride = {1, 1}, Pair padding = {0, 0}, std::int64_t groups = 1, bool bias = true);
     at::Tensor operator()(const at::Tensor& x) const;
-    // [B, in, H, W] -> [B, out, H', W'].
-    at::Tensor forwardChannelsFirst(const at::Tensor& x) const;
+    // [B, in, H, W] -> [B, out, H', W']: activation(conv(x) + residual), the
+    // residual undefined or of the output's shape.
+    at::Tensor forwardChannelsFirst(const at::Tensor& x, Activation activation = Activation::none,
+                                    const at::Tensor& residual = {}) const;
 
   private:
     Pair stride_;

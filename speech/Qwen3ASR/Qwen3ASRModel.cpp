@@ -392,42 +392,55 @@ std::vector<std::string> Qwen3ASRModel::transcribeTogether(
     struct ClearCache {
         ~ClearCache() { MLXCommon::Memory::clearCache(); }
     } clearAtEnd;
-    try {
-        std::vector<std::size_t> positions;  // of the clips with rows to decode
-        std::vector<AudioEmbedding> entries;
-        for (std::size_t i = 0; i < audios.size(); ++i) {
+    // A failure costs only the clips it touches: the clip that fails to
+    // encode, the clip whose decoding fails (generateLockStep), or the one
+    // batch of equal lengths that shares a merged cache. Their texts stay
+    // empty, as a lone clip's failed transcription gives none.
+    auto logFailure = [](const char* what, const std::exception& error) {
+        // The error's own text may quote tensor contents; its kind is enough.
+        AudioCommon::AudioLog::inference().error("Qwen3ASR batch transcription: {} failed ({})",
+                                                 platform::pub(std::string(what)),
+                                                 platform::pub(std::string(typeid(error).name())));
+    };
+    std::vector<std::size_t> positions;  // of the clips with rows to decode
+    std::vector<AudioEmbedding> entries;
+    for (std::size_t i = 0; i < audios.size(); ++i) {
+        try {
             std::optional<AudioEmbedding> encoded = encodeAudio(audios[i], sampleRate);
             if (!encoded) continue;  // under 160 samples: "", as for one clip
             positions.push_back(i);
             entries.push_back(std::move(*encoded));
+        } catch (const std::exception& error) {
+            logFailure("encoding a clip", error);
         }
-        const QuantizedTextDecoding decoder(*state_->decoder);
-        if (!isExperimentalBatchedDecodeEnabled()) {
-            const std::vector<std::string> decoded = generateTextBatchedBulkSync(
-                entries, decoder, options.language, options.maxTokens, options.context);
-            for (std::size_t k = 0; k < entries.size(); ++k) texts[positions[k]] = decoded[k];
-            return texts;
-        }
+    }
+    const QuantizedTextDecoding decoder(*state_->decoder);
+    std::vector<std::vector<std::size_t>> batches;
+    if (isExperimentalBatchedDecodeEnabled()) {
         std::vector<std::int64_t> lengths;
         for (const AudioEmbedding& entry : entries) lengths.push_back(entry.seqLen);
-        for (const std::vector<std::size_t>& batch :
-             makeSeqLenBatches(lengths, static_cast<std::int64_t>(entries.size()))) {
+        batches = makeSeqLenBatches(lengths, static_cast<std::int64_t>(entries.size()));
+    } else if (!entries.empty()) {
+        batches.emplace_back(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k) batches.back()[k] = k;
+    }
+    const bool lockStep = !isExperimentalBatchedDecodeEnabled();
+    for (const std::vector<std::size_t>& batch : batches) {
+        try {
             std::vector<AudioEmbedding> members;
             for (std::size_t k : batch) members.push_back(entries[k]);
             // A lone clip takes the one-clip loop; its cache goes at once.
+            const bool alone = members.size() == 1;
             const std::vector<std::string> decoded =
-                members.size() == 1
-                    ? generateTextBatchedBulkSync(members, decoder, options.language,
-                                                  options.maxTokens, options.context)
-                    : generateTextBatched(members, decoder, options.language, options.maxTokens,
-                                          options.context);
-            if (members.size() == 1) MLXCommon::Memory::clearCache();
+                lockStep || alone ? generateTextBatchedBulkSync(members, decoder, options.language,
+                                                                options.maxTokens, options.context)
+                                  : generateTextBatched(members, decoder, options.language,
+                                                        options.maxTokens, options.context);
+            if (!lockStep && alone) MLXCommon::Memory::clearCache();
             for (std::size_t j = 0; j < batch.size(); ++j) texts[positions[batch[j]]] = decoded[j];
+        } catch (const std::exception& error) {
+            logFailure("decoding", error);
         }
-    } catch (const std::exception& error) {
-        AudioCommon::AudioLog::inference().error("Qwen3ASR batch transcription failed ({})",
-                                                 platform::pub(std::string(typeid(error).name())));
-        std::fill(texts.begin(), texts.end(), std::string());
     }
     return texts;
 }

@@ -34,8 +34,8 @@ AudioConv2d::AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels
 }
 
 at::Tensor AudioConv2d::operator()(const at::Tensor& x) const {
-    return at::conv2d(x, parameter("weight").permute({0, 3, 1, 2}), parameter("bias"), {2, 2},
-                      {1, 1});
+    return MLXCommon::pooledConv2d(x, parameter("weight").permute({0, 3, 1, 2}), parameter("bias"),
+                                   {2, 2}, {1, 1}, 1, MLXCommon::Activation::gelu);
 }
 
 AudioSelfAttention::AudioSelfAttention(std::int64_t hiddenSize, std::int64_t numHeads)
@@ -92,7 +92,7 @@ AudioEncoderLayer::AudioEncoderLayer(std::int64_t hiddenSize, std::int64_t numHe
 }
 
 at::Tensor AudioEncoderLayer::feedForward(const at::Tensor& h) const {
-    return h + (*fc2_)(at::gelu((*fc1_)((*finalLayerNorm_)(h))));
+    return h + (*fc2_)(fc1_->forward((*finalLayerNorm_)(h), MLXCommon::Activation::gelu));
 }
 
 at::Tensor AudioEncoderLayer::operator()(const at::Tensor& x,
@@ -224,9 +224,7 @@ at::Tensor Qwen3AudioEncoder::embedChunks(const at::Tensor& features) const {
     for (std::int64_t first = 0; first < count; first += chunksPerConvolution) {
         const std::int64_t group = std::min(chunksPerConvolution, count - first);
         at::Tensor x = batch.narrow(0, first, group).contiguous();
-        x = at::gelu((*conv2d1_)(x));
-        x = at::gelu((*conv2d2_)(x));
-        x = at::gelu((*conv2d3_)(x));  // [g, C, rows, W]
+        x = (*conv2d3_)((*conv2d2_)((*conv2d1_)(x)));  // [g, C, rows, W]
         const std::int64_t width = x.size(3);
         // Feature index = channel * rows + mel row.
         x = x.permute({0, 3, 1, 2}).reshape({group, width, x.size(1) * x.size(2)});
@@ -246,8 +244,7 @@ at::Tensor Qwen3AudioEncoder::operator()(const at::Tensor& features) const {
     for (const auto& layer : layers_) x = layer->forwardWithinWindows(x, windows);
     x = x.squeeze(0);
     x = (*lnPost_)(x);
-    x = at::gelu((*proj1_)(x));
-    return (*proj2_)(x);
+    return (*proj2_)(proj1_->forward(x, MLXCommon::Activation::gelu));
 }
 
 }  // namespace Qwen3ASR

@@ -19,8 +19,9 @@
 
 namespace Qwen3ASR {
 
-// 3 x 3 kernel, stride 2, padding 1, with bias. The kernel keeps the
-// checkpoint layout [out, 3, 3, in]; input and output are channels-first.
+// 3 x 3 kernel, stride 2, padding 1, with bias, followed by the GELU every
+// use of it applies. The kernel keeps the checkpoint layout [out, 3, 3, in];
+// input and output are channels-first.
 class AudioConv2d final : public MLXCommon::Module {
   public:
     AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels);

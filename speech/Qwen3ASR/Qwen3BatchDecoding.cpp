@@ -1,8 +1,11 @@
 #include "Qwen3ASR/Qwen3BatchDecoding.h"
 
+#include "AudioCommon/AudioLog.h"
 #include "Error/ProgrammingError.h"
 
 #include <algorithm>
+#include <optional>
+#include <typeinfo>
 
 namespace Qwen3ASR {
 
@@ -58,6 +61,18 @@ void readStep(const std::vector<std::int32_t>& ids, std::vector<bool>& finished,
     }
 }
 
+// A clip whose decoding failed ends with no ids, as a lone clip's failed
+// transcription gives no text; the clips beside it go on.
+void dropFailedClip(std::size_t clip, const std::exception& error, std::vector<bool>& finished,
+                    std::vector<std::vector<std::int32_t>>& outputs) {
+    // The error's own text may quote tensor contents; its kind is enough.
+    AudioCommon::AudioLog::inference().error("Qwen3ASR batch decoding of clip {} failed ({})",
+                                             platform::pub(clip),
+                                             platform::pub(std::string(typeid(error).name())));
+    finished[clip] = true;
+    outputs[clip].clear();
+}
+
 }  // namespace
 
 std::vector<std::vector<std::int32_t>> generateLockStep(const RecognizerTextDecoding& decoder,
@@ -67,22 +82,31 @@ std::vector<std::vector<std::int32_t>> generateLockStep(const RecognizerTextDeco
     const std::size_t n = clips.size();
     std::vector<std::vector<std::int32_t>> outputs(n);
     if (n == 0 || maxTokens < 1) return outputs;
-    std::vector<CachedDecodingSteps> steps;
-    steps.reserve(n);
+    std::vector<std::optional<CachedDecodingSteps>> steps(n);
     std::vector<std::int32_t> current(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        Prefill first = prefillPrompt(decoder, prompt, clips[i]);
-        current[i] = argMaxOf(first.logits);
-        steps.emplace_back(decoder, std::move(first.cache));
-    }
     std::vector<bool> finished(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            Prefill first = prefillPrompt(decoder, prompt, clips[i]);
+            current[i] = argMaxOf(first.logits);
+            steps[i].emplace(decoder, std::move(first.cache));
+        } catch (const std::exception& error) {
+            dropFailedClip(i, error, finished, outputs);
+        }
+    }
     for (std::int64_t s = 0;; ++s) {
         readStep(current, finished, outputs);
         if (s + 1 >= maxTokens || allOf(finished)) break;
         // On the CPU nothing overlaps the host's read, so an ended clip's
         // step is simply not run: its ids and cache stay as they are.
         for (std::size_t i = 0; i < n; ++i) {
-            if (!finished[i]) current[i] = argMaxOf(steps[i].step(current[i]));
+            if (finished[i]) continue;
+            try {
+                current[i] = argMaxOf(steps[i]->step(current[i]));
+            } catch (const std::exception& error) {
+                dropFailedClip(i, error, finished, outputs);
+                steps[i].reset();
+            }
         }
     }
     return outputs;

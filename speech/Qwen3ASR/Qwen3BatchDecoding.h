@@ -71,7 +71,8 @@ class CachedDecodingSteps final : public DecodingSteps {
 
 // Greedy ids of every clip, at most maxTokens each, the end token kept. Each
 // step runs the decoder once for every clip not yet ended; an ended clip's
-// ids and cache are left as they are.
+// ids and cache are left as they are. A clip whose prefill or step fails
+// ends with no ids (the failure logged); the others decode on.
 std::vector<std::vector<std::int32_t>> generateLockStep(const RecognizerTextDecoding& decoder,
                                                         const PromptTokenIds& prompt,
                                                         const std::vector<AudioEmbedding>& clips,

@@ -1,5 +1,7 @@
 #include "Qwen3ASR/Qwen3Decoding.h"
 
+#include "AudioCommon/AudioModelError.h"
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -14,8 +16,13 @@ namespace Tokens = Qwen3ASRTokens;
 void appendEncoded(std::vector<std::int32_t>& into, const MLXCommon::TokenizerProtocol& tokenizer,
                    const std::string& text) {
     for (std::int64_t id : tokenizer.encode(text)) {
-        // Ids come from a vocabulary file; one that cannot be a token id is left out.
-        if (id < 0 || id > std::numeric_limits<std::int32_t>::max()) continue;
+        // Ids come from a vocabulary file; a prompt without one of its tokens
+        // would be a different prompt, so an id no token can have is refused.
+        if (id < 0 || id > std::numeric_limits<std::int32_t>::max()) {
+            throw AudioCommon::AudioModelError::inferenceFailed(
+                "prompt", "the tokenizer gave token id " + std::to_string(id) +
+                              ", outside the 32-bit range of token ids");
+        }
         into.push_back(static_cast<std::int32_t>(id));
     }
 }

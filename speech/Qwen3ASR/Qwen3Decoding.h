@@ -41,7 +41,8 @@ struct PromptTokenIds {
 };
 
 // Context and language need a tokenizer; an empty context adds nothing, an
-// empty language still adds "language ".
+// empty language still adds "language ". A token id the tokenizer gives
+// outside the 32-bit range is AudioModelError (inferenceFailed, "prompt").
 PromptTokenIds buildPromptTokenIds(const std::optional<std::string>& language,
                                    const std::optional<std::string>& context,
                                    const MLXCommon::TokenizerProtocol* tokenizer);

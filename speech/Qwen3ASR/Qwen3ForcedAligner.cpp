@@ -127,6 +127,9 @@ std::vector<AlignedWord> Qwen3ForcedAligner::align(std::span<const float> audio,
         std::cout << "Error: tokenizer not loaded" << std::endl;
         return {};
     }
+    // No duration, and no times, can be had from a rate below one sample a
+    // second.
+    if (sampleRate < 1) return {};
     try {
         std::vector<float> resampled;
         std::span<const float> samples = audio;
@@ -202,6 +205,7 @@ std::vector<AlignedWord> Qwen3ForcedAligner::alignLong(
     const AlignFunction& align, std::span<const float> audio, const std::string& text,
     std::int64_t sampleRate, const std::string& language, const MessageHandler& progress) {
     constexpr int lastPass = 10;
+    if (sampleRate < 1) return {};
     std::span<const float> piece = audio;
     std::string currentText = text;
     float offset = 0.0f;

@@ -72,7 +72,8 @@ std::vector<std::uint64_t> parseShape(std::string_view header, const MemberFailu
                 std::from_chars(piece.data(), piece.data() + piece.size(), dimension);
             if (piece.empty() || error != std::errc() || end != piece.data() + piece.size())
                 fail("the shape holds a dimension that is not an integer");
-            if (dimension <= 0) fail("the shape holds a dimension that is not positive");
+            if (dimension == 0) fail("empty arrays are not supported");
+            if (dimension < 0) fail("the shape holds a dimension that is not positive");
             shape.push_back(static_cast<std::uint64_t>(dimension));
         }
         if (comma == std::string_view::npos) break;
@@ -132,11 +133,12 @@ std::vector<float> parseNpy(std::string_view data, const MemberFailure& fail) {
         itemSize = 2;
     else
         fail("element type '" + std::string(*descr) + "' is not supported");
+    // The shape first: an array with a zero dimension has no payload, and is
+    // named for what it is rather than for its missing bytes.
+    const auto shape = parseShape(header, fail);
     if (payload.empty() || payload.size() % itemSize != 0)
         fail("the payload length does not fit the element type");
     const std::size_t count = payload.size() / itemSize;
-
-    const auto shape = parseShape(header, fail);
     std::uint64_t product = 1;
     for (std::uint64_t dimension : shape) {
         if (dimension > count / product) fail("the shape does not match the payload");

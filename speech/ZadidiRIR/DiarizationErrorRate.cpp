@@ -4,9 +4,13 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
+#include <new>
 #include <set>
+
+#include <unistd.h>
 
 namespace ZadidiRIR {
 
@@ -102,21 +106,8 @@ void addSpeakers(std::vector<std::vector<std::int64_t>>& perFrame,
     }
 }
 
-// Nothing when the grid has no frame.
-std::optional<Grid> buildGrid(const std::vector<DiarizedSegment>& reference,
-                              const std::vector<DiarizedSegment>& hypothesis, float collar,
-                              float resolution) {
-    float maxEnd = 0;
-    for (const auto* side : {&reference, &hypothesis}) {
-        for (const DiarizedSegment& s : *side) maxEnd = std::max(maxEnd, s.endTime);
-    }
-    const float count = std::ceil(maxEnd / resolution);
-    if (count > static_cast<float>(std::int64_t{1} << 31)) {
-        throw DiarizationScoringError("the frame grid would have more than 2^31 frames");
-    }
-    Grid grid;
-    grid.frames = static_cast<std::int64_t>(count);
-    if (grid.frames <= 0) return std::nullopt;
+void fillGrid(Grid& grid, const std::vector<DiarizedSegment>& reference,
+              const std::vector<DiarizedSegment>& hypothesis, float collar, float resolution) {
     const auto size = static_cast<std::size_t>(grid.frames);
     grid.masked.assign(size, false);
     if (collar > 0) {
@@ -135,6 +126,56 @@ std::optional<Grid> buildGrid(const std::vector<DiarizedSegment>& reference,
     grid.hypothesis.resize(size);
     addSpeakers(grid.reference, reference, resolution);
     addSpeakers(grid.hypothesis, hypothesis, resolution);
+}
+
+// What the grid costs a frame: the mask bit, the two per-frame id lists and,
+// for a frame some segment covers, the heap block of its first id.
+constexpr double gridBytesPerFrame =
+    1.0 / 8 + 2 * (sizeof(std::vector<std::int64_t>) + 4 * sizeof(std::int64_t));
+
+// The grid may take at most half of the memory the system reports, so a long
+// recording at a fine resolution is refused before it exhausts the process.
+double gridMemoryLimit() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return 4.0 * (1 << 30);
+    return 0.5 * static_cast<double>(pages) * static_cast<double>(pageSize);
+}
+
+std::string gigabytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+    return text;
+}
+
+// Nothing when the grid has no frame.
+std::optional<Grid> buildGrid(const std::vector<DiarizedSegment>& reference,
+                              const std::vector<DiarizedSegment>& hypothesis, float collar,
+                              float resolution) {
+    float maxEnd = 0;
+    for (const auto* side : {&reference, &hypothesis}) {
+        for (const DiarizedSegment& s : *side) maxEnd = std::max(maxEnd, s.endTime);
+    }
+    const float count = std::ceil(maxEnd / resolution);
+    if (count > static_cast<float>(std::int64_t{1} << 31)) {
+        throw DiarizationScoringError("the frame grid would have more than 2^31 frames");
+    }
+    const double needed = static_cast<double>(count) * gridBytesPerFrame;
+    if (needed > gridMemoryLimit()) {
+        throw DiarizationScoringError(
+            "the frame grid of " + std::to_string(static_cast<std::int64_t>(count)) +
+            " frames would need about " + gigabytes(needed) + ", more than half of memory (" +
+            gigabytes(2 * gridMemoryLimit()) + ")");
+    }
+    Grid grid;
+    grid.frames = static_cast<std::int64_t>(count);
+    if (grid.frames <= 0) return std::nullopt;
+    try {
+        fillGrid(grid, reference, hypothesis, collar, resolution);
+    } catch (const std::bad_alloc&) {
+        throw DiarizationScoringError("the frame grid of " + std::to_string(grid.frames) +
+                                      " frames does not fit in the memory left");
+    }
     return grid;
 }
 
@@ -148,15 +189,29 @@ void checkInputs(const std::vector<DiarizedSegment>& reference,
     check(hypothesis, "hypothesis");
 }
 
+// Sums in double, rounded once: a float sum of a million frames of 1 ms is
+// already 1 % off.
+struct Sums {
+    double totalSpeech = 0, falseAlarm = 0, missedSpeech = 0, confusion = 0;
+
+    DERResult rounded() const {
+        return {static_cast<float>(totalSpeech), static_cast<float>(falseAlarm),
+                static_cast<float>(missedSpeech), static_cast<float>(confusion)};
+    }
+};
+
 DERResult scored(const std::vector<DiarizedSegment>& reference,
                  const std::vector<DiarizedSegment>& hypothesis, float collar, float resolution) {
-    DERResult result;
+    Sums result;
     if (reference.empty()) {
-        for (const DiarizedSegment& s : hypothesis) result.falseAlarm += s.endTime - s.startTime;
-        return result;
+        for (const DiarizedSegment& s : hypothesis) {
+            result.falseAlarm += static_cast<double>(s.endTime) - s.startTime;
+        }
+        return result.rounded();
     }
     const std::optional<Grid> grid = buildGrid(reference, hypothesis, collar, resolution);
-    if (!grid) return result;
+    if (!grid) return result.rounded();
+    const double step = resolution;
     for (std::size_t k = 0; k < grid->masked.size(); ++k) {
         if (grid->masked[k]) continue;
         const auto& r = grid->reference[k];
@@ -169,17 +224,17 @@ DERResult scored(const std::vector<DiarizedSegment>& reference,
             const auto missR = static_cast<std::int64_t>(r.size()) - matched;
             const auto extraH = static_cast<std::int64_t>(h.size()) - matched;
             const std::int64_t conf = std::min(missR, extraH);
-            result.confusion += resolution * static_cast<float>(conf);
-            result.missedSpeech += resolution * static_cast<float>(missR - conf);
-            result.falseAlarm += resolution * static_cast<float>(extraH - conf);
+            result.confusion += step * static_cast<double>(conf);
+            result.missedSpeech += step * static_cast<double>(missR - conf);
+            result.falseAlarm += step * static_cast<double>(extraH - conf);
         } else if (!r.empty()) {
-            result.missedSpeech += resolution * static_cast<float>(r.size());
+            result.missedSpeech += step * static_cast<double>(r.size());
         } else if (!h.empty()) {
-            result.falseAlarm += resolution * static_cast<float>(h.size());
+            result.falseAlarm += step * static_cast<double>(h.size());
         }
-        result.totalSpeech += resolution * static_cast<float>(r.size());
+        result.totalSpeech += step * static_cast<double>(r.size());
     }
-    return result;
+    return result.rounded();
 }
 
 }  // namespace

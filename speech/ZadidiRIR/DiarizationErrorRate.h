@@ -43,7 +43,8 @@ struct DERResult {
 // Input the scoring has no result for: a segment with a negative or
 // non-finite time or an end before its start (naming side and index), a
 // resolution that is not finite and positive, a non-finite collar, or a
-// grid of more than 2^31 frames.
+// grid of more than 2^31 frames or of more than half of the memory the
+// system reports (the grid costs about 112 bytes a frame).
 class DiarizationScoringError : public platform::Error {
   public:
     explicit DiarizationScoringError(const std::string& text) : platform::Error(text) {}

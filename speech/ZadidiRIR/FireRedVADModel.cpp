@@ -135,14 +135,20 @@ std::vector<SpeechSegment> FireRedVADModel::detectSpeechFromFeatures(
     std::vector<float> smoothed = probabilities;
     if (smoothWindowSize >= 2 && smoothWindowSize < n) {
         const std::int64_t half = smoothWindowSize / 2;
+        // A failed run's frames have no probability: they stay out of
+        // their neighbours' means rather than pull them towards silence.
         for (std::int64_t i = 0; i < n; ++i) {
             const std::int64_t from = std::max<std::int64_t>(0, i - half);
             const std::int64_t to = std::min(n - 1, i + half);
             double sum = 0;
-            for (std::int64_t k = from; k <= to; ++k)
+            std::int64_t counted = 0;
+            for (std::int64_t k = from; k <= to; ++k) {
+                if (failed[static_cast<std::size_t>(k)]) continue;
                 sum += probabilities[static_cast<std::size_t>(k)];
+                ++counted;
+            }
             smoothed[static_cast<std::size_t>(i)] =
-                static_cast<float>(sum / static_cast<double>(to - from + 1));
+                counted > 0 ? static_cast<float>(sum / static_cast<double>(counted)) : 0.0f;
         }
     }
 

@@ -92,7 +92,7 @@ Nemotron3MLXFeedForward::Nemotron3MLXFeedForward(const Nemotron3NetworkShape& sh
 }
 
 at::Tensor Nemotron3MLXFeedForward::operator()(const at::Tensor& x) const {
-    return (*linear2_)(at::gelu((*linear1_)(x)));  // the exact form, with erf
+    return (*linear2_)(linear1_->forward(x, MLXCommon::Activation::gelu));
 }
 
 Nemotron3MLXLayer::Nemotron3MLXLayer(const Nemotron3NetworkShape& shape, const std::string& path,
@@ -177,8 +177,8 @@ Nemotron3HeadTensors Nemotron3MLXHead::operator()(const at::Tensor& h,
     const at::Tensor u = (*subpixelUpsample_)((*encoderProjection_)(h))
                              .reshape({b, t, upsample_, headWidth_})
                              .reshape({b, upsample_ * t, headWidth_});
-    const at::Tensor probabilities =
-        at::sigmoid((*speakerProjection_)(at::relu((*hiddenProjection_)(at::relu(u)))));
+    const at::Tensor probabilities = at::sigmoid((*speakerProjection_)(
+        hiddenProjection_->forward(at::relu(u), MLXCommon::Activation::relu)));
     const at::Tensor keep = (at::arange(upsample_ * t, at::kLong) < upsample_ * validLength)
                                 .to(probabilities.scalar_type());
     Nemotron3HeadTensors out;

@@ -222,9 +222,10 @@ void SileroVADModel::unload() {
 }
 
 std::int64_t SileroVADModel::memoryFootprint() const {
+    // The parameters' bytes, as every model reports them; the chunk path's
+    // repacked copy of the same weights is not counted again.
     if (!loaded_ || !network_) return 0;
-    // The prepared copy the chunk path reads is memory held as well.
-    return network_->parameterMemoryBytes() + (kernel_ ? kernel_->bytes() : 0);
+    return network_->parameterMemoryBytes();
 }
 
 }  // namespace ZadidiRIR

@@ -31,9 +31,10 @@ WeSpeakerBasicBlock::WeSpeakerBasicBlock(std::int64_t inChannels, std::int64_t o
 }
 
 at::Tensor WeSpeakerBasicBlock::operator()(const at::Tensor& x) const {
-    at::Tensor h = conv2_->forwardChannelsFirst(at::relu(conv1_->forwardChannelsFirst(x)));
-    h += shortcut_ ? shortcut_->forwardChannelsFirst(x) : x;
-    return at::relu_(h);
+    using MLXCommon::Activation;
+    const at::Tensor h = conv1_->forwardChannelsFirst(x, Activation::relu);
+    return conv2_->forwardChannelsFirst(h, Activation::relu,
+                                        shortcut_ ? shortcut_->forwardChannelsFirst(x) : x);
 }
 
 WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
@@ -60,7 +61,8 @@ WeSpeakerNetwork::WeSpeakerNetwork(std::int64_t baseChannels)
 
 at::Tensor WeSpeakerNetwork::frameFeatures(const at::Tensor& features) const {
     // Height is frequency, width is time, one input channel.
-    at::Tensor x = at::relu(conv1_->forwardChannelsFirst(features.transpose(1, 2).unsqueeze(1)));
+    at::Tensor x = conv1_->forwardChannelsFirst(features.transpose(1, 2).unsqueeze(1),
+                                                MLXCommon::Activation::relu);
     for (const auto& layer : layers_) {
         for (const auto& block : layer) x = (*block)(x);
     }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 namespace Qwen3ASR {
 namespace {
@@ -324,8 +325,8 @@ TEST_F(TinyRecognizer, AClipThatEndsEarlyKeepsItsIdsInBothLoops) {
 }
 
 // Scripted ids per clip, read from the clip's marker (its audio rows hold
-// the clip's number) and the step (cache length past the prompt). Counts
-// decoder calls and their rows.
+// the clip's number) and the step (cache length past the prompt); a negative
+// id makes that step fail. Counts decoder calls and their rows.
 class CountingDecoder final : public RecognizerTextDecoding {
   public:
     CountingDecoder(std::vector<std::vector<std::int32_t>> script, std::int64_t promptLength)
@@ -352,8 +353,10 @@ class CountingDecoder final : public RecognizerTextDecoding {
         const auto& ids = script_.at(static_cast<std::size_t>(row[0][0].item<float>()));
         const std::size_t step = static_cast<std::size_t>(row[0][1].item<float>()) -
                                  static_cast<std::size_t>(promptLength_);
+        const std::int32_t id = ids[std::min(step, ids.size() - 1)];
+        if (id < 0) throw std::runtime_error("scripted failure");
         at::Tensor logits = at::zeros({1, Qwen3ASRTokens::eosTokenId + 1});
-        logits[0][ids[std::min(step, ids.size() - 1)]] = 1.0f;
+        logits[0][id] = 1.0f;
         return logits;
     }
 
@@ -393,6 +396,22 @@ TEST(Qwen3ASRModel, LockStepCarriesEndedClipsAndTheMergedCacheRunsThemOn) {
         model.generateTextBatchedBulkSync({}, capped, std::nullopt, 5, std::nullopt).empty());
     EXPECT_EQ(Qwen3ASRModel::decodeTokenBatch({{1, 2}, {}}, nullptr),
               (std::vector<std::string>{"1 2", ""}));
+}
+
+TEST(Qwen3ASRModel, AFailingClipLeavesTheOthersTheirTexts) {
+    Qwen3ASRModel model(testing::tinyEncoderConfig(), testing::tinyDecoderConfig(4));
+    const PromptTokenIds prompt = buildPromptTokenIds(std::nullopt, std::nullopt, nullptr);
+    const std::int64_t length =
+        static_cast<std::int64_t>(prompt.prefix.size() + prompt.suffix.size()) + 3;
+    const std::int32_t end = Qwen3ASRTokens::eosTokenId;
+    // Clip 1 fails at its prefill, clip 2 at its third token; 0 and 3 finish.
+    const std::vector<std::vector<std::int32_t>> script{
+        {5, 6, end}, {-1}, {7, 8, -1}, {9, 10, 11, 12, end}};
+    std::vector<AudioEmbedding> entries;
+    for (int k = 0; k < 4; ++k) entries.push_back({at::full({1, 3, 2}, static_cast<float>(k)), 3});
+    CountingDecoder decoder(script, length);
+    EXPECT_EQ(model.generateTextBatchedBulkSync(entries, decoder, std::nullopt, 10, std::nullopt),
+              (std::vector<std::string>{"5 6 151645", "", "", "9 10 11 12 151645"}));
 }
 
 TEST_F(TinyRecognizer, ALongClipInABatchGetsTheLongInputRule) {

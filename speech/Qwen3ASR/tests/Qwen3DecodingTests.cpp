@@ -1,3 +1,4 @@
+#include "AudioCommon/AudioModelError.h"
 #include "MLXCommon/TokenizerProtocol.h"
 #include "Qwen3ASR/ASRModelSize.h"
 #include "Qwen3ASR/Qwen3ASRCacheLimitCoordinator.h"
@@ -177,6 +178,38 @@ TEST(Qwen3Decoding, PromptIds) {
         emptyLanguage.push_back(1000 + static_cast<unsigned char>(c));
     emptyLanguage.push_back(151704);
     EXPECT_EQ(empty.suffix, emptyLanguage);
+}
+
+// Encodes any text as the one id it is given.
+class OneIdTokenizer final : public MLXCommon::TokenizerProtocol {
+  public:
+    explicit OneIdTokenizer(std::int64_t id) : id_(id) {}
+    std::vector<std::int64_t> encode(const std::string&) const override { return {id_}; }
+    std::string decode(const std::vector<std::int64_t>&) const override { return ""; }
+
+  private:
+    std::int64_t id_;
+};
+
+TEST(Qwen3Decoding, PromptIdsOutsideTheTokenRangeAreRefused) {
+    const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    for (std::int64_t id : {limit + 1, std::int64_t{-1}, std::int64_t{1} << 40}) {
+        const OneIdTokenizer tokenizer(id);
+        for (bool inContext : {false, true}) {
+            try {
+                buildPromptTokenIds(inContext ? std::nullopt : std::optional<std::string>("de"),
+                                    inContext ? std::optional<std::string>("ctx") : std::nullopt,
+                                    &tokenizer);
+                ADD_FAILURE() << id << " was taken into the prompt";
+            } catch (const AudioCommon::AudioModelError& error) {
+                EXPECT_EQ(error.kind(), AudioCommon::AudioModelError::Kind::inferenceFailed);
+                EXPECT_NE(error.reason().find(std::to_string(id)), std::string::npos)
+                    << error.reason();
+            }
+        }
+    }
+    const OneIdTokenizer largest(limit);
+    EXPECT_EQ(buildPromptTokenIds("de", std::nullopt, &largest).suffix.end()[-2], limit);
 }
 
 TEST(Qwen3Decoding, LongInputRule) {

@@ -208,6 +208,11 @@ TEST(Qwen3ForcedAligner, LanguageDefaultAndEmptyResults) {
     EXPECT_EQ(quiet([&] { words = aligner->align(audio, " ?! ", 16000, "English"); }),
               "Warning: no words found in text\n");
     EXPECT_TRUE(words.empty());
+    // A rate below 1 gives no duration to time words by.
+    for (std::int64_t rate : {0, -16000}) {
+        EXPECT_TRUE(aligner->align(audio, "hello world", rate, "English").empty()) << rate;
+        EXPECT_TRUE(aligner->alignLong(audio, "hello world", rate, "English").empty()) << rate;
+    }
     aligner->setTokenizer(nullptr);
     words = {{"x", 0, 0}};
     EXPECT_EQ(quiet([&] { words = aligner->align(audio, "hello", 16000, std::string("English")); }),

@@ -115,6 +115,9 @@ TEST(NpzReader, MalformedMembersAreRefusedNamingTheMember) {
     } cases[] = {
         {"scalar", {"s.npy", npyBytes("<f4", "", floatBytes({1}))}, "scalar"},
         {"ragged payload", {"r.npy", npyBytes("<f4", "1,", four.substr(0, 6))}, "payload length"},
+        {"zero dimension",
+         {"z0.npy", npyBytes("<f4", "0, 3", "")},
+         "empty arrays are not supported"},
         {"empty header", {"h.npy", std::string("\x93NUMPY\x01\x00\x00\x00", 10) + four}, "empty"},
         {"integers", {"i.npy", npyBytes("<i4", "4,", four)}, "'<i4'"},
         {"big endian", {"b.npy", npyBytes(">f4", "4,", four)}, "'>f4'"},

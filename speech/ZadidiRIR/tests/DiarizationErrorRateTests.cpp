@@ -109,6 +109,13 @@ TEST(DiarizationErrorRate, ScoresTheFrameGrid) {
         EXPECT_NEAR(collared.falseAlarm, 0.5f, 1e-4);
         EXPECT_NEAR(collared.totalSpeech, 0.8f, 1e-4);
     }
+    {
+        // 200 000 frames of 1 ms: summed in float, the turn came out 0.45 s long.
+        const DERResult missed = computeDER({{0.0f, 200.0f, 0}}, {}, 0.0f, 0.001f);
+        EXPECT_NEAR(missed.totalSpeech, 200.0f, 1e-3);
+        EXPECT_NEAR(missed.missedSpeech, 200.0f, 1e-3);
+        EXPECT_FLOAT_EQ(missed.der(), 1.0f);
+    }
 }
 
 TEST(DiarizationErrorRate, InputOutsideTheContractIsATypedError) {
@@ -141,6 +148,19 @@ TEST(DiarizationErrorRate, InputOutsideTheContractIsATypedError) {
             } catch (const DiarizationScoringError& error) {
                 EXPECT_EQ(std::string(error.what()), c.text);
             }
+        }
+    }
+    // Under 2^31 frames, but some 235 GB of grid: refused before any of it
+    // is allocated.
+    for (auto score : {&computeDER, &computeDERWithOptimalMapping}) {
+        try {
+            score({{0.0f, 2.1e6f, 0}}, good, 0, 0.001f);
+            ADD_FAILURE() << "a grid beyond memory was accepted";
+        } catch (const DiarizationScoringError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("the frame grid of 2099999", 0), 0u)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find("would need about 235."), std::string::npos)
+                << error.what();
         }
     }
 }

@@ -183,6 +183,13 @@ TEST(FireRedVADModel, LongInputRunsInBlocksAndAFailedBlockKeepsLaterTimes) {
     EXPECT_EQ(times(bundle.detect(6030)), (Spans{frameTimes(6000, 6030)}));
     bundle.failingRuns = {4};
     EXPECT_TRUE(bundle.detect(100).empty());
+
+    // A failed block's frames stay out of its neighbours' means: frame 6000
+    // is the mean of 6000 to 6002 alone, not of two zeros beside them.
+    bundle.model->smoothWindowSize = 5;
+    bundle.failingRuns = {5};
+    bundle.probabilityOf = [](std::int64_t) { return 0.45f; };
+    EXPECT_EQ(times(bundle.detect(6030)), (Spans{frameTimes(6000, 6030)}));
 }
 
 TEST(FireRedVADModel, AudioShorterThanAFrameSkipsTheNetwork) {

@@ -307,8 +307,12 @@ TEST(SileroVADModel, DetectSpeechPresetsAndRatesAgree) {
 
 TEST(SileroVADModel, UnloadFreesTheWeights) {
     TemporaryFolder folder;
-    auto model = loadModel(folder, testing::sileroWeights(14));
-    EXPECT_GE(model->memoryFootprint(), 309762 * 4);  // the checkpoint's parameters
+    const MLXCommon::TensorMap weights = testing::sileroWeights(14);
+    auto model = loadModel(folder, weights);
+    // The parameters' bytes, whatever the chunk path keeps beside them.
+    std::int64_t parameterBytes = 0;
+    for (const auto& [name, tensor] : weights) parameterBytes += tensor.nbytes();
+    EXPECT_EQ(model->memoryFootprint(), parameterBytes);
     model->unload();
     EXPECT_FALSE(model->isLoaded());
     EXPECT_EQ(model->memoryFootprint(), 0);

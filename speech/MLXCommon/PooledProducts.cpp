@@ -1,0 +1,212 @@
+#include "MLXCommon/PooledProducts.h"
+
+#include "Error/ProgrammingError.h"
+#include "MLXCommon/WorkerPool.h"
+
+#include <algorithm>
+
+namespace MLXCommon {
+
+namespace {
+
+// Below this many multiply-adds a piece costs less than handing it to a
+// worker and waking it (some tens of microseconds on a busy machine).
+constexpr double smallestPiece = 1e6;
+// One piece per thread: every call of libtorch's kernel packs (a product)
+// or reorders (a convolution) the whole of the operands it is given, so more
+// pieces read the shared operand more often; measured, more pieces were
+// slower at every shape the networks use.
+// Column blocks of a product and channel groups of a convolution stay whole
+// multiples of the kernels' widest register blocks.
+constexpr std::int64_t columnQuantum = 16;
+// Narrower column bands than this spend more on their halo and the kernel's
+// set-up than they save.
+constexpr std::int64_t narrowestBand = 16;
+
+bool plainFloat(const at::Tensor& t) {
+    return t.scalar_type() == at::kFloat && t.device().is_cpu() && !t.requires_grad();
+}
+
+// How many pieces `macs` multiply-adds are worth cutting into on `threads`.
+std::int64_t pieceCount(double macs, int threads) {
+    if (threads <= 1) return 1;
+    const auto byWork = static_cast<std::int64_t>(macs / smallestPiece);
+    return std::clamp<std::int64_t>(byWork, 1, threads);
+}
+
+// Row and column blocks of a rows x outputs product in `pieces` pieces: each
+// piece packs its rows of the input and its columns of the weight, so the
+// split that reads least has as many column blocks per row block as the
+// output is wider than tall.
+std::pair<std::int64_t, std::int64_t> productBlocks(std::int64_t rows, std::int64_t outputs,
+                                                    std::int64_t pieces) {
+    std::pair<std::int64_t, std::int64_t> best{1, pieces};
+    double cheapest = -1;
+    for (std::int64_t rowBlocks = 1; rowBlocks <= pieces; ++rowBlocks) {
+        const std::int64_t columnBlocks = pieces / rowBlocks;
+        if (rowBlocks * columnBlocks != pieces || rowBlocks > rows ||
+            columnBlocks * columnQuantum > std::max(outputs, columnQuantum)) {
+            continue;
+        }
+        // Values packed: every row block's rows once per column block, and
+        // every column block's weight rows once per row block.
+        const double packed =
+            static_cast<double>(rows) * columnBlocks + static_cast<double>(outputs) * rowBlocks;
+        if (cheapest < 0 || packed < cheapest) {
+            cheapest = packed;
+            best = {rowBlocks, columnBlocks};
+        }
+    }
+    return best;
+}
+
+// `count` items into `pieces` ranges of whole quanta: [begin, end) of `piece`.
+std::pair<std::int64_t, std::int64_t> rangeOf(std::int64_t piece, std::int64_t pieces,
+                                              std::int64_t count, std::int64_t quantum) {
+    const std::int64_t quanta = (count + quantum - 1) / quantum;
+    const std::int64_t begin = std::min(count, quanta * piece / pieces * quantum);
+    const std::int64_t end = std::min(count, quanta * (piece + 1) / pieces * quantum);
+    return {begin, end};
+}
+
+// In place on a piece of the output.
+void finish(at::Tensor& piece, Activation activation) {
+    switch (activation) {
+        case Activation::none:
+            break;
+        case Activation::relu:
+            piece.relu_();
+            break;
+        case Activation::gelu:
+            at::gelu_out(piece, piece);
+            break;
+    }
+}
+
+}  // namespace
+
+at::Tensor activate(const at::Tensor& y, Activation activation) {
+    switch (activation) {
+        case Activation::none:
+            return y;
+        case Activation::relu:
+            return at::relu(y);
+        case Activation::gelu:
+            return at::gelu(y);
+    }
+    return y;
+}
+
+at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
+                        Activation activation, int threads) {
+    const bool withBias = bias.defined();
+    if (!plainFloat(x) || !plainFloat(weight) || (withBias && !plainFloat(bias)) ||
+        weight.dim() != 2 || x.dim() == 0 || x.size(-1) != weight.size(1)) {
+        at::Tensor y = at::matmul(x, weight.to(x.scalar_type()).t());
+        if (withBias) y = y + bias.to(y.scalar_type());
+        return activate(y, activation);
+    }
+    const std::int64_t columns = weight.size(1), outputs = weight.size(0);
+    const at::Tensor input = x.reshape({-1, columns}).contiguous();
+    const std::int64_t rows = input.size(0);
+    std::vector<std::int64_t> shape = x.sizes().vec();
+    shape.back() = outputs;
+    at::Tensor output = at::empty({rows, outputs}, at::kFloat);
+    const std::int64_t pieces = pieceCount(static_cast<double>(rows) * columns * outputs, threads);
+    const auto [rowBlocks, columnBlocks] = productBlocks(rows, outputs, pieces);
+    // Each piece is a block of the output: its rows of the input times a
+    // block of weight rows, written straight into its place in the output.
+    auto make = [&, rowBlocks = rowBlocks, columnBlocks = columnBlocks](std::int64_t piece) {
+        const auto [first, last] = rangeOf(piece / columnBlocks, rowBlocks, rows, 1);
+        const auto [begin, end] =
+            rangeOf(piece % columnBlocks, columnBlocks, outputs, columnQuantum);
+        if (end <= begin || last <= first) return;
+        at::Tensor block = output.narrow(0, first, last - first).narrow(1, begin, end - begin);
+        at::mm_out(block, input.narrow(0, first, last - first),
+                   weight.narrow(0, begin, end - begin).t());
+        if (withBias) block.add_(bias.narrow(0, begin, end - begin));
+        finish(block, activation);
+    };
+    if (rowBlocks * columnBlocks <= 1) {
+        make(0);
+    } else {
+        WorkerPool::shared().run(rowBlocks * columnBlocks, threads, make);
+    }
+    return output.view(shape);
+}
+
+at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
+                        std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
+                        std::int64_t groups, Activation activation, const at::Tensor& residual,
+                        int threads) {
+    const bool withBias = bias.defined();
+    if (x.dim() != 4 || weight.dim() != 4 || groups < 1) {
+        platform::programmingError(
+            "pooledConv2d: wants [B, C, H, W] input and [O, C, kH, kW] "
+            "weights");
+    }
+    const std::int64_t batch = x.size(0), channels = weight.size(0);
+    const std::int64_t kernelHeight = weight.size(2), kernelWidth = weight.size(3);
+    const std::int64_t height = (x.size(2) + 2 * padding[0] - kernelHeight) / stride[0] + 1;
+    const std::int64_t width = (x.size(3) + 2 * padding[1] - kernelWidth) / stride[1] + 1;
+    if (residual.defined() &&
+        residual.sizes() != at::IntArrayRef({batch, channels, height, width})) {
+        platform::programmingError("pooledConv2d: the residual is not of the output's shape");
+    }
+    const double macs = static_cast<double>(batch) * channels * weight.size(1) * kernelHeight *
+                        kernelWidth * static_cast<double>(std::max<std::int64_t>(height, 0)) *
+                        static_cast<double>(std::max<std::int64_t>(width, 0));
+    const std::int64_t wanted = pieceCount(macs, threads);
+    if (wanted <= 1 || !plainFloat(x) || !plainFloat(weight) || (withBias && !plainFloat(bias)) ||
+        height < 1 || width < 1) {
+        at::Tensor y = at::conv2d(x, weight, bias, {stride[0], stride[1]}, {padding[0], padding[1]},
+                                  {1, 1}, groups);
+        if (residual.defined()) y = y + residual;
+        return activate(y, activation);
+    }
+
+    // Pieces: batch items first; then bands of output columns, as many as
+    // stay at least `narrowestBand` wide; then groups of output channels.
+    const std::int64_t items = std::min(batch, wanted);
+    const std::int64_t perItem = (wanted + items - 1) / items;
+    const std::int64_t bands = std::clamp<std::int64_t>(std::min(perItem, width / narrowestBand), 1,
+                                                        std::max<std::int64_t>(width, 1));
+    const std::int64_t channelGroups =
+        groups == 1 ? std::clamp<std::int64_t>((perItem + bands - 1) / bands, 1,
+                                               (channels + columnQuantum - 1) / columnQuantum)
+                    : 1;
+    // The input padded along its width once, so that every band reads its
+    // columns and halo from one tensor and pads only its height.
+    const at::Tensor input =
+        padding[1] > 0 ? at::constant_pad_nd(x, {padding[1], padding[1]}) : x.contiguous();
+    at::Tensor output = at::empty({batch, channels, height, width}, at::kFloat);
+    auto make = [&](std::int64_t piece) {
+        const std::int64_t group = piece % channelGroups;
+        const std::int64_t band = piece / channelGroups % bands;
+        const std::int64_t item = piece / (channelGroups * bands);
+        const auto [first, last] = rangeOf(item, items, batch, 1);
+        const auto [from, to] = rangeOf(band, bands, width, 1);
+        const auto [low, high] = rangeOf(group, channelGroups, channels, columnQuantum);
+        if (last <= first || to <= from || high <= low) return;
+        const at::Tensor source =
+            input.narrow(0, first, last - first)
+                .narrow(3, from * stride[1], (to - from - 1) * stride[1] + kernelWidth);
+        const at::Tensor kernel = channelGroups > 1 ? weight.narrow(0, low, high - low) : weight;
+        const at::Tensor offset =
+            withBias && channelGroups > 1 ? bias.narrow(0, low, high - low) : bias;
+        at::Tensor y = at::conv2d(source, kernel, offset, {stride[0], stride[1]}, {padding[0], 0},
+                                  {1, 1}, groups);
+        auto region = [&](const at::Tensor& t) {
+            return t.narrow(0, first, last - first)
+                .narrow(1, low, high - low)
+                .narrow(3, from, to - from);
+        };
+        if (residual.defined()) y.add_(region(residual));
+        finish(y, activation);
+        region(output).copy_(y);
+    };
+    WorkerPool::shared().run(items * bands * channelGroups, threads, make);
+    return output;
+}
+
+}  // namespace MLXCommon

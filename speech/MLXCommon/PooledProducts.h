@@ -1,0 +1,42 @@
+#pragma once
+// The float networks' matrix products and convolutions on the worker pool.
+// libtorch's own team stays at one thread (TensorThreads.h), so a product
+// here is cut into pieces of its output (column blocks of a product; batch
+// items, column bands or channel groups of a convolution), each made by
+// libtorch's one-thread kernel on a pool thread, which also adds the bias and
+// a residual and applies the activation to its piece while it is in cache.
+// Work too small to share stays on the calling thread.
+//
+// The quantized products of a decoder step use the same pool, and the pool
+// serves one job at a time: a float network and a decoder that run at once
+// take turns with the workers (the one that finds them busy runs its job on
+// its own thread) rather than putting two teams of threads on the same cores.
+
+#include "MLXCommon/TensorThreads.h"
+
+#include <ATen/ATen.h>
+
+#include <array>
+#include <cstdint>
+
+namespace MLXCommon {
+
+enum class Activation { none, relu, gelu };  // gelu: the exact form, with erf
+
+at::Tensor activate(const at::Tensor& y, Activation activation);
+
+// activation(x weight^T + bias): x [..., in], weight [out, in], bias [out] or
+// undefined; [..., out]. Other than float32 tensors take libtorch's own
+// product on the calling thread, with the same result.
+at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias = {},
+                        Activation activation = Activation::none, int threads = tensorThreads());
+
+// activation(conv2d(x, weight, bias) + residual), as at::conv2d with
+// dilation 1: x [B, in, H, W], weight [out, in / groups, kH, kW], bias [out]
+// or undefined, residual undefined or of the output's shape.
+at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
+                        std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
+                        std::int64_t groups = 1, Activation activation = Activation::none,
+                        const at::Tensor& residual = {}, int threads = tensorThreads());
+
+}  // namespace MLXCommon

@@ -1,0 +1,106 @@
+#include "MLXCommon/PooledProducts.h"
+#include "MLXCommon/TensorThreads.h"
+#include "TensorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace MLXCommon {
+namespace {
+
+using testing::allClose;
+
+at::Tensor activatedReference(const at::Tensor& y, Activation activation) {
+    return activation == Activation::relu   ? at::relu(y)
+           : activation == Activation::gelu ? at::gelu(y)
+                                            : y;
+}
+
+TEST(PooledProducts, ProductPiecesEqualTheWholeProduct) {
+    struct Case {
+        std::vector<std::int64_t> inputShape;
+        std::int64_t outputs;
+        bool bias;
+        Activation activation;
+        int threads;
+    };
+    // Small ones stay on the caller; the rest are cut into column blocks,
+    // row blocks or both, with outputs that are not whole column quanta.
+    const Case cases[] = {
+        {{3, 5}, 7, true, Activation::none, 4},
+        {{390, 96}, 200, true, Activation::gelu, 8},
+        {{2, 150, 64}, 301, false, Activation::relu, 3},
+        {{700, 128}, 40, true, Activation::none, 6},
+        {{1, 1024}, 3000, true, Activation::gelu, 8},
+        {{64, 256}, 256, false, Activation::none, 1},
+    };
+    const int threadsBefore = tensorThreads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << at::IntArrayRef(c.inputShape) << " x " << c.outputs
+                                          << " threads " << c.threads);
+        const at::Tensor x = at::randn(c.inputShape);
+        const at::Tensor w = at::randn({c.outputs, c.inputShape.back()});
+        const at::Tensor b = c.bias ? at::randn({c.outputs}) : at::Tensor();
+        at::Tensor expected = at::matmul(x.to(at::kDouble), w.to(at::kDouble).t());
+        if (c.bias) expected = expected + b.to(at::kDouble);
+        expected = activatedReference(expected, c.activation);
+        EXPECT_TRUE(allClose(pooledLinear(x, w, b, c.activation, c.threads), expected, 1e-3));
+        configureTensorThreads(c.threads);
+        EXPECT_TRUE(allClose(pooledLinear(x, w, b, c.activation), expected, 1e-3));
+    }
+    configureTensorThreads(threadsBefore);
+    // Other types keep libtorch's own product.
+    const at::Tensor x = at::randn({4, 8}, at::kDouble), w = at::randn({5, 8}, at::kDouble);
+    EXPECT_TRUE(allClose(pooledLinear(x, w), at::matmul(x, w.t()), 1e-12));
+}
+
+TEST(PooledProducts, ConvolutionPiecesEqualTheWholeConvolution) {
+    struct Case {
+        std::vector<std::int64_t> inputShape;  // B, C, H, W
+        std::int64_t outputs, kernel, stride, padding, groups;
+        bool bias, residual;
+        Activation activation;
+        int threads;
+    };
+    // Batch items, column bands with their halo (strided or not), channel
+    // groups where bands would be too narrow, grouped kernels, a residual;
+    // all but the first are large enough to be cut.
+    const Case cases[] = {
+        {{1, 2, 5, 6}, 3, 3, 1, 1, 1, true, false, Activation::none, 4},
+        {{9, 8, 48, 30}, 32, 3, 2, 1, 1, true, false, Activation::gelu, 4},
+        {{1, 8, 20, 301}, 16, 3, 1, 1, 1, true, true, Activation::relu, 8},
+        {{1, 32, 20, 37}, 64, 3, 2, 1, 1, false, false, Activation::relu, 6},
+        {{2, 64, 24, 90}, 64, 1, 2, 0, 1, true, false, Activation::none, 5},
+        {{1, 16, 16, 200}, 16, 3, 1, 1, 2, true, true, Activation::none, 3},
+        {{1, 12, 9, 240}, 24, 5, 1, 2, 1, true, false, Activation::gelu, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << at::IntArrayRef(c.inputShape) << " -> " << c.outputs << " k" << c.kernel
+                     << " s" << c.stride << " g" << c.groups << " threads " << c.threads);
+        const at::Tensor x = at::randn(c.inputShape);
+        const at::Tensor w =
+            at::randn({c.outputs, c.inputShape[1] / c.groups, c.kernel, c.kernel}) * 0.3;
+        const at::Tensor b = c.bias ? at::randn({c.outputs}) : at::Tensor();
+        at::Tensor expected =
+            at::conv2d(x.to(at::kDouble), w.to(at::kDouble), c.bias ? b.to(at::kDouble) : b,
+                       {c.stride, c.stride}, {c.padding, c.padding}, {1, 1}, c.groups);
+        const at::Tensor residual = c.residual ? at::randn(expected.sizes()) : at::Tensor();
+        if (c.residual) expected = expected + residual.to(at::kDouble);
+        expected = activatedReference(expected, c.activation);
+        // A transposed weight view, as the layers pass the checkpoint's layout.
+        const at::Tensor view = w.permute({0, 2, 3, 1}).contiguous().permute({0, 3, 1, 2});
+        EXPECT_TRUE(allClose(pooledConv2d(x, view, b, {c.stride, c.stride}, {c.padding, c.padding},
+                                          c.groups, c.activation, residual, c.threads),
+                             expected, 1e-3));
+    }
+}
+
+TEST(PooledProductsDeathTest, AResidualOfAnotherShapeIsAProgrammingError) {
+    const at::Tensor x = at::randn({1, 2, 8, 8}), w = at::randn({4, 2, 3, 3});
+    EXPECT_DEATH(
+        pooledConv2d(x, w, {}, {1, 1}, {1, 1}, 1, Activation::none, at::zeros({1, 4, 8, 7})),
+        "residual");
+}
+
+}  // namespace
+}  // namespace MLXCommon
