@@ -203,6 +203,35 @@ void summariesUnfiltered(Connection& c, const std::string& expression, std::int6
         c, "summary_fts", expression, limit, lookup, keyedBefore<SummaryHit>));
 }
 
+// The text a LIKE pattern of likePattern's form ("%" + escaped + "%")
+// matches as a substring, or nothing for any other pattern.
+std::optional<std::string> likeLiteral(std::string_view pattern) {
+    if (pattern.size() < 2 || pattern.front() != '%' || pattern.back() != '%') return std::nullopt;
+    std::string literal;
+    const std::string_view inner = pattern.substr(1, pattern.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
+        literal += inner[i];
+    }
+    return literal;
+}
+
+// An FTS5 phrase over a trigram index that every text containing `literal`
+// matches (the index folds case as LIKE does, and more), or nothing when
+// the literal is shorter than a trigram: then the index cannot narrow.
+std::optional<std::string> trigramPhrase(std::string_view literal) {
+    std::size_t characters = 0;
+    for (const char c : literal)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    if (characters < 3 || literal.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string phrase = "\"";
+    for (const char c : literal) {
+        phrase += c;
+        if (c == '"') phrase += '"';
+    }
+    return phrase + "\"";
+}
+
 }  // namespace
 
 // Pieces of the statements
@@ -408,12 +437,25 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
             results.meetings.push_back(
                 {row.text(0), meetingSnippet(row.text(1), row.text(2), trimmed)});
         };
-        if (platform::text::foldCaseAndDiacritics(pattern).find('\x1f') == std::string::npos) {
+        // Among equal start times meetings come in rowid order, as a walk of
+        // the start-time index gives them, whichever way they are found.
+        const std::string foldedPattern = platform::text::foldCaseAndDiacritics(pattern);
+        const auto literal = likeLiteral(foldedPattern);
+        const auto titlePhrase = literal ? trigramPhrase(*literal) : std::nullopt;
+        if (foldedPattern.find('\x1f') == std::string::npos && titlePhrase) {
+            c.forEachRow(
+                "SELECT m.id, m.title, m.tags FROM meetings_trigrams x"
+                "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
+                "\nJOIN meetings m ON m.id = k.id"
+                "\nWHERE meetings_trigrams MATCH ? AND m.search_folded LIKE ? ESCAPE '\\'" +
+                    meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
+                with({*titlePhrase, foldedPattern}, false, true), addMeeting);
+        } else if (foldedPattern.find('\x1f') == std::string::npos) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings m"
-                "\nWHERE m.search_folded LIKE orvo_fold(?) ESCAPE '\\'" +
-                    meetingClause + "\nORDER BY m.started_at DESC LIMIT ?",
-                with({pattern}, false, true), addMeeting);
+                "\nWHERE m.search_folded LIKE ? ESCAPE '\\'" +
+                    meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
+                with({foldedPattern}, false, true), addMeeting);
         } else {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings m"
@@ -422,24 +464,32 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
                 " OR EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.tags) THEN CASE "
                 "json_type(m.tags) WHEN 'array' THEN m.tags ELSE '[]' END ELSE '[]' END) t"
                 " WHERE t.type = 'text' AND orvo_fold(t.value) LIKE orvo_fold(?) ESCAPE '\\'))" +
-                    meetingClause + "\nORDER BY m.started_at DESC LIMIT ?",
+                    meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
                 with({pattern, pattern, pattern}, false, true), addMeeting);
         }
 
-        c.forEachRow(
-            // Without a condition on the meeting the join is left out: every
-            // action item belongs to a meeting, and the items are still
-            // scanned in the same order.
-            std::string("SELECT a.id, a.meeting_id, a.task FROM action_items a") +
-                (unfiltered ? "" : " JOIN meetings m ON m.id = a.meeting_id") +
-                "\nWHERE a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" + meetingClause +
-                (filters.personID ? " AND a.owner_id = ?" : "") + "\nORDER BY a.position LIMIT ?",
-            with({pattern}, true, true), [&](const Row& row) {
-                const std::string task = row.text(2);
-                results.actionItems.push_back(
-                    {row.text(0), row.text(1),
-                     splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
-            });
+        // Without a condition on the meeting the join is left out: every
+        // action item belongs to a meeting. Equal positions keep rowid order.
+        const auto taskPhrase = trigramPhrase(trimmed);
+        std::vector<SQLValue> taskValues;
+        if (taskPhrase) taskValues.emplace_back(*taskPhrase);
+        taskValues.emplace_back(pattern);
+        c.forEachRow(std::string("SELECT a.id, a.meeting_id, a.task FROM ") +
+                         (taskPhrase ? "action_items_trigrams x"
+                                       "\nJOIN action_items_trigram_keys k ON k.rowid = x.rowid"
+                                       "\nJOIN action_items a ON a.id = k.id"
+                                     : "action_items a") +
+                         (unfiltered ? "" : "\nJOIN meetings m ON m.id = a.meeting_id") +
+                         "\nWHERE " + (taskPhrase ? "action_items_trigrams MATCH ? AND " : "") +
+                         "a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" +
+                         meetingClause + (filters.personID ? " AND a.owner_id = ?" : "") +
+                         "\nORDER BY a.position, a.rowid LIMIT ?",
+                     with(std::move(taskValues), true, true), [&](const Row& row) {
+                         const std::string task = row.text(2);
+                         results.actionItems.push_back(
+                             {row.text(0), row.text(1),
+                              splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
+                     });
     });
     return results;
 }
