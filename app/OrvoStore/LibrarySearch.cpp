@@ -87,18 +87,24 @@ std::vector<Hit> bestUnfiltered(Connection& c, std::string_view table,
                             ", 0, char(1), char(2), '…', 14), bm25(" + t + ")\nFROM " + t +
                             " WHERE " + t + " MATCH ?\nORDER BY bm25(" + t + ") LIMIT ?";
     for (std::int64_t fetch = std::max<std::int64_t>(4 * limit, 64);; fetch *= 8) {
-        const auto ranked = c.query(sql, {expression, fetch}, [](const Row& row) {
-            return Ranked{row.int_(0), row.text(1), row.double_(2)};
-        });
-        const bool everything = static_cast<std::int64_t>(ranked.size()) < fetch;
         std::vector<std::pair<Hit, std::int64_t>> found;  // with their rowids
         std::optional<double> boundary;                   // rank of the limit-th hit
-        for (const Ranked& r : ranked) {
-            if (boundary && r.rank > *boundary) break;
+        std::int64_t seen = 0;
+        bool past = false;  // a row ranked below the boundary was reached
+        // Rows are read only up to the first one past the boundary: the
+        // snippets of the rest are never made.
+        c.forEachRowWhile(sql, {expression, fetch}, [&](const Row& row) {
+            ++seen;
+            const Ranked r{row.int_(0), row.text(1), row.double_(2)};
+            if (boundary && r.rank > *boundary) {
+                past = true;
+                return false;
+            }
             if (auto hit = lookup(r)) found.emplace_back(std::move(*hit), r.rowid);
             if (!boundary && static_cast<std::int64_t>(found.size()) == limit) boundary = r.rank;
-        }
-        if (!everything && !(boundary && *boundary < ranked.back().rank)) continue;
+            return true;
+        });
+        if (!past && seen == fetch) continue;
         // Equal in everything, hits keep the index's order, as in the sort
         // of the filtered statement.
         std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
