@@ -10,6 +10,7 @@ target_link_libraries(store_bench PRIVATE OrvoStore PkgConfig::SQLITE3)
 target_include_directories(store_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
 
 orvo_bench(store_search_bench ${CMAKE_CURRENT_LIST_DIR}/store/SearchBench.cpp
+                              ${CMAKE_CURRENT_LIST_DIR}/store/AnchorWorkload.cpp
                               ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
 target_link_libraries(store_search_bench PRIVATE OrvoStore)
 target_include_directories(store_search_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
