@@ -7,13 +7,6 @@ using detail::cite;
 
 namespace {
 
-ActionItem item(const char* id, const char* task, const char* owner, const char* due,
-                Priority priority, ActionStatus status, const char* meeting, const char* sourceTime,
-                SyncState sync, std::optional<std::string> key, bool aiSuggested, bool overdue) {
-    return ActionItem{id,         task, owner,          due,         priority, status, meeting,
-                      sourceTime, sync, std::move(key), aiSuggested, overdue};
-}
-
 SummaryItem plain(std::string text, std::vector<Citation> cites) {
     SummaryItem i;
     i.text = std::move(text);
@@ -50,24 +43,24 @@ const std::vector<ActionItem>& actionItems() {
     using S = ActionStatus;
     using Y = SyncState;
     static const std::vector<ActionItem> items{
-        item("a1", "Update BRD and send for review", "me", "Fri 9 Oct", P::high, S::todo, "loan",
-             "12:55", Y::notSent, std::nullopt, false, false),
-        item("a2", "Estimate vendor e-KYC API integration", "marek", "Mon 12 Oct", P::medium,
-             S::inProgress, "loan", "12:27", Y::sent, "LOAN-142", false, false),
-        item("a3", "Confirm max file size and formats with Thanh", "me", "Thu 8 Oct", P::high,
-             S::todo, "loan", "13:40", Y::notSent, std::nullopt, true, false),
-        item("a4", "Share UAT test cases for document upload", "me", "Wed 14 Oct", P::medium,
-             S::todo, "uat", "08:12", Y::failed, std::nullopt, false, false),
-        item("a5", "Fix flaky deploy on staging pipeline", "phuc", "Today", P::high, S::inProgress,
-             "standup", "04:30", Y::sent, "OPS-77", false, false),
-        item("a6", "Send VQB the revised go-live timeline", "me", "Tue 6 Oct", P::high, S::todo,
-             "vqb", "31:02", Y::notSent, std::nullopt, false, true),
-        item("a7", "Draft API contract for payment callback", "marek", "Fri 16 Oct", P::medium,
-             S::done, "arch", "1:42:10", Y::sent, "PAY-31", false, false),
-        item("a8", "Review user stories for sprint 15", "zofia", "Fri 9 Oct", P::low, S::done,
-             "plan", "48:20", Y::sent, "LOAN-139", false, false),
-        item("a9", "Add PNG to accepted upload formats in BRD", "me", "Fri 9 Oct", P::low, S::todo,
-             "loan", "13:52", Y::notSent, std::nullopt, true, false),
+        ActionItem{"a1", "Update BRD and send for review", "me", "Fri 9 Oct", P::high, S::todo,
+                   "loan", "12:55", Y::notSent, std::nullopt, false, false},
+        ActionItem{"a2", "Estimate vendor e-KYC API integration", "marek", "Mon 12 Oct", P::medium,
+                   S::inProgress, "loan", "12:27", Y::sent, "LOAN-142", false, false},
+        ActionItem{"a3", "Confirm max file size and formats with Thanh", "me", "Thu 8 Oct", P::high,
+                   S::todo, "loan", "13:40", Y::notSent, std::nullopt, true, false},
+        ActionItem{"a4", "Share UAT test cases for document upload", "me", "Wed 14 Oct", P::medium,
+                   S::todo, "uat", "08:12", Y::failed, std::nullopt, false, false},
+        ActionItem{"a5", "Fix flaky deploy on staging pipeline", "phuc", "Today", P::high,
+                   S::inProgress, "standup", "04:30", Y::sent, "OPS-77", false, false},
+        ActionItem{"a6", "Send VQB the revised go-live timeline", "me", "Tue 6 Oct", P::high,
+                   S::todo, "vqb", "31:02", Y::notSent, std::nullopt, false, true},
+        ActionItem{"a7", "Draft API contract for payment callback", "marek", "Fri 16 Oct",
+                   P::medium, S::done, "arch", "1:42:10", Y::sent, "PAY-31", false, false},
+        ActionItem{"a8", "Review user stories for sprint 15", "zofia", "Fri 9 Oct", P::low, S::done,
+                   "plan", "48:20", Y::sent, "LOAN-139", false, false},
+        ActionItem{"a9", "Add PNG to accepted upload formats in BRD", "me", "Fri 9 Oct", P::low,
+                   S::todo, "loan", "13:52", Y::notSent, std::nullopt, true, false},
     };
     return items;
 }
