@@ -321,7 +321,9 @@ void AppModel::declineSpeakerHint(const SpeakerHint& hint, const SpeakerScope& s
 bool AppModel::nameOrMergeSpeaker(const std::string& speakerID, const std::string& name,
                                   const SpeakerScope& scope) {
     assertMainThread("AppModel::nameOrMergeSpeaker");
-    if (SpeakerKeys::role(speakerID).mergedByName) {
+    // Only a speaker that may be merged away is merged by a name; "me" and
+    // "pending" take the name.
+    if (SpeakerKeys::canMerge(speakerID)) {
         if (const auto bearer = speaker(name, scope, speakerID)) {
             if (auto change = applyMerge(speakerID, bearer->id, scope)) {
                 showToast(std::move(change->message), std::move(change->undo));

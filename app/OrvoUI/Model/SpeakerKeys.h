@@ -44,7 +44,6 @@ struct Role {
     bool canMerge = true;          // may be merged away into another speaker
     bool canReceive = true;        // may take lines, and speakers merged into it
     bool mergeMovesLines = false;  // merged away, its lines are moved instead
-    bool mergedByName = true;      // a name another speaker bears merges it into that one
 
     bool operator==(const Role&) const = default;
 };
@@ -57,8 +56,8 @@ struct ReservedRole {
 // The reserved keys; every other key (diarized, room, a person) has the
 // default Role.
 inline constexpr std::array<ReservedRole, 3> reservedRoles{{
-    {me, {.offeredFirst = true, .canMerge = false, .mergedByName = false}},
-    {pending, {.offered = false, .canMerge = false, .canReceive = false, .mergedByName = false}},
+    {me, {.offeredFirst = true, .canMerge = false}},
+    {pending, {.offered = false, .canMerge = false, .canReceive = false}},
     {unknown, {.offered = false, .canReceive = false, .mergeMovesLines = true}},
 }};
 

@@ -32,11 +32,7 @@ std::int64_t FakeLiveSession::elapsedSeconds() const {
 
 std::vector<TranscriptLine> FakeLiveSession::lines() const {
     assertMainThread("FakeLiveSession::lines");
-    std::vector<TranscriptLine> relabelled = lines_;
-    for (auto& line : relabelled) {
-        line.speakerID = overrides_.speaker(line.id, line.speakerID, line.speakerUID);
-    }
-    return relabelled;
+    return lines_;
 }
 
 std::optional<PartialLine> FakeLiveSession::partial() const {
@@ -115,11 +111,7 @@ std::vector<TimelineSegment> FakeLiveSession::timeline() const {
 
 std::optional<std::string> FakeLiveSession::recordedMeetingID() const {
     assertMainThread("FakeLiveSession::recordedMeetingID");
-    return recordedMeetingID_;
-}
-
-void FakeLiveSession::setRecordedMeetingID(std::optional<std::string> meetingID) {
-    setIfChanged(recordedMeetingID_, meetingID, [&] { emit changed(Topic::recordedMeeting); });
+    return std::nullopt;
 }
 
 std::vector<std::string> FakeLiveSession::glossaryTerms() const {
@@ -132,30 +124,18 @@ void FakeLiveSession::setGlossaryTerms(const std::vector<std::string>& terms) {
     setIfChanged(glossaryTerms_, terms, [&] { emit changed(Topic::glossaryTerms); });
 }
 
-void FakeLiveSession::setSpeakerHints(std::vector<SpeakerHint> hints) {
-    setIfChanged(speakerHints_, hints, [&] { emit changed(Topic::speakerHints); });
-}
-
 std::vector<SpeakerHint> FakeLiveSession::speakerHints() const {
     assertMainThread("FakeLiveSession::speakerHints");
-    speakerCalls.push_back("speakerHints()");
-    return speakerHints_;
+    return {};
 }
 
-void FakeLiveSession::declineSpeakerHint(const SpeakerHint& hint) {
+void FakeLiveSession::declineSpeakerHint(const SpeakerHint&) {
     assertMainThread("FakeLiveSession::declineSpeakerHint");
-    speakerCalls.push_back("declineSpeakerHint(" + hint.id() + ")");
-    if (std::erase_if(speakerHints_, [&](const SpeakerHint& h) { return h.pair == hint.pair; })) {
-        emit changed(Topic::speakerHints);
-    }
 }
 
 std::string FakeLiveSession::displayName(const std::string& speakerID) const {
     assertMainThread("FakeLiveSession::displayName");
     if (auto found = names_.find(speakerID); found != names_.end()) return found->second;
-    if (auto found = overrides_.names.find(speakerID); found != overrides_.names.end()) {
-        return found->second;
-    }
     if (speakerID == "others") return "Others";
     return SpeakerKeys::defaultName(speakerID).value_or(speakerID);
 }
@@ -163,12 +143,11 @@ std::string FakeLiveSession::displayName(const std::string& speakerID) const {
 bool FakeLiveSession::isUnnamed(const std::string& speakerID) const {
     assertMainThread("FakeLiveSession::isUnnamed");
     if (speakerID == "me" || speakerID == "pending" || speakerID == "unknown") return false;
-    return names_.count(speakerID) == 0 && overrides_.names.count(speakerID) == 0;
+    return names_.count(speakerID) == 0;
 }
 
 void FakeLiveSession::rename(const std::string& speakerID, const std::optional<std::string>& name) {
     assertMainThread("FakeLiveSession::rename");
-    speakerCalls.push_back("rename(" + speakerID + ", " + name.value_or("none") + ")");
     if (speakerID == "pending") return;
     const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
     auto found = names_.find(speakerID);
@@ -182,36 +161,6 @@ void FakeLiveSession::rename(const std::string& speakerID, const std::optional<s
     emit changed(Topic::speakerNames);
 }
 
-SpeakerOverrides FakeLiveSession::speakerOverrides() const {
-    assertMainThread("FakeLiveSession::speakerOverrides");
-    return overrides_;
-}
-
-void FakeLiveSession::setSpeakerOverrides(const SpeakerOverrides& overrides) {
-    assertMainThread("FakeLiveSession::setSpeakerOverrides");
-    speakerCalls.push_back("setSpeakerOverrides()");
-    if (overrides_ == overrides) return;
-    overrides_ = overrides;
-    emit changed(Topic::lines);
-    emit changed(Topic::speakerNames);
-}
-
-std::string FakeLiveSession::newSpeakerID() const {
-    assertMainThread("FakeLiveSession::newSpeakerID");
-    speakerCalls.push_back("newSpeakerID()");
-    std::vector<std::string> keys;
-    for (const auto& line : lines_) keys.push_back(line.speakerID);
-    for (const auto& line : lines()) keys.push_back(line.speakerID);
-    for (const auto& [key, name] : names_) keys.push_back(key);
-    for (const auto& [key, name] : overrides_.names) keys.push_back(key);
-    for (const auto& [lineID, key] : overrides_.lines) keys.push_back(key);
-    for (const auto& [from, to] : overrides_.merged) {
-        keys.push_back(from);
-        keys.push_back(to);
-    }
-    return SpeakerKeys::newSpeakerKey(keys);
-}
-
 void FakeLiveSession::setState(LiveState state) {
     setIfChanged(state_, state, [&] { emit changed(Topic::state); });
 }
@@ -222,8 +171,6 @@ void FakeLiveSession::start() {
     bookmarks_.clear();
     highlights_.clear();
     lines_.clear();
-    overrides_ = {};
-    setRecordedMeetingID(std::nullopt);
     setState(LiveState::recording);
     setSummaryState(aiEnabled_ ? LiveSummaryState::waiting : LiveSummaryState::off);
 }

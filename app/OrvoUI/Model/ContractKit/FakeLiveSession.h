@@ -6,9 +6,6 @@
 #include "OrvoUI/Model/LiveSession.h"
 
 #include <map>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace OrvoUI::Model::ContractKit {
 
@@ -18,15 +15,6 @@ class FakeLiveSession : public LiveSession {
     void addLine(TranscriptLine line);
     // Outside the contract: whether the "recognizer" is busy now.
     void setRecognizing(bool recognizing);
-    // Outside the contract: the store made the recording's meeting.
-    void setRecordedMeetingID(std::optional<std::string> meetingID);
-    // Outside the contract: the speaker engine's same-voice hints, of which a
-    // declined one drops out.
-    void setSpeakerHints(std::vector<SpeakerHint> hints);
-    // Every call of a speaker member but the plain reads of names and
-    // overrides, in order, as "member(argument, ...)" with an absent name as
-    // "none".
-    mutable std::vector<std::string> speakerCalls;
 
     LiveState state() const override;
     std::string title() const override;
@@ -55,10 +43,6 @@ class FakeLiveSession : public LiveSession {
     std::string displayName(const std::string& speakerID) const override;
     bool isUnnamed(const std::string& speakerID) const override;
     void rename(const std::string& speakerID, const std::optional<std::string>& name) override;
-    // Lines are relabelled through the overrides as they are read.
-    SpeakerOverrides speakerOverrides() const override;
-    void setSpeakerOverrides(const SpeakerOverrides& overrides) override;
-    std::string newSpeakerID() const override;
     void start() override;
     void pause() override;
     void resume() override;
@@ -83,9 +67,6 @@ class FakeLiveSession : public LiveSession {
     std::set<std::string> highlights_;
     std::vector<std::string> glossaryTerms_;
     std::map<std::string, std::string> names_;
-    std::optional<std::string> recordedMeetingID_;
-    std::vector<SpeakerHint> speakerHints_;
-    SpeakerOverrides overrides_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -1,6 +1,5 @@
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
 
-#include "OrvoUI/Model/SpeakerKeys.h"
 #include "Text/Text.h"
 
 #include <algorithm>
@@ -23,6 +22,11 @@ void FakeMeetingStore::addPerson(Person person) {
 
 void FakeMeetingStore::addAudio(const std::string& meetingID, std::vector<std::int64_t> fileIDs) {
     audio_[meetingID] = std::move(fileIDs);
+}
+
+void FakeMeetingStore::setTranscript(const std::string& meetingID,
+                                     std::vector<TranscriptLine> lines) {
+    if (find(meetingID) != nullptr) lines_[meetingID] = std::move(lines);
 }
 
 Meeting* FakeMeetingStore::find(const std::string& meetingID) {
@@ -201,8 +205,6 @@ void FakeMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
 void FakeMeetingStore::renameSpeaker(const std::string& meetingID, const std::string& speakerID,
                                      const std::optional<std::string>& name) {
     assertMainThread("FakeMeetingStore::renameSpeaker");
-    speakerCalls.push_back("renameSpeaker(" + meetingID + ", " + speakerID + ", " +
-                           name.value_or("none") + ")");
     if (find(meetingID) == nullptr || speakerID == "me" || failWrites) return;
     const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
     const auto key = std::make_pair(meetingID, speakerID);
@@ -242,95 +244,6 @@ QCoro::Task<void> FakeMeetingStore::regenerateSummary(std::string meetingID) {
     assertMainThread("FakeMeetingStore::regenerateSummary");
     regenerated.push_back(meetingID);
     co_return;
-}
-
-namespace {
-
-std::string listText(const std::vector<std::string>& items) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? " " : "") + items[i];
-    return text + "]";
-}
-
-}  // namespace
-
-void FakeMeetingStore::setSpeakerHints(const std::string& meetingID,
-                                       std::vector<SpeakerHint> hints) {
-    speakerHints_[meetingID] = std::move(hints);
-}
-
-std::vector<SpeakerHint> FakeMeetingStore::speakerHints(const std::string& meetingID) const {
-    assertMainThread("FakeMeetingStore::speakerHints");
-    speakerCalls.push_back("speakerHints(" + meetingID + ")");
-    auto found = speakerHints_.find(meetingID);
-    return found == speakerHints_.end() ? std::vector<SpeakerHint>{} : found->second;
-}
-
-void FakeMeetingStore::declineSpeakerHint(const std::string& meetingID, const SpeakerHint& hint) {
-    assertMainThread("FakeMeetingStore::declineSpeakerHint");
-    speakerCalls.push_back("declineSpeakerHint(" + meetingID + ", " + hint.id() + ")");
-    auto found = speakerHints_.find(meetingID);
-    if (found == speakerHints_.end() || failWrites) return;
-    if (std::erase_if(found->second, [&](const SpeakerHint& h) { return h.pair == hint.pair; })) {
-        emit changed(Topic::meetingData);
-    }
-}
-
-template <class Pick>
-std::optional<SpeakerEdit> FakeMeetingStore::relabel(const std::string& meetingID,
-                                                     const std::string& to, Pick pick) {
-    if (find(meetingID) == nullptr || failWrites || !SpeakerKeys::canReceive(to)) {
-        return std::nullopt;
-    }
-    auto& lines = lines_[meetingID];
-    const std::vector<TranscriptLine> before = lines;
-    std::int64_t count = 0;
-    for (auto& line : lines) {
-        if (line.speakerID == to || !pick(line)) continue;
-        line.speakerID = to;
-        ++count;
-    }
-    if (count == 0) return std::nullopt;
-    speakerUndo_[++lastSpeakerEdit_] = before;
-    emit changed(Topic::meetingData);
-    return SpeakerEdit{meetingID, lastSpeakerEdit_, count};
-}
-
-std::optional<SpeakerEdit> FakeMeetingStore::mergeSpeaker(const std::string& meetingID,
-                                                          const std::string& speakerID,
-                                                          const std::string& into) {
-    assertMainThread("FakeMeetingStore::mergeSpeaker");
-    speakerCalls.push_back("mergeSpeaker(" + meetingID + ", " + speakerID + ", " + into + ")");
-    return relabel(meetingID, into,
-                   [&](const TranscriptLine& line) { return line.speakerID == speakerID; });
-}
-
-std::optional<SpeakerEdit> FakeMeetingStore::reassignLines(const std::string& meetingID,
-                                                           const std::vector<std::string>& lineIDs,
-                                                           const std::string& to) {
-    assertMainThread("FakeMeetingStore::reassignLines");
-    speakerCalls.push_back("reassignLines(" + meetingID + ", " + listText(lineIDs) + ", " + to +
-                           ")");
-    const std::set<std::string> wanted(lineIDs.begin(), lineIDs.end());
-    return relabel(meetingID, to,
-                   [&](const TranscriptLine& line) { return wanted.contains(line.id); });
-}
-
-void FakeMeetingStore::undoSpeakerEdit(const SpeakerEdit& edit) {
-    assertMainThread("FakeMeetingStore::undoSpeakerEdit");
-    speakerCalls.push_back("undoSpeakerEdit(" + edit.meetingID + ", " + std::to_string(edit.id) +
-                           ")");
-    auto found = speakerUndo_.find(edit.id);
-    if (found == speakerUndo_.end() || find(edit.meetingID) == nullptr || failWrites) return;
-    lines_[edit.meetingID] = std::move(found->second);
-    speakerUndo_.erase(found);
-    emit changed(Topic::meetingData);
-}
-
-std::string FakeMeetingStore::newSpeakerID(const std::string& meetingID) const {
-    assertMainThread("FakeMeetingStore::newSpeakerID");
-    speakerCalls.push_back("newSpeakerID(" + meetingID + ")");
-    return MeetingStore::newSpeakerID(meetingID);
 }
 
 }  // namespace OrvoUI::Model::ContractKit
