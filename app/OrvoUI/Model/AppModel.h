@@ -70,6 +70,7 @@ class AppModel final : public QObject,
     // One topic per observable property, named as the property.
     enum class Topic {
         screen,
+        renamePopoverGroup,
         newMeetingsAIOn,
         transcriptReveal,
         summaryTranslationDrafts,
@@ -251,6 +252,62 @@ class AppModel final : public QObject,
     // and a new watch. Ends silently with the model.
     void startWatchLoop(Watched topics, Reaction step, Reaction reaction);
 
+    // Speakers of one transcript, a stored meeting's or the live recording's
+    // (AppModelSpeakers.cpp). An edit of the meeting being recorded (the
+    // session recording or paused, its recordedMeetingID that meeting) also
+    // reaches the session's overrides; an edit of the live recording also
+    // reaches its stored meeting once the store holds it, recording or not.
+    // Renames stay in their own scope. Unusable input changes nothing, calls
+    // no edit and shows nothing.
+    //
+    // A merge or move that changed something: the toast's text and the undo,
+    // which holds the model weakly and does nothing once it is gone.
+    struct SpeakerChange {
+        std::string message;
+        Action undo;
+    };
+    struct SpeakerMerge {
+        std::string source;
+        std::string target;
+    };
+    // The turn ("t." and its first line's id) whose rename popover is open.
+    Observed<AppModel, std::optional<std::string>> renamePopoverGroup{*this,
+                                                                      Topic::renamePopoverGroup};
+    std::vector<TranscriptLine> speakerLines(const SpeakerScope& scope) const;
+    std::string speakerName(const std::string& speakerID, const SpeakerScope& scope) const;
+    bool isSpeakerNamed(const std::string& speakerID, const SpeakerScope& scope) const;
+    // "me" first, then by first line; "pending" and "unknown" never.
+    std::vector<SpeakerChoice> speakerChoices(
+        const SpeakerScope& scope, const std::optional<std::string>& excluding = {}) const;
+    // The offered speaker, other than `excluding`, whose name has the name's
+    // comparison key; none for a blank name.
+    std::optional<SpeakerChoice> speaker(const std::string& name, const SpeakerScope& scope,
+                                         const std::string& excluding) const;
+    std::optional<SpeakerChange> applyMerge(const std::string& source, const std::string& target,
+                                            const SpeakerScope& scope);
+    // applyMerge, shown with its undo when `toast`; whether anything changed.
+    bool mergeSpeaker(const std::string& source, const std::string& into, const SpeakerScope& scope,
+                      bool toast);
+    // In order, each on the transcript the previous ones left; one toast.
+    bool mergeSpeakers(const std::vector<SpeakerMerge>& merges, const SpeakerScope& scope);
+    std::optional<SpeakerChange> applyMove(const std::vector<std::string>& lineIDs,
+                                           const std::string& target, const SpeakerScope& scope);
+    bool reassignLines(const std::vector<std::string>& lineIDs, const std::string& to,
+                       const SpeakerScope& scope, bool toast);
+    // Opens the rename popover on the moved lines' first turn.
+    void moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs, const SpeakerScope& scope);
+    // A dragged speaker or dragged lines, as their drag text.
+    bool dropOnSpeaker(const std::string& dragged, const std::string& target,
+                       const SpeakerScope& scope);
+    std::vector<SpeakerHint> speakerHints(const SpeakerScope& scope) const;
+    void declineSpeakerHint(const SpeakerHint& hint, const SpeakerScope& scope);
+    // Merges into the speaker who bears the name (true), else renames.
+    bool nameOrMergeSpeaker(const std::string& speakerID, const std::string& name,
+                            const SpeakerScope& scope);
+    // Trimmed; none or blank clears. No toast.
+    void renameSpeaker(const std::string& speakerID, const std::optional<std::string>& name,
+                       const SpeakerScope& scope);
+
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
 
@@ -289,6 +346,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
     using T = AppModel::Topic;
     return platform::rawValues<T>({
         {T::screen, "screen"},
+        {T::renamePopoverGroup, "renamePopoverGroup"},
         {T::newMeetingsAIOn, "newMeetingsAIOn"},
         {T::transcriptReveal, "transcriptReveal"},
         {T::summaryTranslationDrafts, "summaryTranslationDrafts"},
