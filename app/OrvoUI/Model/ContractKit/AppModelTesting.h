@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/ContractKit/FakeAccountService.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
+#include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 #include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -44,7 +45,7 @@ class AppModelTesting {
     // Declared first, so it is destroyed last.
     OrvoRuntime::ManualMainExecutor executor;
     double wallTime;
-    std::shared_ptr<FakeMeetingStore> store = std::make_shared<FakeMeetingStore>();
+    std::shared_ptr<FakeWorkspaceStore> store = std::make_shared<FakeWorkspaceStore>();
     std::shared_ptr<FakeLiveSession> live = std::make_shared<FakeLiveSession>();
     std::shared_ptr<FakeAskService> ask = std::make_shared<FakeAskService>();
     std::shared_ptr<FakeAccountService> account =
