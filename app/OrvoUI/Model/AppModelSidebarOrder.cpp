@@ -2,6 +2,9 @@
 
 #include "OrvoUI/Model/AppModel.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace OrvoUI::Model {
 
 std::vector<Meeting> AppModel::sidebarMeetings(const FolderScope& scope) const {
@@ -24,18 +27,23 @@ void AppModel::moveSidebarMeeting(const std::string& meetingID,
 std::optional<std::vector<FolderMeetingGroup>> AppModel::folderMeetingGroups() const {
     assertMainThread("AppModel::folderMeetingGroups");
     if (libraryFolder.get()) return std::nullopt;
-    const std::vector<Meeting> meetings = folderMeetings();
+    // One group per workspace in the stored order, then the unfiled one
+    // (meetings of no workspace or of one that is gone); one pass.
     const std::vector<MeetingFolder> known = folders();
-    std::vector<FolderScope> scopes;
-    scopes.reserve(known.size() + 1);
-    for (const MeetingFolder& f : known) scopes.push_back(FolderScope::folder(f.id));
-    scopes.push_back(FolderScope::unfiled());
-
     std::vector<FolderMeetingGroup> groups;
-    for (FolderScope& scope : scopes) {
-        std::vector<Meeting> in = inFolder(meetings, scope, known);
-        if (!in.empty()) groups.push_back({std::move(scope), std::move(in)});
+    groups.reserve(known.size() + 1);
+    std::unordered_map<std::string_view, std::size_t> place;
+    for (const MeetingFolder& f : known) {
+        if (place.emplace(f.id, groups.size()).second)
+            groups.push_back({FolderScope::folder(f.id), {}});
     }
+    const std::size_t unfiled = groups.size();
+    groups.push_back({FolderScope::unfiled(), {}});
+    for (Meeting& m : folderMeetings()) {
+        const auto found = m.folderID ? place.find(*m.folderID) : place.end();
+        groups[found == place.end() ? unfiled : found->second].meetings.push_back(std::move(m));
+    }
+    std::erase_if(groups, [](const FolderMeetingGroup& g) { return g.meetings.empty(); });
     return groups;
 }
 

@@ -28,7 +28,7 @@ std::vector<std::string> orderIDs(const std::vector<OrderItem>& items) {
     return out;
 }
 
-std::vector<std::string> meetingIDs(const std::vector<Meeting>& meetings) {
+std::vector<std::string> sidebarMeetingIDs(const std::vector<Meeting>& meetings) {
     std::vector<std::string> out;
     for (const auto& m : meetings) out.push_back(m.id);
     return out;
@@ -63,7 +63,7 @@ struct SidebarRig {
 
     AppModel* operator->() const { return rig.model.get(); }
     std::vector<std::string> list(const FolderScope& scope) const {
-        return meetingIDs(rig->sidebarMeetings(scope));
+        return sidebarMeetingIDs(rig->sidebarMeetings(scope));
     }
 };
 
@@ -183,7 +183,8 @@ TEST(SidebarOrder, TheLibraryGroupsByWorkspaceOnlyWhileItListsEveryMeeting) {
         const auto groups = model.folderMeetingGroups();
         if (!groups) return std::nullopt;
         Groups out;
-        for (const auto& g : *groups) out.push_back({outlineKey(g.scope), meetingIDs(g.meetings)});
+        for (const auto& g : *groups)
+            out.push_back({outlineKey(g.scope), sidebarMeetingIDs(g.meetings)});
         return out;
     };
 
