@@ -140,6 +140,27 @@ Reading read(const fs::path& path, const std::string& name) {
     throw Refusal::empty();
 }
 
+Reading readInFolder(const fs::path& folder, const fs::path& file) {
+    const std::string name = displayName(file);
+    const std::string ext = extension(name);
+    if (!supportedExtensions().contains(ext)) throw Refusal::unsupported(ext);
+    std::error_code error;
+    const fs::path root = fs::canonical(folder, error);
+    if (error) throw Refusal::unreadable();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw Refusal::unreadable();
+    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    const fs::path opened = "/proc/self/fd/" + std::to_string(fd);
+    const fs::path real = fs::read_symlink(opened, error);
+    std::string prefix = root.native();
+    if (!prefix.ends_with('/')) prefix += '/';
+    if (error || !real.native().starts_with(prefix)) throw Refusal::unreadable();
+    return read(opened, name);
+}
+
 std::string message(const Refusal& refusal, std::string_view name) {
     const std::string n(name);
     switch (refusal.kind()) {

@@ -218,3 +218,35 @@ TEST(FileToText, MarkupIsStrippedWithANote) {
     EXPECT_EQ(FileToText::detail::stripMarkup("a <script> b"), "a   b");
     EXPECT_EQ(FileToText::detail::stripMarkup("a < b"), "a < b");
 }
+
+TEST(FileToText, AFolderIsReadOnlyWithinItself) {
+    TemporaryFolder tmp("orvo-read");
+    tmp.write("secret.txt", "what lies outside the chosen folder");
+    tmp.write("chosen/notes.md", "the agenda of the week");
+    tmp.write("chosen/sub/plan.txt", "a plan one level down");
+    fs::create_symlink(tmp / "secret.txt", tmp / "chosen/planted.md");
+    fs::create_symlink(tmp / "chosen/sub", tmp / "chosen/linked");
+    fs::create_symlink(tmp / "chosen/notes.md", tmp / "chosen/alias.md");
+    const fs::path chosen = tmp / "chosen";
+    EXPECT_EQ(FileToText::readInFolder(chosen, chosen / "notes.md").text, "the agenda of the week");
+    // Links that stay inside are followed, under the name they were found by.
+    EXPECT_EQ(FileToText::readInFolder(chosen, chosen / "alias.md").text, "the agenda of the week");
+    EXPECT_EQ(FileToText::readInFolder(chosen, chosen / "linked/plan.txt").text,
+              "a plan one level down");
+    const auto refusal = [&](const fs::path& file) -> std::optional<Refusal> {
+        try {
+            (void)FileToText::readInFolder(chosen, file);
+            return std::nullopt;
+        } catch (const Refusal& r) {
+            return r;
+        }
+    };
+    EXPECT_EQ(refusal(chosen / "planted.md"), Refusal::unreadable());
+    EXPECT_EQ(refusal(chosen / "../secret.txt"), Refusal::unreadable());
+    EXPECT_EQ(refusal(tmp / "secret.txt"), Refusal::unreadable());
+    EXPECT_EQ(refusal(chosen / "missing.md"), Refusal::unreadable());
+    // A folder reached through a link is judged by its real path.
+    fs::create_symlink(chosen, tmp / "via");
+    EXPECT_EQ(FileToText::readInFolder(tmp / "via", tmp / "via/notes.md").text,
+              "the agenda of the week");
+}
