@@ -360,11 +360,11 @@ TEST(SpeechModels, TheCatalogueLooksWhereTheDownloaderKeepsAModel) {
     Folder root("orvo-legacy");
     const std::map<std::string, std::string> environment{
         {"QWEN3_CACHE_DIR", "  " + root.path().string() + "\n"}};
-    const fs::path cache = SpeechModels::cacheDirectory(environment);
-    EXPECT_EQ(cache, root / "tamrix-speech/models");
+    ASSERT_EQ(SpeechModels::cacheDirectory(environment), root / "tamrix-speech/models");
+    const fs::path cache = root / "tamrix-speech/models";
     const auto& model = SpeechModels::rnnoise();
     const fs::path legacy =
-        cache.parent_path() / AudioCommon::HuggingFaceDownloader::sanitizedCacheKey(model.id);
+        root / "tamrix-speech" / AudioCommon::HuggingFaceDownloader::sanitizedCacheKey(model.id);
     writeFile(legacy / "model.safetensors", "weights");
     for (const auto& file : model.files) writeFile(legacy / file, "weights");
     EXPECT_EQ(SpeechModels::folder(model, cache), legacy);
