@@ -54,6 +54,7 @@ std::set<std::string> PersistentMeetingStore::marks(LineMark mark,
 void PersistentMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
                                         const std::string& lineID) {
     executor_.assertMainThread("PersistentMeetingStore::toggleMark");
+    const auto own = ownWrites();
     if (load([&] { return store_->toggleMark(mark, meetingID, lineID); })) bumpRevision();
 }
 
@@ -85,18 +86,21 @@ std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
 std::optional<AudioDeletion> PersistentMeetingStore::deleteAudio(const std::string& meetingID) {
     executor_.assertMainThread("PersistentMeetingStore::deleteAudio");
     if (!knowsMeeting(meetingID)) return std::nullopt;
+    const auto own = ownWrites();
     auto deletion = load([&] { return store_->deleteAudio(meetingID); });
     forgetWaveform(meetingID);
-    bumpRevision();
+    // Nothing to delete, or nothing deleted: nothing changed to announce.
     if (!deletion || deletion->fileIDs.empty()) return std::nullopt;
+    bumpRevision();
     return deletion;
 }
 
 void PersistentMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
     executor_.assertMainThread("PersistentMeetingStore::undoDeleteAudio");
-    load([&] { store_->undoDeleteAudio(deletion); });
+    const auto own = ownWrites();
+    const bool undone = load([&] { store_->undoDeleteAudio(deletion); }).has_value();
     forgetWaveform(deletion.meetingID);
-    bumpRevision();
+    if (undone && !deletion.fileIDs.empty()) bumpRevision();
 }
 
 void PersistentMeetingStore::forgetWaveform(const std::string& meetingID) {
@@ -172,6 +176,7 @@ void PersistentMeetingStore::moveMeeting(const std::string& meetingID,
 void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     executor_.assertMainThread("PersistentMeetingStore::deleteMeeting");
     if (!knowsMeeting(meetingID)) return;
+    const auto own = ownWrites();
     if (load([&] { store_->deleteMeeting(meetingID); })) reload();
 }
 

@@ -229,6 +229,7 @@ std::optional<std::string> PersistentMeetingStore::summaryMarkdown(
 void PersistentMeetingStore::saveSummaryMarkdown(const std::string& markdown,
                                                  const std::string& meetingID) {
     executor_.assertMainThread("PersistentMeetingStore::saveSummaryMarkdown");
+    const auto own = ownWrites();
     store_->saveSummaryMarkdown(markdown, meetingID);
     bumpRevision();
 }
@@ -250,6 +251,7 @@ void PersistentMeetingStore::saveWebSummaryHTML(const std::string& html,
                                                 const std::string& meetingID,
                                                 OrvoUI::Model::WebSummaryLayout layout) {
     executor_.assertMainThread("PersistentMeetingStore::saveWebSummaryHTML");
+    const auto own = ownWrites();
     store_->updateWebSummaryHTML(meetingID, layout, html, lineIDs(transcript(meetingID)));
     bumpRevision();
 }
