@@ -11,5 +11,5 @@ ApplicationWindow {
     visible: true
     title: "Orvo"
     flags: Qt.Window | Qt.FramelessWindowHint
-    color: Theme.resolve("#ffffff", "#1f1f22")
+    color: Tok.win
 }

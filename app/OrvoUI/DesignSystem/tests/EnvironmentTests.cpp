@@ -76,12 +76,38 @@ TEST(EnvironmentRule, AppearanceOverridesAndDesktop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EnvironmentValues values = resolveEnvironment(c.desktop, c.appearance, c.overrides);
+        const EnvironmentValues values =
+            resolveEnvironment(c.desktop, c.appearance, false, c.overrides);
         EXPECT_EQ(values.colorScheme, c.scheme);
         EXPECT_EQ(values.increasedContrast, c.increasedContrast);
         EXPECT_EQ(values.motionAllowed(), c.motionAllowed);
         EXPECT_EQ(values.uiScale, c.uiScale);
         EXPECT_TRUE(values.drawsWindowControls);
+    }
+}
+
+TEST(EnvironmentRule, ReduceTransparencyIsTheAppsSettingUnlessOverridden) {
+    EnvironmentOverrides opaque;
+    opaque.reduceTransparency = true;
+    EnvironmentOverrides translucent;
+    translucent.reduceTransparency = false;
+    struct Case {
+        const char* name;
+        bool setting;
+        EnvironmentOverrides overrides;
+        bool reduceTransparency;
+    };
+    const std::vector<Case> cases = {
+        {"off by default", false, {}, false},
+        {"the setting turns it on", true, {}, true},
+        {"an override turns it on", false, opaque, true},
+        {"an override turns it off", true, translucent, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolveEnvironment({}, AppearanceChoice::followDesktop, c.setting, c.overrides)
+                      .reduceTransparency,
+                  c.reduceTransparency);
     }
 }
 
