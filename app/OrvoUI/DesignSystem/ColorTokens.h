@@ -22,8 +22,8 @@ class ColorTokens : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // Without one, the tokens resolve as light with no accessibility setting.
-    Q_PROPERTY(OrvoUI::DesignSystem::Environment* environment READ environment WRITE
-                   setEnvironment NOTIFY environmentChanged)
+    Q_PROPERTY(OrvoUI::DesignSystem::Environment* environment READ environment WRITE setEnvironment
+                   NOTIFY environmentChanged)
     Q_PROPERTY(QColor win READ win NOTIFY changed)
     Q_PROPERTY(QColor bg2 READ bg2 NOTIFY changed)
     Q_PROPERTY(QColor side READ side NOTIFY changed)

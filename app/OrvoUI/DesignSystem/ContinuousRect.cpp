@@ -48,8 +48,7 @@ CornerShape cornerShape(double radius, double smoothing, double extent) {
     return {QPointF(-extent, 0),
             {QPointF(-extent + a, 0), QPointF(-extent + a + b, 0), arcStart,
              arcStart + tangent(arcStart), arcEnd - tangent(arcEnd), arcEnd,
-             QPointF(0, d + arcLength + c), QPointF(0, d + arcLength + b + c),
-             QPointF(0, extent)}};
+             QPointF(0, d + arcLength + c), QPointF(0, d + arcLength + b + c), QPointF(0, extent)}};
 }
 
 }  // namespace
@@ -139,9 +138,9 @@ void ContinuousRect::paint(QPainter* painter) {
         // Stroked along a path inset by half its width, so all of it lies
         // inside the bounds and over the fill.
         const qreal half = borderWidth_ / 2;
-        const QPainterPath inner = continuousRectPath(bounds.adjusted(half, half, -half, -half),
-                                                      std::max<qreal>(0, radius_ - half),
-                                                      smoothing_);
+        const QPainterPath inner =
+            continuousRectPath(bounds.adjusted(half, half, -half, -half),
+                               std::max<qreal>(0, radius_ - half), smoothing_);
         QPen pen(borderColor_, borderWidth_);
         pen.setJoinStyle(Qt::MiterJoin);
         painter->strokePath(inner, pen);

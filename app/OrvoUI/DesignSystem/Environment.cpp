@@ -64,7 +64,8 @@ bool Environment::desktopRead() const {
 }
 
 void Environment::update() {
-    const EnvironmentValues next = resolveEnvironment(portal_->settings(), appearance_, reduceTransparency_, overrides_);
+    const EnvironmentValues next =
+        resolveEnvironment(portal_->settings(), appearance_, reduceTransparency_, overrides_);
     if (next == values_) return;
     values_ = next;
     emit changed();

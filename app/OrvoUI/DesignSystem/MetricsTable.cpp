@@ -70,8 +70,4 @@ qreal MotionMetrics::riseOffset(bool reduceMotion) {
 MetricsTable::MetricsTable()
     : space_(this), radius_(this), inset_(this), dim_(this), motion_(this) {}
 
-MetricsTable* MetricsTable::create(QQmlEngine*, QJSEngine*) {
-    return new MetricsTable;
-}
-
 }  // namespace OrvoUI::DesignSystem

@@ -19,9 +19,6 @@
 #include <QObject>
 #include <QSizeF>
 
-class QJSEngine;
-class QQmlEngine;
-
 namespace OrvoUI::DesignSystem {
 
 class QmlEdgeInsets {
@@ -190,7 +187,6 @@ class MetricsTable : public QObject {
 
   public:
     MetricsTable();
-    static MetricsTable* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     SpaceMetrics* space() { return &space_; }
     RadiusMetrics* radius() { return &radius_; }

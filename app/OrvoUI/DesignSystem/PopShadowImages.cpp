@@ -91,8 +91,8 @@ class PopShadowProvider : public QQuickImageProvider {
             const QStringList parts = id.split(QLatin1Char('/'));
             bool number = false;
             const double radius = parts.value(0).toDouble(&number);
-            const ColorScheme scheme = parts.value(1) == QLatin1String("dark") ? ColorScheme::dark
-                                                                               : ColorScheme::light;
+            const ColorScheme scheme =
+                parts.value(1) == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light;
             cached = cache_.insert(id, number && parts.size() == 2
                                            ? PopShadowImages::image(radius, scheme)
                                            : QImage());
@@ -108,27 +108,30 @@ class PopShadowProvider : public QQuickImageProvider {
 
 }  // namespace
 
+PopShadowImages::PopShadowImages(QQmlEngine& engine) {
+    if (!engine.imageProvider(QLatin1String(providerId)))
+        engine.addImageProvider(QLatin1String(providerId), new PopShadowProvider);
+}
+
 PopShadowImages* PopShadowImages::create(QQmlEngine* engine, QJSEngine*) {
-    if (!engine->imageProvider(QLatin1String(providerId)))
-        engine->addImageProvider(QLatin1String(providerId), new PopShadowProvider);
-    return new PopShadowImages;
+    return new PopShadowImages(*engine);
 }
 
-PopShadowLayout PopShadowImages::layout(qreal radius, const QString& colorScheme) {
-    return layout(radius, colorScheme == QLatin1String("dark") ? ColorScheme::dark
-                                                               : ColorScheme::light);
+PopShadowLayout PopShadowImages::layout(qreal radius, const QString& colorScheme) const {
+    return layoutFor(radius,
+                     colorScheme == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light);
 }
 
-PopShadowLayout PopShadowImages::layout(qreal radius, ColorScheme scheme) {
+PopShadowLayout PopShadowImages::layoutFor(qreal radius, ColorScheme scheme) {
     const ShadowLook shadow = look(scheme);
     radius = std::max<qreal>(0, radius);
     const int margin = reach(shadow.blur);
     PopShadowLayout layout;
-    layout.source = QStringLiteral("image://%1/%2/%3")
-                        .arg(QLatin1String(providerId))
-                        .arg(radius)
-                        .arg(scheme == ColorScheme::dark ? QLatin1String("dark")
-                                                         : QLatin1String("light"));
+    layout.source =
+        QStringLiteral("image://%1/%2/%3")
+            .arg(QLatin1String(providerId))
+            .arg(radius)
+            .arg(scheme == ColorScheme::dark ? QLatin1String("dark") : QLatin1String("light"));
     layout.margin = margin;
     // Margin, corner, then as far along the straight edge as the blur
     // reaches, so the corner's own shadow lies wholly in the border.

@@ -49,14 +49,17 @@ class PopShadowImages : public QObject {
   public:
     static constexpr const char* providerId = "orvo-pop-shadow";
 
-    // Registers the image provider with `engine`.
+    // Registers the image provider with `engine`; QML's instance is made
+    // by create(), as the type has no default constructor.
+    explicit PopShadowImages(QQmlEngine& engine);
     static PopShadowImages* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
-    // `colorScheme` is the Environment's ("light" or "dark").
-    Q_INVOKABLE static OrvoUI::DesignSystem::PopShadowLayout layout(qreal radius,
-                                                                    const QString& colorScheme);
+    // `colorScheme` is the Environment's ("light" or "dark"). A member, not
+    // static, so that QML makes the instance that registers the provider.
+    Q_INVOKABLE OrvoUI::DesignSystem::PopShadowLayout layout(qreal radius,
+                                                             const QString& colorScheme) const;
 
-    static PopShadowLayout layout(qreal radius, ColorScheme scheme);
+    static PopShadowLayout layoutFor(qreal radius, ColorScheme scheme);
     // The nine-slice image itself: square, the blurred outline of a square
     // whose straight edges are long enough that the slices' middle rows
     // and columns are a straight edge's shadow.

@@ -130,47 +130,129 @@ const OrvoColor& speakerFill(int slot);
 // The gallery's swatches, in its order; the labels are unique.
 const std::vector<LabelledColor>& all();
 
-inline const OrvoColor& win() { return color(Token::win); }
-inline const OrvoColor& bg2() { return color(Token::bg2); }
-inline const OrvoColor& side() { return color(Token::side); }
-inline const OrvoColor& surface() { return color(Token::surface); }
-inline const OrvoColor& elev() { return color(Token::elev); }
-inline const OrvoColor& pop() { return color(Token::pop); }
-inline const OrvoColor& glass() { return color(Token::glass); }
-inline const OrvoColor& scrim() { return color(Token::scrim); }
-inline const OrvoColor& border() { return color(Token::border); }
-inline const OrvoColor& borderStrong() { return color(Token::borderStrong); }
-inline const OrvoColor& controlEdge() { return color(Token::controlEdge); }
-inline const OrvoColor& fill() { return color(Token::fill); }
-inline const OrvoColor& hover() { return color(Token::hover); }
-inline const OrvoColor& sel() { return color(Token::sel); }
-inline const OrvoColor& t1() { return color(Token::t1); }
-inline const OrvoColor& t2() { return color(Token::t2); }
-inline const OrvoColor& t3() { return color(Token::t3); }
-inline const OrvoColor& accent() { return color(Token::accent); }
-inline const OrvoColor& accentButton() { return color(Token::accentButton); }
-inline const OrvoColor& accentSoft() { return color(Token::accentSoft); }
-inline const OrvoColor& accentText() { return color(Token::accentText); }
-inline const OrvoColor& live() { return color(Token::live); }
-inline const OrvoColor& liveText() { return color(Token::liveText); }
-inline const OrvoColor& liveSoft() { return color(Token::liveSoft); }
-inline const OrvoColor& liveFill() { return color(Token::liveFill); }
-inline const OrvoColor& danger() { return color(Token::danger); }
-inline const OrvoColor& dangerFill() { return color(Token::dangerFill); }
-inline const OrvoColor& dangerSoft() { return color(Token::dangerSoft); }
-inline const OrvoColor& local() { return color(Token::local); }
-inline const OrvoColor& localSoft() { return color(Token::localSoft); }
-inline const OrvoColor& localText() { return color(Token::localText); }
-inline const OrvoColor& warn() { return color(Token::warn); }
-inline const OrvoColor& warnSoft() { return color(Token::warnSoft); }
-inline const OrvoColor& warnText() { return color(Token::warnText); }
-inline const OrvoColor& info() { return color(Token::info); }
-inline const OrvoColor& infoSoft() { return color(Token::infoSoft); }
-inline const OrvoColor& translation() { return color(Token::translation); }
-inline const OrvoColor& translationSoft() { return color(Token::translationSoft); }
-inline const OrvoColor& translationText() { return color(Token::translationText); }
-inline const OrvoColor& me() { return color(Token::me); }
-inline const OrvoColor& onMe() { return color(Token::onMe); }
+inline const OrvoColor& win() {
+    return color(Token::win);
+}
+inline const OrvoColor& bg2() {
+    return color(Token::bg2);
+}
+inline const OrvoColor& side() {
+    return color(Token::side);
+}
+inline const OrvoColor& surface() {
+    return color(Token::surface);
+}
+inline const OrvoColor& elev() {
+    return color(Token::elev);
+}
+inline const OrvoColor& pop() {
+    return color(Token::pop);
+}
+inline const OrvoColor& glass() {
+    return color(Token::glass);
+}
+inline const OrvoColor& scrim() {
+    return color(Token::scrim);
+}
+inline const OrvoColor& border() {
+    return color(Token::border);
+}
+inline const OrvoColor& borderStrong() {
+    return color(Token::borderStrong);
+}
+inline const OrvoColor& controlEdge() {
+    return color(Token::controlEdge);
+}
+inline const OrvoColor& fill() {
+    return color(Token::fill);
+}
+inline const OrvoColor& hover() {
+    return color(Token::hover);
+}
+inline const OrvoColor& sel() {
+    return color(Token::sel);
+}
+inline const OrvoColor& t1() {
+    return color(Token::t1);
+}
+inline const OrvoColor& t2() {
+    return color(Token::t2);
+}
+inline const OrvoColor& t3() {
+    return color(Token::t3);
+}
+inline const OrvoColor& accent() {
+    return color(Token::accent);
+}
+inline const OrvoColor& accentButton() {
+    return color(Token::accentButton);
+}
+inline const OrvoColor& accentSoft() {
+    return color(Token::accentSoft);
+}
+inline const OrvoColor& accentText() {
+    return color(Token::accentText);
+}
+inline const OrvoColor& live() {
+    return color(Token::live);
+}
+inline const OrvoColor& liveText() {
+    return color(Token::liveText);
+}
+inline const OrvoColor& liveSoft() {
+    return color(Token::liveSoft);
+}
+inline const OrvoColor& liveFill() {
+    return color(Token::liveFill);
+}
+inline const OrvoColor& danger() {
+    return color(Token::danger);
+}
+inline const OrvoColor& dangerFill() {
+    return color(Token::dangerFill);
+}
+inline const OrvoColor& dangerSoft() {
+    return color(Token::dangerSoft);
+}
+inline const OrvoColor& local() {
+    return color(Token::local);
+}
+inline const OrvoColor& localSoft() {
+    return color(Token::localSoft);
+}
+inline const OrvoColor& localText() {
+    return color(Token::localText);
+}
+inline const OrvoColor& warn() {
+    return color(Token::warn);
+}
+inline const OrvoColor& warnSoft() {
+    return color(Token::warnSoft);
+}
+inline const OrvoColor& warnText() {
+    return color(Token::warnText);
+}
+inline const OrvoColor& info() {
+    return color(Token::info);
+}
+inline const OrvoColor& infoSoft() {
+    return color(Token::infoSoft);
+}
+inline const OrvoColor& translation() {
+    return color(Token::translation);
+}
+inline const OrvoColor& translationSoft() {
+    return color(Token::translationSoft);
+}
+inline const OrvoColor& translationText() {
+    return color(Token::translationText);
+}
+inline const OrvoColor& me() {
+    return color(Token::me);
+}
+inline const OrvoColor& onMe() {
+    return color(Token::onMe);
+}
 
 }  // namespace Tok
 

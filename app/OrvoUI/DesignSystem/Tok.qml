@@ -4,7 +4,9 @@ import Orvo.DesignSystem
 
 // The colour tokens for the engine's Environment: Tok.t1, Tok.border, ...
 // follow the appearance and the accessibility settings; the functions read
-// the settings themselves, so bindings that call them follow too.
+// the settings themselves, so bindings that call them follow too. (The one
+// QML singleton of the module: two that import their own module make a
+// cycle of the type loader.)
 ColorTokens {
     environment: Environment
 
@@ -23,5 +25,21 @@ ColorTokens {
     function alpha(token: string, opacity: real): color {
         return faded(token, opacity, Environment.colorScheme, Environment.increasedContrast,
                      Environment.reduceTransparency);
+    }
+
+    // A colour given as its light and dark values, with optional
+    // {light, dark} pairs for increased contrast and for reduced
+    // transparency (which wins when both apply), for the few colours that
+    // are no token.
+    function resolve(light: color, dark: color, increased: var, solid: var): color {
+        let pair = null;
+        if (solid && Environment.reduceTransparency)
+            pair = solid;
+        else if (increased && Environment.increasedContrast)
+            pair = increased;
+        const isDark = Environment.colorScheme === "dark";
+        if (pair)
+            return isDark ? pair.dark : pair.light;
+        return isDark ? dark : light;
     }
 }

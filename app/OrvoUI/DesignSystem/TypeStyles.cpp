@@ -35,12 +35,9 @@ bool isStyle(int style) {
 
 }  // namespace
 
-static_assert(static_cast<std::size_t>(TypeStyles::Mono) + 1 == platform::allCases<TypeStyle>().size(),
+static_assert(static_cast<std::size_t>(TypeStyles::Mono) + 1 ==
+                  platform::allCases<TypeStyle>().size(),
               "every type style has a QML name");
-
-TypeStyles* TypeStyles::create(QQmlEngine*, QJSEngine*) {
-    return new TypeStyles;
-}
 
 TypeStyle TypeStyles::style(Style style) {
     return platform::allCases<TypeStyle>()[style];
@@ -97,15 +94,8 @@ void StyledText::set(int style, bool lineHeight) {
         style = -1;
     }
     if (style == style_ && lineHeight == lineHeight_) return;
-    // A text style leaves the line height as it was; one the type style set
-    // goes back to the natural line.
-    const bool hadLineHeight = style_ != -1 && lineHeight_;
     style_ = style;
     lineHeight_ = lineHeight;
-    if (hadLineHeight && !(style_ != -1 && lineHeight_)) {
-        target_->setProperty("lineHeightMode", 0);  // Text.ProportionalHeight
-        target_->setProperty("lineHeight", 1.0);
-    }
     follow();
     apply();
     emit styleChanged();
@@ -120,19 +110,28 @@ void StyledText::follow() {
 }
 
 void StyledText::apply() {
-    if (style_ == -1) return;
-    const double scale = environment_ ? environment_->uiScale() : 1;
-    const TypeStyle style = platform::allCases<TypeStyle>()[style_];
-    target_->setProperty("font", TypeStyles::font(style, scale));
-    if (!lineHeight_) return;
-    const ScaledTypeStyle scaledStyle = scaled(style, scale);
-    if (scaledStyle.extraSpacing > 0) {
-        target_->setProperty("lineHeightMode", 1);  // Text.FixedHeight
-        target_->setProperty("lineHeight", scaledStyle.lineHeight);
-    } else {
-        target_->setProperty("lineHeightMode", 0);
-        target_->setProperty("lineHeight", 1.0);
+    // A text style, and a type style whose multiple adds nothing, leave the
+    // natural line: what an earlier type style set is taken back.
+    double extra = 0;
+    double line = 1;
+    if (style_ != -1) {
+        const double scale = environment_ ? environment_->uiScale() : 1;
+        const TypeStyle style = platform::allCases<TypeStyle>()[style_];
+        target_->setProperty("font", TypeStyles::font(style, scale));
+        const ScaledTypeStyle scaledStyle = scaled(style, scale);
+        if (lineHeight_ && scaledStyle.extraSpacing > 0) {
+            extra = scaledStyle.extraSpacing;
+            line = scaledStyle.lineHeight;
+        }
     }
+    if (extra == 0 && !lineHeightSet_) return;
+    lineHeightSet_ = extra > 0;
+    target_->setProperty("lineHeightMode", extra > 0 ? 1 : 0);  // Text.FixedHeight, Proportional
+    target_->setProperty("lineHeight", line);
+    // Qt puts a fixed line's extra height below its text; CSS puts half
+    // above. Moving the text down by that half keeps its height.
+    target_->setProperty("topPadding", extra / 2);
+    target_->setProperty("bottomPadding", -extra / 2);
 }
 
 }  // namespace OrvoUI::DesignSystem

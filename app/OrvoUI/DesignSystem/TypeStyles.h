@@ -7,6 +7,10 @@
 //     Text { Styled.typeStyle: Type.Body }      // font and CSS line height
 //     Label { Styled.textStyle: Type.Caption }  // font only
 //
+// A type style with extra spacing sets the text's line height and its top
+// and bottom padding (half the extra spacing, moved from below the text to
+// above it, as CSS places it).
+//
 // A point of the design is a pixel here: sizes are converted at the
 // screen's logical resolution, so fractional sizes stay fractional.
 
@@ -16,9 +20,6 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
-
-class QJSEngine;
-class QQmlEngine;
 
 namespace OrvoUI::DesignSystem {
 
@@ -52,8 +53,6 @@ class TypeStyles : public QObject {
         Mono,
     };
     Q_ENUM(Style)
-
-    static TypeStyles* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     // Inter, or JetBrains Mono for `mono`, at size x scale in the style's
     // weight.
@@ -113,6 +112,8 @@ class StyledText : public QObject {
     QPointer<Environment> environment_;
     int style_ = -1;
     bool lineHeight_ = false;
+    // Whether the target's line height and padding are this object's.
+    bool lineHeightSet_ = false;
 };
 
 }  // namespace OrvoUI::DesignSystem

@@ -15,8 +15,7 @@ class WindowLayoutStore : public QObject {
     using QObject::QObject;
 
     static WindowLayoutStore* of(const QQuickWindow* window) {
-        return window ? window->findChild<WindowLayoutStore*>(QString(),
-                                                              Qt::FindDirectChildrenOnly)
+        return window ? window->findChild<WindowLayoutStore*>(QString(), Qt::FindDirectChildrenOnly)
                       : nullptr;
     }
 

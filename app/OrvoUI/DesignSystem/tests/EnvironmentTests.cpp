@@ -3,6 +3,7 @@
 
 #include <QDBusConnection>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,22 @@ TEST(EnvironmentDesktop, NoBusGivesLightWithMotion) {
     EXPECT_EQ(environment.colorScheme(), "light");
     EXPECT_FALSE(environment.increasedContrast());
     EXPECT_TRUE(environment.motionAllowed());
+    QDBusConnection::disconnectFromBus(QStringLiteral("orvo-no-bus"));
+}
+
+TEST(EnvironmentDesktop, TheReduceTransparencySettingChangesOnce) {
+    Testing::QmlHarness harness;  // for the application object
+    const QDBusConnection noBus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/orvo-bus"), QStringLiteral("orvo-no-bus"));
+    {
+        Environment environment(noBus);
+        QSignalSpy changes(&environment, &Environment::changed);
+        environment.setReduceTransparency(true);
+        environment.setReduceTransparency(true);
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_TRUE(environment.reduceTransparency());
+        EXPECT_TRUE(environment.values().reduceTransparency);
+    }
     QDBusConnection::disconnectFromBus(QStringLiteral("orvo-no-bus"));
 }
 

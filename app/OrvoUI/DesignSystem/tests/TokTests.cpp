@@ -78,8 +78,7 @@ TEST(TokValues, EveryTokenHalfIsTheDesignsColour) {
         EXPECT_EQ(color.dark().a, expected.darkAlpha);
         // Only the tokens the design pairs have accessibility variants.
         const bool increased = expected.token == Token::border ||
-                               expected.token == Token::borderStrong ||
-                               expected.token == Token::t3;
+                               expected.token == Token::borderStrong || expected.token == Token::t3;
         const bool solid = expected.token == Token::side || expected.token == Token::glass;
         EXPECT_EQ(color.increased().has_value(), increased);
         EXPECT_EQ(color.solid().has_value(), solid);

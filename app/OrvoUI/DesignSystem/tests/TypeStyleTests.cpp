@@ -54,8 +54,8 @@ TEST(TypeStyleScale, EveryStyleAndItsLineSpacing) {
 
 TEST(TypeStyleScale, NaturalLinesOfTheDoubleProducts) {
     // 1.2 x 15 and 1.2 x 12.5 come out exactly 18 and 15.
-    const std::vector<std::pair<double, double>> cases = {
-        {15, 19}, {12.5, 16}, {13, 16}, {26, 32}, {11, 14}, {15.6, 19}};
+    const std::vector<std::pair<double, double>> cases = {{15, 19}, {12.5, 16}, {13, 16},
+                                                          {26, 32}, {11, 14},   {15.6, 19}};
     for (const auto& [size, natural] : cases) {
         SCOPED_TRACE("size " + std::to_string(size));
         EXPECT_EQ(naturalLineHeight(size), natural);

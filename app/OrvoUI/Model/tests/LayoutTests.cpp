@@ -12,10 +12,10 @@ namespace {
 TEST(LayoutClasses, WidthsAndHeightsFallIntoTheirClasses) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::pair<double, SizeClass>> widths = {
-        {0, SizeClass::xs},          {699.99, SizeClass::xs},  {700, SizeClass::s},
-        {959.99, SizeClass::s},      {960, SizeClass::m},      {1279.99, SizeClass::m},
-        {1280, SizeClass::l},        {1679.99, SizeClass::l},  {1680, SizeClass::xl},
-        {1e9, SizeClass::xl},        {nan, SizeClass::xl},
+        {0, SizeClass::xs},     {699.99, SizeClass::xs}, {700, SizeClass::s},
+        {959.99, SizeClass::s}, {960, SizeClass::m},     {1279.99, SizeClass::m},
+        {1280, SizeClass::l},   {1679.99, SizeClass::l}, {1680, SizeClass::xl},
+        {1e9, SizeClass::xl},   {nan, SizeClass::xl},
     };
     for (const auto& [width, expected] : widths) {
         SCOPED_TRACE("width " + std::to_string(width));
@@ -41,8 +41,8 @@ TEST(LayoutClasses, SizeClassFacts) {
         LayoutSize sample;
     };
     const std::vector<Facts> table = {
-        {SizeClass::xs, "XS", 16, {560, 720}}, {SizeClass::s, "S", 16, {760, 820}},
-        {SizeClass::m, "M", 20, {1100, 780}},  {SizeClass::l, "L", 24, {1440, 880}},
+        {SizeClass::xs, "XS", 16, {560, 720}},   {SizeClass::s, "S", 16, {760, 820}},
+        {SizeClass::m, "M", 20, {1100, 780}},    {SizeClass::l, "L", 24, {1440, 880}},
         {SizeClass::xl, "XL", 24, {1920, 1080}},
     };
     ASSERT_EQ(allSizeClasses.size(), table.size());
@@ -86,8 +86,8 @@ TEST(LayoutContextValue, DerivedComparisonsPerClass) {
         bool atLeastS, atLeastM, atLeastL, atMostS, atMostM;
     };
     const std::vector<Row> rows = {
-        {600, false, false, false, true, true},  {800, true, false, false, true, true},
-        {1000, true, true, false, false, true},  {1300, true, true, true, false, false},
+        {600, false, false, false, true, true}, {800, true, false, false, true, true},
+        {1000, true, true, false, false, true}, {1300, true, true, true, false, false},
         {1700, true, true, true, false, false},
     };
     for (const Row& row : rows) {

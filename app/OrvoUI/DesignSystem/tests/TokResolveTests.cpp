@@ -22,18 +22,18 @@ constexpr const char* themedSwatch = R"(
         Rectangle {
             objectName: "plain"
             width: 2; height: 2
-            color: Theme.resolve("#101010", "#202020")
+            color: Tok.resolve("#101010", "#202020")
         }
         Rectangle {
             objectName: "paired"
             width: 2; height: 2
-            color: Theme.resolve("#101010", "#202020",
+            color: Tok.resolve("#101010", "#202020",
                                  { light: "#303030", dark: "#404040" },
                                  { light: "#505050", dark: "#606060" })
         }
     })";
 
-TEST(ThemeResolve, PicksThePairTheEnvironmentAsksFor) {
+TEST(TokResolve, PicksThePairTheEnvironmentAsksFor) {
     struct Case {
         const char* name;
         ColorScheme scheme;
@@ -65,7 +65,7 @@ TEST(ThemeResolve, PicksThePairTheEnvironmentAsksFor) {
     }
 }
 
-TEST(ThemeResolve, OneChangeOfTheEnvironmentChangesAColourOnce) {
+TEST(TokResolve, OneChangeOfTheEnvironmentChangesAColourOnce) {
     Testing::QmlHarness harness;
     ASSERT_NE(harness.loadInline(themedSwatch), nullptr);
     QObject* paired = harness.find("paired");
