@@ -12,4 +12,6 @@ ApplicationWindow {
     title: "Orvo"
     flags: Qt.Window | Qt.FramelessWindowHint
     color: Tok.win
+    // Until the root view lays out a sidebar, content has the whole width.
+    WindowLayout.size: Qt.size(width, height)
 }

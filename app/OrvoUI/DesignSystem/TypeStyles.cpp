@@ -24,8 +24,6 @@ QFont makeFont(const QString& family, qreal pixels, int weight) {
     QFont font(family);
     font.setPointSizeF(pointsForPixels(pixels));
     font.setWeight(static_cast<QFont::Weight>(weight));
-    // Kerning and hinting as everywhere else; no synthesised faces.
-    font.setStyleStrategy(QFont::PreferMatch);
     return font;
 }
 

@@ -103,6 +103,41 @@ QByteArray popShadowScene(int radius, const char* fill = "#ffffff") {
         })";
 }
 
+TEST(HairlineAndCardRender, RulesLieInsideAndBordersOverTheFill) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 320; height: 120
+            Item {
+                x: 10; y: 10; width: 300; height: 40
+                Hairline { objectName: "top"; edge: Qt.TopEdge; color: "#ff0000" }
+                Hairline { objectName: "trailing"; edge: Qt.RightEdge; color: "#0000ff" }
+            }
+            Card {
+                x: 10; y: 60; width: 100; height: 50
+                radius: 12; fill: "#00ff00"; border: Qt.rgba(0, 0, 0, 0.5)
+            }
+        })"),
+              nullptr);
+    const QQuickItem* top = harness.findItem("top");
+    const QQuickItem* trailing = harness.findItem("trailing");
+    EXPECT_EQ(QRectF(top->x(), top->y(), top->width(), top->height()), QRectF(0, 0, 300, 1));
+    EXPECT_EQ(QRectF(trailing->x(), trailing->y(), trailing->width(), trailing->height()),
+              QRectF(299, 0, 1, 40));
+    const QImage image = renderOf(harness);
+    EXPECT_EQ(QColor(image.pixel(150, 10)), QColor("#ff0000"));
+    EXPECT_EQ(QColor(image.pixel(150, 11)), QColor("#ffffff"));
+    EXPECT_EQ(QColor(image.pixel(309, 30)), QColor("#0000ff"));
+    // The half-black outline over the green fill, not over the white.
+    const QRgb outline = image.pixel(60, 60);
+    EXPECT_EQ(qRed(outline), 0);
+    EXPECT_NEAR(qGreen(outline), 128, 1);
+    EXPECT_EQ(qBlue(outline), 0);
+    EXPECT_EQ(QColor(image.pixel(60, 85)), QColor("#00ff00"));
+}
+
 TEST(PopShadowRender, TheShadowFallsBelow) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
