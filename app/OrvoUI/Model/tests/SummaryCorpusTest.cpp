@@ -20,6 +20,7 @@ namespace {
 std::vector<std::pair<std::string, std::string>> corpusDocuments() {
     std::vector<std::pair<std::string, std::string>> docs;
     for (const auto& entry : std::filesystem::directory_iterator(ORVO_SUMMARY_CORPUS_DIR)) {
+        if (entry.path().extension() != ".md") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream content;
         content << in.rdbuf();
