@@ -53,10 +53,11 @@ struct Marks {
 
 struct Container {
     NodeKind kind = NodeKind::other;
-    bool ordered = false;
-    int next = 1;         // list: the ordinal of its next item
-    int ordinal = 0;      // item
-    int markerWidth = 0;  // item: the width of its written marker
+    bool ordered = false;    // list
+    int next = 1;            // list: the ordinal of its next item
+    int ordinal = 0;         // item
+    int markerWidth = 0;     // item: the width of its written marker
+    bool headerRow = false;  // table row
 };
 
 class Renderer {
@@ -130,7 +131,7 @@ class Renderer {
                 if (innermostItem) indent += innermostItem->markerWidth;
                 innermostItem = &c;
             }
-            if (c.kind == NodeKind::tableRow) b.headerRow = c.ordered;
+            if (c.kind == NodeKind::tableRow) b.headerRow = c.headerRow;
         }
         for (int i = 0; i < quotes; ++i) b.prefix += "> ";
         if (innermostItem) {
@@ -284,7 +285,9 @@ class Renderer {
                 break;
             case NodeKind::tableRow: {
                 flush();
-                containers_.push_back({NodeKind::tableRow, node.headerRow});
+                Container row{NodeKind::tableRow};
+                row.headerRow = node.headerRow;
+                containers_.push_back(row);
                 enterBlock(id, "table");
                 inRow_ = true;
                 column_ = 0;
