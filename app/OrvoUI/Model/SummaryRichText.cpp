@@ -514,16 +514,6 @@ class Renderer {
     std::unordered_map<std::u16string, std::u16string> entities_;
 };
 
-int headingLevel(std::string_view block) {
-    if (block.size() < 2 || block.front() != 'h') return 0;
-    int level = 0;
-    for (char c : block.substr(1)) {
-        if (c < '0' || c > '9' || level > 100) return 0;
-        level = level * 10 + (c - '0');
-    }
-    return level;
-}
-
 bool hasListMarker(std::string_view prefix) {
     if (prefix.find("- ") != std::string_view::npos) return true;
     for (std::size_t i = 0; i + 1 < prefix.size(); ++i) {
@@ -538,10 +528,20 @@ bool hasListMarker(std::string_view prefix) {
 
 }  // namespace
 
+int headingLevel(std::string_view block) {
+    if (block.size() < 2 || block.front() != 'h') return 0;
+    int level = 0;
+    for (char c : block.substr(1)) {
+        if (c < '0' || c > '9' || level > 100) return 0;
+        level = level * 10 + (c - '0');
+    }
+    return level >= 1 && level <= 6 ? level : 0;
+}
+
 TextAttributes attributes(std::string_view block, std::string_view prefix, bool strong,
                           bool emphasis, bool code) {
     const int level = headingLevel(block);
-    const bool heading = level >= 1 && level <= 6;
+    const bool heading = level > 0;
     FontDescriptor font;
     if (code || block == "code") {
         font.family = FontDescriptor::Family::jetBrainsMono;

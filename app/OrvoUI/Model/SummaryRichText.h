@@ -71,6 +71,10 @@ Snapshot render(std::string_view markdown);
 TextAttributes attributes(std::string_view block, std::string_view prefix, bool strong,
                           bool emphasis, bool code);
 
+// The level of a block name "h1" to "h6" (the decimal after the "h"); 0 for
+// any other name.
+int headingLevel(std::string_view block);
+
 Snapshot serialize(const AttributedText& text);
 
 // The whole new Markdown, or nothing when the range does not fit the

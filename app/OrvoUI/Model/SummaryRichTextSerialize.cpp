@@ -24,16 +24,6 @@ bool isDigitUnit(char16_t c) {
     return (c & 0xF800) != 0xD800 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
 }
 
-int headingLevel(std::string_view block) {
-    if (block.size() < 2 || block.front() != 'h') return 0;
-    int level = 0;
-    for (char c : block.substr(1)) {
-        if (c < '0' || c > '9' || level > 100) return 0;
-        level = level * 10 + (c - '0');
-    }
-    return level;
-}
-
 // The quote marks at the start of a prefix, and where its list part begins.
 std::size_t quoteCount(std::u16string_view prefix) {
     std::size_t n = 0;
@@ -167,7 +157,7 @@ class Serializer {
         const std::string block = a.block.value_or("body");
         const std::u16string prefix = utf16::fromUtf8(a.prefix.value_or(""));
         const int level = headingLevel(block);
-        const bool heading = level >= 1 && level <= 6;
+        const bool heading = level > 0;
         const bool code = block == "code";
         const bool table = block == "table";
 

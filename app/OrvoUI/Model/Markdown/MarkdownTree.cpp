@@ -94,6 +94,56 @@ NodeKind kindOf(cmark_node* node, const Extensions& ext) {
     return NodeKind::other;
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// An upper bound of the containers a line opens or continues: its quote
+// marks, its list markers and half its indent, counted over the leading run
+// of those.
+int lineNesting(std::string_view line) {
+    int nesting = 0;
+    int columns = 0;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (isBlank(c)) {
+            ++columns;
+            ++i;
+        } else if (c == '>') {
+            ++nesting;
+            ++i;
+        } else if ((c == '-' || c == '+' || c == '*') && i + 1 < line.size() &&
+                   isBlank(line[i + 1])) {
+            ++nesting;
+            i += 2;
+        } else if (c >= '0' && c <= '9') {
+            std::size_t j = i;
+            while (j < line.size() && j - i < 9 && line[j] >= '0' && line[j] <= '9') ++j;
+            if (j + 1 < line.size() && (line[j] == '.' || line[j] == ')') && isBlank(line[j + 1])) {
+                ++nesting;
+                i = j + 2;
+            } else {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    return nesting + columns / 2;
+}
+
+bool nestsTooDeeply(std::string_view markdown) {
+    std::size_t start = 0;
+    while (start <= markdown.size()) {
+        std::size_t end = markdown.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = markdown.size();
+        if (lineNesting(markdown.substr(start, end - start)) > maximumNesting) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool isLeaf(NodeKind kind) {
@@ -113,6 +163,7 @@ bool isLeaf(NodeKind kind) {
 }
 
 std::optional<Tree> parse(std::string_view markdown) {
+    if (nestsTooDeeply(markdown)) return std::nullopt;
     const Extensions& ext = extensions();
     if (!ext.table || !ext.strikethrough) return std::nullopt;
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_SOURCEPOS));

@@ -70,7 +70,13 @@ struct Tree {
     std::vector<Step> steps;
 };
 
-// Nothing when the parser fails (it reports no other errors).
+// How deeply quotes and list items may nest. The parser takes time in the
+// product of the nesting and the number of inline pieces, so text nested
+// deeper (which no summary is) is not parsed at all.
+inline constexpr int maximumNesting = 100;
+
+// Nothing when the parser fails (it reports no other errors) or a line opens
+// more than `maximumNesting` quotes and list items.
 std::optional<Tree> parse(std::string_view markdown);
 
 // Whether a node holds no children and so has no exit step.

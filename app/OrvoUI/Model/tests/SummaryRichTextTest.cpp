@@ -312,6 +312,16 @@ TEST(SummaryRichText, UnparseableParagraphsStayPlainText) {
     EXPECT_EQ(s.sourceSelection({0, 3}).text,
               "a\xEF\xBF\xBD"
               "b");
+
+    // Quotes nested beyond what the parser reads in bounded time stay one
+    // plain run with no source; a hundred levels still render.
+    const RT::Snapshot deep = RT::render(std::string(101, '>') + " *x*");
+    EXPECT_EQ(deep.attributed.runs().size(), 1u);
+    EXPECT_EQ(deep.attributed.attributesAt(0).prefix, "");
+    EXPECT_EQ(deep.ends.back(), 0u);
+    const RT::Snapshot nested = RT::render(std::string(100, '>') + " *x*");
+    EXPECT_EQ(nested.attributed.string(), u"x");
+    EXPECT_EQ(nested.attributed.attributesAt(0).prefix->size(), 200u);
 }
 
 TEST(SummaryRichText, SerializeLinesByBlockAndPrefix) {
