@@ -1,14 +1,13 @@
 #include "OrvoCapture/FrontEndModels.h"
 
-#include "Log/Log.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
+#include "OrvoCapture/CaptureLog.h"
 #include "OrvoCapture/ErrorTypeName.h"
 #include "OrvoSpeech/FrontEndLoader.h"
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <typeinfo>
 
 namespace OrvoCapture {
 namespace {
@@ -19,11 +18,6 @@ using OrvoPipeline::FrontEndComponents;
 using OrvoPipeline::PipelineRunnerConfig;
 using OrvoUI::Model::NoiseFilter;
 using OrvoUI::Model::SpeakerEngine;
-
-const platform::Logger& captureLog() {
-    static const platform::Logger logger("orvoapp.macos", "capture");
-    return logger;
-}
 
 struct Step {
     const char* name;

@@ -1,6 +1,6 @@
 #include "OrvoCapture/SpeechModelWarmup.h"
 
-#include "Log/Log.h"
+#include "OrvoCapture/CaptureLog.h"
 #include "OrvoCapture/ErrorTypeName.h"
 #include "OrvoCapture/FrontEndModels.h"
 #include "OrvoCapture/SharedASR.h"
@@ -20,11 +20,6 @@ using OrvoUI::Model::SpeakerEngine;
 using OrvoUI::Model::SpeechModelState;
 
 namespace {
-
-const platform::Logger& captureLog() {
-    static const platform::Logger logger("orvoapp.macos", "capture");
-    return logger;
-}
 
 bool hasModels(const SpeechModelState& state) {
     return state.kind == SpeechModelState::Kind::ready ||

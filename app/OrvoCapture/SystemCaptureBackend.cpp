@@ -3,8 +3,8 @@
 #include "AudioCommon/AudioIO.h"
 #include "AudioCommon/SystemAudioTap.h"
 #include "Error/Error.h"
-#include "Log/Log.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
+#include "OrvoCapture/CaptureLog.h"
 #include "OrvoCapture/ErrorTypeName.h"
 #include "OrvoCapture/MeetingAudioWriter.h"
 #include "OrvoCapture/SharedASR.h"
@@ -23,11 +23,6 @@ namespace {
 using OrvoDomain::Track;
 using OrvoUI::Model::MicrophonePermission;
 using OrvoUI::Model::SpeakerEngine;
-
-const platform::Logger& captureLog() {
-    static const platform::Logger* logger = new platform::Logger("orvoapp.macos", "capture");
-    return *logger;
-}
 
 // The sentence of an error for people.
 std::string describe(const std::exception& error) {

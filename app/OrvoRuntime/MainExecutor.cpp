@@ -61,7 +61,7 @@ void SleepAwaiter::await_resume() {
 }
 
 void logLostFailure(const std::string& label, std::exception_ptr failure) {
-    static const platform::Logger logger("orvoapp.macos", "runtime");
+    static const platform::Logger& logger = platform::appLogger("runtime");
     try {
         std::rethrow_exception(failure);
     } catch (const platform::Error& error) {

@@ -711,7 +711,7 @@ class OrvoStore {
 
     std::filesystem::path root_;
     Clock now_;
-    platform::Logger log_;
+    const platform::Logger& log_;
     std::unique_ptr<Connection> writer_;
     std::mutex writerMutex_;
     std::atomic<std::thread::id> writerOwner_{};

@@ -12,7 +12,7 @@ namespace OrvoUI::Model {
 namespace {
 
 const platform::Logger& logger() {
-    static const platform::Logger instance("orvoapp.macos", "agent");
+    static const platform::Logger& instance = platform::appLogger("agent");
     return instance;
 }
 

@@ -49,7 +49,7 @@ class CapturedLog : public platform::testing::LogCapture {
     CapturedLog() : LogCapture(platform::LogLevel::info) {}
     // Messages of one category ("api", "auth").
     std::vector<std::string> lines(const std::string& category = "api") const {
-        return messages("orvoapp.macos", category);
+        return messages(platform::appSubsystem, category);
     }
 };
 
