@@ -1,8 +1,8 @@
 #include "OrvoCapture/FrontEndModels.h"
 
+#include "Error/ExceptionTypeName.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
 #include "OrvoCapture/CaptureLog.h"
-#include "OrvoCapture/ErrorTypeName.h"
 #include "OrvoSpeech/FrontEndLoader.h"
 
 #include <cstdlib>
@@ -88,7 +88,7 @@ FrontEndLoad FrontEndModels::load(const OrvoUI::Model::CaptureFrontEnd& frontEnd
             // What else the step returned is released here.
         } catch (...) {
             captureLog().error("front-end model did not load ({}): {}", platform::pub(step.name),
-                               platform::pub(currentExceptionTypeName()));
+                               platform::pub(platform::currentExceptionTypeName()));
             result.notes.push_back(std::string(step.name) + " skipped: it could not load");
         }
     }

@@ -1,7 +1,7 @@
 #include "OrvoCapture/SpeechModelWarmup.h"
 
+#include "Error/ExceptionTypeName.h"
 #include "OrvoCapture/CaptureLog.h"
-#include "OrvoCapture/ErrorTypeName.h"
 #include "OrvoCapture/FrontEndModels.h"
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModels.h"
@@ -230,7 +230,7 @@ QCoro::Task<void> SpeechModelWarmup::runLoad(OrvoRuntime::MainExecutor& executor
         };
         co_await executor.runInBackground(std::move(work), stop);
     } catch (...) {
-        errorType = currentExceptionTypeName();
+        errorType = platform::currentExceptionTypeName();
     }
     if (errorType) frontStop.request_stop();
     co_await front;

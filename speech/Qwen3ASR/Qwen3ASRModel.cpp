@@ -6,6 +6,7 @@
 #include "AudioCommon/HuggingFaceDownloader.h"
 #include "AudioCommon/ModelCache.h"
 #include "Error/Error.h"
+#include "Error/ExceptionTypeName.h"
 #include "MLXCommon/Memory.h"
 #include "MLXCommon/MetalBudget.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <map>
 #include <string_view>
-#include <typeinfo>
 
 namespace Qwen3ASR {
 
@@ -316,7 +316,7 @@ Qwen3Transcription Qwen3ASRModel::transcribeReporting(std::span<const float> aud
     } catch (const std::exception& error) {
         // The error's own text may quote tensor contents; its kind is enough.
         AudioCommon::AudioLog::inference().error("Qwen3ASR transcription failed ({})",
-                                                 platform::pub(std::string(typeid(error).name())));
+                                                 platform::pub(platform::exceptionTypeName(error)));
         return {};
     }
 }
@@ -400,7 +400,7 @@ std::vector<std::string> Qwen3ASRModel::transcribeTogether(
         // The error's own text may quote tensor contents; its kind is enough.
         AudioCommon::AudioLog::inference().error("Qwen3ASR batch transcription: {} failed ({})",
                                                  platform::pub(std::string(what)),
-                                                 platform::pub(std::string(typeid(error).name())));
+                                                 platform::pub(platform::exceptionTypeName(error)));
     };
     std::vector<std::size_t> positions;  // of the clips with rows to decode
     std::vector<AudioEmbedding> entries;
