@@ -155,4 +155,25 @@ TEST(ManualMainExecutorDeathTest, MainThreadWorkCalledFromAnotherThreadStopsDebu
 #endif
 }
 
+void mainThreadOnlyWrite(const ManualMainExecutor& ex) {
+    ex.assertMainThread();
+}
+
+TEST(ManualMainExecutorDeathTest, TheCheckNamesItsCallerWithFileAndLine) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the main-thread check runs in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ManualMainExecutor ex;
+            std::thread([&] { mainThreadOnlyWrite(ex); }).join();
+        },
+        "called off the main thread: void [^ ]*mainThreadOnlyWrite\\(.*\\) "
+        "\\(.*ManualMainExecutorTests.cpp:[0-9]+\\)");
+    ManualMainExecutor ex;
+    mainThreadOnlyWrite(ex);  // on its own thread: no stop
+#endif
+}
+
 }  // namespace
