@@ -170,7 +170,7 @@ void SpeechModelWarmup::cancelJob() {
 }
 
 void SpeechModelWarmup::warm(const std::optional<std::string>& languageHint) {
-    executor_.assertMainThread("SpeechModelWarmup::warm");
+    executor_.assertMainThread();
     if (languageHint != languageHint_) stale_ = true;
     languageHint_ = languageHint;
     if (isInUse_) return;
@@ -261,7 +261,7 @@ void SpeechModelWarmup::loaded(std::int64_t generation, const std::optional<std:
 }
 
 void SpeechModelWarmup::unload() {
-    executor_.assertMainThread("SpeechModelWarmup::unload");
+    executor_.assertMainThread();
     ++generation_;
     cancelJob();
     stale_ = true;

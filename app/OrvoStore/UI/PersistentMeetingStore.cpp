@@ -154,7 +154,7 @@ void PersistentMeetingStore::apply(const Snapshot& s) {
 }
 
 void PersistentMeetingStore::apply(const StoreChange& change) {
-    executor_.assertMainThread("PersistentMeetingStore::apply");
+    executor_.assertMainThread();
     using Kind = StoreChange::Kind;
     switch (change.kind) {
         case Kind::transcript:
@@ -234,7 +234,7 @@ void PersistentMeetingStore::reloadPeople() {
 }
 
 void PersistentMeetingStore::reload() {
-    executor_.assertMainThread("PersistentMeetingStore::reload");
+    executor_.assertMainThread();
     // A failed read keeps the lists it had instead of showing an empty
     // library.
     if (auto snapshot = load([&] { return Snapshot::read(*store_); })) apply(*snapshot);
@@ -243,7 +243,7 @@ void PersistentMeetingStore::reload() {
 // Every value of this coroutine is a named, non-const local: GCC 12
 // destroys const locals and temporaries of a co_await expression twice.
 QCoro::Task<void> PersistentMeetingStore::refresh() {
-    executor_.assertMainThread("PersistentMeetingStore::refresh");
+    executor_.assertMainThread();
     std::weak_ptr<bool> alive = alive_;
     std::shared_ptr<OrvoStore> store = store_;
     auto work = [store]() -> std::optional<Snapshot> {
@@ -260,42 +260,42 @@ QCoro::Task<void> PersistentMeetingStore::refresh() {
 }
 
 std::vector<OrvoUI::Model::Meeting> PersistentMeetingStore::meetings() const {
-    executor_.assertMainThread("PersistentMeetingStore::meetings");
+    executor_.assertMainThread();
     return meetings_;
 }
 
 std::vector<OrvoUI::Model::Person> PersistentMeetingStore::people() const {
-    executor_.assertMainThread("PersistentMeetingStore::people");
+    executor_.assertMainThread();
     return people_;
 }
 
 std::vector<OrvoUI::Model::PersonSummary> PersistentMeetingStore::directory() const {
-    executor_.assertMainThread("PersistentMeetingStore::directory");
+    executor_.assertMainThread();
     return directory_;
 }
 
 std::vector<OrvoUI::Model::ActionItem> PersistentMeetingStore::actionItems() const {
-    executor_.assertMainThread("PersistentMeetingStore::actionItems");
+    executor_.assertMainThread();
     return actionItems_;
 }
 
 std::vector<OrvoUI::Model::GlossaryTerm> PersistentMeetingStore::glossary() const {
-    executor_.assertMainThread("PersistentMeetingStore::glossary");
+    executor_.assertMainThread();
     return glossary_;
 }
 
 std::vector<OrvoUI::Model::KnowledgeNote> PersistentMeetingStore::knowledge() const {
-    executor_.assertMainThread("PersistentMeetingStore::knowledge");
+    executor_.assertMainThread();
     return knowledge_;
 }
 
 std::vector<OrvoUI::Model::SummaryTemplate> PersistentMeetingStore::templates() const {
-    executor_.assertMainThread("PersistentMeetingStore::templates");
+    executor_.assertMainThread();
     return templates_;
 }
 
 std::vector<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::folders() const {
-    executor_.assertMainThread("PersistentMeetingStore::folders");
+    executor_.assertMainThread();
     return folders_;
 }
 
@@ -315,14 +315,14 @@ OrvoUI::Model::Person PersistentMeetingStore::person(const std::string& id) cons
 }
 
 std::vector<TranscriptLine> PersistentMeetingStore::transcript(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::transcript");
+    executor_.assertMainThread();
     return load([&] { return store_->transcript(meetingID); })
         .value_or(std::vector<TranscriptLine>{});
 }
 
 std::vector<OrvoUI::Model::SummarySection> PersistentMeetingStore::summary(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::summary");
+    executor_.assertMainThread();
     const auto record = load([&] { return store_->currentSummary(meetingID); });
     if (!record || !*record) return {};
     return uiSections(**record);
@@ -330,7 +330,7 @@ std::vector<OrvoUI::Model::SummarySection> PersistentMeetingStore::summary(
 
 std::optional<SpeakerPresence> PersistentMeetingStore::speakerPresence(
     const std::string& meetingID, const std::string& speakerID) const {
-    executor_.assertMainThread("PersistentMeetingStore::speakerPresence");
+    executor_.assertMainThread();
     if (speakerID == "me") return std::nullopt;
     return load([&] { return store_->speakerPresence(meetingID, speakerID); })
         .value_or(std::nullopt);
@@ -338,7 +338,7 @@ std::optional<SpeakerPresence> PersistentMeetingStore::speakerPresence(
 
 std::vector<OrvoUI::Model::SpeakerHint> PersistentMeetingStore::speakerHints(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::speakerHints");
+    executor_.assertMainThread();
     const auto roster = load([&] { return store_->roster(meetingID); });
     const auto declined = load([&] { return store_->declinedSpeakerHints(meetingID); });
     return OrvoUI::Model::SpeakerHint::suggestions(
@@ -347,26 +347,26 @@ std::vector<OrvoUI::Model::SpeakerHint> PersistentMeetingStore::speakerHints(
 
 void PersistentMeetingStore::declineSpeakerHint(const std::string& meetingID,
                                                 const OrvoUI::Model::SpeakerHint& hint) {
-    executor_.assertMainThread("PersistentMeetingStore::declineSpeakerHint");
+    executor_.assertMainThread();
     load([&] { store_->declineSpeakerHint(meetingID, hint.pair); });
     bumpRevision();
 }
 
 void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starred) {
-    executor_.assertMainThread("PersistentMeetingStore::setStarred");
+    executor_.assertMainThread();
     if (!load([&] { store_->setStarred(meetingID, starred); })) return;
     // Shown at once; the store's own announcement then finds an equal list.
     reloadMeetings();
 }
 
 bool PersistentMeetingStore::isAIAllowed(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::isAIAllowed");
+    executor_.assertMainThread();
     const auto it = meetingRecords_.find(meetingID);
     return it != meetingRecords_.end() && it->second.privacy == PrivacyState::cloudAllowed;
 }
 
 bool PersistentMeetingStore::setAIEnabled(bool enabled, const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::setAIEnabled");
+    executor_.assertMainThread();
     const auto it = meetingRecords_.find(meetingID);
     if (it == meetingRecords_.end()) return false;
     const auto privacy = enabled ? PrivacyState::cloudAllowed : PrivacyState::localOnly;

@@ -33,7 +33,7 @@ std::string PersistentMeetingStore::newUpperUUID() {
 void PersistentMeetingStore::renameSpeaker(const std::string& meetingID,
                                            const std::string& speakerID,
                                            const std::optional<std::string>& name) {
-    executor_.assertMainThread("PersistentMeetingStore::renameSpeaker");
+    executor_.assertMainThread();
     if (speakerID == "me" || !knowsMeeting(meetingID)) return;
     // While the meeting records only its people and list entry can change;
     // the per-meeting data follows through the store's announcements.
@@ -121,14 +121,14 @@ void PersistentMeetingStore::reloadAfterEdit(Reload reload) {
 
 std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::mergeSpeaker(
     const std::string& meetingID, const std::string& speakerID, const std::string& into) {
-    executor_.assertMainThread("PersistentMeetingStore::mergeSpeaker");
+    executor_.assertMainThread();
     return finishEdit(meetingID,
                       load([&] { return store_->mergeSpeaker(meetingID, speakerID, into); }));
 }
 
 std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::reassignLines(
     const std::string& meetingID, const std::vector<std::string>& lineIDs, const std::string& to) {
-    executor_.assertMainThread("PersistentMeetingStore::reassignLines");
+    executor_.assertMainThread();
     return finishEdit(meetingID,
                       load([&] { return store_->reassignLines(meetingID, lineIDs, to); }));
 }
@@ -143,14 +143,14 @@ std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::finishEdit(
 }
 
 void PersistentMeetingStore::undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& edit) {
-    executor_.assertMainThread("PersistentMeetingStore::undoSpeakerEdit");
+    executor_.assertMainThread();
     load([&] { store_->undoSpeakerEdit(edit.meetingID, edit.id); });
     liveOverrides_.erase(edit.meetingID);
     reload();
 }
 
 std::string PersistentMeetingStore::newSpeakerID(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::newSpeakerID");
+    executor_.assertMainThread();
     if (auto key = load([&] { return store_->newSpeakerKey(meetingID); })) return *key;
     std::vector<std::string> keys;
     for (const auto& line : transcript(meetingID)) keys.push_back(line.speakerID);
@@ -158,7 +158,7 @@ std::string PersistentMeetingStore::newSpeakerID(const std::string& meetingID) c
 }
 
 bool PersistentMeetingStore::speakersChangedSinceSummary(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::speakersChangedSinceSummary");
+    executor_.assertMainThread();
     return load([&] { return store_->speakersChangedSinceSummary(meetingID); }).value_or(false);
 }
 
