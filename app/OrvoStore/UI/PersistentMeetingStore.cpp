@@ -50,7 +50,7 @@ PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
       now_(std::move(now)),
       personFallback_(std::move(personFallback)),
       calendar_(std::move(calendar)) {
-    executor_.assertMainThread("PersistentMeetingStore");
+    executor_.assertMainThread();
     // Only the first load may leave the lists empty.
     apply(load([&] { return Snapshot::read(*store_); }).value_or(Snapshot{}));
     if (!observe) return;

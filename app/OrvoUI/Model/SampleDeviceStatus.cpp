@@ -107,7 +107,7 @@ void SampleDeviceStatus::setSpeechFilesPresent(bool present) {
 }
 
 void SampleDeviceStatus::setTranslationFilesPresent(bool present) {
-    assertMainThread("setTranslationFilesPresent");
+    assertMainThread();
     if (!storage_) return;
     StorageUsage usage = *storage_;
     usage.translationModelBytes = present ? translationModelBytes : 0;
