@@ -11,6 +11,9 @@
 
 namespace OrvoStore::UI {
 
+using OrvoUI::Model::AudioDeletion;
+using OrvoUI::Model::LineMark;
+
 bool PersistentMeetingStore::isDone(const OrvoUI::Model::ActionItem& item) const {
     return status(item) == ActionStatus::done;
 }

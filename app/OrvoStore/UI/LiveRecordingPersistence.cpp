@@ -14,6 +14,12 @@
 #include <unordered_set>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerOverrides;
+using OrvoUI::Model::TranscriptLine;
+
 namespace {
 
 std::string trimmed(const std::string& text) {

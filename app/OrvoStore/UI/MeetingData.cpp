@@ -10,6 +10,8 @@
 
 namespace OrvoStore::UI {
 
+using OrvoUI::Model::CloudRequestLog;
+
 std::vector<OrvoUI::Model::SummaryVersion> PersistentMeetingStore::summaryVersions(
     const std::string& meetingID) const {
     executor_.assertMainThread();

@@ -7,6 +7,12 @@
 #include <new>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPairSet;
+using OrvoUI::Model::SpeakerPresence;
+using OrvoUI::Model::TranscriptLine;
+
 namespace {
 
 template <class Record, class Convert>

@@ -12,6 +12,10 @@
 #include <unordered_set>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::TranscriptLine;
+using OrvoUI::Model::WebSummary;
+
 namespace {
 
 using OrvoUI::Model::AIFailureKind;
