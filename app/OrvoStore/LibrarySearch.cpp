@@ -87,18 +87,24 @@ std::vector<Hit> bestUnfiltered(Connection& c, std::string_view table,
                             ", 0, char(1), char(2), '…', 14), bm25(" + t + ")\nFROM " + t +
                             " WHERE " + t + " MATCH ?\nORDER BY bm25(" + t + ") LIMIT ?";
     for (std::int64_t fetch = std::max<std::int64_t>(4 * limit, 64);; fetch *= 8) {
-        const auto ranked = c.query(sql, {expression, fetch}, [](const Row& row) {
-            return Ranked{row.int_(0), row.text(1), row.double_(2)};
-        });
-        const bool everything = static_cast<std::int64_t>(ranked.size()) < fetch;
         std::vector<std::pair<Hit, std::int64_t>> found;  // with their rowids
         std::optional<double> boundary;                   // rank of the limit-th hit
-        for (const Ranked& r : ranked) {
-            if (boundary && r.rank > *boundary) break;
+        std::int64_t seen = 0;
+        bool past = false;  // a row ranked below the boundary was reached
+        // Rows are read only up to the first one past the boundary: the
+        // snippets of the rest are never made.
+        c.forEachRowWhile(sql, {expression, fetch}, [&](const Row& row) {
+            ++seen;
+            const Ranked r{row.int_(0), row.text(1), row.double_(2)};
+            if (boundary && r.rank > *boundary) {
+                past = true;
+                return false;
+            }
             if (auto hit = lookup(r)) found.emplace_back(std::move(*hit), r.rowid);
             if (!boundary && static_cast<std::int64_t>(found.size()) == limit) boundary = r.rank;
-        }
-        if (!everything && !(boundary && *boundary < ranked.back().rank)) continue;
+            return true;
+        });
+        if (!past && seen == fetch) continue;
         // Equal in everything, hits keep the index's order, as in the sort
         // of the filtered statement.
         std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
@@ -201,6 +207,35 @@ void summariesUnfiltered(Connection& c, const std::string& expression, std::int6
     };
     results.summaries = withoutKeys(bestUnfiltered<Keyed<SummaryHit>>(
         c, "summary_fts", expression, limit, lookup, keyedBefore<SummaryHit>));
+}
+
+// The text a LIKE pattern of likePattern's form ("%" + escaped + "%")
+// matches as a substring, or nothing for any other pattern.
+std::optional<std::string> likeLiteral(std::string_view pattern) {
+    if (pattern.size() < 2 || pattern.front() != '%' || pattern.back() != '%') return std::nullopt;
+    std::string literal;
+    const std::string_view inner = pattern.substr(1, pattern.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
+        literal += inner[i];
+    }
+    return literal;
+}
+
+// An FTS5 phrase over a trigram index that every text containing `literal`
+// matches (the index folds case as LIKE does, and more), or nothing when
+// the literal is shorter than a trigram: then the index cannot narrow.
+std::optional<std::string> trigramPhrase(std::string_view literal) {
+    std::size_t characters = 0;
+    for (const char c : literal)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    if (characters < 3 || literal.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string phrase = "\"";
+    for (const char c : literal) {
+        phrase += c;
+        if (c == '"') phrase += '"';
+    }
+    return phrase + "\"";
 }
 
 }  // namespace
@@ -408,12 +443,25 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
             results.meetings.push_back(
                 {row.text(0), meetingSnippet(row.text(1), row.text(2), trimmed)});
         };
-        if (platform::text::foldCaseAndDiacritics(pattern).find('\x1f') == std::string::npos) {
+        // Among equal start times meetings come in rowid order, as a walk of
+        // the start-time index gives them, whichever way they are found.
+        const std::string foldedPattern = platform::text::foldCaseAndDiacritics(pattern);
+        const auto literal = likeLiteral(foldedPattern);
+        const auto titlePhrase = literal ? trigramPhrase(*literal) : std::nullopt;
+        if (foldedPattern.find('\x1f') == std::string::npos && titlePhrase) {
+            c.forEachRow(
+                "SELECT m.id, m.title, m.tags FROM meetings_trigrams x"
+                "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
+                "\nJOIN meetings m ON m.id = k.id"
+                "\nWHERE meetings_trigrams MATCH ? AND m.search_folded LIKE ? ESCAPE '\\'" +
+                    meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
+                with({*titlePhrase, foldedPattern}, false, true), addMeeting);
+        } else if (foldedPattern.find('\x1f') == std::string::npos) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings m"
-                "\nWHERE m.search_folded LIKE orvo_fold(?) ESCAPE '\\'" +
-                    meetingClause + "\nORDER BY m.started_at DESC LIMIT ?",
-                with({pattern}, false, true), addMeeting);
+                "\nWHERE m.search_folded LIKE ? ESCAPE '\\'" +
+                    meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
+                with({foldedPattern}, false, true), addMeeting);
         } else {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings m"
@@ -422,24 +470,32 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
                 " OR EXISTS (SELECT 1 FROM json_each(CASE WHEN json_valid(m.tags) THEN CASE "
                 "json_type(m.tags) WHEN 'array' THEN m.tags ELSE '[]' END ELSE '[]' END) t"
                 " WHERE t.type = 'text' AND orvo_fold(t.value) LIKE orvo_fold(?) ESCAPE '\\'))" +
-                    meetingClause + "\nORDER BY m.started_at DESC LIMIT ?",
+                    meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
                 with({pattern, pattern, pattern}, false, true), addMeeting);
         }
 
-        c.forEachRow(
-            // Without a condition on the meeting the join is left out: every
-            // action item belongs to a meeting, and the items are still
-            // scanned in the same order.
-            std::string("SELECT a.id, a.meeting_id, a.task FROM action_items a") +
-                (unfiltered ? "" : " JOIN meetings m ON m.id = a.meeting_id") +
-                "\nWHERE a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" + meetingClause +
-                (filters.personID ? " AND a.owner_id = ?" : "") + "\nORDER BY a.position LIMIT ?",
-            with({pattern}, true, true), [&](const Row& row) {
-                const std::string task = row.text(2);
-                results.actionItems.push_back(
-                    {row.text(0), row.text(1),
-                     splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
-            });
+        // Without a condition on the meeting the join is left out: every
+        // action item belongs to a meeting. Equal positions keep rowid order.
+        const auto taskPhrase = trigramPhrase(trimmed);
+        std::vector<SQLValue> taskValues;
+        if (taskPhrase) taskValues.emplace_back(*taskPhrase);
+        taskValues.emplace_back(pattern);
+        c.forEachRow(std::string("SELECT a.id, a.meeting_id, a.task FROM ") +
+                         (taskPhrase ? "action_items_trigrams x"
+                                       "\nJOIN action_items_trigram_keys k ON k.rowid = x.rowid"
+                                       "\nJOIN action_items a ON a.id = k.id"
+                                     : "action_items a") +
+                         (unfiltered ? "" : "\nJOIN meetings m ON m.id = a.meeting_id") +
+                         "\nWHERE " + (taskPhrase ? "action_items_trigrams MATCH ? AND " : "") +
+                         "a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" +
+                         meetingClause + (filters.personID ? " AND a.owner_id = ?" : "") +
+                         "\nORDER BY a.position, a.rowid LIMIT ?",
+                     with(std::move(taskValues), true, true), [&](const Row& row) {
+                         const std::string task = row.text(2);
+                         results.actionItems.push_back(
+                             {row.text(0), row.text(1),
+                              splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
+                     });
     });
     return results;
 }

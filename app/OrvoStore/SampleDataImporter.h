@@ -58,6 +58,10 @@ struct Report {
     bool operator==(const Report&) const = default;
 };
 
+// The app's demo dataset (OrvoUI::Model::SampleData) in the form the import
+// takes.
+SampleData demoData();
+
 // One transaction; StoreError::storeNotEmpty when the library holds any
 // meeting, and then nothing is written. `now` absent: the store's clock.
 // Announces `all`.

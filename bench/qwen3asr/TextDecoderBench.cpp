@@ -1,10 +1,14 @@
 // The recognizer's text decoder at the real 0.6B sizes with random packed
-// weights: cached steps from 400 positions on (8- and 4-bit, 1 and 8
-// threads), each on the cache the one before returned, beside its bandwidth
-// floor, the bytes a step must read (packed projections and the tied head
-// with their scales and biases) over the read bandwidth measured in the same
-// run on as many threads; and a 405-position prefill beside libtorch's
-// float32 matrix product.
+// weights: cached steps from 0, 400 and 1500 positions on (8- and 4-bit, 1
+// and 8 threads), each on the cache the one before returned, beside the read
+// bandwidth measured in the same run on as many threads. A step must read its
+// packed projections and the tied head with their scales and biases, and the
+// keys and values of every cached position; "share" is those bytes per
+// second over the read bandwidth, and "floor ms" the time they take at it.
+// Then a 405-position prefill beside libtorch's float32 matrix product.
+//
+// scripts/bench-decoder-step builds the shared yardstick program and runs
+// this benchmark pinned to the cores it names (see TensorReadBandwidth.h).
 
 #include "../TensorReadBandwidth.h"
 #include "MLXCommon/TensorThreads.h"
@@ -46,12 +50,21 @@ double bytesPerStep(const QuantizedTextModel& decoder) {
     return bytes;
 }
 
+// Keys and values a step reads from a cache of `positions` (its own new
+// position included), float32.
+double cacheBytes(const QuantizedTextModel& decoder, double positions) {
+    const TextDecoderConfig& c = decoder.config();
+    return 2.0 * static_cast<double>(c.numLayers * c.numKVHeads * c.headDim) * (positions + 1) *
+           sizeof(float);
+}
+
 // The bandwidth a step on as many threads competes for, measured once.
-double readBandwidth(int threads) {
-    static std::map<int, double> measured;
-    double& bandwidth = measured[threads];
-    if (bandwidth == 0) bandwidth = bench::tensorReadBandwidth(threads);
-    return bandwidth;
+const bench::ReadBandwidth& readBandwidth(int threads) {
+    static std::map<int, bench::ReadBandwidth> measured;
+    auto found = measured.find(threads);
+    if (found == measured.end())
+        found = measured.emplace(threads, bench::readBandwidth(threads)).first;
+    return found->second;
 }
 
 KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {
@@ -65,29 +78,34 @@ KVCache cacheOf(const QuantizedTextModel& decoder, std::int64_t positions) {
 }
 
 // Steps of real decoding: each step's cache is the next one's input, from
-// 400 positions up to 400 + stepsPerReset, then back to 400.
+// `depth` positions up to depth + stepsPerReset, then back to depth.
 constexpr std::int64_t stepsPerReset = 32;
 
 void DecoderStep(benchmark::State& state) {
     const int bits = static_cast<int>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
+    const std::int64_t depth = state.range(2);
     MLXCommon::configureTensorThreads(threads);
     QuantizedTextModel& decoder = model(bits);
-    const KVCache start = cacheOf(decoder, 400);
+    // The first step of a round is not timed: from a fresh cache it holds
+    // that cache the way the decoder holds a prefill's, from none it is the
+    // prefill of one position.
+    const KVCache start = depth > 0 ? cacheOf(decoder, depth - 1) : KVCache{};
     const at::Tensor token = at::randn({1, 1, decoder.config().hiddenSize});
-    const double floorSeconds = bytesPerStep(decoder) / readBandwidth(threads);
+    const bench::ReadBandwidth& bandwidth = readBandwidth(threads);
     KVCache cache;
     std::int64_t sinceReset = stepsPerReset;
     std::chrono::duration<double> elapsed{0};
+    double bytes = 0;
     for (auto _ : state) {
         if (sinceReset == stepsPerReset) {
-            // The first step from a fresh cache holds it the way the
-            // decoder holds a prefill's; it is not timed.
             state.PauseTiming();
-            cache = decoder.decode(token, std::nullopt, &start).cache;
+            cache = decoder.decode(token, std::nullopt, depth > 0 ? &start : nullptr).cache;
             sinceReset = 0;
             state.ResumeTiming();
         }
+        bytes += bytesPerStep(decoder) +
+                 cacheBytes(decoder, static_cast<double>(cache[0].first.size(2)));
         const auto begin = std::chrono::steady_clock::now();
         DecoderOutput out = decoder.decode(token, std::nullopt, &cache);
         benchmark::DoNotOptimize(decoder.embedTokens().asLinear(out.hidden));
@@ -95,11 +113,14 @@ void DecoderStep(benchmark::State& state) {
         elapsed += std::chrono::steady_clock::now() - begin;
         ++sinceReset;
     }
-    const double perStep = elapsed.count() / static_cast<double>(state.iterations());
+    const double steps = static_cast<double>(state.iterations());
+    const double perStep = elapsed.count() / steps;
+    const double floorSeconds = bytes / steps / bandwidth.bytesPerSecond;
     state.counters["ms per step"] = perStep * 1e3;
     state.counters["floor ms"] = floorSeconds * 1e3;
-    state.counters["x floor"] = perStep / floorSeconds;
-    state.counters["read GB/s"] = readBandwidth(threads) * 1e-9;
+    state.counters["share %"] = floorSeconds / perStep * 100;
+    state.counters["read GB/s"] = bandwidth.bytesPerSecond * 1e-9;
+    state.SetLabel(bandwidth.source);
 }
 
 void Prefill(benchmark::State& state) {
@@ -130,7 +151,11 @@ void Float32Matmul(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(DecoderStep)->ArgsProduct({{8, 4}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecoderStep)
+    ->ArgNames({"bits", "threads", "depth"})
+    ->ArgsProduct({{8, 4}, {1, 8}, {0, 400, 1500}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Prefill)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(Float32Matmul)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

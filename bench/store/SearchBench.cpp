@@ -1,21 +1,29 @@
-// Library search and question-excerpt latency over the synthetic library
-// (10,000 meetings, 2,000,000 lines by default), each figure printed beside
-// its anchor from the same run.
+// Library search and question-excerpt latency over a large library, each
+// figure printed beside its anchor from the same run.
 //
-// Search: a fixed mix of 300 queries (very common, common and rare words,
-// two words, word prefixes, no match), limit 50. For each query the
-// project's search and raw FTS5 on the same match expression (the top 50
-// transcript lines and summary items with snippet and bm25, and both match
-// counts, on the same reader connection) run back to back, alternating which
-// goes first; each query's time is the median of its rounds, and p50 / p95
-// are taken over the 300 queries. The goal is project p95 <= 1.5 x raw p95.
+// The default workload is that of the shared raw-FTS5 baseline script
+// (fts5_baseline.py): its library of N meetings x 200 lines, made draw for
+// draw from its seed and word list (AnchorWorkload.h), and its 300 queries.
+// For each query the project's search (limit 50) and the script's own raw
+// statement on the same library (FTS5's best 50 transcript lines with
+// snippet and bm25, and their count, on the same reader connection) run back
+// to back, alternating which goes first; each query's time is the median of
+// its rounds, and p50 / p95 are taken over the queries. Fifteen queries that
+// match nothing are measured the same way on their own: their cost must not
+// grow with the number of meetings beyond FTS5's. Goal: project p95 <= 1.5 x
+// the raw p95. Run it at two library sizes to see the growth.
 //
-//   store_search_bench [--meetings N] [--lines-per-meeting N] [--library DIR]
-//                      [--rounds N]
+// --workload synthetic runs the older mix instead (titles, tags, summaries
+// and action items too; very common, common and rare words, two words,
+// prefixes, no match), against raw FTS5 on the project's own expressions.
+//
+//   store_search_bench [--workload anchor|synthetic] [--meetings N]
+//                      [--lines-per-meeting N] [--library DIR] [--rounds N]
 //
 // With --library the library in DIR is reused when it exists, so the slow
 // build runs once (an older library is migrated when the store opens it).
 
+#include "AnchorWorkload.h"
 #include "OrvoUI/Model/SearchFilters.h"
 #include "SyntheticLibrary.h"
 
@@ -103,6 +111,86 @@ void rawSearch(OrvoStore::OrvoStore& store, const std::string& expression, std::
     });
 }
 
+// The baseline script's statement: FTS5's best 50 lines with snippet and
+// bm25, and the match count.
+void anchorSearch(OrvoStore::OrvoStore& store, const std::string& expression) {
+    store.read([&](Connection& c) {
+        std::size_t rows = 0;
+        c.forEachRow(
+            "SELECT rowid, snippet(transcript_fts, 0, char(1), char(2), '…', 14), "
+            "bm25(transcript_fts) AS r FROM transcript_fts WHERE transcript_fts MATCH ? ORDER BY "
+            "r LIMIT 50",
+            {expression}, [&](const OrvoStore::Row& row) { rows += row.text(1).empty() ? 0 : 1; });
+        rows += static_cast<std::size_t>(c.scalarInt(
+            "SELECT count(*) FROM transcript_fts WHERE transcript_fts MATCH ?", {expression}));
+        return rows;
+    });
+}
+
+// The baseline script's library in the store: meeting m ("m" + m, titled
+// "Meeting m", an hour after m - 1) holds its lines, and a last meeting the
+// script's 2000 live lines.
+void buildAnchorLibrary(OrvoStore::OrvoStore& store, const orvo_bench::AnchorWorkload& w,
+                        const orvo_bench::LibraryShape& shape) {
+    auto add = [&](const std::string& id, const std::string& title, double startedAt,
+                   const std::vector<std::string>& texts) {
+        std::vector<OrvoStore::NewLine> lines;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto at = static_cast<std::int64_t>(i) * 4000;
+            lines.push_back(OrvoStore::NewLine::make(fmt::format("L-{:04d}", i), at, at + 3500,
+                                                     "s1", std::nullopt,
+                                                     OrvoStore::LineLanguage::en, texts[i]));
+        }
+        store.write([&](Connection& c) {
+            c.run(
+                "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES (?, "
+                "?, ?, 1, 1)",
+                {id, title, startedAt});
+            OrvoStore::OrvoStore::insertLines(c, id, lines);
+        });
+    };
+    const auto per = static_cast<std::size_t>(shape.linesPerMeeting);
+    for (int m = 0; m < shape.meetings; ++m) {
+        const auto first = w.lines.begin() + static_cast<std::ptrdiff_t>(per * m);
+        add(fmt::format("m{}", m), fmt::format("Meeting {}", m), 1.6e9 + m * 3600.0,
+            std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(per)));
+    }
+    std::vector<std::string> live;
+    for (int i = 0; i < 2000; ++i) live.push_back(fmt::format("live line text number {}", i));
+    add("live", "Live", 1.6e9 + shape.meetings * 3600.0, live);
+}
+
+// Medians of each query's interleaved rounds of the project's search and
+// its anchor.
+struct Timed {
+    std::vector<double> project, anchor;
+};
+
+Timed timeQueries(const std::vector<std::string>& queries, int rounds,
+                  const std::function<void(const std::string&)>& ours,
+                  const std::function<void(const std::string&)>& raw) {
+    std::vector<std::vector<double>> project(queries.size()), anchor(queries.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            auto first = [&] { project[i].push_back(millisecondsOf([&] { ours(queries[i]); })); };
+            auto second = [&] { anchor[i].push_back(millisecondsOf([&] { raw(queries[i]); })); };
+            if ((i + static_cast<std::size_t>(round)) % 2) {
+                first();
+                second();
+            } else {
+                second();
+                first();
+            }
+        }
+    }
+    Timed t;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        t.project.push_back(medianOf(project[i]));
+        t.anchor.push_back(medianOf(anchor[i]));
+    }
+    return t;
+}
+
 void printRow(const std::string& what, Figures project, Figures anchor) {
     fmt::print(
         "{:<44} median {:8.2f} ms  p95 {:8.2f} ms   | anchor median {:8.2f} ms  p95 "
@@ -116,12 +204,15 @@ int main(int argc, char** argv) {
     orvo_bench::LibraryShape shape;
     fs::path library;
     int rounds = 3;
+    bool anchorWorkload = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--meetings")) shape.meetings = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--lines-per-meeting"))
             shape.linesPerMeeting = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--library")) library = argv[i + 1];
         if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--workload"))
+            anchorWorkload = std::strcmp(argv[i + 1], "synthetic") != 0;
     }
     const bool temporary = library.empty();
     if (temporary) library = fs::temp_directory_path() / "orvo-search-bench";
@@ -134,9 +225,18 @@ int main(int argc, char** argv) {
         millisecondsOf([&] { opened = std::make_unique<OrvoStore::OrvoStore>(library); }) / 1000.0;
     OrvoStore::OrvoStore& store = *opened;
     orvo_bench::SyntheticText text;
+    // The anchor's text is made even when the library is reused: its
+    // queries come after its lines in the same random sequence.
+    const orvo_bench::AnchorWorkload anchorText =
+        anchorWorkload ? orvo_bench::anchorWorkload(shape.meetings, shape.linesPerMeeting)
+                       : orvo_bench::AnchorWorkload{};
     if (!reuse) {
         const auto t0 = Clock::now();
-        orvo_bench::buildLibrary(store, shape, text);
+        if (anchorWorkload) {
+            buildAnchorLibrary(store, anchorText, shape);
+        } else {
+            orvo_bench::buildLibrary(store, shape, text);
+        }
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         const double lines = double(shape.meetings) * shape.linesPerMeeting;
         fmt::print("built {} meetings, {:.0f} lines in {:.1f} s wall ({:.0f} lines/s)\n",
@@ -148,50 +248,58 @@ int main(int argc, char** argv) {
     fmt::print("load average at start: {}\n", loadAverage());
 
     constexpr std::int64_t limit = 50;
-    const std::vector<std::string> mix = queryMix(text);
+    const std::vector<std::string> mix = anchorWorkload ? anchorText.queries : queryMix(text);
     OrvoUI::Model::SearchFilters none;
     OrvoUI::Model::SearchFilters person;
     person.personID = "p7";
+    auto ours = [&](const std::string& q) { store.search(q, none, limit); };
+    // The anchor: the script's statement on its expressions, or raw FTS5 on
+    // the project's own.
+    std::function<void(const std::string&)> raw = [&](const std::string& q) {
+        if (anchorWorkload) {
+            anchorSearch(store, orvo_bench::anchorExpression(q));
+        } else {
+            rawSearch(store, *OrvoStore::OrvoStore::ftsQuery(q), limit);
+        }
+    };
 
     // One warm pass, so that neither side pays for cold pages.
     for (const auto& q : mix) {
-        store.search(q, none, limit);
-        rawSearch(store, *OrvoStore::OrvoStore::ftsQuery(q), limit);
+        ours(q);
+        raw(q);
     }
-
-    std::vector<std::vector<double>> project(mix.size()), anchor(mix.size()), filtered(mix.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t i = 0; i < mix.size(); ++i) {
-            const std::string& q = mix[i];
-            const std::string expression = *OrvoStore::OrvoStore::ftsQuery(q);
-            auto ours = [&] {
-                project[i].push_back(millisecondsOf([&] { store.search(q, none, limit); }));
-            };
-            auto raw = [&] {
-                anchor[i].push_back(millisecondsOf([&] { rawSearch(store, expression, limit); }));
-            };
-            if ((i + static_cast<std::size_t>(round)) % 2) {
-                ours();
-                raw();
-            } else {
-                raw();
-                ours();
-            }
-            filtered[i].push_back(millisecondsOf([&] { store.search(q, person, limit); }));
-        }
-    }
-    std::vector<double> projectMs, anchorMs, filteredMs;
-    for (std::size_t i = 0; i < mix.size(); ++i) {
-        projectMs.push_back(medianOf(project[i]));
-        anchorMs.push_back(medianOf(anchor[i]));
-        filteredMs.push_back(medianOf(filtered[i]));
-    }
+    const Timed timed = timeQueries(mix, rounds, ours, raw);
+    const std::vector<double>& projectMs = timed.project;
     fmt::print(
-        "{} queries, limit {}, median of {} interleaved rounds each; anchor: raw FTS5 "
-        "on the same expressions; goal p95 ratio <= 1.50\n",
-        mix.size(), limit, rounds);
-    printRow("search, 300-query mix", figuresOf(projectMs), figuresOf(anchorMs));
-    printRow("search + person filter, same mix", figuresOf(filteredMs), figuresOf(anchorMs));
+        "{} queries of the {} workload, limit {}, median of {} interleaved rounds each; anchor: "
+        "{}; goal p95 ratio <= 1.50\n",
+        mix.size(), anchorWorkload ? "baseline script's" : "synthetic", limit, rounds,
+        anchorWorkload ? "the script's raw FTS5 statement" : "raw FTS5 on the same expressions");
+    printRow(anchorWorkload ? "search, the script's 300 queries" : "search, 300-query mix",
+             figuresOf(projectMs), figuresOf(timed.anchor));
+    if (anchorWorkload) {
+        // How much of the gap is the project's own expression: the last word
+        // is a prefix, so more lines match and are ranked than the script's
+        // exact words match. Raw FTS5 on that expression, both tables.
+        const Timed own = timeQueries(mix, rounds, ours, [&](const std::string& q) {
+            rawSearch(store, *OrvoStore::OrvoStore::ftsQuery(q), limit);
+        });
+        printRow("same, anchor raw FTS5 on the project's terms", figuresOf(own.project),
+                 figuresOf(own.anchor));
+    }
+    std::vector<std::string> nothing;
+    for (int i = 0; i < 15; ++i) nothing.push_back(fmt::format("zzq{}x", i));
+    const Timed none15 = timeQueries(nothing, rounds, ours, raw);
+    printRow("search, 15 queries matching nothing", figuresOf(none15.project),
+             figuresOf(none15.anchor));
+    if (!anchorWorkload) {
+        std::vector<double> filteredMs;
+        for (const auto& q : mix) {
+            filteredMs.push_back(millisecondsOf([&] { store.search(q, person, limit); }));
+        }
+        printRow("search + person filter, same mix", figuresOf(filteredMs),
+                 figuresOf(timed.anchor));
+    }
 
     // Where the time of the slowest 5% goes: each statement's time is taken
     // from its start to the next one's (or the end of the search).
@@ -226,6 +334,13 @@ int main(int argc, char** argv) {
         fmt::print("slowest {} queries, time by statement (ms per query):\n", slowest);
         for (const auto& [sql, ms] : spent)
             fmt::print("  {:8.2f}  {}\n", ms / static_cast<double>(slowest), sql);
+    }
+
+    if (anchorWorkload) {
+        fmt::print("load average at end: {}\n", loadAverage());
+        opened.reset();
+        if (temporary) fs::remove_all(library);
+        return 0;
     }
 
     // Question excerpts beside FTS5's own best 2000 lines for the same

@@ -109,6 +109,10 @@ ORVO_AVX512_INLINE void group4(const std::uint8_t* w, const float* const* x, int
     // The low nibble's float is looked up: the permute reads only the low
     // four bits of each lane, so it needs neither mask nor conversion.
     const __m512 levels = _mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // The whole bytes' products run on a chain of their own, so that a
+    // group's additions do not wait on each other one by one.
+    __m512 wholes[rows];
+    for (int q = 0; q < rows; ++q) wholes[q] = _mm512_setzero_ps();
 #pragma GCC unroll 8
     for (int c = 0; c < size; c += 32) {
         const __m512i bytes = _mm512_cvtepu8_epi32(load16(w + c / 2));
@@ -117,9 +121,10 @@ ORVO_AVX512_INLINE void group4(const std::uint8_t* w, const float* const* x, int
 #pragma GCC unroll 4
         for (int q = 0; q < rows; ++q) {
             sum[q] = _mm512_fmadd_ps(low, _mm512_loadu_ps(x[q] + c), sum[q]);
-            sum[q] = _mm512_fmadd_ps(whole, _mm512_loadu_ps(x[q] + c + 16), sum[q]);
+            wholes[q] = _mm512_fmadd_ps(whole, _mm512_loadu_ps(x[q] + c + 16), wholes[q]);
         }
     }
+    for (int q = 0; q < rows; ++q) sum[q] = _mm512_add_ps(sum[q], wholes[q]);
 }
 
 // Output rows [firstRow, endRow) for activation rows [q0, q0 + rows): each

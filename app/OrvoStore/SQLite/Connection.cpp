@@ -126,21 +126,30 @@ void Connection::bind(sqlite3_stmt* statement, const std::vector<SQLValue>& valu
 
 void Connection::forEachRow(const std::string& sql, const std::vector<SQLValue>& values,
                             const std::function<void(const Row&)>& body) {
+    forEachRowWhile(sql, values, [&](const Row& row) {
+        if (body) body(row);
+        return true;
+    });
+}
+
+void Connection::forEachRowWhile(const std::string& sql, const std::vector<SQLValue>& values,
+                                 const std::function<bool(const Row&)>& body) {
     sqlite3_stmt* statement = prepared(sql);
     bind(statement, values);
     const Row row(statement);
     for (;;) {
         const int step = sqlite3_step(statement);
         if (step == SQLITE_ROW) {
-            if (body) {
-                try {
-                    body(row);
-                } catch (...) {
-                    sqlite3_reset(statement);
-                    throw;
-                }
+            bool more = true;
+            try {
+                more = body(row);
+            } catch (...) {
+                sqlite3_reset(statement);
+                throw;
             }
-            continue;
+            if (more) continue;
+            sqlite3_reset(statement);
+            return;
         }
         if (step == SQLITE_DONE) {
             sqlite3_reset(statement);

@@ -67,6 +67,10 @@ class Connection {
     // Steps the statement to its end, calling `body` for each row.
     void forEachRow(const std::string& sql, const std::vector<SQLValue>& values,
                     const std::function<void(const Row&)>& body);
+    // The same until `body` returns false: later rows are never made, so
+    // their result columns (a snippet, say) cost nothing.
+    void forEachRowWhile(const std::string& sql, const std::vector<SQLValue>& values,
+                         const std::function<bool(const Row&)>& body);
 
     // Rows changed by the latest INSERT, UPDATE or DELETE on this connection.
     std::int64_t changes() const;

@@ -423,12 +423,68 @@ const std::string v15 =
     "    UPDATE meetings SET search_folded = " +
     foldedSearchText("new") + " WHERE rowid = new.rowid;\nEND;\n";
 
+// Substring searches of titles, short titles, tags and action items (LIKE
+// '%text%') cannot use an ordinary index, so each scanned every meeting or
+// item, even when nothing matched. A trigram index of the same texts finds
+// the few candidates a pattern of three or more characters can match; the
+// search still applies its LIKE to them, so its results are unchanged. Each
+// index row is keyed by an integer of a table of its own, because the rowids
+// of `meetings` and `action_items` (text primary keys) may change when a file
+// is vacuumed. `text` is the indexed column's value for the row named by
+// `key` of `table` (read from the table, so that the folded column set by
+// another trigger of the same statement is seen).
+std::string trigramIndex(const std::string& table, const std::string& key,
+                         const std::string& text) {
+    std::string script =
+        R"(CREATE TABLE {keys} (rowid INTEGER PRIMARY KEY, {key} TEXT NOT NULL UNIQUE);
+CREATE VIRTUAL TABLE {index} USING fts5(text, tokenize = 'trigram');
+INSERT INTO {keys} ({key}) SELECT {key} FROM {table};
+INSERT INTO {index} (rowid, text)
+    SELECT k.rowid, t.{text} FROM {keys} k JOIN {table} t ON t.{key} = k.{key};
+CREATE TRIGGER {index}_ai AFTER INSERT ON {table} BEGIN{refresh}END;
+CREATE TRIGGER {index}_au AFTER UPDATE OF {text} ON {table} BEGIN{refresh}END;
+CREATE TRIGGER {index}_ad AFTER DELETE ON {table} BEGIN
+    DELETE FROM {index} WHERE rowid = (SELECT rowid FROM {keys} WHERE {key} = old.{key});
+    DELETE FROM {keys} WHERE {key} = old.{key};
+END;
+)";
+    // Both triggers of a new row may run in either order, so each one sets
+    // the index row from the table's current text. The key is added without
+    // a conflict clause: an upsert's own would take its place.
+    const std::string refresh = R"(
+    INSERT INTO {keys} ({key}) SELECT new.{key}
+        WHERE NOT EXISTS (SELECT 1 FROM {keys} WHERE {key} = new.{key});
+    DELETE FROM {index} WHERE rowid = (SELECT rowid FROM {keys} WHERE {key} = new.{key});
+    INSERT INTO {index} (rowid, text) SELECT k.rowid, t.{text} FROM {keys} k
+        JOIN {table} t ON t.{key} = k.{key} WHERE k.{key} = new.{key};
+)";
+    auto replaceAll = [](std::string& in, const std::string& name, const std::string& value) {
+        for (std::size_t at = in.find(name); at != std::string::npos;
+             at = in.find(name, at + value.size())) {
+            in.replace(at, name.size(), value);
+        }
+    };
+    replaceAll(script, "{refresh}", refresh);
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{keys}", table + "_trigram_keys"},
+          {"{index}", table + "_trigrams"},
+          {"{table}", table},
+          {"{key}", key},
+          {"{text}", text}}) {
+        replaceAll(script, name, value);
+    }
+    return script;
+}
+
+const std::string v16 =
+    trigramIndex("meetings", "id", "search_folded") + trigramIndex("action_items", "id", "task");
+
 }  // namespace
 
 const std::vector<Migration>& Schema::migrations() {
     static const std::vector<Migration> list = {
         {1, v1}, {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},   {7, v7},   {8, v8},
-        {9, v9}, {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14}, {15, v15},
+        {9, v9}, {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14}, {15, v15}, {16, v16},
     };
     return list;
 }

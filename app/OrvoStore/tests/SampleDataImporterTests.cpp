@@ -245,5 +245,26 @@ TEST_F(SampleImport, AnExistingFolderIsKeptAndNotCounted) {
     EXPECT_EQ(startedAt("loan"), 1'793'008'800);
 }
 
+TEST_F(SampleImport, TheAppsDemoDatasetFillsAnEmptyLibrary) {
+    data = Importer::demoData();
+    EXPECT_EQ(run(), (Importer::Report{9, 6, 22, 1, 9, 9, 6, 2}));
+    EXPECT_EQ(store->lineCount("loan"), 16);
+    EXPECT_EQ(store->lineCount("plan"), 6);
+    EXPECT_EQ(store->roster("plan").size(), 3u);
+    EXPECT_EQ(store->meeting("plan")->roomVoices, RoomVoices::separate);
+    const auto summary = store->currentSummary("loan");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->template_, "Requirement workshop");
+    EXPECT_EQ(store->person("me")->voice, VoiceProfile::enrolled);
+    EXPECT_EQ(store->meeting("arch")->durationSeconds, 11520);
+    // The one overdue item gets a real due date, in the past.
+    for (const auto& item : store->actionItems(std::nullopt, true)) {
+        EXPECT_EQ(item.dueDate.has_value(), item.id == "a6") << item.id;
+        if (item.dueDate) {
+            EXPECT_LT(*item.dueDate, kNow);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace OrvoStore

@@ -225,6 +225,62 @@ TEST_F(Search, ActionItemsSkipRejectedSuggestions) {
     EXPECT_EQ(meetingIDs(run("", withItems)), (std::vector<std::string>{"m-new", "m-old"}));
 }
 
+// Titles, tags and tasks are found through an index of their trigrams; after
+// every kind of edit the search finds what a scan of the rows finds, in the
+// same order, for patterns long enough for the index and shorter ones.
+TEST_F(Search, TitleAndTaskIndexFollowsEveryEdit) {
+    auto scanned = [&](const std::string& q, std::int64_t limit) {
+        const std::string pattern = OrvoStore::likePattern(std::string(search_text::trimmed(q)));
+        std::pair<std::vector<std::string>, std::vector<std::string>> found;
+        store->read([&](Connection& c) {
+            c.forEachRow(
+                "SELECT id FROM meetings WHERE search_folded LIKE orvo_fold(?) ESCAPE '\\' "
+                "ORDER BY started_at DESC, rowid LIMIT ?",
+                {pattern, limit}, [&](const Row& row) { found.first.push_back(row.text(0)); });
+            c.forEachRow(
+                "SELECT id FROM action_items WHERE task LIKE ? ESCAPE '\\' AND suggestion <> "
+                "'rejected' ORDER BY position, rowid LIMIT ?",
+                {pattern, limit}, [&](const Row& row) { found.second.push_back(row.text(0)); });
+        });
+        return found;
+    };
+    const std::vector<std::pair<std::string, std::string>> edits = {
+        {"as built", ""},
+        {"a title", "UPDATE meetings SET title = 'Budget offsite' WHERE id = 'm-ways'"},
+        {"tags", "UPDATE meetings SET tags = '[\"Memo\", \"Café\"]' WHERE id = 'm-50'"},
+        {"a short title", "UPDATE meetings SET short_title = 'Plan ops' WHERE id = 'm-new'"},
+        {"an untracked column", "UPDATE meetings SET starred = 1 WHERE id = 'm-old'"},
+        {"a task", "UPDATE action_items SET task = 'Plan the offsite' WHERE id = 'a2'"},
+        {"an upserted task",
+         "INSERT INTO action_items (id, meeting_id, task, position, created_at, updated_at) "
+         "VALUES ('a1', 'm-new', 'Budget memo, final', 1, 1, 1) ON CONFLICT(id) DO UPDATE SET "
+         "task = excluded.task"},
+        {"a new meeting and item",
+         "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES "
+         "('m-tie', 'Budget tie', 1750000000 - 60 * 86400, 1, 1);"
+         "INSERT INTO action_items (id, meeting_id, task, position, created_at, updated_at) "
+         "VALUES ('a4', 'm-tie', 'BUDGET tie item', 1, 1, 1)"},
+        {"a deleted meeting", "DELETE FROM meetings WHERE id = 'm-old'"},
+        {"a deleted item", "DELETE FROM action_items WHERE id = 'a3'"},
+    };
+    const std::vector<std::string> queries = {"budget", "BUD", "cafe", "Café", "plan", "50%",
+                                              "memo",   "ops", "tie",  "ab",   "zzq",  "e"};
+    std::size_t found = 0;
+    for (const auto& [edit, sql] : edits) {
+        if (!sql.empty()) store->write([&](Connection& c) { c.execute(sql); });
+        for (const auto& q : queries) {
+            for (const std::int64_t limit : {1, 20}) {
+                const auto r = run(q, {}, limit);
+                const auto [meetings, items] = scanned(q, limit);
+                EXPECT_EQ(meetingIDs(r), meetings) << "after " << edit << ": " << q;
+                EXPECT_EQ(itemIDs(r), items) << "after " << edit << ": " << q;
+                found += meetings.size() + items.size();
+            }
+        }
+    }
+    EXPECT_GT(found, 100u);
+}
+
 TEST_F(Search, PersonFilterActsOnEveryGroup) {
     SearchFilters f;
     f.personID = "p-minh";

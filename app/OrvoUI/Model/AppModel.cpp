@@ -58,6 +58,17 @@ void AppModel::installHooks() {
         const bool now = newMeetingsAIOn.get();
         if (old != now && onNewMeetingsAIChange) onNewMeetingsAIChange(now);
     });
+    sidebarOutline.setHook([this](const SidebarOutlineState& old) {
+        const SidebarOutlineState& now = sidebarOutline.get();
+        if (old != now && onSidebarOutlineChange) onSidebarOutlineChange(now);
+    });
+    // Set after every assignment, equal or not.
+    askFolderID.setHook([this](const std::optional<std::string>&) {
+        if (askFolderID.get()) askAllMeetings.set(false);
+    });
+    askAllMeetings.setHook([this](bool) {
+        if (askAllMeetings.get()) askFolderID.set(std::nullopt);
+    });
 }
 
 }  // namespace OrvoUI::Model

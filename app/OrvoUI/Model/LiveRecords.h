@@ -2,6 +2,8 @@
 // The records a live recording hands out: its state, the line still being
 // recognised, its input levels and the condition banner of the live screen.
 
+#include "OrvoUI/Model/RawValues.h"
+
 #include <string>
 
 namespace OrvoUI::Model {
@@ -25,5 +27,17 @@ struct InputLevels {
 };
 
 enum class LiveBannerKind { echo, silent, memory, long_, offline, modelMissing, micDenied };
+
+constexpr auto rawValueTable(LiveBannerKind) {
+    return platform::rawValues<LiveBannerKind>({
+        {LiveBannerKind::echo, "echo"},
+        {LiveBannerKind::silent, "silent"},
+        {LiveBannerKind::memory, "memory"},
+        {LiveBannerKind::long_, "long"},
+        {LiveBannerKind::offline, "offline"},
+        {LiveBannerKind::modelMissing, "modelMissing"},
+        {LiveBannerKind::micDenied, "micDenied"},
+    });
+}
 
 }  // namespace OrvoUI::Model

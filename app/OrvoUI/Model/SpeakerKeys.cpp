@@ -55,12 +55,19 @@ std::int64_t slot(std::string_view key) {
     return 1;
 }
 
+Role role(std::string_view key) {
+    for (const auto& reserved : reservedRoles) {
+        if (reserved.key == key) return reserved.role;
+    }
+    return {};
+}
+
 bool canReceive(std::string_view key) {
-    return key != pending && key != unknown;
+    return role(key).canReceive;
 }
 
 bool canMerge(std::string_view key) {
-    return key != me && key != pending;
+    return role(key).canMerge;
 }
 
 std::string newSpeakerKey(const std::vector<std::string>& keys) {

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/Person.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,32 @@ std::optional<Person> person(std::string_view key, const std::optional<std::stri
 // 0 for the user; diarized speakers count up from 1, room voices down from 8;
 // 1 for every other key.
 std::int64_t slot(std::string_view key);
+
+// What a key's speaker may take part in, in menus and in speaker edits.
+struct Role {
+    bool offered = true;           // counted and offered as a choice
+    bool offeredFirst = false;     // offered ahead of the others, even without lines
+    bool canMerge = true;          // may be merged away into another speaker
+    bool canReceive = true;        // may take lines, and speakers merged into it
+    bool mergeMovesLines = false;  // merged away, its lines are moved instead
+
+    bool operator==(const Role&) const = default;
+};
+
+struct ReservedRole {
+    std::string_view key;
+    Role role;
+};
+
+// The reserved keys; every other key (diarized, room, a person) has the
+// default Role.
+inline constexpr std::array<ReservedRole, 3> reservedRoles{{
+    {me, {.offeredFirst = true, .canMerge = false}},
+    {pending, {.offered = false, .canMerge = false, .canReceive = false}},
+    {unknown, {.offered = false, .canReceive = false, .mergeMovesLines = true}},
+}};
+
+Role role(std::string_view key);
 
 // Whether lines may be moved to the key and speakers merged into it.
 bool canReceive(std::string_view key);

@@ -11,6 +11,7 @@
 #include "OrvoBackend/Testing/PlantedSecrets.h"
 #include "OrvoBackend/Testing/ScriptedTokenProvider.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/SampleDataLive.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
 #include "Lines.h"
@@ -18,6 +19,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace OrvoBackend::Adapters {
@@ -352,6 +354,22 @@ TEST_F(Asking, CatchUpSendsTheWindowBeforeTheLastLine) {
     EXPECT_EQ(failureOf(ask.answer(CatchUpPrompt::miss, AskScope::live())).errorCase(),
               Case::emptyTranscript);
     EXPECT_EQ(logged.size(), 3u);
+}
+
+TEST_F(Asking, EachPromptAsksItsLabel) {
+    live = meetingOf("rec", {appLine("a", "00:01:00", "hello")});
+    answerAlways(chatAnswer(ChatAnswer::Status::answered, "Sure.", {"a"}));
+    for (const auto prompt : OrvoUI::Model::allCases<CatchUpPrompt>()) {
+        executor.runUntilDone(ask.answer(prompt, AskScope::live()));
+        const auto entry = std::find_if(
+            OrvoUI::Model::SampleData::promptLabels.begin(),
+            OrvoUI::Model::SampleData::promptLabels.end(),
+            [&](const OrvoUI::Model::PromptLabel& label) { return label.prompt == prompt; });
+        const std::string_view expected = entry == OrvoUI::Model::SampleData::promptLabels.end()
+                                              ? OrvoUI::Model::rawValue(prompt)
+                                              : entry->label;
+        EXPECT_EQ(sent().back().question, expected) << OrvoUI::Model::rawValue(prompt);
+    }
 }
 
 TEST_F(Asking, TheLivePathKeepsTheLatestLinesThatFit) {

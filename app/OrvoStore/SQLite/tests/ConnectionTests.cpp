@@ -66,6 +66,30 @@ TEST_F(ConnectionTest, ScalarIntReadsFirstRowOrZero) {
     EXPECT_EQ(db->changes(), 3);
 }
 
+TEST_F(ConnectionTest, RowsAreReadWhileTheBodyAsksForMore) {
+    for (int n : {1, 2, 3, 4}) db->run("INSERT INTO t (n) VALUES (?)", {n});
+    const std::string sql = "SELECT n FROM t WHERE n >= ? ORDER BY n";
+    for (const auto& [wanted, expected] :
+         std::vector<std::pair<std::size_t, std::size_t>>{{2, 2}, {0, 1}, {9, 4}}) {
+        std::vector<std::int64_t> seen;
+        db->forEachRowWhile(sql, {1}, [&](const Row& row) {
+            seen.push_back(row.int_(0));
+            return seen.size() < wanted;
+        });
+        EXPECT_EQ(seen.size(), expected) << wanted;
+    }
+    // The statement stopped early is reset: it runs again with new values,
+    // and a write right after does not trip over a lingering read.
+    std::vector<std::int64_t> rest;
+    db->forEachRowWhile(sql, {3}, [&](const Row& row) {
+        rest.push_back(row.int_(0));
+        return true;
+    });
+    EXPECT_EQ(rest, (std::vector<std::int64_t>{3, 4}));
+    db->run("DELETE FROM t");
+    EXPECT_EQ(db->changes(), 4);
+}
+
 TEST_F(ConnectionTest, CachedStatementRebindsUnsetParametersAsNull) {
     const std::string sql = "INSERT INTO t (name, n) VALUES (?, ?)";
     db->run(sql, {"a", 1});

@@ -228,7 +228,7 @@ TEST(Schema, ColumnDeclarationsOfEveryTable) {
 }
 
 TEST(Schema, EveryOlderVersionMigratesKeepingItsRows) {
-    for (std::int64_t k = 1; k <= 14; ++k) {
+    for (std::int64_t k = 1; k <= 15; ++k) {
         SCOPED_TRACE("from version " + std::to_string(k));
         const auto path = freshFile("from-v" + std::to_string(k));
         {
@@ -253,6 +253,9 @@ TEST(Schema, EveryOlderVersionMigratesKeepingItsRows) {
         }
         // Meetings written before their folded search text existed have it.
         EXPECT_EQ(count(*c, "meetings", "search_folded = 'budget review' || char(31, 31)"), 1);
+        // And their titles and tasks are in the trigram indexes.
+        EXPECT_EQ(ftsHits(*c, "meetings_trigrams", "\"get rev\""), 1);
+        EXPECT_EQ(ftsHits(*c, "action_items_trigrams", "\"nd DE\""), 1);
 
         // The migrated file takes the newest rows too.
         insertFixtures(*c, "m2", 14);
@@ -273,14 +276,14 @@ TEST(Schema, TargetBoundsAndNewerFiles) {
     Schema::migrate(*c, 14);  // nothing left to run
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 
-    c->execute("PRAGMA user_version = 16");
+    c->execute("PRAGMA user_version = 17");
     try {
         Schema::migrate(*c, 14);
         FAIL() << "a newer file must be refused";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error, StoreError::newerSchema(16, 15));
+        EXPECT_EQ(error, StoreError::newerSchema(17, 16));
     }
-    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 16);
+    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 17);
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // An application model for tests, on the manual executor (queued work runs
 // when the test drains it, time is virtual, background work is held) over
-// the kit's fakes and the sample updater and device, with a fixed wall
+// the kit's fakes (the store and session with their speaker scripting) and
+// the sample updater and device, with a fixed wall
 // clock, a recording analytics sink and scripted audio compositions. The
 // tests of every area of the model, and of the bridge over it, start from
 // one of these; scripting belongs in the fakes, not here.
@@ -11,8 +12,11 @@
 #include "OrvoUI/Model/ContractKit/FakeAccountService.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
+#include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 #include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
+#include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
+#include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleDeviceStatus.h"
 
@@ -44,8 +48,8 @@ class AppModelTesting {
     // Declared first, so it is destroyed last.
     OrvoRuntime::ManualMainExecutor executor;
     double wallTime;
-    std::shared_ptr<FakeMeetingStore> store = std::make_shared<FakeMeetingStore>();
-    std::shared_ptr<FakeLiveSession> live = std::make_shared<FakeLiveSession>();
+    std::shared_ptr<ScriptedMeetingStore> store = std::make_shared<ScriptedMeetingStore>();
+    std::shared_ptr<ScriptedLiveSession> live = std::make_shared<ScriptedLiveSession>();
     std::shared_ptr<FakeAskService> ask = std::make_shared<FakeAskService>();
     std::shared_ptr<FakeAccountService> account =
         std::make_shared<FakeAccountService>("me@example.com", "correct horse");

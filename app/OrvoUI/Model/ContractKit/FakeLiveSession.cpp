@@ -110,8 +110,14 @@ std::vector<TimelineSegment> FakeLiveSession::timeline() const {
 }
 
 std::optional<std::string> FakeLiveSession::recordedMeetingID() const {
-    assertMainThread();
-    return std::nullopt;
+    assertMainThread("FakeLiveSession::recordedMeetingID");
+    return recordedMeetingID_;
+}
+
+void FakeLiveSession::setRecordedMeetingID(std::optional<std::string> meetingID) {
+    assertMainThread("FakeLiveSession::setRecordedMeetingID");
+    setIfChanged(recordedMeetingID_, std::move(meetingID),
+                 [&] { emit changed(Topic::recordedMeeting); });
 }
 
 std::vector<std::string> FakeLiveSession::glossaryTerms() const {
@@ -171,6 +177,7 @@ void FakeLiveSession::start() {
     bookmarks_.clear();
     highlights_.clear();
     lines_.clear();
+    setRecordedMeetingID(std::nullopt);
     setState(LiveState::recording);
     setSummaryState(aiEnabled_ ? LiveSummaryState::waiting : LiveSummaryState::off);
 }

@@ -24,6 +24,11 @@ void FakeMeetingStore::addAudio(const std::string& meetingID, std::vector<std::i
     audio_[meetingID] = std::move(fileIDs);
 }
 
+void FakeMeetingStore::setTranscript(const std::string& meetingID,
+                                     std::vector<TranscriptLine> lines) {
+    if (find(meetingID) != nullptr) lines_[meetingID] = std::move(lines);
+}
+
 Meeting* FakeMeetingStore::find(const std::string& meetingID) {
     auto found = std::find_if(meetings_.begin(), meetings_.end(),
                               [&](const Meeting& m) { return m.id == meetingID; });

@@ -19,6 +19,8 @@ class FakeMeetingStore : public MeetingStore {
     void addActionItem(ActionItem item);
     void addPerson(Person person);
     void addAudio(const std::string& meetingID, std::vector<std::int64_t> fileIDs);
+    // Replaces a known meeting's lines.
+    void setTranscript(const std::string& meetingID, std::vector<TranscriptLine> lines);
 
     bool failWrites = false;
     // Every setDone call, as (item id, done), so defaults built on it show.
@@ -55,8 +57,10 @@ class FakeMeetingStore : public MeetingStore {
 
     std::vector<std::string> regenerated;  // meeting ids regenerateSummary was called with
 
-  private:
+  protected:
     Meeting* find(const std::string& meetingID);
+
+  private:
     ActionItem* findItem(const std::string& itemID);
 
     std::vector<Meeting> meetings_;

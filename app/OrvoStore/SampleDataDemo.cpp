@@ -1,0 +1,19 @@
+#include "OrvoStore/SampleDataImporter.h"
+
+#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleDataGlossary.h"
+#include "OrvoUI/Model/SampleDataResults.h"
+
+namespace OrvoStore::SampleDataImporter {
+
+SampleData demoData() {
+    namespace Demo = OrvoUI::Model::SampleData;
+    return SampleData{
+        Demo::people(),           Demo::directory(),         Demo::folders(),
+        Demo::meetings(),         Demo::meetingLines(),      std::string(Demo::roomMeetingID),
+        Demo::roomMeetingLines(), Demo::roomMeetingRoster(), Demo::summaryDoc(),
+        Demo::actionItems(),      Demo::glossary(),          Demo::templates(),
+    };
+}
+
+}  // namespace OrvoStore::SampleDataImporter

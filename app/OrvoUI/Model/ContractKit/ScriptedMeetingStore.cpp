@@ -1,0 +1,103 @@
+#include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
+
+#include "OrvoUI/Model/SpeakerKeys.h"
+
+#include <set>
+
+namespace OrvoUI::Model::ContractKit {
+namespace {
+
+std::string listText(const std::vector<std::string>& items) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i ? " " : "") + items[i];
+    return text + "]";
+}
+
+}  // namespace
+
+void ScriptedMeetingStore::setSpeakerHints(const std::string& meetingID,
+                                           std::vector<SpeakerHint> hints) {
+    hints_[meetingID] = std::move(hints);
+}
+
+void ScriptedMeetingStore::renameSpeaker(const std::string& meetingID, const std::string& speakerID,
+                                         const std::optional<std::string>& name) {
+    speakerCalls.push_back("renameSpeaker(" + meetingID + ", " + speakerID + ", " +
+                           name.value_or("none") + ")");
+    FakeMeetingStore::renameSpeaker(meetingID, speakerID, name);
+}
+
+std::vector<SpeakerHint> ScriptedMeetingStore::speakerHints(const std::string& meetingID) const {
+    assertMainThread("ScriptedMeetingStore::speakerHints");
+    speakerCalls.push_back("speakerHints(" + meetingID + ")");
+    auto found = hints_.find(meetingID);
+    return found == hints_.end() ? std::vector<SpeakerHint>{} : found->second;
+}
+
+void ScriptedMeetingStore::declineSpeakerHint(const std::string& meetingID,
+                                              const SpeakerHint& hint) {
+    assertMainThread("ScriptedMeetingStore::declineSpeakerHint");
+    speakerCalls.push_back("declineSpeakerHint(" + meetingID + ", " + hint.id() + ")");
+    auto found = hints_.find(meetingID);
+    if (found == hints_.end() || failWrites) return;
+    if (std::erase_if(found->second, [&](const SpeakerHint& h) { return h.pair == hint.pair; })) {
+        emit changed(Topic::meetingData);
+    }
+}
+
+template <class Pick>
+std::optional<SpeakerEdit> ScriptedMeetingStore::relabel(const std::string& meetingID,
+                                                         const std::string& to, Pick pick) {
+    if (!meeting(meetingID) || failWrites || !SpeakerKeys::canReceive(to)) return std::nullopt;
+    const std::vector<TranscriptLine> before = transcript(meetingID);
+    std::vector<TranscriptLine> after = before;
+    std::int64_t count = 0;
+    for (auto& line : after) {
+        if (line.speakerID == to || !pick(line)) continue;
+        line.speakerID = to;
+        ++count;
+    }
+    if (count == 0) return std::nullopt;
+    setTranscript(meetingID, std::move(after));
+    undo_[++lastEdit_] = before;
+    emit changed(Topic::meetingData);
+    return SpeakerEdit{meetingID, lastEdit_, count};
+}
+
+std::optional<SpeakerEdit> ScriptedMeetingStore::mergeSpeaker(const std::string& meetingID,
+                                                              const std::string& speakerID,
+                                                              const std::string& into) {
+    assertMainThread("ScriptedMeetingStore::mergeSpeaker");
+    speakerCalls.push_back("mergeSpeaker(" + meetingID + ", " + speakerID + ", " + into + ")");
+    return relabel(meetingID, into,
+                   [&](const TranscriptLine& line) { return line.speakerID == speakerID; });
+}
+
+std::optional<SpeakerEdit> ScriptedMeetingStore::reassignLines(
+    const std::string& meetingID, const std::vector<std::string>& lineIDs, const std::string& to) {
+    assertMainThread("ScriptedMeetingStore::reassignLines");
+    speakerCalls.push_back("reassignLines(" + meetingID + ", " + listText(lineIDs) + ", " + to +
+                           ")");
+    const std::set<std::string> wanted(lineIDs.begin(), lineIDs.end());
+    return relabel(meetingID, to,
+                   [&](const TranscriptLine& line) { return wanted.contains(line.id); });
+}
+
+void ScriptedMeetingStore::undoSpeakerEdit(const SpeakerEdit& edit) {
+    assertMainThread("ScriptedMeetingStore::undoSpeakerEdit");
+    speakerCalls.push_back("undoSpeakerEdit(" + edit.meetingID + ", " + std::to_string(edit.id) +
+                           ")");
+    auto found = undo_.find(edit.id);
+    if (found == undo_.end() || !meeting(edit.meetingID) || failWrites) return;
+    setTranscript(edit.meetingID, std::move(found->second));
+    undo_.erase(found);
+    emit changed(Topic::meetingData);
+}
+
+std::string ScriptedMeetingStore::newSpeakerID(const std::string& meetingID) const {
+    assertMainThread("ScriptedMeetingStore::newSpeakerID");
+    speakerCalls.push_back("newSpeakerID(" + meetingID + ")");
+    return FakeMeetingStore::newSpeakerID(meetingID);
+}
+
+}  // namespace OrvoUI::Model::ContractKit

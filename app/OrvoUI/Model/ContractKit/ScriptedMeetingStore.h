@@ -1,0 +1,50 @@
+#pragma once
+// The fake meeting store with speaker editing scripted on top: merges and
+// line moves edit the lines in memory and are undone from a copy, hints are
+// set per meeting, and every call of a speaker member is recorded. The
+// application model's tests run on it; FakeMeetingStore itself keeps the
+// contract's defaults.
+
+#include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model::ContractKit {
+
+class ScriptedMeetingStore : public FakeWorkspaceStore {
+  public:
+    // A meeting's same-voice hints, of which a declined one drops out.
+    void setSpeakerHints(const std::string& meetingID, std::vector<SpeakerHint> hints);
+    // Every call of a speaker member, in order, as "member(argument, ...)"
+    // with lists as "[a b]" and an absent name as "none".
+    mutable std::vector<std::string> speakerCalls;
+
+    // failWrites makes the edits fail as a failed write does.
+    void renameSpeaker(const std::string& meetingID, const std::string& speakerID,
+                       const std::optional<std::string>& name) override;
+    std::vector<SpeakerHint> speakerHints(const std::string& meetingID) const override;
+    void declineSpeakerHint(const std::string& meetingID, const SpeakerHint& hint) override;
+    std::optional<SpeakerEdit> mergeSpeaker(const std::string& meetingID,
+                                            const std::string& speakerID,
+                                            const std::string& into) override;
+    std::optional<SpeakerEdit> reassignLines(const std::string& meetingID,
+                                             const std::vector<std::string>& lineIDs,
+                                             const std::string& to) override;
+    void undoSpeakerEdit(const SpeakerEdit& edit) override;
+    std::string newSpeakerID(const std::string& meetingID) const override;
+
+  private:
+    // Gives the lines `pick` chooses to `to`, keeping the earlier lines for undo.
+    template <class Pick>
+    std::optional<SpeakerEdit> relabel(const std::string& meetingID, const std::string& to,
+                                       Pick pick);
+
+    std::map<std::string, std::vector<SpeakerHint>> hints_;
+    std::map<std::int64_t, std::vector<TranscriptLine>> undo_;  // by edit id
+    std::int64_t lastEdit_ = 0;
+};
+
+}  // namespace OrvoUI::Model::ContractKit

@@ -1,0 +1,174 @@
+#include "OrvoUI/Model/SmartFolder.h"
+
+#include "UtcTime.h"
+
+#include <gtest/gtest.h>
+
+namespace OrvoUI::Model {
+namespace {
+
+using test_support::utc;
+using Kind = SmartFolder::Kind;
+
+// Monday 14 December 2026, 10:00 in Berlin.
+const double kFolderNow = utc(2026, 12, 14, 9, 0);
+const Calendar kBerlinUS{"Europe/Berlin", "en_US"};  // weeks start on Sunday
+const Calendar kBerlinDE{"Europe/Berlin", "de_DE"};  // weeks start on Monday
+
+struct FolderMeeting {
+    std::string template_ = "General";
+    std::vector<std::string> tags{};
+    std::optional<double> startedAt{};
+    std::string when = "Mon 5 Oct, 13:00";
+    bool starred = false;
+};
+
+std::vector<Meeting> folderMeetings(const std::vector<FolderMeeting>& specs) {
+    std::vector<Meeting> out;
+    for (const auto& s : specs) {
+        Meeting m;
+        m.id = "m" + std::to_string(out.size());
+        m.template_ = s.template_;
+        m.tags = s.tags;
+        m.startedAt = s.startedAt;
+        m.when = s.when;
+        m.starred = s.starred;
+        out.push_back(m);
+    }
+    return out;
+}
+
+SmartFolder folder(Kind kind, std::int64_t count) {
+    return SmartFolder(std::move(kind), std::nullopt, count);
+}
+
+TEST(SmartFolderCompute, CountsRanksAndDropsEmptyFolders) {
+    struct Case {
+        const char* name;
+        std::vector<FolderMeeting> meetings;
+        Calendar calendar;
+        std::size_t limit;
+        std::vector<SmartFolder> expected;
+    };
+    const double sunday = utc(2026, 12, 13, 11, 0);  // 12:00 in Berlin
+    const double laterToday = utc(2026, 12, 14, 17, 0);
+    const std::vector<FolderMeeting> ranking = {{"Beta"},  {"Beta"},  {"Beta"},  {"Beta"},
+                                                {"Beta"},  {"Gamma"}, {"Gamma"}, {"Gamma"},
+                                                {"Delta"}, {"Delta"}, {"Delta"}};
+    const std::vector<Case> cases = {
+        {"no meetings", {}, kBerlinUS, 2, {}},
+        {"Sunday is this week where weeks start on Sunday",
+         {{.startedAt = sunday}},
+         kBerlinUS,
+         2,
+         {folder(Kind::thisWeek(), 1)}},
+        {"Sunday is last week where weeks start on Monday",
+         {{.startedAt = sunday}},
+         kBerlinDE,
+         2,
+         {}},
+        {"later today is today and this week",
+         {{.startedAt = laterToday}},
+         kBerlinDE,
+         2,
+         {folder(Kind::today(), 1), folder(Kind::thisWeek(), 1)}},
+        {"yesterday's text without a start counts for the week only",
+         {{.when = "Yesterday, 15:30"}},
+         kBerlinDE,
+         2,
+         {folder(Kind::thisWeek(), 1)}},
+        {"today's text without a start",
+         {{.when = "Today, 09:15", .starred = true}},
+         kBerlinDE,
+         2,
+         {folder(Kind::today(), 1), folder(Kind::thisWeek(), 1), folder(Kind::starred(), 1)}},
+        {"a start time wins over the text",
+         {{.startedAt = utc(2026, 10, 5, 11, 0), .when = "Today, 10:00"}},
+         kBerlinDE,
+         2,
+         {}},
+        {"five, three and three with limit 2",
+         ranking,
+         kBerlinUS,
+         2,
+         {folder(Kind::template_("Beta"), 5), folder(Kind::template_("Delta"), 3)}},
+        {"limit 0 leaves only the built-ins",
+         [&] {
+             auto m = ranking;
+             m[0].starred = true;
+             m[0].tags = {"x"};
+             return m;
+         }(),
+         kBerlinUS,
+         0,
+         {folder(Kind::starred(), 1)}},
+        {"upper case sorts before lower case",
+         {{"alpha"}, {"Zeta"}},
+         kBerlinUS,
+         2,
+         {folder(Kind::template_("Zeta"), 1), folder(Kind::template_("alpha"), 1)}},
+        {"a tag listed twice counts once; General and empty names make none",
+         {{"General", {"loan", "loan", ""}}, {"", {"loan", "ops"}}, {"General", {"ops", "x"}}},
+         kBerlinUS,
+         2,
+         {folder(Kind::tag("loan"), 2), folder(Kind::tag("ops"), 2)}},
+        {"ties go by the composed form's bytes",
+         {{.tags = {"e\u0301t"}}, {.tags = {"ft"}}},
+         kBerlinUS,
+         2,
+         {folder(Kind::tag("ft"), 1), folder(Kind::tag("e\u0301t"), 1)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SmartFolder::compute(folderMeetings(c.meetings), kFolderNow, c.calendar, c.limit),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(SmartFolderCompute, MatchesUsesTheSameRules) {
+    const auto meetings = folderMeetings({{"Beta", {"loan"}, utc(2026, 12, 13, 11, 0)}});
+    const Meeting& m = meetings.front();
+    EXPECT_TRUE(folder(Kind::thisWeek(), 0).matches(m, kFolderNow, kBerlinUS));
+    EXPECT_FALSE(folder(Kind::thisWeek(), 0).matches(m, kFolderNow, kBerlinDE));
+    EXPECT_FALSE(folder(Kind::today(), 0).matches(m, kFolderNow, kBerlinUS));
+    EXPECT_TRUE(folder(Kind::template_("Beta"), 0).matches(m, kFolderNow, kBerlinUS));
+    EXPECT_FALSE(folder(Kind::template_("beta"), 0).matches(m, kFolderNow, kBerlinUS));
+    EXPECT_TRUE(folder(Kind::tag("loan"), 0).matches(m, kFolderNow, kBerlinUS));
+    EXPECT_FALSE(folder(Kind::tag("#loan"), 0).matches(m, kFolderNow, kBerlinUS));
+}
+
+TEST(SmartFolderRecord, LabelsIdentifiersAndEquality) {
+    struct Case {
+        Kind kind;
+        const char* label;
+        const char* id;
+        Icon icon;
+    };
+    const std::vector<Case> cases = {
+        {Kind::today(), "Today", "today", Icon::today},
+        {Kind::thisWeek(), "This Week", "week", Icon::dateRange},
+        {Kind::starred(), "Starred", "starred", Icon::star},
+        {Kind::template_("Stand-up"), "Stand-up", "template:Stand-up", Icon::category},
+        {Kind::tag("loan-app"), "#loan-app", "tag:loan-app", Icon::sell},
+    };
+    for (const auto& c : cases) {
+        const SmartFolder f(c.kind);
+        EXPECT_EQ(f.label, c.label);
+        EXPECT_EQ(f.id(), c.id);
+        EXPECT_EQ(f.icon(), c.icon);
+        EXPECT_EQ(f.count, 0);
+    }
+    const SmartFolder named(Kind::template_("Requirement workshop"), "Workshops", 3);
+    EXPECT_EQ(named.label, "Workshops");
+    EXPECT_EQ(named.id(), "template:Requirement workshop");
+
+    const SmartFolder two = folder(Kind::today(), 2);
+    const SmartFolder three = folder(Kind::today(), 3);
+    EXPECT_NE(two, three);
+    EXPECT_EQ(two.id(), three.id());
+    EXPECT_NE(Kind::template_("a"), Kind::tag("a"));
+    EXPECT_EQ(std::hash<SmartFolder>{}(two), std::hash<SmartFolder>{}(folder(Kind::today(), 2)));
+}
+
+}  // namespace
+}  // namespace OrvoUI::Model
