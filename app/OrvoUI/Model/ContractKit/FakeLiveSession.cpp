@@ -110,12 +110,12 @@ std::vector<TimelineSegment> FakeLiveSession::timeline() const {
 }
 
 std::optional<std::string> FakeLiveSession::recordedMeetingID() const {
-    assertMainThread("FakeLiveSession::recordedMeetingID");
+    assertMainThread();
     return recordedMeetingID_;
 }
 
 void FakeLiveSession::setRecordedMeetingID(std::optional<std::string> meetingID) {
-    assertMainThread("FakeLiveSession::setRecordedMeetingID");
+    assertMainThread();
     setIfChanged(recordedMeetingID_, std::move(meetingID),
                  [&] { emit changed(Topic::recordedMeeting); });
 }
