@@ -141,6 +141,12 @@ TEST(ManualMainExecutor, ACancelledSleepLeavesNoTimerBehind) {
     EXPECT_DOUBLE_EQ(ex.now(), 0);
 }
 
+void mainThreadOnlyWrite(const ManualMainExecutor& ex) {
+    ex.assertMainThread();
+}
+
+// The text form names what it was given; the default form names its caller
+// with file and line.
 TEST(ManualMainExecutorDeathTest, MainThreadWorkCalledFromAnotherThreadStopsDebugBuilds) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the main-thread check runs in debug builds only";
@@ -152,18 +158,6 @@ TEST(ManualMainExecutorDeathTest, MainThreadWorkCalledFromAnotherThreadStopsDebu
             std::thread([&] { ex.assertMainThread("store write"); }).join();
         },
         "called off the main thread: store write");
-#endif
-}
-
-void mainThreadOnlyWrite(const ManualMainExecutor& ex) {
-    ex.assertMainThread();
-}
-
-TEST(ManualMainExecutorDeathTest, TheCheckNamesItsCallerWithFileAndLine) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the main-thread check runs in debug builds only";
-#else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             ManualMainExecutor ex;
