@@ -57,6 +57,7 @@ std::set<std::string> PersistentMeetingStore::marks(LineMark mark,
 void PersistentMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
                                         const std::string& lineID) {
     executor_.assertMainThread();
+    const auto own = ownWrites();
     if (load([&] { return store_->toggleMark(mark, meetingID, lineID); })) bumpRevision();
 }
 
@@ -88,18 +89,21 @@ std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
 std::optional<AudioDeletion> PersistentMeetingStore::deleteAudio(const std::string& meetingID) {
     executor_.assertMainThread();
     if (!knowsMeeting(meetingID)) return std::nullopt;
+    const auto own = ownWrites();
     auto deletion = load([&] { return store_->deleteAudio(meetingID); });
     forgetWaveform(meetingID);
-    bumpRevision();
+    // Nothing to delete, or nothing deleted: nothing changed to announce.
     if (!deletion || deletion->fileIDs.empty()) return std::nullopt;
+    bumpRevision();
     return deletion;
 }
 
 void PersistentMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
     executor_.assertMainThread();
-    load([&] { store_->undoDeleteAudio(deletion); });
+    const auto own = ownWrites();
+    const bool undone = load([&] { store_->undoDeleteAudio(deletion); }).has_value();
     forgetWaveform(deletion.meetingID);
-    bumpRevision();
+    if (undone && !deletion.fileIDs.empty()) bumpRevision();
 }
 
 void PersistentMeetingStore::forgetWaveform(const std::string& meetingID) {
@@ -175,6 +179,7 @@ void PersistentMeetingStore::moveMeeting(const std::string& meetingID,
 void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
     executor_.assertMainThread();
     if (!knowsMeeting(meetingID)) return;
+    const auto own = ownWrites();
     if (load([&] { store_->deleteMeeting(meetingID); })) reload();
 }
 

@@ -180,8 +180,11 @@ std::optional<std::filesystem::path> PersistentMeetingStore::liveAudioDirectory(
 void PersistentMeetingStore::updateLiveAudio(const std::vector<OrvoUI::Model::LiveAudioFile>& files,
                                              const std::string& meetingID) {
     executor_.assertMainThread();
+    const auto own = ownWrites();
     for (const auto& file : files)
         load([&] { store_->syncAudio(meetingID, file.track, file.url, file.durationSeconds); });
+    // The waveform is made again from the files as they are now.
+    forgetWaveform(meetingID);
     bumpRevision();
 }
 

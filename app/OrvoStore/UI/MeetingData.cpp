@@ -37,6 +37,7 @@ std::vector<OrvoUI::Model::SummarySection> PersistentMeetingStore::summaryOfVers
 
 void PersistentMeetingStore::restoreSummary(const std::string& meetingID, std::int64_t version) {
     executor_.assertMainThread();
+    const auto own = ownWrites();
     if (load([&] { store_->restoreSummary(meetingID, version); })) bumpRevision();
 }
 
@@ -100,6 +101,7 @@ std::optional<std::string> PersistentMeetingStore::transcriptHash(
 
 void PersistentMeetingStore::recordCloudRequest(const CloudRequestLog& entry) {
     executor_.assertMainThread();
+    const auto own = ownWrites();
     if (load([&] { return store_->recordCloudRequest(entry); })) bumpRevision();
     if (!entry.meetingID || !entry.succeeded || !entry.sourceContextHash ||
         !isAIAllowed(*entry.meetingID))

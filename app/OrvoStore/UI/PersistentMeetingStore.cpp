@@ -57,11 +57,12 @@ PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
       personFallback_(std::move(personFallback)),
       calendar_(std::move(calendar)) {
     executor_.assertMainThread();
+    // Subscribed before the first read: a write committed between the two
+    // is then both in the snapshot and announced, never in neither.
+    if (observe) stream_ = store_->changes();
     // Only the first load may leave the lists empty.
     apply(load([&] { return Snapshot::read(*store_); }).value_or(Snapshot{}));
-    if (!observe) return;
-    stream_ = store_->changes();
-    listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
+    if (observe) listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
 }
 
 bool PersistentMeetingStore::isAlive(const std::weak_ptr<bool>& alive) {
@@ -77,19 +78,25 @@ PersistentMeetingStore::~PersistentMeetingStore() {
     if (stream_) stream_->finish();
 }
 
+// The change is taken from the stream on the main thread, so a change
+// announced is either still in the stream or already applied.
 void PersistentMeetingStore::listen(std::stop_token stop) {
     const std::weak_ptr<bool> alive = alive_;
     while (!stop.stop_requested()) {
-        auto change = stream_->next(stop);
-        if (!change) return;
-        executor_.post([this, alive, change = std::move(*change)] {
+        if (!stream_->waitForChange(stop)) return;
+        executor_.post([this, alive] {
             const auto living = alive.lock();
             if (!living || !*living) return;
-            apply(change);
+            if (auto delivered = stream_->tryNextDelivered())
+                apply(delivered->change, delivered->own);
             applied_.release();
         });
         applied_.acquire();
     }
+}
+
+bool PersistentMeetingStore::hasUnappliedChanges() const {
+    return stream_ && stream_->pending() > 0;
 }
 
 void PersistentMeetingStore::logFailure(const OrvoStore& store, const std::exception& error) {
@@ -159,7 +166,10 @@ void PersistentMeetingStore::apply(const Snapshot& s) {
     bumpRevision();
 }
 
-void PersistentMeetingStore::apply(const StoreChange& change) {
+// The echo of a write this object made and already announced raises the
+// revision no further; lists are read again either way and announce only
+// what differs.
+void PersistentMeetingStore::apply(const StoreChange& change, bool own) {
     executor_.assertMainThread();
     using Kind = StoreChange::Kind;
     switch (change.kind) {
@@ -169,12 +179,12 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
         case Kind::marks:
         case Kind::cloudLog:
         case Kind::meetingContext:
-            bumpRevision();
+            if (!own) bumpRevision();
             return;
         // A computation under way is left to finish.
         case Kind::audio:
             forgetWaveform(change.meetingID);
-            bumpRevision();
+            if (!own) bumpRevision();
             return;
         case Kind::meetings:
             reloadMeetings();
@@ -306,12 +316,14 @@ std::vector<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::folders() cons
 }
 
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {
+    executor_.assertMainThread();
     for (const auto& m : meetings_)
         if (m.id == id) return m;
     return std::nullopt;
 }
 
 OrvoUI::Model::Person PersistentMeetingStore::person(const std::string& id) const {
+    executor_.assertMainThread();
     const auto stored = peopleByID_.find(id);
     if (stored != peopleByID_.end() && stored->second.name != id) return ui(stored->second);
     if (personFallback_)

@@ -102,6 +102,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Grows by one for every change of per-meeting data.
     std::int64_t revision() const { return revision_; }
 
+    // Whether the store announced changes not applied yet; they are applied
+    // on the main thread, one posted task each.
+    bool hasUnappliedChanges() const;
+
     // A full snapshot, applied; a failed read keeps the lists (logged).
     void reload();
     // The same with the snapshot read on a worker (the reader connection),
@@ -373,7 +377,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void logFailure(const std::exception& error) const { logFailure(*store_, error); }
     static void logFailure(const OrvoStore& store, const std::exception& error);
 
-    void apply(const StoreChange& change);
+    // `own`: the echo of this object's own write, announced already.
+    void apply(const StoreChange& change, bool own = false);
+    // While it lives, what this object's writes announce on its own stream
+    // is taken as already shown (no stream: nothing to mark).
+    ChangeStream::OwnWrites ownWrites() { return ChangeStream::OwnWrites(stream_.get()); }
     void apply(const Snapshot& snapshot);
     void setMeetings(const std::vector<MeetingRecord>& records);
     void setPeople(const std::vector<PersonRecord>& people,

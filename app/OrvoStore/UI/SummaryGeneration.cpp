@@ -233,6 +233,7 @@ std::optional<std::string> PersistentMeetingStore::summaryMarkdown(
 void PersistentMeetingStore::saveSummaryMarkdown(const std::string& markdown,
                                                  const std::string& meetingID) {
     executor_.assertMainThread();
+    const auto own = ownWrites();
     store_->saveSummaryMarkdown(markdown, meetingID);
     bumpRevision();
 }
@@ -254,6 +255,7 @@ void PersistentMeetingStore::saveWebSummaryHTML(const std::string& html,
                                                 const std::string& meetingID,
                                                 OrvoUI::Model::WebSummaryLayout layout) {
     executor_.assertMainThread();
+    const auto own = ownWrites();
     store_->updateWebSummaryHTML(meetingID, layout, html, lineIDs(transcript(meetingID)));
     bumpRevision();
 }

@@ -1,5 +1,6 @@
 #include "OrvoStore/OrvoStore.h"
 
+#include "StoreErrorOf.h"
 #include "StoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,10 @@ TEST_F(Roster, DeclinedHintsAreOrderedPairsAndAnnounceNothing) {
     EXPECT_TRUE(announced().empty());
     store->deleteMeeting("m");
     EXPECT_TRUE(store->declinedSpeakerHints("m").empty());
+    EXPECT_EQ(test::errorOf([&] {
+                  store->declineSpeakerHint("m", {2, 5});
+              }),
+              StoreError::notFound("meeting"));
 }
 
 TEST_F(Roster, PresenceFromRosterSecondsThenFromLineTracks) {

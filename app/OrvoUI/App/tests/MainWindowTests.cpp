@@ -1,4 +1,5 @@
 #include "OrvoUI/App/MainWindow.h"
+#include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQuickWindow>
@@ -19,6 +20,10 @@ TEST(MainWindow, OpensFramelessAt1200By780AndCloses) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->flags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(main->color(), QColor("#ffffff"));
+    // The window's own views read its size through its layout context.
+    const Model::LayoutContext layout = DesignSystem::WindowLayout::context(main);
+    EXPECT_EQ(layout, Model::LayoutContext(Model::LayoutSize{1200, 780}));
+    EXPECT_EQ(layout.sizeClass, Model::SizeClass::m);
     main->close();
     harness.settle();
     EXPECT_FALSE(main->isVisible());

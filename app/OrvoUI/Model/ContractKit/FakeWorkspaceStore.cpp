@@ -64,10 +64,8 @@ void FakeWorkspaceStore::deleteFolder(const std::string& folderID) {
             refiled = true;
         }
     }
-    if (newMeetingFolderID_ == folderID) {
-        newMeetingFolderID_.reset();
-        emit changed(Topic::newMeetingFolder);
-    }
+    // Like the real store's, the new-meeting workspace is read, not observed.
+    if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();
     emit changed(Topic::folders);
     if (refiled) emit changed(Topic::meetings);
 }
@@ -105,7 +103,7 @@ std::optional<std::string> FakeWorkspaceStore::newMeetingFolderID() const {
 void FakeWorkspaceStore::setNewMeetingFolderID(const std::optional<std::string>& folderID) {
     assertMainThread();
     folderCalls.push_back("newMeetingFolder " + idOrDash(folderID));
-    setIfChanged(newMeetingFolderID_, folderID, [&] { emit changed(Topic::newMeetingFolder); });
+    newMeetingFolderID_ = folderID;
 }
 
 }  // namespace OrvoUI::Model::ContractKit
