@@ -12,6 +12,12 @@
 #include <nlohmann/json.hpp>
 
 namespace OrvoStore {
+
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPair;
+using OrvoUI::Model::SpeakerPairSet;
+using OrvoUI::Model::SpeakerPresence;
+
 namespace {
 
 // Tested on the bits so no floating-point mode can hide a NaN.

@@ -33,7 +33,7 @@ std::string PersistentMeetingStore::newUpperUUID() {
 void PersistentMeetingStore::renameSpeaker(const std::string& meetingID,
                                            const std::string& speakerID,
                                            const std::optional<std::string>& name) {
-    executor_.assertMainThread("PersistentMeetingStore::renameSpeaker");
+    executor_.assertMainThread();
     if (speakerID == "me" || !knowsMeeting(meetingID)) return;
     // While the meeting records only its people and list entry are read
     // again; one revision then stands for its per-meeting data.
@@ -135,7 +135,7 @@ void PersistentMeetingStore::reloadAfterEdit(Reload reload) {
 
 std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::mergeSpeaker(
     const std::string& meetingID, const std::string& speakerID, const std::string& into) {
-    executor_.assertMainThread("PersistentMeetingStore::mergeSpeaker");
+    executor_.assertMainThread();
     const auto own = ownWrites();
     return finishEdit(meetingID,
                       load([&] { return store_->mergeSpeaker(meetingID, speakerID, into); }));
@@ -143,7 +143,7 @@ std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::mergeSpeaker(
 
 std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::reassignLines(
     const std::string& meetingID, const std::vector<std::string>& lineIDs, const std::string& to) {
-    executor_.assertMainThread("PersistentMeetingStore::reassignLines");
+    executor_.assertMainThread();
     const auto own = ownWrites();
     return finishEdit(meetingID,
                       load([&] { return store_->reassignLines(meetingID, lineIDs, to); }));
@@ -159,7 +159,7 @@ std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::finishEdit(
 }
 
 void PersistentMeetingStore::undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& edit) {
-    executor_.assertMainThread("PersistentMeetingStore::undoSpeakerEdit");
+    executor_.assertMainThread();
     const auto own = ownWrites();
     load([&] { store_->undoSpeakerEdit(edit.meetingID, edit.id); });
     liveOverrides_.erase(edit.meetingID);
@@ -167,7 +167,7 @@ void PersistentMeetingStore::undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& e
 }
 
 std::string PersistentMeetingStore::newSpeakerID(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::newSpeakerID");
+    executor_.assertMainThread();
     if (auto key = load([&] { return store_->newSpeakerKey(meetingID); })) return *key;
     std::vector<std::string> keys;
     for (const auto& line : transcript(meetingID)) keys.push_back(line.speakerID);
@@ -175,7 +175,7 @@ std::string PersistentMeetingStore::newSpeakerID(const std::string& meetingID) c
 }
 
 bool PersistentMeetingStore::speakersChangedSinceSummary(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::speakersChangedSinceSummary");
+    executor_.assertMainThread();
     return load([&] { return store_->speakersChangedSinceSummary(meetingID); }).value_or(false);
 }
 

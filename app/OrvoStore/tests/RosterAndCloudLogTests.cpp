@@ -10,6 +10,13 @@
 #include <limits>
 
 namespace OrvoStore {
+
+using OrvoUI::Model::CloudRequestKind;
+using OrvoUI::Model::CloudRequestLog;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPairSet;
+using OrvoUI::Model::SpeakerPresence;
+
 namespace {
 
 MeetingSpeakerInfo info(std::string key, std::int64_t uid, double mic = 0, double system = 0,

@@ -5,7 +5,7 @@
 namespace OrvoUI::Model {
 
 void AppModel::go(Screen target) {
-    assertMainThread("AppModel::go");
+    assertMainThread();
     if (target == screen.get()) return;
     backStack_.modify([&](std::vector<Screen>& stack) { stack.push_back(screen.get()); });
     forwardStack_.set(std::vector<Screen>{});

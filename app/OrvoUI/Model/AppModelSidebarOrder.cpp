@@ -8,7 +8,7 @@
 namespace OrvoUI::Model {
 
 std::vector<Meeting> AppModel::sidebarMeetings(const FolderScope& scope) const {
-    assertMainThread("AppModel::sidebarMeetings");
+    assertMainThread();
     return sidebarOutline.get().ordered(inFolder(libraryMeetings(), scope, folders()),
                                         outlineKey(scope));
 }
@@ -16,7 +16,7 @@ std::vector<Meeting> AppModel::sidebarMeetings(const FolderScope& scope) const {
 void AppModel::moveSidebarMeeting(const std::string& meetingID,
                                   const std::optional<std::string>& before,
                                   const FolderScope& scope) {
-    assertMainThread("AppModel::moveSidebarMeeting");
+    assertMainThread();
     std::vector<std::string> shown;
     for (const Meeting& m : sidebarMeetings(scope)) shown.push_back(m.id);
     SidebarOutlineState outline = sidebarOutline.get();
@@ -25,7 +25,7 @@ void AppModel::moveSidebarMeeting(const std::string& meetingID,
 }
 
 std::optional<std::vector<FolderMeetingGroup>> AppModel::folderMeetingGroups() const {
-    assertMainThread("AppModel::folderMeetingGroups");
+    assertMainThread();
     if (libraryFolder.get()) return std::nullopt;
     // One group per workspace in the stored order, then the unfiled one
     // (meetings of no workspace or of one that is gone); one pass.

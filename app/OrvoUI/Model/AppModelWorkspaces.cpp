@@ -24,7 +24,7 @@ std::string quoted(const std::string& name) {
 }  // namespace
 
 std::vector<Meeting> AppModel::libraryMeetings() const {
-    assertMainThread("AppModel::libraryMeetings");
+    assertMainThread();
     std::vector<Meeting> meetings = store_->meetings();
     const std::set<std::string>& hidden = pendingMeetingDeletions.get();
     if (!hidden.empty())
@@ -33,7 +33,7 @@ std::vector<Meeting> AppModel::libraryMeetings() const {
 }
 
 std::vector<Meeting> AppModel::folderMeetings() const {
-    assertMainThread("AppModel::folderMeetings");
+    assertMainThread();
     std::vector<Meeting> meetings = inFolder(libraryMeetings(), libraryFolder.get(), folders());
     if (const auto& smart = meetingsFolder.get()) {
         const double now = environment_.wallClock();
@@ -45,17 +45,17 @@ std::vector<Meeting> AppModel::folderMeetings() const {
 }
 
 std::vector<MeetingFolder> AppModel::folders() const {
-    assertMainThread("AppModel::folders");
+    assertMainThread();
     return store_->folders();
 }
 
 FolderCounts AppModel::folderCounts() const {
-    assertMainThread("AppModel::folderCounts");
+    assertMainThread();
     return FolderCounts(libraryMeetings(), folders());
 }
 
 std::optional<MeetingFolder> AppModel::folder(const std::optional<std::string>& id) const {
-    assertMainThread("AppModel::folder");
+    assertMainThread();
     if (!id || id->empty()) return std::nullopt;
     for (MeetingFolder& f : folders())
         if (f.id == *id) return std::move(f);
@@ -63,7 +63,7 @@ std::optional<MeetingFolder> AppModel::folder(const std::optional<std::string>& 
 }
 
 std::string AppModel::folderLabel(const std::optional<FolderScope>& scope) const {
-    assertMainThread("AppModel::folderLabel");
+    assertMainThread();
     if (!scope) return std::string(FolderName::allMeetings);
     if (scope->isUnfiled()) return std::string(FolderName::unfiled);
     if (auto found = folder(scope->folderID)) return std::move(found->name);
@@ -71,7 +71,7 @@ std::string AppModel::folderLabel(const std::optional<FolderScope>& scope) const
 }
 
 std::optional<std::string> AppModel::folderID(const std::string& meetingID) const {
-    assertMainThread("AppModel::folderID");
+    assertMainThread();
     const auto meeting = store_->meeting(meetingID);
     if (!meeting || !meeting->folderID || !folder(meeting->folderID)) return std::nullopt;
     return meeting->folderID;
@@ -84,37 +84,37 @@ void AppModel::setSearchFolder(const std::optional<FolderScope>& scope) {
 }
 
 void AppModel::selectLibraryFolder(const std::optional<FolderScope>& scope) {
-    assertMainThread("AppModel::selectLibraryFolder");
+    assertMainThread();
     libraryFolder.set(scope);
     setSearchFolder(scope);
 }
 
 void AppModel::openLibraryFolder(const std::optional<FolderScope>& scope) {
-    assertMainThread("AppModel::openLibraryFolder");
+    assertMainThread();
     meetingsFolder.set(std::nullopt);
     selectLibraryFolder(scope);
     go(Screen{Screen::Kind::meetings});
 }
 
 void AppModel::requestNewFolder(const std::optional<std::string>& moving) {
-    assertMainThread("AppModel::requestNewFolder");
+    assertMainThread();
     sheet.set(SheetKind::newFolder(moving));
 }
 
 void AppModel::requestRenameFolder(const std::string& id) {
-    assertMainThread("AppModel::requestRenameFolder");
+    assertMainThread();
     if (folder(id)) sheet.set(SheetKind::renameFolder(id));
 }
 
 void AppModel::requestDeleteFolder(const std::string& id) {
-    assertMainThread("AppModel::requestDeleteFolder");
+    assertMainThread();
     if (folder(id)) sheet.set(SheetKind::deleteFolder(id));
 }
 
 std::optional<std::string> AppModel::createFolder(const std::string& name,
                                                   const std::optional<std::string>& moving,
                                                   bool forRecording) {
-    assertMainThread("AppModel::createFolder");
+    assertMainThread();
     if (auto problem = FolderName::problem(name, folders(), std::nullopt)) return problem;
     const auto made = store_->createFolder(name);
     if (!made) return std::string("Couldn\u2019t create the workspace.");
@@ -142,7 +142,7 @@ std::optional<std::string> AppModel::createFolder(const std::string& name,
 }
 
 std::optional<std::string> AppModel::renameFolder(const std::string& id, const std::string& name) {
-    assertMainThread("AppModel::renameFolder");
+    assertMainThread();
     if (!folder(id)) return std::string("This workspace no longer exists.");
     if (auto problem = FolderName::problem(name, folders(), id)) return problem;
     store_->renameFolder(id, name);
@@ -151,7 +151,7 @@ std::optional<std::string> AppModel::renameFolder(const std::string& id, const s
 }
 
 void AppModel::deleteFolder(const std::string& id) {
-    assertMainThread("AppModel::deleteFolder");
+    assertMainThread();
     const auto gone = folder(id);
     if (!gone) {
         sheet.set(std::nullopt);
@@ -184,7 +184,7 @@ void AppModel::deleteFolder(const std::string& id) {
 }
 
 void AppModel::moveMeeting(const std::string& meetingID, const std::optional<std::string>& target) {
-    assertMainThread("AppModel::moveMeeting");
+    assertMainThread();
     if (!store_->meeting(meetingID)) return;
     if (target && !folder(target)) return;
     if (isRecording(*live_) && live_->recordedMeetingID() == meetingID) {
@@ -198,7 +198,7 @@ void AppModel::moveMeeting(const std::string& meetingID, const std::optional<std
 }
 
 bool AppModel::dropMeeting(const std::string& dragged, const std::optional<std::string>& target) {
-    assertMainThread("AppModel::dropMeeting");
+    assertMainThread();
     if (target && !folder(target)) return false;
     const auto meetingID = MeetingDrag::meetingID(dragged);
     if (!meetingID || !store_->meeting(*meetingID)) return false;
@@ -217,7 +217,7 @@ bool AppModel::dropMeeting(const std::string& dragged, const std::optional<std::
 
 bool AppModel::dropMeetings(const std::vector<std::string>& dragged,
                             const std::optional<std::string>& target) {
-    assertMainThread("AppModel::dropMeetings");
+    assertMainThread();
     bool taken = false;
     for (const std::string& text : dragged) taken = dropMeeting(text, target) || taken;
     return taken;
@@ -240,12 +240,12 @@ std::optional<std::pair<std::size_t, std::size_t>> swapPlaces(
 }  // namespace
 
 bool AppModel::canMoveFolder(const std::string& id, std::int64_t offset) const {
-    assertMainThread("AppModel::canMoveFolder");
+    assertMainThread();
     return swapPlaces(folders(), id, offset).has_value();
 }
 
 void AppModel::moveFolder(const std::string& id, std::int64_t offset) {
-    assertMainThread("AppModel::moveFolder");
+    assertMainThread();
     const std::vector<MeetingFolder> list = folders();
     const auto places = swapPlaces(list, id, offset);
     if (!places) return;
@@ -257,7 +257,7 @@ void AppModel::moveFolder(const std::string& id, std::int64_t offset) {
 }
 
 std::optional<std::string> AppModel::recordingFolderID() const {
-    assertMainThread("AppModel::recordingFolderID");
+    assertMainThread();
     const auto& choice = recordingFolderChoice.get();
     const auto& scope = choice ? choice : libraryFolder.get();
     if (!scope || scope->isUnfiled() || !folder(scope->folderID)) return std::nullopt;
@@ -265,13 +265,13 @@ std::optional<std::string> AppModel::recordingFolderID() const {
 }
 
 void AppModel::setRecordingFolder(const std::optional<std::string>& id) {
-    assertMainThread("AppModel::setRecordingFolder");
+    assertMainThread();
     recordingFolderChoice.set(scopeOf(id));
     applyRecordingFolder();
 }
 
 void AppModel::applyRecordingFolder() {
-    assertMainThread("AppModel::applyRecordingFolder");
+    assertMainThread();
     const auto target = recordingFolderID();
     store_->setNewMeetingFolderID(target);
     if (!isRecording(*live_)) return;
@@ -281,7 +281,7 @@ void AppModel::applyRecordingFolder() {
 }
 
 void AppModel::askAcrossFolder(const std::string& id) {
-    assertMainThread("AppModel::askAcrossFolder");
+    assertMainThread();
     if (!folder(id)) return;
     askFolderID.set(id);
     if (askTurns.get().empty()) askHasAnswer.set(false);

@@ -8,6 +8,11 @@
 #include <functional>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPair;
+
 namespace {
 
 using OrvoUI::Model::SpeakerHint;

@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::LineMark;
+
 namespace {
 
 class Library : public ObservableStore {

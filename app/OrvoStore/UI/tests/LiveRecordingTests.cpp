@@ -15,6 +15,11 @@
 #include <sys/stat.h>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::TranscriptLine;
+
 namespace {
 
 class LiveRecording : public ObservableStore {

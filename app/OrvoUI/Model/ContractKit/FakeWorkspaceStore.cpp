@@ -19,12 +19,12 @@ void FakeWorkspaceStore::addFolder(MeetingFolder folder) {
 }
 
 std::vector<MeetingFolder> FakeWorkspaceStore::folders() const {
-    assertMainThread("FakeWorkspaceStore::folders");
+    assertMainThread();
     return folders_;
 }
 
 std::optional<MeetingFolder> FakeWorkspaceStore::createFolder(const std::string& name) {
-    assertMainThread("FakeWorkspaceStore::createFolder");
+    assertMainThread();
     folderCalls.push_back("create " + name);
     const auto normalized = FolderName::normalized(name);
     if (!normalized || failWrites) return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<MeetingFolder> FakeWorkspaceStore::createFolder(const std::string&
 }
 
 void FakeWorkspaceStore::renameFolder(const std::string& folderID, const std::string& name) {
-    assertMainThread("FakeWorkspaceStore::renameFolder");
+    assertMainThread();
     folderCalls.push_back("rename " + folderID + " " + name);
     const auto normalized = FolderName::normalized(name);
     if (!normalized || failWrites) return;
@@ -51,7 +51,7 @@ void FakeWorkspaceStore::renameFolder(const std::string& folderID, const std::st
 }
 
 void FakeWorkspaceStore::deleteFolder(const std::string& folderID) {
-    assertMainThread("FakeWorkspaceStore::deleteFolder");
+    assertMainThread();
     folderCalls.push_back("delete " + folderID);
     if (failWrites) return;
     if (std::erase_if(folders_, [&](const MeetingFolder& f) { return f.id == folderID; }) == 0)
@@ -71,7 +71,7 @@ void FakeWorkspaceStore::deleteFolder(const std::string& folderID) {
 }
 
 void FakeWorkspaceStore::reorderFolders(const std::vector<std::string>& folderIDs) {
-    assertMainThread("FakeWorkspaceStore::reorderFolders");
+    assertMainThread();
     std::string joined;
     for (const std::string& id : folderIDs) joined += (joined.empty() ? "" : ",") + id;
     folderCalls.push_back("reorder " + joined);
@@ -88,7 +88,7 @@ void FakeWorkspaceStore::reorderFolders(const std::vector<std::string>& folderID
 
 void FakeWorkspaceStore::moveMeeting(const std::string& meetingID,
                                      const std::optional<std::string>& folderID) {
-    assertMainThread("FakeWorkspaceStore::moveMeeting");
+    assertMainThread();
     folderCalls.push_back("move " + meetingID + " " + idOrDash(folderID));
     Meeting* meeting = find(meetingID);
     if (meeting == nullptr || failWrites) return;
@@ -96,12 +96,12 @@ void FakeWorkspaceStore::moveMeeting(const std::string& meetingID,
 }
 
 std::optional<std::string> FakeWorkspaceStore::newMeetingFolderID() const {
-    assertMainThread("FakeWorkspaceStore::newMeetingFolderID");
+    assertMainThread();
     return newMeetingFolderID_;
 }
 
 void FakeWorkspaceStore::setNewMeetingFolderID(const std::optional<std::string>& folderID) {
-    assertMainThread("FakeWorkspaceStore::setNewMeetingFolderID");
+    assertMainThread();
     folderCalls.push_back("newMeetingFolder " + idOrDash(folderID));
     newMeetingFolderID_ = folderID;
 }
