@@ -587,40 +587,65 @@ QCoro::Task<std::optional<bool>> ModelBundleInstaller::ensureInstalled(std::stri
     return run(context_, onProgress_, std::move(bundleID), appBuild, std::move(stop));
 }
 
+namespace {
+
+void reportTo(const ModelBundleInstaller::ProgressHandler& progress, const ModelSetup& setup) {
+    if (progress) progress(setup);
+}
+
+}  // namespace
+
+// The jobs are built outside the coroutine: GCC 12 destroys lambdas with
+// captures, temporaries and const locals of a co_await expression twice.
+std::function<bool()> ModelBundleInstaller::presenceCheck(std::shared_ptr<const Context> context,
+                                                          bool translation) {
+    return [context, translation] {
+        if (translation) return translationInstalled(context->modelRoot);
+        using namespace OrvoCapture::SpeechModels;
+        return missing(capture(OrvoUI::Model::SpeakerEngine::unified,
+                               OrvoCapture::DiarizerMode::hybrid),
+                       context->speechTarget.parent_path())
+            .empty();
+    };
+}
+
+std::function<void(std::stop_token)> ModelBundleInstaller::installJob(
+    std::shared_ptr<const Context> context, ModelBundleManifest manifest,
+    ProgressHandler progress) {
+    return [context, manifest, progress](std::stop_token stop) {
+        fs::create_directories(context->bundleRoot / "versions");
+        reportTo(progress, ModelSetup::downloading({0.0, 0, manifest.sizeBytes}));
+        const fs::path downloaded = context->download(manifest, progress, stop);
+        reportTo(progress, ModelSetup::finishing());
+        context->installDownloaded(manifest, downloaded, stop);
+    };
+}
+
+// Every value of this coroutine is a named, non-const local (see above).
 QCoro::Task<std::optional<bool>> ModelBundleInstaller::run(std::shared_ptr<const Context> context,
                                                            ProgressHandler progress,
                                                            std::string bundleID,
                                                            std::int64_t appBuild,
                                                            std::stop_token stop) {
     context->executor.assertMainThread("ModelBundleInstaller::ensureInstalled");
-    auto& defaults = *context->defaults;
-    const Keys keys(bundleID);
-    const auto report = [&progress](const ModelSetup& setup) {
-        if (progress) progress(setup);
-    };
+    OrvoUI::Model::Settings& defaults = *context->defaults;
+    Keys keys(bundleID);
     enum class Ending { installed, failed, needsSignIn, cancelled };
     Ending ending = Ending::failed;
     std::string failure;
     try {
-        const bool translation = bundleID == translationBundleID;
-        const bool present = co_await context->executor.runInBackground(
-            [context, translation] {
-                if (translation) return translationInstalled(context->modelRoot);
-                using namespace OrvoCapture::SpeechModels;
-                return missing(capture(OrvoUI::Model::SpeakerEngine::unified,
-                                       OrvoCapture::DiarizerMode::hybrid),
-                               context->speechTarget.parent_path())
-                    .empty();
-            },
-            stop);
+        std::function<bool()> check = presenceCheck(context, bundleID == translationBundleID);
+        bool present = co_await context->executor.runInBackground(std::move(check), stop);
         if (!present) forget(bundleID, defaults);
         defaults.setString(keys.status, "checking");
-        report(ModelSetup::starting());
+        reportTo(progress, ModelSetup::starting());
 
         std::optional<std::string> etag = defaults.string(keys.etag);
         if (etag) etag = strongETag(*etag);
-        const auto fetch = co_await context->client->modelBundle(
-            bundleID, std::string(platformName), std::move(etag), stop);
+        std::string platform(platformName);
+        OrvoBackend::API::OrvoAPIClient::ModelBundleFetch fetch =
+            co_await context->client->modelBundle(bundleID, std::move(platform), std::move(etag),
+                                                  stop);
         if (fetch.notModified) {
             defaults.setString(keys.status, "current");
             co_return std::nullopt;
@@ -629,7 +654,7 @@ QCoro::Task<std::optional<bool>> ModelBundleInstaller::run(std::shared_ptr<const
             defaults.setString(keys.status, "incompatible");
             co_return std::nullopt;
         }
-        const ModelBundleManifest manifest = *fetch.manifest;
+        ModelBundleManifest manifest = *fetch.manifest;
         // The signature covers the archive only; an archive signed for one
         // bundle must not install as another.
         if (manifest.bundleID != bundleID) {
@@ -638,18 +663,9 @@ QCoro::Task<std::optional<bool>> ModelBundleInstaller::run(std::shared_ptr<const
         checkVersionName(manifest.version);
 
         defaults.setString(keys.status, "downloading");
-        report(ModelSetup::downloading({}));
-        co_await context->executor.runInBackground(
-            [context, manifest, progress](std::stop_token stop) {
-                fs::create_directories(context->bundleRoot / "versions");
-                if (progress) {
-                    progress(ModelSetup::downloading({0.0, 0, manifest.sizeBytes}));
-                }
-                const fs::path downloaded = context->download(manifest, progress, stop);
-                if (progress) progress(ModelSetup::finishing());
-                context->installDownloaded(manifest, downloaded, stop);
-            },
-            stop);
+        reportTo(progress, ModelSetup::downloading({}));
+        std::function<void(std::stop_token)> job = installJob(context, manifest, progress);
+        co_await context->executor.runInBackground(std::move(job), stop);
 
         if (fetch.etag) defaults.setString(keys.etag, strongETag(*fetch.etag));
         defaults.setString(keys.installedVersion, manifest.version);
@@ -678,7 +694,7 @@ QCoro::Task<std::optional<bool>> ModelBundleInstaller::run(std::shared_ptr<const
             co_return std::nullopt;
         case Ending::cancelled:
             defaults.setString(keys.status, "idle");
-            report(ModelSetup::idle());
+            reportTo(progress, ModelSetup::idle());
             co_return std::nullopt;
         case Ending::failed:
             break;

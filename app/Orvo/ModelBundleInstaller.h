@@ -155,6 +155,11 @@ class ModelBundleInstaller {
   private:
     struct Context;
 
+    static std::function<bool()> presenceCheck(std::shared_ptr<const Context> context,
+                                               bool translation);
+    static std::function<void(std::stop_token)> installJob(
+        std::shared_ptr<const Context> context, OrvoBackend::API::ModelBundleManifest manifest,
+        ProgressHandler progress);
     static QCoro::Task<std::optional<bool>> run(std::shared_ptr<const Context> context,
                                                 ProgressHandler progress, std::string bundleID,
                                                 std::int64_t appBuild, std::stop_token stop);
