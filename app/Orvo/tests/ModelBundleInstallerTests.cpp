@@ -422,6 +422,7 @@ TEST_F(Install, RefusedDownloadsAndArchivesChangeNothingInstalled) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
+        Installer::forget(bundle, *settings);
         placeOldModels();
         environment["ORVO_MODEL_BUNDLE_PUBLIC_KEY"] = key.publicBase64();
         publish(bundle, row.entries, "\"v9\"", row.change);
@@ -436,7 +437,6 @@ TEST_F(Install, RefusedDownloadsAndArchivesChangeNothingInstalled) {
         EXPECT_EQ(contentsOf(modelRoot), expectedTranslation("old"));
         EXPECT_FALSE(fs::exists(folder / "data/Orvo/escaped.zip"));
         expectNoLeftovers();
-        settings->remove(keys.status);
         takeReports();
     }
 }
