@@ -4,6 +4,7 @@
 
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
+#include "Files/Files.h"
 
 #include <zip.h>
 #include <nlohmann/json.hpp>
@@ -26,33 +27,14 @@ namespace {
 using Case = ModelBundleError::Case;
 
 // Far above any real file list; a larger one is not a list.
-constexpr std::int64_t maxManifestBytes = 16 << 20;
+constexpr std::size_t maxManifestBytes = 16 << 20;
 constexpr std::size_t blockBytes = 1 << 20;
 
 [[noreturn]] void corrupt(const std::string& detail) {
     throw ModelBundleError(Case::corruptFile, detail);
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
+using platform::files::Descriptor;
 
 std::vector<std::string> componentsOf(std::string_view path) {
     std::vector<std::string> parts;
@@ -93,16 +75,9 @@ Descriptor openFolders(int root, const std::vector<std::string>& parts, std::siz
     return current;
 }
 
-void writeAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "writing an unpacked file");
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
+void writeBytes(int fd, const char* bytes, std::size_t size) {
+    platform::files::writeAll(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes), size),
+                              "unpacked file");
 }
 
 std::string digestOf(int fd) {
@@ -258,7 +233,7 @@ void unzip(const std::filesystem::path& archivePath, const std::filesystem::path
     const auto manifestIndex = archive.locate(manifestName);
     if (!manifestIndex) corrupt("no file list in the archive");
     const zip_stat_t manifestStat = archive.stat(*manifestIndex);
-    if (manifestStat.size > static_cast<zip_uint64_t>(maxManifestBytes)) {
+    if (manifestStat.size > maxManifestBytes) {
         corrupt("a file list too large to be one");
     }
     std::string manifestText;
@@ -273,7 +248,7 @@ void unzip(const std::filesystem::path& archivePath, const std::filesystem::path
         listed.emplace(entry.path, entry.bytes);
     }
     writeNewFile(root.get(), std::string(manifestName),
-                 [&](int fd) { writeAll(fd, manifestText.data(), manifestText.size()); });
+                 [&](int fd) { writeBytes(fd, manifestText.data(), manifestText.size()); });
 
     const zip_int64_t count = archive.count();
     if (count < 0) corrupt("an unreadable entry count");
@@ -302,34 +277,25 @@ void unzip(const std::filesystem::path& archivePath, const std::filesystem::path
         const auto parts = componentsOf(name);
         const Descriptor parent = openFolders(root.get(), parts, parts.size() - 1, true);
         writeNewFile(parent.get(), parts.back(), [&](int fd) {
-            archive.read(index, found->second, stop,
-                         [fd](const char* bytes, std::size_t size) { writeAll(fd, bytes, size); });
+            archive.read(index, found->second, stop, [fd](const char* bytes, std::size_t size) {
+                writeBytes(fd, bytes, size);
+            });
         });
     }
 }
 
 void verifyFiles(const std::filesystem::path& folder) {
     const Descriptor root = openFolder(folder);
-    std::string manifestText;
-    {
-        Descriptor file(::openat(root.get(), std::string(manifestName).c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat status {};
-        if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_size > maxManifestBytes) {
-            corrupt("no readable file list");
-        }
-        manifestText.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (done < manifestText.size()) {
-            const ssize_t n =
-                ::read(file.get(), manifestText.data() + done, manifestText.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) corrupt("no readable file list");
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    const ArchiveManifest manifest = ArchiveManifest::decode(manifestText);
+    const Descriptor file(
+        ::openat(root.get(), std::string(manifestName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    bool more = false;
+    const auto manifestText =
+        file.valid() && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)
+            ? platform::files::readUpTo(file.get(), maxManifestBytes, &more)
+            : std::nullopt;
+    if (!manifestText || more) corrupt("no readable file list");
+    const ArchiveManifest manifest = ArchiveManifest::decode(*manifestText);
     if (manifest.files.empty()) corrupt("an empty file list");
     for (const auto& entry : manifest.files) {
         if (!isSafePath(entry.path)) corrupt("an unsafe path in the file list");

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/Settings.h"
 
 #include "Crypto/Crypto.h"
+#include "Files/Files.h"
 #include "Log/Log.h"
 #include "Text/Text.h"
 
@@ -115,20 +116,7 @@ void checkVersionName(const std::string& version) {
     }
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
+using platform::files::Descriptor;
 
 class Mapping {
   public:
@@ -155,17 +143,6 @@ class Mapping {
     void* address_ = nullptr;
     std::size_t size_;
 };
-
-void writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "writing the download");
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-}
 
 std::int64_t announcedLength(const platform::http::ResponseHead& head) {
     const auto value = head.headers.value("Content-Length");
@@ -424,7 +401,7 @@ fs::path ModelBundleInstaller::Context::download(const ModelBundleManifest& mani
             if (written > manifest.sizeBytes) {
                 throw ModelBundleError(Case::corruptFile, "the archive is longer than listed");
             }
-            writeAll(file.get(), bytes);
+            platform::files::writeAll(file.get(), bytes, path);
             if (auto progress = throttle.written(written, announced); progress && report) {
                 report(ModelSetup::downloading(*progress));
             }
@@ -463,7 +440,10 @@ void ModelBundleInstaller::Context::installDownloaded(const ModelBundleManifest&
     }
 
     const fs::path staging = bundleRoot / newName(".extract-");
-    fs::create_directory(staging);
+    if (!fs::create_directory(staging)) {
+        throw std::system_error(std::make_error_code(std::errc::file_exists),
+                                "making the staging folder");
+    }
     struct RemoveStaging {
         const fs::path& path;
         ~RemoveStaging() { removeQuietly(path); }
