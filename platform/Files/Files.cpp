@@ -26,18 +26,6 @@ namespace {
     throw FileError(what + ": " + std::strerror(err), path, err, "The file could not be read.");
 }
 
-void writeAll(int fd, const std::uint8_t* data, std::size_t size, const fs::path& path) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("write failed", path, errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
 void syncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -118,7 +106,7 @@ void writeAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
         if (lockFd >= 0) ::close(lockFd);
     };
     try {
-        writeAll(fd, bytes.data(), bytes.size(), temporary);
+        writeAll(fd, bytes, temporary);
         if (::fsync(fd) != 0) fail("fsync failed", temporary, errno);
         if (options.mode != 0600 && ::fchmod(fd, options.mode) != 0)
             fail("chmod failed", temporary, errno);
@@ -154,6 +142,29 @@ void writeAtomically(const fs::path& path, std::string_view bytes,
     writeAtomically(path,
                     std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                     options);
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("write failed", path, errno);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
 }
 
 void ensureOwnerOnlyDirectory(const fs::path& path) {

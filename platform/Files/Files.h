@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform::files {
 
@@ -42,6 +43,27 @@ void writeAtomically(const std::filesystem::path& path, std::span<const std::uin
                      const AtomicWriteOptions& options = {});
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                      const AtomicWriteOptions& options = {});
+
+// An open file descriptor, closed with its owner.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Hands the descriptor over; this owner no longer closes it.
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+// Writes every byte, retrying short and interrupted writes; throws FileError
+// naming `path`.
+void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
 
 // Creates the folder and its missing parents; the folder itself gets mode
 // 0700, and an existing one is tightened to 0700.
