@@ -43,8 +43,7 @@ using Case = ModelBundleError::Case;
 namespace {
 
 const platform::Logger& logger() {
-    static const platform::Logger instance("orvoapp.macos", "model-bundle");
-    return instance;
+    return platform::appLogger("model-bundle");
 }
 
 // One install at a time moves files in "versions", the staging folders and
@@ -607,7 +606,7 @@ QCoro::Task<std::optional<bool>> ModelBundleInstaller::run(std::shared_ptr<const
                                                            std::string bundleID,
                                                            std::int64_t appBuild,
                                                            std::stop_token stop) {
-    context->executor.assertMainThread("ModelBundleInstaller::ensureInstalled");
+    context->executor.assertMainThread();
     OrvoUI::Model::Settings& defaults = *context->defaults;
     Keys keys(bundleID);
     enum class Ending { installed, failed, needsSignIn, cancelled };

@@ -201,7 +201,7 @@ struct Install : ::testing::Test {
     }
 
     std::string failureLog() {
-        const auto lines = log.messages("orvoapp.macos", "model-bundle");
+        const auto lines = log.messages(platform::appSubsystem, "model-bundle");
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
             if (line->starts_with("model bundle install failed: ")) return *line;
         }
