@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QColor>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -17,6 +16,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OrvoUI::DesignSystem {
@@ -119,6 +119,32 @@ TEST(BrandImagesLoad, KeepsTheFilesThereAreEachAtThePoints) {
         EXPECT_EQ(lines.size(), 3 - c.widths.size());
         for (const auto& record : log.records()) EXPECT_EQ(record.level, platform::LogLevel::debug);
     }
+}
+
+// First in its suite, so that in a process of its own this is the first use.
+TEST(BrandImagesShipped, AreMadeOnceWhenFirstAskedForFromManyThreads) {
+    struct Seen {
+        const SchemeImage* idle = nullptr;
+        const SchemeImage* recording = nullptr;
+        const BrandImage* mark = nullptr;
+    };
+    std::vector<Seen> seen(8);
+    std::vector<std::thread> threads;
+    for (Seen& one : seen) {
+        threads.emplace_back([&one] {
+            one.recording = &BrandImages::menuBarIcon(true);
+            one.mark = &BrandImages::mark();
+            one.idle = &BrandImages::menuBarIcon(false);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Seen& one : seen) {
+        EXPECT_EQ(one.idle, &BrandImages::menuBarIcon());
+        EXPECT_EQ(one.recording, &BrandImages::menuBarIconRecording());
+        EXPECT_EQ(one.mark, &BrandImages::mark());
+    }
+    EXPECT_EQ(BrandImages::mark().renditions().size(), 3u);
+    EXPECT_EQ(BrandImages::menuBarIconRecording().dark.renditions().size(), 3u);
 }
 
 TEST(BrandImagesShipped, EveryImageHasItsThreeDensities) {
