@@ -4,9 +4,7 @@
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -265,21 +263,9 @@ Result discover(const fs::path& folder, std::int64_t limit, const MaterialTest& 
 
 std::optional<std::string> read(const fs::path& path, std::int64_t maxBytes) {
     if (maxBytes <= 0) return std::nullopt;
-    // Non-blocking and regular files only, so a pipe or a device named like
-    // a text file can neither hang the read nor feed it without end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    // No more is set aside than the file holds; `cut` also covers a file
-    // that grew since.
-    const auto limit = static_cast<std::size_t>(std::min<std::int64_t>(maxBytes, info.st_size));
     bool cut = false;
-    const auto bytes = platform::files::readUpTo(fd, limit, &cut);
+    const auto bytes =
+        platform::files::readRegularFile(path, static_cast<std::size_t>(maxBytes), &cut);
     if (!bytes || bytes->empty()) return std::nullopt;
     const std::string_view view = *bytes;
     if (view.substr(0, binaryProbeBytes).find('\0') != std::string_view::npos) return std::nullopt;
