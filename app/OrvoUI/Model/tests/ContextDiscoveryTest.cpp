@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -171,6 +172,23 @@ TEST(ContextDiscovery, HiddenEntriesAndBuildFoldersAreLeftAlone) {
     EXPECT_EQ(examined, (std::vector<std::string>{"notes.md"}));
     // Five folders not hidden and the one file in docs.
     EXPECT_EQ(result.scanned, 6);
+}
+
+TEST(ContextDiscovery, EntriesAreTakenInTheOrderOfTheirCanonicalNames) {
+    TemporaryFolder tmp("orvo-discovery");
+    // A decomposed "é" sorts as the composed one, after every ASCII letter.
+    for (const char* name : {"e\u0301x.md", "f.md", "Z.md", "\u00E9a.md"})
+        tmp.write(name, discoveryProse);
+    std::vector<std::string> examined;
+    DiscoveryReads reads;
+    CD::discover(
+        tmp.path(), 0,
+        [&](const fs::path& file) {
+            examined.push_back(file.filename().string());
+            return true;
+        },
+        reads.reader());
+    EXPECT_EQ(examined, (std::vector<std::string>{"Z.md", "f.md", "\u00E9a.md", "e\u0301x.md"}));
 }
 
 TEST(ContextDiscovery, EmptyFilesAreNeverRead) {
