@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -203,9 +204,18 @@ std::string readFile(const fs::path& path) {
 }
 
 std::optional<std::string> readUpTo(int fd, std::size_t limit, bool* more) {
-    std::string bytes(limit + 1, '\0');
+    // The buffer grows with what arrives, so a generous limit costs nothing
+    // for a small file.
+    constexpr std::size_t firstChunk = 65'536;
+    // One byte past the limit tells whether there is more.
+    const std::size_t most = limit == SIZE_MAX ? limit : limit + 1;
+    std::string bytes(std::min(most, firstChunk), '\0');
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
+    while (true) {
+        if (filled == bytes.size()) {
+            if (bytes.size() == most) break;
+            bytes.resize(bytes.size() > most / 2 ? most : bytes.size() * 2);
+        }
         const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
@@ -215,6 +225,18 @@ std::optional<std::string> readUpTo(int fd, std::size_t limit, bool* more) {
     if (more) *more = filled > limit;
     bytes.resize(std::min(filled, limit));
     return bytes;
+}
+
+std::optional<std::string> readRegularFile(const fs::path& path, std::size_t limit, bool* more) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return readUpTo(fd, limit, more);
 }
 
 std::optional<fs::path> userCacheDirectory() {

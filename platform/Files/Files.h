@@ -71,9 +71,16 @@ void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
 
 std::string readFile(const std::filesystem::path& path);
 
-// At most `limit` bytes read from an open descriptor; nothing on a read
-// error. `more` tells whether the file held more than that.
+// At most `limit` bytes read from an open descriptor, in memory that grows
+// with what is read; nothing on a read error. `more` tells whether the file
+// held more than that.
 std::optional<std::string> readUpTo(int fd, std::size_t limit, bool* more = nullptr);
+
+// At most `limit` bytes of the regular file at `path`, through one descriptor
+// opened without blocking, so a pipe or device named like a file is neither
+// waited on nor read; nothing when it is no regular file or cannot be read.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit,
+                                           bool* more = nullptr);
 
 // The user's cache folder: $XDG_CACHE_HOME when absolute, else ~/.cache of
 // $HOME or the password database. Nothing when no absolute home is known, so

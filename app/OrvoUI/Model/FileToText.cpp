@@ -207,17 +207,7 @@ std::string displayName(const fs::path& path) {
 }
 
 std::optional<std::string> readPrefix(const fs::path& path, std::size_t maxBytes, bool* cut) {
-    // Non-blocking, so a pipe or device named like a text file cannot hang
-    // the reader; only regular files are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return platform::files::readUpTo(fd, maxBytes, cut);
+    return platform::files::readRegularFile(path, maxBytes, cut);
 }
 
 namespace {
