@@ -221,7 +221,7 @@ QCoro::Task<void> SampleMeetingStore::regenerateSummary(std::string meetingID) {
     if (!isAIAllowed(meetingID)) throw AIServiceError::aiOff();
     QPointer<SampleMeetingStore> self(this);
     if (latency_ > 0) co_await executor_.sleep(latency_);
-    if (self) self->setSpeakersChanged(meetingID, false);
+    if (self && self->markSpeakersChanged(meetingID, false)) emit self->changed(Topic::meetingData);
 }
 
 // Action items

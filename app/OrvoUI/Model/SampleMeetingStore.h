@@ -5,13 +5,15 @@
 // lives and nothing is written anywhere.
 //
 // - Main thread only, like every store.
-// - Each stored property announces one fixed topic after an actual change
+// - Each stored list property announces its topic after an actual change
 //   (an equal value, or an id a set already holds, announces nothing); a
-//   member that changes two properties announces twice, in the order it
-//   changes them. Speaker names announce `people`; the action items' done
-//   flags, statuses and suggestion answers `actionItems`; marks, deleted
-//   audio, moved lines, the changed-speakers marks, hints and the cloud log
-//   `meetingData`.
+//   member that changes two of them announces twice, in the order it
+//   changes them. The action items' done flags, statuses and suggestion
+//   answers announce `actionItems`, speaker names `people`. Per-meeting data
+//   (marks, deleted audio, moved lines, speaker names, the changed-speakers
+//   marks, hints, the cloud log) announces `meetingData` once per call that
+//   changed any of it, after the lists. The folder for new meetings is
+//   stored without a word: it is read, not observed.
 // - Ids that name no demo meeting or action item change nothing, as for
 //   every store; knowledge notes and logged requests are kept whatever
 //   meeting they name.
@@ -173,8 +175,10 @@ class SampleMeetingStore final : public MeetingStore {
     // carried name when there is one.
     SpeakerEdit edit(const std::string& meetingID, const std::vector<std::string>& lineIDs,
                      const std::string& to, const std::optional<std::string>& carriedName);
-    void setSpeakerNames(std::map<std::string, std::string> names);
-    void setSpeakersChanged(const std::string& meetingID, bool changed);
+    // Announces `people` when the names change; says whether they did.
+    bool setSpeakerNames(std::map<std::string, std::string> names);
+    // Says whether the mark changed; the caller announces.
+    bool markSpeakersChanged(const std::string& meetingID, bool changed);
 
     OrvoRuntime::MainExecutor& executor_;
     PersonFallback personFallback_;

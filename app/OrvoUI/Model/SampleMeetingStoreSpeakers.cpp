@@ -26,14 +26,13 @@ void SampleMeetingStore::setSampleSpeakerHints(std::vector<SpeakerHint> hints) {
                  [this] { emit changed(Topic::meetingData); });
 }
 
-void SampleMeetingStore::setSpeakerNames(std::map<std::string, std::string> names) {
-    setIfChanged(speakerNames_, std::move(names), [this] { emit changed(Topic::people); });
+bool SampleMeetingStore::setSpeakerNames(std::map<std::string, std::string> names) {
+    return setIfChanged(speakerNames_, std::move(names), [this] { emit changed(Topic::people); });
 }
 
-void SampleMeetingStore::setSpeakersChanged(const std::string& meetingID, bool changed) {
-    const bool was = changed ? !speakersChanged_.insert(meetingID).second
-                             : speakersChanged_.erase(meetingID) == 0;
-    if (!was) emit this->changed(Topic::meetingData);
+bool SampleMeetingStore::markSpeakersChanged(const std::string& meetingID, bool changed) {
+    return changed ? speakersChanged_.insert(meetingID).second
+                   : speakersChanged_.erase(meetingID) > 0;
 }
 
 void SampleMeetingStore::renameSpeaker(const std::string& meetingID, const std::string& speakerID,
@@ -47,7 +46,8 @@ void SampleMeetingStore::renameSpeaker(const std::string& meetingID, const std::
     } else {
         names[speakerID] = trimmed;
     }
-    setSpeakerNames(std::move(names));
+    // The name shows in every meeting's lines as well as in the people list.
+    if (setSpeakerNames(std::move(names))) emit changed(Topic::meetingData);
 }
 
 std::vector<SpeakerHint> SampleMeetingStore::speakerHints(const std::string& meetingID) const {
@@ -80,16 +80,17 @@ SpeakerEdit SampleMeetingStore::edit(const std::string& meetingID,
         entry == lineSpeakers_.end() ? std::nullopt : std::optional<LineSpeakers>(entry->second),
         speakerNames_, speakersChanged_.contains(meetingID)};
 
-    // Every line given is on another speaker now, so the map changes.
     LineSpeakers& moved = lineSpeakers_[meetingID];
     for (const std::string& lineID : lineIDs) moved[lineID] = to;
-    emit changed(Topic::meetingData);
     if (carriedName) {
         std::map<std::string, std::string> names = speakerNames_;
         names[to] = *carriedName;
         setSpeakerNames(std::move(names));
     }
-    setSpeakersChanged(meetingID, true);
+    markSpeakersChanged(meetingID, true);
+    // Every line given is on another speaker now, so the meeting's data
+    // changed; once for the whole edit.
+    emit changed(Topic::meetingData);
     return SpeakerEdit{meetingID, id, static_cast<std::int64_t>(lineIDs.size())};
 }
 
@@ -140,16 +141,17 @@ void SampleMeetingStore::undoSpeakerEdit(const SpeakerEdit& edit) {
     const auto entry = lineSpeakers_.find(edit.meetingID);
     const std::optional<LineSpeakers> current =
         entry == lineSpeakers_.end() ? std::nullopt : std::optional<LineSpeakers>(entry->second);
-    if (current != undo.lineSpeakers) {
+    const bool linesChanged = current != undo.lineSpeakers;
+    if (linesChanged) {
         if (undo.lineSpeakers) {
             lineSpeakers_[edit.meetingID] = std::move(*undo.lineSpeakers);
         } else {
             lineSpeakers_.erase(edit.meetingID);
         }
-        emit changed(Topic::meetingData);
     }
-    setSpeakerNames(std::move(undo.speakerNames));
-    setSpeakersChanged(edit.meetingID, undo.changed);
+    const bool namesChanged = setSpeakerNames(std::move(undo.speakerNames));
+    const bool markChanged = markSpeakersChanged(edit.meetingID, undo.changed);
+    if (linesChanged || namesChanged || markChanged) emit changed(Topic::meetingData);
 }
 
 bool SampleMeetingStore::speakersChangedSinceSummary(const std::string& meetingID) const {
@@ -228,7 +230,7 @@ void SampleMeetingStore::deleteFolder(const std::string& folderID) {
         }
     }
     if (unfiled) emit changed(Topic::meetings);
-    if (newMeetingFolderID_ == folderID) setNewMeetingFolderID(std::nullopt);
+    if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();
 }
 
 void SampleMeetingStore::reorderFolders(const std::vector<std::string>& folderIDs) {
@@ -269,7 +271,8 @@ std::optional<std::string> SampleMeetingStore::newMeetingFolderID() const {
 
 void SampleMeetingStore::setNewMeetingFolderID(const std::optional<std::string>& folderID) {
     assertMainThread("SampleMeetingStore::setNewMeetingFolderID");
-    setIfChanged(newMeetingFolderID_, folderID, [this] { emit changed(Topic::newMeetingFolder); });
+    // Read when a meeting is made, never observed.
+    newMeetingFolderID_ = folderID;
 }
 
 }  // namespace OrvoUI::Model

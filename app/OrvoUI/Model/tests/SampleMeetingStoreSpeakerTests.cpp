@@ -62,7 +62,8 @@ TEST_F(SampleSpeakerTest, RenamingNamesTheKeyEverywhereWithoutAnUndoRecord) {
     EXPECT_EQ(store.person("s1").initials, "AL");
     store.renameSpeaker("standup", "s1", "Ann  Lee");  // equal: nothing to tell
     EXPECT_EQ(changes.of(SpeakerTopic::people), 1u);
-    EXPECT_EQ(changes.total(), 1u);
+    EXPECT_EQ(changes.of(SpeakerTopic::meetingData), 1u);
+    EXPECT_EQ(changes.total(), 2u);
     EXPECT_FALSE(store.speakersChangedSinceSummary("plan"));
 
     // The first edit still gets the first id: a rename took none.
@@ -139,15 +140,21 @@ TEST_F(SampleSpeakerTest, ReassigningMovesOnlyLinesOnAnotherSpeaker) {
     EXPECT_EQ(edit, (SpeakerEdit{"plan", 1, 2}));  // no record was made before
     EXPECT_EQ(speakersOf(store.transcript("plan")),
               (std::vector<std::string>{"me", "s9", "s2", "me", "s9", "me"}));
-    EXPECT_EQ(changes.of(SpeakerTopic::meetingData), 2u);  // the lines, then the mark
-    EXPECT_EQ(changes.total(), 2u);
+    EXPECT_EQ(changes.of(SpeakerTopic::meetingData), 1u);  // the lines and the mark, once
+    EXPECT_EQ(changes.total(), 1u);
     EXPECT_TRUE(store.speakersChangedSinceSummary("plan"));
     EXPECT_EQ(store.transcript("standup"), SampleData::meetingLines());
 }
 
 TEST_F(SampleSpeakerTest, UndoingNewestFirstRestoresTheStateBeforeTheFirstEdit) {
     const SpeakerState before = speakerState(store);
+    std::vector<SpeakerTopic> told;
+    QObject::connect(&store, &MeetingStore::changed,
+                     [&](SpeakerTopic topic) { told.push_back(topic); });
+    const std::vector<SpeakerTopic> listThenData{SpeakerTopic::people, SpeakerTopic::meetingData};
+
     const auto first = store.mergeSpeaker("standup", "zofia", "s7");  // carries "Zofia Marsk"
+    EXPECT_EQ(told, listThenData);
     store.renameSpeaker("standup", "s8", "Eve");
     const auto second = store.reassignLines("standup", {"l3"}, "s8");
     ASSERT_TRUE(first && second);
@@ -155,7 +162,9 @@ TEST_F(SampleSpeakerTest, UndoingNewestFirstRestoresTheStateBeforeTheFirstEdit) 
 
     store.undoSpeakerEdit(*second);
     EXPECT_EQ(store.person("s8").name, "Eve");  // named before the second edit
+    told.clear();
     store.undoSpeakerEdit(*first);
+    EXPECT_EQ(told, listThenData);
     EXPECT_EQ(speakerState(store), before);
 }
 
@@ -192,7 +201,8 @@ TEST_F(SampleSpeakerTest, AnEditIsUndoneOnceAndOnlyByItsOwnHandle) {
 
     store.undoSpeakerEdit(*edit);
     EXPECT_EQ(speakerState(store), before);
-    EXPECT_EQ(changes.of(SpeakerTopic::meetingData), 2u);  // the lines, then the mark
+    EXPECT_EQ(changes.of(SpeakerTopic::meetingData), 1u);
+    EXPECT_EQ(changes.total(), 1u);
     changes.reset();
     store.undoSpeakerEdit(*edit);
     EXPECT_EQ(changes.total(), 0u);
@@ -357,17 +367,14 @@ TEST_F(SampleSpeakerTest, DeletingAFolderUnfilesItsMeetingsAndClearsTheNewMeetin
     QObject::connect(&store, &MeetingStore::changed,
                      [&](SpeakerTopic topic) { order.push_back(topic); });
     store.deleteFolder("f-kelvara");
-    EXPECT_EQ(order, (std::vector<SpeakerTopic>{SpeakerTopic::folders, SpeakerTopic::meetings,
-                                                SpeakerTopic::newMeetingFolder}));
+    EXPECT_EQ(order, (std::vector<SpeakerTopic>{SpeakerTopic::folders, SpeakerTopic::meetings}));
     EXPECT_EQ(store.folders(), (std::vector<MeetingFolder>{SampleData::folders()[0]}));
     for (const Meeting& meeting : store.meetings()) EXPECT_FALSE(meeting.folderID) << meeting.id;
     EXPECT_FALSE(store.newMeetingFolderID());
 
-    order.clear();
-    store.setNewMeetingFolderID("anything");  // not checked
-    store.setNewMeetingFolderID("anything");
-    EXPECT_EQ(order, std::vector<SpeakerTopic>{SpeakerTopic::newMeetingFolder});
+    store.setNewMeetingFolderID("anything");  // neither checked nor announced
     EXPECT_EQ(store.newMeetingFolderID(), "anything");
+    EXPECT_EQ(order.size(), 2u);
 }
 
 }  // namespace

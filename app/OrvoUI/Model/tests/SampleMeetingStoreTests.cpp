@@ -144,7 +144,8 @@ TEST(SampleStorePeople, PersonComesFromDemoFallbackOrKeyAndTakesStoredNames) {
     store.renameSpeaker("plan", "zofia", "  Zofia Nowak Berg ");
     store.renameSpeaker("plan", "s7", "Ola");
     EXPECT_EQ(changes.of(Topic::people), 2u);
-    EXPECT_EQ(changes.total(), 2u);
+    EXPECT_EQ(changes.of(Topic::meetingData), 2u);  // names show in every meeting's lines
+    EXPECT_EQ(changes.total(), 4u);
     EXPECT_EQ(store.person("zofia"),
               (Person{"zofia", "Zofia Nowak Berg", "ZB", "Product Owner", 1}));
     EXPECT_EQ(store.person("s7"), (Person{"s7", "Ola", "O", "remote", 5}));
@@ -462,9 +463,11 @@ struct SampleStoreContractRig {
 struct SampleStoreFactory {
     static MeetingStoreSubject make() {
         auto rig = std::make_shared<SampleStoreContractRig>();
+        // "plan" is unstarred and unmarked, and its rm2 is the unnamed s1's;
+        // every demo meeting has audio until it is deleted.
+        EXPECT_TRUE(rig->store.deleteAudio("plan"));
         std::shared_ptr<MeetingStore> store(rig, &rig->store);
-        // "standup" is unstarred, shows the main demo lines and has no marks.
-        return {store, "standup", "l1", "a1", {}, rig, {}};
+        return {store, "plan", "rm2", "a1", {}, rig, {}, {}};
     }
 };
 
