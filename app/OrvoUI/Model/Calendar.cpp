@@ -145,4 +145,23 @@ std::optional<bool> sameWeek(double a, double b, const Calendar& calendar) {
     return CalendarFormatter(calendar, calendar.locale).sameWeek(a, b);
 }
 
+std::optional<double> dateAt(const Calendar& calendar, int year, int month, int day, int hour,
+                             int minute, int second) {
+    const std::unique_ptr<icu::Calendar> cal = makeCalendar(calendar);
+    if (!cal) return std::nullopt;
+    // ICU stands in its "unknown" zone (GMT) for an id it does not know,
+    // which would place the moment in the wrong zone without a word.
+    icu::UnicodeString zone;
+    cal->getTimeZone().getID(zone);
+    icu::UnicodeString unknown;
+    if (zone == icu::TimeZone::getUnknown().getID(unknown)) return std::nullopt;
+    cal->setLenient(false);
+    cal->clear();
+    cal->set(year, month - 1, day, hour, minute, second);
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate at = cal->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return at / kMillis;
+}
+
 }  // namespace OrvoUI::Model

@@ -36,4 +36,9 @@ std::optional<double> addingDays(double at, int days, const Calendar& calendar);
 // first weekday and first week); none when ICU cannot compute it.
 std::optional<bool> sameWeek(double a, double b, const Calendar& calendar);
 
+// The moment the calendar's zone shows that date and time (month 1 to 12);
+// none when ICU does not know the zone or the fields name no such moment.
+std::optional<double> dateAt(const Calendar& calendar, int year, int month, int day, int hour,
+                             int minute, int second);
+
 }  // namespace OrvoUI::Model

@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 
 #include "OrvoUI/Model/RoomSpeaker.h"
+#include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 #include "OrvoUI/Model/SpeakerName.h"
 #include "OrvoUI/Model/TextNumbers.h"
@@ -135,11 +136,7 @@ std::string EndOfMeetingSpeaker::initials() const {
         }
         if (!digits.empty()) return "S" + digits;
     }
-    const std::vector<std::string_view> words = unicode::wordsSeparatedByWhiteSpace(name);
-    if (words.empty()) return "?";
-    std::string initials(unicode::graphemes(words.front()).front());
-    if (words.size() >= 2) initials.append(unicode::graphemes(words.back()).front());
-    return platform::text::uppercased(initials);
+    return SampleMeetingStore::initials(name);
 }
 
 }  // namespace OrvoUI::Model

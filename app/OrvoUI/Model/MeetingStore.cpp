@@ -290,4 +290,9 @@ bool MeetingStore::speakersChangedSinceSummary(const std::string&) const {
     return false;
 }
 
+bool MeetingStore::isSampleStore() const {
+    assertMainThread("MeetingStore::isSampleStore");
+    return false;
+}
+
 }  // namespace OrvoUI::Model

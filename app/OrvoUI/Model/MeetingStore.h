@@ -222,6 +222,10 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     virtual std::string newSpeakerID(const std::string& meetingID) const;
     virtual bool speakersChangedSinceSummary(const std::string& meetingID) const;
 
+    // Whether this is the in-memory demo library of sample mode. The default
+    // says no.
+    virtual bool isSampleStore() const;
+
   signals:
     void changed(OrvoUI::Model::MeetingStore::Topic topic);
 };

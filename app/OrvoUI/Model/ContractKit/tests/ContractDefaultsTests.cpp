@@ -205,6 +205,7 @@ TEST(SessionDefaults, AssignedValuesAreIgnoredAndReadBackTheirDefaults) {
 
 TEST(StoreDefaults, AWorkspaceForNewMeetingsIsNotKeptAndTranslationsAreNotStored) {
     FakeMeetingStore store;
+    EXPECT_FALSE(store.isSampleStore());  // only the demo library says it is one
     store.addMeeting(Meeting{"m1"}, {lineBy("l1", "s1")});
     store.setNewMeetingFolderID(std::string("f1"));
     EXPECT_FALSE(store.newMeetingFolderID());
