@@ -291,7 +291,7 @@ bool MeetingStore::speakersChangedSinceSummary(const std::string&) const {
 }
 
 bool MeetingStore::isSampleStore() const {
-    assertMainThread("MeetingStore::isSampleStore");
+    assertMainThread();
     return false;
 }
 

@@ -104,7 +104,7 @@ std::vector<CloudRequestLog> SampleMeetingStore::sampleCloudLog(const Calendar& 
 }
 
 bool SampleMeetingStore::isSampleStore() const {
-    assertMainThread("SampleMeetingStore::isSampleStore");
+    assertMainThread();
     return true;
 }
 
@@ -134,39 +134,39 @@ double SampleMeetingStore::now() const {
 // Library reads
 
 std::vector<Meeting> SampleMeetingStore::meetings() const {
-    assertMainThread("SampleMeetingStore::meetings");
+    assertMainThread();
     return meetings_;
 }
 
 std::vector<Person> SampleMeetingStore::people() const {
-    assertMainThread("SampleMeetingStore::people");
+    assertMainThread();
     std::vector<Person> people;
     for (const Person& demo : SampleData::people()) people.push_back(person(demo.id));
     return people;
 }
 
 std::vector<PersonSummary> SampleMeetingStore::directory() const {
-    assertMainThread("SampleMeetingStore::directory");
+    assertMainThread();
     return SampleData::directory();
 }
 
 std::vector<ActionItem> SampleMeetingStore::actionItems() const {
-    assertMainThread("SampleMeetingStore::actionItems");
+    assertMainThread();
     return SampleData::actionItems();
 }
 
 std::vector<GlossaryTerm> SampleMeetingStore::glossary() const {
-    assertMainThread("SampleMeetingStore::glossary");
+    assertMainThread();
     return SampleData::glossary();
 }
 
 std::vector<SummaryTemplate> SampleMeetingStore::templates() const {
-    assertMainThread("SampleMeetingStore::templates");
+    assertMainThread();
     return SampleData::templates();
 }
 
 Person SampleMeetingStore::person(const std::string& id) const {
-    assertMainThread("SampleMeetingStore::person");
+    assertMainThread();
     Person person = [&] {
         const auto& demo = SampleData::peopleByID();
         if (const auto found = demo.find(id); found != demo.end()) return found->second;
@@ -183,7 +183,7 @@ Person SampleMeetingStore::person(const std::string& id) const {
 }
 
 std::optional<Meeting> SampleMeetingStore::meeting(const std::string& id) const {
-    assertMainThread("SampleMeetingStore::meeting");
+    assertMainThread();
     for (const Meeting& meeting : meetings_) {
         if (meeting.id == id) return meeting;
     }
@@ -191,7 +191,7 @@ std::optional<Meeting> SampleMeetingStore::meeting(const std::string& id) const 
 }
 
 std::vector<TranscriptLine> SampleMeetingStore::transcript(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::transcript");
+    assertMainThread();
     if (!knowsMeeting(meetingID)) return {};
     std::vector<TranscriptLine> lines = SampleData::transcript(meetingID);
     if (const auto moved = lineSpeakers_.find(meetingID); moved != lineSpeakers_.end()) {
@@ -204,18 +204,18 @@ std::vector<TranscriptLine> SampleMeetingStore::transcript(const std::string& me
 }
 
 std::vector<SummarySection> SampleMeetingStore::summary(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::summary");
+    assertMainThread();
     if (!knowsMeeting(meetingID)) return {};
     return SampleData::summaryDoc();
 }
 
 std::vector<SummaryVersion> SampleMeetingStore::summaryVersions(const std::string&) const {
-    assertMainThread("SampleMeetingStore::summaryVersions");
+    assertMainThread();
     return {};
 }
 
 QCoro::Task<void> SampleMeetingStore::regenerateSummary(std::string meetingID) {
-    assertMainThread("SampleMeetingStore::regenerateSummary");
+    assertMainThread();
     if (!knowsMeeting(meetingID))
         throw AIServiceError::failed("This meeting no longer exists.", AIFailureKind::unknown);
     if (!isAIAllowed(meetingID)) throw AIServiceError::aiOff();
@@ -227,13 +227,13 @@ QCoro::Task<void> SampleMeetingStore::regenerateSummary(std::string meetingID) {
 // Action items
 
 bool SampleMeetingStore::isDone(const ActionItem& item) const {
-    assertMainThread("SampleMeetingStore::isDone");
+    assertMainThread();
     if (const auto found = done_.find(item.id); found != done_.end()) return found->second;
     return item.status == ActionStatus::done;
 }
 
 void SampleMeetingStore::setDone(const std::string& itemID, bool done) {
-    assertMainThread("SampleMeetingStore::setDone");
+    assertMainThread();
     if (!knowsActionItem(itemID)) return;
     const auto found = done_.find(itemID);
     if (found != done_.end() && found->second == done) return;
@@ -242,24 +242,24 @@ void SampleMeetingStore::setDone(const std::string& itemID, bool done) {
 }
 
 void SampleMeetingStore::confirmSuggestion(const std::string& itemID) {
-    assertMainThread("SampleMeetingStore::confirmSuggestion");
+    assertMainThread();
     if (knowsActionItem(itemID) && confirmed_.insert(itemID).second)
         emit changed(Topic::actionItems);
 }
 
 void SampleMeetingStore::rejectSuggestion(const std::string& itemID) {
-    assertMainThread("SampleMeetingStore::rejectSuggestion");
+    assertMainThread();
     if (knowsActionItem(itemID) && rejected_.insert(itemID).second)
         emit changed(Topic::actionItems);
 }
 
 bool SampleMeetingStore::isPendingSuggestion(const ActionItem& item) const {
-    assertMainThread("SampleMeetingStore::isPendingSuggestion");
+    assertMainThread();
     return item.aiSuggested && !confirmed_.contains(item.id) && !rejected_.contains(item.id);
 }
 
 ActionStatus SampleMeetingStore::status(const ActionItem& item) const {
-    assertMainThread("SampleMeetingStore::status");
+    assertMainThread();
     if (const auto set = statuses_.find(item.id); set != statuses_.end()) return set->second;
     if (const auto done = done_.find(item.id); done != done_.end()) {
         if (done->second) return ActionStatus::done;
@@ -269,7 +269,7 @@ ActionStatus SampleMeetingStore::status(const ActionItem& item) const {
 }
 
 void SampleMeetingStore::setStatus(const std::string& itemID, ActionStatus status) {
-    assertMainThread("SampleMeetingStore::setStatus");
+    assertMainThread();
     if (!knowsActionItem(itemID)) return;
     const auto found = statuses_.find(itemID);
     if (found == statuses_.end() || found->second != status) {
@@ -282,7 +282,7 @@ void SampleMeetingStore::setStatus(const std::string& itemID, ActionStatus statu
 // Marks and audio
 
 std::set<std::string> SampleMeetingStore::marks(LineMark mark, const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::marks");
+    assertMainThread();
     const auto meeting = lineMarks_.find(meetingID);
     if (meeting == lineMarks_.end()) return {};
     const auto kind = meeting->second.find(mark);
@@ -291,7 +291,7 @@ std::set<std::string> SampleMeetingStore::marks(LineMark mark, const std::string
 
 void SampleMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
                                     const std::string& lineID) {
-    assertMainThread("SampleMeetingStore::toggleMark");
+    assertMainThread();
     if (!knowsMeeting(meetingID)) return;
     std::set<std::string>& lines = lineMarks_[meetingID][mark];
     if (lines.erase(lineID) == 0) lines.insert(lineID);
@@ -299,12 +299,12 @@ void SampleMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
 }
 
 bool SampleMeetingStore::hasAudio(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::hasAudio");
+    assertMainThread();
     return knowsMeeting(meetingID) && !audioDeleted_.contains(meetingID);
 }
 
 std::optional<AudioDeletion> SampleMeetingStore::deleteAudio(const std::string& meetingID) {
-    assertMainThread("SampleMeetingStore::deleteAudio");
+    assertMainThread();
     if (!hasAudio(meetingID)) return std::nullopt;
     audioDeleted_.insert(meetingID);
     emit changed(Topic::meetingData);
@@ -312,12 +312,12 @@ std::optional<AudioDeletion> SampleMeetingStore::deleteAudio(const std::string& 
 }
 
 void SampleMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
-    assertMainThread("SampleMeetingStore::undoDeleteAudio");
+    assertMainThread();
     if (audioDeleted_.erase(deletion.meetingID) > 0) emit changed(Topic::meetingData);
 }
 
 std::vector<AudioFileInfo> SampleMeetingStore::audioFiles(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::audioFiles");
+    assertMainThread();
     if (!hasAudio(meetingID)) return {};
     const std::filesystem::path folder = std::string(audioFolder) + meetingID;
     constexpr double seconds = SampleData::meetingSeconds;
@@ -331,13 +331,13 @@ std::vector<AudioFileInfo> SampleMeetingStore::audioFiles(const std::string& mee
 // AI flag and cloud log
 
 bool SampleMeetingStore::isAIAllowed(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::isAIAllowed");
+    assertMainThread();
     const auto found = meeting(meetingID);
     return found && found->tone != MeetingTone::local;
 }
 
 bool SampleMeetingStore::setAIEnabled(bool enabled, const std::string& meetingID) {
-    assertMainThread("SampleMeetingStore::setAIEnabled");
+    assertMainThread();
     Meeting* meeting = findMeeting(meetingID);
     if (meeting == nullptr) return false;
     const auto announce = [this] { emit changed(Topic::meetings); };
@@ -350,7 +350,7 @@ bool SampleMeetingStore::setAIEnabled(bool enabled, const std::string& meetingID
 }
 
 bool SampleMeetingStore::hasCurrentCloudContext(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::hasCurrentCloudContext");
+    assertMainThread();
     if (!isAIAllowed(meetingID)) return false;
     const std::string hash = SummaryDocument::contextHash(transcript(meetingID));
     return std::any_of(cloudRequests_.begin(), cloudRequests_.end(),
@@ -361,7 +361,7 @@ bool SampleMeetingStore::hasCurrentCloudContext(const std::string& meetingID) co
 }
 
 std::vector<CloudRequestLog> SampleMeetingStore::cloudLog(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::cloudLog");
+    assertMainThread();
     std::vector<CloudRequestLog> entries;
     for (const CloudRequestLog& entry : cloudRequests_) {
         if (entry.meetingID == meetingID) entries.push_back(entry);
@@ -370,7 +370,7 @@ std::vector<CloudRequestLog> SampleMeetingStore::cloudLog(const std::string& mee
 }
 
 void SampleMeetingStore::recordCloudRequest(const CloudRequestLog& entry) {
-    assertMainThread("SampleMeetingStore::recordCloudRequest");
+    assertMainThread();
     CloudRequestLog stored = entry;
     stored.id = static_cast<std::int64_t>(cloudRequests_.size()) + 1;
     cloudRequests_.push_back(std::move(stored));
@@ -380,12 +380,12 @@ void SampleMeetingStore::recordCloudRequest(const CloudRequestLog& entry) {
 // Knowledge notes
 
 std::vector<KnowledgeNote> SampleMeetingStore::knowledge() const {
-    assertMainThread("SampleMeetingStore::knowledge");
+    assertMainThread();
     return knowledge_;
 }
 
 void SampleMeetingStore::saveKnowledge(const KnowledgeNote& note, const std::string&) {
-    assertMainThread("SampleMeetingStore::saveKnowledge");
+    assertMainThread();
     KnowledgeNote saved = note;
     saved.updatedAt = now();
     if (std::erase_if(knowledge_, [&](const KnowledgeNote& n) { return n.id == saved.id; }) > 0)
@@ -395,7 +395,7 @@ void SampleMeetingStore::saveKnowledge(const KnowledgeNote& note, const std::str
 }
 
 void SampleMeetingStore::deleteKnowledge(const std::string& noteID) {
-    assertMainThread("SampleMeetingStore::deleteKnowledge");
+    assertMainThread();
     if (std::erase_if(knowledge_, [&](const KnowledgeNote& n) { return n.id == noteID; }) > 0)
         emit changed(Topic::knowledge);
 }
@@ -403,14 +403,14 @@ void SampleMeetingStore::deleteKnowledge(const std::string& noteID) {
 // Search
 
 std::vector<SearchResultGroup> SampleMeetingStore::search(const std::string& query) const {
-    assertMainThread("SampleMeetingStore::search");
+    assertMainThread();
     if (platform::text::trimmedHorizontalSpace(query).empty()) return {};
     return SampleData::searchGroups();
 }
 
 std::vector<SearchResultGroup> SampleMeetingStore::searchFiltered(
     const std::string& query, const SearchFilters& filters) const {
-    assertMainThread("SampleMeetingStore::searchFiltered");
+    assertMainThread();
     std::vector<SearchResultGroup> groups = search(query);
     if (filters == SearchFilters::none()) return groups;
     std::vector<SearchResultGroup> kept;
@@ -427,7 +427,7 @@ std::vector<SearchResultGroup> SampleMeetingStore::searchFiltered(
 }
 
 std::optional<std::string> SampleMeetingStore::storageLocation() const {
-    assertMainThread("SampleMeetingStore::storageLocation");
+    assertMainThread();
     return "~/.local/share/Orvo";
 }
 

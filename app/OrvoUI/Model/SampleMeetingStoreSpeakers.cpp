@@ -16,12 +16,12 @@ namespace OrvoUI::Model {
 // Speakers
 
 const std::vector<SpeakerHint>& SampleMeetingStore::sampleSpeakerHints() const {
-    assertMainThread("SampleMeetingStore::sampleSpeakerHints");
+    assertMainThread();
     return sampleSpeakerHints_;
 }
 
 void SampleMeetingStore::setSampleSpeakerHints(std::vector<SpeakerHint> hints) {
-    assertMainThread("SampleMeetingStore::setSampleSpeakerHints");
+    assertMainThread();
     setIfChanged(sampleSpeakerHints_, std::move(hints),
                  [this] { emit changed(Topic::meetingData); });
 }
@@ -37,7 +37,7 @@ bool SampleMeetingStore::markSpeakersChanged(const std::string& meetingID, bool 
 
 void SampleMeetingStore::renameSpeaker(const std::string& meetingID, const std::string& speakerID,
                                        const std::optional<std::string>& name) {
-    assertMainThread("SampleMeetingStore::renameSpeaker");
+    assertMainThread();
     if (speakerID == SpeakerKeys::me || !knowsMeeting(meetingID)) return;
     const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
     std::map<std::string, std::string> names = speakerNames_;
@@ -51,7 +51,7 @@ void SampleMeetingStore::renameSpeaker(const std::string& meetingID, const std::
 }
 
 std::vector<SpeakerHint> SampleMeetingStore::speakerHints(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::speakerHints");
+    assertMainThread();
     std::set<std::string> speaking;
     for (const TranscriptLine& line : transcript(meetingID)) speaking.insert(line.speakerID);
     std::vector<SpeakerHint> hints;
@@ -63,7 +63,7 @@ std::vector<SpeakerHint> SampleMeetingStore::speakerHints(const std::string& mee
 }
 
 void SampleMeetingStore::declineSpeakerHint(const std::string&, const SpeakerHint& hint) {
-    assertMainThread("SampleMeetingStore::declineSpeakerHint");
+    assertMainThread();
     const std::string declined = hint.id();
     if (std::erase_if(sampleSpeakerHints_,
                       [&](const SpeakerHint& offered) { return offered.id() == declined; }) > 0)
@@ -97,7 +97,7 @@ SpeakerEdit SampleMeetingStore::edit(const std::string& meetingID,
 std::optional<SpeakerEdit> SampleMeetingStore::mergeSpeaker(const std::string& meetingID,
                                                             const std::string& speakerID,
                                                             const std::string& into) {
-    assertMainThread("SampleMeetingStore::mergeSpeaker");
+    assertMainThread();
     if (speakerID == into || !SpeakerKeys::canReceive(into)) return std::nullopt;
     std::vector<std::string> lineIDs;
     for (const TranscriptLine& line : transcript(meetingID)) {
@@ -118,7 +118,7 @@ std::optional<SpeakerEdit> SampleMeetingStore::mergeSpeaker(const std::string& m
 
 std::optional<SpeakerEdit> SampleMeetingStore::reassignLines(
     const std::string& meetingID, const std::vector<std::string>& lineIDs, const std::string& to) {
-    assertMainThread("SampleMeetingStore::reassignLines");
+    assertMainThread();
     if (!SpeakerKeys::canReceive(to)) return std::nullopt;
     const std::set<std::string> wanted(lineIDs.begin(), lineIDs.end());
     std::vector<std::string> moving;
@@ -130,7 +130,7 @@ std::optional<SpeakerEdit> SampleMeetingStore::reassignLines(
 }
 
 void SampleMeetingStore::undoSpeakerEdit(const SpeakerEdit& edit) {
-    assertMainThread("SampleMeetingStore::undoSpeakerEdit");
+    assertMainThread();
     const auto found = speakerUndo_.find(edit.id);
     if (found == speakerUndo_.end() || found->second.meetingID != edit.meetingID) return;
     SpeakerUndo undo = std::move(found->second);
@@ -155,20 +155,20 @@ void SampleMeetingStore::undoSpeakerEdit(const SpeakerEdit& edit) {
 }
 
 bool SampleMeetingStore::speakersChangedSinceSummary(const std::string& meetingID) const {
-    assertMainThread("SampleMeetingStore::speakersChangedSinceSummary");
+    assertMainThread();
     return speakersChanged_.contains(meetingID) && !summary(meetingID).empty();
 }
 
 // Meetings
 
 void SampleMeetingStore::setStarred(const std::string& meetingID, bool starred) {
-    assertMainThread("SampleMeetingStore::setStarred");
+    assertMainThread();
     if (Meeting* meeting = findMeeting(meetingID))
         setIfChanged(meeting->starred, starred, [this] { emit changed(Topic::meetings); });
 }
 
 void SampleMeetingStore::setTitle(const std::string& meetingID, const std::string& title) {
-    assertMainThread("SampleMeetingStore::setTitle");
+    assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(title));
     if (trimmed.empty()) return;
     if (Meeting* meeting = findMeeting(meetingID))
@@ -176,7 +176,7 @@ void SampleMeetingStore::setTitle(const std::string& meetingID, const std::strin
 }
 
 void SampleMeetingStore::deleteMeeting(const std::string& meetingID) {
-    assertMainThread("SampleMeetingStore::deleteMeeting");
+    assertMainThread();
     if (std::erase_if(meetings_, [&](const Meeting& m) { return m.id == meetingID; }) > 0)
         emit changed(Topic::meetings);
 }
@@ -184,12 +184,12 @@ void SampleMeetingStore::deleteMeeting(const std::string& meetingID) {
 // Folders
 
 std::vector<MeetingFolder> SampleMeetingStore::folders() const {
-    assertMainThread("SampleMeetingStore::folders");
+    assertMainThread();
     return folders_;
 }
 
 std::optional<MeetingFolder> SampleMeetingStore::createFolder(const std::string& name) {
-    assertMainThread("SampleMeetingStore::createFolder");
+    assertMainThread();
     const std::optional<std::string> normalized = FolderName::normalized(name);
     if (!normalized) return std::nullopt;
     const auto taken = [&](const std::string& id) {
@@ -209,7 +209,7 @@ std::optional<MeetingFolder> SampleMeetingStore::createFolder(const std::string&
 }
 
 void SampleMeetingStore::renameFolder(const std::string& folderID, const std::string& name) {
-    assertMainThread("SampleMeetingStore::renameFolder");
+    assertMainThread();
     const std::optional<std::string> normalized = FolderName::normalized(name);
     if (!normalized) return;
     const auto found = std::find_if(folders_.begin(), folders_.end(),
@@ -219,7 +219,7 @@ void SampleMeetingStore::renameFolder(const std::string& folderID, const std::st
 }
 
 void SampleMeetingStore::deleteFolder(const std::string& folderID) {
-    assertMainThread("SampleMeetingStore::deleteFolder");
+    assertMainThread();
     if (std::erase_if(folders_, [&](const MeetingFolder& f) { return f.id == folderID; }) > 0)
         emit changed(Topic::folders);
     bool unfiled = false;
@@ -234,7 +234,7 @@ void SampleMeetingStore::deleteFolder(const std::string& folderID) {
 }
 
 void SampleMeetingStore::reorderFolders(const std::vector<std::string>& folderIDs) {
-    assertMainThread("SampleMeetingStore::reorderFolders");
+    assertMainThread();
     std::map<std::string, std::size_t> rank;
     for (std::size_t i = 0; i < folderIDs.size(); ++i) rank.try_emplace(folderIDs[i], i);
     std::vector<std::pair<std::size_t, MeetingFolder>> ranked;
@@ -255,7 +255,7 @@ void SampleMeetingStore::reorderFolders(const std::vector<std::string>& folderID
 
 void SampleMeetingStore::moveMeeting(const std::string& meetingID,
                                      const std::optional<std::string>& folderID) {
-    assertMainThread("SampleMeetingStore::moveMeeting");
+    assertMainThread();
     Meeting* meeting = findMeeting(meetingID);
     if (meeting == nullptr) return;
     if (folderID && std::none_of(folders_.begin(), folders_.end(),
@@ -265,12 +265,12 @@ void SampleMeetingStore::moveMeeting(const std::string& meetingID,
 }
 
 std::optional<std::string> SampleMeetingStore::newMeetingFolderID() const {
-    assertMainThread("SampleMeetingStore::newMeetingFolderID");
+    assertMainThread();
     return newMeetingFolderID_;
 }
 
 void SampleMeetingStore::setNewMeetingFolderID(const std::optional<std::string>& folderID) {
-    assertMainThread("SampleMeetingStore::setNewMeetingFolderID");
+    assertMainThread();
     // Read when a meeting is made, never observed.
     newMeetingFolderID_ = folderID;
 }
