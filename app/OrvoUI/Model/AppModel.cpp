@@ -54,14 +54,11 @@ void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) 
 }
 
 void AppModel::installHooks() {
-    newMeetingsAIOn.setHook([this](bool old) {
-        const bool now = newMeetingsAIOn.get();
-        if (old != now && onNewMeetingsAIChange) onNewMeetingsAIChange(now);
-    });
-    sidebarOutline.setHook([this](const SidebarOutlineState& old) {
-        const SidebarOutlineState& now = sidebarOutline.get();
-        if (old != now && onSidebarOutlineChange) onSidebarOutlineChange(now);
-    });
+    tellChanges(newMeetingsAIOn, onNewMeetingsAIChange);
+    tellChanges(sidebarOutline, onSidebarOutlineChange);
+    tellChanges(workspaceExpanded, onWorkspaceExpandedChange);
+    tellChanges(meetingsLayout, onMeetingsLayoutChange);
+    tellChanges(uiScale, onUIScaleChange);
     // Set after every assignment, equal or not.
     askFolderID.setHook([this](const std::optional<std::string>&) {
         if (askFolderID.get()) askAllMeetings.set(false);

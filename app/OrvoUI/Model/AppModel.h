@@ -17,6 +17,7 @@
 
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AccountService.h"
+#include "OrvoUI/Model/ActionView.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModelEnvironment.h"
 #include "OrvoUI/Model/AppUpdater.h"
@@ -24,20 +25,27 @@
 #include "OrvoUI/Model/AskTurn.h"
 #include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/ContextProposal.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
 #include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/MeetingsLayout.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/Observed.h"
+#include "OrvoUI/Model/OverlayMode.h"
+#include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/PictureOffer.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/ScrollRequest.h"
 #include "OrvoUI/Model/SearchFilters.h"
+#include "OrvoUI/Model/SettingsTab.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
 #include "OrvoUI/Model/SmartFolder.h"
@@ -62,6 +70,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -107,6 +116,30 @@ class AppModel final : public QObject,
         libraryFolder,
         recordingFolderChoice,
         sidebarOutline,
+        // Navigation and the screens' own fields.
+        overlay,
+        settingsTab,
+        liveSegment,
+        actionView,
+        homeEmpty,
+        templatePreview,
+        splitDetail,
+        searchQuery,
+        editingTemplate,
+        titleEditRequest,
+        permissionDenied,
+        workspaceExpanded,
+        meetingsLayout,
+        // Window layout.
+        sizeClass,
+        sidebarOverride,
+        sidebarOverlay,
+        summaryTranscriptVisible,
+        openInspectors,
+        panelWidths,
+        uiScale,
+        transcriptViewport,
+        scrollRequest,
     };
     Q_ENUM(Topic)
 
@@ -182,6 +215,7 @@ class AppModel final : public QObject,
     std::function<std::int64_t()> cleanUpModels;  // bytes freed; may throw
     Action onDownloadSpeechFiles;
     std::function<void(bool)> onWorkspaceExpandedChange;
+    std::function<void(MeetingsLayout)> onMeetingsLayoutChange;
     std::function<void(WebSummaryLayout)> onWebSummaryLayoutChange;
     std::function<void(const std::string&)> onServerPreferenceChange;  // a region id
     // Always present: callable before the root sets them, doing nothing.
@@ -232,6 +266,135 @@ class AppModel final : public QObject,
                                                                        Topic::contextPictureOffers};
     Observed<AppModel, bool> contextDescribing{*this, Topic::contextDescribing, false};
 
+    // Navigation (AppModelNavigation.cpp): which screen the main window shows
+    // (`screen` above; go keeps the history), its back and forward history,
+    // the one sheet (`sheet`, among the workspaces' state below) and the
+    // overlay over it, and the small fields the screens keep here instead of
+    // in themselves. No screen keeps a history of its own. Ids are taken as
+    // given; nothing looks them up in the library.
+    //
+    // The floating overlay's form; none while its window is closed.
+    Observed<AppModel, std::optional<OverlayMode>> overlay{*this, Topic::overlay};
+    Observed<AppModel, SettingsTab> settingsTab{*this, Topic::settingsTab, SettingsTab::general};
+    // The live screen's segment in xs and s: 0 transcript, 1 summary.
+    Observed<AppModel, std::int64_t> liveSegment{*this, Topic::liveSegment, 0};
+    Observed<AppModel, ActionView> actionView{*this, Topic::actionView, ActionView::list};
+    // The home screen shows its empty state even when there are meetings.
+    Observed<AppModel, bool> homeEmpty{*this, Topic::homeEmpty, false};
+    // The template editor shows its preview instead of its form.
+    Observed<AppModel, bool> templatePreview{*this, Topic::templatePreview, false};
+    // The detail screen's "Split" toggle in l: its inspector beside the content.
+    Observed<AppModel, bool> splitDetail{*this, Topic::splitDetail, false};
+    // Empty for a real library; sample mode sets its own at start.
+    Observed<AppModel, std::string> searchQuery{*this, Topic::searchQuery};
+    // The template open in the editor; none for a new one.
+    Observed<AppModel, std::optional<std::string>> editingTemplate{*this, Topic::editingTemplate};
+    // A meeting whose title the detail screen should put into editing.
+    Observed<AppModel, std::optional<std::string>> titleEditRequest{*this, Topic::titleEditRequest};
+    // The onboarding screen shows that the microphone was refused.
+    Observed<AppModel, bool> permissionDenied{*this, Topic::permissionDenied, false};
+    // Kept between runs: each change is told to onWorkspaceExpandedChange and
+    // onMeetingsLayoutChange, which store it under these keys.
+    static constexpr std::string_view workspaceExpandedKey = "OrvoSidebarWorkspaceExpanded";
+    static constexpr std::string_view meetingsLayoutKey = "OrvoMeetingsLayout";
+    Observed<AppModel, bool> workspaceExpanded{*this, Topic::workspaceExpanded, true};
+    Observed<AppModel, MeetingsLayout> meetingsLayout{*this, Topic::meetingsLayout,
+                                                      MeetingsLayout::list};
+
+    // The shown screen changes nothing at all. Another one goes after the
+    // shown one on the back history, the forward history empties, and the
+    // floating sidebar and the rename popover close.
+    void go(Screen target);
+    // Each does nothing with its history empty, and closes nothing.
+    void back();
+    void forward();
+    bool canGoBack() const { return !backStack_.get().empty(); }
+    bool canGoForward() const { return !forwardStack_.get().empty(); }
+    // Most recent last.
+    const std::vector<Screen>& backStack() const { return backStack_.get(); }
+    const std::vector<Screen>& forwardStack() const { return forwardStack_.get(); }
+    // On `tab` when given, else the tab last shown; closes any sheet. With
+    // settings on screen only the tab changes.
+    void openSettings(std::optional<SettingsTab> tab);
+    // Back to where settings was opened from (forward reopens it), else home
+    // with no history; away from settings it does nothing.
+    void closeSettings();
+    void openMeeting(std::string meetingID, DetailTab tab);
+    // Another tab of the meeting on screen, without history; on any other
+    // screen nothing.
+    void setDetailTab(DetailTab tab);
+    // The meeting of a detail screen.
+    std::optional<std::string> currentMeetingID() const;
+
+    // Window layout (AppModelLayout.cpp): how the sidebar shows per width
+    // class, the open inspectors and the panels' widths, the interface scale
+    // and the one-shot transcript requests (with `transcriptReveal` above).
+    // Nothing here fails: a width is clamped into its panel's range and
+    // adjustUIScale keeps the scale within its bounds.
+    using ScrollRequest = OrvoUI::Model::ScrollRequest;
+    static constexpr std::string_view uiScaleKey = "OrvoUIScale";
+    static constexpr std::string_view panelWidthsKey = "OrvoPanelWidths";
+    static constexpr double uiScaleMinimum = 0.8;
+    static constexpr double uiScaleMaximum = 1.3;
+    static constexpr double uiScaleStep = 0.1;
+    // Written by the root view from the window's width.
+    Observed<AppModel, SizeClass> sizeClass{*this, Topic::sizeClass, SizeClass::m};
+    // The user's choice for m, l and xl alike; none keeps each class's default.
+    Observed<AppModel, std::optional<SidebarMode>> sidebarOverride{*this, Topic::sidebarOverride};
+    // In xs and s, the sidebar floats over the content.
+    Observed<AppModel, bool> sidebarOverlay{*this, Topic::sidebarOverlay, false};
+    // The inspector of a detail screen's summary tab: the transcript beside it.
+    Observed<AppModel, bool> summaryTranscriptVisible{*this, Topic::summaryTranscriptVisible,
+                                                      false};
+    // Never holds the sidebar.
+    Observed<AppModel, std::set<Panel>> openInspectors{
+        *this,
+        Topic::openInspectors,
+        {Panel::liveInspector, Panel::transcriptInspector, Panel::askSources}};
+    // The user's widths by key(panel, class); only setPanelWidth with
+    // `persist` tells onPanelWidthsChange.
+    Observed<AppModel, std::map<std::string, double>> panelWidths{*this, Topic::panelWidths};
+    // Not clamped on assignment; each change is told to onUIScaleChange.
+    Observed<AppModel, double> uiScale{*this, Topic::uiScale, 1.0};
+    // The part of the playback the detail transcript shows, in fractions 0...1.
+    Observed<AppModel, std::optional<ClosedRange>> transcriptViewport{*this,
+                                                                      Topic::transcriptViewport};
+    Observed<AppModel, std::optional<ScrollRequest>> scrollRequest{*this, Topic::scrollRequest};
+    // Not observed: the last tokens handed out.
+    std::int64_t transcriptRevealCount = 0;
+    std::int64_t scrollRequestCount = 0;
+
+    // In xs and s: full while the sidebar floats, else hidden. Wider: the
+    // override, else rail in m and full in l and xl.
+    SidebarMode sidebarMode(SizeClass inClass) const;
+    // In xs and s the floating sidebar opens or closes; wider, the override
+    // moves between full and rail.
+    void toggleSidebar(SizeClass inClass);
+    // The sidebar toggles; an inspector closes (the transcript one also
+    // beside the summary).
+    void collapsePanel(Panel panel, SizeClass inClass);
+    // The stored width as stored, else the panel's default.
+    double panelWidth(Panel panel, SizeClass inClass) const;
+    // Clamped into the panel's range and rounded to a whole point, halves
+    // away from zero; a width that is not a finite number is ignored.
+    void setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist);
+    // The inspector of the screen on show: liveInspector on live, askSources
+    // on ask, the transcript beside the summary on a detail screen's summary
+    // tab, transcriptInspector everywhere else.
+    bool inspectorOpen() const;
+    void setInspectorOpen(bool open);
+    void toggleInspector();
+    // In whole tenths, within the bounds. A step that is not a finite number
+    // changes nothing; a scale that is not one counts as 1.
+    void adjustUIScale(double step);
+    int uiScalePercent() const;
+    // On live, and on a detail screen's transcript tab.
+    bool canScrollTranscript() const;
+    // Dropped without a token where no transcript can scroll.
+    void scrollTranscript(ScrollRequest::Edge edge);
+    // On any screen; the transcript views on screen act on it.
+    void revealTranscriptLine(std::string lineID);
+
     // Workspaces: listing, naming, deleting and reordering them, filing
     // meetings in them (by menu, command or drop), the workspace the library
     // shows and the one new recordings go into (AppModelWorkspaces.cpp); and
@@ -256,9 +419,6 @@ class AppModel final : public QObject,
         *this, Topic::pendingMeetingDeletions};
     // The smart workspace selected in the library.
     Observed<AppModel, std::optional<SmartFolder>> meetingsFolder{*this, Topic::meetingsFolder};
-    // Pushes the shown screen on the back history, empties the forward one
-    // and shows `target`; the shown screen itself changes nothing.
-    void go(Screen target);
     // The store's meetings without those hidden by a pending deletion.
     std::vector<Meeting> libraryMeetings() const;
     // libraryMeetings of libraryFolder (all for none), narrowed to the
@@ -384,6 +544,8 @@ class AppModel final : public QObject,
     // The turn ("t." and its first line's id) whose rename popover is open.
     Observed<AppModel, std::optional<std::string>> renamePopoverGroup{*this,
                                                                       Topic::renamePopoverGroup};
+    // While the end-of-meeting sheet is open, on any page; announced as `sheet`.
+    bool isShowingEndOfMeeting() const;
     std::vector<TranscriptLine> speakerLines(const SpeakerScope& scope) const;
     std::string speakerName(const std::string& speakerID, const SpeakerScope& scope) const;
     bool isSpeakerNamed(const std::string& speakerID, const SpeakerScope& scope) const;
@@ -428,6 +590,15 @@ class AppModel final : public QObject,
 
     void announce(Topic topic);
     void installHooks();
+    // Calls `callback` with the field's new value after each assignment that
+    // changes it, when the slot is set.
+    template <class T, Announce rule, class Callback>
+    void tellChanges(Observed<AppModel, T, rule>& field, const Callback& callback) {
+        field.setHook([&field, &callback](const T& old) {
+            if (!(old == field.get()) && callback) callback(field.get());
+        });
+    }
+    std::optional<Panel> inspectorPanel() const;
     void closeToast();
     void setSearchFolder(const std::optional<FolderScope>& scope);
     static QCoro::Task<void> toastTimer(OrvoRuntime::MainExecutor& executor,
@@ -493,6 +664,28 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::libraryFolder, "libraryFolder"},
         {T::recordingFolderChoice, "recordingFolderChoice"},
         {T::sidebarOutline, "sidebarOutline"},
+        {T::overlay, "overlay"},
+        {T::settingsTab, "settingsTab"},
+        {T::liveSegment, "liveSegment"},
+        {T::actionView, "actionView"},
+        {T::homeEmpty, "homeEmpty"},
+        {T::templatePreview, "templatePreview"},
+        {T::splitDetail, "splitDetail"},
+        {T::searchQuery, "searchQuery"},
+        {T::editingTemplate, "editingTemplate"},
+        {T::titleEditRequest, "titleEditRequest"},
+        {T::permissionDenied, "permissionDenied"},
+        {T::workspaceExpanded, "workspaceExpanded"},
+        {T::meetingsLayout, "meetingsLayout"},
+        {T::sizeClass, "sizeClass"},
+        {T::sidebarOverride, "sidebarOverride"},
+        {T::sidebarOverlay, "sidebarOverlay"},
+        {T::summaryTranscriptVisible, "summaryTranscriptVisible"},
+        {T::openInspectors, "openInspectors"},
+        {T::panelWidths, "panelWidths"},
+        {T::uiScale, "uiScale"},
+        {T::transcriptViewport, "transcriptViewport"},
+        {T::scrollRequest, "scrollRequest"},
     });
 }
 

@@ -86,6 +86,11 @@ std::optional<std::string> trimmedName(const std::optional<std::string>& name) {
 
 }  // namespace
 
+bool AppModel::isShowingEndOfMeeting() const {
+    const auto& shown = sheet.get();
+    return shown && shown->kind == SheetKind::Kind::endOfMeeting;
+}
+
 std::vector<TranscriptLine> AppModel::speakerLines(const SpeakerScope& scope) const {
     assertMainThread();
     return scope.isLive() ? live_->lines() : store_->transcript(*scope.meetingID);

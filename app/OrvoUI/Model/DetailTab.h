@@ -3,6 +3,8 @@
 
 #include "OrvoUI/Model/RawValues.h"
 
+#include <string_view>
+
 namespace OrvoUI::Model {
 
 enum class DetailTab { summary, transcript, actions, chat, info };
@@ -16,5 +18,9 @@ constexpr auto rawValueTable(DetailTab) {
         {DetailTab::info, "info"},
     });
 }
+
+// "Summary", "Transcript", "Actions" when compact (else "Action Items"),
+// "Chat", "Info".
+std::string_view label(DetailTab tab, bool compact);
 
 }  // namespace OrvoUI::Model

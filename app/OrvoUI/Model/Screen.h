@@ -3,7 +3,9 @@
 // detail screen and the person of a people screen.
 
 #include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/NavSection.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -37,6 +39,9 @@ struct Screen {
     static Screen people(std::string personID) {
         return {Kind::people, {}, DetailTab::summary, std::move(personID)};
     }
+
+    // The sidebar section the screen belongs to; settings belongs to none.
+    std::optional<NavSection> section() const;
 
     // The same kind, and for the two kinds with a payload the same payload:
     // the same meeting on another tab is another screen.

@@ -2,6 +2,10 @@
 // The one sheet that may be open over the main window: a kind, with the
 // payload of the kinds that carry one. Two sheets are equal when the kind
 // and, where the kind has one, the payload are equal.
+//
+// The confirmations that delete a meeting or its audio carry the meeting's
+// id, so a confirmation acts on the meeting it was opened for even when
+// another meeting is on screen by the time it is confirmed.
 
 #include <cstdint>
 #include <optional>
@@ -28,7 +32,8 @@ struct SheetKind {
     Kind kind = Kind::palette;
     std::int64_t step = 0;  // endOfMeeting: the page
     // newFolder: the meeting to move into the new workspace; renameFolder and
-    // deleteFolder: the workspace; glossaryTerm: the term, none for a new one.
+    // deleteFolder: the workspace; glossaryTerm: the term, none for a new one;
+    // deleteAudio and deleteMeeting: the meeting.
     std::optional<std::string> id{};
 
     static SheetKind endOfMeeting(std::int64_t step) { return {Kind::endOfMeeting, step, {}}; }
@@ -44,6 +49,13 @@ struct SheetKind {
     static SheetKind glossaryTerm(std::optional<std::string> term) {
         return {Kind::glossaryTerm, 0, std::move(term)};
     }
+    static SheetKind deleteAudio(std::string meetingID) {
+        return {Kind::deleteAudio, 0, std::move(meetingID)};
+    }
+    static SheetKind deleteMeeting(std::string meetingID) {
+        return {Kind::deleteMeeting, 0, std::move(meetingID)};
+    }
+    // A kind without a payload.
     static SheetKind of(Kind kind) { return {kind, 0, {}}; }
 
     bool operator==(const SheetKind& other) const {
@@ -55,6 +67,8 @@ struct SheetKind {
             case Kind::renameFolder:
             case Kind::deleteFolder:
             case Kind::glossaryTerm:
+            case Kind::deleteAudio:
+            case Kind::deleteMeeting:
                 return id == other.id;
             default:
                 return true;

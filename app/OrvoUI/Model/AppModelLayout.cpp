@@ -1,0 +1,152 @@
+// The main window's layout state: the sidebar, the inspectors and the
+// panels' widths, the interface scale and the transcript requests.
+
+#include "OrvoUI/Model/AppModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace OrvoUI::Model {
+
+namespace {
+
+// The classes too narrow to keep a sidebar beside the content.
+bool floatsSidebar(SizeClass sizeClass) {
+    return sizeClass <= SizeClass::s;
+}
+
+}  // namespace
+
+SidebarMode AppModel::sidebarMode(SizeClass inClass) const {
+    if (floatsSidebar(inClass))
+        return sidebarOverlay.get() ? SidebarMode::full : SidebarMode::hidden;
+    if (const auto& chosen = sidebarOverride.get()) return *chosen;
+    return inClass == SizeClass::m ? SidebarMode::rail : SidebarMode::full;
+}
+
+void AppModel::toggleSidebar(SizeClass inClass) {
+    assertMainThread("AppModel::toggleSidebar");
+    if (floatsSidebar(inClass)) {
+        sidebarOverlay.set(!sidebarOverlay.get());
+        return;
+    }
+    sidebarOverride.set(sidebarMode(inClass) == SidebarMode::full ? SidebarMode::rail
+                                                                  : SidebarMode::full);
+}
+
+void AppModel::collapsePanel(Panel panel, SizeClass inClass) {
+    assertMainThread("AppModel::collapsePanel");
+    switch (panel) {
+        case Panel::sidebar:
+            toggleSidebar(inClass);
+            return;
+        case Panel::transcriptInspector:
+            summaryTranscriptVisible.set(false);
+            break;
+        case Panel::liveInspector:
+        case Panel::askSources:
+            break;
+    }
+    openInspectors.modify([panel](std::set<Panel>& open) { open.erase(panel); });
+}
+
+double AppModel::panelWidth(Panel panel, SizeClass inClass) const {
+    const auto& widths = panelWidths.get();
+    const auto stored = widths.find(key(panel, inClass));
+    return stored != widths.end() ? stored->second : defaultWidth(panel, inClass);
+}
+
+void AppModel::setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist) {
+    assertMainThread("AppModel::setPanelWidth");
+    // A divider that measured nothing sends no width worth keeping.
+    if (!std::isfinite(width)) return;
+    const ClosedRange bounds = range(panel);
+    const double kept = std::round(std::clamp(width, bounds.lower, bounds.upper));
+    panelWidths.modify(
+        [&](std::map<std::string, double>& widths) { widths[key(panel, inClass)] = kept; });
+    if (persist && onPanelWidthsChange) onPanelWidthsChange(panelWidths.get());
+}
+
+std::optional<Panel> AppModel::inspectorPanel() const {
+    const Screen& shown = screen.get();
+    switch (shown.kind) {
+        case Screen::Kind::live:
+            return Panel::liveInspector;
+        case Screen::Kind::ask:
+            return Panel::askSources;
+        case Screen::Kind::detail:
+            // The summary tab's inspector is the transcript beside it.
+            if (shown.tab == DetailTab::summary) return std::nullopt;
+            return Panel::transcriptInspector;
+        default:
+            return Panel::transcriptInspector;
+    }
+}
+
+bool AppModel::inspectorOpen() const {
+    const auto panel = inspectorPanel();
+    if (!panel) return summaryTranscriptVisible.get();
+    return openInspectors.get().contains(*panel);
+}
+
+void AppModel::setInspectorOpen(bool open) {
+    assertMainThread("AppModel::setInspectorOpen");
+    const auto panel = inspectorPanel();
+    if (!panel) {
+        summaryTranscriptVisible.set(open);
+        return;
+    }
+    openInspectors.modify([&](std::set<Panel>& inspectors) {
+        if (open) {
+            inspectors.insert(*panel);
+        } else {
+            inspectors.erase(*panel);
+        }
+    });
+}
+
+void AppModel::toggleInspector() {
+    setInspectorOpen(!inspectorOpen());
+}
+
+void AppModel::adjustUIScale(double step) {
+    assertMainThread("AppModel::adjustUIScale");
+    if (!std::isfinite(step)) return;
+    const double current = std::isfinite(uiScale.get()) ? uiScale.get() : 1.0;
+    // In whole tenths, so that repeated steps land on 1.1, 1.2 ... exactly as
+    // the percentages show them.
+    const double tenths = std::round(current * 10) + std::round(step * 10);
+    uiScale.set(
+        std::clamp(tenths, std::round(uiScaleMinimum * 10), std::round(uiScaleMaximum * 10)) / 10);
+}
+
+int AppModel::uiScalePercent() const {
+    const double scale = uiScale.get();
+    if (!std::isfinite(scale)) return 100;
+    // A stored scale is not clamped, so a huge one must not overflow.
+    const double percent = std::round(scale * 100);
+    return static_cast<int>(std::clamp(percent, double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
+}
+
+bool AppModel::canScrollTranscript() const {
+    const Screen& shown = screen.get();
+    return shown.kind == Screen::Kind::live ||
+           (shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript);
+}
+
+void AppModel::scrollTranscript(ScrollRequest::Edge edge) {
+    assertMainThread("AppModel::scrollTranscript");
+    if (!canScrollTranscript()) return;
+    ++scrollRequestCount;
+    scrollRequest.set(ScrollRequest{edge, scrollRequestCount});
+}
+
+void AppModel::revealTranscriptLine(std::string lineID) {
+    assertMainThread("AppModel::revealTranscriptLine");
+    ++transcriptRevealCount;
+    transcriptReveal.set(TranscriptReveal{std::move(lineID), transcriptRevealCount});
+}
+
+}  // namespace OrvoUI::Model

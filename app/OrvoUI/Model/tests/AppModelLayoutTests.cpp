@@ -1,0 +1,327 @@
+// The main window's layout on the application model: the sidebar per width
+// class, panel widths and their keys, inspectors, the interface scale and the
+// transcript's scroll and reveal requests.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace OrvoUI::Model;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+using LayoutTopic = AppModel::Topic;
+
+namespace {
+
+const Screen summaryScreen = Screen::detail("a", DetailTab::summary);
+const Screen transcriptScreen = Screen::detail("a", DetailTab::transcript);
+const Screen liveScreen{Screen::Kind::live};
+const Screen homeScreen{Screen::Kind::home};
+
+}  // namespace
+
+TEST(AppModelLayout, SidebarModeFollowsTheClassTheOverlayAndTheOverride) {
+    using M = SidebarMode;
+    struct Case {
+        SizeClass sizeClass;
+        bool overlay;
+        // With no override, then with full, rail and hidden chosen.
+        std::array<SidebarMode, 4> modes;
+    };
+    const Case cases[] = {
+        {SizeClass::xs, false, {M::hidden, M::hidden, M::hidden, M::hidden}},
+        {SizeClass::xs, true, {M::full, M::full, M::full, M::full}},
+        {SizeClass::s, false, {M::hidden, M::hidden, M::hidden, M::hidden}},
+        {SizeClass::s, true, {M::full, M::full, M::full, M::full}},
+        {SizeClass::m, false, {M::rail, M::full, M::rail, M::hidden}},
+        {SizeClass::m, true, {M::rail, M::full, M::rail, M::hidden}},
+        {SizeClass::l, false, {M::full, M::full, M::rail, M::hidden}},
+        {SizeClass::l, true, {M::full, M::full, M::rail, M::hidden}},
+        {SizeClass::xl, false, {M::full, M::full, M::rail, M::hidden}},
+        {SizeClass::xl, true, {M::full, M::full, M::rail, M::hidden}},
+    };
+    const std::optional<SidebarMode> overrides[] = {std::nullopt, M::full, M::rail, M::hidden};
+    AppModelTesting rig;
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < std::size(overrides); ++i) {
+            SCOPED_TRACE(std::string(label(c.sizeClass)) + (c.overlay ? " floating " : " ") +
+                         std::to_string(i));
+            rig->sidebarOverlay.set(c.overlay);
+            rig->sidebarOverride.set(overrides[i]);
+            EXPECT_EQ(rig->sidebarMode(c.sizeClass), c.modes[i]);
+        }
+    }
+}
+
+TEST(AppModelLayout, TheToggleFloatsTheNarrowSidebarAndMovesTheWideOneBetweenFullAndRail) {
+    AppModelTesting rig;
+    AppModel& m = *rig;
+    m.sidebarOverride.set(SidebarMode::full);
+    m.toggleSidebar(SizeClass::s);
+    EXPECT_TRUE(m.sidebarOverlay.get());
+    EXPECT_EQ(m.sidebarMode(SizeClass::s), SidebarMode::full);
+    EXPECT_EQ(m.sidebarOverride.get(), SidebarMode::full);  // untouched
+    m.toggleSidebar(SizeClass::xs);
+    EXPECT_FALSE(m.sidebarOverlay.get());
+
+    struct Case {
+        SizeClass sizeClass;
+        std::optional<SidebarMode> before;
+        SidebarMode after;
+    };
+    const Case cases[] = {
+        {SizeClass::m, std::nullopt, SidebarMode::full},  // rail by default
+        {SizeClass::m, SidebarMode::full, SidebarMode::rail},
+        {SizeClass::m, SidebarMode::hidden, SidebarMode::full},
+        {SizeClass::l, std::nullopt, SidebarMode::rail},
+        {SizeClass::xl, SidebarMode::rail, SidebarMode::full},
+    };
+    for (const Case& c : cases) {
+        m.sidebarOverride.set(c.before);
+        m.toggleSidebar(c.sizeClass);
+        EXPECT_EQ(m.sidebarOverride.get(), c.after) << label(c.sizeClass);
+        EXPECT_FALSE(m.sidebarOverlay.get());
+    }
+
+    // An override chosen in one wide class holds in the others.
+    m.sidebarOverride.set(std::nullopt);
+    m.toggleSidebar(SizeClass::xl);
+    EXPECT_EQ(m.sidebarMode(SizeClass::l), SidebarMode::rail);
+    EXPECT_EQ(m.sidebarMode(SizeClass::m), SidebarMode::rail);
+
+    // Collapsing the sidebar is its toggle.
+    m.collapsePanel(Panel::sidebar, SizeClass::l);
+    EXPECT_EQ(m.sidebarOverride.get(), SidebarMode::full);
+}
+
+TEST(AppModelLayout, PanelsHaveDefaultWidthsRangesAndKeysPerClass) {
+    struct Case {
+        Panel panel;
+        std::array<double, 5> widths;  // xs ... xl
+        ClosedRange range;
+    };
+    const Case cases[] = {
+        {Panel::sidebar, {220, 220, 220, 220, 220}, {180, 320}},
+        {Panel::liveInspector, {300, 300, 300, 340, 380}, {260, 560}},
+        {Panel::transcriptInspector, {360, 360, 360, 360, 420}, {260, 560}},
+        {Panel::askSources, {300, 300, 300, 300, 300}, {260, 560}},
+    };
+    ASSERT_EQ(std::size(cases), allCases<Panel>().size());
+    AppModelTesting rig;
+    for (const Case& c : cases) {
+        for (SizeClass sizeClass : allSizeClasses) {
+            EXPECT_EQ(defaultWidth(c.panel, sizeClass), c.widths[rawValue(sizeClass)])
+                << rawValue(c.panel) << " " << label(sizeClass);
+            EXPECT_EQ(rig->panelWidth(c.panel, sizeClass), c.widths[rawValue(sizeClass)]);
+        }
+        EXPECT_EQ(range(c.panel), c.range);
+    }
+    EXPECT_EQ(key(Panel::sidebar, SizeClass::m), "sidebar.M");
+    EXPECT_EQ(key(Panel::transcriptInspector, SizeClass::xl), "transcriptInspector.XL");
+    EXPECT_EQ(key(Panel::askSources, SizeClass::xs), "askSources.XS");
+}
+
+TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
+    AppModelTesting rig;
+    AppModel& m = *rig;
+    std::vector<std::map<std::string, double>> told;
+    m.onPanelWidthsChange = [&](const std::map<std::string, double>& widths) {
+        told.push_back(widths);
+    };
+    ContractKit::ChangeCounter<AppModel> changes(m);
+    struct Case {
+        double width;
+        double stored;
+    };
+    const Case cases[] = {{500, 320}, {100, 180}, {250.5, 251}, {250.49, 250}, {-1e9, 180}};
+    for (const Case& c : cases) {
+        m.setPanelWidth(Panel::sidebar, SizeClass::m, c.width, false);
+        EXPECT_EQ(m.panelWidths.get().at("sidebar.M"), c.stored) << c.width;
+        EXPECT_EQ(m.panelWidth(Panel::sidebar, SizeClass::m), c.stored);
+    }
+    EXPECT_EQ(changes.of(LayoutTopic::panelWidths), std::size(cases));
+    EXPECT_TRUE(told.empty());
+    // Each class keeps its own width.
+    EXPECT_EQ(m.panelWidth(Panel::sidebar, SizeClass::l), 220);
+
+    m.setPanelWidth(Panel::liveInspector, SizeClass::xl, 400, true);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0],
+              (std::map<std::string, double>{{"sidebar.M", 180}, {"liveInspector.XL", 400}}));
+
+    // A width that is no number is dropped: nothing stored, told or announced.
+    changes.reset();
+    for (double odd : {std::nan(""), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        m.setPanelWidth(Panel::liveInspector, SizeClass::xl, odd, true);
+    }
+    EXPECT_EQ(m.panelWidth(Panel::liveInspector, SizeClass::xl), 400);
+    EXPECT_EQ(changes.total(), 0u);
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST(AppModelLayout, ARestoredWidthIsReadBackUnclamped) {
+    AppModelTesting rig;
+    rig->panelWidths.set(std::map<std::string, double>{{"transcriptInspector.L", 700}});
+    EXPECT_EQ(rig->panelWidth(Panel::transcriptInspector, SizeClass::l), 700);
+    EXPECT_EQ(rig->panelWidth(Panel::transcriptInspector, SizeClass::m), 360);
+}
+
+TEST(AppModelLayout, TheScaleMovesInTenthsWithinItsBounds) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        double scale;
+        double step;
+        double after;
+        int percent;
+    };
+    const Case cases[] = {
+        {"at the top", 1.3, 0.1, 1.3, 130},
+        {"up", 1.0, 0.1, 1.1, 110},
+        {"down", 1.0, -0.1, 0.9, 90},
+        {"a restored quarter", 1.25, 0.1, 1.3, 130},
+        {"at the bottom", 0.8, -0.1, 0.8, 80},
+        {"a restored scale beyond the top", 2.0, -0.1, 1.3, 130},
+        {"a large step", 1.0, -5, 0.8, 80},
+        {"no step", 1.2, nan, 1.2, 120},
+        {"an infinite step", 1.2, std::numeric_limits<double>::infinity(), 1.2, 120},
+        {"no scale", nan, 0.1, 1.1, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppModelTesting rig;
+        AppModel& m = *rig;
+        m.uiScale.set(c.scale);
+        std::vector<double> told;
+        m.onUIScaleChange = [&](double value) { told.push_back(value); };
+        m.adjustUIScale(c.step);
+        EXPECT_EQ(m.uiScale.get(), c.after);
+        EXPECT_EQ(m.uiScalePercent(), c.percent);
+        const bool changed = !(c.scale == c.after);
+        EXPECT_EQ(told, changed ? std::vector<double>{c.after} : std::vector<double>{});
+    }
+}
+
+TEST(AppModelLayout, ThePercentOfARestoredScaleIsRoundedAndNeverOverflows) {
+    struct Case {
+        double scale;
+        int percent;
+    };
+    const Case cases[] = {
+        {1.125, 113},
+        {0.625, 63},
+        {std::nan(""), 100},
+        {1e300, std::numeric_limits<int>::max()},
+        {-1e300, std::numeric_limits<int>::min()},
+    };
+    AppModelTesting rig;
+    for (const Case& c : cases) {
+        rig->uiScale.set(c.scale);
+        EXPECT_EQ(rig->uiScalePercent(), c.percent) << c.scale;
+    }
+}
+
+TEST(AppModelLayout, EachScreenHasItsInspector) {
+    struct Case {
+        Screen screen;
+        std::optional<Panel> panel;  // none: the transcript beside the summary
+    };
+    const Case cases[] = {
+        {summaryScreen, std::nullopt},
+        {transcriptScreen, Panel::transcriptInspector},
+        {Screen::detail("a", DetailTab::info), Panel::transcriptInspector},
+        {homeScreen, Panel::transcriptInspector},
+        {Screen::people("p1"), Panel::transcriptInspector},
+        {liveScreen, Panel::liveInspector},
+        {Screen{Screen::Kind::ask}, Panel::askSources},
+    };
+    const std::set<Panel> allOpen{Panel::liveInspector, Panel::transcriptInspector,
+                                  Panel::askSources};
+    for (const Case& c : cases) {
+        AppModelTesting rig({.screen = c.screen});
+        AppModel& m = *rig;
+        ContractKit::ChangeCounter<AppModel> changes(m);
+        EXPECT_EQ(m.inspectorOpen(), c.panel.has_value());
+        m.toggleInspector();
+        std::set<Panel> closed = allOpen;
+        if (c.panel) closed.erase(*c.panel);
+        EXPECT_EQ(m.openInspectors.get(), closed);
+        EXPECT_EQ(m.summaryTranscriptVisible.get(), !c.panel);
+        EXPECT_EQ(m.inspectorOpen(), !c.panel);
+        m.toggleInspector();
+        EXPECT_EQ(m.openInspectors.get(), allOpen);
+        EXPECT_FALSE(m.summaryTranscriptVisible.get());
+        EXPECT_EQ(changes.of(LayoutTopic::openInspectors), c.panel ? 2u : 0u);
+
+        // The set announces even when opening what is open.
+        m.setInspectorOpen(true);
+        EXPECT_EQ(changes.of(LayoutTopic::openInspectors), c.panel ? 3u : 0u);
+    }
+}
+
+TEST(AppModelLayout, CollapsingTheTranscriptInspectorAlsoHidesItBesideTheSummary) {
+    AppModelTesting rig;
+    AppModel& m = *rig;
+    m.summaryTranscriptVisible.set(true);
+    m.collapsePanel(Panel::transcriptInspector, SizeClass::m);
+    EXPECT_FALSE(m.summaryTranscriptVisible.get());
+    EXPECT_EQ(m.openInspectors.get(), (std::set<Panel>{Panel::liveInspector, Panel::askSources}));
+
+    m.summaryTranscriptVisible.set(true);
+    m.collapsePanel(Panel::askSources, SizeClass::m);
+    m.collapsePanel(Panel::liveInspector, SizeClass::m);
+    EXPECT_TRUE(m.openInspectors.get().empty());
+    EXPECT_TRUE(m.summaryTranscriptVisible.get());
+}
+
+TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
+    AppModelTesting rig;
+    AppModel& m = *rig;
+    ContractKit::ChangeCounter<AppModel> changes(m);
+    for (const Screen& away : {homeScreen, summaryScreen, Screen{Screen::Kind::ask}}) {
+        m.go(away);
+        EXPECT_FALSE(m.canScrollTranscript());
+        m.scrollTranscript(ScrollRequest::Edge::bottom);
+    }
+    EXPECT_EQ(m.scrollRequest.get(), std::nullopt);
+    EXPECT_EQ(m.scrollRequestCount, 0);
+    EXPECT_EQ(changes.of(LayoutTopic::scrollRequest), 0u);
+
+    m.go(liveScreen);
+    ASSERT_TRUE(m.canScrollTranscript());
+    m.scrollTranscript(ScrollRequest::Edge::bottom);
+    EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 1}));
+    m.scrollTranscript(ScrollRequest::Edge::bottom);
+    EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 2}));
+    EXPECT_EQ(changes.of(LayoutTopic::scrollRequest), 2u);
+
+    m.go(transcriptScreen);
+    ASSERT_TRUE(m.canScrollTranscript());
+    m.scrollTranscript(ScrollRequest::Edge::top);
+    EXPECT_EQ(m.scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::top, 3}));
+    EXPECT_EQ(m.scrollRequestCount, 3);
+}
+
+TEST(AppModelLayout, RevealsWorkAnywhereWithConsecutiveTokens) {
+    AppModelTesting rig;
+    AppModel& m = *rig;
+    ContractKit::ChangeCounter<AppModel> changes(m);
+    m.revealTranscriptLine("x");
+    ASSERT_TRUE(m.transcriptReveal.get().has_value());
+    EXPECT_EQ(m.transcriptReveal.get()->lineID, "x");
+    EXPECT_EQ(m.transcriptReveal.get()->token, 1);
+    m.revealTranscriptLine("x");
+    EXPECT_EQ(m.transcriptReveal.get()->lineID, "x");
+    EXPECT_EQ(m.transcriptReveal.get()->token, 2);
+    EXPECT_EQ(m.transcriptRevealCount, 2);
+    EXPECT_EQ(changes.of(LayoutTopic::transcriptReveal), 2u);
+}

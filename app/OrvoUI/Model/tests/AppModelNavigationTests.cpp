@@ -1,0 +1,476 @@
+// Navigation on the application model: the history of go, back and forward,
+// settings and detail tabs, the sheets, the persisted screen fields, and the
+// value types that name screens, sections, tabs and layouts.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace OrvoUI::Model;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+using NavTopic = AppModel::Topic;
+
+namespace {
+
+Screen shownAs(Screen::Kind kind) {
+    return Screen{kind};
+}
+
+// A history of one screen each way: home was left for meetings, and ask was
+// left by going back.
+void walkHomeMeetingsAsk(AppModel& model) {
+    model.go(shownAs(Screen::Kind::meetings));
+    model.go(shownAs(Screen::Kind::ask));
+    model.back();
+}
+
+}  // namespace
+
+TEST(AppModelNavigation, StartsFromTheInitialValuesOfEveryScreenAndLayoutField) {
+    AppModelTesting rig({.screen = shownAs(Screen::Kind::onboarding)});
+    AppModel& m = *rig;
+    EXPECT_EQ(m.screen.get(), shownAs(Screen::Kind::onboarding));
+    EXPECT_TRUE(m.backStack().empty());
+    EXPECT_TRUE(m.forwardStack().empty());
+    EXPECT_FALSE(m.canGoBack());
+    EXPECT_FALSE(m.canGoForward());
+    EXPECT_EQ(m.sheet.get(), std::nullopt);
+    EXPECT_EQ(m.overlay.get(), std::nullopt);
+    EXPECT_EQ(m.settingsTab.get(), SettingsTab::general);
+    EXPECT_EQ(m.renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(m.liveSegment.get(), 0);
+    EXPECT_EQ(m.actionView.get(), ActionView::list);
+    EXPECT_FALSE(m.homeEmpty.get());
+    EXPECT_FALSE(m.templatePreview.get());
+    EXPECT_FALSE(m.splitDetail.get());
+    EXPECT_EQ(m.searchFilters.get(), SearchFilters::none());
+    // No sample query leaks into a real library.
+    EXPECT_EQ(m.searchQuery.get(), "");
+    EXPECT_EQ(m.editingTemplate.get(), std::nullopt);
+    EXPECT_EQ(m.titleEditRequest.get(), std::nullopt);
+    EXPECT_FALSE(m.permissionDenied.get());
+    EXPECT_FALSE(m.onOnboardingFinished);
+    EXPECT_TRUE(m.workspaceExpanded.get());
+    EXPECT_FALSE(m.onWorkspaceExpandedChange);
+    EXPECT_EQ(m.meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_FALSE(m.onMeetingsLayoutChange);
+    EXPECT_EQ(m.currentMeetingID(), std::nullopt);
+
+    EXPECT_EQ(m.sizeClass.get(), SizeClass::m);
+    EXPECT_EQ(m.sidebarOverride.get(), std::nullopt);
+    EXPECT_FALSE(m.sidebarOverlay.get());
+    EXPECT_FALSE(m.summaryTranscriptVisible.get());
+    EXPECT_EQ(
+        m.openInspectors.get(),
+        (std::set<Panel>{Panel::liveInspector, Panel::transcriptInspector, Panel::askSources}));
+    EXPECT_TRUE(m.panelWidths.get().empty());
+    EXPECT_FALSE(m.onPanelWidthsChange);
+    EXPECT_EQ(m.uiScale.get(), 1.0);
+    EXPECT_EQ(m.uiScalePercent(), 100);
+    EXPECT_FALSE(m.onUIScaleChange);
+    EXPECT_EQ(m.transcriptViewport.get(), std::nullopt);
+    EXPECT_FALSE(m.transcriptReveal.get().has_value());
+    EXPECT_EQ(m.transcriptRevealCount, 0);
+    EXPECT_EQ(m.scrollRequest.get(), std::nullopt);
+    EXPECT_EQ(m.scrollRequestCount, 0);
+
+    EXPECT_EQ(AppModel::workspaceExpandedKey, "OrvoSidebarWorkspaceExpanded");
+    EXPECT_EQ(AppModel::meetingsLayoutKey, "OrvoMeetingsLayout");
+    EXPECT_EQ(AppModel::uiScaleKey, "OrvoUIScale");
+    EXPECT_EQ(AppModel::panelWidthsKey, "OrvoPanelWidths");
+    EXPECT_EQ(AppModel::uiScaleMinimum, 0.8);
+    EXPECT_EQ(AppModel::uiScaleMaximum, 1.3);
+    EXPECT_EQ(AppModel::uiScaleStep, 0.1);
+}
+
+TEST(AppModelNavigation, HistoryScenarios) {
+    const Screen home = shownAs(Screen::Kind::home);
+    const Screen meetings = shownAs(Screen::Kind::meetings);
+    const Screen ask = shownAs(Screen::Kind::ask);
+    const Screen settings = shownAs(Screen::Kind::settings);
+    const Screen summaryOfA = Screen::detail("a", DetailTab::summary);
+    const Screen transcriptOfA = Screen::detail("a", DetailTab::transcript);
+    struct Case {
+        const char* what;
+        Screen start;
+        std::function<void(AppModel&)> before;  // history and state to begin with
+        std::function<void(AppModel&)> act;
+        Screen screen;
+        std::vector<Screen> back;
+        std::vector<Screen> forward;
+        bool overlayAndPopoverKept;
+    };
+    const auto none = [](AppModel&) {};
+    const auto floating = [&](AppModel& m) {
+        walkHomeMeetingsAsk(m);
+        m.sidebarOverlay.set(true);
+        m.renamePopoverGroup.set("t.l1");
+    };
+    const Case cases[] = {
+        {"go to the shown screen",
+         home,
+         floating,
+         [&](AppModel& m) { m.go(meetings); },
+         meetings,
+         {home},
+         {ask},
+         true},
+        {"go elsewhere",
+         home,
+         floating,
+         [&](AppModel& m) { m.go(ask); },
+         ask,
+         {home, meetings},
+         {},
+         false},
+        {"back", home, floating, [](AppModel& m) { m.back(); }, home, {}, {ask, meetings}, true},
+        {"forward",
+         home,
+         floating,
+         [](AppModel& m) { m.forward(); },
+         ask,
+         {home, meetings},
+         {},
+         true},
+        {"another tab is another screen",
+         summaryOfA,
+         none,
+         [&](AppModel& m) { m.go(transcriptOfA); },
+         transcriptOfA,
+         {summaryOfA},
+         {},
+         false},
+        {"the tab switched in place",
+         summaryOfA,
+         none,
+         [](AppModel& m) { m.setDetailTab(DetailTab::transcript); },
+         transcriptOfA,
+         {},
+         {},
+         true},
+        {"a tab away from a meeting",
+         home,
+         none,
+         [](AppModel& m) { m.setDetailTab(DetailTab::chat); },
+         home,
+         {},
+         {},
+         true},
+        {"back with no history",
+         home,
+         [](AppModel& m) {
+             walkHomeMeetingsAsk(m);
+             m.back();
+         },
+         [](AppModel& m) { m.back(); },
+         home,
+         {},
+         {ask, meetings},
+         true},
+        {"forward with no history", ask, none, [](AppModel& m) { m.forward(); }, ask, {}, {}, true},
+        {"ask, back, forward",
+         meetings,
+         [&](AppModel& m) { m.go(home); },
+         [&](AppModel& m) {
+             m.go(ask);
+             m.back();
+             m.forward();
+         },
+         ask,
+         {meetings, home},
+         {},
+         false},
+        {"close settings away from it",
+         home,
+         floating,
+         [](AppModel& m) { m.closeSettings(); },
+         meetings,
+         {home},
+         {ask},
+         true},
+        {"close settings with no history",
+         settings,
+         none,
+         [](AppModel& m) { m.closeSettings(); },
+         home,
+         {},
+         {},
+         true},
+        {"close settings goes back, and forward reopens",
+         meetings,
+         [](AppModel& m) { m.openSettings(std::nullopt); },
+         [](AppModel& m) { m.closeSettings(); },
+         meetings,
+         {},
+         {settings},
+         true},
+        {"open a meeting",
+         home,
+         none,
+         [](AppModel& m) { m.openMeeting("a", DetailTab::summary); },
+         summaryOfA,
+         {home},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppModelTesting rig({.screen = c.start});
+        AppModel& m = *rig;
+        c.before(m);
+        const bool overlay = m.sidebarOverlay.get();
+        const auto popover = m.renamePopoverGroup.get();
+        c.act(m);
+        EXPECT_EQ(m.screen.get(), c.screen);
+        EXPECT_EQ(m.backStack(), c.back);
+        EXPECT_EQ(m.forwardStack(), c.forward);
+        EXPECT_EQ(m.canGoBack(), !c.back.empty());
+        EXPECT_EQ(m.canGoForward(), !c.forward.empty());
+        if (c.overlayAndPopoverKept) {
+            EXPECT_EQ(m.sidebarOverlay.get(), overlay);
+            EXPECT_EQ(m.renamePopoverGroup.get(), popover);
+        } else {
+            EXPECT_FALSE(m.sidebarOverlay.get());
+            EXPECT_EQ(m.renamePopoverGroup.get(), std::nullopt);
+        }
+    }
+}
+
+TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnouncesItsList) {
+    AppModelTesting rig;
+    ContractKit::ChangeCounter<AppModel> changes(*rig);
+    rig->sidebarOverlay.set(true);
+    changes.reset();
+    rig->go(shownAs(Screen::Kind::home));
+    EXPECT_EQ(changes.total(), 0u);
+
+    rig->back();
+    EXPECT_EQ(changes.of(NavTopic::backStack), 1u);
+    EXPECT_EQ(changes.total(), 1u);
+
+    changes.reset();
+    rig->go(shownAs(Screen::Kind::ask));
+    EXPECT_EQ(changes.of(NavTopic::screen), 1u);
+    EXPECT_EQ(changes.of(NavTopic::backStack), 1u);
+    EXPECT_EQ(changes.of(NavTopic::sidebarOverlay), 1u);
+    EXPECT_EQ(changes.of(NavTopic::renamePopoverGroup), 0u);  // already none
+}
+
+TEST(AppModelNavigation, OpeningSettingsKeepsOrSwitchesTheTabAndClosesTheSheet) {
+    AppModelTesting rig;
+    AppModel& m = *rig;
+    m.settingsTab.set(SettingsTab::storage);
+    m.sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    m.openSettings(std::nullopt);
+    EXPECT_EQ(m.settingsTab.get(), SettingsTab::storage);
+    EXPECT_EQ(m.sheet.get(), std::nullopt);
+    EXPECT_EQ(m.screen.get(), shownAs(Screen::Kind::settings));
+    EXPECT_EQ(m.backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
+
+    m.sheet.set(SheetKind::of(SheetKind::Kind::signIn));
+    m.openSettings(SettingsTab::models);
+    EXPECT_EQ(m.settingsTab.get(), SettingsTab::models);
+    EXPECT_EQ(m.sheet.get(), std::nullopt);
+    EXPECT_EQ(m.screen.get(), shownAs(Screen::Kind::settings));
+    EXPECT_EQ(m.backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
+}
+
+TEST(AppModelNavigation, TheCurrentMeetingIsTheDetailScreens) {
+    AppModelTesting rig;
+    EXPECT_EQ(rig->currentMeetingID(), std::nullopt);
+    rig->openMeeting("m7", DetailTab::info);
+    EXPECT_EQ(rig->currentMeetingID(), "m7");
+    rig->go(Screen::people("p1"));
+    EXPECT_EQ(rig->currentMeetingID(), std::nullopt);
+}
+
+TEST(AppModelNavigation, DeleteConfirmationsKeepTheMeetingTheyWereOpenedFor) {
+    for (const auto make : {&SheetKind::deleteMeeting, &SheetKind::deleteAudio}) {
+        AppModelTesting rig;
+        AppModel& m = *rig;
+        m.openMeeting("a", DetailTab::info);
+        const SheetKind forA = make("a");
+        const SheetKind forB = make("b");
+        EXPECT_NE(forA, forB);
+        EXPECT_EQ(forA, make("a"));
+        EXPECT_NE(forA, SheetKind::deleteFolder("a"));
+
+        m.sheet.set(forA);
+        m.openMeeting("b", DetailTab::info);
+        EXPECT_EQ(m.sheet.get(), forA);
+        EXPECT_EQ(m.sheet.get()->id, "a");
+        EXPECT_EQ(forB.id, "b");
+    }
+}
+
+TEST(AppModelNavigation, TheEndOfMeetingSheetShowsOnEveryPage) {
+    struct Case {
+        std::optional<SheetKind> sheet;
+        bool showing;
+    };
+    const Case cases[] = {
+        {std::nullopt, false},
+        {SheetKind::endOfMeeting(0), true},
+        {SheetKind::endOfMeeting(3), true},
+        {SheetKind::of(SheetKind::Kind::palette), false},
+        {SheetKind::deleteMeeting("a"), false},
+    };
+    for (const Case& c : cases) {
+        AppModelTesting rig;
+        rig->sheet.set(c.sheet);
+        EXPECT_EQ(rig->isShowingEndOfMeeting(), c.showing);
+    }
+}
+
+TEST(AppModelNavigation, PersistedFieldsTellTheirCallbackOnlyOfAChange) {
+    AppModelTesting rig;
+    AppModel& m = *rig;
+    std::vector<bool> expanded;
+    std::vector<MeetingsLayout> layouts;
+    std::vector<double> scales;
+    m.onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
+    m.onMeetingsLayoutChange = [&](MeetingsLayout value) { layouts.push_back(value); };
+    m.onUIScaleChange = [&](double value) { scales.push_back(value); };
+
+    m.workspaceExpanded.set(true);
+    m.meetingsLayout.set(MeetingsLayout::list);
+    m.uiScale.set(1.0);
+    EXPECT_TRUE(expanded.empty());
+    EXPECT_TRUE(layouts.empty());
+    EXPECT_TRUE(scales.empty());
+
+    m.workspaceExpanded.set(false);
+    m.meetingsLayout.set(MeetingsLayout::cards);
+    m.uiScale.set(1.2);
+    m.uiScale.set(1.2);
+    EXPECT_EQ(expanded, std::vector<bool>{false});
+    EXPECT_EQ(layouts, std::vector<MeetingsLayout>{MeetingsLayout::cards});
+    EXPECT_EQ(scales, std::vector<double>{1.2});
+}
+
+TEST(NavigationValues, SectionsHaveTheirLabelsIconsShortcutsAndScreens) {
+    struct Case {
+        NavSection section;
+        std::string_view raw;
+        std::string_view label;
+        Icon icon;
+        std::optional<int> digit;
+        Screen screen;
+    };
+    using K = Screen::Kind;
+    const Case cases[] = {
+        {NavSection::home, "home", "Home", Icon::home, 1, shownAs(K::home)},
+        {NavSection::live, "live", "Live", Icon::recordDot, std::nullopt, shownAs(K::live)},
+        {NavSection::meetings, "meetings", "Meetings", Icon::folderOpen, 2, shownAs(K::meetings)},
+        {NavSection::actions, "actions", "Action Items", Icon::taskAlt, 3, shownAs(K::actions)},
+        {NavSection::ask, "ask", "Ask", Icon::autoAwesome, 4, shownAs(K::ask)},
+        {NavSection::templates, "templates", "Templates", Icon::article, 5, shownAs(K::templates)},
+        {NavSection::glossary, "glossary", "Glossary", Icon::menuBook, 6, shownAs(K::glossary)},
+        {NavSection::people, "people", "People", Icon::group, 7, Screen::people("me")},
+        {NavSection::search, "search", "Search", Icon::search, std::nullopt, shownAs(K::search)},
+    };
+    ASSERT_EQ(std::size(cases), allCases<NavSection>().size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(allCases<NavSection>()[i], c.section);
+        EXPECT_EQ(rawValue(c.section), c.raw);
+        EXPECT_EQ(label(c.section), c.label);
+        EXPECT_EQ(icon(c.section), c.icon);
+        EXPECT_EQ(shortcutDigit(c.section), c.digit);
+        EXPECT_EQ(screen(c.section), c.screen);
+        // Every section's screen lies in that section.
+        EXPECT_EQ(screen(c.section).section(), c.section);
+    }
+    EXPECT_EQ(NavSections::primary, (std::array{NavSection::home, NavSection::meetings,
+                                                NavSection::ask, NavSection::actions}));
+    EXPECT_EQ(NavSections::workspace,
+              (std::array{NavSection::people, NavSection::templates, NavSection::glossary}));
+    EXPECT_EQ(NavSections::sidebarOrder,
+              (std::array{NavSection::home, NavSection::live, NavSection::meetings, NavSection::ask,
+                          NavSection::actions, NavSection::people, NavSection::templates,
+                          NavSection::glossary}));
+}
+
+TEST(NavigationValues, ScreensBelongToTheirSections) {
+    using K = Screen::Kind;
+    struct Case {
+        Screen screen;
+        std::optional<NavSection> section;
+    };
+    const Case cases[] = {
+        {shownAs(K::home), NavSection::home},
+        {shownAs(K::live), NavSection::live},
+        {shownAs(K::meetings), NavSection::meetings},
+        {Screen::detail("a", DetailTab::chat), NavSection::meetings},
+        {shownAs(K::search), NavSection::search},
+        {shownAs(K::ask), NavSection::ask},
+        {shownAs(K::actions), NavSection::actions},
+        {Screen::people("p1"), NavSection::people},
+        {shownAs(K::templates), NavSection::templates},
+        {shownAs(K::templateEditor), NavSection::templates},
+        {shownAs(K::glossary), NavSection::glossary},
+        {shownAs(K::onboarding), NavSection::home},
+        {shownAs(K::settings), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.screen.section(), c.section);
+
+    EXPECT_NE(Screen::people("p1"), Screen::people("p2"));
+    EXPECT_NE(Screen::detail("a", DetailTab::chat), Screen::detail("b", DetailTab::chat));
+}
+
+TEST(NavigationValues, TabAndLayoutLabels) {
+    struct Case {
+        DetailTab tab;
+        std::string_view compact;
+        std::string_view full;
+    };
+    const Case cases[] = {
+        {DetailTab::summary, "Summary", "Summary"},
+        {DetailTab::transcript, "Transcript", "Transcript"},
+        {DetailTab::actions, "Actions", "Action Items"},
+        {DetailTab::chat, "Chat", "Chat"},
+        {DetailTab::info, "Info", "Info"},
+    };
+    ASSERT_EQ(std::size(cases), allCases<DetailTab>().size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(allCases<DetailTab>()[i], cases[i].tab);
+        EXPECT_EQ(label(cases[i].tab, true), cases[i].compact);
+        EXPECT_EQ(label(cases[i].tab, false), cases[i].full);
+    }
+    EXPECT_EQ(label(MeetingsLayout::list), "List");
+    EXPECT_EQ(label(MeetingsLayout::cards), "Cards");
+    EXPECT_EQ(label(MeetingsLayout::compact), "Compact");
+}
+
+TEST(NavigationValues, RawValuesMatchExactly) {
+    EXPECT_EQ(fromRawValue<NavSection>("search"), NavSection::search);
+    EXPECT_EQ(fromRawValue<NavSection>("Search"), std::nullopt);
+    EXPECT_EQ(fromRawValue<NavSection>("search "), std::nullopt);
+    EXPECT_EQ(fromRawValue<DetailTab>("transcript"), DetailTab::transcript);
+    EXPECT_EQ(fromRawValue<DetailTab>("Transcript"), std::nullopt);
+    EXPECT_EQ(fromRawValue<OverlayMode>("standard"), OverlayMode::standard);
+    EXPECT_EQ(fromRawValue<OverlayMode>("Standard"), std::nullopt);
+    EXPECT_EQ(fromRawValue<ActionView>("board"), ActionView::board);
+    EXPECT_EQ(fromRawValue<ActionView>("Board"), std::nullopt);
+    EXPECT_EQ(fromRawValue<MeetingsLayout>("cards"), MeetingsLayout::cards);
+    EXPECT_EQ(fromRawValue<MeetingsLayout>("Cards"), std::nullopt);
+    EXPECT_EQ(fromRawValue<SettingsTab>("models"), SettingsTab::models);
+    EXPECT_EQ(fromRawValue<SettingsTab>("Models & Memory"), std::nullopt);
+
+    EXPECT_EQ(allRawValues<OverlayMode>(),
+              (std::array<std::string_view, 3>{"compact", "standard", "ask"}));
+    EXPECT_EQ(allRawValues<ActionView>(), (std::array<std::string_view, 2>{"list", "board"}));
+    EXPECT_EQ(allRawValues<MeetingsLayout>(),
+              (std::array<std::string_view, 3>{"list", "cards", "compact"}));
+    EXPECT_EQ(allRawValues<SettingsTab>().size(), 14u);
+    EXPECT_EQ(rawValue(SettingsTab::general), "general");
+    EXPECT_EQ(rawValue(SettingsTab::integrations), "integrations");
+}
