@@ -26,7 +26,7 @@ SidebarMode AppModel::sidebarMode(SizeClass inClass) const {
 }
 
 void AppModel::toggleSidebar(SizeClass inClass) {
-    assertMainThread("AppModel::toggleSidebar");
+    assertMainThread();
     if (floatsSidebar(inClass)) {
         sidebarOverlay.set(!sidebarOverlay.get());
         return;
@@ -36,7 +36,7 @@ void AppModel::toggleSidebar(SizeClass inClass) {
 }
 
 void AppModel::collapsePanel(Panel panel, SizeClass inClass) {
-    assertMainThread("AppModel::collapsePanel");
+    assertMainThread();
     switch (panel) {
         case Panel::sidebar:
             toggleSidebar(inClass);
@@ -58,7 +58,7 @@ double AppModel::panelWidth(Panel panel, SizeClass inClass) const {
 }
 
 void AppModel::setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist) {
-    assertMainThread("AppModel::setPanelWidth");
+    assertMainThread();
     // A divider that measured nothing sends no width worth keeping.
     if (!std::isfinite(width)) return;
     const ClosedRange bounds = range(panel);
@@ -91,7 +91,7 @@ bool AppModel::inspectorOpen() const {
 }
 
 void AppModel::setInspectorOpen(bool open) {
-    assertMainThread("AppModel::setInspectorOpen");
+    assertMainThread();
     const auto panel = inspectorPanel();
     if (!panel) {
         summaryTranscriptVisible.set(open);
@@ -111,7 +111,7 @@ void AppModel::toggleInspector() {
 }
 
 void AppModel::adjustUIScale(double step) {
-    assertMainThread("AppModel::adjustUIScale");
+    assertMainThread();
     if (!std::isfinite(step)) return;
     const double current = std::isfinite(uiScale.get()) ? uiScale.get() : 1.0;
     // In whole tenths, so that repeated steps land on 1.1, 1.2 ... exactly as
@@ -137,14 +137,14 @@ bool AppModel::canScrollTranscript() const {
 }
 
 void AppModel::scrollTranscript(ScrollRequest::Edge edge) {
-    assertMainThread("AppModel::scrollTranscript");
+    assertMainThread();
     if (!canScrollTranscript()) return;
     ++scrollRequestCount;
     scrollRequest.set(ScrollRequest{edge, scrollRequestCount});
 }
 
 void AppModel::revealTranscriptLine(std::string lineID) {
-    assertMainThread("AppModel::revealTranscriptLine");
+    assertMainThread();
     ++transcriptRevealCount;
     transcriptReveal.set(TranscriptReveal{std::move(lineID), transcriptRevealCount});
 }

@@ -35,24 +35,24 @@ void stepThroughHistory(Stack& from, Stack& to, Shown& screen) {
 }  // namespace
 
 void AppModel::back() {
-    assertMainThread("AppModel::back");
+    assertMainThread();
     stepThroughHistory(backStack_, forwardStack_, screen);
 }
 
 void AppModel::forward() {
-    assertMainThread("AppModel::forward");
+    assertMainThread();
     stepThroughHistory(forwardStack_, backStack_, screen);
 }
 
 void AppModel::openSettings(std::optional<SettingsTab> tab) {
-    assertMainThread("AppModel::openSettings");
+    assertMainThread();
     if (tab) settingsTab.set(*tab);
     sheet.set(std::nullopt);
     go(Screen{Screen::Kind::settings});
 }
 
 void AppModel::closeSettings() {
-    assertMainThread("AppModel::closeSettings");
+    assertMainThread();
     if (screen.get().kind != Screen::Kind::settings) return;
     if (canGoBack()) {
         back();
@@ -66,7 +66,7 @@ void AppModel::openMeeting(std::string meetingID, DetailTab tab) {
 }
 
 void AppModel::setDetailTab(DetailTab tab) {
-    assertMainThread("AppModel::setDetailTab");
+    assertMainThread();
     const Screen& shown = screen.get();
     if (shown.kind != Screen::Kind::detail) return;
     screen.set(Screen::detail(shown.meetingID, tab));
