@@ -32,3 +32,10 @@ orvo_bench(store_live_bench ${CMAKE_CURRENT_LIST_DIR}/store/LiveRecordingBench.c
                             ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
 target_link_libraries(store_live_bench PRIVATE OrvoStore_UI)
 target_include_directories(store_live_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
+
+# The sidebar's manual order on the application model over the observable
+# store, beside the workspace filter alone.
+orvo_bench(store_sidebar_bench ${CMAKE_CURRENT_LIST_DIR}/store/SidebarOrderBench.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
+target_link_libraries(store_sidebar_bench PRIVATE OrvoStore_UI OrvoUI_Model OrvoUI_Model_ContractKit)
+target_include_directories(store_sidebar_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)

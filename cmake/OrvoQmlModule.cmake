@@ -37,6 +37,9 @@ function(orvo_qml_module name)
     RESOURCE_PREFIX /
     OUTPUT_DIRECTORY "${ORVO_QML_IMPORT_DIR}/${target_path}"
     IMPORTS ${M_IMPORTS}
+    # The C++ types derive from Qt Quick's and take its value types
+    # (colours, fonts), which qmllint finds through this.
+    DEPENDENCIES QtQuick
     QML_FILES ${M_SINGLETONS} ${M_QML_FILES}
     SOURCES ${sources} ${headers})
   target_include_directories(${name} PUBLIC "${root}")

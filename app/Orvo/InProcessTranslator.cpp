@@ -125,7 +125,7 @@ void InProcessTranslator::setState(LocalTranslationState state) {
 }
 
 void InProcessTranslator::setStateHandler(StateHandler handler) {
-    executor_.assertMainThread("InProcessTranslator::setStateHandler");
+    executor_.assertMainThread();
     onStateChange_ = std::move(handler);
     if (onStateChange_) onStateChange_(state_);
 }
@@ -135,7 +135,7 @@ QCoro::Task<void> InProcessTranslator::prepare() {
 }
 
 void InProcessTranslator::unload() {
-    executor_.assertMainThread("InProcessTranslator::unload");
+    executor_.assertMainThread();
     // A load under way cannot be stopped midway; it finishes for its callers
     // and its translator is not kept.
     loading_.reset();
@@ -159,7 +159,7 @@ bool InProcessTranslator::unloadIfIdle(double seconds) {
 }
 
 QCoro::Task<std::shared_ptr<OrvoTranslation::M2M100Translator>> InProcessTranslator::loaded() {
-    executor_.assertMainThread("InProcessTranslator::loaded");
+    executor_.assertMainThread();
     // A copy: QCoro's return_value moves from what it is given.
     if (engine_) co_return std::shared_ptr(engine_);
     if (!loading_) {

@@ -184,7 +184,7 @@ void LocalM2M100Translator::setState(State state) {
 }
 
 void LocalM2M100Translator::setStateHandler(StateHandler handler) {
-    executor_.assertMainThread("LocalM2M100Translator::setStateHandler");
+    executor_.assertMainThread();
     onStateChange_ = std::move(handler);
     if (onStateChange_) onStateChange_(state_);
 }
@@ -252,7 +252,7 @@ std::shared_ptr<LocalM2M100Translator::Wait> LocalM2M100Translator::readyWait() 
 }
 
 QCoro::Task<void> LocalM2M100Translator::prepare() {
-    executor_.assertMainThread("LocalM2M100Translator::prepare");
+    executor_.assertMainThread();
     auto wait = readyWait();
     co_await Awaiter(std::move(wait));
 }
@@ -417,7 +417,7 @@ void LocalM2M100Translator::stopProcess() {
 }
 
 void LocalM2M100Translator::unload() {
-    executor_.assertMainThread("LocalM2M100Translator::unload");
+    executor_.assertMainThread();
     stopProcess();
     // Nothing would relaunch for these callers: they fail now.
     const auto error = LocalTranslationError::failed(-1);
@@ -429,7 +429,7 @@ void LocalM2M100Translator::unload() {
 }
 
 void LocalM2M100Translator::setBits(int bits) {
-    executor_.assertMainThread("LocalM2M100Translator::setBits");
+    executor_.assertMainThread();
     if (bits == configuration_.bits) return;
     configuration_.bits = bits;
     if (!process_) return;
@@ -444,7 +444,7 @@ void LocalM2M100Translator::setBits(int bits) {
 }
 
 bool LocalM2M100Translator::unloadIfIdle(double seconds) {
-    executor_.assertMainThread("LocalM2M100Translator::unloadIfIdle");
+    executor_.assertMainThread();
     if (!process_ || !pending_.empty() || !readyWaiters_.empty()) return false;
     if (executor_.now() - lastUsed_ < seconds) return false;
     translationLogger().info("local translation helper unloaded after idle");
@@ -497,7 +497,7 @@ QCoro::Task<void> LocalM2M100Translator::watch(std::weak_ptr<LocalM2M100Translat
 
 QCoro::Task<std::vector<LocalTranslationEngine::Result>> LocalM2M100Translator::translateBatch(
     std::vector<Item> items) {
-    executor_.assertMainThread("LocalM2M100Translator::translateBatch");
+    executor_.assertMainThread();
     auto batch = LocalTranslationBatch::prepare(items, terminology_);
     if (batch.sent.empty()) co_return batch.results;
     auto outcomes = co_await send(batch.sent);

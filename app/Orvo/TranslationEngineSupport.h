@@ -11,7 +11,7 @@
 namespace Orvo {
 
 inline const platform::Logger& translationLogger() {
-    static const platform::Logger instance("orvoapp.macos", "translation");
+    static const platform::Logger& instance = platform::appLogger("translation");
     return instance;
 }
 

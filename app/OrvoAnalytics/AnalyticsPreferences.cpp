@@ -43,7 +43,7 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 const platform::Logger& AnalyticsLog::log() {
-    static const platform::Logger logger("orvoapp.macos", "analytics");
+    static const platform::Logger& logger = platform::appLogger("analytics");
     return logger;
 }
 

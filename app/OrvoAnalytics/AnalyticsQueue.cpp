@@ -4,29 +4,14 @@
 #include "OrvoAnalytics/AnalyticsPaths.h"
 #include "OrvoAnalytics/AnalyticsPreferences.h"
 
+#include "Error/ExceptionTypeName.h"
 #include "Files/Files.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <limits>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <typeinfo>
 
 namespace OrvoAnalytics {
 namespace fs = std::filesystem;
-namespace {
-
-std::string typeName(const std::exception& error) {
-    const char* mangled = typeid(error).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
-}
-
-}  // namespace
 
 std::optional<fs::path> AnalyticsQueue::defaultFileURL() {
     const auto folder = analyticsDataFolder();
@@ -227,7 +212,7 @@ void AnalyticsQueue::write() {
             platform::files::writeAtomically(*fileURL_, file.dump());
         } catch (const std::exception& error) {
             AnalyticsLog::log().error("analytics queue not saved: {}",
-                                      platform::pub(typeName(error)));
+                                      platform::pub(platform::exceptionTypeName(error)));
         }
     }
     if (hook) hook();

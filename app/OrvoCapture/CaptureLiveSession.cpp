@@ -56,7 +56,7 @@ CaptureLiveSession::~CaptureLiveSession() {
 }
 
 void CaptureLiveSession::setWarmup(std::shared_ptr<SpeechModelWarmup> warmup) {
-    assertMainThread("CaptureLiveSession::setWarmup");
+    assertMainThread();
     QObject::disconnect(warmupChanges_);
     warmup_ = std::move(warmup);
     if (!warmup_) return;
@@ -74,17 +74,17 @@ bool CaptureLiveSession::modelsFree() const {
 }
 
 void CaptureLiveSession::preloadModels() {
-    assertMainThread("CaptureLiveSession::preloadModels");
+    assertMainThread();
     if (modelsFree() && warmup_->keepLoaded()) warmup_->warm(languageHint());
 }
 
 void CaptureLiveSession::installedModelsChanged() {
-    assertMainThread("CaptureLiveSession::installedModelsChanged");
+    assertMainThread();
     if (modelsFree()) warmup_->installedModelsChanged(languageHint());
 }
 
 void CaptureLiveSession::setRecorder(std::shared_ptr<LiveMeetingRecorder> recorder) {
-    assertMainThread("CaptureLiveSession::setRecorder");
+    assertMainThread();
     recorder_ = std::move(recorder);
 }
 
@@ -101,7 +101,7 @@ void CaptureLiveSession::setMakeTitle(TitleMaker makeTitle) {
 }
 
 void CaptureLiveSession::setAvailableNoiseFilters(std::vector<NoiseFilter> filters) {
-    assertMainThread("CaptureLiveSession::setAvailableNoiseFilters");
+    assertMainThread();
     // No topic of its own: the filters are fixed before the first recording.
     availableNoiseFilters_ = std::move(filters);
 }
@@ -129,177 +129,177 @@ CaptureSettings CaptureLiveSession::settings() const {
 // Plain reads.
 
 LiveState CaptureLiveSession::state() const {
-    assertMainThread("CaptureLiveSession::state");
+    assertMainThread();
     return state_;
 }
 
 std::string CaptureLiveSession::title() const {
-    assertMainThread("CaptureLiveSession::title");
+    assertMainThread();
     return title_;
 }
 
 std::int64_t CaptureLiveSession::elapsedSeconds() const {
-    assertMainThread("CaptureLiveSession::elapsedSeconds");
+    assertMainThread();
     return elapsedSeconds_;
 }
 
 std::vector<TranscriptLine> CaptureLiveSession::lines() const {
-    assertMainThread("CaptureLiveSession::lines");
+    assertMainThread();
     return lines_;
 }
 
 std::optional<PartialLine> CaptureLiveSession::partial() const {
-    assertMainThread("CaptureLiveSession::partial");
+    assertMainThread();
     return partial_;
 }
 
 bool CaptureLiveSession::isRecognizing() const {
-    assertMainThread("CaptureLiveSession::isRecognizing");
+    assertMainThread();
     return isRecognizing_;
 }
 
 bool CaptureLiveSession::isSettlingSpeakers() const {
-    assertMainThread("CaptureLiveSession::isSettlingSpeakers");
+    assertMainThread();
     return isSettlingSpeakers_;
 }
 
 InputLevels CaptureLiveSession::levels() const {
-    assertMainThread("CaptureLiveSession::levels");
+    assertMainThread();
     return state_ == LiveState::recording ? meters_ : InputLevels{};
 }
 
 bool CaptureLiveSession::aiEnabled() const {
-    assertMainThread("CaptureLiveSession::aiEnabled");
+    assertMainThread();
     return aiEnabled_;
 }
 
 LiveSummaryState CaptureLiveSession::summaryState() const {
-    assertMainThread("CaptureLiveSession::summaryState");
+    assertMainThread();
     return summaryState_;
 }
 
 void CaptureLiveSession::setSummaryState(LiveSummaryState state) {
-    assertMainThread("CaptureLiveSession::setSummaryState");
+    assertMainThread();
     assign(summaryState_, state, Topic::summaryState);
 }
 
 std::vector<LiveSummarySection> CaptureLiveSession::summary() const {
-    assertMainThread("CaptureLiveSession::summary");
+    assertMainThread();
     return summary_;
 }
 
 std::optional<std::string> CaptureLiveSession::summaryError() const {
-    assertMainThread("CaptureLiveSession::summaryError");
+    assertMainThread();
     return summaryError_;
 }
 
 bool CaptureLiveSession::isUpdatingSummary() const {
-    assertMainThread("CaptureLiveSession::isUpdatingSummary");
+    assertMainThread();
     return isUpdatingSummary_;
 }
 
 std::optional<double> CaptureLiveSession::summaryRetryAt() const {
-    assertMainThread("CaptureLiveSession::summaryRetryAt");
+    assertMainThread();
     return summaryRetryAt_;
 }
 
 std::optional<LiveSummaryScheduler::Pause> CaptureLiveSession::summaryPause() const {
-    assertMainThread("CaptureLiveSession::summaryPause");
+    assertMainThread();
     return summaryPause_;
 }
 
 std::optional<LiveBannerKind> CaptureLiveSession::banner() const {
-    assertMainThread("CaptureLiveSession::banner");
+    assertMainThread();
     return banner_;
 }
 
 void CaptureLiveSession::setBanner(std::optional<LiveBannerKind> banner) {
-    assertMainThread("CaptureLiveSession::setBanner");
+    assertMainThread();
     assign(banner_, banner, Topic::banner);
 }
 
 std::set<std::string> CaptureLiveSession::bookmarks() const {
-    assertMainThread("CaptureLiveSession::bookmarks");
+    assertMainThread();
     return bookmarks_;
 }
 
 std::set<std::string> CaptureLiveSession::highlights() const {
-    assertMainThread("CaptureLiveSession::highlights");
+    assertMainThread();
     return highlights_;
 }
 
 std::optional<std::string> CaptureLiveSession::recordedMeetingID() const {
-    assertMainThread("CaptureLiveSession::recordedMeetingID");
+    assertMainThread();
     return recordedMeetingID_;
 }
 
 bool CaptureLiveSession::isPreparing() const {
-    assertMainThread("CaptureLiveSession::isPreparing");
+    assertMainThread();
     return isPreparing_;
 }
 
 CaptureSources CaptureLiveSession::sources() const {
-    assertMainThread("CaptureLiveSession::sources");
+    assertMainThread();
     return sources_;
 }
 
 std::set<SpokenLanguage> CaptureLiveSession::allowedLanguages() const {
-    assertMainThread("CaptureLiveSession::allowedLanguages");
+    assertMainThread();
     return allowedLanguages_;
 }
 
 std::int64_t CaptureLiveSession::filteredLineCount() const {
-    assertMainThread("CaptureLiveSession::filteredLineCount");
+    assertMainThread();
     return transcript_.filteredLineCount;
 }
 
 std::int64_t CaptureLiveSession::echoLineCount() const {
-    assertMainThread("CaptureLiveSession::echoLineCount");
+    assertMainThread();
     return transcript_.echoLineCount;
 }
 
 std::int64_t CaptureLiveSession::backgroundLineCount() const {
-    assertMainThread("CaptureLiveSession::backgroundLineCount");
+    assertMainThread();
     return transcript_.backgroundLineCount;
 }
 
 CaptureFrontEnd CaptureLiveSession::frontEnd() const {
-    assertMainThread("CaptureLiveSession::frontEnd");
+    assertMainThread();
     return frontEnd_;
 }
 
 std::vector<std::string> CaptureLiveSession::glossaryTerms() const {
-    assertMainThread("CaptureLiveSession::glossaryTerms");
+    assertMainThread();
     return glossaryTerms_;
 }
 
 bool CaptureLiveSession::speakersInBackground() const {
-    assertMainThread("CaptureLiveSession::speakersInBackground");
+    assertMainThread();
     return speakersInBackground_;
 }
 
 std::vector<NoiseFilter> CaptureLiveSession::availableNoiseFilters() const {
-    assertMainThread("CaptureLiveSession::availableNoiseFilters");
+    assertMainThread();
     return availableNoiseFilters_;
 }
 
 std::vector<std::string> CaptureLiveSession::frontEndNotes() const {
-    assertMainThread("CaptureLiveSession::frontEndNotes");
+    assertMainThread();
     return frontEndNotes_;
 }
 
 SpeechModelState CaptureLiveSession::speechModels() const {
-    assertMainThread("CaptureLiveSession::speechModels");
+    assertMainThread();
     return warmup_ ? warmup_->state() : SpeechModelState::notLoaded();
 }
 
 bool CaptureLiveSession::keepsModelsLoaded() const {
-    assertMainThread("CaptureLiveSession::keepsModelsLoaded");
+    assertMainThread();
     return warmup_ ? warmup_->keepLoaded() : keepLoadedWithoutWarmup_;
 }
 
 void CaptureLiveSession::setKeepsModelsLoaded(bool keep) {
-    assertMainThread("CaptureLiveSession::setKeepsModelsLoaded");
+    assertMainThread();
     if (warmup_) {
         // The warm-up announces its own change, which the session passes on.
         keepLoadedWithoutWarmup_ = keep;
@@ -310,25 +310,25 @@ void CaptureLiveSession::setKeepsModelsLoaded(bool keep) {
 }
 
 void CaptureLiveSession::loadSpeechModels() {
-    assertMainThread("CaptureLiveSession::loadSpeechModels");
+    assertMainThread();
     // Also after the models were reported missing: the user asks again.
     if (modelsFree()) warmup_->ensureLoaded(languageHint());
 }
 
 std::optional<SpeakerDiagnostics> CaptureLiveSession::speakerDiagnostics() const {
-    assertMainThread("CaptureLiveSession::speakerDiagnostics");
+    assertMainThread();
     return speakerDiagnostics_;
 }
 
 SpeakerOverrides CaptureLiveSession::speakerOverrides() const {
-    assertMainThread("CaptureLiveSession::speakerOverrides");
+    assertMainThread();
     return speakerOverrides_;
 }
 
 // Setters with side effects.
 
 void CaptureLiveSession::setTitle(const std::string& title) {
-    assertMainThread("CaptureLiveSession::setTitle");
+    assertMainThread();
     const bool changed = title != title_;
     title_ = title;
     if (changed) emitChange(Topic::title);
@@ -338,7 +338,7 @@ void CaptureLiveSession::setTitle(const std::string& title) {
 }
 
 void CaptureLiveSession::setAIEnabled(bool enabled) {
-    assertMainThread("CaptureLiveSession::setAIEnabled");
+    assertMainThread();
     if (assign(aiEnabled_, enabled, Topic::aiEnabled)) aiChanged();
 }
 
@@ -358,14 +358,14 @@ void CaptureLiveSession::applySettingsToBackend() {
 }
 
 void CaptureLiveSession::setSources(const CaptureSources& sources) {
-    assertMainThread("CaptureLiveSession::setSources");
+    assertMainThread();
     // A choice with neither source is shown but reaches no backend.
     if (assign(sources_, sources, Topic::sources) && (sources.microphone || sources.systemAudio))
         applySettingsToBackend();
 }
 
 void CaptureLiveSession::setAllowedLanguages(const std::set<SpokenLanguage>& languages) {
-    assertMainThread("CaptureLiveSession::setAllowedLanguages");
+    assertMainThread();
     // The line filters read the set at once; the backend sees the new hint
     // with its next settings.
     if (assign(allowedLanguages_, languages, Topic::allowedLanguages)) languagesChanged();
@@ -379,7 +379,7 @@ void CaptureLiveSession::languagesChanged() {
 }
 
 void CaptureLiveSession::setFrontEnd(const CaptureFrontEnd& frontEnd) {
-    assertMainThread("CaptureLiveSession::setFrontEnd");
+    assertMainThread();
     if (assign(frontEnd_, frontEnd, Topic::frontEnd)) frontEndChanged();
 }
 
@@ -390,18 +390,18 @@ void CaptureLiveSession::frontEndChanged() {
 }
 
 void CaptureLiveSession::setGlossaryTerms(const std::vector<std::string>& terms) {
-    assertMainThread("CaptureLiveSession::setGlossaryTerms");
+    assertMainThread();
     if (assign(glossaryTerms_, terms, Topic::glossaryTerms)) applySettingsToBackend();
 }
 
 void CaptureLiveSession::setSpeakersInBackground(bool enabled) {
-    assertMainThread("CaptureLiveSession::setSpeakersInBackground");
+    assertMainThread();
     if (assign(speakersInBackground_, enabled, Topic::speakersInBackground))
         applySettingsToBackend();
 }
 
 void CaptureLiveSession::setSpeakerOverrides(const SpeakerOverrides& overrides) {
-    assertMainThread("CaptureLiveSession::setSpeakerOverrides");
+    assertMainThread();
     if (!assign(speakerOverrides_, overrides, Topic::speakerNames)) return;
     storedRosterDirty_ = true;
     rebuildLines();
@@ -498,21 +498,21 @@ void CaptureLiveSession::announceTimeline() {
 // Marks.
 
 void CaptureLiveSession::toggleBookmark(const std::string& lineID) {
-    assertMainThread("CaptureLiveSession::toggleBookmark");
+    assertMainThread();
     if (!bookmarks_.erase(lineID)) bookmarks_.insert(lineID);
     emitChange(Topic::bookmarks);
     saveProgress();
 }
 
 void CaptureLiveSession::toggleHighlight(const std::string& lineID) {
-    assertMainThread("CaptureLiveSession::toggleHighlight");
+    assertMainThread();
     if (!highlights_.erase(lineID)) highlights_.insert(lineID);
     emitChange(Topic::highlights);
     saveProgress();
 }
 
 void CaptureLiveSession::bookmarkNow() {
-    assertMainThread("CaptureLiveSession::bookmarkNow");
+    assertMainThread();
     if (lines_.empty()) {
         momentBookmarks_.push_back(elapsedSeconds_);
         emitCaptureChange(CaptureTopic::momentBookmarks);
@@ -527,7 +527,7 @@ void CaptureLiveSession::bookmarkNow() {
 // Speakers.
 
 std::vector<TimelineSegment> CaptureLiveSession::timeline() const {
-    assertMainThread("CaptureLiveSession::timeline");
+    assertMainThread();
     std::vector<std::pair<std::string, OrvoDomain::TimeSpan>> items;
     if (transcript_.unifiedRun) {
         for (const auto& line : lines_) {
@@ -554,7 +554,7 @@ std::vector<TimelineSegment> CaptureLiveSession::timeline() const {
 }
 
 std::vector<SpeakerHint> CaptureLiveSession::speakerHints() const {
-    assertMainThread("CaptureLiveSession::speakerHints");
+    assertMainThread();
     if (!transcript_.unifiedRun) return {};
     std::vector<SpeakerHint> hints;
     for (auto& hint : SpeakerHint::suggestions(roster_, declinedHints_)) {
@@ -566,12 +566,12 @@ std::vector<SpeakerHint> CaptureLiveSession::speakerHints() const {
 }
 
 void CaptureLiveSession::declineSpeakerHint(const SpeakerHint& hint) {
-    assertMainThread("CaptureLiveSession::declineSpeakerHint");
+    assertMainThread();
     if (declinedHints_.insert(hint.pair).second) emitChange(Topic::speakerHints);
 }
 
 std::string CaptureLiveSession::displayName(const std::string& speakerID) const {
-    assertMainThread("CaptureLiveSession::displayName");
+    assertMainThread();
     if (auto found = names_.find(speakerID); found != names_.end()) return found->second;
     if (auto found = speakerOverrides_.names.find(speakerID);
         found != speakerOverrides_.names.end())
@@ -581,7 +581,7 @@ std::string CaptureLiveSession::displayName(const std::string& speakerID) const 
 }
 
 bool CaptureLiveSession::isUnnamed(const std::string& speakerID) const {
-    assertMainThread("CaptureLiveSession::isUnnamed");
+    assertMainThread();
     if (speakerID == CaptureSpeaker::me() || speakerID == CaptureSpeaker::pending() ||
         speakerID == CaptureSpeaker::unknown())
         return false;
@@ -590,7 +590,7 @@ bool CaptureLiveSession::isUnnamed(const std::string& speakerID) const {
 
 void CaptureLiveSession::rename(const std::string& speakerID,
                                 const std::optional<std::string>& name) {
-    assertMainThread("CaptureLiveSession::rename");
+    assertMainThread();
     if (speakerID == CaptureSpeaker::pending()) return;
     const std::string before = displayName(speakerID);
     const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
@@ -611,7 +611,7 @@ void CaptureLiveSession::rename(const std::string& speakerID,
 }
 
 std::optional<SpeakerPresence> CaptureLiveSession::presence(const std::string& speakerID) const {
-    assertMainThread("CaptureLiveSession::presence");
+    assertMainThread();
     if (!transcript_.unifiedRun) return std::nullopt;
     if (speakerID == CaptureSpeaker::me() || speakerID == CaptureSpeaker::pending() ||
         speakerID == CaptureSpeaker::unknown())
@@ -621,7 +621,7 @@ std::optional<SpeakerPresence> CaptureLiveSession::presence(const std::string& s
 }
 
 std::string CaptureLiveSession::newSpeakerID() const {
-    assertMainThread("CaptureLiveSession::newSpeakerID");
+    assertMainThread();
     std::vector<std::string> used;
     for (const auto& line : lines_) used.push_back(line.speakerID);
     for (const auto& [key, name] : names_) used.push_back(key);

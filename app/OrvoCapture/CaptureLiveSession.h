@@ -11,6 +11,7 @@
 
 #include "OrvoCapture/CaptureBackend.h"
 #include "OrvoCapture/CaptureCondition.h"
+#include "OrvoCapture/CaptureLog.h"
 #include "OrvoCapture/LiveTranscript.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoDomain/SpeakerIdentity.h"
@@ -338,7 +339,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
         OrvoUI::Model::LiveSummaryScheduler::Policy::standard()};
     std::stop_source summaryTicks_;
     QMetaObject::Connection warmupChanges_;
-    platform::Logger log_{"orvoapp.macos", "capture"};
+    const platform::Logger& log_ = captureLog();
 
     // Observable.
     OrvoUI::Model::LiveState state_ = OrvoUI::Model::LiveState::idle;

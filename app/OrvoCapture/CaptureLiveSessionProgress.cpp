@@ -4,6 +4,7 @@
 // audio files.
 
 #include "OrvoCapture/CaptureLiveSession.h"
+#include "OrvoCapture/CaptureLog.h"
 
 #include "OrvoCapture/MeetingAudioWriter.h"
 
@@ -114,8 +115,7 @@ QCoro::Task<void> CaptureLiveSession::closeAudioFiles(OrvoRuntime::MainExecutor&
     try {
         files = co_await executor.runInBackground(std::move(finishFiles));
     } catch (const std::exception& error) {
-        static const platform::Logger log("orvoapp.macos", "capture");
-        log.error("closing the recording's audio files failed: {}", error.what());
+        captureLog().error("closing the recording's audio files failed: {}", error.what());
     }
     if (meetingID && recorder) {
         recorder->updateLiveAudio(files, *meetingID);
@@ -126,8 +126,7 @@ QCoro::Task<void> CaptureLiveSession::closeAudioFiles(OrvoRuntime::MainExecutor&
     try {
         co_await executor.runInBackground(std::move(discard));
     } catch (const std::exception& error) {
-        static const platform::Logger log("orvoapp.macos", "capture");
-        log.error("discarding the recording's audio files failed: {}", error.what());
+        captureLog().error("discarding the recording's audio files failed: {}", error.what());
     }
 }
 

@@ -144,7 +144,7 @@ QCoro::Task<void> CaptureLiveSession::consume(QPointer<CaptureLiveSession> self,
 }
 
 void CaptureLiveSession::start() {
-    assertMainThread("CaptureLiveSession::start");
+    assertMainThread();
     // Only from idle, as every live session: a paused recording goes on
     // with resume().
     if (state_ != LiveState::idle) return;
@@ -285,7 +285,7 @@ void CaptureLiveSession::accumulate() {
 }
 
 void CaptureLiveSession::pause() {
-    assertMainThread("CaptureLiveSession::pause");
+    assertMainThread();
     if (state_ != LiveState::recording) return;
     accumulate();
     setState(LiveState::paused);
@@ -293,12 +293,12 @@ void CaptureLiveSession::pause() {
 }
 
 void CaptureLiveSession::stop() {
-    assertMainThread("CaptureLiveSession::stop");
+    assertMainThread();
     pause();
 }
 
 void CaptureLiveSession::resume() {
-    assertMainThread("CaptureLiveSession::resume");
+    assertMainThread();
     if (state_ != LiveState::paused || isFinishing_) return;
     if (isPreparing_) {
         recordingSince_.reset();
@@ -310,7 +310,7 @@ void CaptureLiveSession::resume() {
 }
 
 QCoro::Task<void> CaptureLiveSession::finish() {
-    assertMainThread("CaptureLiveSession::finish");
+    assertMainThread();
     if (state_ == LiveState::idle || !backend_) co_return;
     accumulate();
     if (state_ == LiveState::recording) setState(LiveState::paused);

@@ -38,7 +38,7 @@ double secondsSince1970() {
 }  // namespace
 
 void CaptureLiveSession::setMakeSummarizer(LiveSummarizerFactory makeSummarizer) {
-    assertMainThread("CaptureLiveSession::setMakeSummarizer");
+    assertMainThread();
     makeSummarizer_ = std::move(makeSummarizer);
 }
 
@@ -148,7 +148,7 @@ QCoro::Task<void> CaptureLiveSession::runSummaryUpdate(QPointer<CaptureLiveSessi
 }
 
 void CaptureLiveSession::retrySummary() {
-    assertMainThread("CaptureLiveSession::retrySummary");
+    assertMainThread();
     if (state_ == LiveState::idle || !summaryScheduler_.shouldStartManual()) return;
     assign(summaryPause_, std::nullopt, Topic::summaryPause);
     OrvoRuntime::spawn(manualSummaryUpdate(QPointer(this)), "live summary retry");

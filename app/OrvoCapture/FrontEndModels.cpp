@@ -1,14 +1,13 @@
 #include "OrvoCapture/FrontEndModels.h"
 
-#include "Log/Log.h"
+#include "Error/ExceptionTypeName.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
-#include "OrvoCapture/ErrorTypeName.h"
+#include "OrvoCapture/CaptureLog.h"
 #include "OrvoSpeech/FrontEndLoader.h"
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <typeinfo>
 
 namespace OrvoCapture {
 namespace {
@@ -19,11 +18,6 @@ using OrvoPipeline::FrontEndComponents;
 using OrvoPipeline::PipelineRunnerConfig;
 using OrvoUI::Model::NoiseFilter;
 using OrvoUI::Model::SpeakerEngine;
-
-const platform::Logger& captureLog() {
-    static const platform::Logger logger("orvoapp.macos", "capture");
-    return logger;
-}
 
 struct Step {
     const char* name;
@@ -94,7 +88,7 @@ FrontEndLoad FrontEndModels::load(const OrvoUI::Model::CaptureFrontEnd& frontEnd
             // What else the step returned is released here.
         } catch (...) {
             captureLog().error("front-end model did not load ({}): {}", platform::pub(step.name),
-                               platform::pub(currentExceptionTypeName()));
+                               platform::pub(platform::currentExceptionTypeName()));
             result.notes.push_back(std::string(step.name) + " skipped: it could not load");
         }
     }

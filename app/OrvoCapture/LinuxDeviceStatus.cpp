@@ -148,43 +148,43 @@ LinuxDeviceStatus::~LinuxDeviceStatus() {
 }
 
 std::optional<SpeechModelStatus> LinuxDeviceStatus::speechModels() const {
-    assertMainThread("LinuxDeviceStatus::speechModels");
+    assertMainThread();
     return speechModels_;
 }
 std::optional<StorageUsage> LinuxDeviceStatus::storage() const {
-    assertMainThread("LinuxDeviceStatus::storage");
+    assertMainThread();
     return storage_;
 }
 MicrophonePermission LinuxDeviceStatus::microphone() const {
-    assertMainThread("LinuxDeviceStatus::microphone");
+    assertMainThread();
     return microphone_;
 }
 std::optional<std::string> LinuxDeviceStatus::inputDeviceName() const {
-    assertMainThread("LinuxDeviceStatus::inputDeviceName");
+    assertMainThread();
     return inputDeviceName_;
 }
 std::string LinuxDeviceStatus::aiProviderLabel() const {
-    assertMainThread("LinuxDeviceStatus::aiProviderLabel");
+    assertMainThread();
     return aiProviderLabel_;
 }
 std::optional<std::vector<UpcomingMeeting>> LinuxDeviceStatus::upcomingMeetings() const {
-    assertMainThread("LinuxDeviceStatus::upcomingMeetings");
+    assertMainThread();
     return std::nullopt;
 }
 std::string LinuxDeviceStatus::macDescription() const {
-    assertMainThread("LinuxDeviceStatus::macDescription");
+    assertMainThread();
     return macDescription_;
 }
 std::optional<std::int64_t> LinuxDeviceStatus::memoryUsedBytes() const {
-    assertMainThread("LinuxDeviceStatus::memoryUsedBytes");
+    assertMainThread();
     return memoryUsedBytes_;
 }
 const CaptureFrontEnd& LinuxDeviceStatus::frontEnd() const {
-    assertMainThread("LinuxDeviceStatus::frontEnd");
+    assertMainThread();
     return frontEnd_;
 }
 bool LinuxDeviceStatus::isMeasuring() const {
-    assertMainThread("LinuxDeviceStatus::isMeasuring");
+    assertMainThread();
     return measuring_.has_value();
 }
 
@@ -194,14 +194,14 @@ void LinuxDeviceStatus::assign(T& field, U&& value, Topic topic) {
 }
 
 void LinuxDeviceStatus::setFrontEnd(const CaptureFrontEnd& frontEnd) {
-    assertMainThread("LinuxDeviceStatus::setFrontEnd");
+    assertMainThread();
     if (frontEnd == frontEnd_) return;
     frontEnd_ = frontEnd;
     refresh();
 }
 
 void LinuxDeviceStatus::refresh() {
-    assertMainThread("LinuxDeviceStatus::refresh");
+    assertMainThread();
     if (measuring_) return;
     measuring_.emplace();
     OrvoRuntime::spawn(measure(executor_, this, measuring_->get_token()),
@@ -272,7 +272,7 @@ QCoro::Task<void> LinuxDeviceStatus::measure(OrvoRuntime::MainExecutor& executor
 }
 
 QCoro::Task<void> LinuxDeviceStatus::requestMicrophoneAccess() {
-    assertMainThread("LinuxDeviceStatus::requestMicrophoneAccess");
+    assertMainThread();
     QPointer<LinuxDeviceStatus> self(this);
     std::function<MicrophonePermission()> ask = [access = microphoneAccess_] {
         const MicrophonePermission now = access->current().permission;

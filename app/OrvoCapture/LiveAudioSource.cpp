@@ -1,21 +1,12 @@
 #include "OrvoCapture/LiveAudioSource.h"
 
-#include "Log/Log.h"
 #include "OrvoCapture/CaptureCondition.h"
+#include "OrvoCapture/CaptureLog.h"
 #include "OrvoCapture/MeetingAudioWriter.h"
 
 #include <cmath>
 
 namespace OrvoCapture {
-
-namespace {
-
-const platform::Logger& captureLog() {
-    static const platform::Logger* logger = new platform::Logger("orvoapp.macos", "capture");
-    return *logger;
-}
-
-}  // namespace
 
 // Reads the source's chunks and counts what was taken, so the source can
 // tell how much waits unread.

@@ -1,8 +1,8 @@
 #include "OrvoCapture/MeetingAudioWriter.h"
 
 #include "AudioCommon/SerialWorker.h"
-#include "Log/Log.h"
 #include "Media/PlainM4A.h"
+#include "OrvoCapture/CaptureLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,11 +26,6 @@ namespace OrvoCapture {
 namespace fs = std::filesystem;
 
 namespace {
-
-const platform::Logger& captureLog() {
-    static const platform::Logger* logger = new platform::Logger("orvoapp.macos", "capture");
-    return *logger;
-}
 
 std::string trackName(OrvoDomain::Track track) {
     return std::string(OrvoDomain::rawValue(track));

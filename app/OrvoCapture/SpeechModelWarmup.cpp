@@ -1,7 +1,7 @@
 #include "OrvoCapture/SpeechModelWarmup.h"
 
-#include "Log/Log.h"
-#include "OrvoCapture/ErrorTypeName.h"
+#include "Error/ExceptionTypeName.h"
+#include "OrvoCapture/CaptureLog.h"
 #include "OrvoCapture/FrontEndModels.h"
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModels.h"
@@ -20,11 +20,6 @@ using OrvoUI::Model::SpeakerEngine;
 using OrvoUI::Model::SpeechModelState;
 
 namespace {
-
-const platform::Logger& captureLog() {
-    static const platform::Logger logger("orvoapp.macos", "capture");
-    return logger;
-}
 
 bool hasModels(const SpeechModelState& state) {
     return state.kind == SpeechModelState::Kind::ready ||
@@ -175,7 +170,7 @@ void SpeechModelWarmup::cancelJob() {
 }
 
 void SpeechModelWarmup::warm(const std::optional<std::string>& languageHint) {
-    executor_.assertMainThread("SpeechModelWarmup::warm");
+    executor_.assertMainThread();
     if (languageHint != languageHint_) stale_ = true;
     languageHint_ = languageHint;
     if (isInUse_) return;
@@ -235,7 +230,7 @@ QCoro::Task<void> SpeechModelWarmup::runLoad(OrvoRuntime::MainExecutor& executor
         };
         co_await executor.runInBackground(std::move(work), stop);
     } catch (...) {
-        errorType = currentExceptionTypeName();
+        errorType = platform::currentExceptionTypeName();
     }
     if (errorType) frontStop.request_stop();
     co_await front;
@@ -266,7 +261,7 @@ void SpeechModelWarmup::loaded(std::int64_t generation, const std::optional<std:
 }
 
 void SpeechModelWarmup::unload() {
-    executor_.assertMainThread("SpeechModelWarmup::unload");
+    executor_.assertMainThread();
     ++generation_;
     cancelJob();
     stale_ = true;

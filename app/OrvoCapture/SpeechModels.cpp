@@ -3,7 +3,9 @@
 #include "AudioCommon/ModelCache.h"
 #include "OrvoCapture/FileListing.h"
 #include "OrvoPipeline/RNNoiseModel.h"
+#include "OrvoSpeech/FrontEndLoader.h"
 #include "Qwen3ASR/Qwen3ASRModel.h"
+#include "SpeechEnhancement/AmbrelEchoCanceller.h"
 #include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
 #include "Text/Text.h"
 #include "ZadidiRIR/Community1BundleManifest.h"
@@ -20,8 +22,6 @@ namespace {
 constexpr const char* asrId = "kestrova/Qwen3-ASR-0.6B-MLX-8bit";
 constexpr const char* sortformerId = "kestrova/Sortformer-Diarization-CoreML";
 constexpr const char* community1Id = "kestrova/Pyannote-Community-1-CoreML";
-constexpr const char* ambrelId = "kestrova/Ambrel-v1.4-AEC-200K-CoreML";
-constexpr const char* rnnoiseId = "xiph/RNNoise-v0.2";
 
 std::optional<std::string> environmentValue(const std::map<std::string, std::string>& environment,
                                             const std::string& key) {
@@ -92,7 +92,8 @@ const Model& finalDiarizer() {
 }
 
 const Model& echoCanceller() {
-    static const Model model{ambrelId, {"config.json", "AmbrelAECFrontend.npz"}};
+    static const Model model{std::string(OrvoSpeech::FrontEndLoader::ambrelModelId),
+                             SpeechEnhancement::AmbrelEchoCanceller::folderFiles()};
     return model;
 }
 
@@ -103,7 +104,8 @@ const Model& denoiser() {
 }
 
 const Model& rnnoise() {
-    static const Model model{rnnoiseId, {std::string(OrvoPipeline::RNNoiseModel::fileName)}};
+    static const Model model{std::string(OrvoSpeech::FrontEndLoader::rnnoiseCacheId),
+                             {std::string(OrvoPipeline::RNNoiseModel::fileName)}};
     return model;
 }
 
@@ -113,20 +115,16 @@ const std::vector<Model>& all() {
 }
 
 fs::path cacheDirectory(const std::map<std::string, std::string>& environment) {
-    fs::path base;
-    for (const char* key : {"QWEN3_CACHE_DIR", "QWEN3_ASR_CACHE_DIR"}) {
-        const auto value = environmentValue(environment, key);
-        if (!value) continue;
-        const std::string_view trimmed = platform::text::trimmedWhiteSpace(*value);
-        if (trimmed.empty()) continue;
-        base = fs::path(std::string(trimmed));
-        break;
-    }
-    if (base.empty()) base = AudioCommon::HuggingFaceDownloader::userCachesDirectory();
-    return base / std::string(AudioCommon::HuggingFaceDownloader::defaultCacheDirName) / "models";
+    return AudioCommon::HuggingFaceDownloader::cacheRoot(environment) / "models";
 }
 
+// Where the downloader writes and its loaders read (the cache folder is
+// the root's "models"), so a model counts as installed exactly when they
+// would find it.
 fs::path folder(const Model& model, const fs::path& cache) {
+    if (auto legacy =
+            AudioCommon::HuggingFaceDownloader::legacyModelFolder(model.id, cache.parent_path()))
+        return *legacy;
     return cache / model.id;
 }
 

@@ -3,9 +3,9 @@
 #include "AudioCommon/AudioIO.h"
 #include "AudioCommon/SystemAudioTap.h"
 #include "Error/Error.h"
-#include "Log/Log.h"
+#include "Error/ExceptionTypeName.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
-#include "OrvoCapture/ErrorTypeName.h"
+#include "OrvoCapture/CaptureLog.h"
 #include "OrvoCapture/MeetingAudioWriter.h"
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoCapture/SpeechModels.h"
@@ -23,11 +23,6 @@ namespace {
 using OrvoDomain::Track;
 using OrvoUI::Model::MicrophonePermission;
 using OrvoUI::Model::SpeakerEngine;
-
-const platform::Logger& captureLog() {
-    static const platform::Logger* logger = new platform::Logger("orvoapp.macos", "capture");
-    return *logger;
-}
 
 // The sentence of an error for people.
 std::string describe(const std::exception& error) {
@@ -204,14 +199,14 @@ CaptureComponents SystemCaptureBackend::prepare(Report report, std::stop_token s
     } catch (const std::exception& error) {
         finish();
         captureLog().error("speech models did not load: {}",
-                           platform::pub(currentExceptionTypeName()));
+                           platform::pub(platform::currentExceptionTypeName()));
         auto missing = missingModels(settings.frontEnd.speakerEngine);
         if (!missing.empty()) throw CaptureFailure(CaptureCondition::modelMissing(missing));
         throw CaptureFailure(CaptureCondition::pipelineFailed("Loading the speech models failed: " +
                                                               describe(error)));
     } catch (...) {
         finish();
-        const std::string type = currentExceptionTypeName();
+        const std::string type = platform::currentExceptionTypeName();
         auto missing = missingModels(settings.frontEnd.speakerEngine);
         if (!missing.empty()) throw CaptureFailure(CaptureCondition::modelMissing(missing));
         throw CaptureFailure(
@@ -263,7 +258,7 @@ SystemCaptureBackend::SpeakerModels SystemCaptureBackend::speakerModels(SpeakerE
     } catch (...) {
         if (stop.stop_requested()) throw platform::CancellationError();
         models.notes.push_back("Unified speaker engine skipped: its models could not load (" +
-                               currentExceptionTypeName() + ")");
+                               platform::currentExceptionTypeName() + ")");
     }
     if (!SpeechModels::missing(SpeechModels::capture(SpeakerEngine::hybrid, options_.diarizer),
                                cacheDirectory())
@@ -407,7 +402,7 @@ void SystemCaptureBackend::startTap() {
     } catch (...) {
         // The recording goes on without the system audio.
         captureLog().error("system audio did not start: {}",
-                           platform::pub(currentExceptionTypeName()));
+                           platform::pub(platform::currentExceptionTypeName()));
         failed = true;
     }
     if (failed) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace OrvoRuntime {
 
@@ -15,6 +16,27 @@ void checkMainThread(bool onMainThread, const char* what) {
 #else
     (void)onMainThread;
     (void)what;
+#endif
+}
+
+void checkMainThread(bool onMainThread, const std::source_location& where) {
+#ifndef NDEBUG
+    if (!onMainThread) {
+        const std::string line = std::to_string(where.line());
+        platform::programmingError("called off the main thread: ", where.function_name(), " (",
+                                   where.file_name(), ":", line, ")");
+    }
+#else
+    (void)onMainThread;
+    (void)where;
+#endif
+}
+
+void MainExecutor::assertMainThread(std::source_location where) const {
+#ifndef NDEBUG
+    checkMainThread(isMainThread(), where);
+#else
+    (void)where;
 #endif
 }
 
@@ -61,7 +83,7 @@ void SleepAwaiter::await_resume() {
 }
 
 void logLostFailure(const std::string& label, std::exception_ptr failure) {
-    static const platform::Logger logger("orvoapp.macos", "runtime");
+    static const platform::Logger& logger = platform::appLogger("runtime");
     try {
         std::rethrow_exception(failure);
     } catch (const platform::Error& error) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <stop_token>
 #include <string>
 #include <type_traits>
@@ -27,8 +28,10 @@ class MainExecutor;
 
 // Aborts debug builds with "called off the main thread: <what>" unless
 // onMainThread; does nothing in release builds. The one main-thread check of
-// the app's services and executors.
+// the app's services and executors. With a source location, <what> is the
+// calling function with its file and line.
 void checkMainThread(bool onMainThread, const char* what);
+void checkMainThread(bool onMainThread, const std::source_location& where);
 
 namespace detail {
 
@@ -97,8 +100,10 @@ class MainExecutor {
 
     virtual bool isMainThread() const = 0;
 
-    // Stops debug builds when called off the main thread.
-    void assertMainThread(const char* what = "main-thread call") const;
+    // Stops debug builds when called off the main thread, naming the caller;
+    // the text form names what is checked where no one function is meant.
+    void assertMainThread(std::source_location where = std::source_location::current()) const;
+    void assertMainThread(const char* what) const;
 
     // Awaitable: resumes on the main thread `seconds` later; a fired stop
     // token ends the wait at once with platform::CancellationError.

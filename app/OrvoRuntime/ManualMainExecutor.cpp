@@ -31,7 +31,7 @@ void ManualMainExecutor::setBackgroundMode(BackgroundMode mode) {
 }
 
 std::size_t ManualMainExecutor::runQueued() {
-    assertMainThread("ManualMainExecutor::runQueued");
+    assertMainThread();
     std::size_t ran = 0;
     for (;;) {
         std::function<void()> work;
@@ -47,7 +47,7 @@ std::size_t ManualMainExecutor::runQueued() {
 }
 
 bool ManualMainExecutor::advanceToNextTimer() {
-    assertMainThread("ManualMainExecutor::advanceToNextTimer");
+    assertMainThread();
     if (timers_.empty()) return false;
     auto first = timers_.begin();
     std::function<void()> fire = std::move(first->second);
@@ -127,7 +127,7 @@ std::size_t ManualMainExecutor::heldCount() const {
 }
 
 std::uint64_t ManualMainExecutor::startTimer(double seconds, std::function<void()> fire) {
-    assertMainThread("ManualMainExecutor::startTimer");
+    assertMainThread();
     const std::uint64_t id = nextTimer_++;
     const double deadline = now() + std::max(0.0, seconds);
     timers_.emplace(TimerKey{deadline, id}, std::move(fire));
@@ -136,7 +136,7 @@ std::uint64_t ManualMainExecutor::startTimer(double seconds, std::function<void(
 }
 
 void ManualMainExecutor::cancelTimer(std::uint64_t id) {
-    assertMainThread("ManualMainExecutor::cancelTimer");
+    assertMainThread();
     auto found = timerDeadlines_.find(id);
     if (found == timerDeadlines_.end()) return;
     timers_.erase(TimerKey{found->second, id});

@@ -142,7 +142,7 @@ bool QtMainExecutor::isMainThread() const {
 }
 
 std::uint64_t QtMainExecutor::startTimer(double seconds, std::function<void()> fire) {
-    assertMainThread("QtMainExecutor::startTimer");
+    assertMainThread();
     const std::uint64_t id = state_->nextTimer++;
     const Nanoseconds deadline = bootTime() + waitFor(seconds);
     state_->timers.emplace(State::Key{deadline, id}, std::move(fire));
@@ -152,7 +152,7 @@ std::uint64_t QtMainExecutor::startTimer(double seconds, std::function<void()> f
 }
 
 void QtMainExecutor::cancelTimer(std::uint64_t id) {
-    assertMainThread("QtMainExecutor::cancelTimer");
+    assertMainThread();
     auto found = state_->deadlines.find(id);
     if (found == state_->deadlines.end()) return;
     state_->timers.erase(State::Key{found->second, id});

@@ -13,6 +13,9 @@
 namespace fs = std::filesystem;
 
 namespace OrvoStore {
+
+using OrvoUI::Model::AudioDeletion;
+
 namespace {
 
 constexpr const char* kAudioColumns =

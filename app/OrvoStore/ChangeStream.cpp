@@ -13,17 +13,40 @@ std::optional<StoreChange> ChangeStream::next(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, stop, [&] { return !buffer_.empty() || ended_; });
     if (buffer_.empty()) return std::nullopt;
-    StoreChange change = std::move(buffer_.front());
+    StoreChange change = std::move(buffer_.front().change);
     buffer_.pop_front();
     return change;
 }
 
 std::optional<StoreChange> ChangeStream::tryNext() {
+    if (auto delivered = tryNextDelivered()) return std::move(delivered->change);
+    return std::nullopt;
+}
+
+bool ChangeStream::waitForChange(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, stop, [&] { return !buffer_.empty() || ended_; });
+    return !buffer_.empty() && !stop.stop_requested();
+}
+
+std::optional<ChangeStream::Delivered> ChangeStream::tryNextDelivered() {
     std::lock_guard lock(mutex_);
     if (buffer_.empty()) return std::nullopt;
-    StoreChange change = std::move(buffer_.front());
+    Delivered delivered = std::move(buffer_.front());
     buffer_.pop_front();
-    return change;
+    return delivered;
+}
+
+ChangeStream::OwnWrites::OwnWrites(ChangeStream* stream) : stream_(stream) {
+    if (!stream_) return;
+    std::lock_guard lock(stream_->mutex_);
+    if (stream_->ownDepth_++ == 0) stream_->ownThread_ = std::this_thread::get_id();
+}
+
+ChangeStream::OwnWrites::~OwnWrites() {
+    if (!stream_) return;
+    std::lock_guard lock(stream_->mutex_);
+    if (--stream_->ownDepth_ == 0) stream_->ownThread_ = {};
 }
 
 void ChangeStream::finish() {
@@ -51,9 +74,10 @@ void ChangeStream::deliver(const StoreChange& change) {
         if (ended_) return;
         if (buffer_.size() >= bufferLimit) {
             buffer_.clear();
-            buffer_.push_back(StoreChange::all());
+            buffer_.push_back({StoreChange::all(), false});
         } else {
-            buffer_.push_back(change);
+            const bool own = ownDepth_ > 0 && ownThread_ == std::this_thread::get_id();
+            buffer_.push_back({change, own});
         }
     }
     ready_.notify_one();

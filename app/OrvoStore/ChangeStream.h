@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <thread>
 
 namespace OrvoStore {
 
@@ -32,6 +33,32 @@ class ChangeStream {
     // when `stop` is requested.
     std::optional<StoreChange> next(std::stop_token stop = {});
     std::optional<StoreChange> tryNext();
+    // Blocks until a change is buffered (true) or the stream has ended and
+    // is drained, or `stop` is requested (false). Takes nothing.
+    bool waitForChange(std::stop_token stop = {});
+
+    // A change with whether the listener's own thread announced it inside
+    // an OwnWrites scope.
+    struct Delivered {
+        StoreChange change;
+        bool own = false;
+    };
+    std::optional<Delivered> tryNextDelivered();
+
+    // While it lives, changes the constructing thread delivers are marked
+    // as the listener's own: a listener that already showed what its own
+    // writes changed need not announce their echo again. Scopes nest; they
+    // are opened and closed on one thread.
+    class OwnWrites {
+      public:
+        explicit OwnWrites(ChangeStream* stream);
+        ~OwnWrites();
+        OwnWrites(const OwnWrites&) = delete;
+        OwnWrites& operator=(const OwnWrites&) = delete;
+
+      private:
+        ChangeStream* stream_;
+    };
 
     // The listener stops listening: the store forgets the stream and
     // buffered changes are dropped. Idempotent.
@@ -47,8 +74,10 @@ class ChangeStream {
   private:
     mutable std::mutex mutex_;
     std::condition_variable_any ready_;
-    std::deque<StoreChange> buffer_;
+    std::deque<Delivered> buffer_;
     bool ended_ = false;
+    std::thread::id ownThread_{};
+    int ownDepth_ = 0;
     std::function<void()> onTermination_;
 };
 

@@ -4,6 +4,9 @@
 
 namespace OrvoStore {
 
+using OrvoUI::Model::CloudRequestKind;
+using OrvoUI::Model::CloudRequestLog;
+
 CloudRequestLog OrvoStore::recordCloudRequest(const CloudRequestLog& log) {
     CloudRequestLog stored = log;
     write([&](Connection& c) {

@@ -2,6 +2,8 @@
 
 namespace OrvoStore {
 
+using OrvoUI::Model::LineMark;
+
 std::vector<MeetingRecord> OrvoStore::unfinishedMeetings() {
     auto all = meetings();
     std::erase_if(

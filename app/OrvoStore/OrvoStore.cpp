@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 namespace OrvoStore {
 namespace {
 
-constexpr const char* kLogSubsystem = "orvoapp.macos";
-
 // SQLite gives the write-ahead log and its index the permissions of the
 // database file, so making that file owner-only before the first open keeps
 // all three private whatever the umask is.
@@ -87,7 +85,7 @@ void OrvoStore::protect(const fs::path& path) {
 OrvoStore::OrvoStore() : OrvoStore(defaultRoot()) {}
 
 OrvoStore::OrvoStore(fs::path root, Clock now)
-    : root_(std::move(root)), now_(std::move(now)), log_(kLogSubsystem, "store") {
+    : root_(std::move(root)), now_(std::move(now)), log_(platform::appLogger("store")) {
     // A library written by a newer program is refused before anything of it
     // changes: its folders, their modes and its file.
     if (const auto version = headerVersion(databaseURL());

@@ -2,6 +2,8 @@
 // The meeting library on disk: the library folder, one writer and one
 // query-only reader connection on "orvo.sqlite", write and read transactions,
 // and the change stream on which committed writes are announced.
+// Those are in OrvoStore.cpp; each section of operations below names the
+// file that implements it.
 
 #include "Log/Log.h"
 #include "OrvoStore/ChangeStream.h"
@@ -46,18 +48,6 @@ struct SearchFilters;
 
 namespace OrvoStore {
 
-using OrvoUI::Model::AudioDeletion;
-using OrvoUI::Model::CloudRequestKind;
-using OrvoUI::Model::CloudRequestLog;
-using OrvoUI::Model::LineMark;
-using OrvoUI::Model::MeetingSpeakerInfo;
-using OrvoUI::Model::SpeakerOverrides;
-using OrvoUI::Model::SpeakerPair;
-using OrvoUI::Model::SpeakerPairSet;
-using OrvoUI::Model::SpeakerPresence;
-using OrvoUI::Model::TranscriptLine;
-using OrvoUI::Model::WebSummary;
-using OrvoUI::Model::WebSummaryLayout;
 using SQLite::Connection;
 using SQLite::Row;
 using SQLite::SQLValue;
@@ -143,9 +133,9 @@ class OrvoStore {
     // Reports every statement the reader runs; empty stops it.
     void traceReads(Connection::StatementTrace trace);
 
-    // Meetings
+    // Meetings (MeetingOperations.cpp)
 
-    // Unless a Part says otherwise, a write below is one transaction that
+    // Unless its comment says otherwise, a write below is one transaction that
     // announces its changes after the commit, and an update of an id
     // without a row changes nothing and still announces.
 
@@ -185,7 +175,7 @@ class OrvoStore {
     // Every meeting's participant ids in position order.
     static std::map<std::string, std::vector<std::string>> participants(Connection& c);
 
-    // People
+    // People (MeetingOperations.cpp; placeholderPerson in PlaceholderPeople.cpp)
 
     // The person shown for a speaker key or person id that has no `people`
     // row. Reads nothing and cannot fail.
@@ -203,7 +193,7 @@ class OrvoStore {
     // "me" is never deleted (and nothing is announced for it).
     void deletePerson(const std::string& id);
 
-    // Meeting speakers
+    // Meeting speakers (MeetingOperations.cpp)
 
     // Sets (or with no name clears) a speaker's display name; its link stays.
     void nameSpeaker(const std::string& meetingID, const std::string& speakerKey,
@@ -215,23 +205,24 @@ class OrvoStore {
     // In no defined order.
     std::vector<SpeakerRecord> speakers(const std::string& meetingID);
 
-    // Roster
+    // Roster (RosterOperations.cpp)
 
     // Replaces the meeting's roster (a repeated uid keeps the later entry)
     // and records the engine that made it.
-    void setRoster(const std::string& meetingID, const std::vector<MeetingSpeakerInfo>& roster,
+    void setRoster(const std::string& meetingID,
+                   const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& roster,
                    SpeakerEngine engine);
     // By uid.
-    std::vector<MeetingSpeakerInfo> roster(const std::string& meetingID);
-    SpeakerPairSet declinedSpeakerHints(const std::string& meetingID);
+    std::vector<OrvoUI::Model::MeetingSpeakerInfo> roster(const std::string& meetingID);
+    OrvoUI::Model::SpeakerPairSet declinedSpeakerHints(const std::string& meetingID);
     // Neither hint operation announces anything.
-    void declineSpeakerHint(const std::string& meetingID, SpeakerPair pair);
-    void clearSpeakerHint(const std::string& meetingID, SpeakerPair pair);
+    void declineSpeakerHint(const std::string& meetingID, OrvoUI::Model::SpeakerPair pair);
+    void clearSpeakerHint(const std::string& meetingID, OrvoUI::Model::SpeakerPair pair);
     // Where a speaker key, or a person with every key linked to it, was
     // heard: from the roster's seconds when it has rows for them, else from
     // their lines' tracks. None for "me".
-    std::optional<SpeakerPresence> speakerPresence(const std::string& meetingID,
-                                                   const std::string& speakerID);
+    std::optional<OrvoUI::Model::SpeakerPresence> speakerPresence(const std::string& meetingID,
+                                                                  const std::string& speakerID);
     // A voiceprint as stored: a JSON array of the shortest decimal texts
     // that read back as the same floats; none for an empty voice or one
     // holding a NaN or an infinity.
@@ -239,7 +230,7 @@ class OrvoStore {
     // None for NULL or text that is not such an array.
     static std::optional<std::vector<float>> decodeVoice(const std::optional<std::string>& text);
 
-    // Audio files
+    // Audio files (AudioFiles.cpp)
 
     // The moves, removals and folder creations of the audio operations, so
     // a test can make one of them fail. Each throws on failure.
@@ -281,15 +272,15 @@ class OrvoStore {
     bool hasAudio(const std::string& meetingID);
     // Moves the meeting's live files into the store's trash. When a move
     // fails, the files already moved go back and nothing changes.
-    AudioDeletion deleteAudio(const std::string& meetingID);
+    OrvoUI::Model::AudioDeletion deleteAudio(const std::string& meetingID);
     // Moves a deletion's files back; ids purged meanwhile are skipped. When
     // a move fails, the files already back return to the trash and nothing
     // changes.
-    void undoDeleteAudio(const AudioDeletion& deletion);
+    void undoDeleteAudio(const OrvoUI::Model::AudioDeletion& deletion);
     // Removes rows deleted strictly before `cutoff` and their trash copies.
     std::int64_t purgeDeletedAudio(double cutoff);
 
-    // Waveform cache
+    // Waveform cache (WaveformCache.cpp)
 
     // "id:size:mtime" of each live file found on disk, in id order, joined
     // by ";"; empty when no file is found.
@@ -303,7 +294,7 @@ class OrvoStore {
     std::optional<OrvoUI::Model::MeetingWaveform> waveform(const std::string& meetingID,
                                                            std::int64_t bins);
 
-    // Audio retention
+    // Audio retention (AudioRetention.cpp)
 
     struct AudioRetentionReport {
         std::int64_t purged = 0;
@@ -331,7 +322,7 @@ class OrvoStore {
     // The quiet period of the retention pass.
     static constexpr double orphanQuietPeriod = 600;
 
-    // Speaker edits
+    // Speaker edits (SpeakerEdits.cpp)
 
     // Moves the lines and roster entries of a speaker key, or of every key
     // of a person, to the target (a key with lines, else the person's key
@@ -351,7 +342,7 @@ class OrvoStore {
     // By id.
     std::vector<SpeakerAliasRecord> speakerAliases(const std::string& meetingID);
     // The stored edits replayed in order, for re-syncing live lines.
-    SpeakerOverrides speakerOverrides(const std::string& meetingID);
+    OrvoUI::Model::SpeakerOverrides speakerOverrides(const std::string& meetingID);
     // Whether the speakers were edited after the current summary was made.
     bool speakersChangedSinceSummary(const std::string& meetingID);
     // The first "s" key the meeting uses nowhere.
@@ -365,7 +356,7 @@ class OrvoStore {
     static SpeakerEditUndo snapshot(Connection& c, const std::string& meetingID,
                                     std::vector<SpeakerEditUndo::Line> lines);
 
-    // Summary documents
+    // Summary documents (SummaryDocuments.cpp)
 
     // The edited Markdown of the meeting's current version, if saved.
     std::optional<std::string> summaryMarkdown(const std::string& meetingID);
@@ -377,28 +368,30 @@ class OrvoStore {
     void rememberCloudContext(const std::string& meetingID, const std::string& hash);
     std::optional<std::string> cloudContextHash(const std::string& meetingID);
 
-    // Web summary pages
+    // Web summary pages (WebSummaries.cpp)
 
     // Stores the sanitised page as the current one of its layout and sets
     // the meeting's AI state to ready; the citations are those the sanitiser
     // found. notFound("valid web summary") for a refused page (before any
     // transaction), notFound("meeting") without a meeting row.
-    WebSummary saveWebSummary(const std::string& meetingID, const WebSummary& page,
-                              const std::unordered_set<std::string>& allowedLines);
+    OrvoUI::Model::WebSummary saveWebSummary(const std::string& meetingID,
+                                             const OrvoUI::Model::WebSummary& page,
+                                             const std::unordered_set<std::string>& allowedLines);
     // The newest page of the layout.
-    std::optional<WebSummary> webSummary(const std::string& meetingID, WebSummaryLayout layout);
+    std::optional<OrvoUI::Model::WebSummary> webSummary(const std::string& meetingID,
+                                                        OrvoUI::Model::WebSummaryLayout layout);
     // Each stored layout once, the one written last first.
-    std::vector<WebSummaryLayout> webSummaryLayouts(const std::string& meetingID);
+    std::vector<OrvoUI::Model::WebSummaryLayout> webSummaryLayouts(const std::string& meetingID);
     // The page of the layout written last.
-    std::optional<WebSummary> webSummary(const std::string& meetingID);
+    std::optional<OrvoUI::Model::WebSummary> webSummary(const std::string& meetingID);
     // Replaces the HTML and citations of the layout's newest page, sanitised
     // under that page's version; notFound("valid web summary") for refused
     // HTML or when the meeting has no page of the layout.
-    void updateWebSummaryHTML(const std::string& meetingID, WebSummaryLayout layout,
+    void updateWebSummaryHTML(const std::string& meetingID, OrvoUI::Model::WebSummaryLayout layout,
                               const std::string& html,
                               const std::unordered_set<std::string>& allowedLines);
 
-    // Folders
+    // Folders (FolderOperations.cpp)
 
     struct FolderCountsRecord {
         std::int64_t all = 0;
@@ -429,7 +422,7 @@ class OrvoStore {
     std::vector<std::string> meetingIDsInFolder(const std::optional<std::string>& folderID);
     FolderCountsRecord folderCounts();
 
-    // Action items
+    // Action items (LibraryLists.cpp)
 
     // Inside the caller's write transaction: inserts at the end of all
     // items, or updates every field but the position and creation time.
@@ -448,7 +441,7 @@ class OrvoStore {
                  const std::optional<std::string>& externalKey);
     void deleteActionItem(const std::string& id);
 
-    // Glossary
+    // Glossary (LibraryLists.cpp)
 
     // Inside the caller's write transaction: a term that differs from a
     // stored one only in ASCII case updates it, keeping its spelling and
@@ -462,7 +455,7 @@ class OrvoStore {
     // Matched without regard to ASCII case.
     void deleteGlossaryTerm(const std::string& term);
 
-    // Templates
+    // Templates (LibraryLists.cpp)
 
     // Inside the caller's write transaction; an existing name keeps its
     // position.
@@ -474,7 +467,7 @@ class OrvoStore {
     std::vector<TemplateRecord> templates();
     void deleteTemplate(const std::string& name);
 
-    // Translations
+    // Translations (Translations.cpp)
 
     // Stores each record whose line exists in the meeting (others are
     // dropped), replacing an earlier translation of the line into the same
@@ -505,7 +498,7 @@ class OrvoStore {
     };
     TranslationStorage translationStorage();
 
-    // Knowledge notes
+    // Knowledge notes (Knowledge.cpp)
 
     // Trimmed and cut to 500 (question) and 2,000 (answer) characters;
     // notFound("a question and an answer") when either is left empty. An
@@ -525,7 +518,7 @@ class OrvoStore {
                                               const std::optional<std::string>& meetingID,
                                               std::int64_t meetingLimit, std::int64_t libraryLimit);
 
-    // Meeting context
+    // Meeting context (MeetingContext.cpp)
 
     static constexpr std::int64_t maxContextItems = 12;
     static constexpr std::size_t maxContextBody = 262144;
@@ -539,15 +532,15 @@ class OrvoStore {
     // In list order.
     std::vector<MeetingContextRecord> meetingContext(const std::string& meetingID);
 
-    // Cloud request log
+    // Cloud request log (CloudLogOperations.cpp)
 
     // Stores the entry (without its meeting when that meeting does not
     // exist) and returns it with its new id and the meeting id stored.
-    CloudRequestLog recordCloudRequest(const CloudRequestLog& log);
+    OrvoUI::Model::CloudRequestLog recordCloudRequest(const OrvoUI::Model::CloudRequestLog& log);
     // Oldest first, equal times in the order recorded.
-    std::vector<CloudRequestLog> cloudRequests(const std::string& meetingID);
+    std::vector<OrvoUI::Model::CloudRequestLog> cloudRequests(const std::string& meetingID);
 
-    // Transcript lines
+    // Transcript lines (TranscriptOperations.cpp; insertLines in LineInsertion.cpp)
 
     // Appends lines to one meeting inside the caller's open write
     // transaction: sequence numbers continue after the highest stored one, a
@@ -568,7 +561,7 @@ class OrvoStore {
     std::vector<LineRecord> lines(const std::string& meetingID);
     // As the app shows them, by start then storage order; a speaker key
     // linked to a person reads as that person's id.
-    std::vector<TranscriptLine> transcript(const std::string& meetingID);
+    std::vector<OrvoUI::Model::TranscriptLine> transcript(const std::string& meetingID);
     std::int64_t lineCount(const std::string& meetingID);
     // Also recomputes the search text and marks the line edited.
     void editLine(const std::string& meetingID, const std::string& lineID, const std::string& text);
@@ -579,12 +572,14 @@ class OrvoStore {
     // The line and both of its marks.
     void deleteLine(const std::string& meetingID, const std::string& lineID);
     // Setting a set mark keeps its first creation time.
-    void setMark(LineMark mark, const std::string& meetingID, const std::string& lineID, bool on);
+    void setMark(OrvoUI::Model::LineMark mark, const std::string& meetingID,
+                 const std::string& lineID, bool on);
     // True when the mark is set afterwards.
-    bool toggleMark(LineMark mark, const std::string& meetingID, const std::string& lineID);
-    std::set<std::string> marks(LineMark mark, const std::string& meetingID);
+    bool toggleMark(OrvoUI::Model::LineMark mark, const std::string& meetingID,
+                    const std::string& lineID);
+    std::set<std::string> marks(OrvoUI::Model::LineMark mark, const std::string& meetingID);
 
-    // Live meetings
+    // Live meetings (SummaryOperations.cpp; unfinishedMeetings in LiveTranscriptWriter.cpp)
 
     // Meetings still recording, newest start first.
     std::vector<MeetingRecord> unfinishedMeetings();
@@ -601,7 +596,7 @@ class OrvoStore {
                                 const std::vector<SummarySectionRecord>& sections,
                                 const std::vector<ActionItemRecord>& suggestions);
 
-    // Summary versions
+    // Summary versions (SummaryOperations.cpp)
 
     // Stores a new current version (numbered after the highest) and sets
     // the meeting's AI state to ready. notFound("meeting") without a row.
@@ -622,7 +617,7 @@ class OrvoStore {
     // number the meeting does not have, leaving the current one as it is.
     void restoreSummary(const std::string& meetingID, std::int64_t version);
 
-    // Library search
+    // Library search (LibrarySearch.cpp)
 
     // Meetings by title, short title or tag, transcript lines, current
     // summary items and action items matching `query` under `filters`; each
@@ -645,7 +640,7 @@ class OrvoStore {
     // Cuts SQLite's snippet text (match marked by characters 1 and 2).
     static Snippet snippet(std::string_view marked);
 
-    // Question excerpts
+    // Question excerpts (AskExcerpts.cpp)
 
     // The best transcript excerpts for a question among the meetings whose
     // privacy allows AI ("cloud"), optionally within one workspace; best
@@ -711,7 +706,7 @@ class OrvoStore {
 
     std::filesystem::path root_;
     Clock now_;
-    platform::Logger log_;
+    const platform::Logger& log_;
     std::unique_ptr<Connection> writer_;
     std::mutex writerMutex_;
     std::atomic<std::thread::id> writerOwner_{};

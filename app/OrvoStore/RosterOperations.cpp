@@ -12,6 +12,12 @@
 #include <nlohmann/json.hpp>
 
 namespace OrvoStore {
+
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPair;
+using OrvoUI::Model::SpeakerPairSet;
+using OrvoUI::Model::SpeakerPresence;
+
 namespace {
 
 // Tested on the bits so no floating-point mode can hide a NaN.
@@ -109,6 +115,9 @@ SpeakerPairSet OrvoStore::declinedSpeakerHints(const std::string& meetingID) {
 
 void OrvoStore::declineSpeakerHint(const std::string& meetingID, SpeakerPair pair) {
     write([&](Connection& c) {
+        // Said so, rather than left to the foreign key's bare constraint error.
+        if (c.scalarInt("SELECT count(*) FROM meetings WHERE id = ?", {meetingID}) == 0)
+            throw StoreError::notFound("meeting");
         c.run(
             "INSERT OR IGNORE INTO meeting_speaker_hints (meeting_id, keep_uid, drop_uid) VALUES "
             "(?, ?, ?)",

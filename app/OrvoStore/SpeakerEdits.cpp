@@ -10,6 +10,9 @@
 #include <algorithm>
 
 namespace OrvoStore {
+
+using OrvoUI::Model::SpeakerOverrides;
+
 namespace SpeakerKeys = OrvoUI::Model::SpeakerKeys;
 
 namespace {

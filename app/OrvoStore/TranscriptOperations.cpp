@@ -5,6 +5,10 @@
 #include "OrvoUI/Model/ClockText.h"
 
 namespace OrvoStore {
+
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::TranscriptLine;
+
 namespace {
 
 LineLanguage languageOf(const std::string& code) {

@@ -8,6 +8,10 @@
 #include "OrvoUI/Model/WebSummarySanitizer.h"
 
 namespace OrvoStore {
+
+using OrvoUI::Model::WebSummary;
+using OrvoUI::Model::WebSummaryLayout;
+
 namespace {
 
 namespace Sanitizer = OrvoUI::Model::WebSummarySanitizer;

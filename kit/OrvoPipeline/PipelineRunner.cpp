@@ -168,9 +168,16 @@ void Run::setUp() {
     meResolution_ = std::make_unique<MeResolution>(
         unified ? std::optional(plan_.unified->me) : std::nullopt, registry_.get(), *attribution_,
         micFloor_, meState_, runner_.onSpeakers);
-    shared_ = TrackShared{queue_.get(), &transcribed_,      &othersFinished_, attribution_.get(),
-                          &plan_,       echo_.get(),        &meState_,        &micFloor_,
-                          registry_,    meResolution_.get()};
+    shared_ = TrackShared{.queue = queue_.get(),
+                          .transcribed = &transcribed_,
+                          .othersFinished = &othersFinished_,
+                          .attribution = attribution_.get(),
+                          .plan = &plan_,
+                          .echo = echo_.get(),
+                          .meState = &meState_,
+                          .micFloor = &micFloor_,
+                          .registry = registry_,
+                          .meResolution = meResolution_.get()};
     // A microphone diarizer waits for the call audio's one; open the gate now
     // when no such diarizer will (the unified engine always gives the call
     // audio one).

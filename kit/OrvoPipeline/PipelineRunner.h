@@ -83,26 +83,36 @@ struct PipelineRunner {
         std::string description;   // its what()
     };
 
+    // What the run produced, grouped by who reads it.
     struct Result {
+        // The transcript, for the meeting's lines.
         std::vector<OrvoDomain::TranscriptLine> lines;  // sorted by start, stable
-        std::vector<MappedSpan> diarization;            // the call audio's final speakers
-        std::int64_t relabelsAfterSettle = 0;
-        std::int64_t relabelsAtFinish = 0;
-        std::map<OrvoDomain::Track, InputGainSummary> inputGain;
-        std::vector<std::int64_t> ownVoiceBleedSpeakers;  // ascending
-        FrontEndReport frontEnd;
         std::vector<OrvoDomain::TranscriptLine> backgroundLines;
-        std::vector<MappedSpan> roomDiarization;
+
+        // The speakers, for the meeting's roster and speaker names. `unified`
+        // tells which engine ran, and so how the other fields are read.
         bool unified = false;
         std::vector<OrvoDomain::SpeakerIdentity> speakers;
-        std::vector<MappedSpan> micDiarization;
-        std::map<OrvoDomain::Track, std::vector<MappedSpan>> liveDiarization;
         // The live ids that no longer name a speaker of `speakers` (merged
         // or dropped at the end): the speaker each now stands for, or 0 when
         // it stands for none.
         std::map<std::int64_t, std::int64_t> liveSpeakerIDs;
-        std::vector<MeResolver::MicStats> micSpeakerStats;
+        std::vector<std::int64_t> ownVoiceBleedSpeakers;  // ascending
         std::optional<OrvoDomain::SpeakerRegistry::PendingOutcomes> pendingSpeakers;
+
+        // The speaker timelines, for the meeting's speaker spans and the final
+        // pass.
+        std::vector<MappedSpan> diarization;  // the call audio's final speakers
+        std::vector<MappedSpan> micDiarization;
+        std::vector<MappedSpan> roomDiarization;
+        std::map<OrvoDomain::Track, std::vector<MappedSpan>> liveDiarization;
+
+        // Diagnostics, for logs and the evaluation harness.
+        std::int64_t relabelsAfterSettle = 0;
+        std::int64_t relabelsAtFinish = 0;
+        std::map<OrvoDomain::Track, InputGainSummary> inputGain;
+        FrontEndReport frontEnd;
+        std::vector<MeResolver::MicStats> micSpeakerStats;
         int meChanges = 0;
         std::optional<double> micFloorDB;
         // Empty unless a diarizer's end-of-track work failed.

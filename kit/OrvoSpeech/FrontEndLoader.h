@@ -9,6 +9,7 @@
 #include "OrvoPipeline/FrontEndComponents.h"
 #include "OrvoPipeline/PipelineRunnerConfig.h"
 #include "OrvoSpeech/DeepFilterNetDenoiser.h"
+#include "SpeechEnhancement/AmbrelEchoCanceller.h"
 
 #include <filesystem>
 #include <set>
@@ -17,8 +18,10 @@
 
 namespace OrvoSpeech::FrontEndLoader {
 
-inline constexpr std::string_view deepFilterNetModelId = "kestrova/DeepFilterNet3-CoreML";
-inline constexpr std::string_view ambrelModelId = "kestrova/Ambrel-v1.4-AEC-200K-CoreML";
+// The repositories of the echo canceller and the RNNoise weights, as the
+// speech model catalogue names them.
+inline constexpr std::string_view ambrelModelId =
+    SpeechEnhancement::AmbrelEchoCanceller::defaultModelId;
 inline constexpr std::string_view rnnoiseCacheId = "xiph/RNNoise-v0.2";
 
 // Where the RNNoise weights lie in the speech model cache. Throws the cache

@@ -21,7 +21,7 @@ namespace {
 constexpr std::int64_t sampleRate = 16000;
 
 const platform::Logger& logger() {
-    static const platform::Logger log("orvoapp.macos", "capture");
+    static const platform::Logger& log = platform::appLogger("capture");
     return log;
 }
 

@@ -98,6 +98,18 @@ std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text) {
     return bytes;
 }
 
+bool ed25519Verify(std::span<const std::uint8_t> signature, std::span<const std::uint8_t> message,
+                   std::span<const std::uint8_t> publicKey) {
+    if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES) {
+        return false;
+    }
+    ensureInitialised();
+    static const unsigned char nothing = 0;
+    const unsigned char* bytes = message.empty() ? &nothing : message.data();
+    return crypto_sign_verify_detached(signature.data(), bytes, message.size(), publicKey.data()) ==
+           0;
+}
+
 std::string hex(std::span<const std::uint8_t> bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;

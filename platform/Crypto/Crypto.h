@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256 digests and secure random bytes (libsodium underneath).
+// SHA-256 digests, Ed25519 signature checks and secure random bytes
+// (libsodium underneath).
 
 #include "Error/Error.h"
 
@@ -43,6 +44,13 @@ class Sha256 {
 };
 
 std::string hex(std::span<const std::uint8_t> bytes);
+
+// Whether `signature` (64 bytes) is a valid Ed25519 signature of `message` by
+// the raw 32-byte `publicKey`. A signature or key of another length, or a key
+// that is not a usable curve point, is false: nothing of the caller's input
+// can make it throw.
+bool ed25519Verify(std::span<const std::uint8_t> signature, std::span<const std::uint8_t> message,
+                   std::span<const std::uint8_t> publicKey);
 
 // Standard base64 (RFC 4648 alphabet, with padding, no line breaks).
 std::string base64(std::span<const std::uint8_t> bytes);

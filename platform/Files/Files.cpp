@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -24,18 +25,6 @@ namespace {
 
 [[noreturn]] void failRead(const std::string& what, const fs::path& path, int err) {
     throw FileError(what + ": " + std::strerror(err), path, err, "The file could not be read.");
-}
-
-void writeAll(int fd, const std::uint8_t* data, std::size_t size, const fs::path& path) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("write failed", path, errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
 }
 
 void syncDirectory(const fs::path& dir) {
@@ -118,7 +107,7 @@ void writeAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
         if (lockFd >= 0) ::close(lockFd);
     };
     try {
-        writeAll(fd, bytes.data(), bytes.size(), temporary);
+        writeAll(fd, bytes, temporary);
         if (::fsync(fd) != 0) fail("fsync failed", temporary, errno);
         if (options.mode != 0600 && ::fchmod(fd, options.mode) != 0)
             fail("chmod failed", temporary, errno);
@@ -154,6 +143,29 @@ void writeAtomically(const fs::path& path, std::string_view bytes,
     writeAtomically(path,
                     std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                     options);
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("write failed", path, errno);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
 }
 
 void ensureOwnerOnlyDirectory(const fs::path& path) {
@@ -192,9 +204,18 @@ std::string readFile(const fs::path& path) {
 }
 
 std::optional<std::string> readUpTo(int fd, std::size_t limit, bool* more) {
-    std::string bytes(limit + 1, '\0');
+    // The buffer grows with what arrives, so a generous limit costs nothing
+    // for a small file.
+    constexpr std::size_t firstChunk = 65'536;
+    // One byte past the limit tells whether there is more.
+    const std::size_t most = limit == SIZE_MAX ? limit : limit + 1;
+    std::string bytes(std::min(most, firstChunk), '\0');
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
+    while (true) {
+        if (filled == bytes.size()) {
+            if (bytes.size() == most) break;
+            bytes.resize(bytes.size() > most / 2 ? most : bytes.size() * 2);
+        }
         const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
@@ -204,6 +225,18 @@ std::optional<std::string> readUpTo(int fd, std::size_t limit, bool* more) {
     if (more) *more = filled > limit;
     bytes.resize(std::min(filled, limit));
     return bytes;
+}
+
+std::optional<std::string> readRegularFile(const fs::path& path, std::size_t limit, bool* more) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return readUpTo(fd, limit, more);
 }
 
 std::optional<fs::path> userCacheDirectory() {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform::files {
 
@@ -43,15 +44,43 @@ void writeAtomically(const std::filesystem::path& path, std::span<const std::uin
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                      const AtomicWriteOptions& options = {});
 
+// An open file descriptor, closed with its owner.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Hands the descriptor over; this owner no longer closes it.
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+// Writes every byte, retrying short and interrupted writes; throws FileError
+// naming `path`.
+void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
+
 // Creates the folder and its missing parents; the folder itself gets mode
 // 0700, and an existing one is tightened to 0700.
 void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
 
 std::string readFile(const std::filesystem::path& path);
 
-// At most `limit` bytes read from an open descriptor; nothing on a read
-// error. `more` tells whether the file held more than that.
+// At most `limit` bytes read from an open descriptor, in memory that grows
+// with what is read; nothing on a read error. `more` tells whether the file
+// held more than that.
 std::optional<std::string> readUpTo(int fd, std::size_t limit, bool* more = nullptr);
+
+// At most `limit` bytes of the regular file at `path`, through one descriptor
+// opened without blocking, so a pipe or device named like a file is neither
+// waited on nor read; nothing when it is no regular file or cannot be read.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t limit,
+                                           bool* more = nullptr);
 
 // The user's cache folder: $XDG_CACHE_HOME when absolute, else ~/.cache of
 // $HOME or the password database. Nothing when no absolute home is known, so

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -141,6 +142,23 @@ void Logger::write(LogLevel level, std::string message) const {
 #endif
     b.stderrLogger->log(spdlogLevel(level), "[{}] [{}:{}] {}", logLevelName(level), subsystem_,
                         category_, message);
+}
+
+const Logger& appLogger(std::string_view category) {
+    struct Loggers {
+        std::mutex mutex;
+        std::map<std::string, Logger, std::less<>> byCategory;
+    };
+    static Loggers* const loggers = new Loggers;
+    std::lock_guard lock(loggers->mutex);
+    auto found = loggers->byCategory.find(category);
+    if (found == loggers->byCategory.end()) {
+        found = loggers->byCategory
+                    .try_emplace(std::string(category), std::string(appSubsystem),
+                                 std::string(category))
+                    .first;
+    }
+    return found->second;
 }
 
 void setMinimumLogLevel(LogLevel level) {

@@ -102,6 +102,15 @@ class Logger {
     std::string category_;
 };
 
+// The subsystem of the app's own log lines, whichever package writes them.
+inline constexpr std::string_view appSubsystem = "orvoapp.linux";
+
+// The logger of the app's subsystem for `category`, one per category, from
+// any thread. Made on first use and never destroyed: threads that outlive
+// main() (a sound server callback, an encoder finishing a file) may still
+// log while static objects are being torn down.
+const Logger& appLogger(std::string_view category);
+
 // Process-wide log settings. The minimum level starts at "default", or at the
 // level named by ORVO_LOG_LEVEL (debug, info, default, error, fault).
 void setMinimumLogLevel(LogLevel level);

@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::testing {
@@ -32,8 +33,7 @@ class LogCapture {
         return records_;
     }
     // The messages of one logger, in order.
-    std::vector<std::string> messages(const std::string& subsystem,
-                                      const std::string& category) const {
+    std::vector<std::string> messages(std::string_view subsystem, std::string_view category) const {
         std::lock_guard lock(mutex_);
         std::vector<std::string> out;
         for (const auto& record : records_) {

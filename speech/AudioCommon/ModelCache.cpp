@@ -21,21 +21,7 @@ using platform::pub;
 
 namespace {
 
-bool hasContent(const char* value) {
-    return value != nullptr && !trimmedText(value).empty();
-}
-
-fs::path resolveBaseCacheDir(std::string_view cacheDirName) {
-    fs::path base;
-    if (const char* primary = std::getenv("QWEN3_CACHE_DIR"); hasContent(primary)) {
-        base = primary;
-    } else if (const char* secondary = std::getenv("QWEN3_ASR_CACHE_DIR"); hasContent(secondary)) {
-        base = secondary;
-    } else {
-        base = userCachesDirectory();
-    }
-    return base / std::string(cacheDirName);
-}
+constexpr const char* cacheVariables[] = {"QWEN3_CACHE_DIR", "QWEN3_ASR_CACHE_DIR"};
 
 // The first answer for each legacy folder is kept for the whole process, so a
 // model never switches folders while it runs.
@@ -92,12 +78,39 @@ fs::path userCachesDirectory() {
     return platform::files::userCacheDirectory().value_or(fs::path("/tmp") / ".cache");
 }
 
+fs::path cacheRoot(const std::map<std::string, std::string>& environment,
+                   std::string_view cacheDirName) {
+    fs::path base;
+    for (const char* key : cacheVariables) {
+        const auto found = environment.find(key);
+        if (found == environment.end()) continue;
+        const std::string trimmed(trimmedText(found->second));
+        if (trimmed.empty()) continue;
+        base = trimmed;
+        break;
+    }
+    if (base.empty()) base = userCachesDirectory();
+    return base / std::string(cacheDirName);
+}
+
+std::map<std::string, std::string> cacheEnvironment() {
+    std::map<std::string, std::string> environment;
+    for (const char* key : cacheVariables)
+        if (const char* value = std::getenv(key)) environment.emplace(key, value);
+    return environment;
+}
+
+std::optional<fs::path> legacyModelFolder(const std::string& modelId, const fs::path& root) {
+    fs::path legacy = root / sanitizedCacheKey(modelId);
+    if (legacyCacheDirectoryIsPopulated(legacy)) return legacy;
+    return std::nullopt;
+}
+
 fs::path getCacheDirectory(const std::string& modelId, const std::optional<fs::path>& basePath,
                            std::string_view cacheDirName) {
     validatedModelId(modelId);
-    fs::path root = basePath ? *basePath : resolveBaseCacheDir(cacheDirName);
-    fs::path legacy = root / sanitizedCacheKey(modelId);
-    if (legacyCacheDirectoryIsPopulated(legacy)) return legacy;
+    const fs::path root = basePath ? *basePath : cacheRoot(cacheEnvironment(), cacheDirName);
+    if (auto legacy = legacyModelFolder(modelId, root)) return *legacy;
     fs::path repository = root / "models" / modelId;
     fs::create_directories(repository);
     return repository;

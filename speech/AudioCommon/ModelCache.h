@@ -4,6 +4,7 @@
 // a complete copy (the ground of offline-first loading).
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,10 +15,23 @@ namespace AudioCommon::HuggingFaceDownloader {
 
 inline constexpr std::string_view defaultCacheDirName = "tamrix-speech";
 
-// The model's folder: a legacy folder (root + cache key) while it holds
-// complete weights, else root/models/<owner>/<name>, created on demand. The
-// root is basePath when given, else QWEN3_CACHE_DIR, QWEN3_ASR_CACHE_DIR or
-// the user's cache folder, followed by cacheDirName. Throws
+// The cache root: the first of QWEN3_CACHE_DIR and QWEN3_ASR_CACHE_DIR whose
+// value, trimmed of white space and line breaks, is not empty (the trimmed
+// value is the folder), else the user's cache folder; then cacheDirName.
+// Everything that looks for models or writes them finds the root here.
+std::filesystem::path cacheRoot(const std::map<std::string, std::string>& environment,
+                                std::string_view cacheDirName = defaultCacheDirName);
+// The two variables as the process has them.
+std::map<std::string, std::string> cacheEnvironment();
+
+// The legacy folder of a model under the root (root + cache key) while it
+// holds complete weights; nothing else is used in its place. Downloads and
+// the model catalogue both ask here, so both look in the same folder.
+std::optional<std::filesystem::path> legacyModelFolder(const std::string& modelId,
+                                                       const std::filesystem::path& root);
+
+// The model's folder: its legacy folder, else root/models/<owner>/<name>,
+// created on demand. The root is basePath when given, else cacheRoot. Throws
 // DownloadError::invalidRemoteFileName for an id that is not owner/name, and
 // std::filesystem::filesystem_error when the folder cannot be created.
 std::filesystem::path getCacheDirectory(

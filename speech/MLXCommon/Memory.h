@@ -22,4 +22,14 @@ void setCacheLimit(std::int64_t bytes);
 Snapshot snapshot();
 void clearCache();
 
+// Clears the cache when the scope ends, on return and on throw alike, so a
+// recognizer's buffers go with the call that made them however it ends.
+class ScopedCacheClear {
+  public:
+    ScopedCacheClear() = default;
+    ~ScopedCacheClear() { clearCache(); }
+    ScopedCacheClear(const ScopedCacheClear&) = delete;
+    ScopedCacheClear& operator=(const ScopedCacheClear&) = delete;
+};
+
 }  // namespace MLXCommon::Memory

@@ -6,6 +6,7 @@
 #include "AudioCommon/HuggingFaceDownloader.h"
 #include "AudioCommon/ModelCache.h"
 #include "Error/Error.h"
+#include "Error/ExceptionTypeName.h"
 #include "MLXCommon/Memory.h"
 #include "MLXCommon/MetalBudget.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <map>
 #include <string_view>
-#include <typeinfo>
 
 namespace Qwen3ASR {
 
@@ -67,6 +67,23 @@ std::span<const float> at16kHz(std::span<const float> audio, std::int64_t sample
     storage = AudioCommon::AudioFileLoader::resample(audio, sampleRate, 16000,
                                                      AudioCommon::ResampleQuality::standard);
     return storage;
+}
+
+// The check of the forms that take a stop token.
+std::function<void()> stopCheck(std::stop_token stop) {
+    return [stop = std::move(stop)] {
+        if (stop.stop_requested()) throw platform::CancellationError();
+    };
+}
+
+// Default options but for the three values the short forms take.
+Qwen3DecodingOptions optionsWith(const std::optional<std::string>& language, std::int64_t maxTokens,
+                                 const std::optional<std::string>& context) {
+    Qwen3DecodingOptions options;
+    options.language = language;
+    options.maxTokens = maxTokens;
+    options.context = context;
+    return options;
 }
 
 void logLine(const std::string& line) {
@@ -228,11 +245,12 @@ std::optional<AudioEmbedding> Qwen3ASRModel::encodeAudio(std::span<const float> 
 Qwen3Transcription Qwen3ASRModel::run(std::span<const float> audio, std::int64_t sampleRate,
                                       const Qwen3DecodingOptions& options,
                                       const std::function<void()>& check) {
+    if (!state_->loaded) {
+        throw AudioModelError::inferenceFailed("transcription", "the model has been unloaded");
+    }
     check();
     const Qwen3DecodingOptions effective = effectiveOptions(options, audio.size(), sampleRate);
-    struct ClearCache {
-        ~ClearCache() { MLXCommon::Memory::clearCache(); }
-    } clearAtEnd;
+    const MLXCommon::Memory::ScopedCacheClear clearAtEnd;
     const std::optional<AudioEmbedding> encoded = encode(audio, sampleRate, check);
     if (!encoded) return {};
     if (!state_->decoder) {
@@ -270,9 +288,7 @@ std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t
     if (!state_->loaded) {
         throw AudioModelError::inferenceFailed("transcription", "the model has been unloaded");
     }
-    struct ClearCache {
-        ~ClearCache() { MLXCommon::Memory::clearCache(); }
-    } clearAtEnd;
+    const MLXCommon::Memory::ScopedCacheClear clearAtEnd;
     std::vector<float> resampled;
     const std::span<const float> samples = at16kHz(audio, sampleRate, resampled);
     const at::Tensor features = state_->featureExtractor.extractFeatures(samples);
@@ -289,18 +305,16 @@ std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t
                                           shapeText(embeds.sizes()) +
                                           " does not end in hidden size " + std::to_string(width));
     }
-    Qwen3DecodingOptions options;
-    options.language = language;
-    options.maxTokens = maxTokens;
     return generate({embeds.narrow(1, 0, outputLength), outputLength},
-                    effectiveOptions(options, audio.size(), sampleRate), [] {})
+                    effectiveOptions(optionsWith(language, maxTokens, std::nullopt), audio.size(),
+                                     sampleRate),
+                    [] {})
         .text;
 }
 
-std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t sampleRate,
-                                      const Qwen3DecodingOptions& options) {
-    return transcribeReporting(audio, sampleRate, options, {}).text;
-}
+// The one-clip forms: run() is the core and throws everything;
+// transcribeReporting turns every failure but cancellation into an empty
+// transcript; the others forward to one of the two.
 
 Qwen3Transcription Qwen3ASRModel::transcribeReporting(std::span<const float> audio,
                                                       std::int64_t sampleRate,
@@ -308,28 +322,27 @@ Qwen3Transcription Qwen3ASRModel::transcribeReporting(std::span<const float> aud
                                                       std::stop_token stop) {
     if (!state_->loaded) return {};
     try {
-        return run(audio, sampleRate, options, [&stop] {
-            if (stop.stop_requested()) throw platform::CancellationError();
-        });
+        return run(audio, sampleRate, options, stopCheck(stop));
     } catch (const platform::CancellationError&) {
         throw;
     } catch (const std::exception& error) {
         // The error's own text may quote tensor contents; its kind is enough.
         AudioCommon::AudioLog::inference().error("Qwen3ASR transcription failed ({})",
-                                                 platform::pub(std::string(typeid(error).name())));
+                                                 platform::pub(platform::exceptionTypeName(error)));
         return {};
     }
+}
+
+std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t sampleRate,
+                                      const Qwen3DecodingOptions& options) {
+    return transcribeReporting(audio, sampleRate, options, {}).text;
 }
 
 std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t sampleRate,
                                       const std::optional<std::string>& language,
                                       std::int64_t maxTokens,
                                       const std::optional<std::string>& context) {
-    Qwen3DecodingOptions options;
-    options.language = language;
-    options.maxTokens = maxTokens;
-    options.context = context;
-    return transcribe(audio, sampleRate, options);
+    return transcribe(audio, sampleRate, optionsWith(language, maxTokens, context));
 }
 
 std::string Qwen3ASRModel::transcribe(std::span<const float> audio, std::int64_t sampleRate,
@@ -341,18 +354,13 @@ std::string Qwen3ASRModel::transcribeCheckingCancellation(std::span<const float>
                                                           std::int64_t sampleRate,
                                                           const Qwen3DecodingOptions& options,
                                                           std::stop_token stop) {
-    return transcribeCheckingCancellation(audio, sampleRate, options, [&stop] {
-        if (stop.stop_requested()) throw platform::CancellationError();
-    });
+    return run(audio, sampleRate, options, stopCheck(stop)).text;
 }
 
 std::string Qwen3ASRModel::transcribeCheckingCancellation(std::span<const float> audio,
                                                           std::int64_t sampleRate,
                                                           const Qwen3DecodingOptions& options,
                                                           const std::function<void()>& check) {
-    if (!state_->loaded) {
-        throw AudioModelError::inferenceFailed("transcription", "the model has been unloaded");
-    }
     return run(audio, sampleRate, options, check).text;
 }
 
@@ -389,9 +397,7 @@ std::vector<std::string> Qwen3ASRModel::transcribeTogether(
     const std::vector<std::vector<float>>& audios, std::int64_t sampleRate,
     const Qwen3DecodingOptions& options) {
     std::vector<std::string> texts(audios.size());
-    struct ClearCache {
-        ~ClearCache() { MLXCommon::Memory::clearCache(); }
-    } clearAtEnd;
+    const MLXCommon::Memory::ScopedCacheClear clearAtEnd;
     // A failure costs only the clips it touches: the clip that fails to
     // encode, the clip whose decoding fails (generateLockStep), or the one
     // batch of equal lengths that shares a merged cache. Their texts stay
@@ -400,7 +406,7 @@ std::vector<std::string> Qwen3ASRModel::transcribeTogether(
         // The error's own text may quote tensor contents; its kind is enough.
         AudioCommon::AudioLog::inference().error("Qwen3ASR batch transcription: {} failed ({})",
                                                  platform::pub(std::string(what)),
-                                                 platform::pub(std::string(typeid(error).name())));
+                                                 platform::pub(platform::exceptionTypeName(error)));
     };
     std::vector<std::size_t> positions;  // of the clips with rows to decode
     std::vector<AudioEmbedding> entries;

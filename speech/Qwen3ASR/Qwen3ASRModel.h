@@ -75,13 +75,26 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
     void setTokenizer(std::shared_ptr<MLXCommon::Qwen3Tokenizer> tokenizer);
     void initializeTextDecoder();
 
-    // Never fail: after unload, on fewer than 160 samples, or on a tensor
-    // error the transcript is "" (the error is logged, never the text).
+    // Transcribing one clip. Every form runs one core (the clip decoded with
+    // the options under the long-input rule, the tensor cache cleared at the
+    // end) and they differ only in how a failure comes back:
+    // - transcribe: never fails; after unload, on fewer than 160 samples or
+    //   on a tensor error the transcript is "" (the error is logged, never
+    //   the text).
+    // - transcribeReporting: as transcribe, with the number of generated
+    //   tokens and whether the budget cut the decoding, but throws
+    //   platform::CancellationError once `stop` is requested.
+    // - transcribeCheckingCancellation: throws everything:
+    //   platform::CancellationError once `stop` is requested (or what `check`
+    //   throws), AudioModelError::inferenceFailed after unload, and the
+    //   tensor code's own errors.
+    // The stop token and `check` are consulted before the features, after
+    // them, before the prefill and before every generated token. The form
+    // with a language, a token cap and a context decodes with default
+    // options but those three; the language-only form, the recognizer
+    // interface's, caps at 448 tokens with no context.
     std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
                            const Qwen3DecodingOptions& options);
-    // The same with the number of generated tokens and whether the budget
-    // cut the decoding; throws platform::CancellationError once `stop` is
-    // requested (checked before every generated token), nothing else.
     Qwen3Transcription transcribeReporting(std::span<const float> audio, std::int64_t sampleRate,
                                            const Qwen3DecodingOptions& options,
                                            std::stop_token stop);
@@ -90,28 +103,22 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
                            const std::optional<std::string>& context);
     std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
                            const std::optional<std::string>& language) override;
-
-    // The runner's fixed-shape encoder before this model's decoder, with the
-    // long-input rule. Throws what the encoder throws, and
-    // AudioModelError::inferenceFailed after unload or when the encoder's
-    // width is not the decoder's.
-    std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
-                           const std::optional<std::string>& language, std::int64_t maxTokens,
-                           CoreMLASREncoder& coremlEncoder);
-
-    // Throws platform::CancellationError when stopped, and
-    // AudioModelError::inferenceFailed after unload.
     std::string transcribeCheckingCancellation(std::span<const float> audio,
                                                std::int64_t sampleRate,
                                                const Qwen3DecodingOptions& options,
                                                std::stop_token stop);
-    // The same with the check made explicit: it runs before the features,
-    // after them, before the prefill and before every generated token, and
-    // may throw to end the call.
     std::string transcribeCheckingCancellation(std::span<const float> audio,
                                                std::int64_t sampleRate,
                                                const Qwen3DecodingOptions& options,
                                                const std::function<void()>& check);
+
+    // The mixed operation: the runner's fixed-shape encoder before this
+    // model's decoder, with the long-input rule. Throws what the encoder
+    // throws, and AudioModelError::inferenceFailed after unload or when the
+    // encoder's width is not the decoder's.
+    std::string transcribe(std::span<const float> audio, std::int64_t sampleRate,
+                           const std::optional<std::string>& language, std::int64_t maxTokens,
+                           CoreMLASREncoder& coremlEncoder);
 
     // One transcript per clip, in order; never fails. Each clip's options
     // are the given ones with the arguments given here put in, and then the
@@ -158,6 +165,8 @@ class Qwen3ASRModel : public AudioCommon::SpeechRecognitionModel,
 
   private:
     struct State;
+    // The core of every one-clip form, with the contract of
+    // transcribeCheckingCancellation.
     Qwen3Transcription run(std::span<const float> audio, std::int64_t sampleRate,
                            const Qwen3DecodingOptions& options, const std::function<void()>& check);
     Qwen3Transcription generate(const AudioEmbedding& audio, const Qwen3DecodingOptions& effective,

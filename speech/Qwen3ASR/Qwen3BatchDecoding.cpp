@@ -1,11 +1,11 @@
 #include "Qwen3ASR/Qwen3BatchDecoding.h"
 
 #include "AudioCommon/AudioLog.h"
+#include "Error/ExceptionTypeName.h"
 #include "Error/ProgrammingError.h"
 
 #include <algorithm>
 #include <optional>
-#include <typeinfo>
 
 namespace Qwen3ASR {
 
@@ -68,7 +68,7 @@ void dropFailedClip(std::size_t clip, const std::exception& error, std::vector<b
     // The error's own text may quote tensor contents; its kind is enough.
     AudioCommon::AudioLog::inference().error("Qwen3ASR batch decoding of clip {} failed ({})",
                                              platform::pub(clip),
-                                             platform::pub(std::string(typeid(error).name())));
+                                             platform::pub(platform::exceptionTypeName(error)));
     finished[clip] = true;
     outputs[clip].clear();
 }

@@ -4,6 +4,7 @@
 #include "AudioCommon/AudioLog.h"
 #include "AudioCommon/HuggingFaceDownloader.h"
 #include "AudioCommon/ModelCache.h"
+#include "Error/ExceptionTypeName.h"
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Qwen3Tokenizer.h"
 #include "Qwen3ASR/ForcedAlignmentSteps.h"
@@ -21,7 +22,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <typeinfo>
 
 namespace Qwen3ASR {
 
@@ -178,7 +178,7 @@ std::vector<AlignedWord> Qwen3ForcedAligner::align(std::span<const float> audio,
     } catch (const std::exception& error) {
         // The error's own text may quote tensor contents; its kind is enough.
         AudioCommon::AudioLog::inference().error("Qwen3 forced alignment failed ({})",
-                                                 platform::pub(std::string(typeid(error).name())));
+                                                 platform::pub(platform::exceptionTypeName(error)));
         return {};
     }
 }

@@ -142,6 +142,16 @@ float AmbrelAECAdaptiveFilter::delayConfidence() const {
     return ambrel_aec_daf_delay_confidence(handle_);
 }
 
+const std::vector<std::string>& AmbrelEchoCanceller::folderFiles() {
+    static const std::vector<std::string> files = [] {
+        const std::string bundle = AmbrelAECArtifacts::modelFolderName;
+        return std::vector<std::string>{"config.json", AmbrelAECArtifacts::archiveName,
+                                        bundle + "/coremldata.bin", bundle + "/model.mil",
+                                        bundle + "/weights/weight.bin"};
+    }();
+    return files;
+}
+
 std::shared_ptr<AmbrelEchoCanceller> AmbrelEchoCanceller::fromPretrained(
     const MLXCommon::CoreMLLoader& runner, const std::string& modelId,
     const std::optional<fs::path>& cacheDir, bool offlineMode,

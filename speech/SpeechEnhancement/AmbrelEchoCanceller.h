@@ -83,6 +83,8 @@ class AmbrelAECAdaptiveFilter {
 class AmbrelEchoCanceller {
   public:
     static constexpr std::string_view defaultModelId = "kestrova/Ambrel-v1.4-AEC-200K-CoreML";
+    // The files of a model folder that `fromPretrained` loads, relative to it.
+    static const std::vector<std::string>& folderFiles();
     static constexpr std::int64_t sampleRate = 16000;
     static constexpr std::size_t frameSize = 256;
     static constexpr std::size_t fftSize = 512;

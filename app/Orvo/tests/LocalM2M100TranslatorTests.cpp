@@ -170,7 +170,7 @@ TEST(LocalM2M100Translator, ACrashWithRequestsWaitingRelaunchesAndSendsThemAgain
     EXPECT_THAT(std::vector(lines.begin() + 4, lines.end()),
                 UnorderedElementsAre("request 1", "request 2"));
     EXPECT_EQ(f.engine->state(), State::ready);
-    const auto messages = captured.messages("orvoapp.macos", "translation");
+    const auto messages = captured.messages(platform::appSubsystem, "translation");
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                             [](const std::string& m) {
                                 return m.rfind("local translation helper exited status=3 ", 0) == 0;
@@ -227,7 +227,7 @@ TEST(LocalM2M100Translator, ALineOverTheLimitIsTakenForAHang) {
     EXPECT_THAT(text((*batch->value)[0]), ::testing::HasSubstr("One [vi]"));
     EXPECT_THAT(f.log(), ElementsAre(::testing::StartsWith("launch"), "request 1",
                                      ::testing::StartsWith("launch"), "request 1"));
-    const auto messages = captured.messages("orvoapp.macos", "translation");
+    const auto messages = captured.messages(platform::appSubsystem, "translation");
     EXPECT_EQ(std::count(messages.begin(), messages.end(),
                          "local translation helper wrote a line over 67108864 bytes; killing it"),
               1);

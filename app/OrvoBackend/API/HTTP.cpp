@@ -177,12 +177,12 @@ QCoro::Task<platform::http::ResponseHead> PlatformHTTPTransport::sendForHead(
 }
 
 const platform::Logger& Log::api() {
-    static const platform::Logger logger("orvoapp.macos", "api");
+    static const platform::Logger& logger = platform::appLogger("api");
     return logger;
 }
 
 const platform::Logger& Log::auth() {
-    static const platform::Logger logger("orvoapp.macos", "auth");
+    static const platform::Logger& logger = platform::appLogger("auth");
     return logger;
 }
 

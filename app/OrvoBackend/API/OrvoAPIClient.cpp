@@ -81,40 +81,34 @@ OrvoAPIClient::OrvoAPIClient(std::string baseURL, std::shared_ptr<Auth::AccessTo
     platform::precondition(tokens_ != nullptr, "OrvoAPIClient: a token provider is required");
 }
 
-platform::http::Request OrvoAPIClient::buildRequest(
-    const std::string& url, const std::string& method, const std::optional<std::string>& body,
-    double timeout, const std::optional<std::string>& ifMatch,
-    const std::optional<std::string>& ifNoneMatch, const HeaderFields& headers,
-    const std::string& token) const {
+platform::http::Request OrvoAPIClient::buildRequest(const std::string& url, const Call& call,
+                                                    const std::string& token) const {
     platform::http::Request request;
-    request.method = method;
+    request.method = call.method;
     request.url = url;
-    request.idleTimeout = timeout;
-    request.connectTimeout = timeout;
+    request.idleTimeout = call.timeout;
+    request.connectTimeout = call.timeout;
     // The token travels only as the bearer token, which never follows a
     // redirect to another host.
     request.bearerToken = token;
     HeaderFields fields;
     setField(fields, "Accept", "application/json");
-    if (ifMatch) setField(fields, "If-Match", *ifMatch);
-    if (ifNoneMatch) setField(fields, "If-None-Match", *ifNoneMatch);
-    for (const auto& [name, value] : headers) {
+    if (call.ifMatch) setField(fields, "If-Match", *call.ifMatch);
+    if (call.ifNoneMatch) setField(fields, "If-None-Match", *call.ifNoneMatch);
+    for (const auto& [name, value] : call.headers) {
         platform::precondition(!sameName(name, "Authorization"),
                                "OrvoAPIClient: the token is the client's to send");
         setField(fields, name, value);
     }
-    if (body) {
+    if (call.body) {
         setField(fields, "Content-Type", "application/json");
-        request.body = *body;
+        request.body = *call.body;
     }
     request.headers = std::move(fields);
     return request;
 }
 
-QCoro::Task<platform::http::Response> OrvoAPIClient::perform(
-    std::string method, std::string path, std::optional<std::string> body, double timeout,
-    std::optional<std::string> ifMatch, std::optional<std::string> ifNoneMatch,
-    HeaderFields headers, std::stop_token stop) {
+QCoro::Task<platform::http::Response> OrvoAPIClient::perform(Call call, std::stop_token stop) {
     if (stop.stop_requested()) throw OrvoAPIError(OrvoAPIError::Case::cancelled);
     std::string token;
     std::exception_ptr failure;
@@ -125,7 +119,7 @@ QCoro::Task<platform::http::Response> OrvoAPIClient::perform(
     }
     if (failure) throw tokenFailure(failure);
 
-    const auto url = routeURL(baseURL_, path);
+    const auto url = routeURL(baseURL_, call.path);
     bool repeated = false;
     while (true) {
         if (stop.stop_requested()) throw OrvoAPIError(OrvoAPIError::Case::cancelled);
@@ -136,9 +130,7 @@ QCoro::Task<platform::http::Response> OrvoAPIClient::perform(
             broken = TransportFailure::other(TransportCode::badURL);
         } else {
             try {
-                answer = co_await transport_->send(
-                    buildRequest(*url, method, body, timeout, ifMatch, ifNoneMatch, headers, token),
-                    stop);
+                answer = co_await transport_->send(buildRequest(*url, call, token), stop);
             } catch (const TransportError& error) {
                 broken = error.failure();
             } catch (const platform::CancellationError&) {
@@ -148,19 +140,19 @@ QCoro::Task<platform::http::Response> OrvoAPIClient::perform(
             }
         }
         if (broken) {
-            Log::api().info("{} /{} transport failure", pub(method), pub(path));
+            Log::api().info("{} /{} transport failure", pub(call.method), pub(call.path));
             throw errorForTransportFailure(*broken);
         }
 
         const auto elapsed =
             static_cast<std::int64_t>(std::trunc((executor_.now() - start) * 1000));
-        Log::api().info("{} /{} status={} {}ms rid={}", pub(method), pub(path), pub(answer->status),
-                        pub(elapsed),
+        Log::api().info("{} /{} status={} {}ms rid={}", pub(call.method), pub(call.path),
+                        pub(answer->status), pub(elapsed),
                         pub(loggableRequestID(answer->headers.value("X-Request-Id"))));
 
         const long status = answer->status;
         if (status >= 200 && status <= 299) co_return std::move(*answer);
-        if (status == 304 && ifNoneMatch) co_return std::move(*answer);
+        if (status == 304 && call.ifNoneMatch) co_return std::move(*answer);
         if (status == 401 && !repeated) {
             try {
                 token = co_await tokens_->accessTokenAfterRejection(token);
@@ -176,34 +168,32 @@ QCoro::Task<platform::http::Response> OrvoAPIClient::perform(
 }
 
 template <class Response, class Body>
-QCoro::Task<Versioned<Response>> OrvoAPIClient::send(std::string method, std::string path,
-                                                     std::type_identity_t<std::optional<Body>> body,
-                                                     double timeout,
-                                                     std::optional<std::string> ifMatch,
-                                                     std::int64_t bodyLimit, std::stop_token stop) {
+QCoro::Task<Versioned<Response>> OrvoAPIClient::send(RecordCall<Body> call, std::stop_token stop) {
     std::optional<std::string> encoded;
-    if (body) encoded = encodedBody(*body, bodyLimit);
-    platform::http::Response answer =
-        co_await perform(method, path, std::move(encoded), timeout, std::move(ifMatch),
-                         std::nullopt, {}, std::move(stop));
+    if (call.body) encoded = encodedBody(*call.body, call.bodyLimit);
+    Call exchange{.method = call.method,
+                  .path = call.path,
+                  .body = std::move(encoded),
+                  .timeout = call.timeout,
+                  .ifMatch = std::move(call.ifMatch)};
+    platform::http::Response answer = co_await perform(std::move(exchange), std::move(stop));
     std::optional<Response> value;
     try {
         value = decode<Response>(answer.body);
     } catch (const std::exception&) {
-        Log::api().error("{} /{} undecodable response status={}", pub(method), pub(path),
+        Log::api().error("{} /{} undecodable response status={}", pub(call.method), pub(call.path),
                          pub(answer.status));
         throw OrvoAPIError::invalidResponse(answer.status);
     }
     co_return Versioned<Response>{std::move(*value), answer.headers.value("ETag")};
 }
 
-template QCoro::Task<Versioned<Me>> OrvoAPIClient::send<Me, MeUpdate>(
-    std::string, std::string, std::optional<MeUpdate>, double, std::optional<std::string>,
-    std::int64_t, std::stop_token);
+template QCoro::Task<Versioned<Me>> OrvoAPIClient::send<Me, MeUpdate>(RecordCall<MeUpdate>,
+                                                                      std::stop_token);
 
 QCoro::Task<Me> OrvoAPIClient::me(std::stop_token stop) {
-    auto answer = co_await send<Me>("GET", "v1/me", std::nullopt, Timeouts::account, std::nullopt,
-                                    0, std::move(stop));
+    RecordCall<MeUpdate> call{.method = "GET", .path = "v1/me"};
+    auto answer = co_await send<Me>(std::move(call), std::move(stop));
     co_return std::move(answer.value);
 }
 
@@ -211,15 +201,17 @@ QCoro::Task<Me> OrvoAPIClient::updateMe(MeUpdate update, std::stop_token stop) {
     if (auto violation = RequestLimits::check(update)) {
         throw OrvoAPIError::requestTooLarge(*violation);
     }
-    auto answer = co_await send<Me>("PATCH", "v1/me", std::optional<MeUpdate>(std::move(update)),
-                                    Timeouts::account, std::nullopt,
-                                    RequestLimits::maxAccountBodyBytes, std::move(stop));
+    RecordCall<MeUpdate> call{.method = "PATCH",
+                              .path = "v1/me",
+                              .body = std::move(update),
+                              .bodyLimit = RequestLimits::maxAccountBodyBytes};
+    auto answer = co_await send<Me>(std::move(call), std::move(stop));
     co_return std::move(answer.value);
 }
 
 QCoro::Task<Usage> OrvoAPIClient::usage(std::stop_token stop) {
-    auto answer = co_await send<Usage>("GET", "v1/usage", std::nullopt, Timeouts::account,
-                                       std::nullopt, 0, std::move(stop));
+    RecordCall<MeUpdate> call{.method = "GET", .path = "v1/usage"};
+    auto answer = co_await send<Usage>(std::move(call), std::move(stop));
     co_return std::move(answer.value);
 }
 
@@ -247,11 +239,11 @@ QCoro::Task<OrvoAPIClient::ModelBundleFetch> OrvoAPIClient::modelBundle(
     std::string bundleID, std::string platform, std::optional<std::string> etag,
     std::stop_token stop) {
     const bool conditional = etag.has_value();
-    std::string path = "v1/app/model-bundles?bundle_id=" + percentEncodedQueryComponent(bundleID) +
-                       "&platform=" + percentEncodedQueryComponent(platform);
-    platform::http::Response answer =
-        co_await perform("GET", std::move(path), std::nullopt, Timeouts::account, std::nullopt,
-                         std::move(etag), {}, std::move(stop));
+    Call call{.method = "GET",
+              .path = "v1/app/model-bundles?bundle_id=" + percentEncodedQueryComponent(bundleID) +
+                      "&platform=" + percentEncodedQueryComponent(platform),
+              .ifNoneMatch = std::move(etag)};
+    platform::http::Response answer = co_await perform(std::move(call), std::move(stop));
     ModelBundleFetch fetch;
     fetch.etag = answer.headers.value("ETag");
     if (answer.status == 304 && conditional) {

@@ -133,30 +133,47 @@ class OrvoAPIClient {
     QCoro::Task<PollOutcome<Response>> pollJob(std::string jobID, std::string route,
                                                std::stop_token stop);
 
-    // One request to a route (already percent-encoded, no leading "/",
-    // optionally with "?" and an encoded query): at most two exchanges, the
-    // second only after a 401 with a renewed token. Returns 2xx answers, and a
-    // 304 when `ifNoneMatch` was given; everything else throws.
-    QCoro::Task<platform::http::Response> perform(std::string method, std::string path,
-                                                  std::optional<std::string> body, double timeout,
-                                                  std::optional<std::string> ifMatch,
-                                                  std::optional<std::string> ifNoneMatch,
-                                                  HeaderFields headers, std::stop_token stop);
+    // One request, written with designated initializers so that the three
+    // optional texts cannot trade places unseen. A coroutine names the
+    // record before its co_await: g++ 12 destroys a braced temporary of a
+    // co_await expression twice.
+    struct Call {
+        std::string method;
+        // Already percent-encoded, no leading "/", optionally with "?" and an
+        // encoded query.
+        std::string path;
+        std::optional<std::string> body = std::nullopt;
+        double timeout = Timeouts::account;
+        std::optional<std::string> ifMatch = std::nullopt;
+        std::optional<std::string> ifNoneMatch = std::nullopt;
+        HeaderFields headers = {};
+    };
+
+    // At most two exchanges, the second only after a 401 with a renewed
+    // token. Returns 2xx answers, and a 304 when `ifNoneMatch` was given;
+    // everything else throws.
+    QCoro::Task<platform::http::Response> perform(Call call, std::stop_token stop);
+
+    // One exchange of a body record, as Call but with the record still to
+    // encode; sent with no "If-None-Match" and no extra headers.
+    template <class Body>
+    struct RecordCall {
+        std::string method;
+        std::string path;
+        std::optional<Body> body = std::nullopt;
+        double timeout = Timeouts::account;
+        std::optional<std::string> ifMatch = std::nullopt;
+        // The most bytes the encoded body may have.
+        std::int64_t bodyLimit = 0;
+    };
 
     // One exchange decoded as Response, with the body record encoded and
     // capped at `bodyLimit` bytes first. An answer that does not decode is
     // invalidResponse with its status, after an error log line.
     template <class Response, class Body = MeUpdate>
-    QCoro::Task<Versioned<Response>> send(std::string method, std::string path,
-                                          std::type_identity_t<std::optional<Body>> body,
-                                          double timeout, std::optional<std::string> ifMatch,
-                                          std::int64_t bodyLimit, std::stop_token stop);
+    QCoro::Task<Versioned<Response>> send(RecordCall<Body> call, std::stop_token stop);
 
-    platform::http::Request buildRequest(const std::string& url, const std::string& method,
-                                         const std::optional<std::string>& body, double timeout,
-                                         const std::optional<std::string>& ifMatch,
-                                         const std::optional<std::string>& ifNoneMatch,
-                                         const HeaderFields& headers,
+    platform::http::Request buildRequest(const std::string& url, const Call& call,
                                          const std::string& token) const;
 
     std::string baseURL_;

@@ -100,8 +100,8 @@ QCoro::Task<OrvoAPIClient::PollOutcome<Response>> OrvoAPIClient::pollJob(std::st
     PollOutcome<Response> outcome;
     std::optional<platform::http::Response> answer;
     try {
-        answer = co_await perform("GET", "v1/jobs/" + jobID, std::nullopt, Timeouts::account,
-                                  std::nullopt, std::nullopt, {}, std::move(stop));
+        Call poll{.method = "GET", .path = "v1/jobs/" + jobID};
+        answer = co_await perform(std::move(poll), std::move(stop));
     } catch (const OrvoAPIError& error) {
         outcome.failure = error;
     }
@@ -160,9 +160,11 @@ QCoro::Task<Response> OrvoAPIClient::runJob(std::string route, Request request,
     const std::string key = platform::text::uppercased(platform::crypto::randomUUID());
     HeaderFields headers;
     headers.emplace_back("Idempotency-Key", key);
-    const platform::http::Response submitted =
-        co_await perform("POST", "v1/jobs", std::move(envelope), Timeouts::account, std::nullopt,
-                         std::nullopt, std::move(headers), stop);
+    Call submission{.method = "POST",
+                    .path = "v1/jobs",
+                    .body = std::move(envelope),
+                    .headers = std::move(headers)};
+    const platform::http::Response submitted = co_await perform(std::move(submission), stop);
     const auto jobID = submittedJobID(submitted.body);
     // The answer's own status, so a 200 without a job id does not pass for 202.
     if (!jobID) throw OrvoAPIError::invalidResponse(submitted.status);

@@ -123,54 +123,54 @@ void AccountServiceAdapter::follow() {
 }
 
 OrvoUI::Model::AccountState AccountServiceAdapter::state() const {
-    assertMainThread("AccountServiceAdapter::state");
+    assertMainThread();
     return shown_.state;
 }
 
 std::optional<std::string> AccountServiceAdapter::plan() const {
-    assertMainThread("AccountServiceAdapter::plan");
+    assertMainThread();
     return shown_.plan;
 }
 
 std::optional<OrvoUI::Model::AccountUsage> AccountServiceAdapter::usage() const {
-    assertMainThread("AccountServiceAdapter::usage");
+    assertMainThread();
     return shown_.usage;
 }
 
 std::optional<std::string> AccountServiceAdapter::lastError() const {
-    assertMainThread("AccountServiceAdapter::lastError");
+    assertMainThread();
     return shown_.lastError;
 }
 
 std::optional<OrvoUI::Model::SignInFailure> AccountServiceAdapter::lastSignInFailure() const {
-    assertMainThread("AccountServiceAdapter::lastSignInFailure");
+    assertMainThread();
     return shown_.lastSignInFailure;
 }
 
 std::optional<std::int64_t> AccountServiceAdapter::liveSummaryIntervalSeconds() const {
-    assertMainThread("AccountServiceAdapter::liveSummaryIntervalSeconds");
+    assertMainThread();
     return shown_.liveSummaryIntervalSeconds;
 }
 
 bool AccountServiceAdapter::offersGoogle() const {
-    assertMainThread("AccountServiceAdapter::offersGoogle");
+    assertMainThread();
     return model_->offersHostedSignIn();
 }
 
 QCoro::Task<void> AccountServiceAdapter::signIn(std::string username, std::string password) {
-    assertMainThread("AccountServiceAdapter::signIn");
+    assertMainThread();
     auto model = model_;
     co_await model->signIn(std::move(username), std::move(password));
 }
 
 QCoro::Task<void> AccountServiceAdapter::registerAccount(std::string email, std::string password) {
-    assertMainThread("AccountServiceAdapter::registerAccount");
+    assertMainThread();
     auto model = model_;
     co_await model->registerAccount(std::move(email), std::move(password));
 }
 
 QCoro::Task<void> AccountServiceAdapter::signInWithGoogle() {
-    assertMainThread("AccountServiceAdapter::signInWithGoogle");
+    assertMainThread();
     // Both outlive the attempt, which holds the opener by reference.
     auto model = model_;
     auto opener = opener_;
@@ -178,13 +178,13 @@ QCoro::Task<void> AccountServiceAdapter::signInWithGoogle() {
 }
 
 QCoro::Task<void> AccountServiceAdapter::signOut() {
-    assertMainThread("AccountServiceAdapter::signOut");
+    assertMainThread();
     auto model = model_;
     co_await model->signOut();
 }
 
 QCoro::Task<void> AccountServiceAdapter::setLiveSummaryInterval(std::int64_t seconds) {
-    assertMainThread("AccountServiceAdapter::setLiveSummaryInterval");
+    assertMainThread();
     const std::int64_t kept = std::clamp(seconds, shortestInterval, longestInterval);
     model_->updateSettings(
         [kept](API::UserSettings& settings) { settings.liveSummaryIntervalSeconds = kept; });
@@ -192,7 +192,7 @@ QCoro::Task<void> AccountServiceAdapter::setLiveSummaryInterval(std::int64_t sec
 }
 
 QCoro::Task<void> AccountServiceAdapter::refreshUsage() {
-    assertMainThread("AccountServiceAdapter::refreshUsage");
+    assertMainThread();
     auto model = model_;
     co_await model->reloadUsage();
 }
@@ -209,7 +209,7 @@ double BackendLiveSummarizer::interval() const {
 
 QCoro::Task<OrvoUI::Model::LiveSummaryUpdate> BackendLiveSummarizer::update(
     std::vector<OrvoUI::Model::TranscriptLine> lines) {
-    executor_.assertMainThread("BackendLiveSummarizer::update");
+    executor_.assertMainThread();
     // The summarizer may be let go while the request runs; nothing of it is
     // touched after the wait.
     auto updater = updater_;

@@ -140,7 +140,7 @@ BackendAskService::~BackendAskService() = default;
 QCoro::Task<AskAnswer> BackendAskService::answer(std::string question, AskScope scope,
                                                  std::optional<std::int64_t> lastSeconds,
                                                  std::stop_token stop) {
-    state_->executor.assertMainThread("BackendAskService::answer");
+    state_->executor.assertMainThread();
     if (scope.isAcrossMeetings()) {
         return acrossMeetings(state_, std::move(question), std::move(scope), std::move(stop));
     }
@@ -158,7 +158,7 @@ QCoro::Task<AskAnswer> BackendAskService::answer(OrvoUI::Model::CatchUpPrompt pr
 
 QCoro::Task<AskAnswer> BackendAskService::answerAcrossMeetings(std::string question, AskScope scope,
                                                                std::stop_token stop) {
-    state_->executor.assertMainThread("BackendAskService::answerAcrossMeetings");
+    state_->executor.assertMainThread();
     return acrossMeetings(state_, std::move(question), std::move(scope), std::move(stop));
 }
 
@@ -365,7 +365,7 @@ std::optional<std::vector<ChatNote>> BackendAskService::noteList(
 }
 
 void BackendAskService::remember(const ChatTurn& turn, const AskScope& scope) {
-    state_->executor.assertMainThread("BackendAskService::remember");
+    state_->executor.assertMainThread();
     state_->remember(turn, scope);
 }
 

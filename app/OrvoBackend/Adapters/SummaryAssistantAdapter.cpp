@@ -161,7 +161,7 @@ std::string SummaryAssistantAdapter::instruction(std::string_view typed,
 QCoro::Task<OrvoUI::Model::SummaryAssistantResult> SummaryAssistantAdapter::run(
     OrvoUI::Model::SummaryAssistantRequest request, std::shared_ptr<MeetingStore> store,
     std::stop_token stop) {
-    store->assertMainThread("SummaryAssistantAdapter::run");
+    store->assertMainThread();
     const std::string& editedID = request.meetingID;
     if (!store->isAIAllowed(editedID)) throw AIServiceError::aiOff();
 

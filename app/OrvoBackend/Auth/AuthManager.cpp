@@ -111,7 +111,7 @@ AuthManager::AuthManager(OrvoRuntime::MainExecutor& executor,
 AuthManager::~AuthManager() = default;
 
 void AuthManager::setObserver(Observer observer) {
-    executor_.assertMainThread("AuthManager::setObserver");
+    executor_.assertMainThread();
     observer_ = std::move(observer);
 }
 
@@ -152,7 +152,7 @@ AuthError AuthManager::error(const std::optional<std::string>& shortType, long s
 }
 
 QCoro::Task<AuthState> AuthManager::state() {
-    executor_.assertMainThread("AuthManager::state");
+    executor_.assertMainThread();
     const auto self = shared_from_this();
     if (!loaded_) {
         try {
@@ -253,7 +253,7 @@ QCoro::Task<TokenResponse> AuthManager::initiateAuth(std::map<std::string, std::
 
 QCoro::Task<std::optional<UserIdentity>> AuthManager::signIn(std::string username,
                                                              std::string password) {
-    executor_.assertMainThread("AuthManager::signIn");
+    executor_.assertMainThread();
     const auto self = shared_from_this();
     const std::string user(platform::text::trimmedWhiteSpace(username));
     if (user.empty() || password.empty()) throw AuthError(Case::invalidCredentials);
@@ -282,7 +282,7 @@ QCoro::Task<std::optional<UserIdentity>> AuthManager::signIn(std::string usernam
 
 QCoro::Task<std::optional<UserIdentity>> AuthManager::registerAccount(std::string email,
                                                                       std::string password) {
-    executor_.assertMainThread("AuthManager::registerAccount");
+    executor_.assertMainThread();
     const auto self = shared_from_this();
     const std::string address(platform::text::trimmedWhiteSpace(email));
     if (address.find('@') == std::string::npos || password.empty()) {
@@ -407,7 +407,7 @@ bool AuthManager::isCallbackOf(const std::string& callback, const std::string& s
 
 QCoro::Task<std::optional<UserIdentity>> AuthManager::completeHostedSignIn(
     std::string callback, std::string verifier, std::string state, std::string redirectURI) {
-    executor_.assertMainThread("AuthManager::completeHostedSignIn");
+    executor_.assertMainThread();
     const auto self = shared_from_this();
     const auto hosted = configuration_.hostedLogin();
     if (!hosted) throw invalidConfiguration();
@@ -444,7 +444,7 @@ QCoro::Task<std::optional<UserIdentity>> AuthManager::completeHostedSignIn(
 }
 
 QCoro::Task<std::string> AuthManager::accessToken() {
-    executor_.assertMainThread("AuthManager::accessToken");
+    executor_.assertMainThread();
     const auto self = shared_from_this();
     const auto tokens = co_await current();
     if (!tokens) throw AuthError(Case::notSignedIn);
@@ -456,7 +456,7 @@ QCoro::Task<std::string> AuthManager::accessToken() {
 }
 
 QCoro::Task<std::string> AuthManager::accessTokenAfterRejection(std::string rejected) {
-    executor_.assertMainThread("AuthManager::accessTokenAfterRejection");
+    executor_.assertMainThread();
     const auto self = shared_from_this();
     const auto tokens = co_await current();
     if (!tokens) throw AuthError(Case::notSignedIn);
@@ -468,7 +468,7 @@ QCoro::Task<std::string> AuthManager::accessTokenAfterRejection(std::string reje
 }
 
 QCoro::Task<TokenSet> AuthManager::refresh() {
-    executor_.assertMainThread("AuthManager::refresh");
+    executor_.assertMainThread();
     const auto self = shared_from_this();
     co_return co_await refreshed();
 }
@@ -601,7 +601,7 @@ QCoro::Task<void> AuthManager::signOutLocally(const char* reason) {
 }
 
 QCoro::Task<void> AuthManager::signOut() {
-    executor_.assertMainThread("AuthManager::signOut");
+    executor_.assertMainThread();
     const auto self = shared_from_this();
     std::optional<TokenSet> previous;
     try {

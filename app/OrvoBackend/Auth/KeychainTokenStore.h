@@ -30,7 +30,9 @@ inline constexpr std::int32_t unencodable = -50;     // the token set cannot be 
 
 class KeychainTokenStore final : public TokenStore {
   public:
-    // The service name the app's items are kept under.
+    // The service name the app's items are kept under. It keeps the macOS
+    // name although the log subsystem is "orvoapp.linux": tokens already
+    // stored are found by it (scripts/app-log-subsystem exempts it).
     static constexpr const char* appService = "orvoapp.macos.oidc";
     static constexpr const char* itemLabel = "Orvo sign-in";
 

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const platform::Logger& logger() {
-    static const platform::Logger instance("orvoapp.macos", "configuration");
+    static const platform::Logger& instance = platform::appLogger("configuration");
     return instance;
 }
 

@@ -19,7 +19,7 @@ namespace OrvoBackend::Configuration {
 namespace {
 
 const platform::Logger& logger() {
-    static const platform::Logger instance("orvoapp.macos", "regions");
+    static const platform::Logger& instance = platform::appLogger("regions");
     return instance;
 }
 

@@ -158,6 +158,11 @@ void FakeOrvoService::setModelBundle(const std::string& bundleID, const std::str
     bundles_[{bundleID, platform}] = Bundle{std::move(manifest), std::move(etag)};
 }
 
+void FakeOrvoService::setFile(const std::string& route, FakeAnswer answer) {
+    std::lock_guard lock(mutex_);
+    files_.insert_or_assign(route, std::move(answer));
+}
+
 std::optional<std::string> FakeOrvoService::queryValue(const FakeRequest& request,
                                                        std::string_view name) {
     std::string_view rest = request.query;
@@ -314,6 +319,10 @@ FakeAnswer FakeOrvoService::respond(const FakeRequest& request) {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
         if (request.method == "GET" && request.route == "health") return health_;
+        if (request.method == "GET") {
+            const auto file = files_.find(request.route);
+            if (file != files_.end()) return file->second;
+        }
         if (rejections_ > 0) {
             --rejections_;
             return FakeAnswer::nestedError(401, "unauthorized", "token rejected", "fake-request");
@@ -383,6 +392,18 @@ void FakeOrvoService::deliver(const FakeAnswer& answer, httplib::Response& respo
                                               waitForRelease();
                                               return false;
                                           });
+            return;
+        case Delivery::stallPartWay:
+            response.set_content_provider(
+                answer.body.size(), answer.contentType.c_str(),
+                [this, body = answer.body, stallAt = std::min(answer.stallAt, answer.body.size())](
+                    std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset < stallAt) {
+                        return sink.write(body.data() + offset, stallAt - offset);
+                    }
+                    waitForRelease();
+                    return false;
+                });
             return;
         case Delivery::trickleUntilDropped:
             response.set_chunked_content_provider(

@@ -59,6 +59,9 @@ struct FakeAnswer {
         // The head, then a space every few milliseconds until the client goes
         // away (counted in droppedConnections()) or the service is released.
         trickleUntilDropped,
+        // The head announcing the whole body and its first `stallAt` bytes,
+        // then nothing until the test releases the service.
+        stallPartWay,
     };
 
     int status = 200;
@@ -66,6 +69,7 @@ struct FakeAnswer {
     std::string contentType = "application/json";
     HeaderList headers;
     Delivery delivery = Delivery::whole;
+    std::size_t stallAt = 0;  // for stallPartWay
 
     static FakeAnswer json(int status, std::string body);
     // {"error":{"code":…,"message":…,"request_id":…}}; a null request id when none.
@@ -133,6 +137,9 @@ class FakeOrvoService {
     // its ETag, 304 when If-None-Match names that ETag, 404 for other bundles.
     void setModelBundle(const std::string& bundleID, const std::string& platform,
                         API::ModelBundleManifest manifest, std::optional<std::string> etag);
+    // GET "<route>" needing no token, as a file download goes out: this
+    // answer (a file's bytes, or an error). Recorded like every request.
+    void setFile(const std::string& route, FakeAnswer answer);
 
     // Jobs. POST "v1/jobs" takes {"path":"/<route>","body":…}: the AI route's
     // handler answers the inner request at once (its route and body in the
@@ -208,6 +215,7 @@ class FakeOrvoService {
         std::optional<std::string> etag;
     };
     std::map<std::pair<std::string, std::string>, Bundle> bundles_;
+    std::map<std::string, FakeAnswer> files_;
     struct Job {
         SubmittedJob submitted;
         std::deque<FakeAnswer> script;

@@ -105,7 +105,7 @@ TEST(CaptureLiveSession, OnlyAFailureOfARunWhoseRecordingHadEndedIsLoggedAsDropp
         EXPECT_EQ(rig.session->state(), LiveState::idle);
         EXPECT_EQ(recorder->named("finish").size(), 1u);
         std::size_t dropped = 0;
-        for (const auto& message : logs.messages("orvoapp.macos", "capture"))
+        for (const auto& message : logs.messages(platform::appSubsystem, "capture"))
             dropped += message.find("failed after its recording ended") != std::string::npos;
         EXPECT_EQ(dropped, c.endedBefore ? 1u : 0u);
     }

@@ -147,7 +147,7 @@ TEST(FrontEndModels, SkippedFeaturesLeaveNotesAndOnlyTheErrorsClassInTheLog) {
     EXPECT_EQ(both.notes, (std::vector<std::string>{"Echo cancellation skipped: it could not load",
                                                     "Noise filter skipped: it could not load"}));
 
-    const std::vector<std::string> lines = log.messages("orvoapp.macos", "capture");
+    const std::vector<std::string> lines = log.messages(platform::appSubsystem, "capture");
     const std::string echoLine =
         "front-end model did not load (Echo cancellation): "
         "OrvoCapture::(anonymous namespace)::SecretPathError";

@@ -278,7 +278,7 @@ TEST_F(SpeechModelWarmupTest, FailedLoadIsLoggedByTypeAndTriedAgain) {
     EXPECT_EQ(warmup.state(),
               SpeechModelState::unavailable("Couldn\u2019t load the speech models"));
     EXPECT_TRUE(warmup.stale());
-    const auto messages = logs.messages("orvoapp.macos", "capture");
+    const auto messages = logs.messages(platform::appSubsystem, "capture");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(),
               "speech models preload failed: OrvoCapture::(anonymous namespace)::DamagedModel");
@@ -519,7 +519,7 @@ TEST_F(SpeechModelWarmupTest, CriticalPressureFreesIdleModelsOncePerEntry) {
     EXPECT_EQ(warmup.state(), SpeechModelState::ready());
     settle();
     EXPECT_EQ(fake.unloads(), 1);
-    const auto messages = logs.messages("orvoapp.macos", "capture");
+    const auto messages = logs.messages(platform::appSubsystem, "capture");
     EXPECT_EQ(std::count(messages.begin(), messages.end(), freeing), 1);
 }
 

@@ -1,8 +1,11 @@
 #include "OrvoCapture/SpeechModels.h"
 
+#include "AmbrelCancellerFolder.h"
 #include "AudioCommon/ModelCache.h"
 #include "NpzTestSupport.h"
 #include "OrvoPipeline/RNNoiseModel.h"
+#include "OrvoSpeech/FrontEndLoader.h"
+#include "OrvoSpeech/SpeechNetworks.h"
 #include "Qwen3ASR/Qwen3ASRModel.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
@@ -12,6 +15,7 @@
 #include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
 #include "SyntheticRNNoise.h"
 #include "ZadidiRIR/Community1BundleManifest.h"
+#include "ZadidiRIR/Community1CoreMLModels.h"
 #include "ZadidiRIR/Community1PLDA.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "testing/TemporaryFolder.h"
@@ -267,6 +271,24 @@ TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
                                                                               "auxiliary.npz");
              (void)MLXCommon::readSafeTensors(folder / "model.safetensors");
          }},
+        {&SpeechModels::echoCanceller(),
+         [](const fs::path& folder) {
+             // Only the listed files: the arrays, the settings and the
+             // compiled mask's files, which the pass-through mask never reads.
+             SpeechEnhancement::testing::CancellerFolder canceller;
+             for (const std::string& file : SpeechModels::echoCanceller().files) {
+                 const fs::path from = canceller.folder / file;
+                 writeFile(folder / file, fs::exists(from) ? canceller.folder.read(file) : "x");
+             }
+         },
+         [](const fs::path& folder) {
+             auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
+             OrvoSpeech::registerSpeechNetworks(*registry);
+             const MLXCommon::CoreMLLoader runner(registry);
+             ASSERT_TRUE(SpeechEnhancement::AmbrelEchoCanceller::fromPretrained(
+                 runner, SpeechModels::echoCanceller().id, folder, true,
+                 MLXCommon::MLComputeUnits::cpuOnly));
+         }},
         {&SpeechModels::rnnoise(),
          [](const fs::path& folder) {
              writeFile(folder / OrvoPipeline::RNNoiseModel::fileName,
@@ -293,6 +315,62 @@ TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
             fs::rename(aside, path);
         }
     }
+}
+
+// The front end's models are the loader's own repositories.
+TEST(SpeechModels, FrontEndIDsAreTheLoadersAndTheRunnerHasEveryBundlesNetwork) {
+    EXPECT_EQ(SpeechModels::echoCanceller().id, OrvoSpeech::FrontEndLoader::ambrelModelId);
+    EXPECT_EQ(SpeechModels::rnnoise().id, OrvoSpeech::FrontEndLoader::rnnoiseCacheId);
+
+    auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
+    OrvoSpeech::registerSpeechNetworks(*registry);
+    const MLXCommon::CoreMLLoader runner(registry);
+    // The name each loader asks the runner for, by bundle folder; the
+    // streaming diarizer exists only compiled and is known not to run here.
+    const std::map<std::string, std::string> askedAs{
+        {"segmentation", ZadidiRIR::Community1CoreMLModels::segmentationNetwork},
+        {"embedding", ZadidiRIR::Community1CoreMLModels::embeddingNetwork}};
+    const std::set<std::string> compiledOnly{"Sortformer_streaming"};
+    std::vector<SpeechModels::Model> catalogue{SpeechModels::echoCanceller(),
+                                               SpeechModels::denoiser(), SpeechModels::rnnoise()};
+    catalogue.insert(catalogue.end(), SpeechModels::all().begin(), SpeechModels::all().end());
+    std::size_t bundles = 0;
+    for (const auto& model : catalogue) {
+        std::set<std::string> stems;
+        for (const std::string& file : model.files) {
+            const auto slash = file.find('/');
+            const fs::path first(file.substr(0, slash));
+            if (slash != std::string::npos && first.extension() == ".mlmodelc")
+                stems.insert(first.stem().string());
+        }
+        for (const std::string& stem : stems) {
+            if (compiledOnly.contains(stem)) continue;
+            ++bundles;
+            const auto asked = askedAs.find(stem);
+            EXPECT_TRUE(runner.hasNetwork(model.id, asked == askedAs.end() ? stem : asked->second))
+                << model.id << " " << stem;
+        }
+    }
+    EXPECT_EQ(bundles, 3u);  // segmentation, embedding, the echo mask
+}
+
+// A model the downloader keeps in the older one-level folder is where the
+// catalogue looks too.
+TEST(SpeechModels, TheCatalogueLooksWhereTheDownloaderKeepsAModel) {
+    Folder root("orvo-legacy");
+    const std::map<std::string, std::string> environment{
+        {"QWEN3_CACHE_DIR", "  " + root.path().string() + "\n"}};
+    ASSERT_EQ(SpeechModels::cacheDirectory(environment), root / "tamrix-speech/models");
+    const fs::path cache = root / "tamrix-speech/models";
+    const auto& model = SpeechModels::rnnoise();
+    const fs::path legacy =
+        root / "tamrix-speech" / AudioCommon::HuggingFaceDownloader::sanitizedCacheKey(model.id);
+    writeFile(legacy / "model.safetensors", "weights");
+    for (const auto& file : model.files) writeFile(legacy / file, "weights");
+    EXPECT_EQ(SpeechModels::folder(model, cache), legacy);
+    EXPECT_TRUE(SpeechModels::missing({model}, cache).empty());
+    EXPECT_EQ(AudioCommon::HuggingFaceDownloader::getCacheDirectory(model.id, cache.parent_path()),
+              legacy);
 }
 
 }  // namespace

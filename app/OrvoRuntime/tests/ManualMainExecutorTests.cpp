@@ -141,6 +141,12 @@ TEST(ManualMainExecutor, ACancelledSleepLeavesNoTimerBehind) {
     EXPECT_DOUBLE_EQ(ex.now(), 0);
 }
 
+void mainThreadOnlyWrite(const ManualMainExecutor& ex) {
+    ex.assertMainThread();
+}
+
+// The text form names what it was given; the default form names its caller
+// with file and line.
 TEST(ManualMainExecutorDeathTest, MainThreadWorkCalledFromAnotherThreadStopsDebugBuilds) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the main-thread check runs in debug builds only";
@@ -152,6 +158,15 @@ TEST(ManualMainExecutorDeathTest, MainThreadWorkCalledFromAnotherThreadStopsDebu
             std::thread([&] { ex.assertMainThread("store write"); }).join();
         },
         "called off the main thread: store write");
+    EXPECT_DEATH(
+        {
+            ManualMainExecutor ex;
+            std::thread([&] { mainThreadOnlyWrite(ex); }).join();
+        },
+        "called off the main thread: void [^ ]*mainThreadOnlyWrite\\(.*\\) "
+        "\\(.*ManualMainExecutorTests.cpp:[0-9]+\\)");
+    ManualMainExecutor ex;
+    mainThreadOnlyWrite(ex);  // on its own thread: no stop
 #endif
 }
 

@@ -11,6 +11,9 @@
 
 namespace OrvoStore::UI {
 
+using OrvoUI::Model::AudioDeletion;
+using OrvoUI::Model::LineMark;
+
 bool PersistentMeetingStore::isDone(const OrvoUI::Model::ActionItem& item) const {
     return status(item) == ActionStatus::done;
 }
@@ -26,45 +29,46 @@ bool PersistentMeetingStore::isPendingSuggestion(const OrvoUI::Model::ActionItem
 }
 
 void PersistentMeetingStore::setDone(const std::string& itemID, bool done) {
-    executor_.assertMainThread("PersistentMeetingStore::setDone");
+    executor_.assertMainThread();
     if (load([&] { store_->setDone(itemID, done); })) reloadActions();
 }
 
 void PersistentMeetingStore::setStatus(const std::string& itemID, ActionStatus status) {
-    executor_.assertMainThread("PersistentMeetingStore::setStatus");
+    executor_.assertMainThread();
     if (load([&] { store_->setStatus(itemID, status); })) reloadActions();
 }
 
 void PersistentMeetingStore::confirmSuggestion(const std::string& itemID) {
-    executor_.assertMainThread("PersistentMeetingStore::confirmSuggestion");
+    executor_.assertMainThread();
     if (load([&] { store_->setSuggestion(itemID, SuggestionState::confirmed); })) reloadActions();
 }
 
 void PersistentMeetingStore::rejectSuggestion(const std::string& itemID) {
-    executor_.assertMainThread("PersistentMeetingStore::rejectSuggestion");
+    executor_.assertMainThread();
     if (load([&] { store_->setSuggestion(itemID, SuggestionState::rejected); })) reloadActions();
 }
 
 std::set<std::string> PersistentMeetingStore::marks(LineMark mark,
                                                     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::marks");
+    executor_.assertMainThread();
     return load([&] { return store_->marks(mark, meetingID); }).value_or(std::set<std::string>{});
 }
 
 void PersistentMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
                                         const std::string& lineID) {
-    executor_.assertMainThread("PersistentMeetingStore::toggleMark");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     if (load([&] { return store_->toggleMark(mark, meetingID, lineID); })) bumpRevision();
 }
 
 bool PersistentMeetingStore::hasAudio(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::hasAudio");
+    executor_.assertMainThread();
     return load([&] { return store_->hasAudio(meetingID); }).value_or(false);
 }
 
 std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::audioFiles");
+    executor_.assertMainThread();
     std::vector<OrvoUI::Model::AudioFileInfo> out;
     const auto rows = load([&] { return store_->audioFiles(meetingID, false); });
     if (!rows) return out;
@@ -83,20 +87,23 @@ std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
 }
 
 std::optional<AudioDeletion> PersistentMeetingStore::deleteAudio(const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::deleteAudio");
+    executor_.assertMainThread();
     if (!knowsMeeting(meetingID)) return std::nullopt;
+    const auto own = ownWrites();
     auto deletion = load([&] { return store_->deleteAudio(meetingID); });
     forgetWaveform(meetingID);
-    bumpRevision();
+    // Nothing to delete, or nothing deleted: nothing changed to announce.
     if (!deletion || deletion->fileIDs.empty()) return std::nullopt;
+    bumpRevision();
     return deletion;
 }
 
 void PersistentMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
-    executor_.assertMainThread("PersistentMeetingStore::undoDeleteAudio");
-    load([&] { store_->undoDeleteAudio(deletion); });
+    executor_.assertMainThread();
+    const auto own = ownWrites();
+    const bool undone = load([&] { store_->undoDeleteAudio(deletion); }).has_value();
     forgetWaveform(deletion.meetingID);
-    bumpRevision();
+    if (undone && !deletion.fileIDs.empty()) bumpRevision();
 }
 
 void PersistentMeetingStore::forgetWaveform(const std::string& meetingID) {
@@ -106,7 +113,7 @@ void PersistentMeetingStore::forgetWaveform(const std::string& meetingID) {
 
 std::optional<OrvoUI::Model::MeetingWaveform> PersistentMeetingStore::waveform(
     const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::waveform");
+    executor_.assertMainThread();
     if (const auto memo = waveformMemo_.find(meetingID); memo != waveformMemo_.end())
         return memo->second;
     if (waveformMissing_.contains(meetingID) || waveformTasks_.contains(meetingID))
@@ -151,7 +158,7 @@ QCoro::Task<void> PersistentMeetingStore::computeWaveform(std::string meetingID)
 }
 
 void PersistentMeetingStore::setTitle(const std::string& meetingID, const std::string& title) {
-    executor_.assertMainThread("PersistentMeetingStore::setTitle");
+    executor_.assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(title));
     if (trimmed.empty()) return;
     if (load([&] { store_->setTitle(meetingID, trimmed); })) reloadMeetings();
@@ -159,19 +166,20 @@ void PersistentMeetingStore::setTitle(const std::string& meetingID, const std::s
 
 void PersistentMeetingStore::setTemplate(const std::string& meetingID,
                                          const std::string& templateName) {
-    executor_.assertMainThread("PersistentMeetingStore::setTemplate");
+    executor_.assertMainThread();
     if (load([&] { store_->setTemplate(meetingID, templateName); })) reloadMeetings();
 }
 
 void PersistentMeetingStore::moveMeeting(const std::string& meetingID,
                                          const std::optional<std::string>& folderID) {
-    executor_.assertMainThread("PersistentMeetingStore::moveMeeting");
+    executor_.assertMainThread();
     if (load([&] { store_->moveMeeting(meetingID, folderID); })) reloadMeetings();
 }
 
 void PersistentMeetingStore::deleteMeeting(const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::deleteMeeting");
+    executor_.assertMainThread();
     if (!knowsMeeting(meetingID)) return;
+    const auto own = ownWrites();
     if (load([&] { store_->deleteMeeting(meetingID); })) reload();
 }
 

@@ -14,6 +14,12 @@
 #include <unordered_set>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerOverrides;
+using OrvoUI::Model::TranscriptLine;
+
 namespace {
 
 std::string trimmed(const std::string& text) {
@@ -80,13 +86,13 @@ void finishTrackFiles(OrvoStore& store, const std::string& meetingID) {
 
 std::optional<std::string> PersistentMeetingStore::beginLiveMeeting(const std::string& title,
                                                                     bool aiEnabled) {
-    executor_.assertMainThread("PersistentMeetingStore::beginLiveMeeting");
+    executor_.assertMainThread();
     return beginLiveMeetingWithID(newUpperUUID(), title, aiEnabled);
 }
 
 std::optional<std::string> PersistentMeetingStore::beginLiveMeetingWithID(
     const std::string& meetingID, const std::string& title, bool aiEnabled) {
-    executor_.assertMainThread("PersistentMeetingStore::beginLiveMeetingWithID");
+    executor_.assertMainThread();
     auto writer = load([&] {
         return ::OrvoStore::beginLiveMeeting(
             store_, meetingID, title, std::nullopt, "General", {"me"},
@@ -101,7 +107,7 @@ std::optional<std::string> PersistentMeetingStore::beginLiveMeetingWithID(
 
 void PersistentMeetingStore::syncLiveLines(const std::vector<TranscriptLine>& lines,
                                            const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::syncLiveLines");
+    executor_.assertMainThread();
     const auto writer = liveWriters_.find(meetingID);
     if (writer == liveWriters_.end()) return;
     auto overrides = liveOverrides_.find(meetingID);
@@ -160,28 +166,31 @@ void PersistentMeetingStore::syncLiveLines(const std::vector<TranscriptLine>& li
 }
 
 void PersistentMeetingStore::setLiveAIEnabled(bool enabled, const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::setLiveAIEnabled");
+    executor_.assertMainThread();
     setAIEnabled(enabled, meetingID);
 }
 
 std::optional<std::filesystem::path> PersistentMeetingStore::liveAudioDirectory(
     const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::liveAudioDirectory");
+    executor_.assertMainThread();
     if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return std::nullopt;
     return load([&] { return store_->audioDirectory(meetingID); });
 }
 
 void PersistentMeetingStore::updateLiveAudio(const std::vector<OrvoUI::Model::LiveAudioFile>& files,
                                              const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::updateLiveAudio");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     for (const auto& file : files)
         load([&] { store_->syncAudio(meetingID, file.track, file.url, file.durationSeconds); });
+    // The waveform is made again from the files as they are now.
+    forgetWaveform(meetingID);
     bumpRevision();
 }
 
 void PersistentMeetingStore::removeLiveLines(const std::vector<std::string>& lineIDs,
                                              const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::removeLiveLines");
+    executor_.assertMainThread();
     if (!liveWriters_.contains(meetingID)) return;
     auto& known = liveSpeakers_[meetingID];
     for (const auto& id : lineIDs) {
@@ -192,14 +201,14 @@ void PersistentMeetingStore::removeLiveLines(const std::vector<std::string>& lin
 
 void PersistentMeetingStore::setLiveRoomVoices(RoomVoices roomVoices, std::int64_t backgroundLines,
                                                const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::setLiveRoomVoices");
+    executor_.assertMainThread();
     if (!liveWriters_.contains(meetingID)) return;
     load([&] { store_->setRoomVoices(meetingID, roomVoices, backgroundLines); });
 }
 
 void PersistentMeetingStore::setLiveSpeakers(const std::vector<MeetingSpeakerInfo>& speakers,
                                              SpeakerEngine engine, const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::setLiveSpeakers");
+    executor_.assertMainThread();
     if (!liveWriters_.contains(meetingID)) return;
     load([&] { store_->setRoster(meetingID, speakers, engine); });
 }
@@ -209,7 +218,7 @@ void PersistentMeetingStore::saveLiveProgress(const std::string& meetingID,
                                               const LineIDs& highlights,
                                               const SpeakerNames& speakerNames,
                                               std::int64_t durationSeconds) {
-    executor_.assertMainThread("PersistentMeetingStore::saveLiveProgress");
+    executor_.assertMainThread();
     const auto writer = liveWriters_.find(meetingID);
     if (writer == liveWriters_.end()) return;
     const auto saved = savedProgress_.find(meetingID);
@@ -255,7 +264,7 @@ void PersistentMeetingStore::saveLiveProgress(const std::string& meetingID,
 }
 
 void PersistentMeetingStore::checkpointLiveMeeting(const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::checkpointLiveMeeting");
+    executor_.assertMainThread();
     if (!liveWriters_.contains(meetingID)) return;
     store_->checkpoint();
 }
@@ -266,7 +275,7 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
                                                const SpeakerNames& speakerNames,
                                                const LineIDs& bookmarks, const LineIDs& highlights,
                                                std::int64_t durationSeconds, bool) {
-    executor_.assertMainThread("PersistentMeetingStore::finishLiveMeeting");
+    executor_.assertMainThread();
     const auto found = liveWriters_.find(meetingID);
     if (found == liveWriters_.end()) return;
     syncLiveLines(lines, meetingID);
@@ -305,7 +314,7 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
 }
 
 int PersistentMeetingStore::recoverInterruptedRecordings() {
-    executor_.assertMainThread("PersistentMeetingStore::recoverInterruptedRecordings");
+    executor_.assertMainThread();
     const auto meetings = load([&] { return store_->unfinishedMeetings(); });
     if (!meetings) return 0;
     int finished = 0;

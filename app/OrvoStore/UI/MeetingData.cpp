@@ -10,9 +10,11 @@
 
 namespace OrvoStore::UI {
 
+using OrvoUI::Model::CloudRequestLog;
+
 std::vector<OrvoUI::Model::SummaryVersion> PersistentMeetingStore::summaryVersions(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::summaryVersions");
+    executor_.assertMainThread();
     std::vector<OrvoUI::Model::SummaryVersion> out;
     const auto infos = load([&] { return store_->summaryVersionInfo(meetingID); });
     if (!infos) return out;
@@ -27,20 +29,21 @@ std::vector<OrvoUI::Model::SummaryVersion> PersistentMeetingStore::summaryVersio
 
 std::vector<OrvoUI::Model::SummarySection> PersistentMeetingStore::summaryOfVersion(
     const std::string& meetingID, std::int64_t version) const {
-    executor_.assertMainThread("PersistentMeetingStore::summaryOfVersion");
+    executor_.assertMainThread();
     const auto record = load([&] { return store_->summary(meetingID, version); });
     if (!record || !*record) return {};
     return uiSections(**record);
 }
 
 void PersistentMeetingStore::restoreSummary(const std::string& meetingID, std::int64_t version) {
-    executor_.assertMainThread("PersistentMeetingStore::restoreSummary");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     if (load([&] { store_->restoreSummary(meetingID, version); })) bumpRevision();
 }
 
 std::vector<OrvoUI::Model::AttachedContext::Item> PersistentMeetingStore::meetingContext(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::meetingContext");
+    executor_.assertMainThread();
     using Item = OrvoUI::Model::AttachedContext::Item;
     using Kind = OrvoUI::Model::AttachedContext::Kind;
     std::vector<Item> out;
@@ -53,7 +56,7 @@ std::vector<OrvoUI::Model::AttachedContext::Item> PersistentMeetingStore::meetin
 
 bool PersistentMeetingStore::saveMeetingContext(const OrvoUI::Model::AttachedContext::Item& item,
                                                 const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::saveMeetingContext");
+    executor_.assertMainThread();
     const MeetingContextRecord record{
         item.id,
         meetingID,
@@ -70,18 +73,18 @@ bool PersistentMeetingStore::saveMeetingContext(const OrvoUI::Model::AttachedCon
 void PersistentMeetingStore::setMeetingContextIncluded(const std::string& itemID,
                                                        const std::string& meetingID,
                                                        bool included) {
-    executor_.assertMainThread("PersistentMeetingStore::setMeetingContextIncluded");
+    executor_.assertMainThread();
     load([&] { store_->setMeetingContextIncluded(itemID, meetingID, included); });
 }
 
 void PersistentMeetingStore::deleteMeetingContext(const std::string& itemID,
                                                   const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::deleteMeetingContext");
+    executor_.assertMainThread();
     load([&] { store_->deleteMeetingContext(itemID, meetingID); });
 }
 
 std::vector<CloudRequestLog> PersistentMeetingStore::cloudLog(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::cloudLog");
+    executor_.assertMainThread();
     return load([&] { return store_->cloudRequests(meetingID); })
         .value_or(std::vector<CloudRequestLog>{});
 }
@@ -97,7 +100,8 @@ std::optional<std::string> PersistentMeetingStore::transcriptHash(
 }
 
 void PersistentMeetingStore::recordCloudRequest(const CloudRequestLog& entry) {
-    executor_.assertMainThread("PersistentMeetingStore::recordCloudRequest");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     if (load([&] { return store_->recordCloudRequest(entry); })) bumpRevision();
     if (!entry.meetingID || !entry.succeeded || !entry.sourceContextHash ||
         !isAIAllowed(*entry.meetingID))
@@ -108,7 +112,7 @@ void PersistentMeetingStore::recordCloudRequest(const CloudRequestLog& entry) {
 }
 
 bool PersistentMeetingStore::hasCurrentCloudContext(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::hasCurrentCloudContext");
+    executor_.assertMainThread();
     if (!isAIAllowed(meetingID)) return false;
     const auto stored = load([&] { return store_->cloudContextHash(meetingID); });
     if (!stored || !*stored) return false;
@@ -116,7 +120,7 @@ bool PersistentMeetingStore::hasCurrentCloudContext(const std::string& meetingID
 }
 
 OrvoUI::Model::TranslationStorage PersistentMeetingStore::translationStorage() const {
-    executor_.assertMainThread("PersistentMeetingStore::translationStorage");
+    executor_.assertMainThread();
     const auto stored = load([&] { return store_->translationStorage(); });
     if (!stored) return {};
     return {stored->count, stored->bytes};

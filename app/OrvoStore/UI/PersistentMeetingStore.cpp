@@ -7,6 +7,12 @@
 #include <new>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPairSet;
+using OrvoUI::Model::SpeakerPresence;
+using OrvoUI::Model::TranscriptLine;
+
 namespace {
 
 template <class Record, class Convert>
@@ -50,12 +56,13 @@ PersistentMeetingStore::PersistentMeetingStore(std::shared_ptr<OrvoStore> store,
       now_(std::move(now)),
       personFallback_(std::move(personFallback)),
       calendar_(std::move(calendar)) {
-    executor_.assertMainThread("PersistentMeetingStore");
+    executor_.assertMainThread();
+    // Subscribed before the first read: a write committed between the two
+    // is then both in the snapshot and announced, never in neither.
+    if (observe) stream_ = store_->changes();
     // Only the first load may leave the lists empty.
     apply(load([&] { return Snapshot::read(*store_); }).value_or(Snapshot{}));
-    if (!observe) return;
-    stream_ = store_->changes();
-    listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
+    if (observe) listener_ = std::jthread([this](std::stop_token stop) { listen(stop); });
 }
 
 bool PersistentMeetingStore::isAlive(const std::weak_ptr<bool>& alive) {
@@ -71,19 +78,25 @@ PersistentMeetingStore::~PersistentMeetingStore() {
     if (stream_) stream_->finish();
 }
 
+// The change is taken from the stream on the main thread, so a change
+// announced is either still in the stream or already applied.
 void PersistentMeetingStore::listen(std::stop_token stop) {
     const std::weak_ptr<bool> alive = alive_;
     while (!stop.stop_requested()) {
-        auto change = stream_->next(stop);
-        if (!change) return;
-        executor_.post([this, alive, change = std::move(*change)] {
+        if (!stream_->waitForChange(stop)) return;
+        executor_.post([this, alive] {
             const auto living = alive.lock();
             if (!living || !*living) return;
-            apply(change);
+            if (auto delivered = stream_->tryNextDelivered())
+                apply(delivered->change, delivered->own);
             applied_.release();
         });
         applied_.acquire();
     }
+}
+
+bool PersistentMeetingStore::hasUnappliedChanges() const {
+    return stream_ && stream_->pending() > 0;
 }
 
 void PersistentMeetingStore::logFailure(const OrvoStore& store, const std::exception& error) {
@@ -153,8 +166,11 @@ void PersistentMeetingStore::apply(const Snapshot& s) {
     bumpRevision();
 }
 
-void PersistentMeetingStore::apply(const StoreChange& change) {
-    executor_.assertMainThread("PersistentMeetingStore::apply");
+// The echo of a write this object made and already announced raises the
+// revision no further; lists are read again either way and announce only
+// what differs.
+void PersistentMeetingStore::apply(const StoreChange& change, bool own) {
+    executor_.assertMainThread();
     using Kind = StoreChange::Kind;
     switch (change.kind) {
         case Kind::transcript:
@@ -163,12 +179,12 @@ void PersistentMeetingStore::apply(const StoreChange& change) {
         case Kind::marks:
         case Kind::cloudLog:
         case Kind::meetingContext:
-            bumpRevision();
+            if (!own) bumpRevision();
             return;
         // A computation under way is left to finish.
         case Kind::audio:
             forgetWaveform(change.meetingID);
-            bumpRevision();
+            if (!own) bumpRevision();
             return;
         case Kind::meetings:
             reloadMeetings();
@@ -234,7 +250,7 @@ void PersistentMeetingStore::reloadPeople() {
 }
 
 void PersistentMeetingStore::reload() {
-    executor_.assertMainThread("PersistentMeetingStore::reload");
+    executor_.assertMainThread();
     // A failed read keeps the lists it had instead of showing an empty
     // library.
     if (auto snapshot = load([&] { return Snapshot::read(*store_); })) apply(*snapshot);
@@ -243,7 +259,7 @@ void PersistentMeetingStore::reload() {
 // Every value of this coroutine is a named, non-const local: GCC 12
 // destroys const locals and temporaries of a co_await expression twice.
 QCoro::Task<void> PersistentMeetingStore::refresh() {
-    executor_.assertMainThread("PersistentMeetingStore::refresh");
+    executor_.assertMainThread();
     std::weak_ptr<bool> alive = alive_;
     std::shared_ptr<OrvoStore> store = store_;
     auto work = [store]() -> std::optional<Snapshot> {
@@ -260,52 +276,54 @@ QCoro::Task<void> PersistentMeetingStore::refresh() {
 }
 
 std::vector<OrvoUI::Model::Meeting> PersistentMeetingStore::meetings() const {
-    executor_.assertMainThread("PersistentMeetingStore::meetings");
+    executor_.assertMainThread();
     return meetings_;
 }
 
 std::vector<OrvoUI::Model::Person> PersistentMeetingStore::people() const {
-    executor_.assertMainThread("PersistentMeetingStore::people");
+    executor_.assertMainThread();
     return people_;
 }
 
 std::vector<OrvoUI::Model::PersonSummary> PersistentMeetingStore::directory() const {
-    executor_.assertMainThread("PersistentMeetingStore::directory");
+    executor_.assertMainThread();
     return directory_;
 }
 
 std::vector<OrvoUI::Model::ActionItem> PersistentMeetingStore::actionItems() const {
-    executor_.assertMainThread("PersistentMeetingStore::actionItems");
+    executor_.assertMainThread();
     return actionItems_;
 }
 
 std::vector<OrvoUI::Model::GlossaryTerm> PersistentMeetingStore::glossary() const {
-    executor_.assertMainThread("PersistentMeetingStore::glossary");
+    executor_.assertMainThread();
     return glossary_;
 }
 
 std::vector<OrvoUI::Model::KnowledgeNote> PersistentMeetingStore::knowledge() const {
-    executor_.assertMainThread("PersistentMeetingStore::knowledge");
+    executor_.assertMainThread();
     return knowledge_;
 }
 
 std::vector<OrvoUI::Model::SummaryTemplate> PersistentMeetingStore::templates() const {
-    executor_.assertMainThread("PersistentMeetingStore::templates");
+    executor_.assertMainThread();
     return templates_;
 }
 
 std::vector<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::folders() const {
-    executor_.assertMainThread("PersistentMeetingStore::folders");
+    executor_.assertMainThread();
     return folders_;
 }
 
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {
+    executor_.assertMainThread();
     for (const auto& m : meetings_)
         if (m.id == id) return m;
     return std::nullopt;
 }
 
 OrvoUI::Model::Person PersistentMeetingStore::person(const std::string& id) const {
+    executor_.assertMainThread();
     const auto stored = peopleByID_.find(id);
     if (stored != peopleByID_.end() && stored->second.name != id) return ui(stored->second);
     if (personFallback_)
@@ -315,14 +333,14 @@ OrvoUI::Model::Person PersistentMeetingStore::person(const std::string& id) cons
 }
 
 std::vector<TranscriptLine> PersistentMeetingStore::transcript(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::transcript");
+    executor_.assertMainThread();
     return load([&] { return store_->transcript(meetingID); })
         .value_or(std::vector<TranscriptLine>{});
 }
 
 std::vector<OrvoUI::Model::SummarySection> PersistentMeetingStore::summary(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::summary");
+    executor_.assertMainThread();
     const auto record = load([&] { return store_->currentSummary(meetingID); });
     if (!record || !*record) return {};
     return uiSections(**record);
@@ -330,7 +348,7 @@ std::vector<OrvoUI::Model::SummarySection> PersistentMeetingStore::summary(
 
 std::optional<SpeakerPresence> PersistentMeetingStore::speakerPresence(
     const std::string& meetingID, const std::string& speakerID) const {
-    executor_.assertMainThread("PersistentMeetingStore::speakerPresence");
+    executor_.assertMainThread();
     if (speakerID == "me") return std::nullopt;
     return load([&] { return store_->speakerPresence(meetingID, speakerID); })
         .value_or(std::nullopt);
@@ -338,7 +356,7 @@ std::optional<SpeakerPresence> PersistentMeetingStore::speakerPresence(
 
 std::vector<OrvoUI::Model::SpeakerHint> PersistentMeetingStore::speakerHints(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::speakerHints");
+    executor_.assertMainThread();
     const auto roster = load([&] { return store_->roster(meetingID); });
     const auto declined = load([&] { return store_->declinedSpeakerHints(meetingID); });
     return OrvoUI::Model::SpeakerHint::suggestions(
@@ -347,26 +365,26 @@ std::vector<OrvoUI::Model::SpeakerHint> PersistentMeetingStore::speakerHints(
 
 void PersistentMeetingStore::declineSpeakerHint(const std::string& meetingID,
                                                 const OrvoUI::Model::SpeakerHint& hint) {
-    executor_.assertMainThread("PersistentMeetingStore::declineSpeakerHint");
+    executor_.assertMainThread();
     load([&] { store_->declineSpeakerHint(meetingID, hint.pair); });
     bumpRevision();
 }
 
 void PersistentMeetingStore::setStarred(const std::string& meetingID, bool starred) {
-    executor_.assertMainThread("PersistentMeetingStore::setStarred");
+    executor_.assertMainThread();
     if (!load([&] { store_->setStarred(meetingID, starred); })) return;
     // Shown at once; the store's own announcement then finds an equal list.
     reloadMeetings();
 }
 
 bool PersistentMeetingStore::isAIAllowed(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::isAIAllowed");
+    executor_.assertMainThread();
     const auto it = meetingRecords_.find(meetingID);
     return it != meetingRecords_.end() && it->second.privacy == PrivacyState::cloudAllowed;
 }
 
 bool PersistentMeetingStore::setAIEnabled(bool enabled, const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::setAIEnabled");
+    executor_.assertMainThread();
     const auto it = meetingRecords_.find(meetingID);
     if (it == meetingRecords_.end()) return false;
     const auto privacy = enabled ? PrivacyState::cloudAllowed : PrivacyState::localOnly;

@@ -102,6 +102,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Grows by one for every change of per-meeting data.
     std::int64_t revision() const { return revision_; }
 
+    // Whether the store announced changes not applied yet; they are applied
+    // on the main thread, one posted task each.
+    bool hasUnappliedChanges() const;
+
     // A full snapshot, applied; a failed read keeps the lists (logged).
     void reload();
     // The same with the snapshot read on a worker (the reader connection),
@@ -114,11 +118,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
 
     // Per-meeting reads: from the store on every call (an empty answer when
     // the read fails); `revision` tells when to read again.
-    std::vector<TranscriptLine> transcript(const std::string& meetingID) const override;
+    std::vector<OrvoUI::Model::TranscriptLine> transcript(
+        const std::string& meetingID) const override;
     std::vector<OrvoUI::Model::SummarySection> summary(const std::string& meetingID) const override;
     // None for the user's own speaker, without a read.
-    std::optional<SpeakerPresence> speakerPresence(const std::string& meetingID,
-                                                   const std::string& speakerID) const override;
+    std::optional<OrvoUI::Model::SpeakerPresence> speakerPresence(
+        const std::string& meetingID, const std::string& speakerID) const override;
     std::vector<OrvoUI::Model::SpeakerHint> speakerHints(
         const std::string& meetingID) const override;
     // The revision grows also when the pair could not be stored, so a view
@@ -143,16 +148,17 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void confirmSuggestion(const std::string& itemID) override;
     void rejectSuggestion(const std::string& itemID) override;
 
-    std::set<std::string> marks(LineMark mark, const std::string& meetingID) const override;
-    void toggleMark(LineMark mark, const std::string& meetingID,
+    std::set<std::string> marks(OrvoUI::Model::LineMark mark,
+                                const std::string& meetingID) const override;
+    void toggleMark(OrvoUI::Model::LineMark mark, const std::string& meetingID,
                     const std::string& lineID) override;
     bool hasAudio(const std::string& meetingID) const override;
     std::vector<OrvoUI::Model::AudioFileInfo> audioFiles(
         const std::string& meetingID) const override;
     // None when there was no audio or it could not be deleted; the
     // waveform is forgotten either way.
-    std::optional<AudioDeletion> deleteAudio(const std::string& meetingID) override;
-    void undoDeleteAudio(const AudioDeletion& deletion) override;
+    std::optional<OrvoUI::Model::AudioDeletion> deleteAudio(const std::string& meetingID) override;
+    void undoDeleteAudio(const OrvoUI::Model::AudioDeletion& deletion) override;
     // Never blocks: the memo, else none while one computation per meeting
     // runs on a worker, after which the revision grows.
     std::optional<OrvoUI::Model::MeetingWaveform> waveform(const std::string& meetingID) override;
@@ -217,10 +223,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void setMeetingContextIncluded(const std::string& itemID, const std::string& meetingID,
                                    bool included) override;
     void deleteMeetingContext(const std::string& itemID, const std::string& meetingID) override;
-    std::vector<CloudRequestLog> cloudLog(const std::string& meetingID) const override;
+    std::vector<OrvoUI::Model::CloudRequestLog> cloudLog(
+        const std::string& meetingID) const override;
     // Logged; a successful request of an AI-allowed meeting whose hash still
     // matches the transcript also becomes the meeting's upload proof.
-    void recordCloudRequest(const CloudRequestLog& entry) override;
+    void recordCloudRequest(const OrvoUI::Model::CloudRequestLog& entry) override;
     // Whether the transcript last sent is still the meeting's transcript.
     bool hasCurrentCloudContext(const std::string& meetingID) const override;
     OrvoUI::Model::TranslationStorage translationStorage() const override;
@@ -264,7 +271,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                             OrvoUI::Model::WebSummaryLayout layout) override;
     // The excerpts a library question sends: up to 30 lines with one line
     // of context per meeting, only of meetings whose AI is allowed now.
-    std::vector<std::pair<std::string, std::vector<TranscriptLine>>> askExcerpts(
+    std::vector<std::pair<std::string, std::vector<OrvoUI::Model::TranscriptLine>>> askExcerpts(
         const std::string& question, const std::optional<std::string>& folderID,
         std::int64_t maxMeetings) const;
 
@@ -291,12 +298,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                                                       bool aiEnabled) override;
     // Writes new lines, and for a stored line whatever of its speaker,
     // text, times or language changed since it was last written.
-    void syncLiveLines(const std::vector<TranscriptLine>& lines,
+    void syncLiveLines(const std::vector<OrvoUI::Model::TranscriptLine>& lines,
                        const std::string& meetingID) override;
     void setLiveAIEnabled(bool enabled, const std::string& meetingID) override;
     // The AI state comes from the stored privacy; the argument is not used.
     void finishLiveMeeting(const std::string& meetingID, const std::string& title,
-                           const std::vector<TranscriptLine>& lines,
+                           const std::vector<OrvoUI::Model::TranscriptLine>& lines,
                            const SpeakerNames& speakerNames, const LineIDs& bookmarks,
                            const LineIDs& highlights, std::int64_t durationSeconds,
                            bool aiEnabled) override;
@@ -307,8 +314,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                          const std::string& meetingID) override;
     void setLiveRoomVoices(RoomVoices roomVoices, std::int64_t backgroundLines,
                            const std::string& meetingID) override;
-    void setLiveSpeakers(const std::vector<MeetingSpeakerInfo>& speakers, SpeakerEngine engine,
-                         const std::string& meetingID) override;
+    void setLiveSpeakers(const std::vector<OrvoUI::Model::MeetingSpeakerInfo>& speakers,
+                         SpeakerEngine engine, const std::string& meetingID) override;
     void saveLiveProgress(const std::string& meetingID, const std::string& title,
                           const LineIDs& bookmarks, const LineIDs& highlights,
                           const SpeakerNames& speakerNames, std::int64_t durationSeconds) override;
@@ -370,7 +377,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void logFailure(const std::exception& error) const { logFailure(*store_, error); }
     static void logFailure(const OrvoStore& store, const std::exception& error);
 
-    void apply(const StoreChange& change);
+    // `own`: the echo of this object's own write, announced already.
+    void apply(const StoreChange& change, bool own = false);
+    // While it lives, what this object's writes announce on its own stream
+    // is taken as already shown (no stream: nothing to mark).
+    ChangeStream::OwnWrites ownWrites() { return ChangeStream::OwnWrites(stream_.get()); }
     void apply(const Snapshot& snapshot);
     void setMeetings(const std::vector<MeetingRecord>& records);
     void setPeople(const std::vector<PersonRecord>& people,
@@ -419,7 +430,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     struct Request {
         MeetingRecord record{};
         std::int64_t generation = 0;
-        std::vector<TranscriptLine> lines{};
+        std::vector<OrvoUI::Model::TranscriptLine> lines{};
         OrvoUI::Model::SummaryContext context{};
         OrvoUI::Model::SpeakerNameFunction speakerName{};
     };
@@ -478,7 +489,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::optional<std::string> newMeetingFolderID_;
     std::map<std::string, LiveTranscriptWriter> liveWriters_;
     std::map<std::string, std::unordered_map<std::string, StoredLine>> liveSpeakers_;
-    std::map<std::string, SpeakerOverrides> liveOverrides_;
+    std::map<std::string, OrvoUI::Model::SpeakerOverrides> liveOverrides_;
     std::map<std::string, SavedProgress> savedProgress_;
     std::map<std::string, OrvoUI::Model::MeetingWaveform> waveformMemo_;
     std::set<std::string> waveformMissing_;

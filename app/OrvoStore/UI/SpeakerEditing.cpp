@@ -33,10 +33,10 @@ std::string PersistentMeetingStore::newUpperUUID() {
 void PersistentMeetingStore::renameSpeaker(const std::string& meetingID,
                                            const std::string& speakerID,
                                            const std::optional<std::string>& name) {
-    executor_.assertMainThread("PersistentMeetingStore::renameSpeaker");
+    executor_.assertMainThread();
     if (speakerID == "me" || !knowsMeeting(meetingID)) return;
-    // While the meeting records only its people and list entry can change;
-    // the per-meeting data follows through the store's announcements.
+    // While the meeting records only its people and list entry are read
+    // again; one revision then stands for its per-meeting data.
     renameSpeakerKeys(meetingID, speakerID, name,
                       liveWriters_.contains(meetingID) ? Reload::lists : Reload::all);
 }
@@ -45,36 +45,50 @@ void PersistentMeetingStore::renameSpeakerKeys(const std::string& meetingID,
                                                const std::string& speakerID,
                                                const std::optional<std::string>& name,
                                                Reload reload) {
+    const auto own = ownWrites();
+    std::map<std::string, SpeakerRecord> rows;
     std::vector<std::string> keys;
-    if (auto rows = load([&] { return store_->speakers(meetingID); }))
-        for (const auto& row : *rows)
+    if (auto stored = load([&] { return store_->speakers(meetingID); })) {
+        for (auto& row : *stored) {
             if (row.personID == speakerID) keys.push_back(row.speakerKey);
+            rows.emplace(row.speakerKey, std::move(row));
+        }
+    }
     // An unnamed diarized speaker is known by its key alone.
     if (keys.empty()) keys.push_back(speakerID);
 
     const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
-    if (trimmed.empty()) {
-        for (const auto& key : keys) {
-            load([&] { store_->linkSpeaker(meetingID, key, std::nullopt); });
-            load([&] { store_->nameSpeaker(meetingID, key, std::nullopt); });
-        }
-    } else {
-        auto personID = personNamed(trimmed);
-        if (!personID) {
-            // Slot 0 is the user's colour; a new person keeps the colour the
-            // speaker was shown in.
-            const std::int64_t shown = person(speakerID).slot;
-            PersonRecord made = PersonRecord::make(freshPersonID(), trimmed, std::nullopt, "",
-                                                   shown > 1 ? shown : 1, VoiceProfile::none);
-            if (!load([&] { store_->upsertPerson(made); })) return;
-            personID = made.id;
-        }
-        for (const auto& key : keys) {
-            load([&] { store_->linkSpeaker(meetingID, key, *personID); });
-            load([&] { store_->nameSpeaker(meetingID, key, trimmed); });
-        }
+    std::optional<std::string> personID;
+    std::optional<std::string> displayName;
+    if (!trimmed.empty()) {
+        displayName = trimmed;
+        personID = personNamed(trimmed);
+    }
+    // A key already linked and named so is left alone: a rename to the name
+    // it has changes nothing and announces nothing.
+    const auto unchanged = [&](const std::string& key) {
+        const auto row = rows.find(key);
+        if (row == rows.end()) return !personID && !displayName;
+        return personID == row->second.personID && displayName == row->second.displayName;
+    };
+    if (std::all_of(keys.begin(), keys.end(), unchanged)) return;
+
+    if (!trimmed.empty() && !personID) {
+        // Slot 0 is the user's colour; a new person keeps the colour the
+        // speaker was shown in.
+        const std::int64_t shown = person(speakerID).slot;
+        PersonRecord made = PersonRecord::make(freshPersonID(), trimmed, std::nullopt, "",
+                                               shown > 1 ? shown : 1, VoiceProfile::none);
+        if (!load([&] { store_->upsertPerson(made); })) return;
+        personID = made.id;
+    }
+    for (const auto& key : keys) {
+        if (unchanged(key)) continue;
+        load([&] { store_->linkSpeaker(meetingID, key, personID); });
+        load([&] { store_->nameSpeaker(meetingID, key, displayName); });
     }
     reloadAfterEdit(reload);
+    if (reload == Reload::lists) bumpRevision();
 }
 
 std::optional<std::string> PersistentMeetingStore::personNamed(const std::string& name) const {
@@ -121,14 +135,16 @@ void PersistentMeetingStore::reloadAfterEdit(Reload reload) {
 
 std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::mergeSpeaker(
     const std::string& meetingID, const std::string& speakerID, const std::string& into) {
-    executor_.assertMainThread("PersistentMeetingStore::mergeSpeaker");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     return finishEdit(meetingID,
                       load([&] { return store_->mergeSpeaker(meetingID, speakerID, into); }));
 }
 
 std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::reassignLines(
     const std::string& meetingID, const std::vector<std::string>& lineIDs, const std::string& to) {
-    executor_.assertMainThread("PersistentMeetingStore::reassignLines");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     return finishEdit(meetingID,
                       load([&] { return store_->reassignLines(meetingID, lineIDs, to); }));
 }
@@ -143,14 +159,15 @@ std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::finishEdit(
 }
 
 void PersistentMeetingStore::undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& edit) {
-    executor_.assertMainThread("PersistentMeetingStore::undoSpeakerEdit");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     load([&] { store_->undoSpeakerEdit(edit.meetingID, edit.id); });
     liveOverrides_.erase(edit.meetingID);
     reload();
 }
 
 std::string PersistentMeetingStore::newSpeakerID(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::newSpeakerID");
+    executor_.assertMainThread();
     if (auto key = load([&] { return store_->newSpeakerKey(meetingID); })) return *key;
     std::vector<std::string> keys;
     for (const auto& line : transcript(meetingID)) keys.push_back(line.speakerID);
@@ -158,7 +175,7 @@ std::string PersistentMeetingStore::newSpeakerID(const std::string& meetingID) c
 }
 
 bool PersistentMeetingStore::speakersChangedSinceSummary(const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::speakersChangedSinceSummary");
+    executor_.assertMainThread();
     return load([&] { return store_->speakersChangedSinceSummary(meetingID); }).value_or(false);
 }
 

@@ -12,6 +12,10 @@
 #include <unordered_set>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::TranscriptLine;
+using OrvoUI::Model::WebSummary;
+
 namespace {
 
 using OrvoUI::Model::AIFailureKind;
@@ -132,7 +136,7 @@ QCoro::Task<void> PersistentMeetingStore::regenerateSummary(std::string meetingI
 // destroys const locals and temporaries of a co_await expression twice.
 QCoro::Task<void> PersistentMeetingStore::regenerateSummaryWithInstruction(
     std::string meetingID, std::string instruction) {
-    executor_.assertMainThread("PersistentMeetingStore::regenerateSummary");
+    executor_.assertMainThread();
     MeetingRecord record = requestedMeeting(meetingID);
     Request request = prepareRequest(record, instruction, true);
     std::weak_ptr<bool> alive = alive_;
@@ -163,7 +167,7 @@ QCoro::Task<void> PersistentMeetingStore::regenerateSummaryWithInstruction(
 QCoro::Task<void> PersistentMeetingStore::generateWebSummary(std::string meetingID,
                                                              OrvoUI::Model::WebSummaryLayout layout,
                                                              std::string instruction) {
-    executor_.assertMainThread("PersistentMeetingStore::generateWebSummary");
+    executor_.assertMainThread();
     MeetingRecord record = requestedMeeting(meetingID);
     Request request = prepareRequest(record, instruction, true);
     std::weak_ptr<bool> alive = alive_;
@@ -194,7 +198,7 @@ QCoro::Task<void> PersistentMeetingStore::generateWebSummary(std::string meeting
 QCoro::Task<WebSummary> PersistentMeetingStore::editWebSummary(
     std::string meetingID, OrvoUI::Model::WebSummaryLayout layout, std::string selection,
     std::string instruction) {
-    executor_.assertMainThread("PersistentMeetingStore::editWebSummary");
+    executor_.assertMainThread();
     MeetingRecord record = requestedMeeting(meetingID);
     std::optional<WebSummary> before = webSummary(meetingID, layout);
     if (!before || selection.empty() || before->html.find(selection) == std::string::npos)
@@ -222,26 +226,27 @@ QCoro::Task<WebSummary> PersistentMeetingStore::editWebSummary(
 
 std::optional<std::string> PersistentMeetingStore::summaryMarkdown(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::summaryMarkdown");
+    executor_.assertMainThread();
     return load([&] { return store_->summaryMarkdown(meetingID); }).value_or(std::nullopt);
 }
 
 void PersistentMeetingStore::saveSummaryMarkdown(const std::string& markdown,
                                                  const std::string& meetingID) {
-    executor_.assertMainThread("PersistentMeetingStore::saveSummaryMarkdown");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     store_->saveSummaryMarkdown(markdown, meetingID);
     bumpRevision();
 }
 
 std::optional<WebSummary> PersistentMeetingStore::webSummary(
     const std::string& meetingID, OrvoUI::Model::WebSummaryLayout layout) const {
-    executor_.assertMainThread("PersistentMeetingStore::webSummary");
+    executor_.assertMainThread();
     return load([&] { return store_->webSummary(meetingID, layout); }).value_or(std::nullopt);
 }
 
 std::vector<OrvoUI::Model::WebSummaryLayout> PersistentMeetingStore::webSummaryLayouts(
     const std::string& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::webSummaryLayouts");
+    executor_.assertMainThread();
     return load([&] { return store_->webSummaryLayouts(meetingID); })
         .value_or(std::vector<OrvoUI::Model::WebSummaryLayout>{});
 }
@@ -249,7 +254,8 @@ std::vector<OrvoUI::Model::WebSummaryLayout> PersistentMeetingStore::webSummaryL
 void PersistentMeetingStore::saveWebSummaryHTML(const std::string& html,
                                                 const std::string& meetingID,
                                                 OrvoUI::Model::WebSummaryLayout layout) {
-    executor_.assertMainThread("PersistentMeetingStore::saveWebSummaryHTML");
+    executor_.assertMainThread();
+    const auto own = ownWrites();
     store_->updateWebSummaryHTML(meetingID, layout, html, lineIDs(transcript(meetingID)));
     bumpRevision();
 }
@@ -258,7 +264,7 @@ std::vector<std::pair<std::string, std::vector<TranscriptLine>>>
 PersistentMeetingStore::askExcerpts(const std::string& question,
                                     const std::optional<std::string>& folderID,
                                     std::int64_t maxMeetings) const {
-    executor_.assertMainThread("PersistentMeetingStore::askExcerpts");
+    executor_.assertMainThread();
     std::vector<std::pair<std::string, std::vector<TranscriptLine>>> out;
     const auto excerpts =
         load([&] { return store_->askExcerpts(question, folderID, maxMeetings, 30, 1); });

@@ -11,7 +11,7 @@ namespace OrvoStore::UI {
 
 std::optional<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::createFolder(
     const std::string& name) {
-    executor_.assertMainThread("PersistentMeetingStore::createFolder");
+    executor_.assertMainThread();
     const auto normalized = OrvoUI::Model::FolderName::normalized(name);
     if (!normalized) return std::nullopt;
     const auto made = load([&] {
@@ -23,14 +23,14 @@ std::optional<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::createFolder
 }
 
 void PersistentMeetingStore::renameFolder(const std::string& folderID, const std::string& name) {
-    executor_.assertMainThread("PersistentMeetingStore::renameFolder");
+    executor_.assertMainThread();
     const auto normalized = OrvoUI::Model::FolderName::normalized(name);
     if (!normalized) return;
     if (load([&] { store_->renameFolder(folderID, *normalized); })) reloadFolders();
 }
 
 void PersistentMeetingStore::deleteFolder(const std::string& folderID) {
-    executor_.assertMainThread("PersistentMeetingStore::deleteFolder");
+    executor_.assertMainThread();
     if (!load([&] { return store_->deleteFolder(folderID); })) return;
     if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();
     reloadFolders();
@@ -38,12 +38,12 @@ void PersistentMeetingStore::deleteFolder(const std::string& folderID) {
 }
 
 void PersistentMeetingStore::reorderFolders(const std::vector<std::string>& folderIDs) {
-    executor_.assertMainThread("PersistentMeetingStore::reorderFolders");
+    executor_.assertMainThread();
     if (load([&] { store_->reorderFolders(folderIDs); })) reloadFolders();
 }
 
 void PersistentMeetingStore::saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm& term) {
-    executor_.assertMainThread("PersistentMeetingStore::saveGlossaryTerm");
+    executor_.assertMainThread();
     // The seen text as a whole signed decimal number, else 0.
     std::int64_t seen = 0;
     std::string_view text = term.seen;
@@ -57,13 +57,13 @@ void PersistentMeetingStore::saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm&
 }
 
 void PersistentMeetingStore::deleteGlossaryTerm(const std::string& term) {
-    executor_.assertMainThread("PersistentMeetingStore::deleteGlossaryTerm");
+    executor_.assertMainThread();
     load([&] { store_->deleteGlossaryTerm(term); });
 }
 
 void PersistentMeetingStore::saveKnowledge(const OrvoUI::Model::KnowledgeNote& note,
                                            const std::string& origin) {
-    executor_.assertMainThread("PersistentMeetingStore::saveKnowledge");
+    executor_.assertMainThread();
     const KnowledgeRecord record{note.id,     note.meetingID, note.question,
                                  note.answer, origin,         store_->now()};
     load([&] { store_->saveKnowledge(record); });
@@ -71,14 +71,14 @@ void PersistentMeetingStore::saveKnowledge(const OrvoUI::Model::KnowledgeNote& n
 }
 
 void PersistentMeetingStore::deleteKnowledge(const std::string& noteID) {
-    executor_.assertMainThread("PersistentMeetingStore::deleteKnowledge");
+    executor_.assertMainThread();
     load([&] { store_->deleteKnowledge(noteID); });
     reloadKnowledge();
 }
 
 PersistentMeetingStore::QuestionKnowledge PersistentMeetingStore::knowledgeForQuestion(
     const std::string& question, const std::optional<std::string>& meetingID) const {
-    executor_.assertMainThread("PersistentMeetingStore::knowledgeForQuestion");
+    executor_.assertMainThread();
     QuestionKnowledge out;
     const auto found =
         load([&] { return store_->knowledgeForQuestion(question, meetingID, 12, 4); });
@@ -90,7 +90,7 @@ PersistentMeetingStore::QuestionKnowledge PersistentMeetingStore::knowledgeForQu
 
 PersistentMeetingStore::LineTranslations PersistentMeetingStore::storedLineTranslations(
     const std::string& meetingID, const std::string& target) const {
-    executor_.assertMainThread("PersistentMeetingStore::storedLineTranslations");
+    executor_.assertMainThread();
     LineTranslations out;
     if (auto stored = load([&] { return store_->lineTranslations(meetingID, target); }))
         for (const auto& [lineID, r] : *stored)
@@ -102,7 +102,7 @@ PersistentMeetingStore::LineTranslations PersistentMeetingStore::storedLineTrans
 void PersistentMeetingStore::storeLineTranslations(const std::string& meetingID,
                                                    const std::string& target,
                                                    const LineTranslations& translations) {
-    executor_.assertMainThread("PersistentMeetingStore::storeLineTranslations");
+    executor_.assertMainThread();
     if (translations.empty()) return;
     std::vector<LineTranslationRecord> records;
     for (const auto& [lineID, t] : translations)
@@ -112,7 +112,7 @@ void PersistentMeetingStore::storeLineTranslations(const std::string& meetingID,
 
 std::map<std::string, std::string> PersistentMeetingStore::cachedTranslations(
     const std::set<std::string>& sourceKeys) const {
-    executor_.assertMainThread("PersistentMeetingStore::cachedTranslations");
+    executor_.assertMainThread();
     if (sourceKeys.empty()) return {};
     return load([&] { return store_->cachedTranslations(sourceKeys); })
         .value_or(std::map<std::string, std::string>{});
@@ -121,7 +121,7 @@ std::map<std::string, std::string> PersistentMeetingStore::cachedTranslations(
 std::map<std::string, OrvoUI::Model::StoredTranslation>
 PersistentMeetingStore::storedParagraphTranslations(const std::string& meetingID,
                                                     const std::string& target) const {
-    executor_.assertMainThread("PersistentMeetingStore::storedParagraphTranslations");
+    executor_.assertMainThread();
     std::map<std::string, OrvoUI::Model::StoredTranslation> out;
     if (auto stored = load([&] { return store_->paragraphTranslations(meetingID, target); }))
         for (const auto& [first, r] : *stored)
@@ -132,7 +132,7 @@ PersistentMeetingStore::storedParagraphTranslations(const std::string& meetingID
 void PersistentMeetingStore::storeParagraphTranslation(
     const std::string& meetingID, const std::string& target, const std::string& firstLineID,
     const OrvoUI::Model::StoredTranslation& translation) {
-    executor_.assertMainThread("PersistentMeetingStore::storeParagraphTranslation");
+    executor_.assertMainThread();
     const ParagraphTranslationRecord record{firstLineID, target, translation.key, translation.text,
                                             translationEngine};
     load([&] { store_->saveParagraphTranslation(meetingID, record); });
@@ -142,12 +142,12 @@ void PersistentMeetingStore::forgetTranslations(const std::string& meetingID,
                                                 const std::vector<std::string>& lineIDs,
                                                 const std::optional<std::string>& firstLineID,
                                                 const std::string& target) {
-    executor_.assertMainThread("PersistentMeetingStore::forgetTranslations");
+    executor_.assertMainThread();
     load([&] { store_->deleteTranslations(meetingID, lineIDs, firstLineID, target); });
 }
 
 void PersistentMeetingStore::forgetAllTranslations() {
-    executor_.assertMainThread("PersistentMeetingStore::forgetAllTranslations");
+    executor_.assertMainThread();
     load([&] { store_->deleteAllTranslations(); });
 }
 
@@ -158,7 +158,7 @@ std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::search(
 
 std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::searchFiltered(
     const std::string& query, const OrvoUI::Model::SearchFilters& filters) const {
-    executor_.assertMainThread("PersistentMeetingStore::search");
+    executor_.assertMainThread();
     const auto results = load([&] { return store_->search(query, filters, 20); });
     if (!results || (results->meetings.empty() && results->transcript.empty() &&
                      results->summaries.empty() && results->actionItems.empty()))

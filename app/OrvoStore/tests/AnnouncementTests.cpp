@@ -9,6 +9,10 @@
 #include <functional>
 
 namespace OrvoStore {
+
+using OrvoUI::Model::CloudRequestLog;
+using OrvoUI::Model::LineMark;
+
 namespace {
 
 class Announcements : public test::WatchedStoreTest {};

@@ -225,6 +225,31 @@ TEST_F(OrvoStoreTest, NotifyDeliversInOrderToEveryStream) {
     EXPECT_EQ(c->tryNext(), std::nullopt);
 }
 
+TEST_F(OrvoStoreTest, ChangesAnnouncedByTheListenersOwnThreadInItsScopeAreMarkedOwn) {
+    auto stream = store->changes();
+    auto other = store->changes();
+    {
+        ChangeStream::OwnWrites own(stream.get());
+        store->notify({StoreChange::transcript("m1")});
+        std::thread([&] { store->notify({StoreChange::marks("m2")}); }).join();
+    }
+    store->notify({StoreChange::summary("m3")});
+    EXPECT_TRUE(stream->waitForChange());
+    const auto taken = [](ChangeStream& s) {
+        std::vector<std::pair<StoreChange, bool>> out;
+        while (auto d = s.tryNextDelivered()) out.emplace_back(d->change, d->own);
+        return out;
+    };
+    using Marked = std::vector<std::pair<StoreChange, bool>>;
+    EXPECT_EQ(taken(*stream), (Marked{{StoreChange::transcript("m1"), true},
+                                      {StoreChange::marks("m2"), false},
+                                      {StoreChange::summary("m3"), false}}));
+    // Another listener's stream is not the scope's.
+    EXPECT_EQ(taken(*other), (Marked{{StoreChange::transcript("m1"), false},
+                                     {StoreChange::marks("m2"), false},
+                                     {StoreChange::summary("m3"), false}}));
+}
+
 TEST_F(OrvoStoreTest, SlowListenerIsToldToReloadInsteadOfLosingChanges) {
     auto stream = store->changes();
     for (int i = 0; i < 256; ++i) store->notify({StoreChange::transcript("m" + std::to_string(i))});

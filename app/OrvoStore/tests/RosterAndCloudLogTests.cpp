@@ -1,5 +1,6 @@
 #include "OrvoStore/OrvoStore.h"
 
+#include "StoreErrorOf.h"
 #include "StoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,13 @@
 #include <limits>
 
 namespace OrvoStore {
+
+using OrvoUI::Model::CloudRequestKind;
+using OrvoUI::Model::CloudRequestLog;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPairSet;
+using OrvoUI::Model::SpeakerPresence;
+
 namespace {
 
 MeetingSpeakerInfo info(std::string key, std::int64_t uid, double mic = 0, double system = 0,
@@ -113,6 +121,10 @@ TEST_F(Roster, DeclinedHintsAreOrderedPairsAndAnnounceNothing) {
     EXPECT_TRUE(announced().empty());
     store->deleteMeeting("m");
     EXPECT_TRUE(store->declinedSpeakerHints("m").empty());
+    EXPECT_EQ(test::errorOf([&] {
+                  store->declineSpeakerHint("m", {2, 5});
+              }),
+              StoreError::notFound("meeting"));
 }
 
 TEST_F(Roster, PresenceFromRosterSecondsThenFromLineTracks) {

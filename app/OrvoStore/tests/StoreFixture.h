@@ -43,7 +43,8 @@ struct LogCapture {
         std::lock_guard lock(mutex);
         std::vector<std::string> out;
         for (const auto& r : records)
-            if (r.subsystem == "orvoapp.macos" && r.category == category) out.push_back(r.message);
+            if (r.subsystem == platform::appSubsystem && r.category == category)
+                out.push_back(r.message);
         return out;
     }
     std::mutex mutex;

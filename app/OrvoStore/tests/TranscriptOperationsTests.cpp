@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 namespace OrvoStore {
+
+using OrvoUI::Model::LineMark;
+
 namespace {
 
 NewLine line(std::string text, std::optional<std::string> id = std::nullopt,

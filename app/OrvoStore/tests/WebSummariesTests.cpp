@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 namespace OrvoStore {
+
+using OrvoUI::Model::WebSummary;
+using OrvoUI::Model::WebSummaryLayout;
+
 namespace {
 
 using Layout = WebSummaryLayout;

@@ -11,5 +11,7 @@ ApplicationWindow {
     visible: true
     title: "Orvo"
     flags: Qt.Window | Qt.FramelessWindowHint
-    color: Theme.resolve("#ffffff", "#1f1f22")
+    color: Tok.win
+    // Until the root view lays out a sidebar, content has the whole width.
+    WindowLayout.size: Qt.size(width, height)
 }

@@ -1,5 +1,8 @@
 #include "OrvoUI/App/MainWindow.h"
 
+#include "OrvoUI/DesignSystem/BrandImages.h"
+
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -9,6 +12,8 @@ namespace OrvoUI::App {
 QQuickWindow* openMainWindow(QQmlApplicationEngine& engine) {
     // The modules' qmldir files are resources at qrc:/Orvo/<module>/.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Every window of the app (the overlay too) shows the brand mark.
+    QGuiApplication::setWindowIcon(DesignSystem::BrandImages::mark().icon());
     const int before = static_cast<int>(engine.rootObjects().size());
     engine.load(QUrl(QStringLiteral("qrc:/Orvo/App/Main.qml")));
     const auto roots = engine.rootObjects();

@@ -8,8 +8,9 @@ class QQuickWindow;
 namespace OrvoUI::App {
 
 // Makes the Orvo QML modules importable on `engine` (they are compiled into
-// the program) and loads the main window; null after the engine has
-// reported why it could not.
+// the program), gives the application the brand mark as its windows' icon
+// and loads the main window; null after the engine has reported why it
+// could not.
 QQuickWindow* openMainWindow(QQmlApplicationEngine& engine);
 
 }  // namespace OrvoUI::App

@@ -15,7 +15,7 @@ Environment::Environment(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), portal_(new DesktopPortal(bus, this)) {
     connect(portal_, &DesktopPortal::settingsChanged, this, &Environment::update);
     connect(portal_, &DesktopPortal::read, this, &Environment::desktopReadFinished);
-    values_ = resolveEnvironment(portal_->settings(), appearance_, overrides_);
+    values_ = resolveEnvironment(portal_->settings(), appearance_, reduceTransparency_, overrides_);
 }
 
 Environment::~Environment() = default;
@@ -27,11 +27,14 @@ Environment* Environment::create(QQmlEngine*, QJSEngine*) {
 }
 
 Environment* Environment::of(QQmlEngine& engine) {
-    // A static module's types exist only once an engine has imported it.
-    QQmlComponent importer(&engine);
-    importer.setData("import QtQml\nimport Orvo.DesignSystem\nQtObject {}\n", QUrl());
-    std::unique_ptr<QObject>(importer.create());
-    const int type = qmlTypeId("Orvo.DesignSystem", 1, 0, "Environment");
+    int type = qmlTypeId("Orvo.DesignSystem", 1, 0, "Environment");
+    if (type < 0) {
+        // A static module's types exist only once an engine has imported it.
+        QQmlComponent importer(&engine);
+        importer.setData("import QtQml\nimport Orvo.DesignSystem\nQtObject {}\n", QUrl());
+        std::unique_ptr<QObject>(importer.create());
+        type = qmlTypeId("Orvo.DesignSystem", 1, 0, "Environment");
+    }
     assert(type >= 0 && "the Orvo.DesignSystem module is not linked into this program");
     return engine.singletonInstance<Environment*>(type);
 }
@@ -46,6 +49,11 @@ void Environment::setAppearance(AppearanceChoice appearance) {
     update();
 }
 
+void Environment::setReduceTransparency(bool reduce) {
+    reduceTransparency_ = reduce;
+    update();
+}
+
 void Environment::setOverrides(const EnvironmentOverrides& overrides) {
     overrides_ = overrides;
     update();
@@ -56,7 +64,8 @@ bool Environment::desktopRead() const {
 }
 
 void Environment::update() {
-    const EnvironmentValues next = resolveEnvironment(portal_->settings(), appearance_, overrides_);
+    const EnvironmentValues next =
+        resolveEnvironment(portal_->settings(), appearance_, reduceTransparency_, overrides_);
     if (next == values_) return;
     values_ = next;
     emit changed();

@@ -40,7 +40,8 @@ class Environment : public QObject {
 
     // The engine's instance follows the session bus.
     static Environment* create(QQmlEngine* engine, QJSEngine* scriptEngine);
-    // The instance `engine` gives QML, created on first use.
+    // The instance `engine` gives QML, created on first use. Cheap once the
+    // engine has imported the module.
     static Environment* of(QQmlEngine& engine);
 
     const EnvironmentValues& values() const { return values_; }
@@ -54,6 +55,8 @@ class Environment : public QObject {
     bool motionAllowed() const { return values_.motionAllowed(); }
 
     void setAppearance(AppearanceChoice appearance);
+    // The app's reduce-transparency setting (off until set).
+    void setReduceTransparency(bool reduce);
     void setOverrides(const EnvironmentOverrides& overrides);
     const EnvironmentOverrides& overrides() const { return overrides_; }
     // Whether the desktop's first answers are in (at once without a bus).
@@ -68,6 +71,7 @@ class Environment : public QObject {
 
     DesktopPortal* portal_;
     AppearanceChoice appearance_ = AppearanceChoice::followDesktop;
+    bool reduceTransparency_ = false;
     EnvironmentOverrides overrides_;
     EnvironmentValues values_;
 };

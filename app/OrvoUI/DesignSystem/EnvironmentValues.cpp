@@ -3,6 +3,7 @@
 namespace OrvoUI::DesignSystem {
 
 EnvironmentValues resolveEnvironment(const DesktopSettings& desktop, AppearanceChoice appearance,
+                                     bool reduceTransparency,
                                      const EnvironmentOverrides& overrides) {
     EnvironmentValues values;
     switch (appearance) {
@@ -18,6 +19,7 @@ EnvironmentValues resolveEnvironment(const DesktopSettings& desktop, AppearanceC
     }
     values.increasedContrast = desktop.highContrast.value_or(false);
     values.reduceMotion = !desktop.animationsEnabled.value_or(true);
+    values.reduceTransparency = reduceTransparency;
 
     values.colorScheme = overrides.colorScheme.value_or(values.colorScheme);
     values.increasedContrast = overrides.increasedContrast.value_or(values.increasedContrast);

@@ -52,7 +52,9 @@ struct EnvironmentValues {
     bool operator==(const EnvironmentValues&) const = default;
 };
 
+// `reduceTransparency` is the app's own setting: the desktop offers none.
 EnvironmentValues resolveEnvironment(const DesktopSettings& desktop, AppearanceChoice appearance,
+                                     bool reduceTransparency,
                                      const EnvironmentOverrides& overrides);
 
 }  // namespace OrvoUI::DesignSystem

@@ -3,12 +3,12 @@
 namespace OrvoUI::Model {
 
 std::optional<SignInFailure> AccountService::lastSignInFailure() const {
-    assertMainThread("AccountService::lastSignInFailure");
+    assertMainThread();
     return std::nullopt;
 }
 
 QCoro::Task<void> AccountService::refreshUsage() {
-    assertMainThread("AccountService::refreshUsage");
+    assertMainThread();
     co_return;
 }
 

@@ -12,7 +12,7 @@ namespace OrvoUI::Model {
 namespace {
 
 const platform::Logger& logger() {
-    static const platform::Logger instance("orvoapp.macos", "agent");
+    static const platform::Logger& instance = platform::appLogger("agent");
     return instance;
 }
 
@@ -46,7 +46,7 @@ AgentSession::AgentSession(OrvoRuntime::MainExecutor& executor, QObject* parent)
 AgentSession::~AgentSession() = default;
 
 void AgentSession::setMode(AgentApprovalMode mode) {
-    assertMainThread("AgentSession::setMode");
+    assertMainThread();
     if (mode_ == mode) return;
     mode_ = mode;
     emit changed(Topic::mode);
@@ -54,7 +54,7 @@ void AgentSession::setMode(AgentApprovalMode mode) {
 }
 
 void AgentSession::setRoots(std::vector<std::filesystem::path> roots) {
-    assertMainThread("AgentSession::setRoots");
+    assertMainThread();
     if (roots_ == roots) return;
     roots_ = std::move(roots);
     emit changed(Topic::roots);
@@ -79,7 +79,7 @@ void AgentSession::editLastTurn(const std::function<void(Turn&)>& edit) {
 }
 
 void AgentSession::start(std::string_view goal) {
-    assertMainThread("AgentSession::start");
+    assertMainThread();
     const std::string trimmed(platform::text::trimmedWhiteSpace(goal));
     if (trimmed.empty() || running_ || !runner) return;
     turns_.push_back(Turn{newID(), trimmed, {}, std::nullopt, std::nullopt, false});
@@ -116,14 +116,14 @@ void AgentSession::finish(const std::optional<Result>& result) {
 }
 
 void AgentSession::stop() {
-    assertMainThread("AgentSession::stop");
+    assertMainThread();
     stopSource_.request_stop();
     if (onCancel) onCancel();
     resolve(AgentDecision::deny);
 }
 
 void AgentSession::decide(AgentDecision decision) {
-    assertMainThread("AgentSession::decide");
+    assertMainThread();
     resolve(decision);
 }
 
@@ -138,14 +138,14 @@ void AgentSession::resolve(AgentDecision decision) {
 }
 
 void AgentSession::newConversation() {
-    assertMainThread("AgentSession::newConversation");
+    assertMainThread();
     if (running_ || turns_.empty()) return;
     turns_.clear();
     emit changed(Topic::turns);
 }
 
 void AgentSession::emitEvent(const AgentEvent& event) {
-    assertMainThread("AgentSession::emitEvent");
+    assertMainThread();
     editLastTurn([&](Turn& turn) {
         if (const auto* answer = std::get_if<AgentEvent::Final>(&event.kind)) {
             turn.result = Result{answer->markdown, answer->citations};
@@ -158,7 +158,7 @@ void AgentSession::emitEvent(const AgentEvent& event) {
 }
 
 QCoro::Task<AgentDecision> AgentSession::ask(AgentAction action) {
-    assertMainThread("AgentSession::ask");
+    assertMainThread();
     if (waiting_) {
         logger().error("approval asked while another one waits; refused");
         co_return AgentDecision::deny;

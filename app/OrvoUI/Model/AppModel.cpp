@@ -31,7 +31,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       player_(std::make_unique<MeetingPlayer>(environment_.executor, environment_.makeComposition)),
       agent_(std::make_unique<AgentSession>(environment_.executor)),
       analytics_(OrvoAnalytics::NoAnalytics::shared()) {
-    assertMainThread("AppModel::make");
+    assertMainThread();
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
         platform::programmingError("AppModel::make needs all six services");
     }
@@ -49,7 +49,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
 AppModel::~AppModel() = default;
 
 void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) {
-    assertMainThread("AppModel::setAnalytics");
+    assertMainThread();
     analytics_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
 }
 
@@ -57,6 +57,17 @@ void AppModel::installHooks() {
     newMeetingsAIOn.setHook([this](bool old) {
         const bool now = newMeetingsAIOn.get();
         if (old != now && onNewMeetingsAIChange) onNewMeetingsAIChange(now);
+    });
+    sidebarOutline.setHook([this](const SidebarOutlineState& old) {
+        const SidebarOutlineState& now = sidebarOutline.get();
+        if (old != now && onSidebarOutlineChange) onSidebarOutlineChange(now);
+    });
+    // Set after every assignment, equal or not.
+    askFolderID.setHook([this](const std::optional<std::string>&) {
+        if (askFolderID.get()) askAllMeetings.set(false);
+    });
+    askAllMeetings.setHook([this](bool) {
+        if (askAllMeetings.get()) askFolderID.set(std::nullopt);
     });
 }
 

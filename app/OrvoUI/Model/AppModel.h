@@ -21,10 +21,13 @@
 #include "OrvoUI/Model/AppModelEnvironment.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/AskService.h"
+#include "OrvoUI/Model/AskTurn.h"
 #include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContextProposal.h"
 #include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/FolderMeetingGroup.h"
+#include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/MeetingPlayer.h"
@@ -34,6 +37,10 @@
 #include "OrvoUI/Model/PictureOffer.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SearchFilters.h"
+#include "OrvoUI/Model/SheetKind.h"
+#include "OrvoUI/Model/SidebarOutlineState.h"
+#include "OrvoUI/Model/SmartFolder.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/ToastCountdown.h"
@@ -87,6 +94,19 @@ class AppModel final : public QObject,
         toast,
         toastCountdown,
         undoSeconds,
+        backStack,
+        forwardStack,
+        sheet,
+        searchFilters,
+        askTurns,
+        askHasAnswer,
+        askAllMeetings,
+        askFolderID,
+        pendingMeetingDeletions,
+        meetingsFolder,
+        libraryFolder,
+        recordingFolderChoice,
+        sidebarOutline,
     };
     Q_ENUM(Topic)
 
@@ -212,6 +232,97 @@ class AppModel final : public QObject,
                                                                        Topic::contextPictureOffers};
     Observed<AppModel, bool> contextDescribing{*this, Topic::contextDescribing, false};
 
+    // Workspaces: listing, naming, deleting and reordering them, filing
+    // meetings in them (by menu, command or drop), the workspace the library
+    // shows and the one new recordings go into (AppModelWorkspaces.cpp); and
+    // the sidebar's lists in their manual order with the library's groups
+    // (AppModelSidebarOrder.cpp). Main thread; the store's lists show each
+    // write when its call returns, which the toasts and the order after a
+    // drop rely on. Ids that name nothing and foreign drag texts do nothing.
+    //
+    // The neighbouring state they read and write:
+    // The sheet on screen, none when no sheet is open.
+    Observed<AppModel, std::optional<SheetKind>> sheet{*this, Topic::sheet};
+    Observed<AppModel, SearchFilters> searchFilters{*this, Topic::searchFilters};
+    // The Ask screen's conversation and scope: choosing a workspace clears
+    // the whole-library choice, and choosing the whole library clears the
+    // workspace.
+    Observed<AppModel, std::vector<AskTurn>> askTurns{*this, Topic::askTurns};
+    Observed<AppModel, bool> askHasAnswer{*this, Topic::askHasAnswer, true};
+    Observed<AppModel, bool> askAllMeetings{*this, Topic::askAllMeetings, false};
+    Observed<AppModel, std::optional<std::string>> askFolderID{*this, Topic::askFolderID};
+    // Meetings hidden by a swipe deletion whose commit or undo has not run.
+    Observed<AppModel, std::set<std::string>> pendingMeetingDeletions{
+        *this, Topic::pendingMeetingDeletions};
+    // The smart workspace selected in the library.
+    Observed<AppModel, std::optional<SmartFolder>> meetingsFolder{*this, Topic::meetingsFolder};
+    // Pushes the shown screen on the back history, empties the forward one
+    // and shows `target`; the shown screen itself changes nothing.
+    void go(Screen target);
+    // The store's meetings without those hidden by a pending deletion.
+    std::vector<Meeting> libraryMeetings() const;
+    // libraryMeetings of libraryFolder (all for none), narrowed to the
+    // selected smart workspace; order kept.
+    std::vector<Meeting> folderMeetings() const;
+
+    // The workspace the library shows: none = all meetings.
+    Observed<AppModel, std::optional<FolderScope>> libraryFolder{*this, Topic::libraryFolder};
+    // Where new recordings go: none = follow the library's workspace;
+    // unfiled = no workspace. A recording's start pins it, its completion
+    // clears it.
+    Observed<AppModel, std::optional<FolderScope>> recordingFolderChoice{
+        *this, Topic::recordingFolderChoice};
+    // Every assignment that changes it is told to onSidebarOutlineChange,
+    // which stores it.
+    Observed<AppModel, SidebarOutlineState> sidebarOutline{*this, Topic::sidebarOutline};
+    std::function<void(const SidebarOutlineState&)> onSidebarOutlineChange;
+
+    std::vector<MeetingFolder> folders() const;
+    FolderCounts folderCounts() const;  // of libraryMeetings
+    std::optional<MeetingFolder> folder(const std::optional<std::string>& folderID) const;
+    // "All meetings", "Unfiled", or the workspace's name ("Unfiled" once gone).
+    std::string folderLabel(const std::optional<FolderScope>& scope) const;
+    // The meeting's workspace while both exist.
+    std::optional<std::string> folderID(const std::string& meetingID) const;
+    void selectLibraryFolder(const std::optional<FolderScope>& scope);
+    void openLibraryFolder(const std::optional<FolderScope>& scope);
+    void requestNewFolder(const std::optional<std::string>& moving);
+    void requestRenameFolder(const std::string& folderID);
+    void requestDeleteFolder(const std::string& folderID);
+    // The text the name sheet shows, or none once done. The store gets the
+    // name as typed. With a meeting to move, the move's toast is the only one.
+    std::optional<std::string> createFolder(const std::string& name,
+                                            const std::optional<std::string>& moving,
+                                            bool forRecording);
+    std::optional<std::string> renameFolder(const std::string& folderID, const std::string& name);
+    // Its meetings become unfiled; every choice that named it lets go of it.
+    void deleteFolder(const std::string& folderID);
+    // None: unfiled. Moving the meeting being recorded moves the recording's
+    // choice along, even when the meeting is already there.
+    void moveMeeting(const std::string& meetingID, const std::optional<std::string>& folderID);
+    // Whether the drag text named a known meeting and the target exists.
+    bool dropMeeting(const std::string& dragged, const std::optional<std::string>& folderID);
+    // Every text in order; whether any was taken.
+    bool dropMeetings(const std::vector<std::string>& dragged,
+                      const std::optional<std::string>& folderID);
+    bool canMoveFolder(const std::string& folderID, std::int64_t offset) const;
+    // Swaps with the workspace `offset` places away, those between staying.
+    void moveFolder(const std::string& folderID, std::int64_t offset);
+    std::optional<std::string> recordingFolderID() const;
+    void setRecordingFolder(const std::optional<std::string>& folderID);
+    // Tells the store where new meetings go and files the meeting being
+    // recorded there.
+    void applyRecordingFolder();
+    void askAcrossFolder(const std::string& folderID);
+
+    std::vector<Meeting> sidebarMeetings(const FolderScope& scope) const;
+    // Before `before`, or at the end without a target shown in the list.
+    void moveSidebarMeeting(const std::string& meetingID, const std::optional<std::string>& before,
+                            const FolderScope& scope);
+    // One group per workspace with meetings, then the unfiled ones; none
+    // while the library shows one list.
+    std::optional<std::vector<FolderMeetingGroup>> folderMeetingGroups() const;
+
     // Toasts: at most one on screen, with an optional undo action and an
     // optional commit that becomes final when the toast goes (its timer, the
     // next toast, or flushToast). Undo drops the commit.
@@ -318,6 +429,7 @@ class AppModel final : public QObject,
     void announce(Topic topic);
     void installHooks();
     void closeToast();
+    void setSearchFolder(const std::optional<FolderScope>& scope);
     static QCoro::Task<void> toastTimer(OrvoRuntime::MainExecutor& executor,
                                         std::weak_ptr<AppModel> model, std::string message,
                                         double seconds, std::stop_token stop);
@@ -340,6 +452,11 @@ class AppModel final : public QObject,
     Action toastCommit_;
     // The timer that closes the current toast; stopping it cancels the timer.
     std::optional<std::stop_source> toastDismissal_;
+
+    // The screens to return to and those left by going back, the most recent
+    // last.
+    Observed<AppModel, std::vector<Screen>> backStack_{*this, Topic::backStack};
+    Observed<AppModel, std::vector<Screen>> forwardStack_{*this, Topic::forwardStack};
 };
 
 constexpr auto rawValueTable(AppModel::Topic) {
@@ -363,6 +480,19 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::toast, "toast"},
         {T::toastCountdown, "toastCountdown"},
         {T::undoSeconds, "undoSeconds"},
+        {T::backStack, "backStack"},
+        {T::forwardStack, "forwardStack"},
+        {T::sheet, "sheet"},
+        {T::searchFilters, "searchFilters"},
+        {T::askTurns, "askTurns"},
+        {T::askHasAnswer, "askHasAnswer"},
+        {T::askAllMeetings, "askAllMeetings"},
+        {T::askFolderID, "askFolderID"},
+        {T::pendingMeetingDeletions, "pendingMeetingDeletions"},
+        {T::meetingsFolder, "meetingsFolder"},
+        {T::libraryFolder, "libraryFolder"},
+        {T::recordingFolderChoice, "recordingFolderChoice"},
+        {T::sidebarOutline, "sidebarOutline"},
     });
 }
 

@@ -29,7 +29,7 @@ struct ArmedWatch {
 }  // namespace
 
 void AppModel::watchOnce(const Watched& topics, Reaction reaction) {
-    assertMainThread("AppModel::watchOnce");
+    assertMainThread();
     auto armed = std::make_shared<ArmedWatch>();
     // A service may announce from any thread: the handler only decides, once,
     // and queues the reaction for the main thread.
@@ -60,7 +60,7 @@ void AppModel::watchOnce(const Watched& topics, Reaction reaction) {
 }
 
 void AppModel::startWatchLoop(Watched topics, Reaction step, Reaction reaction) {
-    assertMainThread("AppModel::startWatchLoop");
+    assertMainThread();
     step(*this);
     auto next = topics;
     watchOnce(next, [topics = std::move(topics), step = std::move(step),

@@ -87,17 +87,17 @@ std::optional<std::string> trimmedName(const std::optional<std::string>& name) {
 }  // namespace
 
 std::vector<TranscriptLine> AppModel::speakerLines(const SpeakerScope& scope) const {
-    assertMainThread("AppModel::speakerLines");
+    assertMainThread();
     return scope.isLive() ? live_->lines() : store_->transcript(*scope.meetingID);
 }
 
 std::string AppModel::speakerName(const std::string& speakerID, const SpeakerScope& scope) const {
-    assertMainThread("AppModel::speakerName");
+    assertMainThread();
     return scope.isLive() ? live_->displayName(speakerID) : store_->person(speakerID).name;
 }
 
 bool AppModel::isSpeakerNamed(const std::string& speakerID, const SpeakerScope& scope) const {
-    assertMainThread("AppModel::isSpeakerNamed");
+    assertMainThread();
     if (speakerID == SpeakerKeys::me) return true;
     if (speakerID == SpeakerKeys::pending || speakerID == SpeakerKeys::unknown) return false;
     if (scope.isLive()) return !live_->isUnnamed(speakerID);
@@ -107,7 +107,7 @@ bool AppModel::isSpeakerNamed(const std::string& speakerID, const SpeakerScope& 
 
 std::vector<SpeakerChoice> AppModel::speakerChoices(
     const SpeakerScope& scope, const std::optional<std::string>& excluding) const {
-    assertMainThread("AppModel::speakerChoices");
+    assertMainThread();
     std::map<std::string, std::int64_t> counts;
     std::vector<std::string> order;
     for (const auto& reserved : SpeakerKeys::reservedRoles) {
@@ -132,7 +132,7 @@ std::vector<SpeakerChoice> AppModel::speakerChoices(
 
 std::optional<SpeakerChoice> AppModel::speaker(const std::string& name, const SpeakerScope& scope,
                                                const std::string& excluding) const {
-    assertMainThread("AppModel::speaker");
+    assertMainThread();
     if (SpeakerName::key(name).empty()) return std::nullopt;
     for (auto& choice : speakerChoices(scope, excluding)) {
         if (SpeakerName::matches(choice.name, name)) return std::move(choice);
@@ -143,7 +143,7 @@ std::optional<SpeakerChoice> AppModel::speaker(const std::string& name, const Sp
 std::optional<AppModel::SpeakerChange> AppModel::applyMerge(const std::string& source,
                                                             const std::string& target,
                                                             const SpeakerScope& scope) {
-    assertMainThread("AppModel::applyMerge");
+    assertMainThread();
     const auto sourceRole = SpeakerKeys::role(source);
     if (source == target || !sourceRole.canMerge || !SpeakerKeys::role(target).canReceive) {
         return std::nullopt;
@@ -195,7 +195,7 @@ std::optional<AppModel::SpeakerChange> AppModel::applyMerge(const std::string& s
 std::optional<AppModel::SpeakerChange> AppModel::applyMove(const std::vector<std::string>& lineIDs,
                                                            const std::string& target,
                                                            const SpeakerScope& scope) {
-    assertMainThread("AppModel::applyMove");
+    assertMainThread();
     if (!SpeakerKeys::role(target).canReceive) return std::nullopt;
     const std::unordered_set<std::string> wanted(lineIDs.begin(), lineIDs.end());
     std::vector<std::string> taken;
@@ -227,14 +227,14 @@ std::optional<AppModel::SpeakerChange> AppModel::applyMove(const std::vector<std
 
 bool AppModel::mergeSpeaker(const std::string& source, const std::string& into,
                             const SpeakerScope& scope, bool toast) {
-    assertMainThread("AppModel::mergeSpeaker");
+    assertMainThread();
     auto change = applyMerge(source, into, scope);
     if (change && toast) showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
 bool AppModel::mergeSpeakers(const std::vector<SpeakerMerge>& merges, const SpeakerScope& scope) {
-    assertMainThread("AppModel::mergeSpeakers");
+    assertMainThread();
     std::vector<SpeakerChange> changes;
     for (const auto& merge : merges) {
         if (auto change = applyMerge(merge.source, merge.target, scope)) {
@@ -256,7 +256,7 @@ bool AppModel::mergeSpeakers(const std::vector<SpeakerMerge>& merges, const Spea
 
 bool AppModel::reassignLines(const std::vector<std::string>& lineIDs, const std::string& to,
                              const SpeakerScope& scope, bool toast) {
-    assertMainThread("AppModel::reassignLines");
+    assertMainThread();
     auto change = applyMove(lineIDs, to, scope);
     if (change && toast) showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
@@ -264,7 +264,7 @@ bool AppModel::reassignLines(const std::vector<std::string>& lineIDs, const std:
 
 void AppModel::moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs,
                                      const SpeakerScope& scope) {
-    assertMainThread("AppModel::moveLinesToNewSpeaker");
+    assertMainThread();
     const std::unordered_set<std::string> wanted(lineIDs.begin(), lineIDs.end());
     std::optional<std::string> firstLine;
     for (const auto& line : speakerLines(scope)) {
@@ -285,7 +285,7 @@ void AppModel::moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs,
 
 bool AppModel::dropOnSpeaker(const std::string& dragged, const std::string& target,
                              const SpeakerScope& scope) {
-    assertMainThread("AppModel::dropOnSpeaker");
+    assertMainThread();
     const auto payload = SpeakerDragPayload::fromString(dragged);
     if (!payload) return false;
     std::optional<SpeakerChange> change;
@@ -300,13 +300,13 @@ bool AppModel::dropOnSpeaker(const std::string& dragged, const std::string& targ
 }
 
 std::vector<SpeakerHint> AppModel::speakerHints(const SpeakerScope& scope) const {
-    assertMainThread("AppModel::speakerHints");
+    assertMainThread();
     if (scope.isLive() || recordingMatches(*live_, *scope.meetingID)) return live_->speakerHints();
     return store_->speakerHints(*scope.meetingID);
 }
 
 void AppModel::declineSpeakerHint(const SpeakerHint& hint, const SpeakerScope& scope) {
-    assertMainThread("AppModel::declineSpeakerHint");
+    assertMainThread();
     if (scope.isLive()) {
         live_->declineSpeakerHint(hint);
         if (const auto stored = recordingMeetingID(*store_, *live_)) {
@@ -320,7 +320,7 @@ void AppModel::declineSpeakerHint(const SpeakerHint& hint, const SpeakerScope& s
 
 bool AppModel::nameOrMergeSpeaker(const std::string& speakerID, const std::string& name,
                                   const SpeakerScope& scope) {
-    assertMainThread("AppModel::nameOrMergeSpeaker");
+    assertMainThread();
     // Only a speaker that may be merged away is merged by a name; "me" and
     // "pending" take the name.
     if (SpeakerKeys::canMerge(speakerID)) {
@@ -338,7 +338,7 @@ bool AppModel::nameOrMergeSpeaker(const std::string& speakerID, const std::strin
 
 void AppModel::renameSpeaker(const std::string& speakerID, const std::optional<std::string>& name,
                              const SpeakerScope& scope) {
-    assertMainThread("AppModel::renameSpeaker");
+    assertMainThread();
     const auto trimmed = trimmedName(name);
     if (scope.isLive()) {
         live_->rename(speakerID, trimmed);

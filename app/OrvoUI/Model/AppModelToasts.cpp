@@ -7,12 +7,12 @@
 namespace OrvoUI::Model {
 
 const AppModel::Action& AppModel::toastUndo() const {
-    assertMainThread("AppModel::toastUndo");
+    assertMainThread();
     return toastUndo_;
 }
 
 void AppModel::showToast(std::string message, Action undo, Action commit) {
-    assertMainThread("AppModel::showToast");
+    assertMainThread();
     // A new toast makes the previous one's commit final before anything
     // changes; its undo is dropped.
     if (auto previous = std::exchange(toastCommit_, {})) previous();
@@ -36,7 +36,7 @@ void AppModel::showToast(std::string message, Action undo, Action commit) {
 }
 
 void AppModel::dismissToast(bool undo) {
-    assertMainThread("AppModel::dismissToast");
+    assertMainThread();
     auto commit = std::exchange(toastCommit_, {});
     if (undo) {
         if (toastUndo_) toastUndo_();
@@ -48,7 +48,7 @@ void AppModel::dismissToast(bool undo) {
 }
 
 void AppModel::flushToast() {
-    assertMainThread("AppModel::flushToast");
+    assertMainThread();
     dismissToast(false);
 }
 

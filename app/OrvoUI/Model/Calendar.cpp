@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace OrvoUI::Model {
 namespace {
@@ -116,12 +117,32 @@ std::string formatDate(double at, const Calendar& calendar, std::string_view pat
     return CalendarFormatter(calendar, locale).format(at, pattern);
 }
 
+std::optional<bool> CalendarFormatter::sameWeek(double a, double b) {
+    icu::Calendar* cal = impl_->calendar.get();
+    if (!cal || !std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    // The week-numbering year, so the days of a week that spans New Year
+    // count as one week.
+    const auto week = [&](double at) {
+        cal->setTime(at * kMillis, status);
+        return std::pair{cal->get(UCAL_YEAR_WOY, status), cal->get(UCAL_WEEK_OF_YEAR, status)};
+    };
+    const auto first = week(a);
+    const auto second = week(b);
+    if (U_FAILURE(status)) return std::nullopt;
+    return first == second;
+}
+
 std::optional<double> startOfDay(double at, const Calendar& calendar) {
     return CalendarFormatter(calendar, calendar.locale).startOfDay(at);
 }
 
 std::optional<double> addingDays(double at, int days, const Calendar& calendar) {
     return CalendarFormatter(calendar, calendar.locale).addingDays(at, days);
+}
+
+std::optional<bool> sameWeek(double a, double b, const Calendar& calendar) {
+    return CalendarFormatter(calendar, calendar.locale).sameWeek(a, b);
 }
 
 }  // namespace OrvoUI::Model

@@ -23,6 +23,7 @@ class CalendarFormatter {
     std::string format(double at, std::string_view pattern);
     std::optional<double> startOfDay(double at);
     std::optional<double> addingDays(double at, int days);
+    std::optional<bool> sameWeek(double a, double b);
 
   private:
     struct Impl;

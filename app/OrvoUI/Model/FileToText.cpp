@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -139,6 +140,27 @@ Reading read(const fs::path& path, const std::string& name) {
     throw Refusal::empty();
 }
 
+Reading readInFolder(const fs::path& folder, const fs::path& file) {
+    const std::string name = displayName(file);
+    const std::string ext = extension(name);
+    if (!supportedExtensions().contains(ext)) throw Refusal::unsupported(ext);
+    std::error_code error;
+    const fs::path root = fs::canonical(folder, error);
+    if (error) throw Refusal::unreadable();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw Refusal::unreadable();
+    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    const fs::path opened = "/proc/self/fd/" + std::to_string(fd);
+    const fs::path real = fs::read_symlink(opened, error);
+    std::string prefix = root.native();
+    if (!prefix.ends_with('/')) prefix += '/';
+    if (error || !real.native().starts_with(prefix)) throw Refusal::unreadable();
+    return read(opened, name);
+}
+
 std::string message(const Refusal& refusal, std::string_view name) {
     const std::string n(name);
     switch (refusal.kind()) {
@@ -185,17 +207,7 @@ std::string displayName(const fs::path& path) {
 }
 
 std::optional<std::string> readPrefix(const fs::path& path, std::size_t maxBytes, bool* cut) {
-    // Non-blocking, so a pipe or device named like a text file cannot hang
-    // the reader; only regular files are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-        ::close(*f);
-        delete f;
-    });
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return platform::files::readUpTo(fd, maxBytes, cut);
+    return platform::files::readRegularFile(path, maxBytes, cut);
 }
 
 namespace {
@@ -226,6 +238,58 @@ std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian, b
         }
     }
     return convert(bytes, bigEndian ? "UTF-16BE" : "UTF-16LE");
+}
+
+// Which byte order, if any, makes UTF-16 text of bytes without a byte
+// order mark (true: big-endian). Text read as UTF-16 has no NUL or control
+// characters and no unpaired surrogate; 8-bit text read so gives pairs of
+// printable ASCII bytes, so a reading mostly made of those is refused. Of
+// two readings that pass, the one whose high bytes vary less is the one of
+// a script.
+std::optional<bool> utf16Order(std::string_view bytes) {
+    const std::string_view probe = bytes.substr(0, binaryProbeBytes & ~std::size_t{1});
+    if (probe.size() < 4) return std::nullopt;
+    const auto narrow = [](unsigned char b) {
+        return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r';
+    };
+    struct Fit {
+        bool text = true;
+        std::size_t narrowUnits = 0;
+        std::size_t highBytes = 0;
+    };
+    const auto fit = [&](bool bigEndian) {
+        Fit result;
+        std::array<bool, 256> highSeen{};
+        bool wantLow = false;  // after a high surrogate
+        const std::size_t units = probe.size() / 2;
+        for (std::size_t i = 0; i < units && result.text; ++i) {
+            const auto first = static_cast<unsigned char>(probe[2 * i]);
+            const auto second = static_cast<unsigned char>(probe[2 * i + 1]);
+            const unsigned char high = bigEndian ? first : second;
+            const unsigned char low = bigEndian ? second : first;
+            const unsigned unit = (unsigned{high} << 8) | low;
+            const bool isHigh = unit >= 0xD800 && unit <= 0xDBFF;
+            const bool isLow = unit >= 0xDC00 && unit <= 0xDFFF;
+            const bool control =
+                (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f') ||
+                (unit >= 0x7F && unit <= 0x9F) || unit >= 0xFFFE;
+            if (control || isLow != wantLow) result.text = false;
+            // A pair the probe cuts after its first half still counts.
+            wantLow = isHigh;
+            if (narrow(first) && narrow(second)) ++result.narrowUnits;
+            if (!highSeen[high]) {
+                highSeen[high] = true;
+                ++result.highBytes;
+            }
+        }
+        result.text = result.text && result.narrowUnits * 2 < units;
+        return result;
+    };
+    const Fit little = fit(false), big = fit(true);
+    if (little.text && big.text) return big.highBytes < little.highBytes;
+    if (little.text) return false;
+    if (big.text) return true;
+    return std::nullopt;
 }
 
 std::size_t findCaseless(std::string_view text, std::string_view needle, std::size_t from) {
@@ -271,9 +335,22 @@ std::optional<std::string> decode(std::string_view bytes, bool cut) {
     } else if (bytes.starts_with("\xFE\xFF")) {
         return decodeUtf16(bytes.substr(2), true, cut);
     }
-    if (bytes.substr(0, binaryProbeBytes).find('\0') != std::string_view::npos) return std::nullopt;
+    // UTF-16 without a mark comes with zero bytes in Latin text and without
+    // them in many other scripts; nothing else with a zero byte early on is
+    // text.
+    const bool zero = bytes.substr(0, binaryProbeBytes).find('\0') != std::string_view::npos;
+    const auto utf16 = [&]() -> std::optional<bool> {
+        if (!cut && bytes.size() % 2) return std::nullopt;
+        return utf16Order(bytes);
+    };
+    if (zero) {
+        const auto order = utf16();
+        if (!order) return std::nullopt;
+        return decodeUtf16(bytes, *order, cut);
+    }
     const std::string_view utf8 = cut ? platform::text::withoutCutUtf8Sequence(bytes) : bytes;
     if (platform::text::isValidUtf8(utf8)) return std::string(utf8);
+    if (const auto order = utf16()) return decodeUtf16(bytes, *order, cut);
     return convert(bytes, "windows-1252");
 }
 

@@ -106,6 +106,12 @@ Reading read(const std::filesystem::path& path);
 // reads it through /proc/self/fd/N, so the path cannot change underneath.
 Reading read(const std::filesystem::path& path, const std::string& name);
 
+// The reading of a file found in a folder the user chose (the folder scan
+// for context): refused as unreadable unless the file's real path, links
+// resolved, lies inside the folder's real path. The file is read through
+// the descriptor that was checked, so it cannot be swapped in between.
+Reading readInFolder(const std::filesystem::path& folder, const std::filesystem::path& file);
+
 // The message shown for a refusal of the file called `name`.
 std::string message(const Refusal& refusal, std::string_view name);
 

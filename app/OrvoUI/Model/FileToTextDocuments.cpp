@@ -18,16 +18,19 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 
 extern char** environ;
 
@@ -795,6 +798,35 @@ std::optional<DocumentParts> readRtf(std::string_view rtf, const AttachmentFile&
     return wellFormed(RtfReader(rtf, attachment).read());
 }
 
+namespace {
+
+// Whether the child has exited by `deadline`, left unreaped.
+bool exitsBefore(pid_t child, std::chrono::steady_clock::time_point deadline) {
+    const auto exited = [child] {
+        siginfo_t info{};
+        info.si_pid = 0;
+        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == child;
+    };
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    while (!exited()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        if (pidfd >= 0) {
+            // Readable once the process has exited.
+            pollfd waiting{pidfd, POLLIN, 0};
+            ::poll(&waiting, 1, static_cast<int>(left.count()));
+        } else {
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(5)));
+        }
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    return exited();
+}
+
+}  // namespace
+
 std::optional<std::string> runCatdoc(const fs::path& path, double seconds, std::size_t maxBytes) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
@@ -825,7 +857,9 @@ std::optional<std::string> runCatdoc(const fs::path& path, double seconds, std::
     }
     std::string out;
     bool ok = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
     while (true) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -849,7 +883,11 @@ std::optional<std::string> runCatdoc(const fs::path& path, double seconds, std::
     }
     ::close(pipeFds[0]);
     const bool cut = out.size() >= maxBytes;
-    if (!ok || cut) ::kill(-child, SIGKILL);
+    // A helper that closed its output may still run: the limit holds until
+    // it has exited. Whatever it started goes with its group, killed while
+    // the exited helper still holds its process id.
+    if (ok && !cut && !exitsBefore(child, deadline)) ok = false;
+    ::kill(-child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

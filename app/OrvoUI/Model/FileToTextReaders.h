@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -33,9 +34,10 @@ inline constexpr int recognitionEdge = 2000;
 std::optional<std::string> readPrefix(const std::filesystem::path& path, std::size_t maxBytes,
                                       bool* cut = nullptr);
 
-// Text from a file's bytes: a byte order mark (UTF-8, UTF-16), then no zero
-// byte among the first 4096, then UTF-8 (a sequence broken by the cut
-// dropped), then Windows-1252. Nothing when no decoding fits.
+// Text from a file's bytes: a byte order mark (UTF-8, UTF-16); then, with a
+// zero byte among the first 4096, UTF-16 in the byte order those bytes show
+// as text, else nothing; then UTF-8 (a sequence broken by the cut dropped),
+// UTF-16 recognised so, then Windows-1252. Nothing when no decoding fits.
 std::optional<std::string> decode(std::string_view bytes, bool cut);
 // Scripts, styles, comments and tags to spaces, six entities decoded.
 std::string stripMarkup(std::string_view text);
@@ -61,7 +63,12 @@ Reading readImage(const std::filesystem::path& path, const std::string& name);
 Reading readPDF(const std::filesystem::path& path, const std::string& name);
 Reading readDocument(const std::filesystem::path& path, const std::string& name,
                      const std::string& extension);
-Reading readTable(const std::filesystem::path& path, const std::string& name, bool tab);
+// A reading that looks at many files of its own (a table's pictures) stops
+// looking once `readerSeconds` have passed on this clock.
+using ReadingClock = std::function<std::chrono::steady_clock::time_point()>;
+inline constexpr double readerSeconds = 10;
+Reading readTable(const std::filesystem::path& path, const std::string& name, bool tab,
+                  const ReadingClock& clock = std::chrono::steady_clock::now);
 
 // Documents and tables.
 //
@@ -79,7 +86,7 @@ inline constexpr std::size_t maxZipEntryBytes = 32 * 1'048'576;
 inline constexpr std::size_t maxZipTotalBytes = 128 * 1'048'576;
 inline constexpr std::size_t maxNesting = 256;  // XML elements, RTF groups
 inline constexpr std::size_t maxTableBytes = 1'048'576;
-inline constexpr double catdocSeconds = 10;
+inline constexpr double catdocSeconds = readerSeconds;
 inline constexpr std::size_t maxCatdocBytes = 1'048'576;
 
 // A Word (docx) or OpenDocument (odt) text from the bytes of its zip file.
@@ -98,6 +105,9 @@ Reading finishDocument(DocumentParts parts, const std::string& fileName);
 // The picture a table cell stands for: a data URL, or a relative path that
 // stays inside the table's folder.
 std::optional<std::string> imageData(std::string_view cell, const std::filesystem::path& folder);
+// The real path of the picture file a cell names inside the table's folder.
+std::optional<std::filesystem::path> imageFile(std::string_view cell,
+                                               const std::filesystem::path& folder);
 
 // The real path of the relative `name` below `folder` (a real path), or
 // nothing when it leads anywhere else, through ".." or a link.

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 
 namespace OrvoUI::Model::FileToText::detail {
 
@@ -69,28 +71,103 @@ std::string cellText(std::string_view field) {
 
 }  // namespace
 
-std::optional<std::string> imageData(std::string_view cell, const fs::path& folder) {
-    if (cell.starts_with("data:image/")) {
-        const auto comma = cell.find(',');
-        if (comma != std::string_view::npos) return base64(cell.substr(comma + 1));
-    }
+std::optional<fs::path> imageFile(std::string_view cell, const fs::path& folder) {
     if (cell.empty() || characters(cell) > static_cast<std::int64_t>(maxCellPathCharacters) ||
         cell.find("://") != std::string_view::npos || cell.starts_with('/') ||
         cell.starts_with('~') || cell.find('\0') != std::string_view::npos ||
         !imageExtensions().contains(pathExtension(cell)))
         return std::nullopt;
     // The final path, links resolved, must lie strictly inside the folder.
-    const auto found = confined(folder, cell);
+    auto found = confined(folder, cell);
     if (!found) return std::nullopt;
-    const fs::path& resolved = *found;
     struct stat info {};
-    if (::stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0 ||
+    if (::stat(found->c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0 ||
         info.st_size > Limits::maxSourceBytes)
         return std::nullopt;
-    return readPrefix(resolved, static_cast<std::size_t>(Limits::maxSourceBytes));
+    return found;
 }
 
-Reading readTable(const fs::path& path, const std::string& name, bool tab) {
+std::optional<std::string> imageData(std::string_view cell, const fs::path& folder) {
+    if (cell.starts_with("data:image/")) {
+        const auto comma = cell.find(',');
+        if (comma != std::string_view::npos) return base64(cell.substr(comma + 1));
+    }
+    const auto file = imageFile(cell, folder);
+    if (!file) return std::nullopt;
+    return readPrefix(*file, static_cast<std::size_t>(Limits::maxSourceBytes));
+}
+
+namespace {
+
+// The pictures a table's cells name. A file named by many cells is read
+// and numbered once, by its real path; files are read only while a picture
+// may still be kept, and not at all once the reading's time is up.
+class TablePictures {
+  public:
+    TablePictures(const fs::path& folder, std::string name, const ReadingClock& clock)
+        : folder_(folder),
+          name_(std::move(name)),
+          clock_(clock),
+          deadline_(clock() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(readerSeconds))) {}
+
+    // The number of the picture the cell stands for, or nothing.
+    std::optional<std::int64_t> number(std::string_view cell) {
+        if (timeUp_ || (folder_.empty() && !cell.starts_with("data:image/"))) return std::nullopt;
+        if (cell.starts_with("data:image/") && cell.find(',') != std::string_view::npos) {
+            if (!inTime()) return std::nullopt;
+            const auto bytes = imageData(cell, folder_);
+            if (!bytes) return std::nullopt;
+            const std::int64_t n = ++found_;
+            keep(*bytes, n);
+            return n;
+        }
+        const auto file = imageFile(cell, folder_);
+        if (!file) return std::nullopt;
+        if (const auto seen = numbers_.find(*file); seen != numbers_.end()) return seen->second;
+        if (!inTime()) return std::nullopt;
+        std::optional<std::string> bytes;
+        if (!full()) {
+            bytes = readPrefix(*file, static_cast<std::size_t>(Limits::maxSourceBytes));
+            if (!bytes) return std::nullopt;
+        }
+        const std::int64_t n = ++found_;
+        numbers_.emplace(*file, n);
+        if (bytes) keep(*bytes, n);
+        return n;
+    }
+
+    std::int64_t found() const { return found_; }
+    bool timeUp() const { return timeUp_; }
+    std::vector<Picture> take() { return std::move(kept_); }
+    std::int64_t kept() const { return static_cast<std::int64_t>(kept_.size()); }
+
+  private:
+    bool full() const { return kept() >= Limits::maxPicturesPerFile; }
+    bool inTime() {
+        if (clock_() > deadline_) timeUp_ = true;
+        return !timeUp_;
+    }
+    void keep(const std::string& bytes, std::int64_t n) {
+        if (full()) return;
+        if (auto prepared = prepare(bytes, name_ + " image " + std::to_string(n)))
+            kept_.push_back(std::move(*prepared));
+    }
+
+    const fs::path& folder_;
+    std::string name_;
+    const ReadingClock& clock_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::map<fs::path, std::int64_t> numbers_;
+    std::vector<Picture> kept_;
+    std::int64_t found_ = 0;
+    bool timeUp_ = false;
+};
+
+}  // namespace
+
+Reading readTable(const fs::path& path, const std::string& name, bool tab,
+                  const ReadingClock& clock) {
     bool cut = false;
     const auto bytes = readPrefix(path, maxTableBytes, &cut);
     if (!bytes || bytes->empty()) throw Refusal::unreadable();
@@ -107,7 +184,9 @@ Reading readTable(const fs::path& path, const std::string& name, bool tab) {
     fs::path folder = fs::canonical(fs::absolute(path, error).parent_path(), error);
     if (error) folder.clear();
     Reading reading;
-    std::int64_t pictures = 0, links = 0;
+    TablePictures pictures(folder, name, clock);
+    std::int64_t links = 0;
+    std::optional<std::size_t> picturesUpTo;  // rows whose pictures were all looked at
     bool wide = false;
     std::vector<std::string> lines;
     for (std::size_t r = 0; r < records.size(); ++r) {
@@ -120,15 +199,8 @@ Reading readTable(const fs::path& path, const std::string& name, bool tab) {
         for (std::size_t f = 0; f < count; ++f) {
             const std::string field(platform::text::trimmedWhiteSpace(fields[f]));
             std::string cell;
-            if (auto picture = folder.empty() ? std::nullopt : imageData(field, folder)) {
-                ++pictures;
-                if (static_cast<std::int64_t>(reading.pictures.size()) <
-                    Limits::maxPicturesPerFile) {
-                    if (auto prepared =
-                            prepare(*picture, name + " image " + std::to_string(pictures)))
-                        reading.pictures.push_back(std::move(*prepared));
-                }
-                cell = "[image " + std::to_string(pictures) + "]";
+            if (const auto picture = pictures.number(field)) {
+                cell = "[image " + std::to_string(*picture) + "]";
             } else if (platform::text::lowercased(field).starts_with("http")) {
                 const std::string before = field.substr(0, field.find('?'));
                 if (imageExtensions().contains(pathExtension(platform::text::lowercased(before)))) {
@@ -143,17 +215,23 @@ Reading readTable(const fs::path& path, const std::string& name, bool tab) {
             if (f) line += " | ";
             line += cell;
         }
+        if (pictures.timeUp() && !picturesUpTo) picturesUpTo = r;
         lines.push_back(std::move(line));
     }
+    reading.pictures = pictures.take();
+    const auto kept = static_cast<std::int64_t>(reading.pictures.size());
     if (records.size() > static_cast<std::size_t>(Limits::maxTableRows))
         reading.notes.push_back("Read the first " + std::to_string(Limits::maxTableRows) + " of " +
                                 std::to_string(records.size()) + " rows");
     if (wide)
         reading.notes.push_back("Read the first " + std::to_string(Limits::maxTableColumns) +
                                 " columns");
-    if (pictures > Limits::maxPicturesPerFile)
-        reading.notes.push_back("Kept " + std::to_string(Limits::maxPicturesPerFile) + " of " +
-                                std::to_string(pictures) + " pictures");
+    if (pictures.found() > Limits::maxPicturesPerFile)
+        reading.notes.push_back("Kept " + std::to_string(kept) + " of " +
+                                std::to_string(pictures.found()) + " pictures");
+    if (picturesUpTo)
+        reading.notes.push_back("Read the pictures of the first " + std::to_string(*picturesUpTo) +
+                                " rows");
     if (links > 0)
         reading.notes.push_back(std::to_string(links) + " linked picture" +
                                 (links == 1 ? "" : "s") + " not downloaded");

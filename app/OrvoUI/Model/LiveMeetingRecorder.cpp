@@ -8,41 +8,41 @@ bool isSinglePathComponent(std::string_view name) {
 }
 
 std::optional<std::filesystem::path> LiveMeetingRecorder::liveAudioDirectory(const std::string&) {
-    assertMainThread("LiveMeetingRecorder::liveAudioDirectory");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::optional<std::string> LiveMeetingRecorder::beginLiveMeetingWithID(const std::string&,
                                                                        const std::string& title,
                                                                        bool aiEnabled) {
-    assertMainThread("LiveMeetingRecorder::beginLiveMeetingWithID");
+    assertMainThread();
     return beginLiveMeeting(title, aiEnabled);
 }
 
 void LiveMeetingRecorder::updateLiveAudio(const std::vector<LiveAudioFile>&, const std::string&) {
-    assertMainThread("LiveMeetingRecorder::updateLiveAudio");
+    assertMainThread();
 }
 
 void LiveMeetingRecorder::removeLiveLines(const std::vector<std::string>&, const std::string&) {
-    assertMainThread("LiveMeetingRecorder::removeLiveLines");
+    assertMainThread();
 }
 
 void LiveMeetingRecorder::setLiveRoomVoices(RoomVoices, std::int64_t, const std::string&) {
-    assertMainThread("LiveMeetingRecorder::setLiveRoomVoices");
+    assertMainThread();
 }
 
 void LiveMeetingRecorder::setLiveSpeakers(const std::vector<MeetingSpeakerInfo>&, SpeakerEngine,
                                           const std::string&) {
-    assertMainThread("LiveMeetingRecorder::setLiveSpeakers");
+    assertMainThread();
 }
 
 void LiveMeetingRecorder::saveLiveProgress(const std::string&, const std::string&, const LineIDs&,
                                            const LineIDs&, const SpeakerNames&, std::int64_t) {
-    assertMainThread("LiveMeetingRecorder::saveLiveProgress");
+    assertMainThread();
 }
 
 void LiveMeetingRecorder::checkpointLiveMeeting(const std::string&) {
-    assertMainThread("LiveMeetingRecorder::checkpointLiveMeeting");
+    assertMainThread();
 }
 
 }  // namespace OrvoUI::Model

@@ -5,131 +5,131 @@
 namespace OrvoUI::Model {
 
 std::optional<std::string> LiveSession::summaryError() const {
-    assertMainThread("LiveSession::summaryError");
+    assertMainThread();
     return std::nullopt;
 }
 
 bool LiveSession::isUpdatingSummary() const {
-    assertMainThread("LiveSession::isUpdatingSummary");
+    assertMainThread();
     return false;
 }
 
 std::optional<double> LiveSession::summaryRetryAt() const {
-    assertMainThread("LiveSession::summaryRetryAt");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::optional<LiveSummaryScheduler::Pause> LiveSession::summaryPause() const {
-    assertMainThread("LiveSession::summaryPause");
+    assertMainThread();
     return std::nullopt;
 }
 
 bool LiveSession::isPreparing() const {
-    assertMainThread("LiveSession::isPreparing");
+    assertMainThread();
     return false;
 }
 
 CaptureSources LiveSession::sources() const {
-    assertMainThread("LiveSession::sources");
+    assertMainThread();
     return CaptureSources::both();
 }
 
 void LiveSession::setSources(const CaptureSources&) {
-    assertMainThread("LiveSession::setSources");
+    assertMainThread();
 }
 
 std::set<SpokenLanguage> LiveSession::allowedLanguages() const {
-    assertMainThread("LiveSession::allowedLanguages");
+    assertMainThread();
     return defaultAllowedSpokenLanguages();
 }
 
 void LiveSession::setAllowedLanguages(const std::set<SpokenLanguage>&) {
-    assertMainThread("LiveSession::setAllowedLanguages");
+    assertMainThread();
 }
 
 std::int64_t LiveSession::filteredLineCount() const {
-    assertMainThread("LiveSession::filteredLineCount");
+    assertMainThread();
     return 0;
 }
 
 std::int64_t LiveSession::echoLineCount() const {
-    assertMainThread("LiveSession::echoLineCount");
+    assertMainThread();
     return 0;
 }
 
 CaptureFrontEnd LiveSession::frontEnd() const {
-    assertMainThread("LiveSession::frontEnd");
+    assertMainThread();
     return CaptureFrontEnd::standard();
 }
 
 void LiveSession::setFrontEnd(const CaptureFrontEnd&) {
-    assertMainThread("LiveSession::setFrontEnd");
+    assertMainThread();
 }
 
 bool LiveSession::speakersInBackground() const {
-    assertMainThread("LiveSession::speakersInBackground");
+    assertMainThread();
     return true;
 }
 
 void LiveSession::setSpeakersInBackground(bool) {
-    assertMainThread("LiveSession::setSpeakersInBackground");
+    assertMainThread();
 }
 
 std::vector<NoiseFilter> LiveSession::availableNoiseFilters() const {
-    assertMainThread("LiveSession::availableNoiseFilters");
+    assertMainThread();
     return {standardNoiseFilters.begin(), standardNoiseFilters.end()};
 }
 
 std::int64_t LiveSession::backgroundLineCount() const {
-    assertMainThread("LiveSession::backgroundLineCount");
+    assertMainThread();
     return 0;
 }
 
 std::vector<std::string> LiveSession::frontEndNotes() const {
-    assertMainThread("LiveSession::frontEndNotes");
+    assertMainThread();
     return {};
 }
 
 SpeechModelState LiveSession::speechModels() const {
-    assertMainThread("LiveSession::speechModels");
+    assertMainThread();
     return SpeechModelState::ready();
 }
 
 bool LiveSession::keepsModelsLoaded() const {
-    assertMainThread("LiveSession::keepsModelsLoaded");
+    assertMainThread();
     return true;
 }
 
 void LiveSession::setKeepsModelsLoaded(bool) {
-    assertMainThread("LiveSession::setKeepsModelsLoaded");
+    assertMainThread();
 }
 
 void LiveSession::loadSpeechModels() {
-    assertMainThread("LiveSession::loadSpeechModels");
+    assertMainThread();
 }
 
 std::optional<SpeakerDiagnostics> LiveSession::speakerDiagnostics() const {
-    assertMainThread("LiveSession::speakerDiagnostics");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::optional<SpeakerPresence> LiveSession::presence(const std::string& speakerID) const {
-    assertMainThread("LiveSession::presence");
+    assertMainThread();
     if (speakerID == "me") return std::nullopt;
     return presenceFromLines(lines(), speakerID);
 }
 
 SpeakerOverrides LiveSession::speakerOverrides() const {
-    assertMainThread("LiveSession::speakerOverrides");
+    assertMainThread();
     return {};
 }
 
 void LiveSession::setSpeakerOverrides(const SpeakerOverrides&) {
-    assertMainThread("LiveSession::setSpeakerOverrides");
+    assertMainThread();
 }
 
 std::string LiveSession::newSpeakerID() const {
-    assertMainThread("LiveSession::newSpeakerID");
+    assertMainThread();
     std::vector<std::string> keys;
     for (const auto& line : lines()) keys.push_back(line.speakerID);
     return SpeakerKeys::newSpeakerKey(keys);

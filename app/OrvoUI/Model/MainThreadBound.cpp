@@ -4,6 +4,10 @@
 
 namespace OrvoUI::Model {
 
+void MainThreadBound::assertMainThread(std::source_location where) const {
+    OrvoRuntime::checkMainThread(isOnOwnerThread(), where);
+}
+
 void MainThreadBound::assertMainThread(const char* what) const {
     OrvoRuntime::checkMainThread(isOnOwnerThread(), what);
 }

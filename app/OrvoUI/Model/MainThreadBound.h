@@ -3,6 +3,7 @@
 // it, which is the main thread. Implementations check each call, so a call
 // from a worker stops debug builds at the call instead of racing.
 
+#include <source_location>
 #include <thread>
 #include <utility>
 
@@ -13,8 +14,10 @@ class MainThreadBound {
     MainThreadBound() : owner_(std::this_thread::get_id()) {}
 
     bool isOnOwnerThread() const { return std::this_thread::get_id() == owner_; }
-    // Aborts debug builds with a message naming `what` when called from
-    // another thread; does nothing in release builds.
+    // Aborts debug builds with a message naming the caller when called from
+    // another thread; does nothing in release builds. The text form names
+    // what is checked where no one function is meant.
+    void assertMainThread(std::source_location where = std::source_location::current()) const;
     void assertMainThread(const char* what) const;
 
   private:

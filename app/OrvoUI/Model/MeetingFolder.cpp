@@ -55,6 +55,16 @@ std::vector<Meeting> inFolder(const std::vector<Meeting>& meetings,
     return out;
 }
 
+std::vector<Meeting> inFolder(std::vector<Meeting>&& meetings,
+                              const std::optional<FolderScope>& scope,
+                              const std::vector<MeetingFolder>& folders) {
+    std::vector<Meeting> out = std::move(meetings);
+    if (!scope) return out;
+    const auto known = knownIDs(folders);
+    std::erase_if(out, [&](const Meeting& m) { return !inScope(*scope, m, known); });
+    return out;
+}
+
 FolderCounts::FolderCounts(const std::vector<Meeting>& meetings,
                            const std::vector<MeetingFolder>& folders) {
     const auto known = knownIDs(folders);

@@ -39,6 +39,10 @@ bool contains(const FolderScope& scope, const Meeting& meeting,
 std::vector<Meeting> inFolder(const std::vector<Meeting>& meetings,
                               const std::optional<FolderScope>& scope,
                               const std::vector<MeetingFolder>& folders);
+// The same, narrowing a list the caller gives up, without copying meetings.
+std::vector<Meeting> inFolder(std::vector<Meeting>&& meetings,
+                              const std::optional<FolderScope>& scope,
+                              const std::vector<MeetingFolder>& folders);
 
 struct FolderCounts {
     std::int64_t all = 0;

@@ -43,7 +43,7 @@ void MeetingPlayer::setCurrentTime(double seconds) {
 
 QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
                                       std::vector<std::filesystem::path> files) {
-    assertMainThread("MeetingPlayer::load");
+    assertMainThread();
     unload();
     setIfChanged(meetingID_, std::optional<std::string>(meetingID),
                  [&] { emit changed(Topic::meetingID); });
@@ -115,7 +115,7 @@ void MeetingPlayer::reachedEnd(std::int64_t token) {
 }
 
 void MeetingPlayer::unload() {
-    assertMainThread("MeetingPlayer::unload");
+    assertMainThread();
     ticks_.request_stop();
     if (composition_) {
         composition_->pause();
@@ -133,7 +133,7 @@ void MeetingPlayer::unload() {
 }
 
 void MeetingPlayer::seek(double seconds) {
-    assertMainThread("MeetingPlayer::seek");
+    assertMainThread();
     double target = seconds;
     if (duration_ > 0) target = std::min(target, duration_);
     target = std::isnan(target) ? 0.0 : std::max(target, 0.0);
@@ -151,7 +151,7 @@ void MeetingPlayer::skip(double seconds) {
 }
 
 void MeetingPlayer::play() {
-    assertMainThread("MeetingPlayer::play");
+    assertMainThread();
     if (!composition_) {
         playWhenLoaded_ = true;
         return;
@@ -162,7 +162,7 @@ void MeetingPlayer::play() {
 }
 
 void MeetingPlayer::pause() {
-    assertMainThread("MeetingPlayer::pause");
+    assertMainThread();
     playWhenLoaded_ = false;
     if (composition_) composition_->pause();
     setPlaying(false);
@@ -177,7 +177,7 @@ void MeetingPlayer::togglePlay() {
 }
 
 void MeetingPlayer::cycleRate() {
-    assertMainThread("MeetingPlayer::cycleRate");
+    assertMainThread();
     const auto found = std::find(rates.begin(), rates.end(), rate_);
     // A rate not in the list counts as the first.
     const std::size_t index =
@@ -186,7 +186,7 @@ void MeetingPlayer::cycleRate() {
 }
 
 void MeetingPlayer::setRate(float rate) {
-    assertMainThread("MeetingPlayer::setRate");
+    assertMainThread();
     setIfChanged(rate_, rate, [&] { emit changed(Topic::rate); });
     if (isPlaying_ && composition_) composition_->setRate(rate);
 }

@@ -13,280 +13,280 @@ constexpr const char* webSummariesUnavailable = "Web summaries aren\u2019t avail
 
 std::optional<SpeakerPresence> MeetingStore::speakerPresence(const std::string& meetingID,
                                                              const std::string& speakerID) const {
-    assertMainThread("MeetingStore::speakerPresence");
+    assertMainThread();
     if (speakerID == "me") return std::nullopt;
     return presenceFromLines(transcript(meetingID), speakerID);
 }
 
 std::vector<SpeakerHint> MeetingStore::speakerHints(const std::string&) const {
-    assertMainThread("MeetingStore::speakerHints");
+    assertMainThread();
     return {};
 }
 
 void MeetingStore::declineSpeakerHint(const std::string&, const SpeakerHint&) {
-    assertMainThread("MeetingStore::declineSpeakerHint");
+    assertMainThread();
 }
 
 void MeetingStore::setTitle(const std::string&, const std::string&) {
-    assertMainThread("MeetingStore::setTitle");
+    assertMainThread();
 }
 
 QCoro::Task<void> MeetingStore::regenerateSummaryWithInstruction(std::string meetingID,
                                                                  std::string) {
-    assertMainThread("MeetingStore::regenerateSummaryWithInstruction");
+    assertMainThread();
     co_await regenerateSummary(std::move(meetingID));
 }
 
 std::optional<std::string> MeetingStore::summaryMarkdown(const std::string&) const {
-    assertMainThread("MeetingStore::summaryMarkdown");
+    assertMainThread();
     return std::nullopt;
 }
 
 void MeetingStore::saveSummaryMarkdown(const std::string&, const std::string&) {
-    assertMainThread("MeetingStore::saveSummaryMarkdown");
+    assertMainThread();
 }
 
 std::optional<WebSummary> MeetingStore::webSummary(const std::string&, WebSummaryLayout) const {
-    assertMainThread("MeetingStore::webSummary");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::vector<WebSummaryLayout> MeetingStore::webSummaryLayouts(const std::string&) const {
-    assertMainThread("MeetingStore::webSummaryLayouts");
+    assertMainThread();
     return {};
 }
 
 QCoro::Task<void> MeetingStore::generateWebSummary(std::string, WebSummaryLayout, std::string) {
-    assertMainThread("MeetingStore::generateWebSummary");
+    assertMainThread();
     throw AIServiceError::failed(webSummariesUnavailable, AIFailureKind::unknown);
     co_return;
 }
 
 QCoro::Task<WebSummary> MeetingStore::editWebSummary(std::string, WebSummaryLayout, std::string,
                                                      std::string) {
-    assertMainThread("MeetingStore::editWebSummary");
+    assertMainThread();
     throw AIServiceError::failed(webSummariesUnavailable, AIFailureKind::unknown);
     co_return WebSummary{};
 }
 
 void MeetingStore::saveWebSummaryHTML(const std::string&, const std::string&, WebSummaryLayout) {
-    assertMainThread("MeetingStore::saveWebSummaryHTML");
+    assertMainThread();
 }
 
 bool MeetingStore::hasCurrentCloudContext(const std::string&) const {
-    assertMainThread("MeetingStore::hasCurrentCloudContext");
+    assertMainThread();
     return false;
 }
 
 // Denied unless an implementation knows the meeting's own setting: a store
 // that cannot tell must not let a transcript leave the machine.
 bool MeetingStore::isAIAllowed(const std::string&) const {
-    assertMainThread("MeetingStore::isAIAllowed");
+    assertMainThread();
     return false;
 }
 
 bool MeetingStore::setAIEnabled(bool, const std::string&) {
-    assertMainThread("MeetingStore::setAIEnabled");
+    assertMainThread();
     return false;
 }
 
 MeetingStore::LineTranslations MeetingStore::storedLineTranslations(const std::string&,
                                                                     const std::string&) const {
-    assertMainThread("MeetingStore::storedLineTranslations");
+    assertMainThread();
     return {};
 }
 
 void MeetingStore::storeLineTranslations(const std::string&, const std::string&,
                                          const LineTranslations&) {
-    assertMainThread("MeetingStore::storeLineTranslations");
+    assertMainThread();
 }
 
 std::map<std::string, std::string> MeetingStore::cachedTranslations(
     const std::set<std::string>&) const {
-    assertMainThread("MeetingStore::cachedTranslations");
+    assertMainThread();
     return {};
 }
 
 std::map<std::string, StoredTranslation> MeetingStore::storedParagraphTranslations(
     const std::string&, const std::string&) const {
-    assertMainThread("MeetingStore::storedParagraphTranslations");
+    assertMainThread();
     return {};
 }
 
 void MeetingStore::storeParagraphTranslation(const std::string&, const std::string&,
                                              const std::string&, const StoredTranslation&) {
-    assertMainThread("MeetingStore::storeParagraphTranslation");
+    assertMainThread();
 }
 
 void MeetingStore::forgetTranslations(const std::string&, const std::vector<std::string>&,
                                       const std::optional<std::string>&, const std::string&) {
-    assertMainThread("MeetingStore::forgetTranslations");
+    assertMainThread();
 }
 
 TranslationStorage MeetingStore::translationStorage() const {
-    assertMainThread("MeetingStore::translationStorage");
+    assertMainThread();
     return {};
 }
 
 void MeetingStore::forgetAllTranslations() {
-    assertMainThread("MeetingStore::forgetAllTranslations");
+    assertMainThread();
 }
 
 std::vector<KnowledgeNote> MeetingStore::knowledge() const {
-    assertMainThread("MeetingStore::knowledge");
+    assertMainThread();
     return {};
 }
 
 void MeetingStore::saveKnowledge(const KnowledgeNote&, const std::string&) {
-    assertMainThread("MeetingStore::saveKnowledge");
+    assertMainThread();
 }
 
 void MeetingStore::deleteKnowledge(const std::string&) {
-    assertMainThread("MeetingStore::deleteKnowledge");
+    assertMainThread();
 }
 
 std::vector<AttachedContext::Item> MeetingStore::meetingContext(const std::string&) const {
-    assertMainThread("MeetingStore::meetingContext");
+    assertMainThread();
     return {};
 }
 
 bool MeetingStore::saveMeetingContext(const AttachedContext::Item&, const std::string&) {
-    assertMainThread("MeetingStore::saveMeetingContext");
+    assertMainThread();
     return false;
 }
 
 void MeetingStore::setMeetingContextIncluded(const std::string&, const std::string&, bool) {
-    assertMainThread("MeetingStore::setMeetingContextIncluded");
+    assertMainThread();
 }
 
 void MeetingStore::deleteMeetingContext(const std::string&, const std::string&) {
-    assertMainThread("MeetingStore::deleteMeetingContext");
+    assertMainThread();
 }
 
 void MeetingStore::saveGlossaryTerm(const GlossaryTerm&) {
-    assertMainThread("MeetingStore::saveGlossaryTerm");
+    assertMainThread();
 }
 
 void MeetingStore::deleteGlossaryTerm(const std::string&) {
-    assertMainThread("MeetingStore::deleteGlossaryTerm");
+    assertMainThread();
 }
 
 std::vector<SearchResultGroup> MeetingStore::searchFiltered(const std::string& query,
                                                             const SearchFilters&) const {
-    assertMainThread("MeetingStore::searchFiltered");
+    assertMainThread();
     return search(query);
 }
 
 void MeetingStore::setTemplate(const std::string&, const std::string&) {
-    assertMainThread("MeetingStore::setTemplate");
+    assertMainThread();
 }
 
 ActionStatus MeetingStore::status(const ActionItem& item) const {
-    assertMainThread("MeetingStore::status");
+    assertMainThread();
     if (isDone(item)) return ActionStatus::done;
     // The store says it is open, so an item that calls itself done is not.
     return item.status == ActionStatus::done ? ActionStatus::todo : item.status;
 }
 
 void MeetingStore::setStatus(const std::string& itemID, ActionStatus status) {
-    assertMainThread("MeetingStore::setStatus");
+    assertMainThread();
     setDone(itemID, status == ActionStatus::done);
 }
 
 std::vector<SummarySection> MeetingStore::summaryOfVersion(const std::string&, std::int64_t) const {
-    assertMainThread("MeetingStore::summaryOfVersion");
+    assertMainThread();
     return {};
 }
 
 void MeetingStore::restoreSummary(const std::string&, std::int64_t) {
-    assertMainThread("MeetingStore::restoreSummary");
+    assertMainThread();
 }
 
 std::vector<AudioFileInfo> MeetingStore::audioFiles(const std::string&) const {
-    assertMainThread("MeetingStore::audioFiles");
+    assertMainThread();
     return {};
 }
 
 std::optional<MeetingWaveform> MeetingStore::waveform(const std::string&) {
-    assertMainThread("MeetingStore::waveform");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::vector<CloudRequestLog> MeetingStore::cloudLog(const std::string&) const {
-    assertMainThread("MeetingStore::cloudLog");
+    assertMainThread();
     return {};
 }
 
 void MeetingStore::recordCloudRequest(const CloudRequestLog&) {
-    assertMainThread("MeetingStore::recordCloudRequest");
+    assertMainThread();
 }
 
 std::optional<std::string> MeetingStore::storageLocation() const {
-    assertMainThread("MeetingStore::storageLocation");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::vector<MeetingFolder> MeetingStore::folders() const {
-    assertMainThread("MeetingStore::folders");
+    assertMainThread();
     return {};
 }
 
 std::optional<MeetingFolder> MeetingStore::createFolder(const std::string&) {
-    assertMainThread("MeetingStore::createFolder");
+    assertMainThread();
     return std::nullopt;
 }
 
 void MeetingStore::renameFolder(const std::string&, const std::string&) {
-    assertMainThread("MeetingStore::renameFolder");
+    assertMainThread();
 }
 
 void MeetingStore::deleteFolder(const std::string&) {
-    assertMainThread("MeetingStore::deleteFolder");
+    assertMainThread();
 }
 
 void MeetingStore::reorderFolders(const std::vector<std::string>&) {
-    assertMainThread("MeetingStore::reorderFolders");
+    assertMainThread();
 }
 
 void MeetingStore::moveMeeting(const std::string&, const std::optional<std::string>&) {
-    assertMainThread("MeetingStore::moveMeeting");
+    assertMainThread();
 }
 
 std::optional<std::string> MeetingStore::newMeetingFolderID() const {
-    assertMainThread("MeetingStore::newMeetingFolderID");
+    assertMainThread();
     return std::nullopt;
 }
 
 void MeetingStore::setNewMeetingFolderID(const std::optional<std::string>&) {
-    assertMainThread("MeetingStore::setNewMeetingFolderID");
+    assertMainThread();
 }
 
 std::optional<SpeakerEdit> MeetingStore::mergeSpeaker(const std::string&, const std::string&,
                                                       const std::string&) {
-    assertMainThread("MeetingStore::mergeSpeaker");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::optional<SpeakerEdit> MeetingStore::reassignLines(const std::string&,
                                                        const std::vector<std::string>&,
                                                        const std::string&) {
-    assertMainThread("MeetingStore::reassignLines");
+    assertMainThread();
     return std::nullopt;
 }
 
 void MeetingStore::undoSpeakerEdit(const SpeakerEdit&) {
-    assertMainThread("MeetingStore::undoSpeakerEdit");
+    assertMainThread();
 }
 
 std::string MeetingStore::newSpeakerID(const std::string& meetingID) const {
-    assertMainThread("MeetingStore::newSpeakerID");
+    assertMainThread();
     std::vector<std::string> keys;
     for (const auto& line : transcript(meetingID)) keys.push_back(line.speakerID);
     return SpeakerKeys::newSpeakerKey(keys);
 }
 
 bool MeetingStore::speakersChangedSinceSummary(const std::string&) const {
-    assertMainThread("MeetingStore::speakersChangedSinceSummary");
+    assertMainThread();
     return false;
 }
 

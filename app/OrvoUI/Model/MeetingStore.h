@@ -74,7 +74,6 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
         templates,
         knowledge,
         folders,
-        newMeetingFolder,
         meetingData,  // the revision every per-meeting query reads
     };
     Q_ENUM(Topic)

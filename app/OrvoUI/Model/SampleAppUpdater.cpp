@@ -24,19 +24,19 @@ UpdateChannel SampleAppUpdater::channel() const {
 }
 
 AppUpdateStatus SampleAppUpdater::status() const {
-    assertMainThread("SampleAppUpdater::status");
+    assertMainThread();
     return setup_.status;
 }
 std::optional<double> SampleAppUpdater::lastChecked() const {
-    assertMainThread("SampleAppUpdater::lastChecked");
+    assertMainThread();
     return setup_.lastChecked;
 }
 std::optional<std::string> SampleAppUpdater::installBlockedReason() const {
-    assertMainThread("SampleAppUpdater::installBlockedReason");
+    assertMainThread();
     return setup_.installBlockedReason;
 }
 AppUpdateStatus SampleAppUpdater::result() const {
-    assertMainThread("SampleAppUpdater::result");
+    assertMainThread();
     return setup_.result;
 }
 int SampleAppUpdater::installRequests() const {
@@ -50,25 +50,25 @@ std::optional<std::vector<AppUpdateStatus>> SampleAppUpdater::installSteps() con
 }
 
 void SampleAppUpdater::setStatus(AppUpdateStatus status) {
-    assertMainThread("SampleAppUpdater::setStatus");
+    assertMainThread();
     setIfChanged(setup_.status, std::move(status), [this] { emit changed(Topic::status); });
 }
 void SampleAppUpdater::setLastChecked(std::optional<double> time) {
-    assertMainThread("SampleAppUpdater::setLastChecked");
+    assertMainThread();
     setIfChanged(setup_.lastChecked, time, [this] { emit changed(Topic::lastChecked); });
 }
 void SampleAppUpdater::setInstallBlockedReason(std::optional<std::string> reason) {
-    assertMainThread("SampleAppUpdater::setInstallBlockedReason");
+    assertMainThread();
     setIfChanged(setup_.installBlockedReason, std::move(reason),
                  [this] { emit changed(Topic::installBlockedReason); });
 }
 void SampleAppUpdater::setResult(AppUpdateStatus result) {
-    assertMainThread("SampleAppUpdater::setResult");
+    assertMainThread();
     setIfChanged(setup_.result, std::move(result),
                  [this] { emit sampleChanged(SampleTopic::result); });
 }
 void SampleAppUpdater::setInstallSteps(std::optional<std::vector<AppUpdateStatus>> steps) {
-    assertMainThread("SampleAppUpdater::setInstallSteps");
+    assertMainThread();
     setIfChanged(installSteps_, std::move(steps),
                  [this] { emit sampleChanged(SampleTopic::installSteps); });
 }
@@ -80,7 +80,7 @@ double SampleAppUpdater::currentTime() const {
 }
 
 void SampleAppUpdater::checkForUpdates() {
-    assertMainThread("SampleAppUpdater::checkForUpdates");
+    assertMainThread();
     if (setup_.status.isChecking()) return;
     setStatus(AppUpdateStatus::checking());
     OrvoRuntime::spawn(finishCheck(executor_, this, setup_.latency, std::nullopt),
@@ -88,7 +88,7 @@ void SampleAppUpdater::checkForUpdates() {
 }
 
 void SampleAppUpdater::checkInBackground() {
-    assertMainThread("SampleAppUpdater::checkInBackground");
+    assertMainThread();
     if (setup_.status.isChecking() || setup_.status.isInstalling()) return;
     ++backgroundChecks_;
     emit sampleChanged(SampleTopic::backgroundChecks);
@@ -97,7 +97,7 @@ void SampleAppUpdater::checkInBackground() {
 }
 
 void SampleAppUpdater::installUpdate() {
-    assertMainThread("SampleAppUpdater::installUpdate");
+    assertMainThread();
     if (setup_.installBlockedReason) return;
     const auto version = setup_.status.installableVersion();
     if (!version) return;

@@ -30,40 +30,40 @@ SampleDeviceStatus::SampleDeviceStatus(bool modelsReady, MicrophonePermission mi
       memoryUsedBytes_(1'900'000'000) {}
 
 std::optional<SpeechModelStatus> SampleDeviceStatus::speechModels() const {
-    assertMainThread("SampleDeviceStatus::speechModels");
+    assertMainThread();
     return speechModels_;
 }
 std::optional<StorageUsage> SampleDeviceStatus::storage() const {
-    assertMainThread("SampleDeviceStatus::storage");
+    assertMainThread();
     return storage_;
 }
 MicrophonePermission SampleDeviceStatus::microphone() const {
-    assertMainThread("SampleDeviceStatus::microphone");
+    assertMainThread();
     return microphone_;
 }
 std::optional<std::string> SampleDeviceStatus::inputDeviceName() const {
-    assertMainThread("SampleDeviceStatus::inputDeviceName");
+    assertMainThread();
     return inputDeviceName_;
 }
 std::string SampleDeviceStatus::aiProviderLabel() const {
-    assertMainThread("SampleDeviceStatus::aiProviderLabel");
+    assertMainThread();
     return aiProviderLabel_;
 }
 std::optional<std::vector<UpcomingMeeting>> SampleDeviceStatus::upcomingMeetings() const {
-    assertMainThread("SampleDeviceStatus::upcomingMeetings");
+    assertMainThread();
     return upcomingMeetings_;
 }
 std::string SampleDeviceStatus::macDescription() const {
-    assertMainThread("SampleDeviceStatus::macDescription");
+    assertMainThread();
     return macDescription_;
 }
 std::optional<std::int64_t> SampleDeviceStatus::memoryUsedBytes() const {
-    assertMainThread("SampleDeviceStatus::memoryUsedBytes");
+    assertMainThread();
     return memoryUsedBytes_;
 }
 
 void SampleDeviceStatus::refresh() {
-    assertMainThread("SampleDeviceStatus::refresh");
+    assertMainThread();
 }
 
 QCoro::Task<void> SampleDeviceStatus::requestMicrophoneAccess() {
@@ -107,7 +107,7 @@ void SampleDeviceStatus::setSpeechFilesPresent(bool present) {
 }
 
 void SampleDeviceStatus::setTranslationFilesPresent(bool present) {
-    assertMainThread("setTranslationFilesPresent");
+    assertMainThread();
     if (!storage_) return;
     StorageUsage usage = *storage_;
     usage.translationModelBytes = present ? translationModelBytes : 0;

@@ -118,6 +118,20 @@ bool containsMarkdownImage(std::string_view text) {
     }
 }
 
+// A "<" after an odd number of backslashes is Markdown text, not a tag (the
+// editor writes a typed "<" that way), so it is masked before the tag
+// search. The mask is no space, so it cannot join what follows to a "](".
+std::string withoutEscapedAngles(std::string_view text) {
+    std::string masked(text);
+    if (text.find("\\<") == std::string_view::npos) return masked;
+    std::size_t backslashes = 0;
+    for (char& c : masked) {
+        if (c == '<' && backslashes % 2 == 1) c = '_';
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+    }
+    return masked;
+}
+
 }  // namespace
 
 std::string markdown(const std::vector<SummarySection>& sections) {
@@ -140,7 +154,7 @@ bool isSafe(std::string_view text) {
     // stay linear. A search ICU had to give up on counts as unsafe.
     static const unicode::Regex forbidden(
         R"((?is)<\s*(script|iframe|object|embed|img|svg|style)\b|(?:\]\(\s*|<)(?:javascript|data)\s*:)");
-    return !forbidden.find(text).value_or(true);
+    return !forbidden.find(withoutEscapedAngles(text)).value_or(true);
 }
 
 bool isAllowedLinkTarget(std::string_view destination) {

@@ -62,7 +62,7 @@ void TranslationCoordinator::setProgress(TranslationProgress progress) {
 void TranslationCoordinator::translate(const std::vector<TranscriptLine>& lines,
                                        const std::optional<std::string>& meetingID,
                                        Priority priority) {
-    assertMainThread("TranslationCoordinator::translate");
+    assertMainThread();
     bool entriesChanged = false;
     std::vector<Queued> candidates;
     Rows rows;
@@ -135,7 +135,7 @@ void TranslationCoordinator::translate(const std::vector<TranscriptLine>& lines,
 void TranslationCoordinator::retry(const std::vector<std::string>& lineIDs,
                                    const std::vector<TranscriptLine>& lines,
                                    const std::optional<std::string>& meetingID) {
-    assertMainThread("TranslationCoordinator::retry");
+    assertMainThread();
     const std::set<std::string> ids(lineIDs.begin(), lineIDs.end());
     bool entriesChanged = false;
     for (const std::string& id : ids) {
@@ -155,7 +155,7 @@ void TranslationCoordinator::retry(const std::vector<std::string>& lineIDs,
 
 void TranslationCoordinator::restore(const std::string& meetingID,
                                      const std::vector<TranscriptLine>& lines) {
-    assertMainThread("TranslationCoordinator::restore");
+    assertMainThread();
     if (lines.empty()) return;
     const auto stored = store_->storedLineTranslations(meetingID, target_);
     if (stored.empty()) return;
@@ -187,7 +187,7 @@ void TranslationCoordinator::restore(const std::string& meetingID,
 
 void TranslationCoordinator::adopt(const std::vector<std::string>& lineIDs,
                                    const std::string& meetingID) {
-    assertMainThread("TranslationCoordinator::adopt");
+    assertMainThread();
     std::map<std::string, Row> rows;
     for (const std::string& id : lineIDs) {
         if (auto queued = queue_.find(id); queued != queue_.end()) {
@@ -208,7 +208,7 @@ void TranslationCoordinator::adopt(const std::vector<std::string>& lineIDs,
 }
 
 void TranslationCoordinator::forget(const std::vector<std::string>& lineIDs) {
-    assertMainThread("TranslationCoordinator::forget");
+    assertMainThread();
     bool entriesChanged = false;
     for (const std::string& id : lineIDs) {
         queue_.erase(id);
@@ -219,7 +219,7 @@ void TranslationCoordinator::forget(const std::vector<std::string>& lineIDs) {
 }
 
 void TranslationCoordinator::failWaiting() {
-    assertMainThread("TranslationCoordinator::failWaiting");
+    assertMainThread();
     bool entriesChanged = false;
     for (const auto& [id, queued] : queue_) {
         auto entry = entries_.find(id);
@@ -232,19 +232,19 @@ void TranslationCoordinator::failWaiting() {
 }
 
 void TranslationCoordinator::setForPreview(const std::map<std::string, Entry::State>& states) {
-    assertMainThread("TranslationCoordinator::setForPreview");
+    assertMainThread();
     bool entriesChanged = false;
     for (const auto& [id, state] : states) setEntry(id, {"preview." + id, state}, entriesChanged);
     if (entriesChanged) emit changed(Topic::entries);
 }
 
 const std::string& TranslationCoordinator::target() const {
-    assertMainThread("TranslationCoordinator::target");
+    assertMainThread();
     return target_;
 }
 
 void TranslationCoordinator::setTarget(const std::string& target) {
-    assertMainThread("TranslationCoordinator::setTarget");
+    assertMainThread();
     if (target == target_) return;
     target_ = target;
     emit changed(Topic::target);
@@ -252,34 +252,34 @@ void TranslationCoordinator::setTarget(const std::string& target) {
 }
 
 bool TranslationCoordinator::held() const {
-    assertMainThread("TranslationCoordinator::held");
+    assertMainThread();
     return held_;
 }
 
 void TranslationCoordinator::setHeld(bool held) {
-    assertMainThread("TranslationCoordinator::setHeld");
+    assertMainThread();
     setIfChanged(held_, held, [this] { emit changed(Topic::held); });
     if (!held_) scheduleFlush();
 }
 
 void TranslationCoordinator::setEngine(Engine engine) {
-    assertMainThread("TranslationCoordinator::setEngine");
+    assertMainThread();
     engine_ = std::move(engine);
     if (engine_) scheduleFlush();
 }
 
 void TranslationCoordinator::setRecognizerBusy(std::function<bool()> isBusy) {
-    assertMainThread("TranslationCoordinator::setRecognizerBusy");
+    assertMainThread();
     isRecognizerBusy_ = std::move(isBusy);
 }
 
 void TranslationCoordinator::setWarmUp(std::function<void()> warmUp) {
-    assertMainThread("TranslationCoordinator::setWarmUp");
+    assertMainThread();
     warmUp_ = std::move(warmUp);
 }
 
 std::optional<std::string> TranslationCoordinator::text(const std::string& lineID) const {
-    assertMainThread("TranslationCoordinator::text");
+    assertMainThread();
     const auto entry = entries_.find(lineID);
     if (entry == entries_.end() || entry->second.state.kind != Kind::done) return std::nullopt;
     return entry->second.state.text;
@@ -287,7 +287,7 @@ std::optional<std::string> TranslationCoordinator::text(const std::string& lineI
 
 std::optional<TranslationCoordinator::Entry> TranslationCoordinator::entry(
     const std::string& lineID) const {
-    assertMainThread("TranslationCoordinator::entry");
+    assertMainThread();
     const auto found = entries_.find(lineID);
     if (found == entries_.end()) return std::nullopt;
     return found->second;
@@ -295,7 +295,7 @@ std::optional<TranslationCoordinator::Entry> TranslationCoordinator::entry(
 
 std::pair<std::optional<std::string>, std::optional<LineTranslationStatus>>
 TranslationCoordinator::display(const std::string& lineID) const {
-    assertMainThread("TranslationCoordinator::display");
+    assertMainThread();
     const auto found = entries_.find(lineID);
     if (found == entries_.end()) return {};
     switch (found->second.state.kind) {
@@ -312,18 +312,18 @@ TranslationCoordinator::display(const std::string& lineID) const {
 }
 
 bool TranslationCoordinator::isBusy() const {
-    assertMainThread("TranslationCoordinator::isBusy");
+    assertMainThread();
     return inFlight_ || !queue_.empty();
 }
 
 const std::map<std::string, TranslationCoordinator::Entry>& TranslationCoordinator::entries()
     const {
-    assertMainThread("TranslationCoordinator::entries");
+    assertMainThread();
     return entries_;
 }
 
 TranslationProgress TranslationCoordinator::progress() const {
-    assertMainThread("TranslationCoordinator::progress");
+    assertMainThread();
     return progress_;
 }
 

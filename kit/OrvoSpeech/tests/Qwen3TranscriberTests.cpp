@@ -186,10 +186,10 @@ TEST(Qwen3Transcriber, LogsABudgetCutByItsCountOnly) {
     platform::testing::LogCapture log;
     model->answer = {"private words", 24, false};
     (void)transcriber.transcribe(segmentOf(100), {});
-    EXPECT_TRUE(log.messages("orvoapp.macos", "capture").empty());
+    EXPECT_TRUE(log.messages(platform::appSubsystem, "capture").empty());
     model->answer = {"private words cut", 25, true};
     EXPECT_EQ(transcriber.transcribe(segmentOf(32001), {}), "private words cut");
-    const auto lines = log.messages("orvoapp.macos", "capture");
+    const auto lines = log.messages(platform::appSubsystem, "capture");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Transcription stopped at its budget of 25 tokens");
 }

@@ -2,6 +2,7 @@
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,4 +64,51 @@ TEST(Crypto, Base64IsStandardAndReadsOnlyCanonicalText) {
     for (const char* bad : {"Zg", "Zg=", "Zh==", "-_8=", "Zm9v\n", " Zm9v", "Zm9v===", "Z"}) {
         EXPECT_FALSE(fromBase64(bad)) << bad;
     }
+}
+
+std::vector<std::uint8_t> bytesOfHex(std::string_view digits) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+        out.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(digits.substr(i, 2)), nullptr, 16)));
+    }
+    return out;
+}
+
+TEST(Crypto, Ed25519AcceptsOnlyTheSignersSignatureOfTheseBytes) {
+    // The first test vector of RFC 8032: the empty message.
+    const auto key = bytesOfHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    const auto signature = bytesOfHex(
+        "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701c"
+        "f9"
+        "b46bd25bf5f0595bbe24655141438e7a100b");
+    EXPECT_TRUE(ed25519Verify(signature, {}, key));
+
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    ASSERT_EQ(sodium_init() >= 0, true);
+    crypto_sign_keypair(publicKey, secretKey);
+    const std::string text(100000, 'm');
+    const std::span message(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    std::vector<std::uint8_t> good(crypto_sign_BYTES);
+    crypto_sign_detached(good.data(), nullptr, message.data(), message.size(), secretKey);
+    EXPECT_TRUE(ed25519Verify(good, message, publicKey));
+
+    auto flippedSignature = good;
+    flippedSignature[10] ^= 1;
+    std::string otherText = text;
+    otherText.back() = 'n';
+    const std::span otherMessage(reinterpret_cast<const std::uint8_t*>(otherText.data()),
+                                 otherText.size());
+    unsigned char otherKey[crypto_sign_PUBLICKEYBYTES];
+    crypto_sign_keypair(otherKey, secretKey);
+    const std::vector<std::uint8_t> zeroKey(32, 0);  // a small-order point
+
+    EXPECT_FALSE(ed25519Verify(flippedSignature, message, publicKey));
+    EXPECT_FALSE(ed25519Verify(good, otherMessage, publicKey));
+    EXPECT_FALSE(ed25519Verify(good, message, otherKey));
+    EXPECT_FALSE(ed25519Verify(good, message, zeroKey));
+    EXPECT_FALSE(ed25519Verify(std::span(good).first(63), message, publicKey));
+    EXPECT_FALSE(ed25519Verify(good, message, std::span(publicKey).first(31)));
+    EXPECT_FALSE(ed25519Verify({}, message, {}));
 }

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace platform::files;
@@ -154,6 +157,43 @@ TEST(ReadFile, MissingFileIsATypedReadError) {
         EXPECT_EQ(e.errnoValue(), ENOENT);
         EXPECT_EQ(e.userDescription(), "The file could not be read.");
     }
+}
+
+TEST(ReadFile, RegularFilesAreReadUpToTheLimit) {
+    const auto dir = freshDir("read-up-to");
+    // Larger than the first chunk the buffer starts with.
+    std::string large(200'000, 'a');
+    for (std::size_t i = 0; i < large.size(); i += 7) large[i] = static_cast<char>('a' + i % 26);
+    writeAtomically(dir / "large", large);
+    writeAtomically(dir / "small", std::string_view("abc"));
+    writeAtomically(dir / "empty", std::string_view());
+    struct Case {
+        std::string name;
+        std::size_t limit;
+        std::optional<std::string> bytes;
+        bool more;
+    };
+    const std::vector<Case> cases = {
+        {"large", 150'000, large.substr(0, 150'000), true},
+        {"large", 200'000, large, false},
+        {"large", 199'999, large.substr(0, 199'999), true},
+        {"large", 30 * 1'048'576, large, false},
+        {"small", 2, "ab", true},
+        {"small", 0, "", true},
+        {"empty", 10, "", false},
+        {"missing", 10, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        bool more = !c.more;
+        EXPECT_EQ(readRegularFile(dir / c.name, c.limit, &more), c.bytes) << c.name << c.limit;
+        if (c.bytes) {
+            EXPECT_EQ(more, c.more) << c.name << " " << c.limit;
+        }
+    }
+    // Neither a folder nor a pipe is read, and the pipe is not waited on.
+    EXPECT_EQ(readRegularFile(dir, 10), std::nullopt);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(readRegularFile(dir / "pipe", 10), std::nullopt);
 }
 
 TEST(OwnerOnlyDirectory, CreatesAndTightens) {

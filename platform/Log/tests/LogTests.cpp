@@ -50,3 +50,16 @@ TEST(Log, MinimumLevelFilters) {
     EXPECT_EQ(captured.records.size(), 3u);
     EXPECT_EQ(logLevelName(LogLevel::defaultLevel), "default");
 }
+
+TEST(Log, AppLoggersShareTheLinuxSubsystemAndOneLoggerPerCategory) {
+    CapturedLog captured;
+    EXPECT_EQ(appSubsystem, "orvoapp.linux");
+    const Logger& capture = appLogger("capture");
+    EXPECT_EQ(&capture, &appLogger(std::string("capture")));
+    EXPECT_NE(&capture, &appLogger("store"));
+    EXPECT_EQ(capture.category(), "capture");
+    capture.error("stopped");
+    ASSERT_EQ(captured.records.size(), 1u);
+    EXPECT_EQ(captured.records[0].subsystem, "orvoapp.linux");
+    EXPECT_EQ(captured.records[0].category, "capture");
+}

@@ -47,6 +47,15 @@ TEST(ModelCache, RootComesFromBasePathThenEnvironmentThenCaches) {
                   base.path() / "models" / "owner" / "base-model");
     }
     {
+        // The folder is the value without the white space around it, as the
+        // model catalogue reads it too.
+        ScopedEnv env{{"QWEN3_CACHE_DIR", " " + fromEnv.path().string() + " \n"},
+                      {"QWEN3_ASR_CACHE_DIR", std::nullopt}};
+        EXPECT_EQ(getCacheDirectory("owner/padded-model"),
+                  fromEnv.path() / "tamrix-speech" / "models" / "owner" / "padded-model");
+        EXPECT_EQ(cacheRoot(cacheEnvironment()), fromEnv.path() / "tamrix-speech");
+    }
+    {
         ScopedEnv env{{"QWEN3_CACHE_DIR", std::nullopt},
                       {"QWEN3_ASR_CACHE_DIR", std::nullopt},
                       {"XDG_CACHE_HOME", caches.path().string()}};

@@ -21,23 +21,17 @@
 namespace OrvoBackend::API {
 
 struct OrvoAPIClientTesting {
-    static QCoro::Task<platform::http::Response> perform(
-        OrvoAPIClient& client, std::string method, std::string path,
-        std::optional<std::string> body = std::nullopt,
-        double timeout = OrvoAPIClient::Timeouts::account,
-        std::optional<std::string> ifMatch = std::nullopt,
-        std::optional<std::string> ifNoneMatch = std::nullopt,
-        OrvoAPIClient::HeaderFields headers = {}, std::stop_token stop = {}) {
-        return client.perform(std::move(method), std::move(path), std::move(body), timeout,
-                              std::move(ifMatch), std::move(ifNoneMatch), std::move(headers),
-                              std::move(stop));
+    static QCoro::Task<platform::http::Response> perform(OrvoAPIClient& client,
+                                                         OrvoAPIClient::Call call,
+                                                         std::stop_token stop = {}) {
+        return client.perform(std::move(call), std::move(stop));
     }
     // The generic single exchange, with a profile update as the body record.
     static QCoro::Task<Versioned<Me>> sendUpdate(OrvoAPIClient& client, MeUpdate update,
                                                  std::int64_t bodyLimit) {
-        return client.send<Me, MeUpdate>("PATCH", "v1/me", std::move(update),
-                                         OrvoAPIClient::Timeouts::account, std::nullopt, bodyLimit,
-                                         {});
+        return client.send<Me, MeUpdate>(
+            {.method = "PATCH", .path = "v1/me", .body = std::move(update), .bodyLimit = bodyLimit},
+            {});
     }
 };
 
@@ -49,7 +43,7 @@ class CapturedLog : public platform::testing::LogCapture {
     CapturedLog() : LogCapture(platform::LogLevel::info) {}
     // Messages of one category ("api", "auth").
     std::vector<std::string> lines(const std::string& category = "api") const {
-        return messages("orvoapp.macos", category);
+        return messages(platform::appSubsystem, category);
     }
 };
 

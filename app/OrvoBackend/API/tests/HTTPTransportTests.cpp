@@ -27,15 +27,16 @@ using Transport = ClientFixture;
 
 TEST_F(Transport, AStalledAnswerEndsAtTheIdleTimeOut) {
     service.enqueue(FakeAnswer::json(200, "{}").delivered(FakeAnswer::Delivery::stallAfterHead));
-    auto error = failureOf(executor, OrvoAPIClientTesting::perform(client, "GET", "v1/me",
-                                                                   std::nullopt, /*timeout=*/1));
+    auto error = failureOf(executor, OrvoAPIClientTesting::perform(
+                                         client, {.method = "GET", .path = "v1/me", .timeout = 1}));
     EXPECT_EQ(error.errorCase(), Case::timedOut);
     EXPECT_THAT(log.lines(), ElementsAre("GET /v1/me transport failure"));
 }
 
 TEST_F(Transport, ARefusedPortIsOffline) {
     OrvoAPIClient refused("http://127.0.0.1:1/api", tokens, executor);
-    const auto error = failureOf(executor, OrvoAPIClientTesting::perform(refused, "GET", "v1/me"));
+    const auto error = failureOf(
+        executor, OrvoAPIClientTesting::perform(refused, {.method = "GET", .path = "v1/me"}));
     EXPECT_EQ(error.errorCase(), Case::offline);
 }
 
@@ -43,7 +44,8 @@ TEST_F(Transport, ASelfSignedCertificateIsUntrusted) {
     FakeOrvoService secure(FakeOrvoService::Options{"", true});
     ASSERT_EQ(secure.baseURL().rfind("https://127.0.0.1:", 0), 0u);
     OrvoAPIClient pinned(secure.baseURL(), tokens, executor);
-    const auto error = failureOf(executor, OrvoAPIClientTesting::perform(pinned, "GET", "v1/me"));
+    const auto error = failureOf(
+        executor, OrvoAPIClientTesting::perform(pinned, {.method = "GET", .path = "v1/me"}));
     EXPECT_EQ(error.errorCase(), Case::transport);
     EXPECT_EQ(error.number(), -1202);
     // The handshake failed, so the service saw no request.
@@ -54,8 +56,8 @@ TEST_F(Transport, CancellingMidExchangeEndsInCancelledAndDropsTheConnection) {
     service.enqueue(
         FakeAnswer::json(200, "{}").delivered(FakeAnswer::Delivery::trickleUntilDropped));
     std::stop_source stop;
-    auto task = OrvoAPIClientTesting::perform(client, "GET", "v1/me", std::nullopt, 20,
-                                              std::nullopt, std::nullopt, {}, stop.get_token());
+    auto task = OrvoAPIClientTesting::perform(
+        client, {.method = "GET", .path = "v1/me", .timeout = 20}, stop.get_token());
     ASSERT_TRUE(platform::testing::eventually([&] { return service.requestCount() == 1; }));
     stop.request_stop();
     const auto error = failureOf(executor, std::move(task));
@@ -64,8 +66,8 @@ TEST_F(Transport, CancellingMidExchangeEndsInCancelledAndDropsTheConnection) {
 
     // A token that fired before the call sends nothing.
     const auto early = failureOf(
-        executor, OrvoAPIClientTesting::perform(client, "GET", "v1/me", std::nullopt, 20,
-                                                std::nullopt, std::nullopt, {}, stop.get_token()));
+        executor, OrvoAPIClientTesting::perform(
+                      client, {.method = "GET", .path = "v1/me", .timeout = 20}, stop.get_token()));
     EXPECT_EQ(early.errorCase(), Case::cancelled);
     EXPECT_EQ(service.requestCount(), 1u);
 }
@@ -74,8 +76,11 @@ TEST_F(Transport, BodiesAboveTheCapAreRefused) {
     const std::size_t cap = PlatformHTTPTransport::maxBodyBytes;
     service.answer("GET", "v1/exact", FakeAnswer::json(200, std::string(cap, 'x')));
     service.answer("GET", "v1/over", FakeAnswer::json(200, std::string(cap + 1, 'x')));
-    EXPECT_EQ(run(OrvoAPIClientTesting::perform(client, "GET", "v1/exact")).body.size(), cap);
-    const auto error = failureOf(executor, OrvoAPIClientTesting::perform(client, "GET", "v1/over"));
+    EXPECT_EQ(run(OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/exact"}))
+                  .body.size(),
+              cap);
+    const auto error = failureOf(
+        executor, OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/over"}));
     EXPECT_EQ(error.errorCase(), Case::transport);
     EXPECT_EQ(error.number(), -1103);
 }
@@ -87,8 +92,8 @@ TEST_F(Transport, ABodyWithoutALengthIsCappedAsItArrives) {
         return FakeAnswer::json(200, std::string(65, 'y')).delivered(FakeAnswer::Delivery::chunked);
     });
     OrvoAPIClient capped(service.baseURL(), tokens, executor, transport);
-    const auto error =
-        failureOf(executor, OrvoAPIClientTesting::perform(capped, "GET", "v1/chunked"));
+    const auto error = failureOf(
+        executor, OrvoAPIClientTesting::perform(capped, {.method = "GET", .path = "v1/chunked"}));
     EXPECT_EQ(error.errorCase(), Case::transport);
     EXPECT_EQ(error.number(), -1103);
 }
@@ -117,7 +122,8 @@ TEST_F(Transport, PeersThatDoNotSpeakHTTP) {
         SCOPED_TRACE(std::string(row.reply).substr(0, 40));
         Testing::RawLoopbackPeer peer(row.reply);
         OrvoAPIClient odd(peer.baseURL(), tokens, executor);
-        const auto error = failureOf(executor, OrvoAPIClientTesting::perform(odd, "GET", "v1/me"));
+        const auto error = failureOf(
+            executor, OrvoAPIClientTesting::perform(odd, {.method = "GET", .path = "v1/me"}));
         EXPECT_EQ(error.errorCase(), row.expected);
         EXPECT_EQ(error.number(), row.number);
         EXPECT_EQ(peer.connections(), 1u);
@@ -130,7 +136,9 @@ TEST_F(Transport, NamedHostsCanBeRoutedToTheFake) {
         std::map<std::string, std::string>{{"api.orvo.example", service.baseURL()}});
     service.answer("GET", "v1/usage", FakeAnswer::json(200, R"({"u":1})"));
     OrvoAPIClient named("https://api.orvo.example", tokens, executor, routing);
-    EXPECT_EQ(run(OrvoAPIClientTesting::perform(named, "GET", "v1/usage?a=b")).body, R"({"u":1})");
+    EXPECT_EQ(
+        run(OrvoAPIClientTesting::perform(named, {.method = "GET", .path = "v1/usage?a=b"})).body,
+        R"({"u":1})");
     const auto seen = service.requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].route, "v1/usage");

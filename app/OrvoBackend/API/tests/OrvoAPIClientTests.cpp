@@ -24,8 +24,13 @@ TEST_F(ClientPerform, SendsTheStandardFieldsTheTokenAndTheBodyAndLogsTheExchange
                    FakeAnswer::json(201, R"({"ok":true})").withHeader("X-Request-Id", "req-77"));
     const std::string body = R"({"path":"/v1/chat","a":"b/c"})";
     auto answer = run(OrvoAPIClientTesting::perform(
-        client, "POST", "v1/things?x=1%202", body, 20, std::string("\"v1\""), std::string("\"v0\""),
-        {{"Idempotency-Key", "KEY-1"}, {"accept", "text/plain"}}));
+        client, {.method = "POST",
+                 .path = "v1/things?x=1%202",
+                 .body = body,
+                 .timeout = 20,
+                 .ifMatch = "\"v1\"",
+                 .ifNoneMatch = "\"v0\"",
+                 .headers = {{"Idempotency-Key", "KEY-1"}, {"accept", "text/plain"}}}));
 
     EXPECT_EQ(answer.status, 201);
     EXPECT_EQ(answer.body, R"({"ok":true})");
@@ -48,7 +53,7 @@ TEST_F(ClientPerform, SendsTheStandardFieldsTheTokenAndTheBodyAndLogsTheExchange
 
 TEST_F(ClientPerform, WithoutABodyOrConditionsOnlyTheStandardFieldsGo) {
     service.answer("GET", "v1/me", FakeAnswer::json(200, "{}"));
-    run(OrvoAPIClientTesting::perform(client, "GET", "v1/me"));
+    run(OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/me"}));
     const auto request = service.requests().at(0);
     EXPECT_EQ(request.header("Accept"), "application/json");
     EXPECT_FALSE(request.header("If-Match"));
@@ -63,8 +68,11 @@ TEST_F(ClientPerform, A401IsRepeatedOnceWithTheRenewedTokenAndTheSameRequest) {
     service.answer("POST", "v1/jobs", FakeAnswer::json(202, R"({"job_id":"ab"})"));
     service.rejectNext(1);
     auto answer =
-        run(OrvoAPIClientTesting::perform(client, "POST", "v1/jobs", "{\"k\":1}", 20, std::nullopt,
-                                          std::nullopt, {{"Idempotency-Key", "SAME"}}));
+        run(OrvoAPIClientTesting::perform(client, {.method = "POST",
+                                                   .path = "v1/jobs",
+                                                   .body = "{\"k\":1}",
+                                                   .timeout = 20,
+                                                   .headers = {{"Idempotency-Key", "SAME"}}}));
     EXPECT_EQ(answer.status, 202);
     EXPECT_EQ(answer.body, R"({"job_id":"ab"})");
 
@@ -85,7 +93,8 @@ TEST_F(ClientPerform, A401IsRepeatedOnceWithTheRenewedTokenAndTheSameRequest) {
 
 TEST_F(ClientPerform, ASecond401IsMappedAndNotRepeatedAgain) {
     service.rejectNext(2);
-    const auto error = failureOf(executor, OrvoAPIClientTesting::perform(client, "GET", "v1/me"));
+    const auto error = failureOf(
+        executor, OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/me"}));
     EXPECT_EQ(error.errorCase(), Case::unauthorized);
     ASSERT_TRUE(error.serverError());
     EXPECT_EQ(error.serverError()->code, "unauthorized");
@@ -115,8 +124,8 @@ TEST_F(ClientPerform, TokenFailuresSendNothingAndLogNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.failure.what());
         tokens->failAccessToken(row.failure);
-        const auto error =
-            failureOf(executor, OrvoAPIClientTesting::perform(client, "GET", "v1/me"));
+        const auto error = failureOf(
+            executor, OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/me"}));
         EXPECT_EQ(error.errorCase(), row.expected);
         EXPECT_EQ(error.number(), row.number);
         EXPECT_FALSE(error.serverError());
@@ -128,7 +137,8 @@ TEST_F(ClientPerform, TokenFailuresSendNothingAndLogNothing) {
 TEST_F(ClientPerform, AFailedRenewalIsMappedAfterTheOneExchange) {
     service.rejectNext(1);
     tokens->failRenewal(Auth::AuthError(Auth::AuthError::Case::offline));
-    const auto error = failureOf(executor, OrvoAPIClientTesting::perform(client, "GET", "v1/me"));
+    const auto error = failureOf(
+        executor, OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/me"}));
     EXPECT_EQ(error.errorCase(), Case::offline);
     EXPECT_EQ(service.requestCount(), 1u);
     EXPECT_THAT(log.lines(), ElementsAre("GET /v1/me status=401 0ms rid=-"));
@@ -150,8 +160,11 @@ TEST_F(ClientPerform, SuccessStatusesAndConditionalAnswers) {
         if (row.status == 302) answer.withHeader("Location", service.baseURL() + "/v1/elsewhere");
         service.enqueue(answer);
         auto task = OrvoAPIClientTesting::perform(
-            client, "GET", "v1/thing", std::nullopt, 20, std::nullopt,
-            row.conditional ? std::optional<std::string>("\"e1\"") : std::nullopt);
+            client,
+            {.method = "GET",
+             .path = "v1/thing",
+             .timeout = 20,
+             .ifNoneMatch = row.conditional ? std::optional<std::string>("\"e1\"") : std::nullopt});
         if (row.passes) {
             EXPECT_EQ(run(std::move(task)).status, row.status);
         } else {
@@ -167,7 +180,8 @@ TEST_F(ClientPerform, SuccessStatusesAndConditionalAnswers) {
 TEST_F(ClientPerform, ErrorAnswersGoThroughTheServiceErrorMapping) {
     service.enqueue(FakeAnswer::nestedError(429, "rate_limited", "slow down", "rid-9")
                         .withHeader("Retry-After", "30"));
-    auto error = failureOf(executor, OrvoAPIClientTesting::perform(client, "GET", "v1/usage"));
+    auto error = failureOf(
+        executor, OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/usage"}));
     EXPECT_EQ(error.errorCase(), Case::rateLimited);
     EXPECT_EQ(error.retryAfterSeconds(), 30);
     EXPECT_EQ(error.requestID(), "rid-9");
@@ -175,19 +189,22 @@ TEST_F(ClientPerform, ErrorAnswersGoThroughTheServiceErrorMapping) {
     // A date 90 s after the injected wall clock.
     service.enqueue(FakeAnswer::flatError(429, "rate_limited")
                         .withHeader("Retry-After", "Tue, 04 Mar 2025 05:07:37 GMT"));
-    error = failureOf(executor, OrvoAPIClientTesting::perform(client, "GET", "v1/usage"));
+    error = failureOf(executor,
+                      OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/usage"}));
     EXPECT_EQ(error.errorCase(), Case::rateLimited);
     EXPECT_EQ(error.retryAfterSeconds(), 90);
 
     service.enqueue(FakeAnswer::json(418, "not json"));
-    error = failureOf(executor, OrvoAPIClientTesting::perform(client, "GET", "v1/usage"));
+    error = failureOf(executor,
+                      OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/usage"}));
     EXPECT_EQ(error.errorCase(), Case::unexpected);
     EXPECT_EQ(error.number(), 418);
 }
 
 TEST_F(ClientPerform, AnUnusableBaseURLIsATransportFailure) {
     OrvoAPIClient broken("not a url", tokens, executor);
-    const auto error = failureOf(executor, OrvoAPIClientTesting::perform(broken, "GET", "v1/me"));
+    const auto error = failureOf(
+        executor, OrvoAPIClientTesting::perform(broken, {.method = "GET", .path = "v1/me"}));
     EXPECT_EQ(error.errorCase(), Case::transport);
     EXPECT_EQ(error.number(), -1000);
     EXPECT_THAT(log.lines(), ElementsAre("GET /v1/me transport failure"));
@@ -196,8 +213,10 @@ TEST_F(ClientPerform, AnUnusableBaseURLIsATransportFailure) {
 TEST_F(ClientPerform, NoLineHoldsATokenOrABody) {
     service.rejectNext(1);
     service.enqueue(FakeAnswer::nestedError(400, "bad_request", "secret-answer-text"));
-    failureOf(executor, OrvoAPIClientTesting::perform(client, "POST", "v1/chat",
-                                                      R"({"question":"secret-question-text"})"));
+    failureOf(executor, OrvoAPIClientTesting::perform(
+                            client, {.method = "POST",
+                                     .path = "v1/chat",
+                                     .body = R"({"question":"secret-question-text"})"}));
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& record : log.records()) {
@@ -248,7 +267,8 @@ TEST(ClientElapsedTime, IsTheExecutorsClockInWholeMillisecondsTruncated) {
     auto tokens = std::make_shared<Testing::ScriptedTokenProvider>();
     OrvoAPIClient client("https://api.example.com", tokens, executor,
                          std::make_shared<SlowTransport>(executor));
-    executor.runUntilDone(OrvoAPIClientTesting::perform(client, "GET", "v1/me"));
+    executor.runUntilDone(
+        OrvoAPIClientTesting::perform(client, {.method = "GET", .path = "v1/me"}));
     EXPECT_THAT(log.lines(), ElementsAre("GET /v1/me status=200 250ms rid=-"));
 }
 

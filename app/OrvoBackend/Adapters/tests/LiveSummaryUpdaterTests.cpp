@@ -413,7 +413,7 @@ TEST_F(Updating, LimitsThatWouldBlockEveryLaterUpdateAreBypassed) {
     EXPECT_FALSE(sent()[1].previous);
     ASSERT_EQ(sent()[1].lines.size(), 1u);
     EXPECT_EQ(sent()[1].lines[0].id, "l1");
-    const auto messages = log.messages("orvoapp.macos", "api");
+    const auto messages = log.messages(platform::appSubsystem, "api");
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                             [](const std::string& m) { return m.find("live summary") == 0; }),
               2);

@@ -125,10 +125,10 @@ TEST_F(Settings, TheRedirectPortIsAStoredPortFrom1024OrAnyFreeOne) {
     EXPECT_EQ(read.redirectPort(), 0);
     EXPECT_EQ(copy.redirectPort(), 0);
     EXPECT_EQ(read.redirectPort(), 0);
-    EXPECT_EQ(log.messages("orvoapp.macos", "configuration").size(), 1u);
+    EXPECT_EQ(log.messages(platform::appSubsystem, "configuration").size(), 1u);
     store->setString(BackendSettings::redirectPortKey, "5123");
     EXPECT_EQ(settings().redirectPort(), 5123);
-    EXPECT_EQ(log.messages("orvoapp.macos", "configuration").size(), 1u);
+    EXPECT_EQ(log.messages(platform::appSubsystem, "configuration").size(), 1u);
 }
 
 TEST_F(Settings, EndToEndModeTakesTheEnvironmentAndIgnoresTheStore) {

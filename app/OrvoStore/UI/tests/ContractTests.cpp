@@ -60,7 +60,17 @@ struct StoreFactory {
                 return shown && shown->title == title;
             }));
         };
-        return {facade, "m1", "L1", "A1", failWrites, library, retitle};
+        // Every change the store announced is taken from the stream on the
+        // main thread, so an empty stream and an empty queue mean all of it
+        // was applied.
+        auto settle = [library] {
+            ASSERT_TRUE(platform::testing::eventually([&] {
+                library->executor.runQueued();
+                return !library->facade->hasUnappliedChanges() &&
+                       library->executor.queuedCount() == 0;
+            }));
+        };
+        return {facade, "m1", "L1", "A1", failWrites, library, retitle, settle};
     }
 };
 

@@ -8,6 +8,11 @@
 #include <functional>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::SpeakerPair;
+
 namespace {
 
 using OrvoUI::Model::SpeakerHint;
@@ -244,12 +249,14 @@ const std::vector<Row>& rows() {
          [](ObservableStore&, P& observable) {
              EXPECT_TRUE(observable.marks(LineMark::bookmark, "m1").empty());
          }},
-        // The waveform is forgotten and the revision grows even so.
+        // Nothing was deleted, so nothing is announced.
         {"deleteAudio", "audio_files", true,
-         [](ObservableStore&, P& observable) {
+         [](ObservableStore& fixture, P& observable) {
              const auto revision = observable.revision();
+             fixture.topics.clear();
              EXPECT_FALSE(observable.deleteAudio("m1"));
-             EXPECT_EQ(observable.revision(), revision + 1);
+             EXPECT_EQ(observable.revision(), revision);
+             EXPECT_TRUE(fixture.topics.empty());
          }},
         {"audioFiles", "audio_files", false,
          [](ObservableStore&, P& observable) { EXPECT_TRUE(observable.audioFiles("m1").empty()); }},

@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::LineMark;
+
 namespace {
 
 class Library : public ObservableStore {
@@ -55,6 +58,33 @@ TEST_F(Library, AComputationEndingAfterTheStoreIsGoneChangesNothing) {
     executor.runQueued();
     // The worker stored the waveform in the library's own cache all the same.
     EXPECT_TRUE(store->cachedWaveform("m1", PersistentMeetingStore::waveformBins));
+}
+
+TEST_F(Library, RegisteredLiveAudioForgetsTheRememberedWaveform) {
+    addAudio();
+    auto observable = make(false);
+    EXPECT_FALSE(observable->waveform("m1"));
+    executor.releaseBackground();
+    executor.runQueued();
+    const auto before = observable->waveform("m1");
+    ASSERT_TRUE(before);
+
+    // The recording's track grew: the waveform is made again from it.
+    const auto file = store->audioDirectory("m1") / "mic-me.wav";
+    ASSERT_EQ(
+        platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:duration=4", "-ac", "1", file.string()}),
+        0);
+    const auto revision = observable->revision();
+    observable->updateLiveAudio({OrvoUI::Model::LiveAudioFile{Track::me, file, 4}}, "m1");
+    EXPECT_EQ(observable->revision(), revision + 1);
+    EXPECT_FALSE(observable->waveform("m1"));
+    ASSERT_EQ(executor.heldCount(), 1u);
+    executor.releaseBackground();
+    executor.runQueued();
+    const auto after = observable->waveform("m1");
+    ASSERT_TRUE(after);
+    EXPECT_GT(after->durationSeconds, before->durationSeconds + 1);
 }
 
 TEST_F(Library, EditsRefreshWhatTheyChanged) {

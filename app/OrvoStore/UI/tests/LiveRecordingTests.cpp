@@ -15,6 +15,11 @@
 #include <sys/stat.h>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::TranscriptLine;
+
 namespace {
 
 class LiveRecording : public ObservableStore {
@@ -207,11 +212,11 @@ TEST_F(LiveRecording, FinishWritesTheFinalStateOnce) {
 TEST_F(LiveRecording, MergesDuringTheRecordingHoldForLaterLines) {
     observable->syncLiveLines(
         {line(1, "s1", 1), line(2, "s2", 2), line(3, "pending", std::nullopt)}, id);
-    // A rename while recording republishes the lists, not every
-    // per-meeting read.
+    // A rename while recording republishes the lists and tells per-meeting
+    // reads once, not once for each of its writes.
     const auto revision = observable->revision();
     observable->saveLiveProgress(id, "", {}, {}, {{"s1", "Ann"}}, 1);
-    EXPECT_EQ(observable->revision(), revision);
+    EXPECT_EQ(observable->revision(), revision + 1);
     const auto people = observable->people();
     EXPECT_TRUE(std::any_of(people.begin(), people.end(),
                             [](const OrvoUI::Model::Person& p) { return p.name == "Ann"; }));

@@ -1,5 +1,6 @@
 #include "ObservableFixture.h"
 
+#include <atomic>
 #include <thread>
 
 namespace OrvoStore::UI {
@@ -127,6 +128,64 @@ TEST_F(ObservableStore, AIPermissionCountsRealFlips) {
     EXPECT_EQ(observable->aiRevision("m1"), 3);
     EXPECT_EQ(store->meeting("m1")->privacy, PrivacyState::localOnly);
     EXPECT_EQ(store->meeting("m1")->aiState, AIState::generating);
+}
+
+TEST_F(ObservableStore, AWriteRightAfterTheFirstReadIsNotMissed) {
+    // The clock is first read once the first snapshot is in: a write made
+    // there is in no snapshot, and only the store's announcement brings it.
+    bool wrote = false;
+    auto observable = std::make_unique<PersistentMeetingStore>(
+        store, executor, true,
+        [&] {
+            if (!wrote) {
+                wrote = true;
+                store->setTitle("m1", "Changed meanwhile");
+            }
+            return clock;
+        },
+        PersistentMeetingStore::PersonFallback{}, OrvoUI::Model::Calendar{"UTC", "en_GB"});
+    ASSERT_TRUE(wrote);
+    EXPECT_TRUE(settle([&] { return observable->meeting("m1")->title == "Changed meanwhile"; }));
+}
+
+TEST_F(ObservableStore, StoresMadeWhileAnotherThreadWritesAllEndWithTheLastWrite) {
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int n = 0; !stop; ++n) store->setTitle("m2", "Title " + std::to_string(n));
+    });
+    std::vector<std::unique_ptr<PersistentMeetingStore>> observers;
+    for (int i = 0; i < 60; ++i) {
+        observers.push_back(make());
+        executor.runQueued();
+    }
+    stop = true;
+    writer.join();
+    const std::string last = store->meeting("m2")->title;
+    for (const auto& observer : observers)
+        EXPECT_TRUE(settle([&] { return observer->meeting("m2")->title == last; }));
+}
+
+TEST_F(ObservableStore, DecliningAHintOfAnUnknownMeetingSaysNotFound) {
+    auto observable = make(false);
+    const auto revision = observable->revision();
+    OrvoUI::Model::SpeakerHint hint;
+    hint.pair = {1, 2};
+    observable->declineSpeakerHint("ghost", hint);
+    EXPECT_EQ(storeLog(), std::vector<std::string>{"store access failed: Not found: meeting"});
+    EXPECT_EQ(observable->revision(), revision + 1);
+}
+
+TEST_F(ObservableStore, ListReadsOffTheMainThreadStopDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the main-thread check runs in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto observable = make(false);
+    EXPECT_DEATH(std::thread([&] { (void)observable->meeting("m1"); }).join(),
+                 "off the main thread");
+    EXPECT_DEATH(std::thread([&] { (void)observable->person("me"); }).join(),
+                 "off the main thread");
+#endif
 }
 
 }  // namespace

@@ -12,6 +12,14 @@
 #include <functional>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::AudioDeletion;
+using OrvoUI::Model::CloudRequestLog;
+using OrvoUI::Model::LineMark;
+using OrvoUI::Model::MeetingSpeakerInfo;
+using OrvoUI::Model::TranscriptLine;
+using OrvoUI::Model::WebSummary;
+
 namespace {
 
 using OrvoUI::Model::ActionItem;

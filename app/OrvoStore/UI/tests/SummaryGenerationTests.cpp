@@ -14,6 +14,10 @@
 #include <regex>
 
 namespace OrvoStore::UI {
+
+using OrvoUI::Model::CloudRequestLog;
+using OrvoUI::Model::WebSummary;
+
 namespace {
 
 using OrvoUI::Model::AIFailureKind;

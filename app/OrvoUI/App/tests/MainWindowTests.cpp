@@ -1,6 +1,9 @@
 #include "OrvoUI/App/MainWindow.h"
+#include "OrvoUI/DesignSystem/BrandImages.h"
+#include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QIcon>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -19,9 +22,25 @@ TEST(MainWindow, OpensFramelessAt1200By780AndCloses) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->flags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(main->color(), QColor("#ffffff"));
+    // The window's own views read its size through its layout context.
+    const Model::LayoutContext layout = DesignSystem::WindowLayout::context(main);
+    EXPECT_EQ(layout, Model::LayoutContext(Model::LayoutSize{1200, 780}));
+    EXPECT_EQ(layout.sizeClass, Model::SizeClass::m);
     main->close();
     harness.settle();
     EXPECT_FALSE(main->isVisible());
+}
+
+TEST(MainWindow, ShowsTheBrandMarkAsItsIcon) {
+    Testing::QmlHarness harness;
+    QQuickWindow* opened = openMainWindow(harness.engine());
+    ASSERT_NE(opened, nullptr);
+    const QIcon icon = opened->icon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.cacheKey(), DesignSystem::BrandImages::mark().icon().cacheKey());
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>({{64, 64}, {128, 128}, {192, 192}}));
+    opened->close();
+    harness.settle();
 }
 
 }  // namespace

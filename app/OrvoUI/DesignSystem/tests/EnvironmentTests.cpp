@@ -3,6 +3,7 @@
 
 #include <QDBusConnection>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -76,12 +77,38 @@ TEST(EnvironmentRule, AppearanceOverridesAndDesktop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EnvironmentValues values = resolveEnvironment(c.desktop, c.appearance, c.overrides);
+        const EnvironmentValues values =
+            resolveEnvironment(c.desktop, c.appearance, false, c.overrides);
         EXPECT_EQ(values.colorScheme, c.scheme);
         EXPECT_EQ(values.increasedContrast, c.increasedContrast);
         EXPECT_EQ(values.motionAllowed(), c.motionAllowed);
         EXPECT_EQ(values.uiScale, c.uiScale);
         EXPECT_TRUE(values.drawsWindowControls);
+    }
+}
+
+TEST(EnvironmentRule, ReduceTransparencyIsTheAppsSettingUnlessOverridden) {
+    EnvironmentOverrides opaque;
+    opaque.reduceTransparency = true;
+    EnvironmentOverrides translucent;
+    translucent.reduceTransparency = false;
+    struct Case {
+        const char* name;
+        bool setting;
+        EnvironmentOverrides overrides;
+        bool reduceTransparency;
+    };
+    const std::vector<Case> cases = {
+        {"off by default", false, {}, false},
+        {"the setting turns it on", true, {}, true},
+        {"an override turns it on", false, opaque, true},
+        {"an override turns it off", true, translucent, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolveEnvironment({}, AppearanceChoice::followDesktop, c.setting, c.overrides)
+                      .reduceTransparency,
+                  c.reduceTransparency);
     }
 }
 
@@ -95,6 +122,22 @@ TEST(EnvironmentDesktop, NoBusGivesLightWithMotion) {
     EXPECT_EQ(environment.colorScheme(), "light");
     EXPECT_FALSE(environment.increasedContrast());
     EXPECT_TRUE(environment.motionAllowed());
+    QDBusConnection::disconnectFromBus(QStringLiteral("orvo-no-bus"));
+}
+
+TEST(EnvironmentDesktop, TheReduceTransparencySettingChangesOnce) {
+    Testing::QmlHarness harness;  // for the application object
+    const QDBusConnection noBus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/orvo-bus"), QStringLiteral("orvo-no-bus"));
+    {
+        Environment environment(noBus);
+        QSignalSpy changes(&environment, &Environment::changed);
+        environment.setReduceTransparency(true);
+        environment.setReduceTransparency(true);
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_TRUE(environment.reduceTransparency());
+        EXPECT_TRUE(environment.values().reduceTransparency);
+    }
     QDBusConnection::disconnectFromBus(QStringLiteral("orvo-no-bus"));
 }
 

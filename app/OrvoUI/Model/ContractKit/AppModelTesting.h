@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/ContractKit/FakeAccountService.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
+#include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 #include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"

@@ -3,27 +3,27 @@
 namespace OrvoUI::Model::ContractKit {
 
 AccountState FakeAccountService::state() const {
-    assertMainThread("FakeAccountService::state");
+    assertMainThread();
     return state_;
 }
 
 std::optional<std::string> FakeAccountService::plan() const {
-    assertMainThread("FakeAccountService::plan");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::optional<AccountUsage> FakeAccountService::usage() const {
-    assertMainThread("FakeAccountService::usage");
+    assertMainThread();
     return std::nullopt;
 }
 
 std::optional<std::string> FakeAccountService::lastError() const {
-    assertMainThread("FakeAccountService::lastError");
+    assertMainThread();
     return lastError_;
 }
 
 std::optional<std::int64_t> FakeAccountService::liveSummaryIntervalSeconds() const {
-    assertMainThread("FakeAccountService::liveSummaryIntervalSeconds");
+    assertMainThread();
     return interval_;
 }
 
@@ -36,7 +36,7 @@ void FakeAccountService::setLastError(std::optional<std::string> error) {
 }
 
 QCoro::Task<void> FakeAccountService::signIn(std::string username, std::string password) {
-    assertMainThread("FakeAccountService::signIn");
+    assertMainThread();
     if (username == username_ && password == password_) {
         setLastError(std::nullopt);
         setState(AccountState::signedIn(std::nullopt, username));
@@ -48,31 +48,31 @@ QCoro::Task<void> FakeAccountService::signIn(std::string username, std::string p
 }
 
 QCoro::Task<void> FakeAccountService::registerAccount(std::string email, std::string password) {
-    assertMainThread("FakeAccountService::registerAccount");
+    assertMainThread();
     username_ = std::move(email);
     password_ = std::move(password);
     co_await signIn(username_, password_);
 }
 
 QCoro::Task<void> FakeAccountService::signInWithGoogle() {
-    assertMainThread("FakeAccountService::signInWithGoogle");
+    assertMainThread();
     setLastError("Google sign-in isn\u2019t offered.");
     co_return;
 }
 
 bool FakeAccountService::offersGoogle() const {
-    assertMainThread("FakeAccountService::offersGoogle");
+    assertMainThread();
     return false;
 }
 
 QCoro::Task<void> FakeAccountService::signOut() {
-    assertMainThread("FakeAccountService::signOut");
+    assertMainThread();
     setState(AccountState::signedOut());
     co_return;
 }
 
 QCoro::Task<void> FakeAccountService::setLiveSummaryInterval(std::int64_t seconds) {
-    assertMainThread("FakeAccountService::setLiveSummaryInterval");
+    assertMainThread();
     setIfChanged(interval_, std::optional<std::int64_t>(seconds),
                  [&] { emit changed(Topic::liveSummaryInterval); });
     co_return;

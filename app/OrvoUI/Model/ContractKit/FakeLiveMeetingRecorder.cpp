@@ -6,7 +6,7 @@ namespace OrvoUI::Model::ContractKit {
 
 std::optional<std::string> FakeLiveMeetingRecorder::beginLiveMeeting(const std::string& title,
                                                                      bool aiEnabled) {
-    assertMainThread("FakeLiveMeetingRecorder::beginLiveMeeting");
+    assertMainThread();
     const std::string id = "fake-" + std::to_string(nextID_++);
     recordings[id] = Recording{title, aiEnabled, {}, false, 0};
     return id;
@@ -14,14 +14,14 @@ std::optional<std::string> FakeLiveMeetingRecorder::beginLiveMeeting(const std::
 
 void FakeLiveMeetingRecorder::syncLiveLines(const std::vector<TranscriptLine>& lines,
                                             const std::string& meetingID) {
-    assertMainThread("FakeLiveMeetingRecorder::syncLiveLines");
+    assertMainThread();
     auto found = recordings.find(meetingID);
     if (found == recordings.end() || found->second.finished) return;
     found->second.lines = lines;
 }
 
 void FakeLiveMeetingRecorder::setLiveAIEnabled(bool enabled, const std::string& meetingID) {
-    assertMainThread("FakeLiveMeetingRecorder::setLiveAIEnabled");
+    assertMainThread();
     auto found = recordings.find(meetingID);
     if (found != recordings.end()) found->second.aiEnabled = enabled;
 }
@@ -31,7 +31,7 @@ void FakeLiveMeetingRecorder::finishLiveMeeting(const std::string& meetingID,
                                                 const std::vector<TranscriptLine>& lines,
                                                 const SpeakerNames&, const LineIDs&, const LineIDs&,
                                                 std::int64_t durationSeconds, bool aiEnabled) {
-    assertMainThread("FakeLiveMeetingRecorder::finishLiveMeeting");
+    assertMainThread();
     auto found = recordings.find(meetingID);
     if (found == recordings.end() || found->second.finished) return;
     Recording& recording = found->second;

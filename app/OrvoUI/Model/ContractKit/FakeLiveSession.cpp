@@ -11,32 +11,32 @@ void FakeLiveSession::addLine(TranscriptLine line) {
 }
 
 LiveState FakeLiveSession::state() const {
-    assertMainThread("FakeLiveSession::state");
+    assertMainThread();
     return state_;
 }
 
 std::string FakeLiveSession::title() const {
-    assertMainThread("FakeLiveSession::title");
+    assertMainThread();
     return title_;
 }
 
 void FakeLiveSession::setTitle(const std::string& title) {
-    assertMainThread("FakeLiveSession::setTitle");
+    assertMainThread();
     setIfChanged(title_, title, [&] { emit changed(Topic::title); });
 }
 
 std::int64_t FakeLiveSession::elapsedSeconds() const {
-    assertMainThread("FakeLiveSession::elapsedSeconds");
+    assertMainThread();
     return 0;
 }
 
 std::vector<TranscriptLine> FakeLiveSession::lines() const {
-    assertMainThread("FakeLiveSession::lines");
+    assertMainThread();
     return lines_;
 }
 
 std::optional<PartialLine> FakeLiveSession::partial() const {
-    assertMainThread("FakeLiveSession::partial");
+    assertMainThread();
     return std::nullopt;
 }
 
@@ -45,109 +45,115 @@ void FakeLiveSession::setRecognizing(bool recognizing) {
 }
 
 bool FakeLiveSession::isRecognizing() const {
-    assertMainThread("FakeLiveSession::isRecognizing");
+    assertMainThread();
     return recognizing_;
 }
 
 bool FakeLiveSession::isSettlingSpeakers() const {
-    assertMainThread("FakeLiveSession::isSettlingSpeakers");
+    assertMainThread();
     return false;
 }
 
 InputLevels FakeLiveSession::levels() const {
-    assertMainThread("FakeLiveSession::levels");
+    assertMainThread();
     return {};
 }
 
 bool FakeLiveSession::aiEnabled() const {
-    assertMainThread("FakeLiveSession::aiEnabled");
+    assertMainThread();
     return aiEnabled_;
 }
 
 void FakeLiveSession::setAIEnabled(bool enabled) {
-    assertMainThread("FakeLiveSession::setAIEnabled");
+    assertMainThread();
     setIfChanged(aiEnabled_, enabled, [&] { emit changed(Topic::aiEnabled); });
 }
 
 LiveSummaryState FakeLiveSession::summaryState() const {
-    assertMainThread("FakeLiveSession::summaryState");
+    assertMainThread();
     return summaryState_;
 }
 
 void FakeLiveSession::setSummaryState(LiveSummaryState state) {
-    assertMainThread("FakeLiveSession::setSummaryState");
+    assertMainThread();
     setIfChanged(summaryState_, state, [&] { emit changed(Topic::summaryState); });
 }
 
 std::vector<LiveSummarySection> FakeLiveSession::summary() const {
-    assertMainThread("FakeLiveSession::summary");
+    assertMainThread();
     return {};
 }
 
 std::optional<LiveBannerKind> FakeLiveSession::banner() const {
-    assertMainThread("FakeLiveSession::banner");
+    assertMainThread();
     return banner_;
 }
 
 void FakeLiveSession::setBanner(std::optional<LiveBannerKind> banner) {
-    assertMainThread("FakeLiveSession::setBanner");
+    assertMainThread();
     setIfChanged(banner_, banner, [&] { emit changed(Topic::banner); });
 }
 
 std::set<std::string> FakeLiveSession::bookmarks() const {
-    assertMainThread("FakeLiveSession::bookmarks");
+    assertMainThread();
     return bookmarks_;
 }
 
 std::set<std::string> FakeLiveSession::highlights() const {
-    assertMainThread("FakeLiveSession::highlights");
+    assertMainThread();
     return highlights_;
 }
 
 std::vector<TimelineSegment> FakeLiveSession::timeline() const {
-    assertMainThread("FakeLiveSession::timeline");
+    assertMainThread();
     return {};
 }
 
 std::optional<std::string> FakeLiveSession::recordedMeetingID() const {
-    assertMainThread("FakeLiveSession::recordedMeetingID");
-    return std::nullopt;
+    assertMainThread();
+    return recordedMeetingID_;
+}
+
+void FakeLiveSession::setRecordedMeetingID(std::optional<std::string> meetingID) {
+    assertMainThread();
+    setIfChanged(recordedMeetingID_, std::move(meetingID),
+                 [&] { emit changed(Topic::recordedMeeting); });
 }
 
 std::vector<std::string> FakeLiveSession::glossaryTerms() const {
-    assertMainThread("FakeLiveSession::glossaryTerms");
+    assertMainThread();
     return glossaryTerms_;
 }
 
 void FakeLiveSession::setGlossaryTerms(const std::vector<std::string>& terms) {
-    assertMainThread("FakeLiveSession::setGlossaryTerms");
+    assertMainThread();
     setIfChanged(glossaryTerms_, terms, [&] { emit changed(Topic::glossaryTerms); });
 }
 
 std::vector<SpeakerHint> FakeLiveSession::speakerHints() const {
-    assertMainThread("FakeLiveSession::speakerHints");
+    assertMainThread();
     return {};
 }
 
 void FakeLiveSession::declineSpeakerHint(const SpeakerHint&) {
-    assertMainThread("FakeLiveSession::declineSpeakerHint");
+    assertMainThread();
 }
 
 std::string FakeLiveSession::displayName(const std::string& speakerID) const {
-    assertMainThread("FakeLiveSession::displayName");
+    assertMainThread();
     if (auto found = names_.find(speakerID); found != names_.end()) return found->second;
     if (speakerID == "others") return "Others";
     return SpeakerKeys::defaultName(speakerID).value_or(speakerID);
 }
 
 bool FakeLiveSession::isUnnamed(const std::string& speakerID) const {
-    assertMainThread("FakeLiveSession::isUnnamed");
+    assertMainThread();
     if (speakerID == "me" || speakerID == "pending" || speakerID == "unknown") return false;
     return names_.count(speakerID) == 0;
 }
 
 void FakeLiveSession::rename(const std::string& speakerID, const std::optional<std::string>& name) {
-    assertMainThread("FakeLiveSession::rename");
+    assertMainThread();
     if (speakerID == "pending") return;
     const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
     auto found = names_.find(speakerID);
@@ -166,57 +172,58 @@ void FakeLiveSession::setState(LiveState state) {
 }
 
 void FakeLiveSession::start() {
-    assertMainThread("FakeLiveSession::start");
+    assertMainThread();
     if (state_ != LiveState::idle) return;
     bookmarks_.clear();
     highlights_.clear();
     lines_.clear();
+    setRecordedMeetingID(std::nullopt);
     setState(LiveState::recording);
     setSummaryState(aiEnabled_ ? LiveSummaryState::waiting : LiveSummaryState::off);
 }
 
 void FakeLiveSession::pause() {
-    assertMainThread("FakeLiveSession::pause");
+    assertMainThread();
     if (state_ == LiveState::recording) setState(LiveState::paused);
 }
 
 void FakeLiveSession::resume() {
-    assertMainThread("FakeLiveSession::resume");
+    assertMainThread();
     if (state_ == LiveState::paused) setState(LiveState::recording);
 }
 
 void FakeLiveSession::stop() {
-    assertMainThread("FakeLiveSession::stop");
+    assertMainThread();
     pause();
 }
 
 QCoro::Task<void> FakeLiveSession::finish() {
-    assertMainThread("FakeLiveSession::finish");
+    assertMainThread();
     setState(LiveState::idle);
     co_return;
 }
 
 void FakeLiveSession::toggleBookmark(const std::string& lineID) {
-    assertMainThread("FakeLiveSession::toggleBookmark");
+    assertMainThread();
     if (!bookmarks_.erase(lineID)) bookmarks_.insert(lineID);
     emit changed(Topic::bookmarks);
 }
 
 void FakeLiveSession::toggleHighlight(const std::string& lineID) {
-    assertMainThread("FakeLiveSession::toggleHighlight");
+    assertMainThread();
     if (!highlights_.erase(lineID)) highlights_.insert(lineID);
     emit changed(Topic::highlights);
 }
 
 void FakeLiveSession::bookmarkNow() {
-    assertMainThread("FakeLiveSession::bookmarkNow");
+    assertMainThread();
     if (!lines_.empty()) {
         if (bookmarks_.insert(lines_.back().id).second) emit changed(Topic::bookmarks);
     }
 }
 
 void FakeLiveSession::retrySummary() {
-    assertMainThread("FakeLiveSession::retrySummary");
+    assertMainThread();
 }
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -15,6 +15,9 @@ class FakeLiveSession : public LiveSession {
     void addLine(TranscriptLine line);
     // Outside the contract: whether the "recognizer" is busy now.
     void setRecognizing(bool recognizing);
+    // Outside the contract: the stored meeting of the recording, as the
+    // library would make it; the next start clears it.
+    void setRecordedMeetingID(std::optional<std::string> meetingID);
 
     LiveState state() const override;
     std::string title() const override;
@@ -67,6 +70,7 @@ class FakeLiveSession : public LiveSession {
     std::set<std::string> highlights_;
     std::vector<std::string> glossaryTerms_;
     std::map<std::string, std::string> names_;
+    std::optional<std::string> recordedMeetingID_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -42,37 +42,37 @@ ActionItem* FakeMeetingStore::findItem(const std::string& itemID) {
 }
 
 std::vector<Meeting> FakeMeetingStore::meetings() const {
-    assertMainThread("FakeMeetingStore::meetings");
+    assertMainThread();
     return meetings_;
 }
 
 std::vector<Person> FakeMeetingStore::people() const {
-    assertMainThread("FakeMeetingStore::people");
+    assertMainThread();
     return people_;
 }
 
 std::vector<PersonSummary> FakeMeetingStore::directory() const {
-    assertMainThread("FakeMeetingStore::directory");
+    assertMainThread();
     return {};
 }
 
 std::vector<ActionItem> FakeMeetingStore::actionItems() const {
-    assertMainThread("FakeMeetingStore::actionItems");
+    assertMainThread();
     return items_;
 }
 
 std::vector<GlossaryTerm> FakeMeetingStore::glossary() const {
-    assertMainThread("FakeMeetingStore::glossary");
+    assertMainThread();
     return {};
 }
 
 std::vector<SummaryTemplate> FakeMeetingStore::templates() const {
-    assertMainThread("FakeMeetingStore::templates");
+    assertMainThread();
     return {};
 }
 
 Person FakeMeetingStore::person(const std::string& id) const {
-    assertMainThread("FakeMeetingStore::person");
+    assertMainThread();
     for (const auto& person : people_) {
         if (person.id == id) return person;
     }
@@ -80,7 +80,7 @@ Person FakeMeetingStore::person(const std::string& id) const {
 }
 
 std::optional<Meeting> FakeMeetingStore::meeting(const std::string& id) const {
-    assertMainThread("FakeMeetingStore::meeting");
+    assertMainThread();
     for (const auto& meeting : meetings_) {
         if (meeting.id == id) return meeting;
     }
@@ -88,18 +88,18 @@ std::optional<Meeting> FakeMeetingStore::meeting(const std::string& id) const {
 }
 
 std::vector<TranscriptLine> FakeMeetingStore::transcript(const std::string& meetingID) const {
-    assertMainThread("FakeMeetingStore::transcript");
+    assertMainThread();
     auto found = lines_.find(meetingID);
     return found == lines_.end() ? std::vector<TranscriptLine>{} : found->second;
 }
 
 std::vector<SummarySection> FakeMeetingStore::summary(const std::string&) const {
-    assertMainThread("FakeMeetingStore::summary");
+    assertMainThread();
     return {};
 }
 
 std::vector<SearchResultGroup> FakeMeetingStore::search(const std::string& query) const {
-    assertMainThread("FakeMeetingStore::search");
+    assertMainThread();
     SearchResultGroup group;
     group.title = "Meetings";
     for (const auto& meeting : meetings_) {
@@ -116,7 +116,7 @@ std::vector<SearchResultGroup> FakeMeetingStore::search(const std::string& query
 }
 
 bool FakeMeetingStore::isDone(const ActionItem& item) const {
-    assertMainThread("FakeMeetingStore::isDone");
+    assertMainThread();
     auto known = std::find_if(items_.begin(), items_.end(),
                               [&](const ActionItem& stored) { return stored.id == item.id; });
     if (known == items_.end()) return item.status == ActionStatus::done;
@@ -124,7 +124,7 @@ bool FakeMeetingStore::isDone(const ActionItem& item) const {
 }
 
 void FakeMeetingStore::setDone(const std::string& itemID, bool done) {
-    assertMainThread("FakeMeetingStore::setDone");
+    assertMainThread();
     setDoneCalls.emplace_back(itemID, done);
     ActionItem* item = findItem(itemID);
     if (item == nullptr || failWrites || (doneItems_.count(itemID) > 0) == done) return;
@@ -139,7 +139,7 @@ void FakeMeetingStore::setDone(const std::string& itemID, bool done) {
 }
 
 void FakeMeetingStore::confirmSuggestion(const std::string& itemID) {
-    assertMainThread("FakeMeetingStore::confirmSuggestion");
+    assertMainThread();
     ActionItem* item = findItem(itemID);
     if (item == nullptr || failWrites || !item->aiSuggested) return;
     item->aiSuggested = false;
@@ -147,7 +147,7 @@ void FakeMeetingStore::confirmSuggestion(const std::string& itemID) {
 }
 
 void FakeMeetingStore::rejectSuggestion(const std::string& itemID) {
-    assertMainThread("FakeMeetingStore::rejectSuggestion");
+    assertMainThread();
     ActionItem* item = findItem(itemID);
     if (item == nullptr || failWrites || !item->aiSuggested) return;
     items_.erase(items_.begin() + (item - items_.data()));
@@ -155,7 +155,7 @@ void FakeMeetingStore::rejectSuggestion(const std::string& itemID) {
 }
 
 bool FakeMeetingStore::isPendingSuggestion(const ActionItem& item) const {
-    assertMainThread("FakeMeetingStore::isPendingSuggestion");
+    assertMainThread();
     for (const auto& stored : items_) {
         if (stored.id == item.id) return stored.aiSuggested;
     }
@@ -163,14 +163,14 @@ bool FakeMeetingStore::isPendingSuggestion(const ActionItem& item) const {
 }
 
 std::set<std::string> FakeMeetingStore::marks(LineMark mark, const std::string& meetingID) const {
-    assertMainThread("FakeMeetingStore::marks");
+    assertMainThread();
     auto found = marks_.find({meetingID, mark});
     return found == marks_.end() ? std::set<std::string>{} : found->second;
 }
 
 void FakeMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
                                   const std::string& lineID) {
-    assertMainThread("FakeMeetingStore::toggleMark");
+    assertMainThread();
     const auto lines = transcript(meetingID);
     const bool known = std::any_of(lines.begin(), lines.end(),
                                    [&](const TranscriptLine& line) { return line.id == lineID; });
@@ -181,13 +181,13 @@ void FakeMeetingStore::toggleMark(LineMark mark, const std::string& meetingID,
 }
 
 bool FakeMeetingStore::hasAudio(const std::string& meetingID) const {
-    assertMainThread("FakeMeetingStore::hasAudio");
+    assertMainThread();
     auto found = audio_.find(meetingID);
     return found != audio_.end() && !found->second.empty();
 }
 
 std::optional<AudioDeletion> FakeMeetingStore::deleteAudio(const std::string& meetingID) {
-    assertMainThread("FakeMeetingStore::deleteAudio");
+    assertMainThread();
     if (!hasAudio(meetingID) || failWrites) return std::nullopt;
     AudioDeletion deletion{meetingID, std::move(audio_[meetingID]), 0};
     audio_.erase(meetingID);
@@ -196,7 +196,7 @@ std::optional<AudioDeletion> FakeMeetingStore::deleteAudio(const std::string& me
 }
 
 void FakeMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
-    assertMainThread("FakeMeetingStore::undoDeleteAudio");
+    assertMainThread();
     if (find(deletion.meetingID) == nullptr || deletion.fileIDs.empty() || failWrites) return;
     audio_[deletion.meetingID] = deletion.fileIDs;
     emit changed(Topic::meetingData);
@@ -204,7 +204,7 @@ void FakeMeetingStore::undoDeleteAudio(const AudioDeletion& deletion) {
 
 void FakeMeetingStore::renameSpeaker(const std::string& meetingID, const std::string& speakerID,
                                      const std::optional<std::string>& name) {
-    assertMainThread("FakeMeetingStore::renameSpeaker");
+    assertMainThread();
     if (find(meetingID) == nullptr || speakerID == "me" || failWrites) return;
     const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
     const auto key = std::make_pair(meetingID, speakerID);
@@ -220,19 +220,19 @@ void FakeMeetingStore::renameSpeaker(const std::string& meetingID, const std::st
 }
 
 std::vector<SummaryVersion> FakeMeetingStore::summaryVersions(const std::string&) const {
-    assertMainThread("FakeMeetingStore::summaryVersions");
+    assertMainThread();
     return {};
 }
 
 void FakeMeetingStore::setStarred(const std::string& meetingID, bool starred) {
-    assertMainThread("FakeMeetingStore::setStarred");
+    assertMainThread();
     Meeting* meeting = find(meetingID);
     if (meeting == nullptr || failWrites) return;
     setIfChanged(meeting->starred, starred, [&] { emit changed(Topic::meetings); });
 }
 
 void FakeMeetingStore::deleteMeeting(const std::string& meetingID) {
-    assertMainThread("FakeMeetingStore::deleteMeeting");
+    assertMainThread();
     if (find(meetingID) == nullptr || failWrites) return;
     std::erase_if(meetings_, [&](const Meeting& m) { return m.id == meetingID; });
     lines_.erase(meetingID);
@@ -241,7 +241,7 @@ void FakeMeetingStore::deleteMeeting(const std::string& meetingID) {
 }
 
 QCoro::Task<void> FakeMeetingStore::regenerateSummary(std::string meetingID) {
-    assertMainThread("FakeMeetingStore::regenerateSummary");
+    assertMainThread();
     regenerated.push_back(meetingID);
     co_return;
 }

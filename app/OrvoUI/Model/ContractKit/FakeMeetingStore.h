@@ -57,8 +57,10 @@ class FakeMeetingStore : public MeetingStore {
 
     std::vector<std::string> regenerated;  // meeting ids regenerateSummary was called with
 
-  private:
+  protected:
     Meeting* find(const std::string& meetingID);
+
+  private:
     ActionItem* findItem(const std::string& itemID);
 
     std::vector<Meeting> meetings_;

@@ -17,8 +17,8 @@ namespace OrvoUI::Model::ContractKit {
 
 struct MeetingStoreSubject {
     std::shared_ptr<MeetingStore> store;
-    std::string meetingID;     // an unstarred meeting with at least one line
-    std::string lineID;        // one of its lines, carrying no mark
+    std::string meetingID;     // an unstarred meeting without audio, with at least one line
+    std::string lineID;        // one of its lines, carrying no mark, spoken by an unnamed "s1"
     std::string actionItemID;  // an open action item
     // Makes every later write fail; empty when the implementation cannot.
     std::function<void()> failWrites;
@@ -27,6 +27,10 @@ struct MeetingStoreSubject {
     // with other writers, then lets the store take in what it is told of
     // it; empty when the store shares its library with nobody.
     std::function<void(const std::string& title)> retitleElsewhere;
+    // Lets the store take in everything it was told so far, the echoes of
+    // its own writes too, so nothing announced late escapes a count; empty
+    // when the store hears of nothing later.
+    std::function<void()> settle;
 };
 
 template <class Factory>
@@ -34,6 +38,10 @@ class MeetingStoreContract : public ::testing::Test {
   protected:
     MeetingStoreSubject subject = Factory::make();
     MeetingStore& store = *subject.store;
+
+    void settle() {
+        if (subject.settle) subject.settle();
+    }
 };
 
 TYPED_TEST_SUITE_P(MeetingStoreContract);
@@ -72,29 +80,48 @@ TYPED_TEST_P(MeetingStoreContract, UnknownIDsAnswerNothingAndAnnounceNothing) {
     store.toggleMark(LineMark::bookmark, unknown, this->subject.lineID);
     store.renameSpeaker(unknown, "s1", "Ann");
     store.deleteMeeting(unknown);
+    this->settle();
     EXPECT_EQ(changes.total(), 0u);
 }
 
 TYPED_TEST_P(MeetingStoreContract, EachActualChangeIsAnnouncedOnce) {
     MeetingStore& store = this->store;
     const auto& s = this->subject;
+    using Topic = MeetingStore::Topic;
+    this->settle();
     ChangeCounter<MeetingStore> changes(store);
 
     store.setStarred(s.meetingID, true);
+    this->settle();
     EXPECT_TRUE(store.meeting(s.meetingID)->starred);
     EXPECT_EQ(changes.total(), 1u);
 
     changes.reset();
     store.toggleMark(LineMark::bookmark, s.meetingID, s.lineID);
+    this->settle();
     EXPECT_EQ(store.marks(LineMark::bookmark, s.meetingID), std::set<std::string>{s.lineID});
     EXPECT_EQ(changes.total(), 1u);
     store.toggleMark(LineMark::bookmark, s.meetingID, s.lineID);
+    this->settle();
     EXPECT_TRUE(store.marks(LineMark::bookmark, s.meetingID).empty());
     EXPECT_EQ(changes.total(), 2u);
 
     changes.reset();
     store.setDone(s.actionItemID, true);
+    this->settle();
     EXPECT_EQ(changes.total(), 1u);
+
+    // Per-meeting data changes once for each edit, whatever else the edit
+    // shows in the lists.
+    changes.reset();
+    store.renameSpeaker(s.meetingID, "s1", "Ann");
+    this->settle();
+    EXPECT_EQ(changes.of(Topic::meetingData), 1u);
+
+    changes.reset();
+    const auto edit = store.reassignLines(s.meetingID, {s.lineID}, "s2");
+    this->settle();
+    EXPECT_EQ(changes.of(Topic::meetingData), edit ? 1u : 0u);
 }
 
 TYPED_TEST_P(MeetingStoreContract, EqualValuesAreNotAnnounced) {
@@ -102,12 +129,20 @@ TYPED_TEST_P(MeetingStoreContract, EqualValuesAreNotAnnounced) {
     const auto& s = this->subject;
     store.setStarred(s.meetingID, true);
     store.setDone(s.actionItemID, true);
+    store.renameSpeaker(s.meetingID, "s1", "Ann");
+    this->settle();
     ChangeCounter<MeetingStore> changes(store);
 
     store.setStarred(s.meetingID, true);
     store.setDone(s.actionItemID, true);
     store.storeLineTranslations(s.meetingID, "vi", {});
     store.renameSpeaker(s.meetingID, "me", "Somebody else");
+    store.renameSpeaker(s.meetingID, "s1", "Ann");
+    store.renameSpeaker(s.meetingID, "s1", "  Ann ");
+    // The meeting has no audio to delete.
+    ASSERT_FALSE(store.hasAudio(s.meetingID));
+    EXPECT_FALSE(store.deleteAudio(s.meetingID));
+    this->settle();
     EXPECT_EQ(changes.total(), 0u);
 }
 
@@ -120,6 +155,7 @@ TYPED_TEST_P(MeetingStoreContract, AFailedWriteChangesAndAnnouncesNothing) {
 
     store.setStarred(s.meetingID, true);
     store.toggleMark(LineMark::highlight, s.meetingID, s.lineID);
+    this->settle();
     EXPECT_EQ(changes.total(), 0u);
     ASSERT_TRUE(store.meeting(s.meetingID));
     EXPECT_FALSE(store.meeting(s.meetingID)->starred);
@@ -132,6 +168,7 @@ TYPED_TEST_P(MeetingStoreContract, AChangeMadeElsewhereIsShownAndAnnouncedOnce) 
     MeetingStore& store = this->store;
     ChangeCounter<MeetingStore> changes(store);
     s.retitleElsewhere("Renamed elsewhere");
+    this->settle();
     ASSERT_TRUE(store.meeting(s.meetingID));
     EXPECT_EQ(store.meeting(s.meetingID)->title, "Renamed elsewhere");
     EXPECT_EQ(changes.of(MeetingStore::Topic::meetings), 1u);

@@ -21,18 +21,18 @@ std::vector<TranscriptLine> ScriptedLiveSession::lines() const {
 }
 
 std::optional<std::string> ScriptedLiveSession::recordedMeetingID() const {
-    assertMainThread("ScriptedLiveSession::recordedMeetingID");
+    assertMainThread();
     return recordedMeetingID_;
 }
 
 std::vector<SpeakerHint> ScriptedLiveSession::speakerHints() const {
-    assertMainThread("ScriptedLiveSession::speakerHints");
+    assertMainThread();
     speakerCalls.push_back("speakerHints()");
     return hints_;
 }
 
 void ScriptedLiveSession::declineSpeakerHint(const SpeakerHint& hint) {
-    assertMainThread("ScriptedLiveSession::declineSpeakerHint");
+    assertMainThread();
     speakerCalls.push_back("declineSpeakerHint(" + hint.id() + ")");
     if (std::erase_if(hints_, [&](const SpeakerHint& h) { return h.pair == hint.pair; })) {
         emit changed(Topic::speakerHints);
@@ -59,12 +59,12 @@ void ScriptedLiveSession::rename(const std::string& speakerID,
 }
 
 SpeakerOverrides ScriptedLiveSession::speakerOverrides() const {
-    assertMainThread("ScriptedLiveSession::speakerOverrides");
+    assertMainThread();
     return overrides_;
 }
 
 void ScriptedLiveSession::setSpeakerOverrides(const SpeakerOverrides& overrides) {
-    assertMainThread("ScriptedLiveSession::setSpeakerOverrides");
+    assertMainThread();
     speakerCalls.push_back("setSpeakerOverrides()");
     if (overrides_ == overrides) return;
     overrides_ = overrides;
@@ -73,7 +73,7 @@ void ScriptedLiveSession::setSpeakerOverrides(const SpeakerOverrides& overrides)
 }
 
 std::string ScriptedLiveSession::newSpeakerID() const {
-    assertMainThread("ScriptedLiveSession::newSpeakerID");
+    assertMainThread();
     speakerCalls.push_back("newSpeakerID()");
     std::vector<std::string> keys;
     for (const auto& line : FakeLiveSession::lines()) keys.push_back(line.speakerID);

@@ -28,7 +28,7 @@ void ScriptedMeetingStore::renameSpeaker(const std::string& meetingID, const std
 }
 
 std::vector<SpeakerHint> ScriptedMeetingStore::speakerHints(const std::string& meetingID) const {
-    assertMainThread("ScriptedMeetingStore::speakerHints");
+    assertMainThread();
     speakerCalls.push_back("speakerHints(" + meetingID + ")");
     auto found = hints_.find(meetingID);
     return found == hints_.end() ? std::vector<SpeakerHint>{} : found->second;
@@ -36,7 +36,7 @@ std::vector<SpeakerHint> ScriptedMeetingStore::speakerHints(const std::string& m
 
 void ScriptedMeetingStore::declineSpeakerHint(const std::string& meetingID,
                                               const SpeakerHint& hint) {
-    assertMainThread("ScriptedMeetingStore::declineSpeakerHint");
+    assertMainThread();
     speakerCalls.push_back("declineSpeakerHint(" + meetingID + ", " + hint.id() + ")");
     auto found = hints_.find(meetingID);
     if (found == hints_.end() || failWrites) return;
@@ -67,7 +67,7 @@ std::optional<SpeakerEdit> ScriptedMeetingStore::relabel(const std::string& meet
 std::optional<SpeakerEdit> ScriptedMeetingStore::mergeSpeaker(const std::string& meetingID,
                                                               const std::string& speakerID,
                                                               const std::string& into) {
-    assertMainThread("ScriptedMeetingStore::mergeSpeaker");
+    assertMainThread();
     speakerCalls.push_back("mergeSpeaker(" + meetingID + ", " + speakerID + ", " + into + ")");
     return relabel(meetingID, into,
                    [&](const TranscriptLine& line) { return line.speakerID == speakerID; });
@@ -75,7 +75,7 @@ std::optional<SpeakerEdit> ScriptedMeetingStore::mergeSpeaker(const std::string&
 
 std::optional<SpeakerEdit> ScriptedMeetingStore::reassignLines(
     const std::string& meetingID, const std::vector<std::string>& lineIDs, const std::string& to) {
-    assertMainThread("ScriptedMeetingStore::reassignLines");
+    assertMainThread();
     speakerCalls.push_back("reassignLines(" + meetingID + ", " + listText(lineIDs) + ", " + to +
                            ")");
     const std::set<std::string> wanted(lineIDs.begin(), lineIDs.end());
@@ -84,7 +84,7 @@ std::optional<SpeakerEdit> ScriptedMeetingStore::reassignLines(
 }
 
 void ScriptedMeetingStore::undoSpeakerEdit(const SpeakerEdit& edit) {
-    assertMainThread("ScriptedMeetingStore::undoSpeakerEdit");
+    assertMainThread();
     speakerCalls.push_back("undoSpeakerEdit(" + edit.meetingID + ", " + std::to_string(edit.id) +
                            ")");
     auto found = undo_.find(edit.id);
@@ -95,7 +95,7 @@ void ScriptedMeetingStore::undoSpeakerEdit(const SpeakerEdit& edit) {
 }
 
 std::string ScriptedMeetingStore::newSpeakerID(const std::string& meetingID) const {
-    assertMainThread("ScriptedMeetingStore::newSpeakerID");
+    assertMainThread();
     speakerCalls.push_back("newSpeakerID(" + meetingID + ")");
     return FakeMeetingStore::newSpeakerID(meetingID);
 }

@@ -5,7 +5,7 @@
 // application model's tests run on it; FakeMeetingStore itself keeps the
 // contract's defaults.
 
-#include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
+#include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 
 #include <cstdint>
 #include <map>
@@ -14,7 +14,7 @@
 
 namespace OrvoUI::Model::ContractKit {
 
-class ScriptedMeetingStore : public FakeMeetingStore {
+class ScriptedMeetingStore : public FakeWorkspaceStore {
   public:
     // A meeting's same-voice hints, of which a declined one drops out.
     void setSpeakerHints(const std::string& meetingID, std::vector<SpeakerHint> hints);

@@ -108,6 +108,8 @@ TEST(FolderScopes, CountsFiltersAndMembershipAgree) {
     for (const auto& c : cases) {
         const std::vector<Meeting> filtered = inFolder(meetings, c.scope, folders);
         EXPECT_EQ(meetingIDs(filtered), c.meetings);
+        // A list given up is narrowed the same way.
+        EXPECT_EQ(inFolder(std::vector<Meeting>(meetings), c.scope, folders), filtered);
         if (!c.scope) continue;
         EXPECT_EQ(static_cast<std::int64_t>(filtered.size()), counts.count(c.scope));
         // Membership of one meeting gives the same answer as the filter: the

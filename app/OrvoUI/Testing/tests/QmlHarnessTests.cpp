@@ -55,7 +55,7 @@ constexpr const char* cleanScene = R"(
     Rectangle {
         id: scene
         width: 120; height: 80
-        color: Theme.resolve("#fafafa", "#101012")
+        color: Tok.resolve("#fafafa", "#101012")
         property int clicks: 0
         property string typed: ""
         focus: true

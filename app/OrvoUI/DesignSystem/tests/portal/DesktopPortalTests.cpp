@@ -99,7 +99,7 @@ TEST(DesktopPortalEnvironment, ALightToDarkSwitchChangesABoundColourOnce) {
     QObject* swatch = harness.loadInline(R"(
         import QtQuick
         import Orvo.DesignSystem
-        Rectangle { width: 2; height: 2; color: Theme.resolve("#fafafa", "#101012") })");
+        Rectangle { width: 2; height: 2; color: Tok.resolve("#fafafa", "#101012") })");
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(swatch->property("color").value<QColor>(), QColor("#fafafa"));
     QSignalSpy changes(swatch, SIGNAL(colorChanged()));

@@ -34,7 +34,7 @@ struct FakeStoreFactory {
         item.id = "a1";
         item.meetingID = "m1";
         store->addActionItem(item);
-        return {store, "m1", "l1", "a1", [store] { store->failWrites = true; }, {}, {}};
+        return {store, "m1", "l1", "a1", [store] { store->failWrites = true; }, {}, {}, {}};
     }
 };
 

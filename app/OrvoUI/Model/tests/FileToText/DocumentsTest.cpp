@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/FileToTextReaders.h"
 
 #include "Fixtures.h"
+#include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 using namespace OrvoUI::Model;
 using FileToText::Reading;
@@ -54,6 +56,19 @@ class FakeCatdoc {
   private:
     std::string saved_;
 };
+
+// Whether the process whose id the file holds has ended (gone, or a
+// zombie nobody reaped yet).
+bool documentsGone(const fs::path& pidFile) {
+    std::ifstream in(pidFile);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
 
 }  // namespace
 
@@ -240,6 +255,24 @@ TEST(FileToTextDocuments, WordNinetySevenThroughCatdoc) {
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(detail::runCatdoc(odd, 0.3), std::nullopt);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
+    {
+        // It closes its output and lives on: the limit still holds, and what
+        // it started goes with it.
+        const auto pidFile = tmp / "sleeper.pid";
+        FakeCatdoc fake(tmp, "exec >&-; sleep 30 & echo $! > '" + pidFile.string() + "'; wait");
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(detail::runCatdoc(odd, 0.3), std::nullopt);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_TRUE(platform::testing::eventually([&] { return documentsGone(pidFile); }));
+    }
+    {
+        // It ends at once and leaves a helper of its own behind.
+        const auto pidFile = tmp / "left.pid";
+        FakeCatdoc fake(tmp,
+                        "printf done; exec >&-; sleep 30 & echo $! > '" + pidFile.string() + "'");
+        EXPECT_EQ(detail::runCatdoc(odd, 5), "done");
+        EXPECT_TRUE(platform::testing::eventually([&] { return documentsGone(pidFile); }));
     }
     {
         FakeCatdoc fake(tmp, "head -c 3000000 /dev/zero | tr '\\0' 'x'");

@@ -150,6 +150,53 @@ TEST(FileToText, PlainTextDecoding) {
     EXPECT_TRUE(log.notes.empty());
 }
 
+namespace {
+
+std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
+    std::string out;
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FileToText, UTF16WithoutAByteOrderMarkIsRecognised) {
+    TemporaryFolder tmp("orvo-read");
+    const std::u16string chinese = u"会议纪要：预算审查与项目计划，下周之前完成。";
+    const std::string chineseText = "会议纪要：预算审查与项目计划，下周之前完成。";
+    // "一" holds a zero byte in either order.
+    const std::u16string withOne = u"第一季度预算";
+    const std::u16string latin = u"Meeting notes\nAgenda: budget and plan";
+    struct Case {
+        std::string name, bytes, text;
+    };
+    const std::vector<Case> cases = {
+        {"zh-le.txt", utf16Bytes(chinese, false), chineseText},
+        {"zh-be.txt", utf16Bytes(chinese, true), chineseText},
+        {"one-le.txt", utf16Bytes(withOne, false), "第一季度预算"},
+        {"latin-le.txt", utf16Bytes(latin, false), "Meeting notes\nAgenda: budget and plan"},
+        {"latin-be.md", utf16Bytes(latin, true), "Meeting notes\nAgenda: budget and plan"},
+        // Eight-bit text of even length is still eight-bit text.
+        {"cp1252-even.txt", "caf\xE9 ol\xE9s!", "caf\xC3\xA9 ol\xC3\xA9s!"},
+    };
+    for (const auto& c : cases) {
+        if (c.name.starts_with("zh")) {
+            ASSERT_EQ(c.bytes.find('\0'), std::string::npos);
+        }
+        const Reading reading = FileToText::read(tmp.write(c.name, c.bytes));
+        EXPECT_EQ(reading.text, c.text) << c.name;
+    }
+    // A stray zero byte in eight-bit text is no UTF-16: not text at all.
+    EXPECT_EQ(fixtures::refusalOf(tmp.write("stray.txt", std::string("ab\0cd!", 6))),
+              Refusal::unreadable());
+    const std::string table = utf16Bytes(u"名字,数量\n苹果,三\n", false);
+    EXPECT_EQ(FileToText::read(tmp.write("zh.csv", table)).text, "名字 | 数量\n苹果 | 三");
+}
+
 TEST(FileToText, MarkupIsStrippedWithANote) {
     TemporaryFolder tmp("orvo-read");
     const std::string html =
@@ -170,4 +217,36 @@ TEST(FileToText, MarkupIsStrippedWithANote) {
     // An unclosed script keeps what follows it; a lone "<" is no tag.
     EXPECT_EQ(FileToText::detail::stripMarkup("a <script> b"), "a   b");
     EXPECT_EQ(FileToText::detail::stripMarkup("a < b"), "a < b");
+}
+
+TEST(FileToText, AFolderIsReadOnlyWithinItself) {
+    TemporaryFolder tmp("orvo-read");
+    tmp.write("secret.txt", "what lies outside the chosen folder");
+    tmp.write("chosen/notes.md", "the agenda of the week");
+    tmp.write("chosen/sub/plan.txt", "a plan one level down");
+    fs::create_symlink(tmp / "secret.txt", tmp / "chosen/planted.md");
+    fs::create_symlink(tmp / "chosen/sub", tmp / "chosen/linked");
+    fs::create_symlink(tmp / "chosen/notes.md", tmp / "chosen/alias.md");
+    const fs::path chosen = tmp / "chosen";
+    EXPECT_EQ(FileToText::readInFolder(chosen, chosen / "notes.md").text, "the agenda of the week");
+    // Links that stay inside are followed, under the name they were found by.
+    EXPECT_EQ(FileToText::readInFolder(chosen, chosen / "alias.md").text, "the agenda of the week");
+    EXPECT_EQ(FileToText::readInFolder(chosen, chosen / "linked/plan.txt").text,
+              "a plan one level down");
+    const auto refusal = [&](const fs::path& file) -> std::optional<Refusal> {
+        try {
+            (void)FileToText::readInFolder(chosen, file);
+            return std::nullopt;
+        } catch (const Refusal& r) {
+            return r;
+        }
+    };
+    EXPECT_EQ(refusal(chosen / "planted.md"), Refusal::unreadable());
+    EXPECT_EQ(refusal(chosen / "../secret.txt"), Refusal::unreadable());
+    EXPECT_EQ(refusal(tmp / "secret.txt"), Refusal::unreadable());
+    EXPECT_EQ(refusal(chosen / "missing.md"), Refusal::unreadable());
+    // A folder reached through a link is judged by its real path.
+    fs::create_symlink(chosen, tmp / "via");
+    EXPECT_EQ(FileToText::readInFolder(tmp / "via", tmp / "via/notes.md").text,
+              "the agenda of the week");
 }

@@ -96,9 +96,12 @@ TEST(FileToTextTables, PictureCellsStayInTheTablesFolder) {
     EXPECT_EQ(reading.pictures[2].name, "sheet.csv image 3");
     EXPECT_EQ(reading.notes, std::vector<std::string>{"2 linked pictures not downloaded"});
 
-    // More than six picture cells: markers for all, six pictures kept.
+    // More than six pictures: markers for all, six pictures kept.
     std::string many;
-    for (int i = 0; i < 8; ++i) many += (i ? "," : "") + std::string("pics/a.png");
+    for (int i = 0; i < 8; ++i) {
+        tmp.write("data/many/" + std::to_string(i) + ".png", swatch());
+        many += (i ? "," : "") + std::string("many/") + std::to_string(i) + ".png";
+    }
     const Reading eight = FileToText::read(tmp.write("data/many.csv", many));
     EXPECT_EQ(eight.pictures.size(), 6u);
     EXPECT_TRUE(eight.text.ends_with("[image 8]"));
@@ -116,4 +119,51 @@ TEST(FileToTextTables, EmptyAndCutTables) {
     const std::string head(detail::maxTableBytes - 1, 'a');
     const Reading cut = FileToText::read(tmp.write("cut.csv", head + "\xC3\xA9,b"));
     EXPECT_EQ(cut.text.size(), 300u + 3);  // one cell cut to 300 characters and "…"
+}
+
+TEST(FileToTextTables, APictureNamedByManyCellsIsOnePicture) {
+    TemporaryFolder tmp("orvo-tables");
+    tmp.write("pics/a.png", swatch());
+    fs::create_symlink(tmp / "pics/a.png", tmp / "alias.png");
+    std::string table;
+    for (int row = 0; row < 500; ++row)
+        table += "pics/a.png,./pics/../pics/a.png,alias.png," + std::to_string(row) + "\n";
+    const Reading reading = FileToText::read(tmp.write("sheet.csv", table));
+    // One file by its real path: one number, one picture, nothing left out.
+    EXPECT_TRUE(reading.text.starts_with("[image 1] | [image 1] | [image 1] | 0\n"))
+        << reading.text;
+    EXPECT_EQ(reading.text.find("[image 2]"), std::string::npos);
+    ASSERT_EQ(reading.pictures.size(), 1u);
+    EXPECT_EQ(reading.pictures[0].name, "sheet.csv image 1");
+    EXPECT_TRUE(reading.notes.empty()) << reading.notes.front();
+}
+
+TEST(FileToTextTables, TheNoteOnPicturesCountsWhatWasKept) {
+    TemporaryFolder tmp("orvo-tables");
+    std::string table;
+    for (int i = 0; i < 8; ++i) {
+        tmp.write("broken" + std::to_string(i) + ".png", "no picture in here");
+        table += (i ? "," : "") + std::string("broken") + std::to_string(i) + ".png";
+    }
+    const Reading reading = FileToText::read(tmp.write("sheet.csv", table + "\nname"));
+    EXPECT_TRUE(reading.pictures.empty());
+    EXPECT_TRUE(reading.text.starts_with("[image 1] | [image 2] | ")) << reading.text;
+    EXPECT_EQ(reading.notes, std::vector<std::string>{"Kept 0 of 8 pictures"});
+}
+
+TEST(FileToTextTables, PicturesAreLookedAtOnlyWithinTheReadersTime) {
+    TemporaryFolder tmp("orvo-tables");
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) tmp.write(name, swatch());
+    const auto table = tmp.write("sheet.csv", "a.png,x\nb.png,y\nc.png,z\nd.png,a.png\n");
+    // Each look at the clock is four seconds on: the third picture comes
+    // after the reader's ten seconds.
+    auto now = std::chrono::steady_clock::time_point{};
+    const detail::ReadingClock clock = [&] {
+        now += std::chrono::seconds(4);
+        return now;
+    };
+    const Reading reading = detail::readTable(table, "sheet.csv", false, clock);
+    EXPECT_EQ(reading.text, "[image 1] | x\n[image 2] | y\nc.png | z\nd.png | a.png");
+    EXPECT_EQ(reading.pictures.size(), 2u);
+    EXPECT_EQ(reading.notes, std::vector<std::string>{"Read the pictures of the first 2 rows"});
 }

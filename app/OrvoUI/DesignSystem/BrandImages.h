@@ -1,0 +1,87 @@
+#pragma once
+// The brand's bitmaps: the tray icon at rest and while recording, and the
+// brand mark (the windows' icon; the sign-in, onboarding and settings
+// screens). Each is read once, on first use, from "Brand/<name>.png" and its
+// "-2x" and "-3x" files in the module's resources, and shared for the life
+// of the process. Safe from any thread: the images hold QImages, and their
+// QIcons make pixmaps only when drawn.
+//
+// Tray hosts on Linux do not tint icons, so both tray icons come in two
+// forms: dark ink for a light panel and the same with its ink turned white
+// for a dark one. Whoever shows one asks again when the scheme changes.
+
+#include "OrvoUI/DesignSystem/EnvironmentValues.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+namespace OrvoUI::DesignSystem {
+
+// One picture at up to three densities, every rendition sized to the same
+// points (its device pixel ratio is its pixel width over the points).
+// Without renditions it draws nothing but keeps its size and label.
+class BrandImage {
+  public:
+    BrandImage(int points, QString label, std::vector<QImage> renditions);
+
+    QSize size() const { return QSize(points_, points_); }
+    // What assistive tools read for it.
+    const QString& label() const { return label_; }
+    const std::vector<QImage>& renditions() const { return renditions_; }
+    bool isEmpty() const { return renditions_.empty(); }
+    // The renditions as one icon, which picks among them by the pixels it
+    // is drawn at; a null icon when there are none.
+    const QIcon& icon() const { return icon_; }
+    // The rendition to draw `pixels` device pixels wide: the narrowest that
+    // is at least that wide, else the widest; null when there are none.
+    const QImage* renditionFor(qreal pixels) const;
+
+  private:
+    int points_;
+    QString label_;
+    std::vector<QImage> renditions_;
+    QIcon icon_;
+};
+
+// A picture as drawn on a light and on a dark background.
+struct SchemeImage {
+    BrandImage light;
+    BrandImage dark;
+
+    const BrandImage& in(ColorScheme scheme) const {
+        return scheme == ColorScheme::dark ? dark : light;
+    }
+};
+
+namespace BrandImages {
+
+// 18 × 18 points, "Orvo".
+const SchemeImage& menuBarIcon();
+// 18 × 18 points, "Orvo, recording": the dot keeps its red on both.
+const SchemeImage& menuBarIconRecording();
+// One of the two above; the same objects on every call.
+const SchemeImage& menuBarIcon(bool recording);
+// 64 × 64 points, "Orvo".
+const BrandImage& mark();
+
+// The resource folder of the shipped bitmaps.
+QString resourceFolder();
+// The picture `name` at `points` from "<name>.png", "<name>-2x.png" and
+// "<name>-3x.png" in `folder`, in that order; a file that is missing or
+// cannot be read is left out, with a debug line in the log.
+BrandImage load(const QString& folder, const QString& name, int points, const QString& label);
+// The same picture with its dark ink white: in premultiplied RGBA8888,
+// every pixel with alpha A > 0 whose largest of red, green and blue is below
+// A / 4 (integer division) becomes (A, A, A, A); brighter or coloured pixels
+// and transparent ones stay. The result is premultiplied RGBA8888 at the
+// source's device pixel ratio.
+QImage inkToWhite(const QImage& image);
+BrandImage inkToWhite(const BrandImage& image);
+
+}  // namespace BrandImages
+
+}  // namespace OrvoUI::DesignSystem

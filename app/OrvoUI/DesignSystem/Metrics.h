@@ -1,0 +1,123 @@
+#pragma once
+// The app's spacings, corner radii, insets, fixed dimensions and animation
+// timings, in points and seconds, and the motion rules: the eases every
+// animation uses, the panel animation and rising transition under reduce
+// motion, and how a spring becomes a timed animation. Plain values; QML
+// reads them through the Metrics singleton.
+
+#include <array>
+
+namespace OrvoUI::DesignSystem {
+
+namespace Space {
+inline constexpr double xs = 4;
+inline constexpr double s = 8;
+inline constexpr double m = 12;
+inline constexpr double l = 16;
+inline constexpr double xl = 24;
+inline constexpr double xxl = 32;
+inline constexpr std::array<double, 6> scale = {xs, s, m, l, xl, xxl};
+}  // namespace Space
+
+namespace Radius {
+inline constexpr double tag = 4;
+inline constexpr double control = 6;
+inline constexpr double button = 7;
+inline constexpr double popover = 10;
+inline constexpr double card = 12;
+inline constexpr double window = 12;
+inline constexpr double sheet = 14;
+inline constexpr double pill = 20;
+}  // namespace Radius
+
+struct EdgeInsets {
+    double top = 0;
+    double leading = 0;
+    double bottom = 0;
+    double trailing = 0;
+
+    bool operator==(const EdgeInsets&) const = default;
+};
+
+namespace Inset {
+inline constexpr EdgeInsets card{16, 16, 16, 16};
+inline constexpr EdgeInsets banner{9, 12, 9, 12};
+inline constexpr EdgeInsets toolbar{0, 16, 0, 16};
+inline constexpr EdgeInsets row{8, 12, 8, 12};
+inline constexpr double sheetTop = 70;
+}  // namespace Inset
+
+struct Extent {
+    double width = 0;
+    double height = 0;
+};
+
+namespace Dim {
+inline constexpr double toolbar = 52;
+// The toolbar and title-bar strip of a window of the short height class.
+inline constexpr double toolbarShort = 40;
+inline constexpr double sidebar = 220;
+inline constexpr double rail = 64;
+inline constexpr double readingWidth = 720;
+inline constexpr double hitTarget = 28;
+inline constexpr Extent minWindow{420, 480};
+inline constexpr Extent firstLaunchWindow{1200, 780};
+// What the screen toolbar leaves at its leading edge while the sidebar is
+// hidden.
+inline constexpr double hiddenSidebarInset = 104;
+}  // namespace Dim
+
+// A cubic Bezier ease from (0, 0) to (1, 1) through two control points, or
+// an ease that overshoots its target and settles back.
+struct Easing {
+    enum class Kind { bezier, overshoot };
+    Kind kind = Kind::bezier;
+    std::array<double, 4> controlPoints{0, 0, 1, 1};
+    // How far past the target an overshooting ease goes, as a fraction of
+    // the distance.
+    double overshoot = 0;
+
+    bool operator==(const Easing&) const = default;
+};
+
+// A duration of 0 applies the change at once.
+struct Animation {
+    double duration = 0;
+    Easing easing;
+
+    bool operator==(const Animation&) const = default;
+};
+
+// How an inserted view enters (and a removed one leaves): fading, and
+// moving by `offsetY` points down from where it rests.
+struct Transition {
+    double offsetY = 0;
+    bool fades = true;
+
+    bool operator==(const Transition&) const = default;
+};
+
+namespace Motion {
+inline constexpr double fast = 0.15;
+inline constexpr double standard = 0.18;
+inline constexpr double slow = 0.2;
+
+inline constexpr Easing easeOut{Easing::Kind::bezier, {0, 0, 0.58, 1}, 0};
+inline constexpr Easing easeIn{Easing::Kind::bezier, {0.42, 0, 1, 1}, 0};
+inline constexpr Easing easeInOut{Easing::Kind::bezier, {0.42, 0, 0.58, 1}, 0};
+
+// An ease-out of `standard`, or of `fast` under reduce motion: the panel
+// still moves, only sooner.
+Animation panel(bool reduceMotion);
+// A fade alone under reduce motion; otherwise a rise of 8 points with it.
+Transition rise(bool reduceMotion);
+// A spring of `response` seconds (its undamped period) and damping
+// fraction `damping` as a timed animation: it lasts until the spring has
+// settled within 0.1 % of its target, and overshoots as far as the spring
+// does; at or above critical damping it is an ease-out. `still` (reduce
+// motion or static motion) applies it at once.
+Animation spring(double response, double damping, bool still);
+
+}  // namespace Motion
+
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,205 @@
+#pragma once
+// The metrics for QML, by group: Metrics.space.m, Metrics.radius.card,
+// Metrics.inset.row.leading, Metrics.dim.toolbar, and the motion rules,
+// whose timings QML animations take in milliseconds:
+//
+//     NumberAnimation {
+//         duration: Metrics.motion.panel(Environment.reduceMotion).duration
+//         easing: Metrics.motion.easeOut
+//     }
+//
+// Every value is constant; the motion functions are pure, so bindings that
+// pass the Environment's settings follow them.
+
+#include "OrvoUI/DesignSystem/Metrics.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QEasingCurve>
+#include <QList>
+#include <QObject>
+#include <QSizeF>
+
+namespace OrvoUI::DesignSystem {
+
+class QmlEdgeInsets {
+    Q_GADGET
+    QML_VALUE_TYPE(edgeInsets)
+    Q_PROPERTY(qreal top MEMBER top CONSTANT)
+    Q_PROPERTY(qreal leading MEMBER leading CONSTANT)
+    Q_PROPERTY(qreal bottom MEMBER bottom CONSTANT)
+    Q_PROPERTY(qreal trailing MEMBER trailing CONSTANT)
+
+  public:
+    qreal top = 0;
+    qreal leading = 0;
+    qreal bottom = 0;
+    qreal trailing = 0;
+};
+
+// A timed animation: `duration` in milliseconds (0: at once) with its ease.
+class QmlAnimation {
+    Q_GADGET
+    QML_VALUE_TYPE(motionAnimation)
+    Q_PROPERTY(int duration MEMBER duration CONSTANT)
+    Q_PROPERTY(QEasingCurve easing MEMBER easing CONSTANT)
+
+  public:
+    int duration = 0;
+    QEasingCurve easing;
+};
+
+class SpaceMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal xs READ xs CONSTANT)
+    Q_PROPERTY(qreal s READ s CONSTANT)
+    Q_PROPERTY(qreal m READ m CONSTANT)
+    Q_PROPERTY(qreal l READ l CONSTANT)
+    Q_PROPERTY(qreal xl READ xl CONSTANT)
+    Q_PROPERTY(qreal xxl READ xxl CONSTANT)
+    Q_PROPERTY(QList<qreal> scale READ scale CONSTANT)
+
+  public:
+    using QObject::QObject;
+    static qreal xs() { return Space::xs; }
+    static qreal s() { return Space::s; }
+    static qreal m() { return Space::m; }
+    static qreal l() { return Space::l; }
+    static qreal xl() { return Space::xl; }
+    static qreal xxl() { return Space::xxl; }
+    static QList<qreal> scale() { return {Space::scale.begin(), Space::scale.end()}; }
+};
+
+class RadiusMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal tag READ tag CONSTANT)
+    Q_PROPERTY(qreal control READ control CONSTANT)
+    Q_PROPERTY(qreal button READ button CONSTANT)
+    Q_PROPERTY(qreal popover READ popover CONSTANT)
+    Q_PROPERTY(qreal card READ card CONSTANT)
+    Q_PROPERTY(qreal window READ window CONSTANT)
+    Q_PROPERTY(qreal sheet READ sheet CONSTANT)
+    Q_PROPERTY(qreal pill READ pill CONSTANT)
+
+  public:
+    using QObject::QObject;
+    static qreal tag() { return Radius::tag; }
+    static qreal control() { return Radius::control; }
+    static qreal button() { return Radius::button; }
+    static qreal popover() { return Radius::popover; }
+    static qreal card() { return Radius::card; }
+    static qreal window() { return Radius::window; }
+    static qreal sheet() { return Radius::sheet; }
+    static qreal pill() { return Radius::pill; }
+};
+
+class InsetMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets card READ card CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets banner READ banner CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets toolbar READ toolbar CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets row READ row CONSTANT)
+    Q_PROPERTY(qreal sheetTop READ sheetTop CONSTANT)
+
+  public:
+    using QObject::QObject;
+    static QmlEdgeInsets card() { return of(Inset::card); }
+    static QmlEdgeInsets banner() { return of(Inset::banner); }
+    static QmlEdgeInsets toolbar() { return of(Inset::toolbar); }
+    static QmlEdgeInsets row() { return of(Inset::row); }
+    static qreal sheetTop() { return Inset::sheetTop; }
+
+  private:
+    static QmlEdgeInsets of(const EdgeInsets& insets);
+};
+
+class DimMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal toolbar READ toolbar CONSTANT)
+    Q_PROPERTY(qreal toolbarShort READ toolbarShort CONSTANT)
+    Q_PROPERTY(qreal sidebar READ sidebar CONSTANT)
+    Q_PROPERTY(qreal rail READ rail CONSTANT)
+    Q_PROPERTY(qreal readingWidth READ readingWidth CONSTANT)
+    Q_PROPERTY(qreal hitTarget READ hitTarget CONSTANT)
+    Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT)
+    Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT)
+    Q_PROPERTY(qreal hiddenSidebarInset READ hiddenSidebarInset CONSTANT)
+
+  public:
+    using QObject::QObject;
+    static qreal toolbar() { return Dim::toolbar; }
+    static qreal toolbarShort() { return Dim::toolbarShort; }
+    static qreal sidebar() { return Dim::sidebar; }
+    static qreal rail() { return Dim::rail; }
+    static qreal readingWidth() { return Dim::readingWidth; }
+    static qreal hitTarget() { return Dim::hitTarget; }
+    static QSizeF minWindow() { return {Dim::minWindow.width, Dim::minWindow.height}; }
+    static QSizeF firstLaunchWindow() {
+        return {Dim::firstLaunchWindow.width, Dim::firstLaunchWindow.height};
+    }
+    static qreal hiddenSidebarInset() { return Dim::hiddenSidebarInset; }
+};
+
+class MotionMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    // Seconds, as the design writes them.
+    Q_PROPERTY(qreal fast READ fast CONSTANT)
+    Q_PROPERTY(qreal standard READ standard CONSTANT)
+    Q_PROPERTY(qreal slow READ slow CONSTANT)
+    Q_PROPERTY(QEasingCurve easeOut READ easeOut CONSTANT)
+    Q_PROPERTY(QEasingCurve easeIn READ easeIn CONSTANT)
+    Q_PROPERTY(QEasingCurve easeInOut READ easeInOut CONSTANT)
+
+  public:
+    using QObject::QObject;
+    static qreal fast() { return Motion::fast; }
+    static qreal standard() { return Motion::standard; }
+    static qreal slow() { return Motion::slow; }
+    static QEasingCurve easeOut() { return curve(Motion::easeOut); }
+    static QEasingCurve easeIn() { return curve(Motion::easeIn); }
+    static QEasingCurve easeInOut() { return curve(Motion::easeInOut); }
+
+    Q_INVOKABLE static OrvoUI::DesignSystem::QmlAnimation panel(bool reduceMotion);
+    // `still`: reduce motion or static motion, which apply it at once.
+    Q_INVOKABLE static OrvoUI::DesignSystem::QmlAnimation spring(qreal response, qreal damping,
+                                                                 bool still);
+    // How far below its place a rising view enters: 0 under reduce motion,
+    // where it only fades.
+    Q_INVOKABLE static qreal riseOffset(bool reduceMotion);
+
+    static QEasingCurve curve(const Easing& easing);
+    static QmlAnimation animation(const Animation& animation);
+};
+
+class MetricsTable : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Metrics)
+    QML_SINGLETON
+    Q_PROPERTY(OrvoUI::DesignSystem::SpaceMetrics* space READ space CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::RadiusMetrics* radius READ radius CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::InsetMetrics* inset READ inset CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::DimMetrics* dim READ dim CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::MotionMetrics* motion READ motion CONSTANT)
+
+  public:
+    MetricsTable();
+
+    SpaceMetrics* space() { return &space_; }
+    RadiusMetrics* radius() { return &radius_; }
+    InsetMetrics* inset() { return &inset_; }
+    DimMetrics* dim() { return &dim_; }
+    MotionMetrics* motion() { return &motion_; }
+
+  private:
+    SpaceMetrics space_;
+    RadiusMetrics radius_;
+    InsetMetrics inset_;
+    DimMetrics dim_;
+    MotionMetrics motion_;
+};
+
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,53 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// The outline and shadow of a floating surface (a toast, a key tip, a
+// popover card) around its content, which fills it:
+//
+//     PopShadow {
+//         radius: Metrics.radius.popover
+//         ContinuousRect { anchors.fill: parent; color: Tok.pop; radius: 10 }
+//     }
+//
+// Over the content, a 0.5-point outline of continuous corners inside the
+// bounds; behind it, the shadow of that outline, from the nine-slice image
+// made once per radius and colour scheme. Neither follows increased
+// contrast or reduced transparency.
+Item {
+    id: root
+
+    property real radius: 0
+    default property alias content: holder.data
+    readonly property popShadowLayout shadow: PopShadowImages.layout(root.radius,
+                                                                     Environment.colorScheme)
+
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+
+    BorderImage {
+        x: -root.shadow.margin
+        y: -root.shadow.margin + root.shadow.offsetY
+        width: root.width + 2 * root.shadow.margin
+        height: root.height + 2 * root.shadow.margin
+        source: root.shadow.source
+        // Around content smaller than the corners' shadows the slices meet
+        // in the middle instead of overlapping.
+        border.left: Math.min(root.shadow.border, Math.floor(width / 2))
+        border.right: Math.min(root.shadow.border, Math.floor(width / 2))
+        border.top: Math.min(root.shadow.border, Math.floor(height / 2))
+        border.bottom: Math.min(root.shadow.border, Math.floor(height / 2))
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+
+    ContinuousRect {
+        anchors.fill: parent
+        color: "transparent"
+        borderColor: root.shadow.outline
+        borderWidth: 0.5
+        radius: root.radius
+    }
+}

@@ -1,0 +1,182 @@
+#include "OrvoUI/DesignSystem/PopShadowImages.h"
+
+#include "OrvoUI/DesignSystem/ContinuousRect.h"
+#include "OrvoUI/DesignSystem/EnvironmentValues.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace OrvoUI::DesignSystem {
+
+namespace {
+
+struct ShadowLook {
+    double opacity;
+    double blur;
+    double offsetY;
+    QColor outline;
+};
+
+ShadowLook look(ColorScheme scheme) {
+    if (scheme == ColorScheme::dark) return {0.50, 16, 12, QColor::fromRgbF(1, 1, 1, 0.12f)};
+    return {0.16, 15, 10, QColor::fromRgbF(0, 0, 0, 0.14f)};
+}
+
+// A blur radius is taken as two standard deviations, as CSS does; the
+// kernel reaches three of them.
+double sigma(double blur) {
+    return blur / 2;
+}
+
+int reach(double blur) {
+    return static_cast<int>(std::ceil(3 * sigma(blur)));
+}
+
+// How far a corner of `radius` runs along its edges.
+int cornerExtent(double radius) {
+    return static_cast<int>(std::ceil(1.6 * std::max(0.0, radius)));
+}
+
+std::vector<float> gaussian(double blur) {
+    const int r = reach(blur);
+    const double s = sigma(blur);
+    std::vector<float> kernel(2 * r + 1);
+    double sum = 0;
+    for (int i = -r; i <= r; ++i) {
+        kernel[i + r] = static_cast<float>(std::exp(-(i * i) / (2 * s * s)));
+        sum += kernel[i + r];
+    }
+    for (float& weight : kernel) weight = static_cast<float>(weight / sum);
+    return kernel;
+}
+
+// Blurs `alpha` (side x side) along one axis.
+std::vector<float> blurPass(const std::vector<float>& alpha, int side,
+                            const std::vector<float>& kernel, bool horizontal) {
+    const int r = static_cast<int>(kernel.size() / 2);
+    std::vector<float> out(alpha.size(), 0);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            float sum = 0;
+            for (int k = -r; k <= r; ++k) {
+                const int sx = horizontal ? x + k : x;
+                const int sy = horizontal ? y : y + k;
+                if (sx < 0 || sy < 0 || sx >= side || sy >= side) continue;
+                sum += kernel[k + r] * alpha[sy * side + sx];
+            }
+            out[y * side + x] = sum;
+        }
+    }
+    return out;
+}
+
+class PopShadowProvider : public QQuickImageProvider {
+  public:
+    PopShadowProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    // `id` is "<radius>/<light|dark>".
+    QImage requestImage(const QString& id, QSize* size, const QSize&) override {
+        QMutexLocker lock(&mutex_);
+        auto cached = cache_.find(id);
+        if (cached == cache_.end()) {
+            const QStringList parts = id.split(QLatin1Char('/'));
+            bool number = false;
+            const double radius = parts.value(0).toDouble(&number);
+            const ColorScheme scheme =
+                parts.value(1) == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light;
+            cached = cache_.insert(id, number && parts.size() == 2
+                                           ? PopShadowImages::image(radius, scheme)
+                                           : QImage());
+        }
+        if (size) *size = cached->size();
+        return *cached;
+    }
+
+  private:
+    QMutex mutex_;
+    QHash<QString, QImage> cache_;
+};
+
+}  // namespace
+
+PopShadowImages::PopShadowImages(QQmlEngine& engine) {
+    if (!engine.imageProvider(QLatin1String(providerId)))
+        engine.addImageProvider(QLatin1String(providerId), new PopShadowProvider);
+}
+
+PopShadowImages* PopShadowImages::create(QQmlEngine* engine, QJSEngine*) {
+    return new PopShadowImages(*engine);
+}
+
+PopShadowLayout PopShadowImages::layout(qreal radius, const QString& colorScheme) const {
+    return layoutFor(radius,
+                     colorScheme == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light);
+}
+
+PopShadowLayout PopShadowImages::layoutFor(qreal radius, ColorScheme scheme) {
+    const ShadowLook shadow = look(scheme);
+    radius = std::max<qreal>(0, radius);
+    const int margin = reach(shadow.blur);
+    PopShadowLayout layout;
+    layout.source =
+        QStringLiteral("image://%1/%2/%3")
+            .arg(QLatin1String(providerId))
+            .arg(radius)
+            .arg(scheme == ColorScheme::dark ? QLatin1String("dark") : QLatin1String("light"));
+    layout.margin = margin;
+    // Margin, corner, then as far along the straight edge as the blur
+    // reaches, so the corner's own shadow lies wholly in the border.
+    layout.border = 2 * margin + cornerExtent(radius);
+    layout.offsetY = shadow.offsetY;
+    layout.outline = shadow.outline;
+    return layout;
+}
+
+QImage PopShadowImages::image(qreal radius, ColorScheme scheme) {
+    const ShadowLook shadow = look(scheme);
+    radius = std::max<qreal>(0, radius);
+    const int margin = reach(shadow.blur);
+    const int corner = cornerExtent(radius);
+    // The outline's straight edges are 2 x margin + 1 long, so the middle
+    // row and column are a straight edge's shadow.
+    const int outline = 2 * corner + 2 * margin + 1;
+    const int side = outline + 2 * margin;
+
+    QImage shape(side, side, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRectPath(QRectF(margin, margin, outline, outline), radius),
+                         Qt::black);
+    }
+    std::vector<float> alpha(static_cast<std::size_t>(side) * side);
+    for (int y = 0; y < side; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < side; ++x) alpha[y * side + x] = qAlpha(line[x]) / 255.0f;
+    }
+    const std::vector<float> kernel = gaussian(shadow.blur);
+    alpha = blurPass(blurPass(alpha, side, kernel, true), side, kernel, false);
+
+    QImage result(side, side, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int a = std::clamp(
+                static_cast<int>(std::lround(alpha[y * side + x] * shadow.opacity * 255)), 0, 255);
+            line[x] = qRgba(0, 0, 0, a);  // black, so premultiplied alike
+        }
+    }
+    return result;
+}
+
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,330 @@
+#include "OrvoUI/DesignSystem/ContinuousRect.h"
+#include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/DesignSystem/PopShadowImages.h"
+#include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace OrvoUI::DesignSystem {
+namespace {
+
+// Every pixel as RGB on the harness's white.
+QImage renderOf(Testing::QmlHarness& harness) {
+    return harness.grab().convertToFormat(QImage::Format_RGB32);
+}
+
+int lightness(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y));
+}
+
+// A 40 x 30 rectangle at (10, 10): red fill, a 2-point blue stroke.
+constexpr const char* strokedRect = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    Item {
+        width: 60; height: 50
+        ContinuousRect {
+            x: 10; y: 10; width: 40; height: 30
+            radius: 8
+            color: "#ff0000"
+            borderColor: "#0000ff"
+            borderWidth: 2
+        }
+    })";
+
+TEST(ContinuousRectRender, FillsAndStrokesInsideItsBounds) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(strokedRect), nullptr);
+    const QImage image = renderOf(harness);
+    EXPECT_EQ(QColor(image.pixel(30, 25)), QColor("#ff0000"));  // the middle
+    // The stroke's two rows are the first two of the bounds, on every side.
+    EXPECT_EQ(QColor(image.pixel(30, 10)), QColor("#0000ff"));
+    EXPECT_EQ(QColor(image.pixel(30, 11)), QColor("#0000ff"));
+    EXPECT_EQ(QColor(image.pixel(30, 12)), QColor("#ff0000"));
+    EXPECT_EQ(QColor(image.pixel(49, 25)), QColor("#0000ff"));
+    EXPECT_EQ(QColor(image.pixel(10, 25)), QColor("#0000ff"));
+    EXPECT_EQ(QColor(image.pixel(30, 39)), QColor("#0000ff"));
+    // Nothing outside; the corner itself is cut.
+    EXPECT_EQ(QColor(image.pixel(30, 9)), QColor("#ffffff"));
+    EXPECT_EQ(QColor(image.pixel(50, 25)), QColor("#ffffff"));
+    EXPECT_EQ(QColor(image.pixel(10, 10)), QColor("#ffffff"));
+}
+
+TEST(ContinuousRectRender, SmoothedCornersBlendIntoTheEdges) {
+    // A continuous corner starts leaving the edge before a circular one of
+    // the same radius: one and a half radii from the corner, the circular
+    // edge is still straight and the smoothed one already curving.
+    const QRectF box(0, 0, 100, 100);
+    const QPainterPath circular = continuousRectPath(box, 20, 0);
+    const QPainterPath smoothed = continuousRectPath(box, 20, 0.6);
+    const QPointF nearEdge(0.1, 21);
+    EXPECT_TRUE(circular.contains(nearEdge));
+    EXPECT_FALSE(smoothed.contains(nearEdge));
+    // At 45 degrees both follow the same circle.
+    const double onArc = 20 - 20 / std::sqrt(2.0);
+    EXPECT_TRUE(smoothed.contains(QPointF(onArc + 0.2, onArc + 0.2)));
+    EXPECT_FALSE(smoothed.contains(QPointF(onArc - 0.2, onArc - 0.2)));
+    // A radius of half the short side or more is a capsule, and no corner
+    // reaches past the middle of a side.
+    const QPainterPath capsule = continuousRectPath(QRectF(0, 0, 60, 20), 100);
+    EXPECT_EQ(capsule.boundingRect(), QRectF(0, 0, 60, 20));
+    EXPECT_TRUE(capsule.contains(QPointF(0.5, 10)));
+    EXPECT_TRUE(capsule.contains(QPointF(30, 0.5)));
+    EXPECT_FALSE(capsule.contains(QPointF(2, 2)));
+    // No radius is a plain rectangle.
+    EXPECT_TRUE(continuousRectPath(box, 0).contains(QPointF(0.1, 0.1)));
+    EXPECT_TRUE(continuousRectPath(QRectF(0, 0, 0, 10), 4).isEmpty());
+}
+
+QByteArray popShadowScene(int radius, const char* fill = "#ffffff") {
+    return QByteArray(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 200; height: 160
+            PopShadow {
+                id: shadow
+                x: 50; y: 40; width: 100; height: 60
+                radius: )") +
+           QByteArray::number(radius) + R"(
+                ContinuousRect { anchors.fill: parent; color: ")" +
+           QByteArray(fill) + R"("; radius: shadow.radius }
+            }
+        })";
+}
+
+TEST(HairlineAndCardRender, RulesLieInsideAndBordersOverTheFill) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 320; height: 120
+            Item {
+                x: 10; y: 10; width: 300; height: 40
+                Hairline { objectName: "top"; edge: Qt.TopEdge; color: "#ff0000" }
+                Hairline { objectName: "trailing"; edge: Qt.RightEdge; color: "#0000ff" }
+            }
+            Card {
+                x: 10; y: 60; width: 100; height: 50
+                radius: 12; fill: "#00ff00"; border: Qt.rgba(0, 0, 0, 0.5)
+            }
+        })"),
+              nullptr);
+    const QQuickItem* top = harness.findItem("top");
+    const QQuickItem* trailing = harness.findItem("trailing");
+    EXPECT_EQ(QRectF(top->x(), top->y(), top->width(), top->height()), QRectF(0, 0, 300, 1));
+    EXPECT_EQ(QRectF(trailing->x(), trailing->y(), trailing->width(), trailing->height()),
+              QRectF(299, 0, 1, 40));
+    const QImage image = renderOf(harness);
+    EXPECT_EQ(QColor(image.pixel(150, 10)), QColor("#ff0000"));
+    EXPECT_EQ(QColor(image.pixel(150, 11)), QColor("#ffffff"));
+    EXPECT_EQ(QColor(image.pixel(309, 30)), QColor("#0000ff"));
+    // The half-black outline over the green fill, not over the white.
+    const QRgb outline = image.pixel(60, 60);
+    EXPECT_EQ(qRed(outline), 0);
+    EXPECT_NEAR(qGreen(outline), 128, 1);
+    EXPECT_EQ(qBlue(outline), 0);
+    EXPECT_EQ(QColor(image.pixel(60, 85)), QColor("#00ff00"));
+}
+
+TEST(PopShadowRender, TheShadowFallsBelow) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        Testing::QmlHarness harness;
+        EnvironmentOverrides change;
+        change.colorScheme = scheme;
+        harness.setEnvironment(change);
+        ASSERT_NE(harness.loadInline(popShadowScene(10, "#808080")), nullptr);
+        const QImage image = renderOf(harness);
+        // Six points outside the top and the bottom edge, in the middle.
+        const int above = lightness(image, 100, 40 - 6);
+        const int below = lightness(image, 100, 100 + 6);
+        EXPECT_LT(below, above - 10);
+        EXPECT_LT(below, 255);
+        // Far away nothing is drawn.
+        EXPECT_EQ(lightness(image, 2, 2), 255);
+        // The outline, darker in the light scheme and lighter in the dark,
+        // lies on the content's edge and not in its middle.
+        const int middle = lightness(image, 100, 70);
+        EXPECT_EQ(middle, 128);
+        if (scheme == ColorScheme::light) {
+            EXPECT_LT(lightness(image, 100, 40), middle);
+        } else {
+            EXPECT_GT(lightness(image, 100, 40), middle);
+        }
+    }
+}
+
+TEST(PopShadowRender, RadiusZeroIsSquare) {
+    const auto cornerAndBeyond = [](int radius) {
+        Testing::QmlHarness harness;
+        EXPECT_NE(harness.loadInline(popShadowScene(radius)), nullptr);
+        const QImage image = renderOf(harness);
+        // The content's bottom-left corner pixel, and a point beyond that
+        // corner, below and left of it.
+        return std::pair(lightness(image, 50, 99), lightness(image, 47, 106));
+    };
+    const auto [squareCorner, squareBeyond] = cornerAndBeyond(0);
+    const auto [roundCorner, roundBeyond] = cornerAndBeyond(10);
+    // The square outline reaches into its corner; the round one's corner
+    // pixel is outside the content, lit only by the shadow.
+    EXPECT_GT(squareCorner, 200);
+    EXPECT_LT(squareCorner, 255);
+    EXPECT_LT(squareBeyond, roundBeyond);
+    EXPECT_NE(squareCorner, roundCorner);
+}
+
+TEST(PopShadowRender, OneImagePerRadiusAndScheme) {
+    const PopShadowLayout light = PopShadowImages::layoutFor(10, ColorScheme::light);
+    const PopShadowLayout dark = PopShadowImages::layoutFor(10, ColorScheme::dark);
+    EXPECT_NE(light.source, dark.source);
+    EXPECT_NE(light.source, PopShadowImages::layoutFor(12, ColorScheme::light).source);
+    EXPECT_EQ(light.offsetY, 10);
+    EXPECT_EQ(dark.offsetY, 12);
+    const QImage image = PopShadowImages::image(10, ColorScheme::light);
+    // Square, its middle row and column left for stretching.
+    EXPECT_EQ(image.width(), image.height());
+    EXPECT_EQ(image.width(), 2 * static_cast<int>(light.border) + 1);
+    // The darkest the light shadow gets is its opacity, 16 % black.
+    const int middle = image.width() / 2;
+    EXPECT_NEAR(qAlpha(image.pixel(middle, middle)), 0.16 * 255, 1);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image, PopShadowImages::image(10, ColorScheme::light));
+}
+
+TEST(KitRender, ASecondRenderIsByteIdentical) {
+    const auto render = [] {
+        Testing::QmlHarness harness;
+        EXPECT_NE(harness.loadInline(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            Rectangle {
+                width: 220; height: 120
+                color: Tok.win
+                PopShadow {
+                    x: 20; y: 20; width: 120; height: 60; radius: Metrics.radius.popover
+                    ContinuousRect { anchors.fill: parent; color: Tok.pop; radius: 10 }
+                }
+                IconView { x: 170; y: 20; icon: "mic"; size: 20 }
+                Text { x: 150; y: 60; text: "Aa"; Styled.typeStyle: Type.Body; color: Tok.t1 }
+            })"),
+                  nullptr);
+        const QImage first = harness.grab();
+        harness.window()->update();
+        EXPECT_EQ(harness.grab(), first);
+        return first;
+    };
+    EXPECT_EQ(render(), render());
+}
+
+TEST(WindowLayoutQml, EachWindowReadsTheContextItsRootWrites) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 1300; height: 500
+            WindowLayout.size: Qt.size(width, height)
+            WindowLayout.contentWidth: 500
+            Item {
+                objectName: "reader"
+                property bool large: WindowLayout.context.sizeClass === LayoutClass.L
+                property string label: WindowLayout.context.sizeClassLabel
+                property real padX: WindowLayout.context.padX
+                property real contentWidth: WindowLayout.context.contentWidth
+                property bool isShort: WindowLayout.context.isShort
+                property bool atLeastM: WindowLayout.context.atLeastM
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    QObject* reader = harness.find("reader");
+    EXPECT_TRUE(reader->property("large").toBool());
+    EXPECT_EQ(reader->property("label").toString(), "L");
+    EXPECT_EQ(reader->property("padX").toReal(), 24);
+    EXPECT_EQ(reader->property("contentWidth").toReal(), 500);
+    EXPECT_TRUE(reader->property("isShort").toBool());
+    root->setProperty("width", 650);
+    harness.settle();
+    EXPECT_EQ(reader->property("label").toString(), "XS");
+    EXPECT_FALSE(reader->property("atLeastM").toBool());
+    QQuickWindow* written = harness.window();
+
+    // Another window that nothing writes sees the default context.
+    harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 10; height: 10
+            Item {
+                objectName: "elsewhere"
+                property string label: WindowLayout.context.sizeClassLabel
+                property real windowWidth: WindowLayout.context.width
+                property bool regular: WindowLayout.context.heightClass === LayoutClass.Regular
+            }
+        })");
+    QObject* elsewhere = harness.find("elsewhere");
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_NE(harness.window(), written);
+    EXPECT_EQ(elsewhere->property("label").toString(), "M");
+    EXPECT_EQ(elsewhere->property("windowWidth").toReal(), 1100);
+    EXPECT_TRUE(elsewhere->property("regular").toBool());
+    EXPECT_EQ(WindowLayout::context(written).sizeClass, Model::SizeClass::xs);
+}
+
+TEST(MetricsQml, ValuesAndMotionReachAnimations) {
+    Testing::QmlHarness harness;
+    EnvironmentOverrides still;
+    still.reduceMotion = true;
+    harness.setEnvironment(still);
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            property real spaceM: Metrics.space.m
+            property int steps: Metrics.space.scale.length
+            property real rowLeading: Metrics.inset.row.leading
+            property real minWidth: Metrics.dim.minWindow.width
+            property real popover: Metrics.radius.popover
+            property real rise: Metrics.motion.riseOffset(Environment.reduceMotion)
+            property int springDuration: Metrics.motion.spring(0.3, 0.8, !Environment.motionAllowed).duration
+            NumberAnimation {
+                objectName: "panel"
+                duration: Metrics.motion.panel(Environment.reduceMotion).duration
+                easing: Metrics.motion.panel(Environment.reduceMotion).easing
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->property("spaceM").toReal(), 12);
+    EXPECT_EQ(root->property("steps").toInt(), 6);
+    EXPECT_EQ(root->property("rowLeading").toReal(), 12);
+    EXPECT_EQ(root->property("minWidth").toReal(), 420);
+    EXPECT_EQ(root->property("popover").toReal(), 10);
+    EXPECT_EQ(root->property("rise").toReal(), 0);
+    EXPECT_EQ(root->property("springDuration").toInt(), 0);
+    QObject* panel = harness.find("panel");
+    EXPECT_EQ(panel->property("duration").toInt(), 150);
+    const QEasingCurve easing = panel->property("easing").value<QEasingCurve>();
+    EXPECT_EQ(easing.type(), QEasingCurve::BezierSpline);
+    // Ease-out: quick at first, slow at the end.
+    EXPECT_GT(easing.valueForProgress(0.5), 0.6);
+
+    harness.setEnvironment({});
+    harness.settle();
+    EXPECT_EQ(panel->property("duration").toInt(), 180);
+    EXPECT_EQ(root->property("rise").toReal(), 8);
+    EXPECT_GT(root->property("springDuration").toInt(), 200);
+}
+
+}  // namespace
+}  // namespace OrvoUI::DesignSystem

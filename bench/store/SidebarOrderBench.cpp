@@ -1,0 +1,81 @@
+// The sidebar's list in its manual order over the synthetic 10,000-meeting
+// library, seen through the observable store (the meetings it lists, all
+// unfiled): sidebarMeetings with a stored order that names every one of
+// them, newest last, beside the workspace filter alone over the same list. Median and 95th
+// percentile of single runs, in microseconds per call.
+
+#include "ObservableBenchSupport.h"
+
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/FakeAIServices.h"
+#include "OrvoUI/Model/ContractKit/FakeAccountService.h"
+#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
+#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleDeviceStatus.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using orvo_bench::timed;
+using namespace OrvoUI::Model;
+
+std::shared_ptr<OrvoStore::UI::PersistentMeetingStore> observable() {
+    static auto store = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(
+        orvo_bench::observableLibrary("orvo-store-bench-sidebar"), orvo_bench::mainExecutor(),
+        false);
+    return store;
+}
+
+AppModel& model() {
+    static std::shared_ptr<AppModel> made = [] {
+        auto& executor = orvo_bench::mainExecutor();
+        SampleAppUpdater::Setup setup;
+        setup.now = [] { return 1'700'000'000.0; };
+        auto m = AppModel::make(
+            Screen{}, observable(), std::make_shared<ContractKit::FakeLiveSession>(),
+            std::make_shared<ContractKit::FakeAskService>(),
+            std::make_shared<ContractKit::FakeAccountService>("ann@example.com", "pw"),
+            std::make_shared<SampleAppUpdater>(executor, std::move(setup)),
+            std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted),
+            AppModelEnvironment{.executor = executor, .wallClock = [] { return 1'700'000'000.0; }});
+        // Every meeting placed by hand, in the reverse of the library's order.
+        std::vector<std::string> ids;
+        for (const auto& meeting : m->sidebarMeetings(FolderScope::unfiled()))
+            ids.push_back(meeting.id);
+        std::reverse(ids.begin(), ids.end());
+        SidebarOutlineState outline;
+        outline.meetingOrder[outlineKey(FolderScope::unfiled())] = std::move(ids);
+        m->sidebarOutline.set(std::move(outline));
+        return m;
+    }();
+    return *made;
+}
+
+void SidebarMeetingsInStoredOrder(benchmark::State& state) {
+    auto& m = model();
+    timed(state, [&] { benchmark::DoNotOptimize(m.sidebarMeetings(FolderScope::unfiled())); });
+    state.counters["meetings"] =
+        static_cast<double>(m.sidebarMeetings(FolderScope::unfiled()).size());
+}
+
+void InFolderAlone(benchmark::State& state) {
+    auto store = observable();
+    const std::vector<Meeting> meetings = store->meetings();
+    const std::vector<MeetingFolder> folders = store->folders();
+    timed(state,
+          [&] { benchmark::DoNotOptimize(inFolder(meetings, FolderScope::unfiled(), folders)); });
+}
+
+void singleRuns(benchmark::internal::Benchmark* b) {
+    orvo_bench::singleRuns(b, 101, benchmark::kMicrosecond);
+}
+
+BENCHMARK(SidebarMeetingsInStoredOrder)->Apply(singleRuns);
+BENCHMARK(InFolderAlone)->Apply(singleRuns);
+
+}  // namespace
+
+BENCHMARK_MAIN();
