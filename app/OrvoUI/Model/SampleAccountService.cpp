@@ -47,48 +47,48 @@ double SampleAccountService::currentTime() const {
 }
 
 AccountState SampleAccountService::state() const {
-    assertMainThread("SampleAccountService::state");
+    assertMainThread();
     return state_;
 }
 
 std::optional<std::string> SampleAccountService::plan() const {
-    assertMainThread("SampleAccountService::plan");
+    assertMainThread();
     return plan_;
 }
 
 std::optional<AccountUsage> SampleAccountService::usage() const {
-    assertMainThread("SampleAccountService::usage");
+    assertMainThread();
     return usage_;
 }
 
 std::optional<std::string> SampleAccountService::lastError() const {
-    assertMainThread("SampleAccountService::lastError");
+    assertMainThread();
     return lastError_;
 }
 
 std::optional<SignInFailure> SampleAccountService::lastSignInFailure() const {
-    assertMainThread("SampleAccountService::lastSignInFailure");
+    assertMainThread();
     return lastSignInFailure_;
 }
 
 std::optional<std::int64_t> SampleAccountService::liveSummaryIntervalSeconds() const {
-    assertMainThread("SampleAccountService::liveSummaryIntervalSeconds");
+    assertMainThread();
     return liveSummaryIntervalSeconds_;
 }
 
 double SampleAccountService::signInLatency() const {
-    assertMainThread("SampleAccountService::signInLatency");
+    assertMainThread();
     return signInLatency_;
 }
 
 void SampleAccountService::setSignInLatency(double seconds) {
-    assertMainThread("SampleAccountService::setSignInLatency");
+    assertMainThread();
     setIfChanged(signInLatency_, seconds,
                  [this] { emit sampleChanged(SampleTopic::signInLatency); });
 }
 
 void SampleAccountService::cancelSignInWait() {
-    assertMainThread("SampleAccountService::cancelSignInWait");
+    assertMainThread();
     wait_.request_stop();
     wait_ = std::stop_source();
 }
@@ -120,7 +120,7 @@ void SampleAccountService::clearAccount() {
 }
 
 QCoro::Task<void> SampleAccountService::signIn(std::string username, std::string password) {
-    assertMainThread("SampleAccountService::signIn");
+    assertMainThread();
     if (state_.kind == AccountState::Kind::signingIn) co_return;
     setState(AccountState::signingIn());
     setFailure(std::nullopt, std::nullopt);
@@ -147,7 +147,7 @@ QCoro::Task<void> SampleAccountService::signIn(std::string username, std::string
 }
 
 QCoro::Task<void> SampleAccountService::registerAccount(std::string email, std::string password) {
-    assertMainThread("SampleAccountService::registerAccount");
+    assertMainThread();
     if (state_.kind == AccountState::Kind::signingIn) co_return;
     setFailure(std::nullopt, std::nullopt);
     if (email.find('@') == std::string::npos) {
@@ -163,17 +163,17 @@ QCoro::Task<void> SampleAccountService::registerAccount(std::string email, std::
 }
 
 QCoro::Task<void> SampleAccountService::signInWithGoogle() {
-    assertMainThread("SampleAccountService::signInWithGoogle");
+    assertMainThread();
     co_await signIn(std::string(demoEmail), std::string(googlePassword));
 }
 
 bool SampleAccountService::offersGoogle() const {
-    assertMainThread("SampleAccountService::offersGoogle");
+    assertMainThread();
     return true;
 }
 
 QCoro::Task<void> SampleAccountService::signOut() {
-    assertMainThread("SampleAccountService::signOut");
+    assertMainThread();
     setState(AccountState::signedOut());
     clearAccount();
     setFailure(std::nullopt, std::nullopt);
@@ -181,7 +181,7 @@ QCoro::Task<void> SampleAccountService::signOut() {
 }
 
 QCoro::Task<void> SampleAccountService::setLiveSummaryInterval(std::int64_t seconds) {
-    assertMainThread("SampleAccountService::setLiveSummaryInterval");
+    assertMainThread();
     setIfChanged(liveSummaryIntervalSeconds_,
                  std::optional<std::int64_t>(std::clamp<std::int64_t>(seconds, 300, 1200)),
                  [this] { emit changed(Topic::liveSummaryInterval); });

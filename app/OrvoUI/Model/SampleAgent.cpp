@@ -77,7 +77,7 @@ QCoro::Task<std::optional<AgentSession::Result>> run(OrvoRuntime::MainExecutor& 
 
 void attach(AgentSession& session, OrvoRuntime::MainExecutor& executor, std::string meetingID,
             std::string lineID) {
-    session.assertMainThread("SampleAgent::attach");
+    session.assertMainThread();
     session.runner = [&executor, citation = meetingID + "~" + lineID](std::string goal,
                                                                       AgentSession& target) {
         return run(executor, citation, std::move(goal), &target);

@@ -82,33 +82,33 @@ std::string SampleLiveSession::partialText(const std::vector<std::string>& words
 // ---- The sample's own members
 
 std::optional<double> SampleLiveSession::modelsReadyAfter() const {
-    assertMainThread("SampleLiveSession::modelsReadyAfter");
+    assertMainThread();
     return modelsReadyAfter_;
 }
 
 std::int64_t SampleLiveSession::partialWordCount() const {
-    assertMainThread("SampleLiveSession::partialWordCount");
+    assertMainThread();
     return partialWordCount_;
 }
 
 double SampleLiveSession::levelPhase() const {
-    assertMainThread("SampleLiveSession::levelPhase");
+    assertMainThread();
     return levelPhase_;
 }
 
 std::int64_t SampleLiveSession::halfTicks() const {
-    assertMainThread("SampleLiveSession::halfTicks");
+    assertMainThread();
     return halfTicks_;
 }
 
 const std::vector<TranscriptLine>& SampleLiveSession::streamed() const {
-    assertMainThread("SampleLiveSession::streamed");
+    assertMainThread();
     return streamed_;
 }
 
 void SampleLiveSession::simulateSpeechModels(SpeechModelState state,
                                              std::optional<double> readyAfterSeconds) {
-    assertMainThread("SampleLiveSession::simulateSpeechModels");
+    assertMainThread();
     setSpeechModels(std::move(state));
     setIfChanged(modelsReadyAfter_, readyAfterSeconds,
                  [this] { emit sampleChanged(SampleTopic::modelsReadyAfter); });
@@ -117,27 +117,27 @@ void SampleLiveSession::simulateSpeechModels(SpeechModelState state,
 // ---- The recording and its transcript
 
 LiveState SampleLiveSession::state() const {
-    assertMainThread("SampleLiveSession::state");
+    assertMainThread();
     return state_;
 }
 
 std::string SampleLiveSession::title() const {
-    assertMainThread("SampleLiveSession::title");
+    assertMainThread();
     return title_;
 }
 
 void SampleLiveSession::setTitle(const std::string& title) {
-    assertMainThread("SampleLiveSession::setTitle");
+    assertMainThread();
     setIfChanged(title_, title, [this] { emit changed(Topic::title); });
 }
 
 std::int64_t SampleLiveSession::elapsedSeconds() const {
-    assertMainThread("SampleLiveSession::elapsedSeconds");
+    assertMainThread();
     return elapsedSeconds_;
 }
 
 std::vector<TranscriptLine> SampleLiveSession::lines() const {
-    assertMainThread("SampleLiveSession::lines");
+    assertMainThread();
     std::vector<TranscriptLine> shown;
     for (const auto& line : SampleData::liveLines()) {
         if (isAllowed(line.language, allowedLanguages_)) shown.push_back(line);
@@ -150,24 +150,24 @@ std::vector<TranscriptLine> SampleLiveSession::lines() const {
 }
 
 std::optional<PartialLine> SampleLiveSession::partial() const {
-    assertMainThread("SampleLiveSession::partial");
+    assertMainThread();
     if (state_ == LiveState::idle) return std::nullopt;
     return PartialLine{speakerOverrides_.resolve("thanh"), "13:02",
                        partialText(SampleData::partialWords(), partialWordCount_)};
 }
 
 bool SampleLiveSession::isRecognizing() const {
-    assertMainThread("SampleLiveSession::isRecognizing");
+    assertMainThread();
     return false;
 }
 
 bool SampleLiveSession::isSettlingSpeakers() const {
-    assertMainThread("SampleLiveSession::isSettlingSpeakers");
+    assertMainThread();
     return false;
 }
 
 InputLevels SampleLiveSession::levels() const {
-    assertMainThread("SampleLiveSession::levels");
+    assertMainThread();
     if (state_ != LiveState::recording) return {};
     InputLevels levels;
     if (sources_.microphone) levels.me = std::sin(levelPhase_) * 0.3 + 0.5;
@@ -178,87 +178,87 @@ InputLevels SampleLiveSession::levels() const {
 }
 
 bool SampleLiveSession::aiEnabled() const {
-    assertMainThread("SampleLiveSession::aiEnabled");
+    assertMainThread();
     return aiEnabled_;
 }
 
 void SampleLiveSession::setAIEnabled(bool enabled) {
-    assertMainThread("SampleLiveSession::setAIEnabled");
+    assertMainThread();
     setIfChanged(aiEnabled_, enabled, [this] { emit changed(Topic::aiEnabled); });
 }
 
 // ---- The live summary
 
 LiveSummaryState SampleLiveSession::summaryState() const {
-    assertMainThread("SampleLiveSession::summaryState");
+    assertMainThread();
     return summaryState_;
 }
 
 void SampleLiveSession::setSummaryState(LiveSummaryState state) {
-    assertMainThread("SampleLiveSession::setSummaryState");
+    assertMainThread();
     setIfChanged(summaryState_, state, [this] { emit changed(Topic::summaryState); });
 }
 
 std::vector<LiveSummarySection> SampleLiveSession::summary() const {
-    assertMainThread("SampleLiveSession::summary");
+    assertMainThread();
     return SampleData::liveSummary();
 }
 
 std::optional<LiveBannerKind> SampleLiveSession::banner() const {
-    assertMainThread("SampleLiveSession::banner");
+    assertMainThread();
     return banner_;
 }
 
 void SampleLiveSession::setBanner(std::optional<LiveBannerKind> banner) {
-    assertMainThread("SampleLiveSession::setBanner");
+    assertMainThread();
     const InputLevels before = levels();
     if (!setIfChanged(banner_, banner, [this] { emit changed(Topic::banner); })) return;
     if (levels() != before) emit changed(Topic::levels);
 }
 
 std::set<std::string> SampleLiveSession::bookmarks() const {
-    assertMainThread("SampleLiveSession::bookmarks");
+    assertMainThread();
     return bookmarks_;
 }
 
 std::set<std::string> SampleLiveSession::highlights() const {
-    assertMainThread("SampleLiveSession::highlights");
+    assertMainThread();
     return highlights_;
 }
 
 std::vector<TimelineSegment> SampleLiveSession::timeline() const {
-    assertMainThread("SampleLiveSession::timeline");
+    assertMainThread();
     std::vector<TimelineSegment> segments = SampleData::liveTimeline();
     for (auto& segment : segments) segment.speakerID = speakerOverrides_.resolve(segment.speakerID);
     return segments;
 }
 
 std::optional<std::string> SampleLiveSession::recordedMeetingID() const {
-    assertMainThread("SampleLiveSession::recordedMeetingID");
+    assertMainThread();
     return "loan";
 }
 
 // ---- Capture settings and speech models
 
 CaptureSources SampleLiveSession::sources() const {
-    assertMainThread("SampleLiveSession::sources");
+    assertMainThread();
     return sources_;
 }
 
 void SampleLiveSession::setSources(const CaptureSources& sources) {
-    assertMainThread("SampleLiveSession::setSources");
+    assertMainThread();
     const InputLevels before = levels();
     if (!setIfChanged(sources_, sources, [this] { emit changed(Topic::sources); })) return;
     if (levels() != before) emit changed(Topic::levels);
 }
 
 std::set<SpokenLanguage> SampleLiveSession::allowedLanguages() const {
-    assertMainThread("SampleLiveSession::allowedLanguages");
+    assertMainThread();
     return allowedLanguages_;
 }
 
 void SampleLiveSession::setAllowedLanguages(const std::set<SpokenLanguage>& languages) {
-    assertMainThread("SampleLiveSession::setAllowedLanguages");
+    assertMainThread();
     const auto linesBefore = lines();
     const auto filteredBefore = filteredLineCount();
     if (!setIfChanged(allowedLanguages_, languages,
@@ -270,7 +270,7 @@ void SampleLiveSession::setAllowedLanguages(const std::set<SpokenLanguage>& lang
 }
 
 std::int64_t SampleLiveSession::filteredLineCount() const {
-    assertMainThread("SampleLiveSession::filteredLineCount");
+    assertMainThread();
     const auto& demo = SampleData::liveLines();
     return std::count_if(demo.begin(), demo.end(), [this](const TranscriptLine& line) {
         return !isAllowed(line.language, allowedLanguages_);
@@ -278,38 +278,38 @@ std::int64_t SampleLiveSession::filteredLineCount() const {
 }
 
 CaptureFrontEnd SampleLiveSession::frontEnd() const {
-    assertMainThread("SampleLiveSession::frontEnd");
+    assertMainThread();
     return frontEnd_;
 }
 
 void SampleLiveSession::setFrontEnd(const CaptureFrontEnd& frontEnd) {
-    assertMainThread("SampleLiveSession::setFrontEnd");
+    assertMainThread();
     setIfChanged(frontEnd_, frontEnd, [this] { emit changed(Topic::frontEnd); });
 }
 
 std::vector<std::string> SampleLiveSession::glossaryTerms() const {
-    assertMainThread("SampleLiveSession::glossaryTerms");
+    assertMainThread();
     return glossaryTerms_;
 }
 
 void SampleLiveSession::setGlossaryTerms(const std::vector<std::string>& terms) {
-    assertMainThread("SampleLiveSession::setGlossaryTerms");
+    assertMainThread();
     setIfChanged(glossaryTerms_, terms, [this] { emit changed(Topic::glossaryTerms); });
 }
 
 bool SampleLiveSession::speakersInBackground() const {
-    assertMainThread("SampleLiveSession::speakersInBackground");
+    assertMainThread();
     return speakersInBackground_;
 }
 
 void SampleLiveSession::setSpeakersInBackground(bool enabled) {
-    assertMainThread("SampleLiveSession::setSpeakersInBackground");
+    assertMainThread();
     setIfChanged(speakersInBackground_, enabled,
                  [this] { emit changed(Topic::speakersInBackground); });
 }
 
 SpeechModelState SampleLiveSession::speechModels() const {
-    assertMainThread("SampleLiveSession::speechModels");
+    assertMainThread();
     return speechModels_;
 }
 
@@ -318,17 +318,17 @@ void SampleLiveSession::setSpeechModels(SpeechModelState state) {
 }
 
 bool SampleLiveSession::keepsModelsLoaded() const {
-    assertMainThread("SampleLiveSession::keepsModelsLoaded");
+    assertMainThread();
     return keepsModelsLoaded_;
 }
 
 void SampleLiveSession::setKeepsModelsLoaded(bool keep) {
-    assertMainThread("SampleLiveSession::setKeepsModelsLoaded");
+    assertMainThread();
     setIfChanged(keepsModelsLoaded_, keep, [this] { emit changed(Topic::keepsModelsLoaded); });
 }
 
 void SampleLiveSession::loadSpeechModels() {
-    assertMainThread("SampleLiveSession::loadSpeechModels");
+    assertMainThread();
     if (speechModels_.kind != SpeechModelState::Kind::notLoaded) return;
     setSpeechModels(SpeechModelState::preparing());
     const double delay = modelsReadyAfter_.value_or(0);
@@ -354,16 +354,16 @@ QCoro::Task<void> SampleLiveSession::runModelLoad(OrvoRuntime::MainExecutor& exe
 // ---- Speakers of the running recording
 
 std::vector<SpeakerHint> SampleLiveSession::speakerHints() const {
-    assertMainThread("SampleLiveSession::speakerHints");
+    assertMainThread();
     return {};
 }
 
 void SampleLiveSession::declineSpeakerHint(const SpeakerHint&) {
-    assertMainThread("SampleLiveSession::declineSpeakerHint");
+    assertMainThread();
 }
 
 std::string SampleLiveSession::displayName(const std::string& speakerID) const {
-    assertMainThread("SampleLiveSession::displayName");
+    assertMainThread();
     if (auto found = names_.find(speakerID); found != names_.end()) return found->second;
     if (auto found = speakerOverrides_.names.find(speakerID);
         found != speakerOverrides_.names.end()) {
@@ -374,13 +374,13 @@ std::string SampleLiveSession::displayName(const std::string& speakerID) const {
 }
 
 bool SampleLiveSession::isUnnamed(const std::string& speakerID) const {
-    assertMainThread("SampleLiveSession::isUnnamed");
+    assertMainThread();
     return unnamed_.count(speakerID) > 0 && speakerOverrides_.names.count(speakerID) == 0;
 }
 
 void SampleLiveSession::rename(const std::string& speakerID,
                                const std::optional<std::string>& name) {
-    assertMainThread("SampleLiveSession::rename");
+    assertMainThread();
     // Every unsettled line shows "pending", so a name for it would go to
     // whoever turns out to have spoken.
     if (speakerID == "pending") return;
@@ -399,12 +399,12 @@ void SampleLiveSession::rename(const std::string& speakerID,
 }
 
 SpeakerOverrides SampleLiveSession::speakerOverrides() const {
-    assertMainThread("SampleLiveSession::speakerOverrides");
+    assertMainThread();
     return speakerOverrides_;
 }
 
 void SampleLiveSession::setSpeakerOverrides(const SpeakerOverrides& overrides) {
-    assertMainThread("SampleLiveSession::setSpeakerOverrides");
+    assertMainThread();
     const auto linesBefore = lines();
     const auto timelineBefore = timeline();
     const auto partialBefore = partial();
@@ -432,7 +432,7 @@ void SampleLiveSession::setElapsed(std::int64_t seconds) {
 }
 
 void SampleLiveSession::start() {
-    assertMainThread("SampleLiveSession::start");
+    assertMainThread();
     // A fresh recording starts without the last one's speaker edits; starting
     // over from a pause keeps them, as they belong to the same lines.
     if (state_ == LiveState::idle) setSpeakerOverrides({});
@@ -441,22 +441,22 @@ void SampleLiveSession::start() {
 }
 
 void SampleLiveSession::pause() {
-    assertMainThread("SampleLiveSession::pause");
+    assertMainThread();
     if (state_ == LiveState::recording) setState(LiveState::paused);
 }
 
 void SampleLiveSession::resume() {
-    assertMainThread("SampleLiveSession::resume");
+    assertMainThread();
     if (state_ == LiveState::paused) setState(LiveState::recording);
 }
 
 void SampleLiveSession::stop() {
-    assertMainThread("SampleLiveSession::stop");
+    assertMainThread();
     setState(LiveState::paused);
 }
 
 QCoro::Task<void> SampleLiveSession::finish() {
-    assertMainThread("SampleLiveSession::finish");
+    assertMainThread();
     // The stakeholder's placeholder gives way to the demo person's name.
     if (unnamed_.erase("thanh") > 0) emit changed(Topic::speakerNames);
     setState(LiveState::idle);
@@ -470,23 +470,23 @@ void SampleLiveSession::toggle(std::set<std::string>& marks, const std::string& 
 }
 
 void SampleLiveSession::toggleBookmark(const std::string& lineID) {
-    assertMainThread("SampleLiveSession::toggleBookmark");
+    assertMainThread();
     toggle(bookmarks_, lineID, Topic::bookmarks);
 }
 
 void SampleLiveSession::toggleHighlight(const std::string& lineID) {
-    assertMainThread("SampleLiveSession::toggleHighlight");
+    assertMainThread();
     toggle(highlights_, lineID, Topic::highlights);
 }
 
 void SampleLiveSession::bookmarkNow() {
-    assertMainThread("SampleLiveSession::bookmarkNow");
+    assertMainThread();
     const auto shown = lines();
     if (!shown.empty()) toggleBookmark(shown.back().id);
 }
 
 void SampleLiveSession::retrySummary() {
-    assertMainThread("SampleLiveSession::retrySummary");
+    assertMainThread();
     setSummaryState(aiEnabled_ ? LiveSummaryState::ok : LiveSummaryState::off);
 }
 
@@ -528,7 +528,7 @@ QCoro::Task<void> SampleLiveSession::runTicker(OrvoRuntime::MainExecutor& execut
 // ---- The line stream
 
 void SampleLiveSession::streamLines(double intervalSeconds, std::int64_t count) {
-    assertMainThread("SampleLiveSession::streamLines");
+    assertMainThread();
     stream_.request_stop();
     stream_ = std::stop_source();
     OrvoRuntime::spawn(runLineStream(executor_, this, intervalSeconds, nextStreamIndex_,
