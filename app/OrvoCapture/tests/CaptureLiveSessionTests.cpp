@@ -524,4 +524,6 @@ struct CaptureSessionFactory {
 namespace OrvoUI::Model::ContractKit {
 INSTANTIATE_TYPED_TEST_SUITE_P(Capture, LiveSessionContract,
                                ::testing::Types<OrvoCapture::testing::CaptureSessionFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Capture, RecordingLiveSessionContract,
+                               ::testing::Types<OrvoCapture::testing::CaptureSessionFactory>);
 }  // namespace OrvoUI::Model::ContractKit

@@ -44,6 +44,9 @@ struct AskServiceSubject {
     AskScope answerable;    // a scope with text to send
     AskScope unanswerable;  // a scope with nothing to send
     std::shared_ptr<void> keepAlive;
+    // What is asked about `unanswerable`; a service that answers every scope
+    // gives a question it refuses.
+    std::string unanswerableQuestion = "What was decided?";
 };
 
 template <class Factory>
@@ -64,7 +67,7 @@ TYPED_TEST_P(AskServiceContract, QuestionsAndPromptsAreAnsweredForTheirScope) {
 
 TYPED_TEST_P(AskServiceContract, FailuresAreTheAppsError) {
     auto& s = this->subject;
-    EXPECT_THROW(awaited(s.run, s.ask->answerQuestion("What was decided?", s.unanswerable)),
+    EXPECT_THROW(awaited(s.run, s.ask->answerQuestion(s.unanswerableQuestion, s.unanswerable)),
                  AIServiceError);
 }
 

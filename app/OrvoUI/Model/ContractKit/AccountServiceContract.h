@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace OrvoUI::Model::ContractKit {
@@ -20,6 +22,9 @@ struct AccountServiceSubject {
     std::string username;
     std::string password;
     std::shared_ptr<void> keepAlive;
+    // A password the account refuses for `username`; the password with an
+    // "x" appended when none is given.
+    std::optional<std::string> wrongPassword{};
 };
 
 template <class Factory>
@@ -53,7 +58,8 @@ TYPED_TEST_P(AccountServiceContract, SignInAndOutSettleTheStateAndAnnounceOnlyCh
 
 TYPED_TEST_P(AccountServiceContract, AWrongPasswordLeavesTheUserSignedOutWithAReason) {
     AccountService& account = this->account;
-    this->subject.run(account.signIn(this->subject.username, this->subject.password + "x"));
+    const std::string wrong = this->subject.wrongPassword.value_or(this->subject.password + "x");
+    this->subject.run(account.signIn(this->subject.username, wrong));
     EXPECT_FALSE(account.isSignedIn());
     EXPECT_TRUE(account.lastError());
 }

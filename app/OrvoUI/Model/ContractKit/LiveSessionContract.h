@@ -1,6 +1,10 @@
 #pragma once
-// The typed suite every LiveSession implementation passes; the factory
-// gives `static LiveSessionSubject make();` with an idle session.
+// The typed suites of LiveSession implementations; a factory gives `static
+// LiveSessionSubject make();` with an idle session. Every session passes
+// LiveSessionContract. Sessions that record for real (the capture session,
+// the kit's fake) also pass RecordingLiveSessionContract: a recording starts
+// only from idle, stop ends only a recording, and every speaker the user has
+// not named counts as unnamed. The sample session simulates looser rules.
 
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -29,13 +33,12 @@ class LiveSessionContract : public ::testing::Test {
 
 TYPED_TEST_SUITE_P(LiveSessionContract);
 
-TYPED_TEST_P(LiveSessionContract, AnIdleSessionIgnoresPauseResumeAndStop) {
+TYPED_TEST_P(LiveSessionContract, AnIdleSessionIgnoresPauseAndResume) {
     LiveSession& session = this->session;
     ChangeCounter<LiveSession> changes(session);
     ASSERT_EQ(session.state(), LiveState::idle);
     session.pause();
     session.resume();
-    session.stop();
     EXPECT_EQ(session.state(), LiveState::idle);
     EXPECT_EQ(session.levels(), InputLevels{});
     EXPECT_EQ(changes.of(LiveSession::Topic::state), 0u);
@@ -48,8 +51,6 @@ TYPED_TEST_P(LiveSessionContract, StatesFollowTheCommands) {
     session.resume();
     EXPECT_EQ(session.state(), LiveState::recording);
     session.stop();
-    EXPECT_EQ(session.state(), LiveState::paused);
-    session.start();
     EXPECT_EQ(session.state(), LiveState::paused);
     session.resume();
     EXPECT_EQ(session.state(), LiveState::recording);
@@ -66,10 +67,15 @@ TYPED_TEST_P(LiveSessionContract, EachActualChangeIsAnnouncedOnceAndEqualValuesN
     session.setTitle("Weekly sync");
     EXPECT_EQ(changes.of(LiveSession::Topic::title), 1u);
 
+    // A session may start with marks of its own.
+    const std::set<std::string> marked = session.bookmarks();
+    ASSERT_EQ(marked.count("l1"), 0u);
+    std::set<std::string> withL1 = marked;
+    withL1.insert("l1");
     session.toggleBookmark("l1");
-    EXPECT_EQ(session.bookmarks(), std::set<std::string>{"l1"});
+    EXPECT_EQ(session.bookmarks(), withL1);
     session.toggleBookmark("l1");
-    EXPECT_TRUE(session.bookmarks().empty());
+    EXPECT_EQ(session.bookmarks(), marked);
     EXPECT_EQ(changes.of(LiveSession::Topic::bookmarks), 2u);
 
     const auto terms = session.glossaryTerms();
@@ -93,7 +99,6 @@ TYPED_TEST_P(LiveSessionContract, FixedSpeakerKeysAreNeverUnnamedAndTheUserHasNo
     LiveSession& session = this->session;
     for (const char* key : {"me", "pending", "unknown"})
         EXPECT_FALSE(session.isUnnamed(key)) << key;
-    EXPECT_TRUE(session.isUnnamed("s7"));
     EXPECT_FALSE(session.presence("me"));
 }
 
@@ -108,10 +113,40 @@ TYPED_TEST_P(LiveSessionContract, CallsOffTheMainThreadStopDebugBuilds) {
 #endif
 }
 
-REGISTER_TYPED_TEST_SUITE_P(LiveSessionContract, AnIdleSessionIgnoresPauseResumeAndStop,
+REGISTER_TYPED_TEST_SUITE_P(LiveSessionContract, AnIdleSessionIgnoresPauseAndResume,
                             StatesFollowTheCommands,
                             EachActualChangeIsAnnouncedOnceAndEqualValuesNever,
                             FixedSpeakerKeysAreNeverUnnamedAndTheUserHasNoPresence,
                             CallsOffTheMainThreadStopDebugBuilds);
+
+template <class Factory>
+class RecordingLiveSessionContract : public LiveSessionContract<Factory> {};
+
+TYPED_TEST_SUITE_P(RecordingLiveSessionContract);
+
+TYPED_TEST_P(RecordingLiveSessionContract, StopOnAnIdleSessionDoesNothing) {
+    LiveSession& session = this->session;
+    ChangeCounter<LiveSession> changes(session);
+    session.stop();
+    EXPECT_EQ(session.state(), LiveState::idle);
+    EXPECT_EQ(changes.of(LiveSession::Topic::state), 0u);
+}
+
+TYPED_TEST_P(RecordingLiveSessionContract, StartFromAPauseIsRefused) {
+    LiveSession& session = this->session;
+    session.start();
+    session.stop();
+    session.start();
+    EXPECT_EQ(session.state(), LiveState::paused);
+    session.resume();
+    EXPECT_EQ(session.state(), LiveState::recording);
+}
+
+TYPED_TEST_P(RecordingLiveSessionContract, ASpeakerWithoutANameIsUnnamed) {
+    EXPECT_TRUE(this->session.isUnnamed("s7"));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(RecordingLiveSessionContract, StopOnAnIdleSessionDoesNothing,
+                            StartFromAPauseIsRefused, ASpeakerWithoutANameIsUnnamed);
 
 }  // namespace OrvoUI::Model::ContractKit

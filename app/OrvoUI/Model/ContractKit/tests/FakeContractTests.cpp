@@ -98,6 +98,8 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Fake, MeetingSummarizerContract,
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, LiveMeetingRecorderContract,
                                ::testing::Types<FakeRecorderFactory>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, LiveSessionContract, ::testing::Types<FakeSessionFactory>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, RecordingLiveSessionContract,
+                               ::testing::Types<FakeSessionFactory>);
 INSTANTIATE_TYPED_TEST_SUITE_P(Fake, AccountServiceContract, ::testing::Types<FakeAccountFactory>);
 
 }  // namespace
