@@ -1,5 +1,7 @@
 #include "ObservableFixture.h"
 
+#include "OrvoStore/ChangeStream.h"
+
 #include <atomic>
 #include <thread>
 
@@ -40,10 +42,16 @@ TEST_F(ObservableStore, ABacklogTheMainThreadNeverTookBecomesOneFullReload) {
     // Changed without an announcement: only a full reload shows it.
     store->write(
         [](Connection& c) { c.run("UPDATE meetings SET title = 'Quiet' WHERE id = 'm1'"); });
-    for (int i = 0; i < 300; ++i) store->notify({StoreChange::transcript("m1")});
-    ASSERT_TRUE(settle([&] { return observable->revision() == 3; }));
-    ASSERT_TRUE(settle([&] { return executor.queuedCount() == 0; }));
-    EXPECT_EQ(observable->revision(), 3);
+    constexpr int burst = 300;
+    for (int i = 0; i < burst; ++i) store->notify({StoreChange::transcript("m1")});
+    // How many changes are applied one by one depends on when the listener
+    // first woke, so the test waits until everything is applied and then
+    // bounds the count: the backlog became one reload, not `burst` changes.
+    ASSERT_TRUE(
+        settle([&] { return !observable->hasUnappliedChanges() && executor.queuedCount() == 0; }));
+    const auto limit = static_cast<std::int64_t>(::OrvoStore::ChangeStream::bufferLimit);
+    EXPECT_GE(observable->revision(), 2);
+    EXPECT_LE(observable->revision(), 1 + 1 + (burst - limit));
     EXPECT_EQ(observable->meeting("m1")->title, "Quiet");
 }
 
