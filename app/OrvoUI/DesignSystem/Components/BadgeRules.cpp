@@ -6,24 +6,36 @@ namespace OrvoUI::DesignSystem {
 
 std::string_view statusWordText(StatusWord word) {
     switch (word) {
-        case StatusWord::local: return "Local";
-        case StatusWord::aiOn: return "AI on";
-        case StatusWord::queued: return "Queued";
-        case StatusWord::generating: return "Generating";
-        case StatusWord::failed: return "Failed";
-        case StatusWord::synced: return "Synced";
+        case StatusWord::local:
+            return "Local";
+        case StatusWord::aiOn:
+            return "AI on";
+        case StatusWord::queued:
+            return "Queued";
+        case StatusWord::generating:
+            return "Generating";
+        case StatusWord::failed:
+            return "Failed";
+        case StatusWord::synced:
+            return "Synced";
     }
     return {};
 }
 
 Model::Icon statusWordIcon(StatusWord word) {
     switch (word) {
-        case StatusWord::local: return Model::Icon::lock;
-        case StatusWord::aiOn: return Model::Icon::cloud;
-        case StatusWord::queued: return Model::Icon::schedule;
-        case StatusWord::generating: return Model::Icon::progressActivity;
-        case StatusWord::failed: return Model::Icon::error;
-        case StatusWord::synced: return Model::Icon::checkCircle;
+        case StatusWord::local:
+            return Model::Icon::lock;
+        case StatusWord::aiOn:
+            return Model::Icon::cloud;
+        case StatusWord::queued:
+            return Model::Icon::schedule;
+        case StatusWord::generating:
+            return Model::Icon::progressActivity;
+        case StatusWord::failed:
+            return Model::Icon::error;
+        case StatusWord::synced:
+            return Model::Icon::checkCircle;
     }
     return Model::Icon::lock;
 }
@@ -31,11 +43,15 @@ Model::Icon statusWordIcon(StatusWord word) {
 Token statusWordColor(StatusWord word) {
     switch (word) {
         case StatusWord::local:
-        case StatusWord::synced: return Token::localText;
+        case StatusWord::synced:
+            return Token::localText;
         case StatusWord::aiOn:
-        case StatusWord::generating: return Token::accentText;
-        case StatusWord::queued: return Token::warnText;
-        case StatusWord::failed: return Token::danger;
+        case StatusWord::generating:
+            return Token::accentText;
+        case StatusWord::queued:
+            return Token::warnText;
+        case StatusWord::failed:
+            return Token::danger;
     }
     return Token::t1;
 }

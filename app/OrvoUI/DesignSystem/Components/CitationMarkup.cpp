@@ -40,13 +40,26 @@ std::string escapeHtml(std::string_view text) {
             continue;
         }
         switch (text[i]) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            case '\n': escaped += "<br/>"; break;
-            default: escaped += text[i];
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            case '\n':
+                escaped += "<br/>";
+                break;
+            default:
+                escaped += text[i];
         }
     }
     return escaped;
@@ -83,19 +96,18 @@ std::string citationMarkup(std::string_view lead, std::string_view text,
     if (!cites.empty()) {
         char points[32];
         std::snprintf(points, sizeof points, "%.4g", style.chipPoints);
-        const std::string chipStyle = "font-family:'JetBrains Mono';font-size:" +
-                                      std::string(points) + "pt;font-weight:500;color:" +
-                                      cssColor(Tok::accentText().rgba(style.scheme)) +
-                                      ";background-color:" +
-                                      cssColor(Tok::accentSoft().rgba(style.scheme));
+        const std::string chipStyle =
+            "font-family:'JetBrains Mono';font-size:" + std::string(points) +
+            "pt;font-weight:500;color:" + cssColor(Tok::accentText().rgba(style.scheme)) +
+            ";background-color:" + cssColor(Tok::accentSoft().rgba(style.scheme));
         for (const Model::Citation& cite : cites) {
             markup += "  ";
-            const std::string chip =
-                "<span style=\"" + chipStyle + "\">" + escapeHtml(citationChipText(cite)) + "</span>";
+            const std::string chip = "<span style=\"" + chipStyle + "\">" +
+                                     escapeHtml(citationChipText(cite)) + "</span>";
             const std::string link = citationLink(cite);
             if (QUrl(QString::fromStdString(link), QUrl::StrictMode).isValid()) {
-                markup += "<a href=\"" + escapeHtml(link) +
-                          "\" style=\"text-decoration:none\">" + chip + "</a>";
+                markup += "<a href=\"" + escapeHtml(link) + "\" style=\"text-decoration:none\">" +
+                          chip + "</a>";
             } else {
                 markup += chip;
             }
@@ -112,8 +124,9 @@ std::optional<Model::Citation> citationForLink(const QUrl& link,
         return std::nullopt;
     }
     const std::string host = link.host(QUrl::FullyEncoded).toStdString();
-    const auto found = std::find_if(cites.begin(), cites.end(),
-                                    [&](const Model::Citation& cite) { return cite.lineID == host; });
+    const auto found = std::find_if(cites.begin(), cites.end(), [&](const Model::Citation& cite) {
+        return cite.lineID == host;
+    });
     if (found == cites.end()) {
         return std::nullopt;
     }

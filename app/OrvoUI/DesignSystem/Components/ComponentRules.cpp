@@ -118,8 +118,8 @@ QString ComponentRules::chipCaption(const QString& time, const QVariant& label,
 
 QString ComponentRules::chipName(const QString& time, const QVariant& label,
                                  const QVariant& prefix) {
-    return QString::fromStdString(
-        citationChipAccessibilityName(time.toStdString(), optionalText(label), optionalText(prefix)));
+    return QString::fromStdString(citationChipAccessibilityName(
+        time.toStdString(), optionalText(label), optionalText(prefix)));
 }
 
 QString ComponentRules::citationMarkup(const QString& lead, const QString& text,
