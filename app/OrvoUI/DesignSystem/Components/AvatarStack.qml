@@ -35,6 +35,7 @@ Row {
                 outline: modelData.outline
                 HoverHandler { id: hover }
                 ToolTip.visible: hover.hovered
+                ToolTip.delay: ComponentRules.tooltipDelay
                 ToolTip.text: modelData.name
             }
         }

@@ -4,7 +4,7 @@ import Orvo.DesignSystem
 
 // A cited time stamp that jumps to its line: active (solid) when filled
 // or under the pointer. The whole rectangle is the hit area.
-ContinuousRect {
+Item {
     id: root
 
     required property string time
@@ -24,8 +24,6 @@ ContinuousRect {
 
     implicitWidth: row.implicitWidth + row.x + (showsPlay ? 6 : 5)
     implicitHeight: row.implicitHeight + 2
-    radius: showsPlay ? 5 : 4
-    color: active ? Tok.accentButton : Tok.accentSoft
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: ComponentRules.chipName(time, label, prefix)
@@ -34,6 +32,11 @@ ContinuousRect {
     Keys.onReturnPressed: press()
     Keys.onEnterPressed: press()
 
+    ContinuousRect {
+        anchors.fill: parent
+        radius: root.showsPlay ? 5 : 4
+        color: root.active ? Tok.accentButton : Tok.accentSoft
+    }
     Row {
         id: row
         x: root.showsPlay ? 3 : 5
@@ -42,7 +45,7 @@ ContinuousRect {
         IconView {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.showsPlay
-            icon: "playArrow"
+            icon: "play_arrow"
             size: 10
             color: root.tint
         }
@@ -58,5 +61,6 @@ ContinuousRect {
     HoverHandler { id: hover }
     TapHandler { onTapped: root.press() }
     ToolTip.visible: hover.hovered
+    ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: qsTr("Jump to line and play")
 }

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyleHints>
 
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ qreal pointsForPixels(qreal pixels) {
 }
 
 }  // namespace
+
+int ComponentRules::tooltipDelay() {
+    return QGuiApplication::styleHints()->mousePressAndHoldInterval();
+}
 
 QFont ComponentRules::font(bool mono, qreal pixels, int weight, bool italic) {
     QFont font(mono ? Fonts::mono() : Fonts::sans());

@@ -19,9 +19,15 @@ class ComponentRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // Milliseconds of hovering before a tooltip shows, as the desktop holds
+    // a press: a tooltip at once would cover what the pointer is about to
+    // click.
+    Q_PROPERTY(int tooltipDelay READ tooltipDelay CONSTANT)
 
   public:
     using QObject::QObject;
+
+    static int tooltipDelay();
 
     // The embedded face at `pixels` design points (fractional sizes too).
     Q_INVOKABLE static QFont font(bool mono, qreal pixels, int weight, bool italic = false);

@@ -43,5 +43,6 @@ Rectangle {
     }
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered
+    ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: stateName
 }

@@ -19,6 +19,7 @@ Row {
     property var hint: null
     property bool pending: false
     signal action()
+    readonly property alias renameButton: renameButton
     readonly property bool offersRename: renameable && !pending
     readonly property color capsuleFill: Tok.resolve(Qt.rgba(0, 0, 0, 0.05), Qt.rgba(1, 1, 1, 0.08), null, null)
 
@@ -110,7 +111,7 @@ Row {
             }
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
-                icon: "expandMore"
+                icon: "expand_more"
                 size: 14
                 color: Tok.t3
             }
@@ -118,6 +119,7 @@ Row {
         HoverHandler { id: renameHover }
         TapHandler { onTapped: root.action() }
         ToolTip.visible: renameHover.hovered
+        ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Rename, merge or assign speaker")
     }
     Text {
@@ -151,6 +153,7 @@ Row {
         }
         HoverHandler { id: hintHover }
         ToolTip.visible: hintHover.hovered
+        ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Where Orvo heard this voice: in the room is your mic, remote is the system audio (a call or a video)")
     }
     Text {
