@@ -7,7 +7,6 @@
 #include "OrvoUI/Model/RawValues.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QStyleHints>
 
 #include <optional>
@@ -42,12 +41,6 @@ std::vector<Model::Citation> citationsOf(const QVariantList& cites) {
     return result;
 }
 
-qreal pointsForPixels(qreal pixels) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
-    return pixels * 72 / dpi;
-}
-
 }  // namespace
 
 int ComponentRules::tooltipDelay() {
@@ -56,7 +49,7 @@ int ComponentRules::tooltipDelay() {
 
 QFont ComponentRules::font(bool mono, qreal pixels, int weight, bool italic) {
     QFont font(mono ? Fonts::mono() : Fonts::sans());
-    font.setPointSizeF(pointsForPixels(pixels));
+    font.setPointSizeF(Fonts::pointsForPixels(pixels));
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setItalic(italic);
     return font;
@@ -132,7 +125,7 @@ QString ComponentRules::citationMarkup(const QString& lead, const QString& text,
                                        const QString& colorScheme) {
     const CitationMarkupStyle style{
         colorScheme == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light,
-        pointsForPixels(10.5)};
+        Fonts::pointsForPixels(10.5)};
     return QString::fromStdString(DesignSystem::citationMarkup(
         lead.toStdString(), text.toStdString(), citationsOf(cites), trailing.toStdString(), style));
 }
