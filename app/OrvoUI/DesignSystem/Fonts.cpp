@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <cassert>
 #include <mutex>
@@ -50,6 +51,12 @@ Fonts* Fonts::create(QQmlEngine*, QJSEngine*) {
 const QByteArray& Fonts::iconFontData() {
     static const QByteArray data = readResource(fontFolder + "/MaterialIcons-Regular.ttf");
     return data;
+}
+
+qreal Fonts::pointsForPixels(qreal pixels) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
+    return pixels * 72 / dpi;
 }
 
 }  // namespace OrvoUI::DesignSystem

@@ -30,6 +30,9 @@ class Fonts : public QObject {
     static QString sans() { return QStringLiteral("Inter"); }
     static QString mono() { return QStringLiteral("JetBrains Mono"); }
     static QString icons() { return QStringLiteral("Material Icons"); }
+    // Points of the design are pixels here; QFont takes fractional sizes
+    // only in typographic points.
+    static qreal pointsForPixels(qreal pixels);
     // The icon font's file, for drawing its glyphs at fractional sizes.
     static const QByteArray& iconFontData();
 };

@@ -3,26 +3,16 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlInfo>
-#include <QScreen>
 
 namespace OrvoUI::DesignSystem {
 
 namespace {
 
-// Points of the design are pixels here; QFont takes fractional sizes only
-// in typographic points.
-qreal pointsForPixels(qreal pixels) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
-    return pixels * 72 / dpi;
-}
-
 QFont makeFont(const QString& family, qreal pixels, int weight) {
     QFont font(family);
-    font.setPointSizeF(pointsForPixels(pixels));
+    font.setPointSizeF(Fonts::pointsForPixels(pixels));
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }

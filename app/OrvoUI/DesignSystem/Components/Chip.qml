@@ -1,0 +1,53 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A filter chip: a capsule that is filled when selected and outlined when
+// not. The capsule is the hit area; Space and Return press it too.
+Item {
+    id: root
+
+    required property string label
+    required property bool selected
+    signal action()
+    readonly property bool hovering: hover.hovered
+    readonly property color fillColor: selected ? Tok.accentSoft : hovering ? Tok.hover : "transparent"
+    readonly property color borderColor: selected ? "transparent" : Tok.border
+
+    function press() {
+        root.action();
+    }
+
+    implicitWidth: text.implicitWidth + 20
+    implicitHeight: 24
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: press()
+    Keys.onSpacePressed: press()
+    Keys.onReturnPressed: press()
+    Keys.onEnterPressed: press()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: root.fillColor
+        border.width: 1
+        border.color: root.borderColor
+    }
+    Text {
+        id: text
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.width - 20)
+        text: root.label
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        font: ComponentRules.font(false, 12, root.selected ? Font.DemiBold : Font.Normal)
+        color: root.selected ? Tok.accentText : root.hovering ? Tok.t1 : Tok.t2
+        Accessible.ignored: true
+    }
+    HoverHandler { id: hover }
+    TapHandler { onTapped: root.press() }
+}

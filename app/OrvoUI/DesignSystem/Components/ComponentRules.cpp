@@ -1,0 +1,147 @@
+#include "OrvoUI/DesignSystem/Components/ComponentRules.h"
+
+#include "OrvoUI/DesignSystem/Components/AvatarRules.h"
+#include "OrvoUI/DesignSystem/Components/BadgeRules.h"
+#include "OrvoUI/DesignSystem/Components/CitationMarkup.h"
+#include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/Model/RawValues.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::DesignSystem {
+
+namespace {
+
+std::optional<std::string> optionalText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toString().toStdString();
+}
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::vector<Model::Citation> citationsOf(const QVariantList& cites) {
+    std::vector<Model::Citation> result;
+    result.reserve(static_cast<std::size_t>(cites.size()));
+    for (const QVariant& entry : cites) {
+        const QVariantMap cite = entry.toMap();
+        result.emplace_back(cite.value("lineID").toString().toStdString(),
+                            cite.value("time").toString().toStdString(),
+                            cite.value("meetingID").toString().toStdString(),
+                            optionalText(cite.value("label")));
+    }
+    return result;
+}
+
+}  // namespace
+
+int ComponentRules::tooltipDelay() {
+    return QGuiApplication::styleHints()->mousePressAndHoldInterval();
+}
+
+QFont ComponentRules::font(bool mono, qreal pixels, int weight, bool italic) {
+    QFont font(mono ? Fonts::mono() : Fonts::sans());
+    font.setPointSizeF(Fonts::pointsForPixels(pixels));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setItalic(italic);
+    return font;
+}
+
+QVariant ComponentRules::statusWord(const QString& text) {
+    const std::optional<StatusWord> word = statusWordFromText(text.toStdString());
+    if (!word) {
+        return {};
+    }
+    return QVariantMap{{"text", qs(statusWordText(*word))},
+                       {"icon", qs(Model::rawValue(statusWordIcon(*word)))},
+                       {"color", qs(Model::rawValue(statusWordColor(*word)))}};
+}
+
+QVariantMap ComponentRules::tagMetrics(qreal size) {
+    const TagMetrics metrics = DesignSystem::tagMetrics(size);
+    return {{"horizontal", metrics.horizontalPadding},
+            {"vertical", metrics.verticalPadding},
+            {"radius", metrics.radius}};
+}
+
+QVariantMap ComponentRules::privacyBadge(bool aiOn, const QVariant& label) {
+    const PrivacyBadgeLook look = privacyBadgeLook(aiOn, optionalText(label));
+    return {{"text", QString::fromStdString(look.text)},
+            {"icon", qs(Model::rawValue(look.icon))},
+            {"leading", look.leadingPadding},
+            {"trailing", look.trailingPadding},
+            {"accessibleName", QString::fromStdString(look.accessibilityName)}};
+}
+
+QString ComponentRules::recordingPillName(bool paused) {
+    return qs(DesignSystem::recordingPillName(paused));
+}
+
+QString ComponentRules::langTagName(const QString& text) {
+    return QString::fromStdString(langTagAccessibilityName(text.toStdString()));
+}
+
+qreal ComponentRules::initialsSize(qreal size) {
+    return DesignSystem::initialsSize(size);
+}
+
+qreal ComponentRules::ringWidth(qreal size) {
+    return DesignSystem::ringWidth(size);
+}
+
+QVariantMap ComponentRules::avatarStack(const QVariantList& people, int max) {
+    const AvatarStackLook look = avatarStackLook(static_cast<std::size_t>(people.size()), max);
+    std::vector<std::string> names;
+    for (const QVariant& person : people) {
+        names.push_back(person.toMap().value("name").toString().toStdString());
+    }
+    return {{"shown", static_cast<int>(look.shown)},
+            {"overflow", QString::fromStdString(look.overflow)},
+            {"accessibleName", QString::fromStdString(avatarStackAccessibilityName(names))}};
+}
+
+QString ComponentRules::chipCaption(const QString& time, const QVariant& label,
+                                    const QVariant& prefix) {
+    return QString::fromStdString(
+        citationChipCaption(time.toStdString(), optionalText(label), optionalText(prefix)));
+}
+
+QString ComponentRules::chipName(const QString& time, const QVariant& label,
+                                 const QVariant& prefix) {
+    return QString::fromStdString(citationChipAccessibilityName(
+        time.toStdString(), optionalText(label), optionalText(prefix)));
+}
+
+QString ComponentRules::citationMarkup(const QString& lead, const QString& text,
+                                       const QVariantList& cites, const QString& trailing,
+                                       const QString& colorScheme) {
+    const CitationMarkupStyle style{
+        colorScheme == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light,
+        Fonts::pointsForPixels(10.5)};
+    return QString::fromStdString(DesignSystem::citationMarkup(
+        lead.toStdString(), text.toStdString(), citationsOf(cites), trailing.toStdString(), style));
+}
+
+QVariant ComponentRules::citationFor(const QString& link, const QVariantList& cites) {
+    const std::optional<Model::Citation> found = citationForLink(QUrl(link), citationsOf(cites));
+    if (!found) {
+        return {};
+    }
+    // The first entry of that line id, as the caller gave it.
+    for (const QVariant& cite : cites) {
+        if (cite.toMap().value("lineID").toString().toStdString() == found->lineID) {
+            return cite;
+        }
+    }
+    return {};
+}
+
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,61 @@
+#pragma once
+// The badges', avatars' and citations' rules as QML reads them (the
+// ComponentRules singleton). People and citations come as JavaScript
+// objects with the fields of Person and Citation; an absent optional text
+// is null or undefined.
+
+#include <QtQml/qqmlregistration.h>
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace OrvoUI::DesignSystem {
+
+class ComponentRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // Milliseconds of hovering before a tooltip shows, as the desktop holds
+    // a press: a tooltip at once would cover what the pointer is about to
+    // click.
+    Q_PROPERTY(int tooltipDelay READ tooltipDelay CONSTANT)
+
+  public:
+    using QObject::QObject;
+
+    static int tooltipDelay();
+
+    // The embedded face at `pixels` design points (fractional sizes too).
+    Q_INVOKABLE static QFont font(bool mono, qreal pixels, int weight, bool italic = false);
+
+    // {text, icon, color} for a shown status text (color a token name), or
+    // null for a text that is no status word.
+    Q_INVOKABLE static QVariant statusWord(const QString& text);
+    // {horizontal, vertical, radius}.
+    Q_INVOKABLE static QVariantMap tagMetrics(qreal size);
+    // {text, icon, leading, trailing, accessibleName}.
+    Q_INVOKABLE static QVariantMap privacyBadge(bool aiOn, const QVariant& label);
+    Q_INVOKABLE static QString recordingPillName(bool paused);
+    Q_INVOKABLE static QString langTagName(const QString& text);
+
+    Q_INVOKABLE static qreal initialsSize(qreal size);
+    Q_INVOKABLE static qreal ringWidth(qreal size);
+    // {shown, overflow, accessibleName}.
+    Q_INVOKABLE static QVariantMap avatarStack(const QVariantList& people, int max);
+    Q_INVOKABLE static QString chipCaption(const QString& time, const QVariant& label,
+                                           const QVariant& prefix);
+    Q_INVOKABLE static QString chipName(const QString& time, const QVariant& label,
+                                        const QVariant& prefix);
+
+    Q_INVOKABLE static QString citationMarkup(const QString& lead, const QString& text,
+                                              const QVariantList& cites, const QString& trailing,
+                                              const QString& colorScheme);
+    // The first of `cites` the link names (as it was given), or null.
+    Q_INVOKABLE static QVariant citationFor(const QString& link, const QVariantList& cites);
+};
+
+}  // namespace OrvoUI::DesignSystem

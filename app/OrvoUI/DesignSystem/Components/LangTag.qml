@@ -1,0 +1,28 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A language code in a thin outline.
+ContinuousRect {
+    id: root
+
+    required property string text
+
+    implicitWidth: label.implicitWidth + 8
+    implicitHeight: label.implicitHeight
+    radius: 4
+    color: "transparent"
+    borderColor: Tok.border
+    borderWidth: 1
+    Accessible.role: Accessible.StaticText
+    Accessible.name: ComponentRules.langTagName(text)
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        textFormat: Text.PlainText
+        font: ComponentRules.font(true, 9.5, Font.DemiBold)
+        color: Tok.t3
+        Accessible.ignored: true
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// An icon and a word in one colour. Setting `word` to a status word's
+// text takes its icon and colour, at the semibold weight.
+Row {
+    id: root
+
+    property string word: ""
+    readonly property var status: word === "" ? null : ComponentRules.statusWord(word)
+    property string icon: status ? status.icon : ""
+    property string text: status ? status.text : ""
+    property color tint: status ? Tok[status.color] : Tok.t1
+    required property real size
+    property int weight: Font.DemiBold
+
+    spacing: 4
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    IconView {
+        anchors.verticalCenter: parent.verticalCenter
+        icon: root.icon
+        size: root.size + 2.5
+        color: root.tint
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.text
+        textFormat: Text.PlainText
+        font: ComponentRules.font(false, root.size, root.weight)
+        color: root.tint
+        Accessible.ignored: true
+    }
+}

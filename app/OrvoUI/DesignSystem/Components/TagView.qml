@@ -1,0 +1,29 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A tag on a soft fill, in two sizes split at 11 points.
+ContinuousRect {
+    id: root
+
+    required property string text
+    required property real size
+    required property color tint
+    readonly property var metrics: ComponentRules.tagMetrics(size)
+
+    implicitWidth: label.implicitWidth + 2 * metrics.horizontal
+    implicitHeight: label.implicitHeight + 2 * metrics.vertical
+    radius: metrics.radius
+    color: Tok.fill
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        textFormat: Text.PlainText
+        font: ComponentRules.font(false, root.size, Font.Normal)
+        color: root.tint
+        Accessible.ignored: true
+    }
+}

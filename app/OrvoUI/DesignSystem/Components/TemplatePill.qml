@@ -1,0 +1,27 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A template's name on a soft fill.
+ContinuousRect {
+    id: root
+
+    required property string text
+    required property color tint
+
+    implicitWidth: label.implicitWidth + 14
+    implicitHeight: label.implicitHeight + 4
+    radius: 5
+    color: Tok.fill
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        textFormat: Text.PlainText
+        font: ComponentRules.font(false, 11, Font.DemiBold)
+        color: root.tint
+        Accessible.ignored: true
+    }
+}

@@ -1,0 +1,406 @@
+#include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/DesignSystem/OrvoColor.h"
+#include "OrvoUI/DesignSystem/Tok.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QMetaObject>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace OrvoUI::DesignSystem {
+namespace {
+
+QVariant accessibleOf(QObject* object, const char* property) {
+    return QQmlProperty(object, QStringLiteral("Accessible.") + property, qmlContext(object))
+        .read();
+}
+
+QColor lightColor(const OrvoColor& color) {
+    return toQColor(color.light());
+}
+
+// The visible children of a row, left to right, by their text (or their
+// objectName, or "avatar" for a speaker avatar).
+std::vector<QString> visibleParts(QQuickItem* row) {
+    std::vector<QString> parts;
+    for (QQuickItem* child : row->childItems()) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        if (child->property("initials").isValid()) {
+            parts.push_back("avatar");
+        } else if (!child->objectName().isEmpty()) {
+            parts.push_back(child->objectName());
+        } else if (child->property("text").isValid()) {
+            parts.push_back(child->property("text").toString());
+        } else if (child->property("renameButton").isValid() || child->childItems().size() > 0) {
+            parts.push_back(child->property("activeFocusOnTab").toBool() ? "button" : "shape");
+        } else {
+            parts.push_back("shape");
+        }
+    }
+    return parts;
+}
+
+TEST(LiveDotQml, PulsesOnlyWhenAnimatedAndMotionIsAllowed) {
+    struct Case {
+        const char* name;
+        bool animated;
+        bool reduceMotion;
+        bool staticMotion;
+        bool pulses;
+    };
+    const std::vector<Case> cases{{"motion", true, false, false, true},
+                                  {"static motion", true, false, true, false},
+                                  {"reduce motion", true, true, false, false},
+                                  {"not animated", false, false, false, false}};
+    for (const Case& c : cases) {
+        Testing::QmlHarness harness;
+        EnvironmentOverrides motion;
+        motion.reduceMotion = c.reduceMotion;
+        motion.staticMotion = c.staticMotion;
+        harness.setEnvironment(motion);
+        const QByteArray qml = QByteArray(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            LiveDot { size: 9; animated: )") +
+                               (c.animated ? "true" : "false") + " }";
+        QObject* dot = harness.loadInline(qml);
+        ASSERT_NE(dot, nullptr) << c.name;
+        harness.settle();
+        EXPECT_EQ(dot->property("pulsing").toBool(), c.pulses) << c.name;
+        if (!c.pulses) {
+            EXPECT_EQ(dot->property("opacity").toReal(), 1.0) << c.name;
+        }
+        // The decision is taken once: motion allowed later starts nothing.
+        harness.setEnvironment({});
+        harness.settle();
+        EXPECT_EQ(dot->property("pulsing").toBool(), c.pulses) << c.name;
+        EXPECT_TRUE(accessibleOf(dot, "ignored").toBool());
+    }
+}
+
+TEST(RecordingPillQml, APausedPillHoldsItsDotAndSaysPaused) {
+    Testing::QmlHarness harness;
+    QObject* pill = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        RecordingPill { time: "00:12:41"; paused: true; animated: true })");
+    ASSERT_NE(pill, nullptr);
+    QObject* dot = pill->property("dot").value<QObject*>();
+    EXPECT_FALSE(dot->property("pulsing").toBool());
+    EXPECT_EQ(dot->property("opacity").toReal(), 1.0);
+    EXPECT_EQ(accessibleOf(pill, "name").toString(), "Paused");
+    EXPECT_EQ(accessibleOf(pill, "description").toString(), "00:12:41");
+    EXPECT_EQ(pill->property("height").toReal(), 24);
+}
+
+constexpr const char* chips = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    Column {
+        property int presses: 0
+        Chip { objectName: "selected"; label: "Mine"; selected: true }
+        Chip { objectName: "plain"; label: "All"; selected: false; onAction: parent.presses++ }
+    })";
+
+TEST(ChipQml, FillAndBorderFollowSelectionAndHover) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(chips);
+    ASSERT_NE(root, nullptr);
+    QQuickItem* selected = harness.findItem("selected");
+    QQuickItem* plain = harness.findItem("plain");
+    EXPECT_EQ(selected->property("fillColor").value<QColor>(), lightColor(Tok::accentSoft()));
+    EXPECT_EQ(selected->property("borderColor").value<QColor>().alpha(), 0);
+    EXPECT_TRUE(accessibleOf(selected, "selected").toBool());
+    EXPECT_FALSE(accessibleOf(plain, "selected").toBool());
+    EXPECT_EQ(plain->property("fillColor").value<QColor>().alpha(), 0);
+    EXPECT_EQ(plain->property("borderColor").value<QColor>(), lightColor(Tok::border()));
+
+    QTest::mouseMove(harness.window(), plain->mapToScene(QPointF(10, 12)).toPoint());
+    harness.settle();
+    EXPECT_TRUE(plain->property("hovering").toBool());
+    EXPECT_EQ(plain->property("fillColor").value<QColor>(), lightColor(Tok::hover()));
+    EXPECT_EQ(plain->property("borderColor").value<QColor>(), lightColor(Tok::border()));
+    harness.click(plain);
+    EXPECT_EQ(root->property("presses").toInt(), 1);
+}
+
+TEST(SpeakerAvatarQml, ColoursBySlot) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Row {
+            SpeakerAvatar { objectName: "me"; initials: "AB"; slot: 0; size: 40; unassigned: true }
+            SpeakerAvatar { objectName: "three"; initials: "CD"; slot: 3; size: 40; unassigned: true }
+            SpeakerAvatar { objectName: "empty"; initials: ""; slot: 2; size: 40 }
+        })"),
+              nullptr);
+    QObject* me = harness.find("me");
+    EXPECT_EQ(me->property("fillColor").value<QColor>(), lightColor(Tok::me()));
+    EXPECT_EQ(me->property("ringColor").value<QColor>(), lightColor(Tok::me()));
+    QObject* three = harness.find("three");
+    EXPECT_EQ(three->property("ringColor").value<QColor>(), lightColor(Tok::speaker(3)));
+    EXPECT_EQ(three->property("fillColor").value<QColor>(), QColor::fromRgbF(0, 0, 0, 0.05));
+    // An empty avatar is still a disc of its slot's fill.
+    const QImage image = harness.grab().convertToFormat(QImage::Format_RGB32);
+    const QColor centre = image.pixelColor(80 + 20, 20);
+    const QColor fill = lightColor(Tok::speakerFill(2));
+    EXPECT_NEAR(centre.red(), fill.red(), 3);
+    EXPECT_NEAR(centre.green(), fill.green(), 3);
+    EXPECT_NEAR(centre.blue(), fill.blue(), 3);
+}
+
+constexpr const char* headers = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    Column {
+        property int renames: 0
+        SpeakerHeader {
+            objectName: "pending"
+            person: ({id: "p0", name: "Anna", initials: "AB", slot: 2})
+            name: "Anna"; pending: true; renameable: true; speaking: true; avatarSize: 22
+            hint: "in the room"; unnamed: true
+        }
+        SpeakerHeader {
+            objectName: "unnamed"
+            person: ({id: "p1", name: "Speaker 2", initials: "S2", slot: 3})
+            name: "Speaker 2"; unnamed: true; hint: "remote"; avatarSize: 22
+        }
+        SpeakerHeader {
+            objectName: "renameable"
+            person: ({id: "p2", name: "Ben", initials: "B", slot: 4})
+            name: "Ben"; renameable: true; avatarSize: 22
+            onAction: parent.renames++
+        }
+        SpeakerHeader {
+            objectName: "long"
+            person: ({id: "p3", name: "", initials: "L", slot: 5})
+            name: "x".repeat(200); avatarSize: 22
+        }
+    })";
+
+TEST(SpeakerHeaderQml, PartsShowInOrder) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(headers), nullptr);
+    EXPECT_EQ(visibleParts(harness.findItem("pending")),
+              (std::vector<QString>{"shape", "Identifying speaker…", "speaking…"}));
+    EXPECT_EQ(
+        visibleParts(harness.findItem("unnamed")),
+        (std::vector<QString>{"avatar", "Speaker 2", "speaker.presence.p1", "unknown voice"}));
+    EXPECT_NE(harness.find("speaker.presence.p1"), nullptr);
+    EXPECT_EQ(visibleParts(harness.findItem("renameable")),
+              (std::vector<QString>{"avatar", "button"}));
+}
+
+TEST(SpeakerHeaderQml, RenameButtonTakesSpaceAndEnter) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(headers);
+    ASSERT_NE(root, nullptr);
+    auto* button = harness.findItem("renameable")->property("renameButton").value<QQuickItem*>();
+    button->forceActiveFocus();
+    harness.key(Qt::Key_Space);
+    EXPECT_EQ(root->property("renames").toInt(), 1);
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(root->property("renames").toInt(), 2);
+    harness.click(button);
+    EXPECT_EQ(root->property("renames").toInt(), 3);
+}
+
+TEST(SpeakerHeaderQml, ALongNameElidesOnOneLine) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(headers), nullptr);
+    QQuickItem* header = harness.findItem("long");
+    bool found = false;
+    for (QQuickItem* child : header->childItems()) {
+        if (child->isVisible() && child->property("text").toString().size() == 200) {
+            found = true;
+            EXPECT_TRUE(child->property("truncated").toBool());
+            EXPECT_EQ(child->property("lineCount").toInt(), 1);
+            EXPECT_LT(child->width(), 500);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(CitationChipQml, FilledIsActiveAndAClickActsOnce) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Column {
+            property int jumps: 0
+            CitationChip { objectName: "filled"; time: "12:41"; size: 11; filled: true }
+            CitationChip {
+                objectName: "soft"; time: "3:05"; label: "Anna"; prefix: "Q3"; size: 11
+                showsPlay: true; onAction: parent.jumps++
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(harness.find("filled")->property("active").toBool());
+    QQuickItem* soft = harness.findItem("soft");
+    EXPECT_FALSE(soft->property("active").toBool());
+    EXPECT_EQ(accessibleOf(soft, "name").toString(), "Source in Q3 at 3:05, Anna");
+    harness.click(soft);
+    EXPECT_EQ(root->property("jumps").toInt(), 1);
+}
+
+TEST(CitationTextQml, WrapsAndAChipClickReportsItsCitation) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 300; height: 300
+            property var cited: null
+            property int cites: 0
+            CitationText {
+                objectName: "text"
+                width: 300
+                passage: "The team agreed to ship the export on Friday, after the review of the new layout and the last round of fixes."
+                cites: [{lineID: "l1", time: "12:41", meetingID: "m1", label: "Anna"}]
+                size: 13.5; extraLineSpacing: 4
+                onCite: citation => { parent.cited = citation; parent.cites++; }
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* text = harness.findItem("text");
+    // Three lines of 13.5-point text and 4 points between them at least.
+    EXPECT_GE(text->height(), 3 * 17.5);
+    EXPECT_EQ(text->width(), 300);
+    // The first point of the chip's run, found as the view finds links.
+    QPointF chip(-1, -1);
+    for (int y = 0; y < text->height() && chip.x() < 0; y += 2) {
+        for (int x = 0; x < 300; x += 2) {
+            QString link;
+            QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
+                                      Q_ARG(qreal, y));
+            if (!link.isEmpty()) {
+                chip = QPointF(x + 4, y + 2);
+                break;
+            }
+        }
+    }
+    ASSERT_GE(chip.x(), 0);
+    harness.click(text, chip);
+    EXPECT_EQ(root->property("cites").toInt(), 1);
+    const QVariantMap cited = root->property("cited").toMap();
+    EXPECT_EQ(cited.value("lineID").toString(), "l1");
+    EXPECT_EQ(cited.value("time").toString(), "12:41");
+    EXPECT_EQ(cited.value("meetingID").toString(), "m1");
+    EXPECT_EQ(cited.value("label").toString(), "Anna");
+}
+
+// Every component on the window colour, in light and dark; with
+// ORVO_RENDER_DIR set, the images are kept there to look at.
+constexpr const char* gallery = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    Rectangle {
+        width: 520; height: column.implicitHeight + 24
+        color: Tok.win
+        Column {
+            id: column
+            x: 12; y: 12; spacing: 10
+            Row {
+                spacing: 8
+                LiveDot { size: 9; animated: false; anchors.verticalCenter: parent.verticalCenter }
+                RecordingPill { time: "00:12:41"; paused: false; animated: false }
+                RecordingPill { time: "00:12:41"; paused: true; animated: false }
+                Chip { label: "Mine"; selected: true }
+                Chip { label: "All meetings"; selected: false }
+            }
+            Row {
+                spacing: 8
+                TagView { text: "design"; size: 10.5; tint: Tok.t2 }
+                TagView { text: "planning"; size: 11; tint: Tok.accentText }
+                TemplatePill { text: "1:1"; tint: Tok.accentText }
+                PrivacyBadge { aiOn: true; badgeHeight: 22 }
+                PrivacyBadge { aiOn: true; label: ""; badgeHeight: 22 }
+                PrivacyBadge { aiOn: false; badgeHeight: 22 }
+                LangTag { text: "EN"; anchors.verticalCenter: parent.verticalCenter }
+                KeyHint { keys: "⌘K"; size: 11; anchors.verticalCenter: parent.verticalCenter }
+            }
+            Row {
+                spacing: 10
+                Repeater {
+                    model: ["Local", "AI on", "Queued", "Generating", "Failed", "Synced"]
+                    StatusLabel { required property string modelData; word: modelData; size: 11 }
+                }
+            }
+            SectionLabel { text: "Action items"; icon: "check_circle"; tint: Tok.t2; weight: Font.DemiBold }
+            Row {
+                spacing: 8
+                SpeakerAvatar { initials: "ME"; slot: 0; size: 28 }
+                SpeakerAvatar { initials: "AB"; slot: 1; size: 28 }
+                SpeakerAvatar { initials: "S3"; slot: 3; size: 28; unassigned: true }
+                SpeakerAvatar { initials: "CD"; slot: 4; size: 56; outline: Tok.win }
+                AvatarStack {
+                    anchors.verticalCenter: parent.verticalCenter
+                    people: [{id: "1", name: "Anna", initials: "A", slot: 1},
+                             {id: "2", name: "Ben", initials: "B", slot: 2},
+                             {id: "3", name: "Cleo", initials: "C", slot: 3},
+                             {id: "4", name: "Dan", initials: "D", slot: 4},
+                             {id: "5", name: "Eve", initials: "E", slot: 5}]
+                    max: 3; size: 22; outline: Tok.win; avatarSpacing: -6
+                }
+            }
+            SpeakerHeader {
+                person: ({id: "p1", name: "Speaker 2", initials: "S2", slot: 2})
+                name: "Speaker 2"; unnamed: true; renameable: true; speaking: true
+                hint: "remote"; avatarSize: 22
+            }
+            SpeakerHeader {
+                person: ({id: "p2", name: "", initials: "", slot: 3})
+                name: ""; pending: true; speaking: true; avatarSize: 22
+            }
+            Row {
+                spacing: 8
+                CitationChip { time: "12:41"; size: 11 }
+                CitationChip { time: "12:41"; size: 11; filled: true; showsPlay: true }
+                CitationChip { time: "3:05"; label: "Anna"; prefix: "Q3"; size: 11 }
+            }
+            CitationText {
+                width: 480
+                passage: "We ship the export on Friday, after the review of the layout & the <b>fixes</b>."
+                cites: [{lineID: "l1", time: "12:41", meetingID: "m1", label: "Anna Berg"},
+                        {lineID: "l2", time: "13:02", meetingID: "m1"}]
+                size: 13.5; extraLineSpacing: 4
+            }
+        }
+    })";
+
+TEST(ComponentRender, EveryComponentDrawsInBothSchemes) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Testing::QmlHarness harness;
+        EnvironmentOverrides appearance;
+        appearance.colorScheme = scheme;
+        harness.setEnvironment(appearance);
+        ASSERT_NE(harness.loadInline(gallery), nullptr);
+        harness.settle();
+        const QImage image = harness.grab();
+        const QColor corner = image.pixelColor(2, 2);
+        const QColor win = toQColor(Tok::win().rgba(scheme));
+        EXPECT_NEAR(corner.red(), win.red(), 2);
+        const QString folder = qEnvironmentVariable("ORVO_RENDER_DIR");
+        if (!folder.isEmpty()) {
+            image.save(QDir(folder).filePath(scheme == ColorScheme::dark ? "components-dark.png"
+                                                                         : "components-light.png"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::DesignSystem
