@@ -12,7 +12,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -57,6 +56,18 @@ std::string replacedEverywhere(std::string_view text, std::string_view from, std
     }
     result.append(text.substr(start));
     return result;
+}
+
+// The first page of the layout in the meeting's list, or null.
+template <class Pages>
+auto firstPage(Pages& pages, const std::string& meetingID, WebSummaryLayout layout)
+    -> decltype(&pages.begin()->second.front()) {
+    const auto list = pages.find(meetingID);
+    if (list == pages.end()) return nullptr;
+    for (auto& page : list->second) {
+        if (page.layout == layout) return &page;
+    }
+    return nullptr;
 }
 
 bool holds(const WebSummary* page, const std::string& selection) {
@@ -159,11 +170,8 @@ void SampleMeetingStore::setTemplate(const std::string& meetingID,
 std::optional<WebSummary> SampleMeetingStore::webSummary(const std::string& meetingID,
                                                          WebSummaryLayout layout) const {
     assertMainThread();
-    const auto pages = webSummaries_.find(meetingID);
-    if (pages == webSummaries_.end()) return std::nullopt;
-    const auto page = std::find_if(pages->second.begin(), pages->second.end(),
-                                   [&](const WebSummary& p) { return p.layout == layout; });
-    if (page == pages->second.end()) return std::nullopt;
+    const WebSummary* page = firstPage(webSummaries_, meetingID, layout);
+    if (page == nullptr) return std::nullopt;
     return *page;
 }
 
@@ -179,11 +187,7 @@ std::vector<WebSummaryLayout> SampleMeetingStore::webSummaryLayouts(
 
 WebSummary* SampleMeetingStore::findWebSummary(const std::string& meetingID,
                                                WebSummaryLayout layout) {
-    const auto pages = webSummaries_.find(meetingID);
-    if (pages == webSummaries_.end()) return nullptr;
-    const auto page = std::find_if(pages->second.begin(), pages->second.end(),
-                                   [&](const WebSummary& p) { return p.layout == layout; });
-    return page == pages->second.end() ? nullptr : &*page;
+    return firstPage(webSummaries_, meetingID, layout);
 }
 
 double SampleMeetingStore::webGenerationDelay() const {
