@@ -1,10 +1,10 @@
 // The sample store's library reads, action items, marks, audio, AI flag,
 // cloud log, knowledge notes and search; SampleMeetingStoreSpeakers.cpp has
-// the speaker edits, meeting edits and folders.
+// the speaker edits, meeting edits and folders, SampleMeetingStoreSummaries.cpp
+// the summaries and web pages.
 
 #include "OrvoUI/Model/SampleMeetingStore.h"
 
-#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SampleDataResults.h"
@@ -12,8 +12,6 @@
 #include "OrvoUI/Model/UnicodeText.h"
 
 #include "Text/Text.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -201,27 +199,6 @@ std::vector<TranscriptLine> SampleMeetingStore::transcript(const std::string& me
         }
     }
     return lines;
-}
-
-std::vector<SummarySection> SampleMeetingStore::summary(const std::string& meetingID) const {
-    assertMainThread();
-    if (!knowsMeeting(meetingID)) return {};
-    return SampleData::summaryDoc();
-}
-
-std::vector<SummaryVersion> SampleMeetingStore::summaryVersions(const std::string&) const {
-    assertMainThread();
-    return {};
-}
-
-QCoro::Task<void> SampleMeetingStore::regenerateSummary(std::string meetingID) {
-    assertMainThread();
-    if (!knowsMeeting(meetingID))
-        throw AIServiceError::failed("This meeting no longer exists.", AIFailureKind::unknown);
-    if (!isAIAllowed(meetingID)) throw AIServiceError::aiOff();
-    QPointer<SampleMeetingStore> self(this);
-    if (latency_ > 0) co_await executor_.sleep(latency_);
-    if (self && self->markSpeakersChanged(meetingID, false)) emit self->changed(Topic::meetingData);
 }
 
 // Action items

@@ -20,6 +20,17 @@
 // - A speaker edit's undo record holds the state from before the edit, so
 //   undoing an edit also drops the records of every later one: their effect
 //   went with it.
+// - Summaries and web pages: one summary version serves every meeting; the
+//   simulated AI work makes its checks (meeting, AI allowed) first, then
+//   waits on the executor, then applies its change, so other members run
+//   during the wait and a fired stop token ends it with the executor's
+//   CancellationError, changing nothing. The contract's members wait with
+//   a token that never fires; the overloads taking one are for callers that
+//   own a stop source. Version, edited Markdown, pages and the last edit
+//   instruction announce `meetingData`, the template `meetings`.
+// - saveWebSummaryHTML refuses HTML the sanitizer rejects, or a layout with
+//   no page, silently: the page stays, nothing is thrown. Callers must not
+//   take its return as "saved".
 
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/MeetingStore.h"
@@ -31,6 +42,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +91,8 @@ class SampleMeetingStore final : public MeetingStore {
     Person person(const std::string& id) const override;
     std::optional<Meeting> meeting(const std::string& id) const override;
     std::vector<TranscriptLine> transcript(const std::string& meetingID) const override;
-    // The demo summary for every meeting of the library.
+    // The demo summary at the current version, for every meeting of the
+    // library.
     std::vector<SummarySection> summary(const std::string& meetingID) const override;
     std::vector<SearchResultGroup> search(const std::string& query) const override;
     bool isDone(const ActionItem& item) const override;
@@ -101,16 +114,58 @@ class SampleMeetingStore final : public MeetingStore {
     // Gone for every meeting.
     void declineSpeakerHint(const std::string& meetingID, const SpeakerHint& hint) override;
 
-    std::vector<SummaryVersion> summaryVersions(const std::string& meetingID) const override;
-
     void setStarred(const std::string& meetingID, bool starred) override;
     void setTitle(const std::string& meetingID, const std::string& title) override;
     // The meeting's marks, moved lines and names stay behind.
     void deleteMeeting(const std::string& meetingID) override;
 
     // Clears the meeting's changed-speakers mark after `latency`; the text
-    // stays the demo summary.
+    // and the version stay as they were.
     QCoro::Task<void> regenerateSummary(std::string meetingID) override;
+    QCoro::Task<void> regenerateSummary(std::string meetingID, std::stop_token stop);
+    // Under the meeting id and the current version.
+    std::optional<std::string> summaryMarkdown(const std::string& meetingID) const override;
+    // Throws AIServiceError for Markdown SummaryDocument::isSafe refuses;
+    // the meeting id is not checked.
+    void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
+    // Versions 3, 2 and 1 of the demo summary, for "loan" only.
+    std::vector<SummaryVersion> summaryVersions(const std::string& meetingID) const override;
+    // The demo summary as it read at the version, for any meeting id.
+    std::vector<SummarySection> summaryOfVersion(const std::string& meetingID,
+                                                 std::int64_t version) const override;
+    // Makes 1, 2 or 3 the current version of every meeting.
+    void restoreSummary(const std::string& meetingID, std::int64_t version) override;
+    void setTemplate(const std::string& meetingID, const std::string& templateName) override;
+
+    // At most one page per layout, the most recently generated first.
+    std::optional<WebSummary> webSummary(const std::string& meetingID,
+                                         WebSummaryLayout layout) const override;
+    std::vector<WebSummaryLayout> webSummaryLayouts(const std::string& meetingID) const override;
+    // After `webGenerationDelay`, the demo page under the layout, first in
+    // the meeting's list; the instruction is not used.
+    QCoro::Task<void> generateWebSummary(std::string meetingID, WebSummaryLayout layout,
+                                         std::string instruction) override;
+    QCoro::Task<void> generateWebSummary(std::string meetingID, WebSummaryLayout layout,
+                                         std::string instruction, std::stop_token stop);
+    // Marks every occurrence of the selection " (edited)" after
+    // `webGenerationDelay`. The page is looked up again after the wait: a
+    // page replaced meanwhile is edited only if it still holds the
+    // selection.
+    QCoro::Task<WebSummary> editWebSummary(std::string meetingID, WebSummaryLayout layout,
+                                           std::string selection, std::string instruction) override;
+    QCoro::Task<WebSummary> editWebSummary(std::string meetingID, WebSummaryLayout layout,
+                                           std::string selection, std::string instruction,
+                                           std::stop_token stop);
+    // Never throws; see the header note.
+    void saveWebSummaryHTML(const std::string& html, const std::string& meetingID,
+                            WebSummaryLayout layout) override;
+
+    // Seconds a web page generation or edit waits; 4 at first.
+    double webGenerationDelay() const;
+    void setWebGenerationDelay(double seconds);
+    // The instruction of the last edit that got past its wait.
+    const std::string& lastWebEditInstruction() const;
+    void setLastWebEditInstruction(std::string instruction);
     bool hasCurrentCloudContext(const std::string& meetingID) const override;
     bool isAIAllowed(const std::string& meetingID) const override;
     // Sets the tone, then the status text.
@@ -179,6 +234,11 @@ class SampleMeetingStore final : public MeetingStore {
     bool setSpeakerNames(std::map<std::string, std::string> names);
     // Says whether the mark changed; the caller announces.
     bool markSpeakersChanged(const std::string& meetingID, bool changed);
+    // The checks every simulated AI call makes before its wait.
+    void checkAIWork(const std::string& meetingID) const;
+    WebSummary* findWebSummary(const std::string& meetingID, WebSummaryLayout layout);
+    // Sanitizes against the meeting's lines and stores html, then citations.
+    bool storeWebHTML(const std::string& meetingID, WebSummary& page, std::string_view html);
 
     OrvoRuntime::MainExecutor& executor_;
     PersonFallback personFallback_;
@@ -203,6 +263,12 @@ class SampleMeetingStore final : public MeetingStore {
     std::map<std::string, ActionStatus> statuses_;
     std::vector<CloudRequestLog> cloudRequests_;
     std::int64_t nextFolderNumber_ = 1;
+
+    std::int64_t currentVersion_ = 3;
+    std::map<std::string, std::string> summaryDocuments_;          // by meeting id + "#" + version
+    std::map<std::string, std::vector<WebSummary>> webSummaries_;  // by meeting id
+    std::string lastWebEditInstruction_;
+    double webGenerationDelay_ = 4;
 };
 
 }  // namespace OrvoUI::Model
