@@ -14,7 +14,8 @@ Flickable {
     property bool editable: true
     property bool primaryDocument: true
     property bool documentCanvas: primaryDocument
-    property string identifier: ""
+    // An accessibility identifier from AccessibilityID for the text itself.
+    property string identifier
     readonly property SummaryEditorSurface surface: surface
     readonly property SummaryTextView textView: textView
     readonly property SummaryEditorController controller: controller
@@ -30,9 +31,9 @@ Flickable {
     TextEdit {
         id: edit
 
-        objectName: root.identifier !== "" ? root.identifier
-                                           : root.primaryDocument ? AccessibilityID.summaryMarkdownEditor
-                                                                  : AccessibilityID.summaryTranslationText
+        objectName: root.identifier.length > 0 ? root.identifier
+                                               : root.primaryDocument ? AccessibilityID.summaryMarkdownEditor
+                                                                      : AccessibilityID.summaryTranslationText
         width: root.width
         leftPadding: root.documentCanvas ? 0 : 22
         rightPadding: leftPadding
@@ -56,6 +57,16 @@ Flickable {
             event.accepted = textView.handleKey(event.key, event.modifiers);
         }
         onLinkActivated: (link) => {}
+        // The caret stays in view while the user types or moves it.
+        onCursorRectangleChanged: {
+            if (!activeFocus)
+                return;
+            const r = cursorRectangle;
+            if (r.y < root.contentY)
+                root.contentY = r.y;
+            else if (r.y + r.height > root.contentY + root.height)
+                root.contentY = r.y + r.height - root.height;
+        }
 
         // The selection clipboard would paste past the safety check.
         MouseArea {

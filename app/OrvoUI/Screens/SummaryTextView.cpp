@@ -262,6 +262,11 @@ void SummaryTextView::selectionChangedSlot() {
 
 void SummaryTextView::apply(const AttributedText& document, Selection s) {
     if (!document_) return;
+    fill(document, s);
+    if (onEdit) onEdit();
+}
+
+void SummaryTextView::fill(const AttributedText& document, Selection s) {
     updating_ = true;
     SummaryTextDocument::fill(*document_, document, scheme_);
     select(s);
@@ -270,7 +275,6 @@ void SummaryTextView::apply(const AttributedText& document, Selection s) {
     state_ = document;
     stateSelection_ = selection();
     typedSinceState_ = false;
-    if (onEdit) onEdit();
 }
 
 void SummaryTextView::replaceDocument(const AttributedText& document, Selection s,
@@ -290,14 +294,8 @@ void SummaryTextView::replaceDocument(const AttributedText& document, Selection 
 
 void SummaryTextView::setDocumentSilently(const AttributedText& document, Selection s) {
     if (!document_) return;
-    updating_ = true;
-    SummaryTextDocument::fill(*document_, document, scheme_);
-    select(s);
-    updating_ = false;
-    typingFromCaret();
-    state_ = document;
-    stateSelection_ = selection();
-    typedSinceState_ = false;
+    fill(document, s);
+    // An edit being reported has been replaced: it is no typing step.
     reverted_ = true;
 }
 

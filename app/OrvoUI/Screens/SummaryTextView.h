@@ -127,6 +127,7 @@ class SummaryTextView : public QObject {
     void contentsChange(int position, int removed, int added);
     void contentsChanged();
     void apply(const Model::AttributedText& document, Selection selection);
+    void fill(const Model::AttributedText& document, Selection selection);
     void refreshController();
     void focus();
     bool preediting() const;

@@ -96,8 +96,8 @@ class ControllerScrolled : public ::testing::Test {
 
 TEST_F(ControllerScrolled, ASelectionStartingAboveTheViewAnchorsAtItsFirstVisibleCharacter) {
     const QRectF tenth = caretRectangle(page->edit, lineStart(10));
-    page->area->setProperty("contentY", tenth.y());
     page->select(lineStart(5), lineStart(12) - lineStart(5));
+    page->area->setProperty("contentY", tenth.y());
     page->controller->refresh();
     EXPECT_TRUE(page->controller->selectionVisible());
     EXPECT_GE(page->controller->selectionAnchor().y(), 0);
@@ -105,8 +105,8 @@ TEST_F(ControllerScrolled, ASelectionStartingAboveTheViewAnchorsAtItsFirstVisibl
 }
 
 TEST_F(ControllerScrolled, ASelectionOutOfViewIsNotVisible) {
-    page->area->setProperty("contentY", caretRectangle(page->edit, lineStart(30)).y());
     page->select(lineStart(2), 4);
+    page->area->setProperty("contentY", caretRectangle(page->edit, lineStart(30)).y());
     page->controller->refresh();
     EXPECT_FALSE(page->controller->selectionVisible());
     const QPointF first =
@@ -121,8 +121,8 @@ TEST_F(ControllerScrolled, AnAnchorWithinTwelvePixelsOfTheLowerEdgeIsNotVisible)
         bool visible;
     };
     for (const Case c : {Case{20, true}, Case{6, false}}) {
-        page->area->setProperty("contentY", line.y() - (200 - c.fromLowerEdge));
         page->select(lineStart(20), 0);
+        page->area->setProperty("contentY", line.y() - (200 - c.fromLowerEdge));
         page->controller->refresh();
         EXPECT_NEAR(page->controller->selectionAnchor().y(), 200 - c.fromLowerEdge, 0.5);
         EXPECT_EQ(page->controller->selectionVisible(), c.visible) << c.fromLowerEdge;
