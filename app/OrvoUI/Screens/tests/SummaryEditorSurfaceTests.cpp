@@ -42,12 +42,28 @@ TEST(SummaryEditorSurface, TypingWritesTheBindingOnceBeforeTheSelectionReport) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "edit Hellox"), 1);
 
     // The owner's echo of the edit renders nothing and moves nothing.
-    page.area->setProperty("contentY", 0);
+    const double contentY = page.area->property("contentY").toDouble();
     page.surface->setMarkdown(QStringLiteral("Hellox"));
     page.harness.settle();
+    EXPECT_EQ(page.area->property("contentY").toDouble(), contentY);
     EXPECT_EQ(page.view->selection().location, 6);
     EXPECT_EQ(page.plainText(), "Hellox");
     EXPECT_EQ(page.view->undoText(), "Typing");
+}
+
+TEST(SummaryEditorSurface, TypingIsOneCoalescedUndoStepThatWritesTheBindingBack) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("Hello");
+    page.select(5, 0);
+    page.harness.type("abc");
+    EXPECT_EQ(page.markdown(), "Helloabc");
+    EXPECT_EQ(page.view->undoCount(), 1);
+    page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page.markdown(), "Hello");
+    EXPECT_EQ(page.view->selection().location, 5);
+    page.harness.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page.markdown(), "Helloabc");
 }
 
 TEST(SummaryEditorSurface, ASelectionIsReportedInMarkdownTerms) {
