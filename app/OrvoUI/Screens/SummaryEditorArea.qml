@@ -1,0 +1,98 @@
+import QtQuick
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One summary text in its scroll viewport: the TextEdit with the summary
+// text view's commands in front of its own key handling, the surface that
+// binds it to `markdown`, and the controller the toolbars read. Outside
+// text comes in only through the safe paste: middle-click paste and drops
+// are refused, and links are styled but never opened.
+Flickable {
+    id: root
+
+    property alias markdown: surface.markdown
+    property bool editable: true
+    property bool primaryDocument: true
+    property bool documentCanvas: primaryDocument
+    // An accessibility identifier from AccessibilityID for the text itself.
+    property string identifier
+    readonly property SummaryEditorSurface surface: surface
+    readonly property SummaryTextView textView: textView
+    readonly property SummaryEditorController controller: controller
+    readonly property TextEdit textEdit: edit
+
+    objectName: root.primaryDocument ? AccessibilityID.summaryDocumentViewport
+                                     : AccessibilityID.summaryTranslationViewport
+    clip: true
+    contentWidth: width
+    contentHeight: edit.height
+    boundsBehavior: Flickable.StopAtBounds
+
+    TextEdit {
+        id: edit
+
+        objectName: root.identifier.length > 0 ? root.identifier
+                                               : root.primaryDocument ? AccessibilityID.summaryMarkdownEditor
+                                                                      : AccessibilityID.summaryTranslationText
+        width: root.width
+        leftPadding: root.documentCanvas ? 0 : 22
+        rightPadding: leftPadding
+        topPadding: leftPadding
+        bottomPadding: leftPadding
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        selectByMouse: true
+        persistentSelection: true
+        color: Tok.t1
+        selectionColor: Tok.accentSoft
+        selectedTextColor: Tok.t1
+        font.family: Fonts.sans
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.identifier === AccessibilityID.summaryProposalText
+                         ? qsTr("AI proposal")
+                         : root.primaryDocument ? qsTr("Summary document") : qsTr("Translated summary")
+
+        Keys.priority: Keys.BeforeItem
+        Keys.onPressed: (event) => {
+            event.accepted = textView.handleKey(event.key, event.modifiers);
+        }
+        onLinkActivated: (link) => {}
+        // The caret stays in view while the user types or moves it.
+        onCursorRectangleChanged: {
+            if (!activeFocus)
+                return;
+            const r = cursorRectangle;
+            if (r.y < root.contentY)
+                root.contentY = r.y;
+            else if (r.y + r.height > root.contentY + root.height)
+                root.contentY = r.y + r.height - root.height;
+        }
+
+        // The selection clipboard would paste past the safety check.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.MiddleButton
+            onPressed: (mouse) => { mouse.accepted = true; }
+        }
+    }
+
+    SummaryTextView {
+        id: textView
+        textEdit: edit
+        viewport: root
+        editable: root.editable
+        typingUndo: root.documentCanvas
+        dark: Environment.colorScheme === "dark"
+    }
+
+    SummaryEditorController {
+        id: controller
+    }
+
+    SummaryEditorSurface {
+        id: surface
+        primaryDocument: root.primaryDocument
+        controller: controller
+        view: textView
+    }
+}

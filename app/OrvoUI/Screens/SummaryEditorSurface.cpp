@@ -1,0 +1,132 @@
+#include "OrvoUI/Screens/SummaryEditorSurface.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/SummaryDocument.h"
+
+#include <QTimer>
+
+namespace OrvoUI::Screens {
+
+namespace Rich = Model::SummaryRichText;
+
+SummaryEditorSurface::SummaryEditorSurface(QObject* parent) : QObject(parent) {}
+
+SummaryEditorSurface::~SummaryEditorSurface() {
+    *alive_ = false;
+    if (view_) {
+        view_->onEdit = nullptr;
+        view_->onSelectionChange = nullptr;
+    }
+}
+
+void SummaryEditorSurface::setView(SummaryTextView* view) {
+    if (view_ == view) return;
+    if (view_) {
+        view_->onEdit = nullptr;
+        view_->onSelectionChange = nullptr;
+    }
+    view_ = view;
+    if (view_) {
+        view_->onEdit = [this] { accept(); };
+        view_->onSelectionChange = [this] {
+            if (!updating_) publishSelection();
+        };
+        if (controller_) {
+            view_->setController(controller_);
+            controller_->setView(view_);
+        }
+        snapshot_.reset();
+        update();
+    }
+    emit viewChanged();
+}
+
+void SummaryEditorSurface::setController(SummaryEditorController* controller) {
+    if (controller_ == controller) return;
+    controller_ = controller;
+    if (view_ && controller_) {
+        view_->setController(controller_);
+        controller_->setView(view_);
+        later([controller = QPointer(controller_)] {
+            if (controller) controller->refresh();
+        });
+    }
+    emit controllerChanged();
+}
+
+void SummaryEditorSurface::setMarkdown(const QString& markdown) {
+    if (markdown_ == markdown) return;
+    markdown_ = markdown;
+    emit markdownChanged();
+    update();
+}
+
+void SummaryEditorSurface::later(std::function<void()> work) {
+    if (executor_)
+        executor_->post(std::move(work));
+    else
+        QTimer::singleShot(0, this, std::move(work));
+}
+
+void SummaryEditorSurface::update() {
+    if (!view_ || !view_->document()) return;
+    const std::string markdown = markdown_.toStdString();
+    // The echo of the editor's own edit: nothing to render.
+    if (snapshot_ && snapshot_->markdown == markdown) return;
+    Rich::Snapshot rendered = Rich::render(markdown);
+    const auto old = view_->selection();
+    updating_ = true;
+    if (primaryDocument_ && snapshot_) {
+        view_->replaceDocument(rendered.attributed, {old.location, 0}, tr("Replace text"), true);
+    } else if (primaryDocument_) {
+        view_->setDocumentSilently(rendered.attributed, {0, 0});
+        view_->clearUndo();
+    } else {
+        // A read-only view keeps the reader where they were.
+        QQuickItem* viewport = view_->viewport();
+        const QVariant contentY = viewport ? viewport->property("contentY") : QVariant();
+        view_->setDocumentSilently(rendered.attributed, old);
+        if (contentY.isValid()) viewport->setProperty("contentY", contentY);
+    }
+    snapshot_ = std::move(rendered);
+    updating_ = false;
+    later([controller = QPointer(controller_)] {
+        if (controller) controller->refresh();
+    });
+}
+
+void SummaryEditorSurface::accept() {
+    if (updating_ || !view_) return;
+    Rich::Snapshot serialized = Rich::serialize(view_->text());
+    if (Model::SummaryDocument::isSafe(serialized.markdown)) {
+        markdown_ = QString::fromStdString(serialized.markdown);
+        snapshot_ = std::move(serialized);
+        emit markdownChanged();
+        emit edited(markdown_);
+        publishSelection();
+        return;
+    }
+    // The binding keeps its value; the view goes back to the last accepted
+    // text with the caret the user had there.
+    updating_ = true;
+    if (snapshot_) view_->setDocumentSilently(snapshot_->attributed, view_->acceptedSelection());
+    updating_ = false;
+    view_->beep();
+}
+
+void SummaryEditorSurface::publishSelection() {
+    if (!view_) return;
+    const auto selection = view_->selection();
+    Rich::SourceSelection source;
+    if (snapshot_) source = snapshot_->sourceSelection({selection.location, selection.length});
+    later([this, alive = std::weak_ptr<bool>(alive_), source] {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        if (controller_) controller_->refresh();
+        emit selectionReported(static_cast<int>(source.range.location),
+                               static_cast<int>(source.range.length),
+                               QString::fromStdString(source.text));
+    });
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,78 @@
+#pragma once
+// Keeps one SummaryTextView in step with the owner's Markdown: Markdown set
+// from outside is rendered in (only when it differs from what the editor
+// last produced), every accepted edit is serialised, checked for safety and
+// size and written back at once, and selections are reported in Markdown
+// source terms one executor turn later, after the controller's refresh.
+// An edit that fails the check is reverted with a beep. Main thread.
+
+#include "OrvoUI/Model/SummaryRichText.h"
+#include "OrvoUI/Screens/SummaryEditorController.h"
+#include "OrvoUI/Screens/SummaryTextView.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace OrvoRuntime {
+class MainExecutor;
+}
+
+namespace OrvoUI::Screens {
+
+class SummaryEditorSurface : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The document's Markdown: set by the owner, written by every accepted edit.
+    Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+    Q_PROPERTY(bool primaryDocument MEMBER primaryDocument_ NOTIFY primaryDocumentChanged)
+    Q_PROPERTY(OrvoUI::Screens::SummaryTextView* view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(OrvoUI::Screens::SummaryEditorController* controller READ controller WRITE
+                   setController NOTIFY controllerChanged)
+
+  public:
+    explicit SummaryEditorSurface(QObject* parent = nullptr);
+    ~SummaryEditorSurface() override;
+
+    QString markdown() const { return markdown_; }
+    void setMarkdown(const QString& markdown);
+    SummaryTextView* view() const { return view_; }
+    void setView(SummaryTextView* view);
+    SummaryEditorController* controller() const { return controller_; }
+    void setController(SummaryEditorController* controller);
+
+    // Where the later turns run; without one they go through Qt's event loop.
+    void setExecutor(OrvoRuntime::MainExecutor* executor) { executor_ = executor; }
+
+  signals:
+    void markdownChanged();
+    // The editor wrote `markdown` (an accepted edit), synchronously.
+    void edited(const QString& markdown);
+    // The selection in Markdown source terms.
+    void selectionReported(int location, int length, const QString& text);
+    void primaryDocumentChanged();
+    void viewChanged();
+    void controllerChanged();
+
+  private:
+    void update();
+    void accept();
+    void publishSelection();
+    void later(std::function<void()> work);
+
+    QString markdown_;
+    bool primaryDocument_ = true;
+    bool updating_ = false;
+    QPointer<SummaryTextView> view_;
+    QPointer<SummaryEditorController> controller_;
+    OrvoRuntime::MainExecutor* executor_ = nullptr;
+    std::optional<Model::SummaryRichText::Snapshot> snapshot_;
+    // Lets queued work find out that the surface is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,202 @@
+#include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using testing::EditorPage;
+
+TEST(SummaryTextViewFormat, CtrlBWithACaretChangesOnlyTheTypingState) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("one two");
+    page.select(3, 0);
+    page.harness.key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(page.markdown(), "one two");
+    EXPECT_EQ(page.view->undoCount(), 0);
+    EXPECT_TRUE(page.controller->bold());
+    page.harness.type("x");
+    EXPECT_EQ(page.markdown(), "one**x** two");
+}
+
+TEST(SummaryTextViewFormat, CtrlBOverAPartlyBoldSelectionMakesItPlainAndUndoes) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("**ab**cd");
+    page.select(0, 4);
+    page.harness.key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(page.markdown(), "abcd");
+    EXPECT_EQ(page.view->undoText(), "Format text");
+    page.select(2, 0);
+    page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page.markdown(), "**ab**cd");
+    EXPECT_EQ(page.view->selection().location, 0);
+    EXPECT_EQ(page.view->selection().length, 4);
+}
+
+TEST(SummaryTextViewFormat, StrikethroughTogglesOneAndZero) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("gone");
+    page.select(0, 4);
+    page.harness.key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page.view->text().attributesAt(1).strikethrough, 1);
+    EXPECT_EQ(page.markdown(), "~~gone~~");
+    page.harness.key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page.view->text().attributesAt(1).strikethrough, 0);
+    EXPECT_EQ(page.markdown(), "gone");
+}
+
+TEST(SummaryTextViewBlocks, CtrlAltTwoMakesHeadingsAndFourFallsThrough) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("one\n\ntwo");
+    page.select(0, 7);
+    page.harness.key(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(page.markdown(), "## one\n\n## two");
+    EXPECT_EQ(page.view->undoText(), "Change paragraph style");
+    EXPECT_EQ(page.controller->style(), "heading2");
+    // Ctrl+Alt+4 and above are left to the text edit.
+    EXPECT_FALSE(page.view->handleKey(Qt::Key_4, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_FALSE(page.view->handleKey(Qt::Key_9, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(page.markdown(), "## one\n\n## two");
+}
+
+TEST(SummaryTextViewBlocks, NumberedOverThreeBulletsCountsFromOneAndBodyRemovesThem) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("- a\n- b\n- c");
+    page.select(0, page.view->length());
+    page.view->applyBlock(QStringLiteral("numbered"));
+    EXPECT_EQ(page.markdown(), "1. a\n2. b\n3. c");
+    EXPECT_EQ(page.plainText(), "1. a\n2. b\n3. c");
+    page.select(0, page.view->length());
+    page.view->applyBlock(QStringLiteral("body"));
+    EXPECT_EQ(page.plainText(), "a\nb\nc");
+    EXPECT_EQ(page.markdown().count("1. "), 0);
+}
+
+TEST(SummaryTextViewReturn, ContinuesANumberedListKeepingLeadingSpacesInThePrefix) {
+    struct Case {
+        const char* markdown;
+        const char* expectedMarkdown;
+        const char* expectedMarker;
+    };
+    const Case cases[] = {
+        {"2. a", "2. a\n3. ", "3. "},
+        {"- x\n  1. a", "- x\n  1. a\n  2. ", "2. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markdown);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(c.markdown);
+        page.select(page.view->length(), 0);
+        page.harness.key(Qt::Key_Return);
+        EXPECT_EQ(page.view->undoText(), "Continue list");
+        const QString plain = page.plainText();
+        EXPECT_TRUE(plain.endsWith(QString("\n") + c.expectedMarker)) << plain.toStdString();
+        page.harness.type("b");
+        EXPECT_EQ(page.markdown(), QString(c.expectedMarkdown) + "b");
+    }
+}
+
+TEST(SummaryTextViewReturn, EndsHeadingsListsAndLeavesQuotesAlone) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+
+    page.setMarkdown("- a");
+    page.select(page.view->length(), 0);
+    page.harness.key(Qt::Key_Return);
+    EXPECT_EQ(page.plainText(), "\u2022 a\n\u2022 ");
+    // Return on an item that holds only its marker ends the list, with no line break.
+    page.harness.key(Qt::Key_Return);
+    EXPECT_EQ(page.plainText(), "\u2022 a\n");
+    EXPECT_EQ(page.view->undoText(), "Change paragraph style");
+    EXPECT_EQ(page.controller->style(), "body");
+
+    page.setMarkdown("# Title");
+    page.select(page.view->length(), 0);
+    page.harness.key(Qt::Key_Return);
+    page.harness.type("b");
+    EXPECT_EQ(page.markdown(), "# Title\n\nb");
+
+    page.setMarkdown("> said");
+    page.select(page.view->length(), 0);
+    page.harness.key(Qt::Key_Return);
+    EXPECT_EQ(page.plainText(), "said\n");
+    EXPECT_NE(page.view->undoText(), "Continue list");
+}
+
+TEST(SummaryTextViewPaste, TakesOnlySafePlainText) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("a b");
+    page.select(2, 0);
+    page.harness.key(Qt::Key_B, Qt::ControlModifier);
+    page.clipboard("word");
+    page.harness.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.markdown(), "a **word**b");
+    EXPECT_EQ(page.view->undoText(), "Paste");
+    EXPECT_EQ(page.view->selection().location, 6);
+
+    page.setMarkdown("a b");
+    page.select(2, 0);
+    page.clipboard("**w**");
+    page.harness.key(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(page.markdown(), "a **w**b");
+
+    // A line feed makes the text Markdown: a soft break joins the lines.
+    page.setMarkdown("x");
+    page.select(1, 0);
+    page.clipboard("one\ntwo");
+    page.view->paste();
+    EXPECT_EQ(page.plainText(), "xone two");
+
+    const QString before = page.markdown();
+    page.clipboard("<script>alert(1)</script>");
+    page.harness.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.markdown(), before);
+    EXPECT_EQ(page.refusals->count(), 1);
+
+    page.setMarkdown("");
+    page.clipboard("graph TD\n  A --> B");
+    page.view->paste();
+    EXPECT_TRUE(page.markdown().startsWith("```mermaid")) << page.markdown().toStdString();
+}
+
+TEST(SummaryTextViewPaste, MiddleClickAndDropsBringNothingIn) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("safe");
+    QGuiApplication::clipboard()->setText("<script>x</script>", QClipboard::Selection);
+    page.clipboard("<script>x</script>");
+    QTest::mouseClick(static_cast<QWindow*>(page.harness.window()), Qt::MiddleButton,
+                      Qt::NoModifier, page.edit->mapToScene(QPointF(10, 10)).toPoint());
+    page.harness.settle();
+    EXPECT_EQ(page.plainText(), "safe");
+    EXPECT_EQ(page.edits->count(), 0);
+    EXPECT_FALSE(page.edit->flags().testFlag(QQuickItem::ItemAcceptsDrops));
+}
+
+TEST(SummaryTextViewReadOnly, SwallowsUndoAndRedoAndRecordsNothing) {
+    EditorPage page({.editable = false, .primary = false});
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("one");
+    page.setMarkdown("two");
+    EXPECT_EQ(page.view->undoCount(), 0);
+    EXPECT_TRUE(page.view->handleKey(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_TRUE(page.view->handleKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(page.plainText(), "two");
+    page.clipboard("pasted");
+    page.view->paste();
+    EXPECT_EQ(page.plainText(), "two");
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens
