@@ -1,0 +1,74 @@
+#include "OrvoUI/DesignSystem/Components/SpeakerShapes.h"
+
+#include "OrvoUI/DesignSystem/ContinuousRect.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace OrvoUI::DesignSystem {
+
+SpeakerShapes::SpeakerShapes(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+void SpeakerShapes::setSpeakerColors(const QVariantList& colors) {
+    if (colors == speakerColors_) return;
+    speakerColors_ = colors;
+    colors_.clear();
+    colors_.reserve(static_cast<std::size_t>(colors.size()));
+    for (const QVariant& color : colors) {
+        // A colour given as a name converts too; anything else draws nothing.
+        const QColor converted = color.value<QColor>();
+        colors_.push_back(converted.isValid() ? converted : QColor(Qt::transparent));
+    }
+    update();
+    emit speakerColorsChanged();
+}
+
+void SpeakerShapes::setShapeSpeakers(const std::vector<std::string>& speakers) {
+    std::unordered_map<std::string, std::size_t> index;
+    QStringList ids;
+    shapeSpeakers_.clear();
+    shapeSpeakers_.reserve(speakers.size());
+    for (const std::string& speaker : speakers) {
+        const auto [it, added] = index.try_emplace(speaker, index.size());
+        if (added) ids.push_back(QString::fromStdString(speaker));
+        shapeSpeakers_.push_back(it->second);
+    }
+    if (ids != speakerIDs_) {
+        speakerIDs_ = ids;
+        emit speakerIDsChanged();
+    }
+}
+
+QColor SpeakerShapes::colorOf(std::size_t speaker) const {
+    return speaker < colors_.size() ? colors_[speaker] : QColor(Qt::transparent);
+}
+
+void SpeakerShapes::paintShapes(QPainter& painter, const std::vector<PaintedShape>& shapes) const {
+    // One path per speaker and opacity, filled once: a fill per shape would
+    // cost thousands of rasteriser passes.
+    std::map<std::pair<std::size_t, double>, QPainterPath> groups;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const PaintedShape& shape = shapes[i];
+        if (shape.rect.isEmpty() || !(shape.opacity > 0)) continue;
+        const std::size_t speaker = speakerOf(i);
+        if (colorOf(speaker).alpha() == 0) continue;
+        groups[{speaker, shape.opacity}].addPath(continuousRectPath(shape.rect, shape.radius));
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (auto& [key, path] : groups) {
+        QColor color = colorOf(key.first);
+        color.setAlphaF(color.alphaF() * static_cast<float>(std::min(key.second, 1.0)));
+        path.setFillRule(Qt::WindingFill);
+        painter.fillPath(path, color);
+    }
+}
+
+}  // namespace OrvoUI::DesignSystem
