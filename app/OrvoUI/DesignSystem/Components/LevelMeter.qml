@@ -19,7 +19,7 @@ Item {
     implicitHeight: 6
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("%1 level").arg(label)
-    Accessible.description: qsTr("%1 percent").arg(Indicators.truncatedPercent(level))
+    Accessible.description: qsTr("%1 percent").arg(String(Indicators.truncatedPercent(level)))
 
     // On the fraction, not the fill's length: a new width applies at once.
     Behavior on shownFraction {

@@ -16,7 +16,7 @@ Item {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: label
-    Accessible.description: qsTr("%1 percent").arg(Indicators.roundedPercent(fraction))
+    Accessible.description: qsTr("%1 percent").arg(String(Indicators.roundedPercent(fraction)))
 
     CapsuleBar {
         anchors.fill: parent

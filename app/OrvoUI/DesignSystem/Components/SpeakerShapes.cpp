@@ -3,13 +3,10 @@
 #include "OrvoUI/DesignSystem/ContinuousRect.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QString>
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
-#include <utility>
 
 namespace OrvoUI::DesignSystem {
 
@@ -52,22 +49,16 @@ QColor SpeakerShapes::colorOf(std::size_t speaker) const {
 }
 
 void SpeakerShapes::paintShapes(QPainter& painter, const std::vector<PaintedShape>& shapes) const {
-    // One path per speaker and opacity, filled once: a fill per shape would
-    // cost thousands of rasteriser passes.
-    std::map<std::pair<std::size_t, double>, QPainterPath> groups;
+    // One fill per shape: the raster engine fills one path of thousands of
+    // parts far more slowly than the parts one by one.
+    painter.setRenderHint(QPainter::Antialiasing);
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const PaintedShape& shape = shapes[i];
         if (shape.rect.isEmpty() || !(shape.opacity > 0)) continue;
-        const std::size_t speaker = speakerOf(i);
-        if (colorOf(speaker).alpha() == 0) continue;
-        groups[{speaker, shape.opacity}].addPath(continuousRectPath(shape.rect, shape.radius));
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (auto& [key, path] : groups) {
-        QColor color = colorOf(key.first);
-        color.setAlphaF(color.alphaF() * static_cast<float>(std::min(key.second, 1.0)));
-        path.setFillRule(Qt::WindingFill);
-        painter.fillPath(path, color);
+        QColor color = colorOf(speakerOf(i));
+        if (color.alpha() == 0) continue;
+        color.setAlphaF(color.alphaF() * static_cast<float>(std::min(shape.opacity, 1.0)));
+        painter.fillPath(continuousRectPath(shape.rect, shape.radius), color);
     }
 }
 

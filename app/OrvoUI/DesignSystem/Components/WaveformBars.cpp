@@ -1,13 +1,17 @@
 #include "OrvoUI/DesignSystem/Components/WaveformBars.h"
 
+#include <QPainter>
+#include <QQuickWindow>
 #include <QVariantMap>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
 namespace OrvoUI::DesignSystem {
 
 WaveformBars::WaveformBars(QQuickItem* parent) : SpeakerShapes(parent) {
+    connect(this, &SpeakerShapes::speakerColorsChanged, this, &WaveformBars::forgetPictures);
     place();
 }
 
@@ -47,7 +51,7 @@ void WaveformBars::setBarList(std::vector<Model::WaveBar> bars) {
     speakers.reserve(barList_.size());
     for (const Model::WaveBar& bar : barList_) speakers.push_back(bar.speakerID);
     setShapeSpeakers(speakers);
-    update();
+    forgetPictures();
     emit barsChanged();
 }
 
@@ -62,7 +66,7 @@ void WaveformBars::setPosition(qreal position) {
 void WaveformBars::setSpacing(qreal spacing) {
     if (spacing == spacing_) return;
     spacing_ = spacing;
-    update();
+    forgetPictures();
     emit spacingChanged();
 }
 
@@ -85,7 +89,15 @@ void WaveformBars::setBookmarks(const QList<qreal>& bookmarks) {
 
 void WaveformBars::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     SpeakerShapes::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) place();
+    if (newGeometry.size() == oldGeometry.size()) return;
+    forgetPictures();
+    place();
+}
+
+void WaveformBars::forgetPictures() {
+    played_ = QImage();
+    dimmed_ = QImage();
+    update();
 }
 
 void WaveformBars::place() {
@@ -101,14 +113,51 @@ void WaveformBars::place() {
     emit overlayChanged();
 }
 
+void WaveformBars::drawPictures(qreal pixelRatio) {
+    const std::vector<WaveformLayout::BarShape> bars =
+        WaveformLayout::bars(barList_, width(), height(), spacing_, 0);
+    const QSize pixels = (size() * pixelRatio).toSize();
+    for (const auto& [picture, opacity] :
+         {std::pair(&played_, 1.0), std::pair(&dimmed_, WaveformLayout::unplayedOpacity)}) {
+        *picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture->setDevicePixelRatio(pixelRatio);
+        picture->fill(Qt::transparent);
+        std::vector<PaintedShape> shapes;
+        shapes.reserve(bars.size());
+        for (const WaveformLayout::BarShape& bar : bars)
+            shapes.push_back({bar.rect, WaveformLayout::barRadius, opacity});
+        QPainter painter(picture);
+        paintShapes(painter, shapes);
+    }
+}
+
 void WaveformBars::paint(QPainter* painter) {
+    if (barList_.empty() || !(width() > 0) || !(height() > 0)) return;
+    const qreal pixelRatio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    if (played_.isNull() || played_.devicePixelRatio() != pixelRatio) drawPictures(pixelRatio);
     const std::vector<WaveformLayout::BarShape> bars =
         WaveformLayout::bars(barList_, width(), height(), spacing_, position_);
-    std::vector<PaintedShape> shapes;
-    shapes.reserve(bars.size());
-    for (const WaveformLayout::BarShape& bar : bars)
-        shapes.push_back({bar.rect, WaveformLayout::barRadius, bar.opacity});
-    paintShapes(*painter, shapes);
+    // Each run of bars alike in opacity is copied from its picture, cut in
+    // the middle of the gaps that bound it (to whole pixels: a pixel two
+    // bars share takes the colour of the one before the cut).
+    const auto cut = [&](std::size_t after) {
+        if (after + 1 >= bars.size()) return width();
+        const double middle = (bars[after].rect.right() + bars[after + 1].rect.left()) / 2;
+        return std::round(middle * pixelRatio) / pixelRatio;
+    };
+    double left = 0;
+    for (std::size_t first = 0; first < bars.size();) {
+        std::size_t last = first;
+        while (last + 1 < bars.size() && bars[last + 1].opacity == bars[first].opacity) ++last;
+        const double right = cut(last);
+        const QImage& picture = bars[first].opacity == 1 ? played_ : dimmed_;
+        const QRectF target(left, 0, right - left, height());
+        const QRectF source(target.x() * pixelRatio, 0, target.width() * pixelRatio,
+                            height() * pixelRatio);
+        if (target.width() > 0) painter->drawImage(target, picture, source);
+        left = right;
+        first = last + 1;
+    }
 }
 
 }  // namespace OrvoUI::DesignSystem

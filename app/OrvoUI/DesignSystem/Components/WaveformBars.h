@@ -3,12 +3,17 @@
 // of thousands of rectangle items is far slower to update and draw), and
 // the places of what WaveformView lays over it: the viewport box, the
 // bookmark diamonds and the playhead, all from WaveformLayout.
+//
+// The row is drawn once played and once dimmed, and kept; a frame whose
+// playhead moved copies the stretches of bars on either side of it from
+// those two pictures instead of filling every bar again.
 
 #include "OrvoUI/DesignSystem/Components/SpeakerShapes.h"
 #include "OrvoUI/DesignSystem/Components/WaveformLayout.h"
 #include "OrvoUI/Model/WaveBar.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -80,6 +85,9 @@ class WaveformBars : public OrvoUI::DesignSystem::SpeakerShapes {
 
   private:
     void place();
+    void forgetPictures();
+    // Both pictures for the item's size at `pixelRatio`.
+    void drawPictures(qreal pixelRatio);
 
     QVariantList bars_;
     std::vector<Model::WaveBar> barList_;
@@ -91,6 +99,8 @@ class WaveformBars : public OrvoUI::DesignSystem::SpeakerShapes {
     std::optional<QRectF> viewportRect_;
     QList<QPointF> bookmarkCentres_;
     QRectF playheadRect_;
+    QImage played_;
+    QImage dimmed_;
 };
 
 }  // namespace OrvoUI::DesignSystem

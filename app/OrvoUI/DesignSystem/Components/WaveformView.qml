@@ -26,7 +26,7 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: qsTr("Audio waveform")
     Accessible.description: qsTr("Playhead at %1 percent").arg(
-                                Indicators.truncatedPercent(position))
+                                String(Indicators.truncatedPercent(position)))
 
     WaveformBars {
         id: painted
