@@ -28,14 +28,16 @@ void SpeakerShapes::setSpeakerColors(const QVariantList& colors) {
     emit speakerColorsChanged();
 }
 
-void SpeakerShapes::setShapeSpeakers(const std::vector<std::string>& speakers) {
-    std::unordered_map<std::string, std::size_t> index;
+void SpeakerShapes::setSpeakers(const std::vector<std::string_view>& speakers) {
+    std::unordered_map<std::string_view, std::size_t> index;
     QStringList ids;
     shapeSpeakers_.clear();
     shapeSpeakers_.reserve(speakers.size());
-    for (const std::string& speaker : speakers) {
+    for (const std::string_view speaker : speakers) {
         const auto [it, added] = index.try_emplace(speaker, index.size());
-        if (added) ids.push_back(QString::fromStdString(speaker));
+        if (added)
+            ids.push_back(
+                QString::fromUtf8(speaker.data(), static_cast<qsizetype>(speaker.size())));
         shapeSpeakers_.push_back(it->second);
     }
     if (ids != speakerIDs_) {

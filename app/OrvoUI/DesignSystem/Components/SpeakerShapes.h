@@ -16,7 +16,7 @@
 #include <QVariantList>
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace OrvoUI::DesignSystem {
@@ -42,9 +42,16 @@ class SpeakerShapes : public QQuickPaintedItem {
     void speakerColorsChanged();
 
   protected:
-    // Takes the speaker of every shape, in order; speakerOf(i) is then the
-    // index of shape i's speaker.
-    void setShapeSpeakers(const std::vector<std::string>& speakers);
+    // Takes the speaker of every shape from its record (a WaveBar, a
+    // TimelineSegment), in order; speakerOf(i) is then the index of shape
+    // i's speaker.
+    template <class Record>
+    void setShapeSpeakers(const std::vector<Record>& records) {
+        std::vector<std::string_view> speakers;
+        speakers.reserve(records.size());
+        for (const Record& record : records) speakers.emplace_back(record.speakerID);
+        setSpeakers(speakers);
+    }
     std::size_t speakerOf(std::size_t shape) const { return shapeSpeakers_[shape]; }
     std::size_t speakerCount() const { return static_cast<std::size_t>(speakerIDs_.size()); }
     // Transparent for a speaker the view gave no colour.
@@ -59,6 +66,8 @@ class SpeakerShapes : public QQuickPaintedItem {
     void paintShapes(QPainter& painter, const std::vector<PaintedShape>& shapes) const;
 
   private:
+    void setSpeakers(const std::vector<std::string_view>& speakers);
+
     QStringList speakerIDs_;
     QVariantList speakerColors_;
     std::vector<QColor> colors_;

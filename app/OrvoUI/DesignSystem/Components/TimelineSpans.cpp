@@ -4,7 +4,6 @@
 
 #include <QVariantMap>
 
-#include <string>
 #include <utility>
 
 namespace OrvoUI::DesignSystem {
@@ -55,11 +54,7 @@ void TimelineSpans::setSegments(const QVariantList& segments) {
 void TimelineSpans::setSegmentList(std::vector<Model::TimelineSegment> segments) {
     if (segments == segmentList_) return;
     segmentList_ = std::move(segments);
-    std::vector<std::string> speakers;
-    speakers.reserve(segmentList_.size());
-    for (const Model::TimelineSegment& segment : segmentList_)
-        speakers.push_back(segment.speakerID);
-    setShapeSpeakers(speakers);
+    setShapeSpeakers(segmentList_);
     update();
     emit segmentsChanged();
 }

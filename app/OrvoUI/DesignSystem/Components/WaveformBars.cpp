@@ -5,7 +5,6 @@
 #include <QVariantMap>
 
 #include <cmath>
-#include <string>
 #include <utility>
 
 namespace OrvoUI::DesignSystem {
@@ -47,10 +46,7 @@ void WaveformBars::setBars(const QVariantList& bars) {
 void WaveformBars::setBarList(std::vector<Model::WaveBar> bars) {
     if (bars == barList_) return;
     barList_ = std::move(bars);
-    std::vector<std::string> speakers;
-    speakers.reserve(barList_.size());
-    for (const Model::WaveBar& bar : barList_) speakers.push_back(bar.speakerID);
-    setShapeSpeakers(speakers);
+    setShapeSpeakers(barList_);
     forgetPictures();
     emit barsChanged();
 }
