@@ -16,6 +16,12 @@ ColorTokens {
         return speakers[speakerIndex(slot)];
     }
 
+    // A speaker id's colour (speakerColor): the user's is Tok.me.
+    function speakerColor(speakerID: string): color {
+        const slot = Indicators.speakerSlot(speakerID);
+        return slot === 0 ? me : speaker(slot);
+    }
+
     function speakerFill(slot: int): color {
         return speakerFills[speakerIndex(slot)];
     }
