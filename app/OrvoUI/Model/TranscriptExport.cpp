@@ -74,6 +74,7 @@ TranscriptExport TranscriptExport::make(const std::string& meetingID, const Meet
     }
 
     TranscriptExport result;
+    std::map<std::string, Turn> speakers;  // each speaker's turn without paragraphs
     bool translated = false;
     for (const TranscriptParagraph& paragraph : paragraphs) {
         Paragraph out;
@@ -84,17 +85,23 @@ TranscriptExport TranscriptExport::make(const std::string& meetingID, const Meet
         translated = translated || out.translation.has_value();
 
         if (result.turns.empty() || result.turns.back().speakerID != paragraph.speakerID()) {
-            const Person person = store.person(paragraph.speakerID());
-            Turn turn;
-            turn.speakerID = paragraph.speakerID();
-            turn.name = person.name;
-            turn.initials = person.initials;
-            turn.slot = person.slot;
-            if (person.slot != 0) {
-                if (const auto presence = store.speakerPresence(meetingID, turn.speakerID))
-                    turn.presence = std::string(label(*presence));
+            // A speaker's turns share one look-up: the store's default
+            // presence reads the whole transcript each time it is asked.
+            auto known = speakers.find(paragraph.speakerID());
+            if (known == speakers.end()) {
+                const Person person = store.person(paragraph.speakerID());
+                Turn turn;
+                turn.speakerID = paragraph.speakerID();
+                turn.name = person.name;
+                turn.initials = person.initials;
+                turn.slot = person.slot;
+                if (person.slot != 0) {
+                    if (const auto presence = store.speakerPresence(meetingID, turn.speakerID))
+                        turn.presence = std::string(label(*presence));
+                }
+                known = speakers.emplace(turn.speakerID, std::move(turn)).first;
             }
-            result.turns.push_back(std::move(turn));
+            result.turns.push_back(known->second);
         }
         result.turns.back().paragraphs.push_back(std::move(out));
     }
