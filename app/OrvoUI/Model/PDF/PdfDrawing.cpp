@@ -118,8 +118,7 @@ TextFlow::TextFlow(const StyledText& text, double width, const QPaintDevice* dev
             if (range.length > 0) formats.push_back(range);
         }
         const QFont base = paragraph.runs.empty() ? font(12, 400) : paragraph.runs.front().font;
-        auto layout =
-            std::make_unique<QTextLayout>(string, base, const_cast<QPaintDevice*>(device));
+        auto layout = std::make_unique<QTextLayout>(string, base, device);
         layout->setFormats(formats);
         QTextOption option;
         // A token wider than the column breaks anywhere rather than running off the page.
