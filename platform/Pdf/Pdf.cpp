@@ -1,6 +1,7 @@
 #include "Pdf/Pdf.h"
 
 #include <poppler-document.h>
+#include <poppler-font.h>
 #include <poppler-global.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
@@ -21,9 +22,16 @@ void quietPoppler() {
         once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
+std::string utf8Of(const poppler::ustring& text) {
+    const poppler::byte_array bytes = text.to_utf8();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 struct Document::Impl {
+    explicit Impl(std::unique_ptr<poppler::document> loaded) : document(std::move(loaded)) {}
+
     std::unique_ptr<poppler::document> document;
 
     // A locked document has no catalogue to ask (poppler crashes on it).
@@ -40,9 +48,16 @@ std::unique_ptr<Document> Document::open(const std::filesystem::path& path) {
     quietPoppler();
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path.string()));
     if (!document) return nullptr;
-    auto impl = std::make_unique<Impl>();
-    impl->document = std::move(document);
-    return std::unique_ptr<Document>(new Document(std::move(impl)));
+    return std::unique_ptr<Document>(new Document(std::make_unique<Impl>(std::move(document))));
+}
+
+std::unique_ptr<Document> Document::openData(std::string_view bytes) {
+    quietPoppler();
+    // The document takes the buffer over and keeps it as long as it lives.
+    poppler::byte_array data(bytes.begin(), bytes.end());
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_data(&data));
+    if (!document) return nullptr;
+    return std::unique_ptr<Document>(new Document(std::make_unique<Impl>(std::move(document))));
 }
 
 bool Document::isLocked() const {
@@ -58,6 +73,33 @@ std::optional<std::string> Document::pageText(int index) const {
     if (!page) return std::nullopt;
     const poppler::byte_array utf8 = page->text().to_utf8();
     return std::string(utf8.begin(), utf8.end());
+}
+
+std::optional<std::vector<Word>> Document::pageWords(int index) const {
+    const auto page = impl_->page(index);
+    if (!page) return std::nullopt;
+    std::vector<Word> words;
+    for (const poppler::text_box& box : page->text_list()) {
+        const poppler::rectf r = box.bbox();
+        words.push_back({utf8Of(box.text()), {r.x(), r.y(), r.width(), r.height()}});
+    }
+    return words;
+}
+
+std::map<std::string, std::string> Document::info() const {
+    std::map<std::string, std::string> entries;
+    if (impl_->document->is_locked()) return entries;
+    for (const std::string& key : impl_->document->info_keys())
+        entries[key] = utf8Of(impl_->document->info_key(key));
+    return entries;
+}
+
+std::vector<FontInfo> Document::fonts() const {
+    std::vector<FontInfo> fonts;
+    if (impl_->document->is_locked()) return fonts;
+    for (const poppler::font_info& font : impl_->document->fonts())
+        fonts.push_back({font.name(), font.is_embedded()});
+    return fonts;
 }
 
 std::optional<PageSize> Document::pageSize(int index) const {

@@ -18,7 +18,8 @@ std::string escaped(const std::string& text) {
 
 }  // namespace
 
-std::string simplePdf(const std::vector<SimplePdfPage>& pages) {
+std::string simplePdf(const std::vector<SimplePdfPage>& pages,
+                      const std::map<std::string, std::string>& info) {
     // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its
     // contents for each page.
     std::vector<std::string> objects;
@@ -44,6 +45,13 @@ std::string simplePdf(const std::vector<SimplePdfPage>& pages) {
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream +
                           "\nendstream");
     }
+    std::string infoReference;
+    if (!info.empty()) {
+        std::string entries;
+        for (const auto& [key, value] : info) entries += "/" + key + " (" + escaped(value) + ") ";
+        objects.push_back("<< " + entries + ">>");
+        infoReference = " /Info " + std::to_string(objects.size()) + " 0 R";
+    }
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -57,8 +65,8 @@ std::string simplePdf(const std::vector<SimplePdfPage>& pages) {
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         pdf += entry;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" +
+           infoReference + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return pdf;
 }
 

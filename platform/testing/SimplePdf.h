@@ -3,6 +3,7 @@
 // reader, renderer or recogniser can be checked on known text without any
 // drawing library.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct SimplePdfPage {
 
 // The bytes of a PDF with these pages (an empty list gives a document
 // without pages).
-std::string simplePdf(const std::vector<SimplePdfPage>& pages);
+// `info` becomes the document information (ASCII values).
+std::string simplePdf(const std::vector<SimplePdfPage>& pages,
+                      const std::map<std::string, std::string>& info = {});
 
 }  // namespace platform::testing

@@ -76,3 +76,42 @@ TEST(PdfDocument, RefusesWhatIsNoPdfAndReportsALock) {
     EXPECT_EQ(document->pageCount(), 0);
     EXPECT_EQ(document->pageText(0), std::nullopt);
 }
+
+TEST(PdfDocument, WordsWithBoxesFromBytes) {
+    const std::string bytes = simplePdf({{{"Budget review", "Next"}, 20, 300, 200}});
+    const auto document = Document::openData(bytes);
+    ASSERT_TRUE(document);
+    const auto words = document->pageWords(0);
+    ASSERT_TRUE(words);
+    ASSERT_EQ(words->size(), 3u);
+    EXPECT_EQ((*words)[0].text, "Budget");
+    EXPECT_EQ((*words)[1].text, "review");
+    EXPECT_EQ((*words)[2].text, "Next");
+    // The first baseline sits two font sizes below the top, the next line
+    // 1.4 sizes lower, both starting one size from the left edge.
+    const Box& first = (*words)[0].box;
+    EXPECT_NEAR(first.x, 20, 0.5);
+    EXPECT_GT(first.y, 20);
+    EXPECT_LT(first.y, 40);
+    EXPECT_NEAR(first.bottom(), 40, 6);
+    EXPECT_GT((*words)[1].box.x, first.x + first.width);
+    EXPECT_NEAR((*words)[2].box.y - first.y, 28, 0.5);
+    EXPECT_EQ(document->pageWords(1), std::nullopt);
+    EXPECT_FALSE(Document::openData("not a pdf"));
+}
+
+TEST(PdfDocument, InformationAndFonts) {
+    const auto described =
+        Document::openData(simplePdf({{{"Ink"}}}, {{"Title", "Plan"}, {"Creator", "Tests"}}));
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->info(),
+              (std::map<std::string, std::string>{{"Creator", "Tests"}, {"Title", "Plan"}}));
+    const auto fonts = described->fonts();
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0].name, "Helvetica");
+    EXPECT_FALSE(fonts[0].embedded);
+
+    const auto bare = Document::openData(simplePdf({{{"Ink"}}}));
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(bare->info().empty());
+}
