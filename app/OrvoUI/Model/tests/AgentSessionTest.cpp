@@ -9,7 +9,7 @@
 
 using namespace OrvoUI::Model;
 using OrvoRuntime::ManualMainExecutor;
-using Topic = AgentSession::Topic;
+using AgentTopic = AgentSession::Topic;
 using Changes = ContractKit::ChangeCounter<AgentSession>;
 
 namespace {
@@ -71,8 +71,8 @@ TEST_F(AgentSessionTest, StartDoesNothingForABlankGoalWithoutARunnerOrWhileRunni
     ASSERT_EQ(session.turns().size(), 1u);
     EXPECT_EQ(session.turns()[0].goal, "plan the week");
     EXPECT_TRUE(session.running());
-    EXPECT_EQ(changes.of(Topic::turns), 1u);
-    EXPECT_EQ(changes.of(Topic::running), 1u);
+    EXPECT_EQ(changes.of(AgentTopic::turns), 1u);
+    EXPECT_EQ(changes.of(AgentTopic::running), 1u);
     // The runner starts after start() returned, as a task would.
     EXPECT_TRUE(script->goals.empty());
     ex.runQueued();
@@ -95,7 +95,7 @@ TEST_F(AgentSessionTest, ARunAsksAndResumesThroughTheExecutorThenFinishes) {
     Changes changes(session);
     session.decide(AgentDecision::allow);
     EXPECT_FALSE(session.pending());
-    EXPECT_EQ(changes.of(Topic::pending), 1u);
+    EXPECT_EQ(changes.of(AgentTopic::pending), 1u);
     EXPECT_TRUE(script->decisions.empty()) << "resumed inside decide()";
     ex.runQueued();
     EXPECT_EQ(script->decisions, std::vector<AgentDecision>{AgentDecision::allow});
@@ -222,8 +222,8 @@ TEST_F(AgentSessionTest, ModeRootsAndPendingAnnounceOnlyRealChanges) {
     session.setRoots({"/home/u/Notes", "/home/u/plan.txt"});
     session.setRoots({"/home/u/Notes", "/home/u/plan.txt"});
     EXPECT_EQ(saved, 2);
-    EXPECT_EQ(changes.of(Topic::mode), 1u);
-    EXPECT_EQ(changes.of(Topic::roots), 1u);
+    EXPECT_EQ(changes.of(AgentTopic::mode), 1u);
+    EXPECT_EQ(changes.of(AgentTopic::roots), 1u);
     EXPECT_EQ(session.roots().size(), 2u);
 
     EXPECT_EQ(rawValue(AgentApprovalMode::auto_), "auto");

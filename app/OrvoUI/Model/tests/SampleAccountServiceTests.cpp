@@ -12,7 +12,7 @@
 namespace OrvoUI::Model {
 namespace {
 
-using Topic = AccountService::Topic;
+using AccountTopic = AccountService::Topic;
 using AccountChanges = ContractKit::ChangeCounter<AccountService>;
 
 constexpr double accountClock = 1'700'000'000;
@@ -228,8 +228,8 @@ TEST(SampleAccountService, SignOutClearsEverythingAndASecondOneTellsNobody) {
     EXPECT_EQ(rig.account->lastError(), std::nullopt);
     EXPECT_EQ(rig.account->lastSignInFailure(), std::nullopt);
     EXPECT_EQ(rig.account->liveSummaryIntervalSeconds(), std::nullopt);
-    EXPECT_EQ(changes.of(Topic::lastError), 1u);
-    EXPECT_EQ(changes.of(Topic::liveSummaryInterval), 1u);
+    EXPECT_EQ(changes.of(AccountTopic::lastError), 1u);
+    EXPECT_EQ(changes.of(AccountTopic::liveSummaryInterval), 1u);
 
     SampleAccountRig signedIn(demoUser());
     AccountChanges once(*signedIn.account);

@@ -17,7 +17,7 @@
 namespace OrvoUI::Model {
 namespace {
 
-using Topic = LiveSession::Topic;
+using LiveTopic = LiveSession::Topic;
 using Changes = ContractKit::ChangeCounter<LiveSession>;
 using SessionSetup = SampleLiveSession::Setup;
 
@@ -109,9 +109,9 @@ TEST(SampleLiveSession, FourTicksOfARecordingMoveClockMetersAndPartialLine) {
     EXPECT_NEAR(session.levelPhase(), 2.4, 1e-12);
     EXPECT_EQ(session.partialWordCount(), 7);
     EXPECT_EQ(wordCount(session.partial()->text), 7u);
-    EXPECT_EQ(changes.of(Topic::elapsed), 2u);
-    EXPECT_EQ(changes.of(Topic::levels), 4u);
-    EXPECT_EQ(changes.of(Topic::partial), 4u);
+    EXPECT_EQ(changes.of(LiveTopic::elapsed), 2u);
+    EXPECT_EQ(changes.of(LiveTopic::levels), 4u);
+    EXPECT_EQ(changes.of(LiveTopic::partial), 4u);
     const InputLevels levels = session.levels();
     EXPECT_NEAR(levels.me, std::sin(2.4) * 0.3 + 0.5, 1e-12);
     EXPECT_NEAR(levels.others, std::sin(1.7 * 2.4) * 0.25 + 0.35, 1e-12);
@@ -210,26 +210,26 @@ TEST(SampleLiveSession, SettersAnnounceRealChangesOnceWithWhatTheyMove) {
     EXPECT_EQ(changes.total(), 0u) << "equal values are stored silently";
 
     session.setBanner(LiveBannerKind::silent);
-    EXPECT_EQ(changes.of(Topic::banner), 1u);
-    EXPECT_EQ(changes.of(Topic::levels), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::banner), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::levels), 1u);
     session.setBanner(LiveBannerKind::offline);
-    EXPECT_EQ(changes.of(Topic::banner), 2u);
-    EXPECT_EQ(changes.of(Topic::levels), 2u) << "the others meter came back";
+    EXPECT_EQ(changes.of(LiveTopic::banner), 2u);
+    EXPECT_EQ(changes.of(LiveTopic::levels), 2u) << "the others meter came back";
     session.setBanner(LiveBannerKind::echo);
-    EXPECT_EQ(changes.of(Topic::levels), 2u) << "the meters did not move";
+    EXPECT_EQ(changes.of(LiveTopic::levels), 2u) << "the meters did not move";
 
     SpeakerOverrides names;
     names.names["marek"] = "Marek K.";
     changes.reset();
     session.setSpeakerOverrides(names);
-    EXPECT_EQ(changes.of(Topic::speakerNames), 1u);
-    EXPECT_EQ(changes.of(Topic::lines), 0u) << "a name moves no line";
-    EXPECT_EQ(changes.of(Topic::timeline), 0u);
+    EXPECT_EQ(changes.of(LiveTopic::speakerNames), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::lines), 0u) << "a name moves no line";
+    EXPECT_EQ(changes.of(LiveTopic::timeline), 0u);
 
     session.stop();
-    EXPECT_EQ(changes.of(Topic::state), 1u);
-    EXPECT_EQ(changes.of(Topic::levels), 1u);
-    EXPECT_EQ(changes.of(Topic::partial), 0u) << "a paused session keeps its partial line";
+    EXPECT_EQ(changes.of(LiveTopic::state), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::levels), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::partial), 0u) << "a paused session keeps its partial line";
 }
 
 TEST(SampleLiveSession, ThePartialLineShowsTwoToAllWordsEvenOfAShortList) {
@@ -287,9 +287,9 @@ TEST(SampleLiveSession, AllowedLanguagesFilterTheDemoLinesButNeverStreamedOnes) 
     EXPECT_EQ(session.filteredLineCount(),
               static_cast<std::int64_t>(demoLineIDs({LineLanguage::en}).size()));
     EXPECT_EQ(session.filteredLineCount(), 8);
-    EXPECT_EQ(changes.of(Topic::allowedLanguages), 1u);
-    EXPECT_EQ(changes.of(Topic::lines), 1u);
-    EXPECT_EQ(changes.of(Topic::lineCounts), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::allowedLanguages), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::lines), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::lineCounts), 1u);
 
     session.setAllowedLanguages({});
     EXPECT_EQ(idsOf(session.lines()), (std::vector<std::string>{"s0", "s1"}));
@@ -319,7 +319,7 @@ TEST(SampleLiveSession, RenamingStoresTheTrimmedNameAndTheDefaultNameClearsIt) {
         rig.session->rename("thanh", name);
         EXPECT_EQ(rig.session->displayName("thanh"), demoName) << name.value_or("(none)");
         EXPECT_FALSE(rig.session->isUnnamed("thanh"));
-        EXPECT_EQ(changes.of(Topic::speakerNames), 1u);
+        EXPECT_EQ(changes.of(LiveTopic::speakerNames), 1u);
     }
     // Clearing a name that was never given still ends the placeholder.
     SampleSessionRig rig;
@@ -354,9 +354,9 @@ TEST(SampleLiveSession, AMergeMovesLinesTimelineAndPartialLineOnTheNextRead) {
     overrides.merged["thanh"] = "s4";
     Changes changes(session);
     session.setSpeakerOverrides(overrides);
-    EXPECT_EQ(changes.of(Topic::lines), 1u);
-    EXPECT_EQ(changes.of(Topic::timeline), 1u);
-    EXPECT_EQ(changes.of(Topic::partial), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::lines), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::timeline), 1u);
+    EXPECT_EQ(changes.of(LiveTopic::partial), 1u);
 
     const auto after = session.lines();
     ASSERT_EQ(after.size(), before.size());
@@ -459,7 +459,7 @@ TEST(SampleLiveSession, AModelLoadPreparesThenTurnsReadyAfterItsDelay) {
     EXPECT_EQ(session.speechModels(), SpeechModelState::preparing());
     rig.executor.runQueued();
     EXPECT_EQ(session.speechModels(), SpeechModelState::ready()) << "on the next turn";
-    EXPECT_EQ(changes.of(Topic::speechModels), 2u);
+    EXPECT_EQ(changes.of(LiveTopic::speechModels), 2u);
 }
 
 TEST(SampleLiveSession, OnlyAModelStateNotLoadedYetStartsALoad) {

@@ -21,7 +21,7 @@ namespace OrvoUI::Model {
 namespace {
 
 using Changes = ContractKit::ChangeCounter<MeetingStore>;
-using Topic = MeetingStore::Topic;
+using StoreTopic = MeetingStore::Topic;
 
 // 10 Oct 2026 10:02:10 in Berlin (summer time, UTC+2).
 constexpr double berlinLogBase = 1'791'619'330;
@@ -143,8 +143,8 @@ TEST(SampleStorePeople, PersonComesFromDemoFallbackOrKeyAndTakesStoredNames) {
     Changes changes(store);
     store.renameSpeaker("plan", "zofia", "  Zofia Nowak Berg ");
     store.renameSpeaker("plan", "s7", "Ola");
-    EXPECT_EQ(changes.of(Topic::people), 2u);
-    EXPECT_EQ(changes.of(Topic::meetingData), 2u);  // names show in every meeting's lines
+    EXPECT_EQ(changes.of(StoreTopic::people), 2u);
+    EXPECT_EQ(changes.of(StoreTopic::meetingData), 2u);  // names show in every meeting's lines
     EXPECT_EQ(changes.total(), 4u);
     EXPECT_EQ(store.person("zofia"),
               (Person{"zofia", "Zofia Nowak Berg", "ZB", "Product Owner", 1}));
@@ -209,11 +209,11 @@ TEST_F(SampleStoreTest, ActionItemStatusFollowsStatusAndDoneOrders) {
 TEST_F(SampleStoreTest, SetStatusAnnouncesEachPropertyItChanges) {
     Changes changes(store);
     store.setStatus("a1", ActionStatus::done);  // the status, then the done flag
-    EXPECT_EQ(changes.of(Topic::actionItems), 2u);
+    EXPECT_EQ(changes.of(StoreTopic::actionItems), 2u);
     changes.reset();
     store.setStatus("a1", ActionStatus::done);
     store.setStatus("a7", ActionStatus::done);  // a7's done flag is already set
-    EXPECT_EQ(changes.of(Topic::actionItems), 1u);
+    EXPECT_EQ(changes.of(StoreTopic::actionItems), 1u);
     changes.reset();
     store.setStatus("no-such-item", ActionStatus::done);
     store.confirmSuggestion("no-such-item");
@@ -243,7 +243,7 @@ TEST_F(SampleStoreTest, PendingSuggestionsAreUnansweredAISuggestedItems) {
     Changes changes(store);
     store.confirmSuggestion("a3");
     store.confirmSuggestion("a3");
-    EXPECT_EQ(changes.of(Topic::actionItems), 1u);
+    EXPECT_EQ(changes.of(StoreTopic::actionItems), 1u);
 }
 
 TEST_F(SampleStoreTest, AMarkToggledTwiceIsGone) {
@@ -255,7 +255,7 @@ TEST_F(SampleStoreTest, AMarkToggledTwiceIsGone) {
     EXPECT_TRUE(store.marks(LineMark::highlight, "standup").empty());
     store.toggleMark(LineMark::bookmark, "loan", "l7");
     EXPECT_TRUE(store.marks(LineMark::bookmark, "loan").empty());
-    EXPECT_EQ(changes.of(Topic::meetingData), 3u);
+    EXPECT_EQ(changes.of(StoreTopic::meetingData), 3u);
     EXPECT_EQ(changes.total(), 3u);
 }
 
@@ -275,19 +275,19 @@ TEST_F(SampleStoreTest, DeletedAudioComesBackWithUndo) {
     EXPECT_FALSE(store.hasAudio("loan"));
     EXPECT_TRUE(store.audioFiles("loan").empty());
     EXPECT_FALSE(store.deleteAudio("loan"));
-    EXPECT_EQ(changes.of(Topic::meetingData), 1u);
+    EXPECT_EQ(changes.of(StoreTopic::meetingData), 1u);
 
     store.undoDeleteAudio(*deletion);
     store.undoDeleteAudio(*deletion);
-    EXPECT_EQ(changes.of(Topic::meetingData), 2u);
+    EXPECT_EQ(changes.of(StoreTopic::meetingData), 2u);
     EXPECT_EQ(store.audioFiles("loan"), files);
     EXPECT_TRUE(store.hasAudio("standup"));
 }
 
 TEST_F(SampleStoreTest, TurningAIOffSetsTheToneThenTheStatus) {
     std::vector<std::pair<MeetingTone, std::string>> seen;
-    QObject::connect(&store, &MeetingStore::changed, [&](Topic topic) {
-        if (topic != Topic::meetings) return;
+    QObject::connect(&store, &MeetingStore::changed, [&](StoreTopic topic) {
+        if (topic != StoreTopic::meetings) return;
         const auto shown = store.meeting("loan");
         seen.emplace_back(shown->tone, shown->status);
     });
@@ -336,7 +336,7 @@ TEST_F(SampleStoreTest, ARequestWithTheLinesHashIsCurrentUntilALineMoves) {
     store.recordCloudRequest(sent);
     EXPECT_TRUE(store.hasCurrentCloudContext("loan"));
     EXPECT_FALSE(store.hasCurrentCloudContext("standup"));  // same lines, other meeting
-    EXPECT_EQ(changes.of(Topic::meetingData), 2u);
+    EXPECT_EQ(changes.of(StoreTopic::meetingData), 2u);
 
     const auto log = store.cloudLog("loan");
     ASSERT_EQ(log.size(), 5u);
@@ -357,15 +357,15 @@ TEST_F(SampleStoreTest, ANoteSavedTwiceIsOneNoteFirstWithTheNewTime) {
     rig.clock = 100;
     store.saveKnowledge(KnowledgeNote{"n1", "loan", "Q1", "A1", 5}, "ask");
     store.saveKnowledge(KnowledgeNote{"n2", "loan", "Q2", "A2", 5}, "ask");
-    EXPECT_EQ(changes.of(Topic::knowledge), 2u);
+    EXPECT_EQ(changes.of(StoreTopic::knowledge), 2u);
     rig.clock = 200;
     store.saveKnowledge(KnowledgeNote{"n1", "loan", "Q1", "A1 again", 5}, "ask");
-    EXPECT_EQ(changes.of(Topic::knowledge), 4u);  // removed, then inserted
+    EXPECT_EQ(changes.of(StoreTopic::knowledge), 4u);  // removed, then inserted
     EXPECT_EQ(store.knowledge(), (std::vector<KnowledgeNote>{{"n1", "loan", "Q1", "A1 again", 200},
                                                              {"n2", "loan", "Q2", "A2", 100}}));
     store.deleteKnowledge("n2");
     store.deleteKnowledge("n2");
-    EXPECT_EQ(changes.of(Topic::knowledge), 5u);
+    EXPECT_EQ(changes.of(StoreTopic::knowledge), 5u);
     EXPECT_EQ(store.knowledge().size(), 1u);
 }
 
