@@ -169,33 +169,16 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at:
         return activate(y, activation);
     }
 
-    // Pieces: batch items first; then bands of output columns (each at least
-    // `narrowestBand` wide) and groups of output channels. Every piece's
-    // kernel call reorders all of the weights it is given and its band of
-    // the input, so the split reads least: bands where the input outweighs
-    // the weights, channel groups where the weights do (the deep stages of
-    // a trunk, few frames and many channels).
+    // Pieces: batch items first; then bands of output columns, as many as
+    // stay at least `narrowestBand` wide; then groups of output channels.
     const std::int64_t items = std::min(batch, wanted);
     const std::int64_t perItem = (wanted + items - 1) / items;
-    const std::int64_t mostBands = std::clamp<std::int64_t>(
-        std::min(perItem, width / narrowestBand), 1, std::max<std::int64_t>(width, 1));
-    const std::int64_t mostGroups =
-        groups == 1 ? (channels + columnQuantum - 1) / columnQuantum : 1;
-    const double inputValues = static_cast<double>(x.numel()) / static_cast<double>(batch);
-    const auto weightValues = static_cast<double>(weight.numel());
-    std::int64_t bands = mostBands, channelGroups = 1;
-    double cheapest = -1;
-    for (std::int64_t b = mostBands; b >= 1; --b) {
-        const std::int64_t g = std::clamp<std::int64_t>((perItem + b - 1) / b, 1, mostGroups);
-        if (b * g < std::min(perItem, mostBands * mostGroups)) continue;
-        const double read =
-            inputValues / static_cast<double>(b) + weightValues / static_cast<double>(g);
-        if (cheapest < 0 || read < cheapest) {
-            cheapest = read;
-            bands = b;
-            channelGroups = g;
-        }
-    }
+    const std::int64_t bands = std::clamp<std::int64_t>(std::min(perItem, width / narrowestBand), 1,
+                                                        std::max<std::int64_t>(width, 1));
+    const std::int64_t channelGroups =
+        groups == 1 ? std::clamp<std::int64_t>((perItem + bands - 1) / bands, 1,
+                                               (channels + columnQuantum - 1) / columnQuantum)
+                    : 1;
     // Each band reads its columns and halo straight from the input and pads
     // only where it meets an edge: padding the whole input first would be a
     // copy of all of it on the calling thread before any piece starts.
