@@ -1,6 +1,7 @@
 // The Community-1 networks behind the model runner on one 10 s window, on 1
 // and 8 threads: segmentation, embedding (filterbank, ResNet34 trunk, three
-// speakers' masked pooling) and both together, as live diarization runs
+// speakers' masked pooling), one convolution of each trunk stage, and
+// segmentation and embedding together, as live diarization runs
 // them once for every second of new audio: ms per window, arithmetic per
 // window, its rate, and the share of real time one window costs. The
 // yardsticks of the same run: the processor's ceiling for a speed-up on 8
@@ -11,6 +12,7 @@
 // weights written to a temporary bundle.
 
 #include "../ParallelYardstick.h"
+#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
 #include "MLXCommon/TensorThreads.h"
@@ -142,6 +144,28 @@ void Embedding(benchmark::State& state) {
     report(state, clock, embeddingWindowFlops());
 }
 
+// One 3x3 convolution of each stage of the trunk on a window (channels,
+// frequency bands, frames), the shapes whose split decides how the trunk
+// scales: the early stages are wide in time, the late ones deep in channels.
+void EmbeddingStageConvolution(benchmark::State& state) {
+    const std::int64_t stage = state.range(0);
+    MLXCommon::configureTensorThreads(static_cast<int>(state.range(1)));
+    const std::int64_t channels = 32 << stage, height = 80 >> stage;
+    const std::int64_t width = (1001 + (1 << stage) - 1) >> stage;
+    const at::Tensor x = at::randn({1, channels, height, width});
+    const at::Tensor w = at::randn({channels, channels, 3, 3}) * 0.05;
+    const at::Tensor b = at::randn({channels});
+    const yardstick::WallClock clock;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            MLXCommon::pooledConv2d(x, w, b, {1, 1}, {1, 1}, 1, MLXCommon::Activation::relu, x));
+    }
+    const double seconds = clock.secondsPerIteration(state);
+    state.counters["ms"] = seconds * 1e3;
+    state.counters["GFLOP/s"] =
+        2.0 * static_cast<double>(channels * channels * 9 * height * width) * 1e-9 / seconds;
+}
+
 void runWindow(const MLFeatures& segmentation, const MLFeatures& embedding) {
     benchmark::DoNotOptimize(bundle().segmentation->prediction(segmentation));
     benchmark::DoNotOptimize(bundle().embedding->prediction(embedding));
@@ -220,6 +244,10 @@ void ParallelCeiling(benchmark::State& state) {
 BENCHMARK(ParallelCeiling)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Segmentation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Embedding)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EmbeddingStageConvolution)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Window)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DecoderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WindowBesideDecoder)->Unit(benchmark::kMillisecond)->UseRealTime();

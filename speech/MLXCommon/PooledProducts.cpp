@@ -107,13 +107,17 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
         return activate(y, activation);
     }
     const std::int64_t columns = weight.size(1), outputs = weight.size(0);
-    const at::Tensor input = x.reshape({-1, columns}).contiguous();
+    at::Tensor input = x.reshape({-1, columns});
     const std::int64_t rows = input.size(0);
     std::vector<std::int64_t> shape = x.sizes().vec();
     shape.back() = outputs;
     at::Tensor output = at::empty({rows, outputs}, at::kFloat);
     const std::int64_t pieces = pieceCount(static_cast<double>(rows) * columns * outputs, threads);
     const auto [rowBlocks, columnBlocks] = productBlocks(rows, outputs, pieces);
+    // Rows of a strided input (a convolution's overlapping frames) are
+    // gathered by the piece that reads them, unless several pieces would
+    // each gather the same rows.
+    if (columnBlocks > 1 || rowBlocks * columnBlocks <= 1) input = input.contiguous();
     // Each piece is a block of the output: its rows of the input times a
     // block of weight rows, written straight into its place in the output.
     auto make = [&, rowBlocks = rowBlocks, columnBlocks = columnBlocks](std::int64_t piece) {
@@ -122,7 +126,7 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
             rangeOf(piece % columnBlocks, columnBlocks, outputs, columnQuantum);
         if (end <= begin || last <= first) return;
         at::Tensor block = output.narrow(0, first, last - first).narrow(1, begin, end - begin);
-        at::mm_out(block, input.narrow(0, first, last - first),
+        at::mm_out(block, input.narrow(0, first, last - first).contiguous(),
                    weight.narrow(0, begin, end - begin).t());
         if (withBias) block.add_(bias.narrow(0, begin, end - begin));
         finish(block, activation);
@@ -175,10 +179,11 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at:
         groups == 1 ? std::clamp<std::int64_t>((perItem + bands - 1) / bands, 1,
                                                (channels + columnQuantum - 1) / columnQuantum)
                     : 1;
-    // The input padded along its width once, so that every band reads its
-    // columns and halo from one tensor and pads only its height.
-    const at::Tensor input =
-        padding[1] > 0 ? at::constant_pad_nd(x, {padding[1], padding[1]}) : x.contiguous();
+    // Each band reads its columns and halo straight from the input and pads
+    // only where it meets an edge: padding the whole input first would be a
+    // copy of all of it on the calling thread before any piece starts.
+    const at::Tensor input = x.contiguous();
+    const std::int64_t inputWidth = input.size(3);
     at::Tensor output = at::empty({batch, channels, height, width}, at::kFloat);
     auto make = [&](std::int64_t piece) {
         const std::int64_t group = piece % channelGroups;
@@ -188,9 +193,14 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at:
         const auto [from, to] = rangeOf(band, bands, width, 1);
         const auto [low, high] = rangeOf(group, channelGroups, channels, columnQuantum);
         if (last <= first || to <= from || high <= low) return;
-        const at::Tensor source =
-            input.narrow(0, first, last - first)
-                .narrow(3, from * stride[1], (to - from - 1) * stride[1] + kernelWidth);
+        const std::int64_t begin = from * stride[1] - padding[1];
+        const std::int64_t end = begin + (to - from - 1) * stride[1] + kernelWidth;
+        const std::int64_t inside = std::clamp<std::int64_t>(begin, 0, inputWidth);
+        const std::int64_t stop = std::clamp<std::int64_t>(end, inside, inputWidth);
+        at::Tensor source = input.narrow(0, first, last - first).narrow(3, inside, stop - inside);
+        if (inside > begin || end > stop) {
+            source = at::constant_pad_nd(source, {inside - begin, end - stop});
+        }
         const at::Tensor kernel = channelGroups > 1 ? weight.narrow(0, low, high - low) : weight;
         const at::Tensor offset =
             withBias && channelGroups > 1 ? bias.narrow(0, low, high - low) : bias;

@@ -1,6 +1,7 @@
 #include "ZadidiRIR/LSTMLayer.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 #include "ZadidiRIR/PanelProduct.h"
@@ -122,9 +123,9 @@ at::Tensor runBiLSTMBatched(const at::Tensor& x, const LSTMStack& fwd, const LST
         PanelWeights wh[2];
         for (int d = 0; d < 2; ++d) {
             const LSTMLayer& layer = *layers[d];
-            projected[d] =
-                at::addmm(layer.bias(), current.reshape({-1, current.size(2)}), layer.wx().t())
-                    .contiguous();
+            projected[d] = MLXCommon::pooledLinear(current.reshape({-1, current.size(2)}),
+                                                   layer.wx(), layer.bias())
+                               .contiguous();
             wh[d] = packPanels(layer.wh().t(), at::Tensor());
         }
         const float* inputs[2] = {projected[0].data_ptr<float>(), projected[1].data_ptr<float>()};

@@ -1,6 +1,7 @@
 #include "ZadidiRIR/SegmentationModel.h"
 
 #include "MLXCommon/CommonWeightLoader.h"
+#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 
@@ -29,7 +30,9 @@ std::shared_ptr<LSTMStack> stack(const SegmentationConfig& config) {
 // A valid 1-D convolution of channels-last x [B, L, C] with the checkpoint's
 // weight [out, kernel, C] as one matrix product: in channels-last input the
 // kernel x C values an output frame reads are contiguous, so the frames are
-// a strided view of rows, multiplied by the weight read as [out, kernel * C].
+// a strided view of rows, multiplied by the weight read as [out, kernel * C]
+// on the worker pool: a single live window is one product of thousands of
+// rows, the front end's largest piece of work.
 at::Tensor convolveAsProduct(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
                              std::int64_t stride) {
     const at::Tensor input = x.contiguous();
@@ -38,10 +41,7 @@ at::Tensor convolveAsProduct(const at::Tensor& x, const at::Tensor& weight, cons
     const std::int64_t frames = (length - kernel) / stride + 1;
     const at::Tensor rows = input.as_strided({batch, frames, kernel * channels},
                                              {length * channels, stride * channels, 1});
-    const at::Tensor w = weight.reshape({outputs, kernel * channels}).t();
-    at::Tensor y = bias.defined() ? at::addmm(bias, rows.reshape({batch * frames, -1}), w)
-                                  : at::mm(rows.reshape({batch * frames, -1}), w);
-    return y.view({batch, frames, outputs});
+    return MLXCommon::pooledLinear(rows, weight.reshape({outputs, kernel * channels}), bias);
 }
 
 }  // namespace
