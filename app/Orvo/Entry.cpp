@@ -90,11 +90,17 @@ std::string failureText(const std::exception& e) {
 int runWebPreview(const EntryRequest& request, const EntryRenderers& renderers, std::ostream& out,
                   std::ostream& err) {
     const std::filesystem::path folder = absoluteFolder(request.folder);
+    if (const auto reason = unreadableFolder(folder)) {
+        err << "Web preview failed: " << *reason << '\n';
+        err.flush();
+        return 1;
+    }
+    // Pages render without a window; a machine without a display still can.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const auto app =
         renderers.renderApplication ? renderers.renderApplication(EntryMode::webPreview) : nullptr;
     try {
-        if (const auto reason = unreadableFolder(folder))
-            throw platform::Error("web preview folder unusable", *reason);
         if (!renderers.webPreview)
             throw platform::Error("no web preview renderer",
                                   "web previews cannot be rendered by this build");
