@@ -43,15 +43,19 @@ class PlacementFilter final : public QObject {
         : QObject(window), window_(window), origin_(origin) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Expose && !placed_ &&
-            window_->isExposed()) {
-            placed_ = true;
-            place(window_, origin_);
-            QPointer<QWindow> window = window_;
-            const LaunchOptions::Point origin = origin_;
-            QTimer::singleShot(0, window, [window, origin] { place(window, origin); });
-        }
+        if (watched == window_ && event->type() == QEvent::Expose) placeOnce();
         return false;
+    }
+
+    // Once, when the window is first on screen: at once and again after
+    // this turn of the event loop.
+    void placeOnce() {
+        if (placed_ || !window_ || !window_->isExposed()) return;
+        placed_ = true;
+        place(window_, origin_);
+        QPointer<QWindow> window = window_;
+        const LaunchOptions::Point origin = origin_;
+        QTimer::singleShot(0, window, [window, origin] { place(window, origin); });
     }
 
   private:
@@ -80,7 +84,10 @@ void UITestWindowPlacement::install(QWindow* window, LaunchOptions::Point origin
         }
         return;
     }
-    window->installEventFilter(new PlacementFilter(window, origin));
+    auto* filter = new PlacementFilter(window, origin);
+    window->installEventFilter(filter);
+    // A window shown before this call has had its first exposure already.
+    filter->placeOnce();
 }
 
 int UITestWindowPlacement::placements(const QWindow* window) {
