@@ -17,6 +17,18 @@ std::optional<bool> MemorySettings::boolean(std::string_view key) const {
     return std::nullopt;
 }
 
+std::optional<std::int64_t> MemorySettings::integer(std::string_view key) const {
+    const Value* v = find(key);
+    if (const auto* i = v ? std::get_if<std::int64_t>(v) : nullptr) return *i;
+    return std::nullopt;
+}
+
+std::optional<double> MemorySettings::number(std::string_view key) const {
+    const Value* v = find(key);
+    if (const auto* d = v ? std::get_if<double>(v) : nullptr) return *d;
+    return std::nullopt;
+}
+
 std::optional<std::string> MemorySettings::string(std::string_view key) const {
     const Value* v = find(key);
     if (const auto* s = v ? std::get_if<std::string>(v) : nullptr) return *s;
@@ -55,6 +67,14 @@ void MemorySettings::setBoolean(std::string_view key, bool value) {
     values_.insert_or_assign(std::string(key), Value(value));
 }
 
+void MemorySettings::setInteger(std::string_view key, std::int64_t value) {
+    values_.insert_or_assign(std::string(key), Value(value));
+}
+
+void MemorySettings::setNumber(std::string_view key, double value) {
+    values_.insert_or_assign(std::string(key), Value(value));
+}
+
 void MemorySettings::setString(std::string_view key, std::string_view value) {
     values_.insert_or_assign(std::string(key), Value(std::string(value)));
 }
@@ -66,6 +86,13 @@ void MemorySettings::setStringArray(std::string_view key, const std::vector<std:
 void MemorySettings::remove(std::string_view key) {
     const auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
+}
+
+std::vector<std::string> MemorySettings::keys() const {
+    std::vector<std::string> out;
+    out.reserve(values_.size());
+    for (const auto& entry : values_) out.push_back(entry.first);
+    return out;
 }
 
 }  // namespace OrvoUI::Model

@@ -1,6 +1,6 @@
 #pragma once
 // The app's typed settings: values kept under fixed keys between runs. The
-// QSettings-backed store serves the app, the in-memory one tests.
+// file-backed store serves the app, the in-memory one tests.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +24,8 @@ class Settings {
 
     virtual bool contains(std::string_view key) const = 0;
     virtual std::optional<bool> boolean(std::string_view key) const = 0;
+    virtual std::optional<std::int64_t> integer(std::string_view key) const = 0;
+    virtual std::optional<double> number(std::string_view key) const = 0;
     virtual std::optional<std::string> string(std::string_view key) const = 0;
     virtual std::optional<std::vector<std::string>> stringArray(std::string_view key) const = 0;
     virtual std::optional<std::vector<std::uint8_t>> bytes(std::string_view key) const = 0;
@@ -31,47 +33,59 @@ class Settings {
     virtual std::optional<std::map<std::string, double>> numberMap(std::string_view key) const = 0;
 
     virtual void setBoolean(std::string_view key, bool value) = 0;
+    virtual void setInteger(std::string_view key, std::int64_t value) = 0;
+    virtual void setNumber(std::string_view key, double value) = 0;
     virtual void setString(std::string_view key, std::string_view value) = 0;
     virtual void setStringArray(std::string_view key, const std::vector<std::string>& value) = 0;
     virtual void setBytes(std::string_view key, std::span<const std::uint8_t> value) = 0;
     virtual void setNumberMap(std::string_view key, const std::map<std::string, double>& value) = 0;
     virtual void remove(std::string_view key) = 0;
+    // Every stored key, in ascending order.
+    virtual std::vector<std::string> keys() const = 0;
 };
 
 class MemorySettings final : public Settings {
   public:
-    using Value = std::variant<bool, std::string, std::vector<std::string>,
+    using Value = std::variant<bool, std::int64_t, double, std::string, std::vector<std::string>,
                                std::vector<std::uint8_t>, std::map<std::string, double>>;
 
     bool contains(std::string_view key) const override;
     std::optional<bool> boolean(std::string_view key) const override;
+    std::optional<std::int64_t> integer(std::string_view key) const override;
+    std::optional<double> number(std::string_view key) const override;
     std::optional<std::string> string(std::string_view key) const override;
     std::optional<std::vector<std::string>> stringArray(std::string_view key) const override;
     std::optional<std::vector<std::uint8_t>> bytes(std::string_view key) const override;
     std::optional<std::map<std::string, double>> numberMap(std::string_view key) const override;
 
     void setBoolean(std::string_view key, bool value) override;
+    void setInteger(std::string_view key, std::int64_t value) override;
+    void setNumber(std::string_view key, double value) override;
     void setString(std::string_view key, std::string_view value) override;
     void setStringArray(std::string_view key, const std::vector<std::string>& value) override;
     void setBytes(std::string_view key, std::span<const std::uint8_t> value) override;
     void setNumberMap(std::string_view key, const std::map<std::string, double>& value) override;
     void remove(std::string_view key) override;
+    std::vector<std::string> keys() const override;
 
   private:
     const Value* find(std::string_view key) const;
     std::map<std::string, Value, std::less<>> values_;
 };
 
-// Settings in a QSettings file (INI format). The file keeps text only, so a
-// Boolean reads back from the texts "true" and "false" that it writes, and a
-// one-element text array reads back from a plain text. Bytes are kept in
-// Qt's @ByteArray(...) form and read back only from it; a number map in
-// Qt's @Variant(...) form of a map.
+// Settings in a JSON file read and written through QSettings: one object
+// whose members are the keys. JSON keeps each value's type, so a Boolean, an
+// integer (a JSON integer), a double (always written with a fraction or an
+// exponent), a text, a text array and a number map read back as what was
+// stored. Bytes, which JSON lacks, are an object holding only the member
+// "$bytes" with their Base64 text. The file is replaced whole on each write,
+// never left half-written.
 class FileSettings final : public Settings {
   public:
-    // The user's settings file of the app (QSettings' default location for
-    // the organisation and application names set on the process).
+    // The user's settings file of the app: Orvo/Orvo.json in the XDG config
+    // folder.
     static std::shared_ptr<FileSettings> user();
+    static std::filesystem::path userFile();
     explicit FileSettings(const std::filesystem::path& file);
     ~FileSettings() override;
     FileSettings(const FileSettings&) = delete;
@@ -79,24 +93,28 @@ class FileSettings final : public Settings {
 
     bool contains(std::string_view key) const override;
     std::optional<bool> boolean(std::string_view key) const override;
+    std::optional<std::int64_t> integer(std::string_view key) const override;
+    std::optional<double> number(std::string_view key) const override;
     std::optional<std::string> string(std::string_view key) const override;
     std::optional<std::vector<std::string>> stringArray(std::string_view key) const override;
     std::optional<std::vector<std::uint8_t>> bytes(std::string_view key) const override;
     std::optional<std::map<std::string, double>> numberMap(std::string_view key) const override;
 
     void setBoolean(std::string_view key, bool value) override;
+    void setInteger(std::string_view key, std::int64_t value) override;
+    void setNumber(std::string_view key, double value) override;
     void setString(std::string_view key, std::string_view value) override;
     void setStringArray(std::string_view key, const std::vector<std::string>& value) override;
     void setBytes(std::string_view key, std::span<const std::uint8_t> value) override;
     void setNumberMap(std::string_view key, const std::map<std::string, double>& value) override;
     void remove(std::string_view key) override;
+    std::vector<std::string> keys() const override;
 
     // Writes pending changes to disk (also done on destruction).
     void sync();
 
   private:
     struct Impl;
-    FileSettings();
     std::unique_ptr<Impl> impl_;
 };
 

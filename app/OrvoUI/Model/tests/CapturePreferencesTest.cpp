@@ -251,7 +251,7 @@ TEST(CapturePreferences, SettingsRoundTripThroughAFile) {
         std::filesystem::temp_directory_path() / ("orvo-capture-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const auto path = dir / "Orvo.conf";
+    const auto path = dir / "Orvo.json";
     const CaptureFrontEnd front{.echoCancellation = false,
                                 .dropBackground = true,
                                 .noiseFilter = NoiseFilter::deepFilterNet,

@@ -1,8 +1,5 @@
 #include "OrvoUI/Model/Settings.h"
 
-#include <QSettings>
-#include <QVariantMap>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,13 +16,18 @@ std::filesystem::path temporaryFile(const std::string& name) {
                      ("orvo-settings-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    return dir / "Orvo.conf";
+    return dir / "Orvo.json";
 }
 
 // Exercises one store; `reopen` gives a store over the same data (the same
 // object for memory, a new reader of the file for files).
 void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>()>& reopen) {
     s.setBoolean("OrvoFlag", false);
+    s.setInteger("OrvoCount", 30);
+    s.setInteger("OrvoBig", -9'007'199'254'740'993);  // not exact as a double
+    s.setNumber("OrvoRatio", 0.1);
+    s.setNumber("OrvoWhole", 30.0);
+    s.setString("OrvoFalseText", "false");
     s.setString("OrvoText", "mic,system");
     s.setString("OrvoEmptyText", "");
     s.setString("OrvoUnicode", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t \"q\" = ; #");
@@ -46,6 +48,18 @@ void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>
 
     const auto r = reopen();
     EXPECT_EQ(r->boolean("OrvoFlag"), false);
+    EXPECT_EQ(r->integer("OrvoCount"), 30);
+    EXPECT_EQ(r->integer("OrvoBig"), -9'007'199'254'740'993);
+    EXPECT_EQ(r->number("OrvoRatio"), 0.1);
+    EXPECT_EQ(r->number("OrvoWhole"), 30.0);
+    // Each number keeps its kind: an integer is no double and the reverse.
+    EXPECT_EQ(r->number("OrvoCount"), std::nullopt);
+    EXPECT_EQ(r->integer("OrvoWhole"), std::nullopt);
+    EXPECT_EQ(r->integer("OrvoFlag"), std::nullopt);
+    EXPECT_EQ(r->boolean("OrvoCount"), std::nullopt);
+    EXPECT_EQ(r->string("OrvoCount"), std::nullopt);
+    EXPECT_EQ(r->boolean("OrvoFalseText"), std::nullopt);
+    EXPECT_EQ(r->string("OrvoFlag"), std::nullopt);
     EXPECT_EQ(r->string("OrvoText"), "mic,system");
     EXPECT_EQ(r->string("OrvoEmptyText"), "");
     EXPECT_EQ(r->string("OrvoUnicode"), "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t \"q\" = ; #");
@@ -69,6 +83,23 @@ void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>
     EXPECT_EQ(r->numberMap("OrvoNoTimes"), (std::map<std::string, double>{}));
     EXPECT_EQ(r->numberMap("OrvoText"), std::nullopt);
     EXPECT_EQ(r->bytes("OrvoTimes"), std::nullopt);
+    EXPECT_EQ(r->stringArray("OrvoBlob"), std::nullopt);
+    EXPECT_EQ(r->bytes("OrvoNone"), std::nullopt);
+    EXPECT_EQ(r->keys(), (std::vector<std::string>{
+                             "OrvoBig", "OrvoBlob", "OrvoCommaItem", "OrvoCount", "OrvoEmptyBlob",
+                             "OrvoEmptyText", "OrvoFalseText", "OrvoFlag", "OrvoList",
+                             "OrvoNoTimes", "OrvoNone", "OrvoOne", "OrvoRatio", "OrvoText",
+                             "OrvoTimes", "OrvoUnicode", "OrvoWhole"}));
+}
+
+std::string settingsFileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeSettingsFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
 }
 
 }  // namespace
@@ -90,37 +121,87 @@ TEST(Settings, FileStoreRoundTripsThroughTheFile) {
             return std::make_shared<FileSettings>(path);
         });
     }
-    // The keys are written as given, in the file's general section.
-    std::ifstream in(path);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(file.find("OrvoFlag=false"), std::string::npos) << file;
-    EXPECT_NE(file.find("OrvoText="), std::string::npos) << file;
+    // The keys are written as given, each value as its own JSON type.
+    const std::string file = settingsFileText(path);
+    EXPECT_NE(file.find("\"OrvoFlag\": false"), std::string::npos) << file;
+    EXPECT_NE(file.find("\"OrvoCount\": 30,"), std::string::npos) << file;
+    EXPECT_NE(file.find("\"OrvoWhole\": 30.0"), std::string::npos) << file;
+    EXPECT_NE(file.find("\"OrvoFalseText\": \"false\""), std::string::npos) << file;
     std::filesystem::remove_all(path.parent_path());
 }
 
-TEST(Settings, FileStoreReadsNumberMapsOnlyWhenEveryValueIsANumber) {
-    const auto path = temporaryFile("maps");
-    {
-        QSettings raw(QString::fromStdString(path.string()), QSettings::IniFormat);
-        raw.setValue("OrvoMixed", QVariantMap{{"sg", 0.5}, {"eu", QString("fast")}});
-        raw.setValue("OrvoInts", QVariantMap{{"sg", 2}});
-    }
+TEST(Settings, FileStoreReadsEachJsonValueOnlyAsItsOwnType) {
+    const auto path = temporaryFile("types");
+    writeSettingsFile(path, R"({
+  "OrvoMixed": {"sg": 0.5, "eu": "fast"},
+  "OrvoInts": {"sg": 2},
+  "OrvoYes": true,
+  "OrvoTextYes": "true",
+  "OrvoOne": 1,
+  "OrvoNull": null,
+  "OrvoNumbers": [1, 2],
+  "OrvoBadBytes": {"$bytes": "not base64!"}
+})");
     FileSettings s(path);
     EXPECT_EQ(s.numberMap("OrvoMixed"), std::nullopt);
     EXPECT_EQ(s.numberMap("OrvoInts"), (std::map<std::string, double>{{"sg", 2.0}}));
+    EXPECT_EQ(s.boolean("OrvoYes"), true);
+    EXPECT_EQ(s.boolean("OrvoTextYes"), std::nullopt);
+    EXPECT_EQ(s.boolean("OrvoOne"), std::nullopt);
+    EXPECT_EQ(s.integer("OrvoOne"), 1);
+    EXPECT_TRUE(s.contains("OrvoNull"));
+    EXPECT_EQ(s.string("OrvoNull"), std::nullopt);
+    EXPECT_EQ(s.stringArray("OrvoNumbers"), std::nullopt);
+    EXPECT_EQ(s.bytes("OrvoBadBytes"), std::nullopt);
     std::filesystem::remove_all(path.parent_path());
 }
 
-TEST(Settings, FileStoreReadsBooleansOnlyFromTheirTexts) {
-    const auto path = temporaryFile("bools");
+TEST(Settings, FileStoreWritesTheWholeFileAnewAndCreatesItsFolder) {
+    const auto path = temporaryFile("atomic").parent_path() / "Orvo" / "Orvo.json";
     {
-        std::ofstream out(path);
-        out << "[General]\nOrvoYes=true\nOrvoNo=false\nOrvoOther=yes\nOrvoOne=1\n";
+        FileSettings s(path);
+        s.setInteger("OrvoCount", 7);
     }
-    FileSettings s(path);
-    EXPECT_EQ(s.boolean("OrvoYes"), true);
-    EXPECT_EQ(s.boolean("OrvoNo"), false);
-    EXPECT_EQ(s.boolean("OrvoOther"), std::nullopt);
-    EXPECT_EQ(s.boolean("OrvoOne"), std::nullopt);
+    EXPECT_EQ(FileSettings(path).integer("OrvoCount"), 7);
+    {
+        FileSettings s(path);
+        s.remove("OrvoCount");
+        s.setString("OrvoText", "x");
+    }
+    const std::string file = settingsFileText(path);
+    EXPECT_EQ(file.find("OrvoCount"), std::string::npos) << file;
+    // Nothing but the settings file is left beside it.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(path.parent_path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+    std::filesystem::remove_all(path.parent_path().parent_path());
+}
+
+TEST(Settings, UserFileIsOrvoJsonInTheConfigFolder) {
+    const auto dir = temporaryFile("xdg").parent_path();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EXPECT_EQ(FileSettings::userFile(), dir / "Orvo" / "Orvo.json");
+    if (old) {
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Settings, FileStoreKeepsAFileThatIsNotJsonBesideTheNewOne) {
+    const auto path = temporaryFile("broken");
+    writeSettingsFile(path, "[General]\nOrvoFlag=true\n");
+    {
+        FileSettings s(path);
+        EXPECT_EQ(s.boolean("OrvoFlag"), std::nullopt);
+        s.setBoolean("OrvoOther", true);
+    }
+    EXPECT_EQ(settingsFileText(std::filesystem::path(path) += ".unreadable"),
+              "[General]\nOrvoFlag=true\n");
+    EXPECT_EQ(FileSettings(path).boolean("OrvoOther"), true);
     std::filesystem::remove_all(path.parent_path());
 }

@@ -1,0 +1,199 @@
+#include "Orvo/Entry.h"
+
+#include "Error/Error.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace Orvo {
+namespace {
+
+using OrvoUI::Model::SizeClass;
+
+constexpr std::string_view overlayPositionsKey = "OrvoOverlayPositions";
+constexpr std::string_view windowFramePrefix = "OrvoWindowFrame";
+
+struct Flags {
+    const std::vector<std::string>& args;
+
+    std::vector<std::string>::const_iterator find(std::string_view flag) const {
+        return std::find(args.begin() + std::min<std::size_t>(1, args.size()), args.end(), flag);
+    }
+    bool has(std::string_view flag) const { return find(flag) != args.end(); }
+    std::optional<std::string> value(std::string_view flag) const {
+        const auto it = find(flag);
+        if (it == args.end() || it + 1 == args.end()) return std::nullopt;
+        return *(it + 1);
+    }
+};
+
+// The whole text must be the number; zero, negative, infinite and NaN
+// widths would reach the renderer as pages it cannot lay out.
+double pageWidth(const std::optional<std::string>& text) {
+    constexpr double fallback = 900;
+    if (!text) return fallback;
+    double width = 0;
+    const char* end = text->data() + text->size();
+    const auto [ptr, ec] = std::from_chars(text->data(), end, width);
+    if (ec != std::errc() || ptr != end || !std::isfinite(width) || width <= 0) return fallback;
+    return width;
+}
+
+std::vector<SizeClass> sizeClasses(const std::optional<std::string>& text) {
+    if (!text) return {SizeClass::m, SizeClass::l};
+    std::vector<SizeClass> out;
+    std::size_t start = 0;
+    while (start <= text->size()) {
+        const std::size_t end = std::min(text->find(',', start), text->size());
+        std::string piece = text->substr(start, end - start);
+        std::transform(piece.begin(), piece.end(), piece.begin(),
+                       [](unsigned char c) { return char(std::toupper(c)); });
+        for (const SizeClass c : OrvoUI::Model::allSizeClasses) {
+            if (!piece.empty() && OrvoUI::Model::label(c) == piece) out.push_back(c);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::filesystem::path absoluteFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(folder, error);
+    if (error) path = folder;
+    path = path.lexically_normal();
+    // "out/" and "out" are one folder; print it one way.
+    if (!path.has_filename() && path != path.root_path()) path = path.parent_path();
+    return path;
+}
+
+std::optional<std::string> unreadableFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto status = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(status)) return "there is no folder at " + folder.string();
+    if (!std::filesystem::is_directory(status)) return folder.string() + " is not a folder";
+    if (::access(folder.c_str(), R_OK | X_OK) != 0)
+        return "the folder " + folder.string() + " cannot be read";
+    return std::nullopt;
+}
+
+std::string failureText(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const platform::Error*>(&e))
+        return error->userDescription();
+    return e.what();
+}
+
+int runWebPreview(const EntryRequest& request, const EntryRenderers& renderers, std::ostream& out,
+                  std::ostream& err) {
+    const std::filesystem::path folder = absoluteFolder(request.folder);
+    if (const auto reason = unreadableFolder(folder)) {
+        err << "Web preview failed: " << *reason << '\n';
+        err.flush();
+        return 1;
+    }
+    // Pages render without a window; a machine without a display still can.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const auto app =
+        renderers.renderApplication ? renderers.renderApplication(EntryMode::webPreview) : nullptr;
+    try {
+        if (!renderers.webPreview)
+            throw platform::Error("no web preview renderer",
+                                  "web previews cannot be rendered by this build");
+        const auto files = renderers.webPreview(folder, request.width);
+        out << "Rendered " << files.size() << " previews to " << folder.string() << '\n';
+        out.flush();
+        return 0;
+    } catch (const std::exception& e) {
+        err << "Web preview failed: " << failureText(e) << '\n';
+        err.flush();
+        return 1;
+    }
+}
+
+int runSnapshot(const EntryRequest& request, const EntryRenderers& renderers, std::ostream& out,
+                std::ostream& err) {
+    // Screenshots draw the same on every machine: no display, no GPU.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QUICK_BACKEND", "software", 1);
+    const auto app =
+        renderers.renderApplication ? renderers.renderApplication(EntryMode::snapshot) : nullptr;
+    try {
+        if (!renderers.snapshot)
+            throw platform::Error("no snapshot renderer",
+                                  "snapshots cannot be rendered by this build");
+        const auto files =
+            renderers.snapshot(absoluteFolder(request.folder), request.classes, request.filter,
+                               [&out](std::string_view name) { out << name << '\n'; });
+        out << "Rendered " << files.size() << " snapshots to " << request.folder << '\n';
+        out.flush();
+        return 0;
+    } catch (const std::exception& e) {
+        out.flush();
+        err << "Snapshot failed: " << failureText(e) << '\n';
+        err.flush();
+        return 1;
+    }
+}
+
+}  // namespace
+
+EntryRequest EntryRequest::parse(const std::vector<std::string>& args) {
+    const Flags flags{args};
+    EntryRequest request;
+    request.version = flags.has("--version");
+    if (flags.has("--web-preview")) {
+        request.mode = EntryMode::webPreview;
+        request.folder = flags.value("--web-preview").value_or(".");
+        request.width = pageWidth(flags.value("--width"));
+    } else if (flags.has("--snapshot")) {
+        request.mode = EntryMode::snapshot;
+        request.folder = flags.value("--snapshot").value_or("snapshots");
+        request.filter = flags.value("--only");
+        request.classes = sizeClasses(flags.value("--classes"));
+    }
+    return request;
+}
+
+std::string versionLine() {
+    return std::string("Orvo ") + ORVO_VERSION + " (" + ORVO_APP_BUILD + ")";
+}
+
+void purgeWindowPlacement(OrvoUI::Model::Settings& settings) {
+    for (const std::string& key : settings.keys()) {
+        if (key.starts_with(windowFramePrefix)) settings.remove(key);
+    }
+    settings.remove(overlayPositionsKey);
+}
+
+int runEntry(const std::vector<std::string>& args, const EntryRenderers& renderers,
+             std::ostream& out, std::ostream& err) {
+    const EntryRequest request = EntryRequest::parse(args);
+    if (request.version) {
+        out << versionLine() << '\n';
+        out.flush();
+        return 0;
+    }
+    if (renderers.beforeApplication) renderers.beforeApplication(request.mode);
+    switch (request.mode) {
+        case EntryMode::webPreview:
+            return runWebPreview(request, renderers, out, err);
+        case EntryMode::snapshot:
+            return runSnapshot(request, renderers, out, err);
+        case EntryMode::application:
+            break;
+    }
+    const LaunchOptions& options = renderers.options ? renderers.options() : processOptions();
+    if (options.uiTesting || options.realE2E) {
+        const auto settings =
+            renderers.settings ? renderers.settings() : OrvoUI::Model::FileSettings::user();
+        purgeWindowPlacement(*settings);
+    }
+    return renderers.application ? renderers.application(options) : 0;
+}
+
+}  // namespace Orvo

@@ -1,0 +1,79 @@
+#pragma once
+// The process entry: from the command line alone it renders web-summary
+// previews into a folder, renders screenshots into a folder, or runs the
+// app. The renderers and the app are injected, so the entry runs the same
+// for the program and for tests.
+
+#include "Orvo/LaunchOptions.h"
+#include "OrvoUI/Model/Layout.h"
+#include "OrvoUI/Model/Settings.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvo {
+
+enum class EntryMode { webPreview, snapshot, application };
+
+// What the arguments ask for. Flags match whole and case-sensitively; a
+// flag's value is the argument after its first occurrence, whatever it is.
+struct EntryRequest {
+    EntryMode mode = EntryMode::application;
+    bool version = false;
+    std::string folder;  // the output folder as typed, or its default
+    double width = 900;  // web preview
+    std::vector<OrvoUI::Model::SizeClass> classes{OrvoUI::Model::SizeClass::m,
+                                                  OrvoUI::Model::SizeClass::l};
+    std::optional<std::string> filter;  // snapshot: text a scene's name must contain
+
+    static EntryRequest parse(const std::vector<std::string>& args);
+};
+
+struct EntryRenderers {
+    using Files = std::vector<std::filesystem::path>;
+    using Log = std::function<void(std::string_view fileName)>;
+
+    // Runs first in every mode, before any application object exists (web
+    // engine set-up and URL scheme registration belong here).
+    std::function<void(EntryMode)> beforeApplication;
+    // The application object of a render mode, which shows no window; kept
+    // until the mode ends.
+    std::function<std::shared_ptr<void>(EntryMode)> renderApplication;
+    // Given the folder's absolute path and the page width; throws
+    // platform::Error on failure.
+    std::function<Files(const std::filesystem::path& folder, double width)> webPreview;
+    // Given the folder's absolute path, the size classes and the filter;
+    // calls `log` with each written file's name; throws platform::Error.
+    std::function<Files(const std::filesystem::path& folder,
+                        const std::vector<OrvoUI::Model::SizeClass>& classes,
+                        const std::optional<std::string>& filter, const Log& log)>
+        snapshot;
+    // The launch options (the process's when unset).
+    std::function<const LaunchOptions&()> options;
+    // The user's settings, for the clean-up of UI-test runs (the user's file
+    // when unset).
+    std::function<std::shared_ptr<OrvoUI::Model::Settings>()> settings;
+    // Runs the app; its exit status is the process's.
+    std::function<int(const LaunchOptions&)> application;
+};
+
+// "Orvo <version> (<build>)".
+std::string versionLine();
+
+// Removes what earlier runs saved about window places ("OrvoWindowFrame…"
+// keys and "OrvoOverlayPositions"), so that UI tests find windows where
+// they put them; every other key stays.
+void purgeWindowPlacement(OrvoUI::Model::Settings& settings);
+
+// Runs the mode the arguments ask for (index 0 is the program) and returns
+// the process's exit status.
+int runEntry(const std::vector<std::string>& args, const EntryRenderers& renderers,
+             std::ostream& out, std::ostream& err);
+
+}  // namespace Orvo

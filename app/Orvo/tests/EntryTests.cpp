@@ -1,0 +1,294 @@
+#include "Orvo/Entry.h"
+
+#include "Error/Error.h"
+#include "OrvoUI/Model/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Orvo {
+namespace {
+
+using OrvoUI::Model::SizeClass;
+using Args = std::vector<std::string>;
+
+Args withProgram(Args args) {
+    args.insert(args.begin(), "/usr/bin/orvo");
+    return args;
+}
+
+TEST(Entry, PicksTheModeAndTheValuesOfItsFlags) {
+    struct Case {
+        Args args;
+        EntryMode mode;
+        std::string folder;
+        double width = 900;
+        std::vector<SizeClass> classes{SizeClass::m, SizeClass::l};
+        std::optional<std::string> filter{};
+    };
+    using enum EntryMode;
+    const std::vector<Case> cases{
+        {{"--snapshot", "s", "--web-preview", "w"}, webPreview, "w"},
+        {{"--web-preview"}, webPreview, "."},
+        {{"--web-preview", "--width", "700"}, webPreview, "--width", 700},
+        {{"--web-preview", "o", "--width"}, webPreview, "o", 900},
+        {{"--web-preview", "o", "--width", "abc"}, webPreview, "o", 900},
+        {{"--web-preview", "o", "--width", " 640"}, webPreview, "o", 900},
+        {{"--web-preview", "o", "--width", "640px"}, webPreview, "o", 900},
+        {{"--web-preview", "o", "--width", "0"}, webPreview, "o", 900},
+        {{"--web-preview", "o", "--width", "-300"}, webPreview, "o", 900},
+        {{"--web-preview", "o", "--width", "inf"}, webPreview, "o", 900},
+        {{"--web-preview", "o", "--width", "nan"}, webPreview, "o", 900},
+        {{"--web-preview", "o", "--width", "640"}, webPreview, "o", 640},
+        {{"--web-preview", "o", "--width", "640.5", "--width", "10"}, webPreview, "o", 640.5},
+        {{"--snapshot"}, snapshot, "snapshots"},
+        {{"--snapshot", "out", "--classes", "xs,XL"},
+         snapshot,
+         "out",
+         900,
+         {SizeClass::xs, SizeClass::xl}},
+        {{"--snapshot", "out", "--classes", "m,,l"},
+         snapshot,
+         "out",
+         900,
+         {SizeClass::m, SizeClass::l}},
+        {{"--snapshot", "out", "--classes", "m,m"},
+         snapshot,
+         "out",
+         900,
+         {SizeClass::m, SizeClass::m}},
+        {{"--snapshot", "out", "--classes", "foo"}, snapshot, "out", 900, {}},
+        {{"--snapshot", "out", "--classes"}, snapshot, "out", 900, {SizeClass::m, SizeClass::l}},
+        {{"--snapshot", "out", "--only", "Home"},
+         snapshot,
+         "out",
+         900,
+         {SizeClass::m, SizeClass::l},
+         "Home"},
+        {{"--snapshot", "out", "--only"}, snapshot, "out"},
+        {{"--snapshot", "out", "--width", "700"}, snapshot, "out"},
+        {{"--Snapshot", "out"}, application, ""},
+        {{"--only", "x", "--classes", "xs"}, application, ""},
+        {{}, application, ""},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const auto& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
+        const EntryRequest r = EntryRequest::parse(withProgram(c.args));
+        EXPECT_EQ(r.mode, c.mode);
+        EXPECT_EQ(r.folder, c.folder);
+        if (c.mode == webPreview) {
+            EXPECT_EQ(r.width, c.width);
+        }
+        if (c.mode == snapshot) {
+            EXPECT_EQ(r.classes, c.classes);
+            EXPECT_EQ(r.filter, c.filter);
+        }
+    }
+    // The program's own path is never taken for a flag.
+    EXPECT_EQ(EntryRequest::parse({"--snapshot"}).mode, application);
+}
+
+// A run of the entry with scripted renderers, recording what they were given.
+struct EntryRun {
+    EntryRenderers renderers;
+    std::vector<std::string> calls;
+    std::filesystem::path folder;
+    double width = 0;
+    std::vector<SizeClass> classes;
+    std::optional<std::string> filter;
+    LaunchOptions options;
+    std::shared_ptr<OrvoUI::Model::MemorySettings> settings =
+        std::make_shared<OrvoUI::Model::MemorySettings>();
+    std::string out, err;
+
+    EntryRun() {
+        renderers.beforeApplication = [this](EntryMode) { calls.push_back("before"); };
+        renderers.renderApplication = [this](EntryMode) {
+            calls.push_back("app object");
+            return std::shared_ptr<void>();
+        };
+        renderers.webPreview = [this](const std::filesystem::path& f, double w) {
+            calls.push_back("web preview");
+            folder = f;
+            width = w;
+            return EntryRenderers::Files{f / "a.html", f / "b.html"};
+        };
+        renderers.snapshot = [this](const std::filesystem::path& f, const std::vector<SizeClass>& c,
+                                    const std::optional<std::string>& only,
+                                    const EntryRenderers::Log& log) {
+            calls.push_back("snapshot");
+            folder = f;
+            classes = c;
+            filter = only;
+            log("home-M-light.png");
+            log("home-M-dark.png");
+            return EntryRenderers::Files{f / "home-M-light.png", f / "home-M-dark.png"};
+        };
+        renderers.options = [this]() -> const LaunchOptions& { return options; };
+        renderers.settings = [this] { return settings; };
+        renderers.application = [this](const LaunchOptions&) {
+            calls.push_back("application");
+            return 7;
+        };
+    }
+
+    int run(const Args& args) {
+        std::ostringstream o, e;
+        const int status = runEntry(withProgram(args), renderers, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    }
+};
+
+std::filesystem::path entryTemporaryFolder(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orvo-entry-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST(Entry, WebPreviewPrintsTheCountAndTheFoldersAbsolutePath) {
+    const auto dir = entryTemporaryFolder("web");
+    EntryRun run;
+    EXPECT_EQ(run.run({"--web-preview", (dir / "." / "").string(), "--width", "640"}), 0);
+    EXPECT_EQ(run.out, "Rendered 2 previews to " + dir.string() + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.folder, dir);
+    EXPECT_EQ(run.width, 640);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"before", "app object", "web preview"}));
+
+    // A readable folder without pages is still a success.
+    run.renderers.webPreview = [](const std::filesystem::path&, double) {
+        return EntryRenderers::Files{};
+    };
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(run.run({"--web-preview"}), 0);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(run.out, "Rendered 0 previews to " + dir.string() + "\n");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Entry, WebPreviewOfAMissingOrUnreadableFolderFails) {
+    const auto dir = entryTemporaryFolder("webfail");
+    const auto file = dir / "page.html";
+    { std::ofstream(file) << "x"; }
+    const auto locked = dir / "locked";
+    std::filesystem::create_directories(locked);
+    ::chmod(locked.c_str(), 0);
+    const bool root = ::geteuid() == 0;  // root reads every folder
+    struct Case {
+        std::filesystem::path folder;
+        std::string reason;
+    };
+    std::vector<Case> cases{
+        {dir / "missing", "there is no folder at " + (dir / "missing").string()},
+        {file, file.string() + " is not a folder"},
+    };
+    if (!root) cases.push_back({locked, "the folder " + locked.string() + " cannot be read"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        EntryRun run;
+        EXPECT_EQ(run.run({"--web-preview", c.folder.string()}), 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Web preview failed: " + c.reason + "\n");
+        EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "web preview"), 0);
+    }
+    ::chmod(locked.c_str(), 0700);
+
+    EntryRun failing;
+    failing.renderers.webPreview = [](const std::filesystem::path&,
+                                      double) -> EntryRenderers::Files {
+        throw platform::Error("engine crashed", "The page engine stopped.");
+    };
+    EXPECT_EQ(failing.run({"--web-preview", dir.string()}), 1);
+    EXPECT_EQ(failing.err, "Web preview failed: The page engine stopped.\n");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Entry, SnapshotPrintsTheLogThenTheCountAndTheFolderAsTyped) {
+    EntryRun run;
+    EXPECT_EQ(run.run({"--snapshot", "shots/./x", "--classes", "xs,XL", "--only", "home"}), 0);
+    EXPECT_EQ(run.out, "home-M-light.png\nhome-M-dark.png\nRendered 2 snapshots to shots/./x\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.folder, std::filesystem::current_path() / "shots" / "x");
+    EXPECT_EQ(run.classes, (std::vector<SizeClass>{SizeClass::xs, SizeClass::xl}));
+    EXPECT_EQ(run.filter, "home");
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"before", "app object", "snapshot"}));
+    // Drawn without a display or GPU.
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "offscreen");
+    EXPECT_STREQ(std::getenv("QT_QUICK_BACKEND"), "software");
+}
+
+TEST(Entry, SnapshotFailureKeepsTheLogAndReportsTheError) {
+    EntryRun run;
+    run.renderers.snapshot = [](const std::filesystem::path&, const std::vector<SizeClass>&,
+                                const std::optional<std::string>&,
+                                const EntryRenderers::Log& log) -> EntryRenderers::Files {
+        log("home-M-light.png");
+        throw platform::Error("png write failed errno=28", "The disk is full.");
+    };
+    EXPECT_EQ(run.run({"--snapshot"}), 1);
+    EXPECT_EQ(run.out, "home-M-light.png\n");
+    EXPECT_EQ(run.err, "Snapshot failed: The disk is full.\n");
+}
+
+TEST(Entry, VersionPrintsTheVersionAndBuild) {
+    EntryRun run;
+    EXPECT_EQ(run.run({"--version"}), 0);
+    EXPECT_EQ(run.out, versionLine() + "\n");
+    EXPECT_TRUE(run.out.starts_with("Orvo ")) << run.out;
+    EXPECT_NE(run.out.find(" ("), std::string::npos);
+    EXPECT_TRUE(run.out.ends_with(")\n"));
+    EXPECT_TRUE(run.calls.empty());
+}
+
+TEST(Entry, ApplicationModeRunsTheAppAndReturnsItsStatus) {
+    EntryRun run;
+    EXPECT_EQ(run.run({"--Snapshot", "x"}), 7);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"before", "application"}));
+}
+
+TEST(Entry, UITestAndEndToEndLaunchesForgetSavedWindowPlaces) {
+    const auto fill = [](OrvoUI::Model::Settings& s) {
+        s.setString("OrvoWindowFrame main", "0 0 1200 780");
+        s.setString("OrvoWindowFrameOverlay", "1 2 3 4");
+        s.setNumberMap("OrvoOverlayPositions", {{"x", 1}});
+        s.setBoolean("OrvoKeepSpeechModelsLoaded", true);
+        s.setString("OrvoOverlayMode", "pill");
+        s.setString("XOrvoWindowFrame", "kept");
+    };
+    const std::vector<std::string> all{"OrvoKeepSpeechModelsLoaded", "OrvoOverlayMode",
+                                       "OrvoOverlayPositions",       "OrvoWindowFrame main",
+                                       "OrvoWindowFrameOverlay",     "XOrvoWindowFrame"};
+    const std::vector<std::string> kept{"OrvoKeepSpeechModelsLoaded", "OrvoOverlayMode",
+                                        "XOrvoWindowFrame"};
+    struct Case {
+        bool uiTesting, realE2E;
+        std::vector<std::string> keys;
+    };
+    for (const Case& c :
+         {Case{true, false, kept}, Case{false, true, kept}, Case{false, false, all}}) {
+        EntryRun run;
+        run.options.uiTesting = c.uiTesting;
+        run.options.realE2E = c.realE2E;
+        fill(*run.settings);
+        EXPECT_EQ(run.run({}), 7);
+        EXPECT_EQ(run.settings->keys(), c.keys);
+    }
+}
+
+}  // namespace
+}  // namespace Orvo
