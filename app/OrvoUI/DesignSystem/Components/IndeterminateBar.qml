@@ -26,7 +26,7 @@ Item {
     onVisibleChanged: appear()
 
     NumberAnimation {
-        objectName: "indeterminateBar.sweep"
+        objectName: AccessibilityID.indeterminateBarSweep
         target: root
         property: "phase"
         from: -1
@@ -38,7 +38,7 @@ Item {
     }
 
     CapsuleBar {
-        objectName: "indeterminateBar.bar"
+        objectName: AccessibilityID.indeterminateBarBar
         anchors.fill: parent
         trackColor: Tok.fill
         fillColor: Tok.accent

@@ -31,7 +31,7 @@ Item {
     }
 
     CapsuleBar {
-        objectName: "levelMeter.bar"
+        objectName: AccessibilityID.levelMeterBar
         anchors.verticalCenter: parent.verticalCenter
         width: root.width
         height: 6

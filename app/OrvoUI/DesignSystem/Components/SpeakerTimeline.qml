@@ -33,7 +33,7 @@ Item {
 
     TimelineSpans {
         id: painted
-        objectName: "timeline.spans"
+        objectName: AccessibilityID.timelineSpans
         anchors.fill: parent
         segments: root.segments
         spanOpacity: root.spanOpacity
@@ -43,7 +43,7 @@ Item {
     }
 
     ContinuousRect {
-        objectName: "timeline.bookmark"
+        objectName: AccessibilityID.timelineBookmark
         visible: painted.hasBookmarkTick
         x: painted.bookmarkTick.x
         y: painted.bookmarkTick.y
@@ -54,7 +54,7 @@ Item {
     }
 
     ContinuousRect {
-        objectName: "timeline.mark"
+        objectName: AccessibilityID.timelineMark
         visible: painted.hasMarkTick
         x: painted.markTick.x
         y: painted.markTick.y

@@ -38,7 +38,7 @@ Item {
     onVisibleChanged: appear()
 
     NumberAnimation {
-        objectName: "spinner.turn"
+        objectName: AccessibilityID.spinnerTurn
         target: root
         property: "angle"
         from: 0
@@ -73,7 +73,7 @@ Item {
     }
 
     Shape {
-        objectName: "spinner.arc"
+        objectName: AccessibilityID.spinnerArc
         anchors.centerIn: parent
         width: root.side
         height: root.side

@@ -30,7 +30,7 @@ Item {
 
     WaveformBars {
         id: painted
-        objectName: "waveform.bars"
+        objectName: AccessibilityID.waveformBars
         anchors.fill: parent
         bars: root.bars
         position: root.position
@@ -41,7 +41,7 @@ Item {
     }
 
     ContinuousRect {
-        objectName: "waveform.viewport"
+        objectName: AccessibilityID.waveformViewport
         visible: painted.hasViewport
         x: painted.viewportRect.x
         y: painted.viewportRect.y
@@ -67,7 +67,7 @@ Item {
     }
 
     ContinuousRect {
-        objectName: "waveform.playhead"
+        objectName: AccessibilityID.waveformPlayhead
         x: painted.playheadRect.x
         y: painted.playheadRect.y
         width: painted.playheadRect.width
