@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace OrvoStore {
 namespace {
@@ -141,14 +142,31 @@ std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
     }
 }
 
-// The marked snippet of one matching row, as the ranking statement would
-// make it.
-std::string snippetOf(Connection& c, const std::string& table, const std::string& expression,
-                      std::int64_t rowid) {
-    std::string marked;
-    c.forEachRow("SELECT snippet(" + table + ", 0, char(1), char(2), '…', 14) FROM " + table +
-                     " WHERE " + table + " MATCH ? AND rowid = ?",
-                 {expression, rowid}, [&](const Row& row) { marked = row.text(0); });
+// The marked snippets of the given matching rows, as the ranking statement
+// would make them, by rowid. One statement for all: each statement on the
+// index sets up its match again, which for a prefix merges the doclists of
+// every term it covers. Only the rows asked for get a snippet; the range
+// keeps the walk to the matches between them.
+std::unordered_map<std::int64_t, std::string> snippetsOf(Connection& c, const std::string& table,
+                                                         const std::string& expression,
+                                                         const std::vector<Ranked>& rows) {
+    std::unordered_map<std::int64_t, std::string> marked;
+    if (rows.empty()) return marked;
+    std::string wanted = "[";
+    std::int64_t low = rows.front().rowid, high = rows.front().rowid;
+    for (const Ranked& r : rows) {
+        if (wanted.size() > 1) wanted += ',';
+        wanted += std::to_string(r.rowid);
+        low = std::min(low, r.rowid);
+        high = std::max(high, r.rowid);
+    }
+    wanted += ']';
+    c.forEachRow("SELECT rowid, snippet(" + table + ", 0, char(1), char(2), '…', 14) FROM " +
+                     table + " WHERE " + table +
+                     " MATCH ? AND rowid BETWEEN ? AND ?"
+                     "\nAND +rowid IN (SELECT value FROM json_each(?))",
+                 {expression, low, high, wanted},
+                 [&](const Row& row) { marked[row.int_(0)] = row.text(1); });
     return marked;
 }
 
@@ -171,6 +189,7 @@ void transcriptUnfiltered(Connection& c, const std::string& expression, std::int
     };
     const auto best =
         bestUnfiltered(c, "transcript_fts", expression, limit, results.transcriptCount, keyOf);
+    auto marked = snippetsOf(c, "transcript_fts", expression, best);
     for (const Ranked& r : best) {
         c.forEachRow(
             "SELECT l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
@@ -181,8 +200,7 @@ void transcriptUnfiltered(Connection& c, const std::string& expression, std::int
             "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
             "\nWHERE l.rowid = ?",
             {r.rowid}, [&](const Row& row) {
-                results.transcript.push_back(transcriptHit(
-                    row, 0, snippetOf(c, "transcript_fts", expression, r.rowid), r.rank));
+                results.transcript.push_back(transcriptHit(row, 0, marked[r.rowid], r.rank));
             });
     }
 }
@@ -213,15 +231,16 @@ void summariesUnfiltered(Connection& c, const std::string& expression, std::int6
                       "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN "
                       "summary_items i ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
                       {expression});
+    auto marked = snippetsOf(c, "summary_fts", expression, best);
     for (const Ranked& r : best) {
         c.forEachRow(
             "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority"
             "\nFROM summary_items i JOIN summaries su ON su.id = i.summary_id"
             "\nWHERE i.rowid = ?",
             {r.rowid}, [&](const Row& row) {
-                results.summaries.push_back(SummaryHit{
-                    row.text(0), row.int_(1), row.text(2), row.optionalText(3), row.optionalText(4),
-                    OrvoStore::snippet(snippetOf(c, "summary_fts", expression, r.rowid)), r.rank});
+                results.summaries.push_back(
+                    SummaryHit{row.text(0), row.int_(1), row.text(2), row.optionalText(3),
+                               row.optionalText(4), OrvoStore::snippet(marked[r.rowid]), r.rank});
             });
     }
 }
