@@ -7,6 +7,8 @@
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 namespace OrvoStore {
 namespace {
@@ -62,87 +64,110 @@ TranscriptHit transcriptHit(const Row& row, int first, std::string_view marked, 
     return hit;
 }
 
-// One row of an FTS5 table's own ranking.
+// One match of an FTS5 table with its bm25 rank.
 struct Ranked {
     std::int64_t rowid;
-    std::string marked;  // the snippet text
     double rank;
 };
 
-// The best hits when no filter narrows them, by bm25 first and then by the
-// hit's own order among equal ranks. FTS5 ranks alone first, so that only
-// its best rows are joined to their tables: among the best `fetched` rows
-// every rank below the last one's is complete, so once the limit-th hit's
-// rank is below it, all the hits tied with that one are in hand. Otherwise
-// more rows are fetched. `lookup` gives a row's hit, or nothing when the
-// joins of the filtered statement would drop the row. The hits come back in
-// their final order, at most `limit`; `before(a, b)` orders equal ranks.
-template <class Hit, class Lookup, class Before>
-std::vector<Hit> bestUnfiltered(Connection& c, std::string_view table,
-                                const std::string& expression, std::int64_t limit, Lookup&& lookup,
-                                Before&& before) {
-    if (limit == 0) return {};
+// The values equal ranks are ordered by: the newest meeting first, then the
+// hit's position (line: seq; summary item: section and item index).
+struct TieKey {
+    double startedAt;
+    std::int64_t first, second;
+};
+
+// The best `limit` matches when no filter narrows them, in their final
+// order (bm25, then the tie key, then the index's order, as in the sort of
+// the filtered statement), and in `matches` the number of all matches.
+// FTS5 ranks every match once, unordered, and only rows that can still be
+// among the best are kept: those ranked no worse than the `fetch`-th best
+// seen so far. Every match ranked no worse than the last kept one is then
+// in hand, so once `limit` of the kept rows survive the joins, the best
+// hits and all their ties are among them; otherwise more are kept. `keyOf`
+// gives a row's tie key, or nothing when the joins of the filtered
+// statement would drop the row. Snippets and the hits' other columns are
+// left to the caller, for the final rows only.
+template <class KeyOf>
+std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
+                                   const std::string& expression, std::int64_t limit,
+                                   std::int64_t& matches, KeyOf&& keyOf) {
     const std::string t(table);
-    const std::string sql = "SELECT rowid, snippet(" + t +
-                            ", 0, char(1), char(2), '…', 14), bm25(" + t + ")\nFROM " + t +
-                            " WHERE " + t + " MATCH ?\nORDER BY bm25(" + t + ") LIMIT ?";
-    for (std::int64_t fetch = std::max<std::int64_t>(4 * limit, 64);; fetch *= 8) {
-        std::vector<std::pair<Hit, std::int64_t>> found;  // with their rowids
-        std::optional<double> boundary;                   // rank of the limit-th hit
-        std::int64_t seen = 0;
-        bool past = false;  // a row ranked below the boundary was reached
-        // Rows are read only up to the first one past the boundary: the
-        // snippets of the rest are never made.
-        c.forEachRowWhile(sql, {expression, fetch}, [&](const Row& row) {
-            ++seen;
-            const Ranked r{row.int_(0), row.text(1), row.double_(2)};
-            if (boundary && r.rank > *boundary) {
-                past = true;
-                return false;
+    const std::string sql = "SELECT rowid, bm25(" + t + ")\nFROM " + t + " WHERE " + t + " MATCH ?";
+    const auto wanted = static_cast<std::size_t>(limit);
+    auto byRank = [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; };
+    for (std::size_t fetch = std::max<std::size_t>(wanted, 1);; fetch *= 8) {
+        std::vector<Ranked> kept;
+        double worst = std::numeric_limits<double>::infinity();
+        bool dropped = false;  // a match ranked below `worst` was left out
+        // Keeps the best `fetch` and their ties; ranks above them go.
+        auto prune = [&] {
+            if (kept.size() <= fetch) return;
+            std::nth_element(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(fetch - 1),
+                             kept.end(), byRank);
+            worst = kept[fetch - 1].rank;
+            const auto before = kept.size();
+            std::erase_if(kept, [&](const Ranked& r) { return r.rank > worst; });
+            dropped = dropped || kept.size() != before;
+        };
+        matches = 0;
+        c.forEachRow(sql, {expression}, [&](const Row& row) {
+            ++matches;
+            const double rank = row.double_(1);
+            if (rank > worst) {
+                dropped = true;
+                return;
             }
-            if (auto hit = lookup(r)) found.emplace_back(std::move(*hit), r.rowid);
-            if (!boundary && static_cast<std::int64_t>(found.size()) == limit) boundary = r.rank;
-            return true;
+            kept.push_back({row.int_(0), rank});
+            if (kept.size() >= 2 * fetch) prune();
         });
-        if (!past && seen == fetch) continue;
-        // Equal in everything, hits keep the index's order, as in the sort
-        // of the filtered statement.
-        std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
-            if (before(a.first, b.first)) return true;
-            if (before(b.first, a.first)) return false;
-            return a.second < b.second;
+        prune();
+        std::vector<std::pair<TieKey, Ranked>> found;
+        found.reserve(kept.size());
+        for (const Ranked& r : kept)
+            if (auto key = keyOf(r.rowid)) found.emplace_back(*key, r);
+        if (found.size() < wanted && dropped) continue;
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            if (a.second.rank != b.second.rank) return a.second.rank < b.second.rank;
+            if (a.first.startedAt != b.first.startedAt)
+                return a.first.startedAt > b.first.startedAt;
+            if (a.first.first != b.first.first) return a.first.first < b.first.first;
+            if (a.first.second != b.first.second) return a.first.second < b.first.second;
+            return a.second.rowid < b.second.rowid;
         });
-        std::vector<Hit> hits;
-        for (auto& [hit, rowid] : found) {
-            if (static_cast<std::int64_t>(hits.size()) == limit) break;
-            hits.push_back(std::move(hit));
-        }
-        return hits;
+        std::vector<Ranked> best;
+        for (std::size_t i = 0; i < std::min(wanted, found.size()); ++i)
+            best.push_back(found[i].second);
+        return best;
     }
 }
 
-// A hit with the values its ties are ordered by.
-template <class Hit>
-struct Keyed {
-    Hit hit;
-    double startedAt;
-    std::int64_t first, second;  // line: seq; summary item: section and item index
-};
-
-template <class Hit>
-bool keyedBefore(const Keyed<Hit>& a, const Keyed<Hit>& b) {
-    if (a.hit.rank != b.hit.rank) return a.hit.rank < b.hit.rank;
-    if (a.startedAt != b.startedAt) return a.startedAt > b.startedAt;
-    if (a.first != b.first) return a.first < b.first;
-    return a.second < b.second;
-}
-
-template <class Hit>
-std::vector<Hit> withoutKeys(std::vector<Keyed<Hit>> keyed) {
-    std::vector<Hit> hits;
-    hits.reserve(keyed.size());
-    for (auto& k : keyed) hits.push_back(std::move(k.hit));
-    return hits;
+// The marked snippets of the given matching rows, as the ranking statement
+// would make them, by rowid. One statement for all: each statement on the
+// index sets up its match again, which for a prefix merges the doclists of
+// every term it covers. Only the rows asked for get a snippet; the range
+// keeps the walk to the matches between them.
+std::unordered_map<std::int64_t, std::string> snippetsOf(Connection& c, const std::string& table,
+                                                         const std::string& expression,
+                                                         const std::vector<Ranked>& rows) {
+    std::unordered_map<std::int64_t, std::string> marked;
+    if (rows.empty()) return marked;
+    std::string wanted = "[";
+    std::int64_t low = rows.front().rowid, high = rows.front().rowid;
+    for (const Ranked& r : rows) {
+        if (wanted.size() > 1) wanted += ',';
+        wanted += std::to_string(r.rowid);
+        low = std::min(low, r.rowid);
+        high = std::max(high, r.rowid);
+    }
+    wanted += ']';
+    c.forEachRow("SELECT rowid, snippet(" + table + ", 0, char(1), char(2), '…', 14) FROM " +
+                     table + " WHERE " + table +
+                     " MATCH ? AND rowid BETWEEN ? AND ?"
+                     "\nAND +rowid IN (SELECT value FROM json_each(?))",
+                 {expression, low, high, wanted},
+                 [&](const Row& row) { marked[row.int_(0)] = row.text(1); });
+    return marked;
 }
 
 // Transcript lines and their count without filters: lines by bm25, newest
@@ -152,61 +177,72 @@ void transcriptUnfiltered(Connection& c, const std::string& expression, std::int
     // Every match joins to its line and meeting (the triggers keep the index
     // in step with the lines, and a line belongs to a meeting), so the count
     // is FTS5's own.
-    results.transcriptCount = c.scalarInt(
-        "SELECT count(*) FROM transcript_fts WHERE transcript_fts MATCH ?", {expression});
-    auto lookup = [&](const Ranked& r) {
-        std::optional<Keyed<TranscriptHit>> keyed;
+    auto keyOf = [&](std::int64_t rowid) {
+        std::optional<TieKey> key;
+        c.forEachRow(
+            "SELECT m.started_at, l.seq FROM transcript_lines l"
+            "\nJOIN meetings m ON m.id = l.meeting_id WHERE l.rowid = ?",
+            {rowid}, [&](const Row& row) {
+                key = TieKey{row.double_(0), row.int_(1), 0};
+            });
+        return key;
+    };
+    const auto best =
+        bestUnfiltered(c, "transcript_fts", expression, limit, results.transcriptCount, keyOf);
+    auto marked = snippetsOf(c, "transcript_fts", expression, best);
+    for (const Ranked& r : best) {
         c.forEachRow(
             "SELECT l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
-            "s.display_name, p.name, m.started_at, l.seq"
+            "s.display_name, p.name"
             "\nFROM transcript_lines l"
-            "\nJOIN meetings m ON m.id = l.meeting_id"
             "\nLEFT JOIN meeting_speakers s ON s.meeting_id = l.meeting_id AND "
             "s.speaker_key = l.speaker_key"
             "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
             "\nWHERE l.rowid = ?",
             {r.rowid}, [&](const Row& row) {
-                keyed = Keyed<TranscriptHit>{transcriptHit(row, 0, r.marked, r.rank),
-                                             row.double_(7), row.int_(8), 0};
+                results.transcript.push_back(transcriptHit(row, 0, marked[r.rowid], r.rank));
             });
-        return keyed;
-    };
-    results.transcript = withoutKeys(bestUnfiltered<Keyed<TranscriptHit>>(
-        c, "transcript_fts", expression, limit, lookup, keyedBefore<TranscriptHit>));
+    }
 }
 
 // Items of current summaries and their count without filters: by bm25,
 // newest meeting first and then by section and item position.
 void summariesUnfiltered(Connection& c, const std::string& expression, std::int64_t limit,
                          SearchResults& results) {
-    // Matches outside current summaries are few (earlier versions only), so
-    // they are counted and taken away rather than every match joined.
-    results.summaryCount =
-        c.scalarInt("SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?", {expression}) -
-        c.scalarInt(
-            "SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?"
-            "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN summary_items i "
-            "ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
-            {expression});
-    auto lookup = [&](const Ranked& r) {
-        std::optional<Keyed<SummaryHit>> keyed;
+    auto keyOf = [&](std::int64_t rowid) {
+        std::optional<TieKey> key;
         c.forEachRow(
-            "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority, "
-            "m.started_at, i.section_index, i.item_index"
-            "\nFROM summary_items i"
+            "SELECT m.started_at, i.section_index, i.item_index FROM summary_items i"
             "\nJOIN summaries su ON su.id = i.summary_id AND su.is_current = 1"
             "\nJOIN meetings m ON m.id = su.meeting_id"
             "\nWHERE i.rowid = ?",
-            {r.rowid}, [&](const Row& row) {
-                keyed = Keyed<SummaryHit>{
-                    SummaryHit{row.text(0), row.int_(1), row.text(2), row.optionalText(3),
-                               row.optionalText(4), OrvoStore::snippet(r.marked), r.rank},
-                    row.double_(5), row.int_(6), row.int_(7)};
+            {rowid}, [&](const Row& row) {
+                key = TieKey{row.double_(0), row.int_(1), row.int_(2)};
             });
-        return keyed;
+        return key;
     };
-    results.summaries = withoutKeys(bestUnfiltered<Keyed<SummaryHit>>(
-        c, "summary_fts", expression, limit, lookup, keyedBefore<SummaryHit>));
+    std::int64_t matches = 0;
+    const auto best = bestUnfiltered(c, "summary_fts", expression, limit, matches, keyOf);
+    // Matches outside current summaries are few (earlier versions only), so
+    // they are counted and taken away rather than every match joined.
+    results.summaryCount =
+        matches - c.scalarInt(
+                      "SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?"
+                      "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN "
+                      "summary_items i ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
+                      {expression});
+    auto marked = snippetsOf(c, "summary_fts", expression, best);
+    for (const Ranked& r : best) {
+        c.forEachRow(
+            "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority"
+            "\nFROM summary_items i JOIN summaries su ON su.id = i.summary_id"
+            "\nWHERE i.rowid = ?",
+            {r.rowid}, [&](const Row& row) {
+                results.summaries.push_back(
+                    SummaryHit{row.text(0), row.int_(1), row.text(2), row.optionalText(3),
+                               row.optionalText(4), OrvoStore::snippet(marked[r.rowid]), r.rank});
+            });
+    }
 }
 
 // The text a LIKE pattern of likePattern's form ("%" + escaped + "%")

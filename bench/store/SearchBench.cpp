@@ -325,6 +325,10 @@ int main(int argc, char** argv) {
             });
         });
         const std::size_t slowest = mix.size() / 20;
+        fmt::print("slowest {} queries (project ms, anchor ms):\n", slowest);
+        for (std::size_t k = 0; k < slowest; ++k)
+            fmt::print("  {:8.2f} {:8.2f}  {}\n", projectMs[order[k]], timed.anchor[order[k]],
+                       mix[order[k]]);
         for (std::size_t k = 0; k < slowest; ++k) {
             store.search(mix[order[k]], none, limit);
             close();

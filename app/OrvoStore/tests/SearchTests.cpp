@@ -403,6 +403,42 @@ TEST_F(SearchRanking, UnfilteredLinesEqualTheJoinedStatement) {
     }
 }
 
+// The best-ranked matches may all belong to rows the joins drop (items of
+// earlier summary versions); the hits then come from further down.
+TEST_F(SearchRanking, UnfilteredItemsBeyondDroppedBestMatches) {
+    LibraryBuilder b(*store);
+    b.meeting({"m1", "Meeting m1", 1e9});
+    store->write([](Connection& c) {
+        for (int version = 1; version <= 2; ++version) {
+            c.run(
+                "INSERT INTO summaries (meeting_id, version, template, created_at, is_current) "
+                "VALUES ('m1', ?, 'General', 1, ?)",
+                {std::int64_t{version}, std::int64_t{version == 2}});
+            const auto summary = c.lastInsertRowID();
+            // The earlier version's short items outrank every current one.
+            for (int item = 0; item < 12; ++item)
+                c.run(
+                    "INSERT INTO summary_items (summary_id, section_index, section_title, "
+                    "item_index, text) VALUES (?, 0, 'Notes', ?, ?)",
+                    {summary, std::int64_t{item},
+                     std::string(version == 1 ? "budget"
+                                              : "the budget for the quarter, item " +
+                                                    std::to_string(item))});
+        }
+    });
+    SearchFilters everyMeeting;
+    everyMeeting.template_ = "General";
+    for (const std::int64_t limit : {1, 5, 12, 20}) {
+        const auto fast = store->search("budget", {}, limit);
+        const auto joined = store->search("budget", everyMeeting, limit);
+        ASSERT_EQ(fast.summaries.size(), std::min<std::size_t>(static_cast<std::size_t>(limit), 12))
+            << "limit " << limit;
+        EXPECT_TRUE(fast.summaries == joined.summaries) << "limit " << limit;
+        EXPECT_EQ(fast.summaryCount, 12);
+        EXPECT_EQ(joined.summaryCount, 12);
+    }
+}
+
 // A library written by the previous version (before meetings kept their
 // folded search text) is migrated when it opens and then finds the same
 // meetings, in the same order, as that version's statement found.
