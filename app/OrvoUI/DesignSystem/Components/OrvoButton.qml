@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// The kit's styled button: a text in one of four kinds (ButtonKind raw
+// values), with metrics times the UI scale. `forced` (a ButtonVisualState
+// raw value, empty for none) draws that state whatever the real one, as the
+// gallery shows them. Space, Return, Enter and a click released inside run
+// `action` once; a disabled button runs nothing.
+//
+//     OrvoButton { text: qsTr("Save"); kind: "primary"; onAction: save() }
+T.AbstractButton {
+    id: root
+
+    property string kind: "primary"
+    property real styleHeight: 28
+    property real paddingX: 12
+    property real fontSize: 12.5
+    property int fontWeight: ControlRules.defaultWeight(kind)
+    property real radius: 7
+    property string forced: ""
+    // Drawn before the text (the record button's mark), not scaled.
+    property Item leading: null
+    property real leadingSpacing: 0
+    signal action()
+
+    readonly property real uiScale: Environment.uiScale
+    readonly property var look: ControlRules.buttonLook(kind, forced, enabled, pressed, hovered,
+                                                        visualFocus, Environment.colorScheme,
+                                                        Environment.increasedContrast,
+                                                        Environment.reduceTransparency)
+
+    function activate() {
+        if (root.enabled) {
+            root.action();
+        }
+    }
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: styleHeight * uiScale
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    leftPadding: paddingX * uiScale
+    rightPadding: paddingX * uiScale
+    topPadding: 0
+    bottomPadding: 0
+    opacity: look.opacity
+    onClicked: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    contentItem: Row {
+        spacing: root.leading && root.leading.visible ? root.leadingSpacing : 0
+        children: root.leading ? [root.leading, label] : [label]
+
+        Text {
+            id: label
+            objectName: "buttonText"
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            text: root.text
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            font: ComponentRules.font(false, root.fontSize * root.uiScale, root.fontWeight)
+            color: root.look.text
+            Accessible.ignored: true
+        }
+    }
+
+    background: Item {
+        ContinuousRect {
+            objectName: "buttonFill"
+            anchors.fill: parent
+            radius: root.radius * root.uiScale
+            color: root.look.fill
+            borderColor: root.look.border
+            borderWidth: root.kind === "secondary" ? 1 : 0
+        }
+        FocusRing {
+            objectName: "focusRing"
+            anchors.fill: parent
+            radius: root.radius * root.uiScale
+            visible: root.look.focusRing
+        }
+    }
+}
