@@ -9,19 +9,19 @@ import Orvo.DesignSystem
 T.AbstractButton {
     id: root
 
-    required property string icon
+    required property string iconName
     property real size: 16
     property color color: Tok.t2
     property string help
     property real frame: 28
     property bool selected: false
-    signal action()
+    signal activated()
 
     readonly property bool washed: hovered || selected
 
     function activate() {
         if (root.enabled) {
-            root.action();
+            root.activated();
         }
     }
 
@@ -43,7 +43,7 @@ T.AbstractButton {
         IconView {
             objectName: "iconGlyph"
             anchors.centerIn: parent
-            icon: root.icon
+            icon: root.iconName
             size: root.size
             color: root.color
         }

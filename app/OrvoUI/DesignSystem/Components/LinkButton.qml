@@ -8,11 +8,11 @@ T.AbstractButton {
 
     required property string title
     property real size: 12.5
-    signal action()
+    signal activated()
 
     function activate() {
         if (root.enabled) {
-            root.action();
+            root.activated();
         }
     }
 

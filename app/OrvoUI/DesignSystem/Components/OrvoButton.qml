@@ -22,9 +22,10 @@ T.AbstractButton {
     // Drawn before the text (the record button's mark), not scaled.
     property Item leading: null
     property real leadingSpacing: 0
-    signal action()
+    signal activated()
 
     readonly property real uiScale: Environment.uiScale
+    readonly property real labelSize: fontSize * uiScale
     readonly property var look: ControlRules.buttonLook(kind, forced, enabled, pressed, hovered,
                                                         visualFocus, Environment.colorScheme,
                                                         Environment.increasedContrast,
@@ -32,7 +33,7 @@ T.AbstractButton {
 
     function activate() {
         if (root.enabled) {
-            root.action();
+            root.activated();
         }
     }
 
@@ -52,18 +53,23 @@ T.AbstractButton {
     Accessible.name: text
 
     contentItem: Row {
-        spacing: root.leading && root.leading.visible ? root.leadingSpacing : 0
-        children: root.leading ? [root.leading, label] : [label]
+        spacing: root.leading ? root.leadingSpacing : 0
 
+        Item {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.leading !== null
+            width: root.leading ? root.leading.width : 0
+            height: root.leading ? root.leading.height : 0
+            data: root.leading ? [root.leading] : []
+        }
         Text {
-            id: label
             objectName: "buttonText"
-            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            anchors.verticalCenter: parent.verticalCenter
             text: root.text
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font: ComponentRules.font(false, root.fontSize * root.uiScale, root.fontWeight)
+            font: ComponentRules.font(false, root.labelSize, root.fontWeight)
             color: root.look.text
             Accessible.ignored: true
         }

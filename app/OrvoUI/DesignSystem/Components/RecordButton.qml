@@ -10,7 +10,7 @@ Item {
     required property string title
     property bool large: false
     property bool loading: false
-    signal action()
+    signal activated()
 
     readonly property var metrics: ControlRules.recordMetrics(large, Environment.uiScale)
     readonly property alias button: button
@@ -45,7 +45,6 @@ Item {
         leading: Item {
             width: root.loading ? spinner.width : root.metrics.dot
             height: root.loading ? spinner.height : root.metrics.dot
-            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
 
             Rectangle {
                 objectName: "recordDot"
@@ -70,7 +69,7 @@ Item {
                 color: "white"
             }
         }
-        onAction: root.action()
+        onActivated: root.activated()
         Accessible.name: root.title
     }
 }

@@ -9,21 +9,21 @@ import Orvo.DesignSystem
 T.AbstractButton {
     id: root
 
-    property string icon
+    property string iconName
     property color iconColor: Tok.t2
     property string title
     property real fontSize: 12
     property bool selected: false
     property bool iconOnly: false
-    signal action()
+    signal activated()
 
-    readonly property bool hasIcon: icon.length > 0
+    readonly property bool hasIcon: iconName.length > 0
     readonly property bool showsTitle: title.length > 0 && !(iconOnly && hasIcon)
     readonly property string tooltip: iconOnly && hasIcon ? title : ""
 
     function activate() {
         if (root.enabled) {
-            root.action();
+            root.activated();
         }
     }
 
@@ -39,7 +39,7 @@ T.AbstractButton {
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
     Accessible.role: Accessible.Button
-    Accessible.name: title.length > 0 ? title : icon
+    Accessible.name: title.length > 0 ? title : iconName
     ToolTip.visible: hovered && tooltip.length > 0
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: tooltip
@@ -50,7 +50,7 @@ T.AbstractButton {
         IconView {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.hasIcon
-            icon: root.hasIcon ? root.icon : "search"
+            icon: root.hasIcon ? root.iconName : "search"
             size: 16
             color: root.iconColor
         }

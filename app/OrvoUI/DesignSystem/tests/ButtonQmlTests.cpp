@@ -129,7 +129,6 @@ TEST(OrvoButtonQml, KindsDrawTheirFillAndTextInBothSchemesAndScales) {
             EXPECT_TRUE(
                 harness.findItem("focused")->property("look").toMap().value("focusRing").toBool());
             EXPECT_DOUBLE_EQ(harness.findItem("disabled")->opacity(), 0.4);
-            image.save(QString::fromStdString("/tmp/orvo-buttons-" + where + ".png"));
         }
     }
 }
@@ -147,11 +146,7 @@ TEST(OrvoButtonQml, PrimaryPresetAtScaleOnePointThree) {
     EXPECT_NEAR(button->property("height").toReal(), 36.4, 1e-9);
     EXPECT_NEAR(button->property("leftPadding").toReal(), 15.6, 1e-9);
     EXPECT_NEAR(button->property("rightPadding").toReal(), 15.6, 1e-9);
-    QQuickItem* text = harness.findItem("buttonText");
-    EXPECT_NEAR(text->property("font").value<QFont>().pixelSize() > 0
-                    ? text->property("font").value<QFont>().pixelSize()
-                    : text->property("font").value<QFont>().pointSizeF(),
-                16.25, 0.5);
+    EXPECT_NEAR(button->property("labelSize").toReal(), 16.25, 1e-9);
     EXPECT_NEAR(harness.findItem("buttonFill")->property("radius").toReal(), 9.1, 1e-9);
 }
 
@@ -164,9 +159,9 @@ constexpr const char* keyboardButtons = R"(
         property int disabled: 0
         padding: 10
         spacing: 10
-        OrvoButton { objectName: "first"; text: "One"; onAction: parent.first++ }
-        OrvoButton { objectName: "second"; text: "Two"; onAction: parent.second++ }
-        OrvoButton { objectName: "off"; text: "Off"; enabled: false; onAction: parent.disabled++ }
+        OrvoButton { objectName: "first"; text: "One"; onActivated: parent.first++ }
+        OrvoButton { objectName: "second"; text: "Two"; onActivated: parent.second++ }
+        OrvoButton { objectName: "off"; text: "Off"; enabled: false; onActivated: parent.disabled++ }
     })";
 
 TEST(OrvoButtonQml, KeyboardFocusDrawsTheRingAndSpaceActsOnce) {
@@ -211,8 +206,8 @@ TEST(IconButtonQml, SelectedDrawsTheHoverWashAndTheFrameDoesNotScale) {
         import QtQuick
         import Orvo.DesignSystem
         Row {
-            IconButton { objectName: "selected"; icon: "search"; size: 16; frame: 28; selected: true; help: "Find" }
-            IconButton { objectName: "plain"; icon: "search"; size: 16; frame: 28; help: "Find" }
+            IconButton { objectName: "selected"; iconName: "search"; size: 16; frame: 28; selected: true; help: "Find" }
+            IconButton { objectName: "plain"; iconName: "search"; size: 16; frame: 28; help: "Find" }
         })"),
               nullptr);
     QQuickItem* selected = harness.findItem("selected");
@@ -236,8 +231,8 @@ TEST(ToolbarTextButtonQml, TitleIconAndIconOnly) {
         import Orvo.DesignSystem
         Row {
             ToolbarTextButton { objectName: "titleOnly"; title: "Share"; iconOnly: true }
-            ToolbarTextButton { objectName: "iconOnly"; title: "Share"; icon: "search"; iconOnly: true }
-            ToolbarTextButton { objectName: "iconName"; icon: "search" }
+            ToolbarTextButton { objectName: "iconOnly"; title: "Share"; iconName: "search"; iconOnly: true }
+            ToolbarTextButton { objectName: "iconName"; iconName: "search" }
             ToolbarTextButton { objectName: "empty" }
         })"),
               nullptr);
@@ -268,7 +263,7 @@ TEST(RecordButtonQml, LoadingShowsTheSpinnerAndIgnoresClicks) {
             Item {
                 property int presses: 0
                 width: 200; height: 60
-                RecordButton { x: 10; y: 10; objectName: "record"; title: "Record"; large: true; loading: true; onAction: parent.presses++ }
+                RecordButton { x: 10; y: 10; objectName: "record"; title: "Record"; large: true; loading: true; onActivated: parent.presses++ }
             })");
         ASSERT_NE(root, nullptr);
         QQuickItem* button = harness.findItem("recordButton");
@@ -288,7 +283,7 @@ TEST(RecordButtonQml, LoadingShowsTheSpinnerAndIgnoresClicks) {
         Item {
             property int presses: 0
             width: 200; height: 60
-            RecordButton { x: 10; y: 10; title: "Record"; onAction: parent.presses++ }
+            RecordButton { x: 10; y: 10; title: "Record"; onActivated: parent.presses++ }
         })");
     ASSERT_NE(root, nullptr);
     EXPECT_DOUBLE_EQ(harness.findItem("recordButton")->height(), 32);
