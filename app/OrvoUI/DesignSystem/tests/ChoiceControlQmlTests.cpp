@@ -78,6 +78,7 @@ TEST(OrvoToggleQml, AClickWritesTheFlippedValueAndMotionFollowsTheSettings) {
 
 constexpr const char* boxes = R"(
     import QtQuick
+    import QtQuick.Controls
     import Orvo.DesignSystem
     Column {
         property int presses: 0
@@ -131,7 +132,9 @@ TEST(OrvoCheckboxLabelQml, RowNamesTooltipAndDisabledDimming) {
     EXPECT_FALSE(childNamed(row, "rowDetail")->isVisible());
     EXPECT_TRUE(childNamed(row, "rowTitle")->isVisible());
     EXPECT_EQ(choiceAccessible(row, "name").toString(), "Microphone");
-    EXPECT_EQ(row->property("ToolTip.text").toString(), "");
+    EXPECT_EQ(QQmlProperty(row, "ToolTip.text", qmlContext(row)).read().toString(), "");
+    QQuickItem* noted = harness.findItem("detailed");
+    EXPECT_EQ(QQmlProperty(noted, "ToolTip.text", qmlContext(noted)).read().toString(), "Both");
     harness.click(row);
     EXPECT_EQ(root->property("presses").toInt(), 1);
     EXPECT_FALSE(row->property("checked").toBool());
