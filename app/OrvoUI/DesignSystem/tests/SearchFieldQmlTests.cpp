@@ -120,3 +120,36 @@ TEST(CountBadgeQml, PaddingFontAndCircle) {
 
 }  // namespace
 }  // namespace OrvoUI::DesignSystem
+
+namespace OrvoUI::DesignSystem {
+namespace {
+
+TEST(ControlLookQml, PopupButtonAndSliderLook) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Column {
+            PopupButton { objectName: "popup"; title: "English"; fieldHeight: 24 }
+            SliderLook { objectName: "empty"; fraction: 0; value: "0 %" }
+            SliderLook { objectName: "full"; fraction: 1; value: "100 %" }
+        })"),
+              nullptr);
+    QQuickItem* popup = harness.findItem("popup");
+    EXPECT_FALSE(popup->findChild<QQuickItem*>("popupIcon")->isVisible());
+    EXPECT_TRUE(popup->findChild<QQuickItem*>("popupTitle")->isVisible());
+    EXPECT_TRUE(popup->findChild<QQuickItem*>("popupChevron")->isVisible());
+    EXPECT_DOUBLE_EQ(popup->height(), 24);
+    for (const auto& [name, end] : {std::pair{"empty", 0.0}, std::pair{"full", 140.0}}) {
+        QQuickItem* slider = harness.findItem(name);
+        QQuickItem* rail = slider->findChild<QQuickItem*>("sliderRail");
+        QQuickItem* knob = slider->findChild<QQuickItem*>("sliderKnob");
+        const double knobCentre = knob->mapToItem(rail, QPointF(8, 8)).x();
+        EXPECT_DOUBLE_EQ(knobCentre, end) << name;
+        EXPECT_DOUBLE_EQ(knob->mapToItem(rail, QPointF(8, 8)).y(), 2) << name;
+        EXPECT_DOUBLE_EQ(slider->findChild<QQuickItem*>("sliderFill")->width(), end) << name;
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::DesignSystem
