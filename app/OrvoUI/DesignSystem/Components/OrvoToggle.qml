@@ -56,7 +56,7 @@ T.AbstractButton {
         // The knob and, a point below it, its shadow, moving together.
         Item {
             objectName: "toggleKnob"
-            x: root.isOn ? parent.width - width - 2 : 2
+            x: root.isOn ? 14 : 2
             y: 2
             width: 12
             height: 12
