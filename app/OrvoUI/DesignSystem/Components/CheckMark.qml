@@ -9,13 +9,14 @@ ContinuousRect {
 
     property bool checked: false
     property real glyphSize: 9
+    readonly property alias glyph: glyph
 
     color: checked ? Tok.accentButton : "transparent"
     borderColor: checked ? Tok.accentButton : Tok.controlEdge
     borderWidth: 1.5
 
     IconGlyph {
-        objectName: "checkGlyph"
+        id: glyph
         anchors.centerIn: parent
         width: root.glyphSize / 0.8
         height: root.glyphSize / 0.8

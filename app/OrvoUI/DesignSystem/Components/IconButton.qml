@@ -18,6 +18,7 @@ T.AbstractButton {
     signal activated()
 
     readonly property bool washed: hovered || selected
+    readonly property real glyphSide: size * Environment.uiScale
 
     function activate() {
         if (root.enabled) {
@@ -41,7 +42,6 @@ T.AbstractButton {
 
     contentItem: Item {
         IconView {
-            objectName: "iconGlyph"
             anchors.centerIn: parent
             icon: root.iconName
             size: root.size
@@ -50,7 +50,6 @@ T.AbstractButton {
     }
     background: Item {
         ContinuousRect {
-            objectName: "iconButtonWash"
             anchors.fill: parent
             radius: 6
             color: root.washed ? ControlRules.hoverWash(Environment.colorScheme) : "transparent"

@@ -26,6 +26,8 @@ T.AbstractButton {
 
     readonly property real uiScale: Environment.uiScale
     readonly property real labelSize: fontSize * uiScale
+    readonly property real cornerRadius: radius * uiScale
+    readonly property bool showsFocusRing: look.focusRing
     readonly property var look: ControlRules.buttonLook(kind, forced, enabled, pressed, hovered,
                                                         visualFocus, Environment.colorScheme,
                                                         Environment.increasedContrast,
@@ -63,7 +65,6 @@ T.AbstractButton {
             data: root.leading ? [root.leading] : []
         }
         Text {
-            objectName: "buttonText"
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             textFormat: Text.PlainText
@@ -77,7 +78,6 @@ T.AbstractButton {
 
     background: Item {
         ContinuousRect {
-            objectName: "buttonFill"
             anchors.fill: parent
             radius: root.radius * root.uiScale
             color: root.look.fill
@@ -85,10 +85,9 @@ T.AbstractButton {
             borderWidth: root.kind === "secondary" ? 1 : 0
         }
         FocusRing {
-            objectName: "focusRing"
             anchors.fill: parent
             radius: root.radius * root.uiScale
-            visible: root.look.focusRing
+            visible: root.showsFocusRing
         }
     }
 }

@@ -13,6 +13,8 @@ T.AbstractButton {
     property string label
     signal activated()
 
+    readonly property alias box: box
+
     function activate() {
         if (root.enabled) {
             root.activated();
@@ -32,9 +34,11 @@ T.AbstractButton {
     Accessible.checked: checked
     Accessible.description: checked ? qsTr("Checked") : qsTr("Unchecked")
 
-    background: Item {
+    Item {
+        anchors.fill: parent
+
         CheckMark {
-            objectName: "checkBox"
+            id: box
             anchors.fill: parent
             radius: root.round ? root.size * 0.5 : 4
             checked: root.checked

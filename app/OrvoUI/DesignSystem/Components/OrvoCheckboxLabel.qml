@@ -15,6 +15,11 @@ T.AbstractButton {
     property string note
     signal activated()
 
+    readonly property alias box: box
+    readonly property alias iconView: iconView
+    readonly property alias titleText: titleText
+    readonly property alias detailText: detailText
+
     function activate() {
         if (root.enabled) {
             root.activated();
@@ -27,8 +32,8 @@ T.AbstractButton {
     topPadding: 3
     bottomPadding: 3
     hoverEnabled: true
-    implicitWidth: contentItem.implicitWidth
-    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
     opacity: enabled ? 1 : 0.4
     onClicked: activate()
     Keys.onReturnPressed: activate()
@@ -42,11 +47,13 @@ T.AbstractButton {
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: note
 
-    contentItem: Row {
+    Row {
+        id: content
+        y: root.topPadding
         spacing: 7
 
         CheckMark {
-            objectName: "rowBox"
+            id: box
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
@@ -55,7 +62,7 @@ T.AbstractButton {
             glyphSize: 9
         }
         IconView {
-            objectName: "rowIcon"
+            id: iconView
             anchors.verticalCenter: parent.verticalCenter
             visible: root.iconName.length > 0
             icon: root.iconName.length > 0 ? root.iconName : "check"
@@ -63,7 +70,7 @@ T.AbstractButton {
             color: Tok.t2
         }
         Text {
-            objectName: "rowTitle"
+            id: titleText
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             textFormat: Text.PlainText
@@ -74,7 +81,7 @@ T.AbstractButton {
             Accessible.ignored: true
         }
         Text {
-            objectName: "rowDetail"
+            id: detailText
             anchors.verticalCenter: parent.verticalCenter
             visible: root.detail.length > 0
             text: root.detail

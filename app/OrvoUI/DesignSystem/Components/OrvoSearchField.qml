@@ -28,6 +28,11 @@ Item {
     readonly property bool showsClearButton: showsClear && text.length > 0
     readonly property bool showsHint: !showsClearButton && shortcut.length > 0 && !active
     readonly property alias input: input
+    readonly property alias ring: ring
+    readonly property alias magnifier: magnifier
+    readonly property alias placeholderLabel: placeholderLabel
+    readonly property alias clearButton: clear
+    readonly property alias hint: hint
 
     implicitWidth: 220
     implicitHeight: fieldHeight
@@ -38,7 +43,7 @@ Item {
         color: root.active ? Tok.win : Tok.fill
     }
     FocusRing {
-        objectName: "searchRing"
+        id: ring
         anchors.fill: parent
         radius: 7
         visible: root.active
@@ -50,7 +55,7 @@ Item {
         spacing: 6
 
         IconView {
-            objectName: "searchMagnifier"
+            id: magnifier
             anchors.verticalCenter: parent.verticalCenter
             icon: "search"
             size: 16
@@ -63,7 +68,7 @@ Item {
             height: input.implicitHeight
 
             Text {
-                objectName: "searchPlaceholder"
+                id: placeholderLabel
                 anchors.fill: parent
                 visible: root.text.length === 0
                 text: root.placeholder
@@ -103,7 +108,6 @@ Item {
             // Takes no focus, so the text keeps it.
             T.AbstractButton {
                 id: clear
-                objectName: "searchClear"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.showsClearButton
                 focusPolicy: Qt.NoFocus
@@ -121,7 +125,6 @@ Item {
             }
             Text {
                 id: hint
-                objectName: "searchHint"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.showsHint
                 text: root.shortcut

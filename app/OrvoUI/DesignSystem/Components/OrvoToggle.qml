@@ -16,6 +16,8 @@ T.AbstractButton {
     signal toggled(bool on)
 
     readonly property bool animates: !Environment.reduceMotion && !Environment.staticMotion
+    readonly property alias knobMotion: knobMotion
+    readonly property alias trackMotion: trackMotion
 
     function activate() {
         if (root.enabled) {
@@ -38,9 +40,10 @@ T.AbstractButton {
     Accessible.checked: isOn
     Accessible.description: isOn ? qsTr("On") : qsTr("Off")
 
-    background: Item {
+    Item {
+        anchors.fill: parent
+
         ContinuousRect {
-            objectName: "toggleTrack"
             anchors.fill: parent
             radius: height / 2
             color: root.isOn ? Tok.accentButton : Tok.sel
@@ -48,21 +51,20 @@ T.AbstractButton {
             borderWidth: root.isOn ? 0 : 1
 
             Behavior on color {
-                objectName: "trackMotion"
+                id: trackMotion
                 enabled: root.animates
                 ColorAnimation { duration: 150; easing.type: Easing.OutQuad }
             }
         }
         // The knob and, a point below it, its shadow, moving together.
         Item {
-            objectName: "toggleKnob"
             x: root.isOn ? 14 : 2
             y: 2
             width: 12
             height: 12
 
             Behavior on x {
-                objectName: "knobMotion"
+                id: knobMotion
                 enabled: root.animates
                 NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
             }

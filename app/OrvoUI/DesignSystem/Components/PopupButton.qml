@@ -10,6 +10,9 @@ Item {
     required property string title
     property string iconName
     property real fieldHeight: 24
+    readonly property alias iconView: iconView
+    readonly property alias titleText: titleText
+    readonly property alias chevron: chevron
 
     implicitWidth: row.implicitWidth + 8 + 4
     implicitHeight: fieldHeight
@@ -37,7 +40,7 @@ Item {
         spacing: 4
 
         IconView {
-            objectName: "popupIcon"
+            id: iconView
             anchors.verticalCenter: parent.verticalCenter
             visible: root.iconName.length > 0
             icon: root.iconName.length > 0 ? root.iconName : "unfold_more"
@@ -45,7 +48,7 @@ Item {
             color: Tok.accentText
         }
         Text {
-            objectName: "popupTitle"
+            id: titleText
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
             textFormat: Text.PlainText
@@ -54,7 +57,7 @@ Item {
             color: Tok.t1
         }
         IconView {
-            objectName: "popupChevron"
+            id: chevron
             anchors.verticalCenter: parent.verticalCenter
             icon: "unfold_more"
             size: 14

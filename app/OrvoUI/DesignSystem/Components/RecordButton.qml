@@ -14,6 +14,8 @@ Item {
 
     readonly property var metrics: ControlRules.recordMetrics(large, Environment.uiScale)
     readonly property alias button: button
+    readonly property alias dot: dot
+    readonly property alias spinner: spinner
 
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight
@@ -32,7 +34,6 @@ Item {
     }
     OrvoButton {
         id: button
-        objectName: "recordButton"
         kind: "primary"
         text: root.title
         styleHeight: root.metrics.height / Environment.uiScale
@@ -47,7 +48,7 @@ Item {
             height: root.loading ? spinner.height : root.metrics.dot
 
             Rectangle {
-                objectName: "recordDot"
+                id: dot
                 anchors.fill: parent
                 visible: !root.loading
                 radius: width / 2
@@ -63,7 +64,6 @@ Item {
             }
             Spinner {
                 id: spinner
-                objectName: "recordSpinner"
                 visible: root.loading
                 size: root.metrics.spinner
                 color: "white"

@@ -40,6 +40,12 @@ Item {
 
     readonly property int count: options ? options.length : 0
 
+    // Only indices inside the list have an identifier.
+    function segmentID(index) {
+        const ids = root.segmentIDs;
+        return Array.isArray(ids) && index < ids.length ? String(ids[index]) : "";
+    }
+
     function pick(index) {
         root.selection = index;
         root.selected(index);
@@ -88,6 +94,8 @@ Item {
                 readonly property string optionBadge: option.badge !== undefined && option.badge !== null
                                                       ? String(option.badge) : ""
                 readonly property real naturalWidth: button.implicitWidth
+                readonly property alias label: label
+                readonly property alias dropRing: dropRing
 
                 width: root.fullWidth && root.count > 0
                        ? (root.width - 4 - 2 * (root.count - 1)) / root.count : naturalWidth
@@ -95,8 +103,7 @@ Item {
 
                 T.AbstractButton {
                     id: button
-                    objectName: Array.isArray(root.segmentIDs) && segment.index < root.segmentIDs.length
-                                ? root.segmentIDs[segment.index] : ""
+                    objectName: root.segmentID(segment.index)
                     readonly property int segmentIndex: segment.index
 
                     anchors.fill: parent
@@ -131,7 +138,6 @@ Item {
                             color: Qt.rgba(0, 0, 0, 0.14)
                         }
                         ContinuousRect {
-                            objectName: "segmentPill"
                             anchors.fill: parent
                             radius: root.radius - 2
                             color: Tok.elev
@@ -167,7 +173,7 @@ Item {
                         color: Tok.t1
                     }
                     Text {
-                        objectName: "segmentText"
+                        id: label
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !(root.iconOnly && segment.optionIcon.length > 0)
                         text: segment.option.label
@@ -186,7 +192,7 @@ Item {
                     }
                 }
                 ContinuousRect {
-                    objectName: "dropRing"
+                    id: dropRing
                     anchors.fill: parent
                     visible: root.dropTarget === segment.index
                     radius: root.radius - 2

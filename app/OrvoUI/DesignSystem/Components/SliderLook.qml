@@ -9,6 +9,9 @@ Row {
 
     property real fraction: 0
     property string value
+    readonly property alias rail: rail
+    readonly property alias filled: filled
+    readonly property alias knob: knob
 
     spacing: 8
     Accessible.ignored: true
@@ -19,7 +22,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
 
         ContinuousRect {
-            objectName: "sliderRail"
+            id: rail
             anchors.verticalCenter: parent.verticalCenter
             width: 140
             height: 4
@@ -27,7 +30,7 @@ Row {
             color: Tok.sel
         }
         ContinuousRect {
-            objectName: "sliderFill"
+            id: filled
             anchors.verticalCenter: parent.verticalCenter
             width: root.fraction * 140
             height: 4
@@ -36,7 +39,7 @@ Row {
         }
         // The knob and, a point below it, its soft shadow.
         Item {
-            objectName: "sliderKnob"
+            id: knob
             x: root.fraction * 140 - 8
             width: 16
             height: 16
@@ -59,7 +62,6 @@ Row {
         }
     }
     Text {
-        objectName: "sliderValue"
         anchors.verticalCenter: parent.verticalCenter
         width: 44
         horizontalAlignment: Text.AlignRight

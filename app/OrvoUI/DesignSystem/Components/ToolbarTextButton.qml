@@ -55,7 +55,6 @@ T.AbstractButton {
             color: root.iconColor
         }
         Text {
-            objectName: "toolbarTitle"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.showsTitle
             text: root.title

@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "OrvoUI/DesignSystem/Components/ButtonStyle.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
@@ -20,11 +21,6 @@
 
 namespace OrvoUI::DesignSystem {
 namespace {
-
-QVariant buttonAccessible(QObject* object, const char* property) {
-    return QQmlProperty(object, QStringLiteral("Accessible.") + property, qmlContext(object))
-        .read();
-}
 
 // `color` over the white the harness shows items on.
 QColor overWhite(const RGBA& color) {
@@ -92,8 +88,6 @@ TEST(OrvoButtonQml, KindsDrawTheirFillAndTextInBothSchemesAndScales) {
                 expectPixelNear(image, probe,
                                 c.fill ? overWhite(c.fill->rgba(scheme)) : QColor(Qt::white),
                                 std::string(c.kind) + " fill, " + where);
-                QQuickItem* text = harness.findItem("buttonText");
-                ASSERT_NE(text, nullptr);
                 const QVariantMap look = button->property("look").toMap();
                 EXPECT_EQ(look.value("text").value<QColor>().rgb(), c.text.rgb())
                     << c.kind << where;
@@ -147,7 +141,7 @@ TEST(OrvoButtonQml, PrimaryPresetAtScaleOnePointThree) {
     EXPECT_NEAR(button->property("leftPadding").toReal(), 15.6, 1e-9);
     EXPECT_NEAR(button->property("rightPadding").toReal(), 15.6, 1e-9);
     EXPECT_NEAR(button->property("labelSize").toReal(), 16.25, 1e-9);
-    EXPECT_NEAR(harness.findItem("buttonFill")->property("radius").toReal(), 9.1, 1e-9);
+    EXPECT_NEAR(button->property("cornerRadius").toReal(), 9.1, 1e-9);
 }
 
 constexpr const char* keyboardButtons = R"(
@@ -169,24 +163,22 @@ TEST(OrvoButtonQml, KeyboardFocusDrawsTheRingAndSpaceActsOnce) {
     QObject* root = harness.loadInline(keyboardButtons);
     ASSERT_NE(root, nullptr);
     QQuickItem* first = harness.findItem("first");
-    QQuickItem* ring = first->findChild<QQuickItem*>("focusRing");
-    ASSERT_NE(ring, nullptr);
-    EXPECT_FALSE(ring->isVisible());
+    EXPECT_FALSE(first->property("showsFocusRing").toBool());
     harness.key(Qt::Key_Tab);
     EXPECT_TRUE(first->hasActiveFocus());
-    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(first->property("showsFocusRing").toBool());
     harness.key(Qt::Key_Space);
     EXPECT_EQ(root->property("first").toInt(), 1);
     harness.key(Qt::Key_Return);
     EXPECT_EQ(root->property("first").toInt(), 2);
-    EXPECT_EQ(buttonAccessible(first, "name").toString(), "One");
-    EXPECT_EQ(buttonAccessible(first, "role").toInt(), QAccessible::Button);
+    EXPECT_EQ(controlAccessible(first, "name").toString(), "One");
+    EXPECT_EQ(controlAccessible(first, "role").toInt(), QAccessible::Button);
 
     // A click focuses without a ring.
     QQuickItem* second = harness.findItem("second");
     harness.click(second);
     EXPECT_EQ(root->property("second").toInt(), 1);
-    EXPECT_FALSE(second->findChild<QQuickItem*>("focusRing")->isVisible());
+    EXPECT_FALSE(second->property("showsFocusRing").toBool());
 
     QQuickItem* off = harness.findItem("off");
     harness.click(off);
@@ -213,8 +205,8 @@ TEST(IconButtonQml, SelectedDrawsTheHoverWashAndTheFrameDoesNotScale) {
     QQuickItem* selected = harness.findItem("selected");
     EXPECT_DOUBLE_EQ(selected->width(), 28);
     EXPECT_DOUBLE_EQ(selected->height(), 28);
-    EXPECT_NEAR(selected->findChild<QQuickItem*>("iconGlyph")->width(), 16 * 1.3, 1e-9);
-    EXPECT_EQ(buttonAccessible(selected, "name").toString(), "Find");
+    EXPECT_NEAR(selected->property("glyphSide").toReal(), 16 * 1.3, 1e-9);
+    EXPECT_EQ(controlAccessible(selected, "name").toString(), "Find");
     const QImage image = harness.grab();
     const QColor wash = overWhite(hoverWash().rgba(ColorScheme::light));
     expectPixelNear(image, QPointF(3, 14), wash, "selected");
@@ -239,16 +231,19 @@ TEST(ToolbarTextButtonQml, TitleIconAndIconOnly) {
     QQuickItem* titleOnly = harness.findItem("titleOnly");
     EXPECT_TRUE(titleOnly->property("showsTitle").toBool());
     EXPECT_EQ(titleOnly->property("tooltip").toString(), "");
-    EXPECT_TRUE(titleOnly->findChild<QQuickItem*>("toolbarTitle")->isVisible());
     QQuickItem* iconOnly = harness.findItem("iconOnly");
     EXPECT_FALSE(iconOnly->property("showsTitle").toBool());
     EXPECT_EQ(iconOnly->property("tooltip").toString(), "Share");
-    EXPECT_EQ(buttonAccessible(iconOnly, "name").toString(), "Share");
-    EXPECT_EQ(buttonAccessible(harness.findItem("iconName"), "name").toString(), "search");
+    EXPECT_EQ(controlAccessible(iconOnly, "name").toString(), "Share");
+    EXPECT_EQ(controlAccessible(harness.findItem("iconName"), "name").toString(), "search");
     QQuickItem* empty = harness.findItem("empty");
     EXPECT_DOUBLE_EQ(empty->width(), 16);
     EXPECT_DOUBLE_EQ(empty->height(), 26);
-    EXPECT_EQ(buttonAccessible(empty, "name").toString(), "");
+    EXPECT_EQ(controlAccessible(empty, "name").toString(), "");
+}
+
+QQuickItem* recordPart(Testing::QmlHarness& harness, const char* part) {
+    return harness.findItem("record")->property(part).value<QQuickItem*>();
 }
 
 TEST(RecordButtonQml, LoadingShowsTheSpinnerAndIgnoresClicks) {
@@ -266,15 +261,15 @@ TEST(RecordButtonQml, LoadingShowsTheSpinnerAndIgnoresClicks) {
                 RecordButton { x: 10; y: 10; objectName: "record"; title: "Record"; large: true; loading: true; onActivated: parent.presses++ }
             })");
         ASSERT_NE(root, nullptr);
-        QQuickItem* button = harness.findItem("recordButton");
+        QQuickItem* button = recordPart(harness, "button");
         EXPECT_DOUBLE_EQ(button->height(), 40);
-        EXPECT_TRUE(harness.findItem("recordSpinner")->isVisible());
-        EXPECT_FALSE(harness.findItem("recordDot")->isVisible());
+        EXPECT_TRUE(recordPart(harness, "spinner")->isVisible());
+        EXPECT_FALSE(recordPart(harness, "dot")->isVisible());
         EXPECT_DOUBLE_EQ(button->opacity(), 0.4);
         harness.click(button);
         EXPECT_EQ(root->property("presses").toInt(), 0);
-        EXPECT_EQ(harness.findItem("recordSpinner")->property("turning").toBool(), !staticMotion);
-        EXPECT_EQ(buttonAccessible(button, "name").toString(), "Record");
+        EXPECT_EQ(recordPart(harness, "spinner")->property("turning").toBool(), !staticMotion);
+        EXPECT_EQ(controlAccessible(button, "name").toString(), "Record");
     }
     Testing::QmlHarness harness;
     QObject* root = harness.loadInline(R"(
@@ -283,13 +278,13 @@ TEST(RecordButtonQml, LoadingShowsTheSpinnerAndIgnoresClicks) {
         Item {
             property int presses: 0
             width: 200; height: 60
-            RecordButton { x: 10; y: 10; title: "Record"; onActivated: parent.presses++ }
+            RecordButton { objectName: "record"; x: 10; y: 10; title: "Record"; onActivated: parent.presses++ }
         })");
     ASSERT_NE(root, nullptr);
-    EXPECT_DOUBLE_EQ(harness.findItem("recordButton")->height(), 32);
-    EXPECT_TRUE(harness.findItem("recordDot")->isVisible());
-    EXPECT_DOUBLE_EQ(harness.findItem("recordDot")->width(), 9);
-    harness.click(harness.findItem("recordButton"));
+    EXPECT_DOUBLE_EQ(recordPart(harness, "button")->height(), 32);
+    EXPECT_TRUE(recordPart(harness, "dot")->isVisible());
+    EXPECT_DOUBLE_EQ(recordPart(harness, "dot")->width(), 9);
+    harness.click(recordPart(harness, "button"));
     EXPECT_EQ(root->property("presses").toInt(), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
@@ -16,13 +17,12 @@
 namespace OrvoUI::DesignSystem {
 namespace {
 
-QVariant choiceAccessible(QObject* object, const char* property) {
-    return QQmlProperty(object, QStringLiteral("Accessible.") + property, qmlContext(object))
-        .read();
+QQuickItem* childNamed(QQuickItem* item, const char* name) {
+    return item->property(name).value<QQuickItem*>();
 }
 
-QQuickItem* childNamed(QQuickItem* item, const char* name) {
-    return item->findChild<QQuickItem*>(QString::fromLatin1(name));
+QQuickItem* glyphOf(QQuickItem* box) {
+    return childNamed(childNamed(box, "box"), "glyph");
 }
 
 constexpr const char* toggles = R"(
@@ -46,16 +46,26 @@ TEST(OrvoToggleQml, AClickWritesTheFlippedValueAndMotionFollowsTheSettings) {
         QObject* root = harness.loadInline(toggles);
         ASSERT_NE(root, nullptr);
         QQuickItem* on = harness.findItem("on");
-        EXPECT_EQ(choiceAccessible(on, "description").toString(), "On");
-        EXPECT_EQ(choiceAccessible(on, "name").toString(), "Sync");
-        EXPECT_EQ(choiceAccessible(on, "role").toInt(), QAccessible::CheckBox);
-        EXPECT_TRUE(choiceAccessible(on, "checked").toBool());
+        EXPECT_EQ(controlAccessible(on, "description").toString(), "On");
+        EXPECT_EQ(controlAccessible(on, "name").toString(), "Sync");
+        EXPECT_EQ(controlAccessible(on, "role").toInt(), QAccessible::CheckBox);
+        EXPECT_TRUE(controlAccessible(on, "checked").toBool());
         harness.click(on);
         EXPECT_FALSE(root->property("value").toBool());
         EXPECT_EQ(root->property("flips").toInt(), 1);
-        EXPECT_EQ(choiceAccessible(on, "description").toString(), "Off");
-        EXPECT_EQ(harness.find("knobMotion")->property("enabled").toBool(), !reduceMotion);
-        EXPECT_EQ(harness.find("trackMotion")->property("enabled").toBool(), !reduceMotion);
+        EXPECT_EQ(controlAccessible(on, "description").toString(), "Off");
+        EXPECT_EQ(harness.findItem("on")
+                      ->property("knobMotion")
+                      .value<QObject*>()
+                      ->property("enabled")
+                      .toBool(),
+                  !reduceMotion);
+        EXPECT_EQ(harness.findItem("on")
+                      ->property("trackMotion")
+                      .value<QObject*>()
+                      ->property("enabled")
+                      .toBool(),
+                  !reduceMotion);
         on->forceActiveFocus(Qt::TabFocusReason);
         harness.key(Qt::Key_Space);
         EXPECT_TRUE(root->property("value").toBool());
@@ -66,14 +76,18 @@ TEST(OrvoToggleQml, AClickWritesTheFlippedValueAndMotionFollowsTheSettings) {
         harness.key(Qt::Key_Space);
         EXPECT_EQ(root->property("flips").toInt(), 2);
         EXPECT_DOUBLE_EQ(off->opacity(), 0.4);
-        EXPECT_EQ(choiceAccessible(off, "name").toString(), "");
+        EXPECT_EQ(controlAccessible(off, "name").toString(), "");
     }
     Testing::QmlHarness harness;
     EnvironmentOverrides environment;
     environment.staticMotion = true;
     harness.setEnvironment(environment);
     ASSERT_NE(harness.loadInline(toggles), nullptr);
-    EXPECT_FALSE(harness.find("knobMotion")->property("enabled").toBool());
+    EXPECT_FALSE(harness.findItem("on")
+                     ->property("knobMotion")
+                     .value<QObject*>()
+                     ->property("enabled")
+                     .toBool());
 }
 
 constexpr const char* boxes = R"(
@@ -100,18 +114,18 @@ TEST(OrvoCheckboxQml, ActivationReportsAndLeavesTheDrawnState) {
     harness.click(square);
     EXPECT_EQ(root->property("presses").toInt(), 1);
     EXPECT_TRUE(square->property("checked").toBool());
-    EXPECT_EQ(choiceAccessible(square, "description").toString(), "Checked");
+    EXPECT_EQ(controlAccessible(square, "description").toString(), "Checked");
     QQuickItem* round = harness.findItem("round");
     round->forceActiveFocus(Qt::TabFocusReason);
     harness.key(Qt::Key_Space);
     EXPECT_EQ(root->property("presses").toInt(), 2);
     EXPECT_FALSE(round->property("checked").toBool());
-    EXPECT_EQ(choiceAccessible(round, "description").toString(), "Unchecked");
-    EXPECT_DOUBLE_EQ(childNamed(round, "checkBox")->property("radius").toReal(), 10);
-    EXPECT_DOUBLE_EQ(childNamed(square, "checkBox")->property("radius").toReal(), 4);
-    EXPECT_DOUBLE_EQ(childNamed(round, "checkGlyph")->opacity(), 0);
-    EXPECT_TRUE(childNamed(round, "checkGlyph")->isVisible());
-    EXPECT_DOUBLE_EQ(childNamed(square, "checkGlyph")->opacity(), 1);
+    EXPECT_EQ(controlAccessible(round, "description").toString(), "Unchecked");
+    EXPECT_DOUBLE_EQ(childNamed(round, "box")->property("radius").toReal(), 10);
+    EXPECT_DOUBLE_EQ(childNamed(square, "box")->property("radius").toReal(), 4);
+    EXPECT_DOUBLE_EQ(glyphOf(round)->opacity(), 0);
+    EXPECT_TRUE(glyphOf(round)->isVisible());
+    EXPECT_DOUBLE_EQ(glyphOf(square)->opacity(), 1);
     // Unchecked: only the edge; the middle is the white behind it.
     const QImage image = harness.grab();
     const QPointF centre = round->mapToScene(QPointF(10, 10));
@@ -128,24 +142,24 @@ TEST(OrvoCheckboxLabelQml, RowNamesTooltipAndDisabledDimming) {
     QObject* root = harness.loadInline(boxes);
     ASSERT_NE(root, nullptr);
     QQuickItem* row = harness.findItem("row");
-    EXPECT_FALSE(childNamed(row, "rowIcon")->isVisible());
-    EXPECT_FALSE(childNamed(row, "rowDetail")->isVisible());
-    EXPECT_TRUE(childNamed(row, "rowTitle")->isVisible());
-    EXPECT_EQ(choiceAccessible(row, "name").toString(), "Microphone");
-    EXPECT_EQ(QQmlProperty(row, "ToolTip.text", qmlContext(row)).read().toString(), "");
+    EXPECT_FALSE(childNamed(row, "iconView")->isVisible());
+    EXPECT_FALSE(childNamed(row, "detailText")->isVisible());
+    EXPECT_TRUE(childNamed(row, "titleText")->isVisible());
+    EXPECT_EQ(controlAccessible(row, "name").toString(), "Microphone");
+    EXPECT_EQ(attachedOf(row, "ToolTip.text").toString(), "");
     QQuickItem* noted = harness.findItem("detailed");
-    EXPECT_EQ(QQmlProperty(noted, "ToolTip.text", qmlContext(noted)).read().toString(), "Both");
+    EXPECT_EQ(attachedOf(noted, "ToolTip.text").toString(), "Both");
     harness.click(row);
     EXPECT_EQ(root->property("presses").toInt(), 1);
     EXPECT_FALSE(row->property("checked").toBool());
-    EXPECT_DOUBLE_EQ(row->height(), 16 + 6 > childNamed(row, "rowTitle")->height() + 6
+    EXPECT_DOUBLE_EQ(row->height(), 16 + 6 > childNamed(row, "titleText")->height() + 6
                                         ? 22
-                                        : childNamed(row, "rowTitle")->height() + 6);
+                                        : childNamed(row, "titleText")->height() + 6);
 
     QQuickItem* detailed = harness.findItem("detailed");
-    EXPECT_EQ(choiceAccessible(detailed, "name").toString(), "System audio, Calls");
-    EXPECT_TRUE(childNamed(detailed, "rowIcon")->isVisible());
-    EXPECT_EQ(choiceAccessible(detailed, "description").toString(), "Checked");
+    EXPECT_EQ(controlAccessible(detailed, "name").toString(), "System audio, Calls");
+    EXPECT_TRUE(childNamed(detailed, "iconView")->isVisible());
+    EXPECT_EQ(controlAccessible(detailed, "description").toString(), "Checked");
 
     QQuickItem* disabledRow = harness.findItem("disabledRow");
     EXPECT_DOUBLE_EQ(disabledRow->opacity(), 0.4);

@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
@@ -12,11 +13,6 @@
 
 namespace OrvoUI::DesignSystem {
 namespace {
-
-QVariant searchAccessible(QObject* object, const char* property) {
-    return QQmlProperty(object, QStringLiteral("Accessible.") + property, qmlContext(object))
-        .read();
-}
 
 constexpr const char* fields = R"(
     import QtQuick
@@ -45,49 +41,47 @@ TEST(OrvoSearchFieldQml, IdleFocusedTypedAndCleared) {
         ASSERT_NE(root, nullptr);
         QQuickItem* field = harness.findItem("field");
         const auto part = [&](const char* name) {
-            return field->findChild<QQuickItem*>(QString::fromLatin1(name));
+            return field->property(name).value<QQuickItem*>();
         };
-        const auto magnifier = [&] {
-            return part("searchMagnifier")->property("color").value<QColor>();
-        };
+        const auto magnifier = [&] { return part("magnifier")->property("color").value<QColor>(); };
         EXPECT_EQ(magnifier(), toQColor(Tok::t3().rgba(scheme)));
-        EXPECT_TRUE(part("searchPlaceholder")->isVisible());
-        EXPECT_TRUE(searchAccessible(part("searchPlaceholder"), "ignored").toBool());
-        EXPECT_TRUE(part("searchHint")->isVisible());
-        EXPECT_FALSE(part("searchRing")->isVisible());
+        EXPECT_TRUE(part("placeholderLabel")->isVisible());
+        EXPECT_TRUE(controlAccessible(part("placeholderLabel"), "ignored").toBool());
+        EXPECT_TRUE(part("hint")->isVisible());
+        EXPECT_FALSE(part("ring")->isVisible());
         EXPECT_FALSE(field->property("active").toBool());
 
         QQuickItem* input = harness.findItem("home.search");
         ASSERT_NE(input, nullptr);
-        EXPECT_EQ(searchAccessible(input, "name").toString(), "Search meetings");
+        EXPECT_EQ(controlAccessible(input, "name").toString(), "Search meetings");
         harness.click(input);
         EXPECT_TRUE(input->hasActiveFocus());
-        EXPECT_TRUE(part("searchRing")->isVisible());
-        EXPECT_FALSE(part("searchHint")->isVisible());
+        EXPECT_TRUE(part("ring")->isVisible());
+        EXPECT_FALSE(part("hint")->isVisible());
         EXPECT_EQ(magnifier(), toQColor(Tok::t2().rgba(scheme)));
 
         harness.type("q3");
         EXPECT_EQ(root->property("query").toString(), "q3");
-        EXPECT_FALSE(part("searchPlaceholder")->isVisible());
-        QQuickItem* clear = part("searchClear");
+        EXPECT_FALSE(part("placeholderLabel")->isVisible());
+        QQuickItem* clear = part("clearButton");
         ASSERT_TRUE(clear->isVisible());
-        EXPECT_EQ(searchAccessible(clear, "name").toString(), "Clear search");
+        EXPECT_EQ(controlAccessible(clear, "name").toString(), "Clear search");
         harness.click(clear);
         EXPECT_EQ(root->property("query").toString(), "");
         EXPECT_TRUE(input->hasActiveFocus());
-        EXPECT_TRUE(part("searchPlaceholder")->isVisible());
-        EXPECT_FALSE(part("searchHint")->isVisible());
+        EXPECT_TRUE(part("placeholderLabel")->isVisible());
+        EXPECT_FALSE(part("hint")->isVisible());
         input->setFocus(false);
         harness.findItem("always")->forceActiveFocus();
         harness.settle();
         EXPECT_FALSE(field->property("active").toBool());
-        EXPECT_TRUE(part("searchHint")->isVisible());
+        EXPECT_TRUE(part("hint")->isVisible());
 
         QQuickItem* always = harness.findItem("always");
-        EXPECT_TRUE(always->findChild<QQuickItem*>("searchRing")->isVisible());
-        EXPECT_FALSE(always->findChild<QQuickItem*>("searchHint")->isVisible());
+        EXPECT_TRUE(always->property("ring").value<QQuickItem*>()->isVisible());
+        EXPECT_FALSE(always->property("hint").value<QQuickItem*>()->isVisible());
         QQuickItem* noClear = harness.findItem("noClear");
-        EXPECT_FALSE(noClear->findChild<QQuickItem*>("searchClear")->isVisible());
+        EXPECT_FALSE(noClear->property("clearButton").value<QQuickItem*>()->isVisible());
         QQuickItem* anonymous = harness.findItem("anonymous");
         EXPECT_EQ(anonymous->property("input").value<QObject*>()->objectName(), "");
     }
@@ -136,18 +130,18 @@ TEST(ControlLookQml, PopupButtonAndSliderLook) {
         })"),
               nullptr);
     QQuickItem* popup = harness.findItem("popup");
-    EXPECT_FALSE(popup->findChild<QQuickItem*>("popupIcon")->isVisible());
-    EXPECT_TRUE(popup->findChild<QQuickItem*>("popupTitle")->isVisible());
-    EXPECT_TRUE(popup->findChild<QQuickItem*>("popupChevron")->isVisible());
+    EXPECT_FALSE(popup->property("iconView").value<QQuickItem*>()->isVisible());
+    EXPECT_TRUE(popup->property("titleText").value<QQuickItem*>()->isVisible());
+    EXPECT_TRUE(popup->property("chevron").value<QQuickItem*>()->isVisible());
     EXPECT_DOUBLE_EQ(popup->height(), 24);
     for (const auto& [name, end] : {std::pair{"empty", 0.0}, std::pair{"full", 140.0}}) {
         QQuickItem* slider = harness.findItem(name);
-        QQuickItem* rail = slider->findChild<QQuickItem*>("sliderRail");
-        QQuickItem* knob = slider->findChild<QQuickItem*>("sliderKnob");
+        QQuickItem* rail = slider->property("rail").value<QQuickItem*>();
+        QQuickItem* knob = slider->property("knob").value<QQuickItem*>();
         const double knobCentre = knob->mapToItem(rail, QPointF(8, 8)).x();
         EXPECT_DOUBLE_EQ(knobCentre, end) << name;
         EXPECT_DOUBLE_EQ(knob->mapToItem(rail, QPointF(8, 8)).y(), 2) << name;
-        EXPECT_DOUBLE_EQ(slider->findChild<QQuickItem*>("sliderFill")->width(), end) << name;
+        EXPECT_DOUBLE_EQ(slider->property("filled").value<QQuickItem*>()->width(), end) << name;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -17,11 +18,6 @@
 
 namespace OrvoUI::DesignSystem {
 namespace {
-
-QVariant segmentAccessible(QObject* object, const char* property) {
-    return QQmlProperty(object, QStringLiteral("Accessible.") + property, qmlContext(object))
-        .read();
-}
 
 void collectSegmentItems(QQuickItem* item, std::vector<QQuickItem*>& into) {
     for (QQuickItem* child : item->childItems()) {
@@ -51,10 +47,11 @@ std::vector<QQuickItem*> segmentButtons(QQuickItem* control) {
 }
 
 QQuickItem* partOf(QQuickItem* segment, const char* name) {
-    for (QQuickItem* item : segmentTree(segment->parentItem())) {
-        if (item->objectName() == QLatin1String(name)) return item;
-    }
-    return nullptr;
+    return segment->parentItem()->property(name).value<QQuickItem*>();
+}
+
+bool pillShown(QQuickItem* segment) {
+    return segment->parentItem()->property("isSelected").toBool();
 }
 
 constexpr const char* controls = R"(
@@ -94,9 +91,9 @@ TEST(SegmentedControlQml, SelectionOutsideMarksNothingAndClicksReport) {
         ASSERT_NE(root, nullptr);
         for (const char* name : {"outside", "full"}) {
             for (QQuickItem* segment : segmentButtons(harness.findItem(name))) {
-                EXPECT_FALSE(partOf(segment, "segmentPill")->isVisible()) << name;
-                EXPECT_FALSE(segmentAccessible(segment, "selected").toBool()) << name;
-                EXPECT_EQ(partOf(segment, "segmentText")->property("font").value<QFont>().weight(),
+                EXPECT_FALSE(pillShown(segment)) << name;
+                EXPECT_FALSE(controlAccessible(segment, "selected").toBool()) << name;
+                EXPECT_EQ(partOf(segment, "label")->property("font").value<QFont>().weight(),
                           QFont::Normal);
             }
         }
@@ -105,16 +102,16 @@ TEST(SegmentedControlQml, SelectionOutsideMarksNothingAndClicksReport) {
         ASSERT_EQ(segments.size(), 3u);
         harness.click(segments[1]);
         EXPECT_EQ(outside->property("selection").toInt(), 1);
-        EXPECT_TRUE(partOf(segments[1], "segmentPill")->isVisible());
-        EXPECT_TRUE(segmentAccessible(segments[1], "selected").toBool());
-        EXPECT_EQ(partOf(segments[1], "segmentText")->property("font").value<QFont>().weight(),
+        EXPECT_TRUE(pillShown(segments[1]));
+        EXPECT_TRUE(controlAccessible(segments[1], "selected").toBool());
+        EXPECT_EQ(partOf(segments[1], "label")->property("font").value<QFont>().weight(),
                   QFont::DemiBold);
         harness.click(segments[1]);
         segments[2]->forceActiveFocus(Qt::TabFocusReason);
         harness.key(Qt::Key_Space);
         EXPECT_EQ(root->property("reported").toList(),
                   (QVariantList{QVariant(1), QVariant(1), QVariant(2)}));
-        EXPECT_EQ(segmentAccessible(segments[2], "name").toString(), "Shared");
+        EXPECT_EQ(controlAccessible(segments[2], "name").toString(), "Shared");
     }
 }
 
@@ -123,16 +120,15 @@ TEST(SegmentedControlQml, IconOnlyIdentifiersBadgesAndWidth) {
     ASSERT_NE(harness.loadInline(controls), nullptr);
     const std::vector<QQuickItem*> icons = segmentButtons(harness.findItem("icons"));
     ASSERT_EQ(icons.size(), 4u);
-    EXPECT_FALSE(partOf(icons[0], "segmentText")->isVisible());
-    EXPECT_EQ(QQmlProperty(icons[0], "ToolTip.text", qmlContext(icons[0])).read().toString(),
-              "List");
-    EXPECT_EQ(segmentAccessible(icons[0], "name").toString(), "List");
-    EXPECT_TRUE(partOf(icons[1], "segmentText")->isVisible());
+    EXPECT_FALSE(partOf(icons[0], "label")->isVisible());
+    EXPECT_EQ(attachedOf(icons[0], "ToolTip.text").toString(), "List");
+    EXPECT_EQ(controlAccessible(icons[0], "name").toString(), "List");
+    EXPECT_TRUE(partOf(icons[1], "label")->isVisible());
     EXPECT_EQ(icons[0]->objectName(), "seg.list");
     EXPECT_EQ(icons[1]->objectName(), "");
     EXPECT_EQ(harness.find("seg.list"), icons[0]);
     // Badges with and without an icon.
-    EXPECT_FALSE(partOf(icons[2], "segmentText")->isVisible());
+    EXPECT_FALSE(partOf(icons[2], "label")->isVisible());
     const auto badgeOf = [](QQuickItem* segment) {
         for (QQuickItem* item : segmentTree(segment->parentItem())) {
             if (item->property("paddingX").isValid() && item->property("text").isValid()) {
@@ -144,7 +140,7 @@ TEST(SegmentedControlQml, IconOnlyIdentifiersBadgesAndWidth) {
     ASSERT_NE(badgeOf(icons[2]), nullptr);
     EXPECT_TRUE(badgeOf(icons[2])->isVisible());
     EXPECT_EQ(badgeOf(icons[3])->property("text").toString(), "2");
-    EXPECT_TRUE(partOf(icons[3], "segmentText")->isVisible());
+    EXPECT_TRUE(partOf(icons[3], "label")->isVisible());
     EXPECT_FALSE(badgeOf(icons[1])->isVisible());
 
     EXPECT_NE(harness.find("seg.a"), nullptr);
