@@ -23,7 +23,7 @@ namespace OrvoUI::DesignSystem {
 namespace {
 
 // `color` over the white the harness shows items on.
-QColor overWhite(const RGBA& color) {
+QColor buttonOverWhite(const RGBA& color) {
     const auto mix = [&](double channel) { return channel * color.a + (1 - color.a); };
     return QColor::fromRgbF(static_cast<float>(mix(color.r)), static_cast<float>(mix(color.g)),
                             static_cast<float>(mix(color.b)));
@@ -37,7 +37,7 @@ void expectPixelNear(const QImage& image, QPointF at, const QColor& expected,
     EXPECT_NEAR(actual.blue(), expected.blue(), 3) << what;
 }
 
-int lightness(const QColor& color) {
+int buttonLightness(const QColor& color) {
     return color.red() + color.green() + color.blue();
 }
 
@@ -86,7 +86,7 @@ TEST(OrvoButtonQml, KindsDrawTheirFillAndTextInBothSchemesAndScales) {
                 EXPECT_NEAR(button->height(), 28 * scale, 1e-9);
                 const QPointF probe = button->mapToScene(QPointF(4, button->height() / 2));
                 expectPixelNear(image, probe,
-                                c.fill ? overWhite(c.fill->rgba(scheme)) : QColor(Qt::white),
+                                c.fill ? buttonOverWhite(c.fill->rgba(scheme)) : QColor(Qt::white),
                                 std::string(c.kind) + " fill, " + where);
                 const QVariantMap look = button->property("look").toMap();
                 EXPECT_EQ(look.value("text").value<QColor>().rgb(), c.text.rgb())
@@ -116,8 +116,10 @@ TEST(OrvoButtonQml, KindsDrawTheirFillAndTextInBothSchemesAndScales) {
                 return image.pixelColor(
                     button->mapToScene(QPointF(4, button->height() / 2)).toPoint());
             };
-            EXPECT_GT(lightness(fillAt("hover")), lightness(fillAt("primary"))) << where;
-            EXPECT_LT(lightness(fillAt("pressed")), lightness(fillAt("primary"))) << where;
+            EXPECT_GT(buttonLightness(fillAt("hover")), buttonLightness(fillAt("primary")))
+                << where;
+            EXPECT_LT(buttonLightness(fillAt("pressed")), buttonLightness(fillAt("primary")))
+                << where;
             expectPixelNear(image, harness.findItem("focused")->mapToScene(QPointF(4, 14 * scale)),
                             fillAt("primary"), "focused keeps the normal fill, " + where);
             EXPECT_TRUE(
@@ -208,7 +210,7 @@ TEST(IconButtonQml, SelectedDrawsTheHoverWashAndTheFrameDoesNotScale) {
     EXPECT_NEAR(selected->property("glyphSide").toReal(), 16 * 1.3, 1e-9);
     EXPECT_EQ(controlAccessible(selected, "name").toString(), "Find");
     const QImage image = harness.grab();
-    const QColor wash = overWhite(hoverWash().rgba(ColorScheme::light));
+    const QColor wash = buttonOverWhite(hoverWash().rgba(ColorScheme::light));
     expectPixelNear(image, QPointF(3, 14), wash, "selected");
     expectPixelNear(image, QPointF(28 + 3, 14), Qt::white, "plain");
     QTest::mouseMove(harness.window(), QPoint(28 + 14, 14));
