@@ -1,0 +1,141 @@
+#include "ControlRules.h"
+
+#include "ButtonStyle.h"
+#include "OrvoUI/DesignSystem/OrvoColor.h"
+
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlinfo.h>
+
+#include <optional>
+
+namespace OrvoUI::DesignSystem {
+
+namespace {
+
+template <class E>
+QStringList rawValuesOf() {
+    QStringList list;
+    for (std::string_view raw : platform::allRawValues<E>()) {
+        list.append(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+    }
+    return list;
+}
+
+ColorScheme schemeNamed(const QString& name) {
+    return name == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light;
+}
+
+}  // namespace
+
+QStringList ControlRules::buttonKinds() {
+    return rawValuesOf<ButtonKind>();
+}
+
+QStringList ControlRules::buttonStates() {
+    return rawValuesOf<ButtonVisualState>();
+}
+
+QStringList ControlRules::dragTypes() {
+    QStringList list;
+    for (std::string_view type : DragPayload::types) {
+        list.append(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())));
+    }
+    return list;
+}
+
+QString ControlRules::buttonKindLabel(const QString& kind) {
+    const auto value = platform::fromRawValue<ButtonKind>(kind.toStdString());
+    return value ? QString::fromStdString(DesignSystem::buttonKindLabel(*value)) : QString();
+}
+
+int ControlRules::defaultWeight(const QString& kind) {
+    return defaultButtonWeight(
+        platform::fromRawValue<ButtonKind>(kind.toStdString()).value_or(ButtonKind::primary));
+}
+
+QVariantMap ControlRules::buttonLook(const QString& kind, const QString& forced, bool enabled,
+                                     bool pressed, bool hovering, bool focused,
+                                     const QString& colorScheme, bool increasedContrast,
+                                     bool reduceTransparency) const {
+    ButtonStyle style;
+    if (const auto value = platform::fromRawValue<ButtonKind>(kind.toStdString())) {
+        style.kind = *value;
+    } else {
+        qmlWarning(this) << "no button kind is named \"" << kind << "\"";
+    }
+    if (!forced.isEmpty()) {
+        style.forced = platform::fromRawValue<ButtonVisualState>(forced.toStdString());
+        if (!style.forced) qmlWarning(this) << "no button state is named \"" << forced << "\"";
+    }
+    const ButtonLook look = DesignSystem::buttonLook(style, {enabled, pressed, hovering, focused});
+    const ColorScheme scheme = schemeNamed(colorScheme);
+    const auto resolve = [&](const std::optional<OrvoColor>& color) {
+        if (!color) return QColor(Qt::transparent);
+        return toQColor(brightened(color->rgba(scheme, increasedContrast, reduceTransparency),
+                                   look.brightness));
+    };
+    const std::string_view state = platform::rawValue(look.state);
+    return {{QStringLiteral("state"),
+             QString::fromUtf8(state.data(), static_cast<qsizetype>(state.size()))},
+            {QStringLiteral("fill"), resolve(look.fill)},
+            {QStringLiteral("text"), resolve(look.foreground)},
+            {QStringLiteral("border"), resolve(look.border)},
+            {QStringLiteral("opacity"), look.opacity},
+            {QStringLiteral("focusRing"), look.focusRing},
+            {QStringLiteral("brightness"), look.brightness}};
+}
+
+QVariantMap ControlRules::recordMetrics(bool large, qreal uiScale) {
+    const RecordButtonMetrics metrics = recordButtonMetrics(large);
+    const ButtonStyle style = metrics.style.scaled(uiScale);
+    return {{QStringLiteral("height"), style.height},
+            {QStringLiteral("paddingX"), style.paddingX},
+            {QStringLiteral("fontSize"), style.fontSize},
+            {QStringLiteral("radius"), style.radius},
+            {QStringLiteral("spacing"), metrics.spacing},
+            {QStringLiteral("dot"), metrics.dotDiameter},
+            {QStringLiteral("halo"), metrics.haloOpacity},
+            {QStringLiteral("spinner"), metrics.spinnerSize},
+            {QStringLiteral("shadow"), metrics.shadowOpacity}};
+}
+
+QColor ControlRules::hoverWash(const QString& colorScheme) {
+    return toQColor(DesignSystem::hoverWash().rgba(schemeNamed(colorScheme)));
+}
+
+QByteArray ControlRules::encodeDrag(const QStringList& strings) {
+    return DragPayload::encode(strings);
+}
+
+QVariant ControlRules::firstDroppedString(const QStringList& types, const QVariantMap& data) {
+    for (const QString& type : types) {
+        const auto entry = data.constFind(type);
+        if (entry == data.constEnd()) continue;
+        if (const auto strings = DragPayload::decode(type, entry->toByteArray())) {
+            return strings->first();
+        }
+        return {};
+    }
+    return {};
+}
+
+bool ControlRules::offersPrivateType(const QStringList& types, const QStringList& formats) {
+    for (const QString& format : formats) {
+        if (types.contains(format) && DragPayload::isPrivateType(format)) return true;
+    }
+    return false;
+}
+
+void SegmentDropState::enter(int segment) {
+    const int before = target();
+    rule_.enter(segment);
+    if (target() != before) emit targetChanged();
+}
+
+void SegmentDropState::leave(int segment) {
+    const int before = target();
+    rule_.leave(segment);
+    if (target() != before) emit targetChanged();
+}
+
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,85 @@
+#pragma once
+// The button style, the drag payload and the segment drop rule as QML
+// reads them (the ControlRules singleton). Colours come resolved for the
+// settings passed in, so a binding that names the settings follows them.
+
+#include "DragPayload.h"
+#include "SegmentDropTarget.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QByteArray>
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace OrvoUI::DesignSystem {
+
+class ControlRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // Raw values in declaration order.
+    Q_PROPERTY(QStringList buttonKinds READ buttonKinds CONSTANT)
+    Q_PROPERTY(QStringList buttonStates READ buttonStates CONSTANT)
+    Q_PROPERTY(QStringList dragTypes READ dragTypes CONSTANT)
+
+  public:
+    using QObject::QObject;
+
+    static QStringList buttonKinds();
+    static QStringList buttonStates();
+    static QStringList dragTypes();
+
+    Q_INVOKABLE static QString buttonKindLabel(const QString& kind);
+    // The weight a style uses when its caller names none.
+    Q_INVOKABLE static int defaultWeight(const QString& kind);
+    // {state, fill, text, border, opacity, focusRing, brightness}: fill,
+    // text and border brightened, transparent where there is none. An empty
+    // `forced` is none; an unknown kind or state warns and draws primary or
+    // unforced.
+    Q_INVOKABLE QVariantMap buttonLook(const QString& kind, const QString& forced, bool enabled,
+                                       bool pressed, bool hovering, bool focused,
+                                       const QString& colorScheme, bool increasedContrast,
+                                       bool reduceTransparency) const;
+    // {height, paddingX, fontSize, radius, spacing, dot, halo, spinner,
+    // shadow} of the record button; the style's four times the scale.
+    Q_INVOKABLE static QVariantMap recordMetrics(bool large, qreal uiScale);
+    // The wash behind a hovered or selected plain button.
+    Q_INVOKABLE static QColor hoverWash(const QString& colorScheme);
+
+    // A payload for an in-app drag source.
+    Q_INVOKABLE static QByteArray encodeDrag(const QStringList& strings);
+    // The first string of the first of `types` (private types only) that
+    // the drop carries and that decodes, or null. `data` maps each offered
+    // type to its bytes.
+    Q_INVOKABLE static QVariant firstDroppedString(const QStringList& types,
+                                                   const QVariantMap& data);
+    // Whether any of `formats` is one of `types` and a private type.
+    Q_INVOKABLE static bool offersPrivateType(const QStringList& types, const QStringList& formats);
+};
+
+// One segmented control's drag-over state for QML: `target` is -1 for
+// none.
+class SegmentDropState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int target READ target NOTIFY targetChanged)
+
+  public:
+    using QObject::QObject;
+
+    int target() const { return rule_.target().value_or(-1); }
+    Q_INVOKABLE void enter(int segment);
+    Q_INVOKABLE void leave(int segment);
+
+  signals:
+    void targetChanged();
+
+  private:
+    SegmentDropTarget rule_;
+};
+
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// A text link in the accent text colour: no hover look, no tooltip.
+T.AbstractButton {
+    id: root
+
+    required property string title
+    property real size: 12.5
+    signal activated()
+
+    function activate() {
+        if (root.enabled) {
+            root.activated();
+        }
+    }
+
+    focusPolicy: Qt.StrongFocus
+    padding: 0
+    implicitWidth: contentItem.implicitWidth
+    implicitHeight: contentItem.implicitHeight
+    onClicked: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Accessible.role: Accessible.Link
+    Accessible.name: title
+
+    contentItem: Text {
+        text: root.title
+        textFormat: Text.PlainText
+        font: ComponentRules.font(false, root.size, Font.Normal)
+        color: Tok.accentText
+        Accessible.ignored: true
+    }
+    background: FocusRing {
+        radius: 3
+        visible: root.visualFocus
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// The one-line search input. It writes `text` through `textEdited` on
+// every edit and on clear; the shortcut is only drawn, binding it is the
+// owner's. Active (focused, or `showsFocusRing`): window fill and the
+// focus ring; idle: control fill and the hint.
+//
+//     OrvoSearchField {
+//         text: model.query; onTextEdited: (text) => model.query = text
+//         placeholder: qsTr("Search meetings"); shortcut: "Ctrl+F"
+//     }
+Item {
+    id: root
+
+    property string text
+    required property string placeholder
+    property string shortcut
+    property real fieldHeight: 28
+    property bool showsFocusRing: false
+    property bool showsClear: true
+    property string identifier
+    signal textEdited(string text)
+
+    readonly property bool focused: input.activeFocus
+    readonly property bool active: showsFocusRing || focused
+    readonly property bool showsClearButton: showsClear && text.length > 0
+    readonly property bool showsHint: !showsClearButton && shortcut.length > 0 && !active
+    readonly property alias input: input
+    readonly property alias ring: ring
+    readonly property alias magnifier: magnifier
+    readonly property alias placeholderLabel: placeholderLabel
+    readonly property alias clearButton: clear
+    readonly property alias hint: hint
+
+    implicitWidth: 220
+    implicitHeight: fieldHeight
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 7
+        color: root.active ? Tok.win : Tok.fill
+    }
+    FocusRing {
+        id: ring
+        anchors.fill: parent
+        radius: 7
+        visible: root.active
+    }
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 6
+
+        IconView {
+            id: magnifier
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "search"
+            size: 16
+            color: root.active ? Tok.t2 : Tok.t3
+        }
+        Item {
+            id: textArea
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - x - (trailing.visible ? trailing.width + parent.spacing : 0)
+            height: input.implicitHeight
+
+            Text {
+                id: placeholderLabel
+                anchors.fill: parent
+                visible: root.text.length === 0
+                text: root.placeholder
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: input.font
+                color: Tok.t3
+                Accessible.ignored: true
+            }
+            TextInput {
+                id: input
+                anchors.fill: parent
+                text: root.text
+                font: ComponentRules.font(false, 12.5, Font.Normal)
+                color: Tok.t1
+                selectionColor: Tok.accentSoft
+                selectedTextColor: Tok.t1
+                clip: true
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: root.placeholder
+                Component.onCompleted: {
+                    if (root.identifier.length > 0) {
+                        input.objectName = root.identifier;
+                    }
+                }
+                onTextEdited: root.textEdited(input.text)
+            }
+        }
+        Item {
+            id: trailing
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.showsClearButton || root.showsHint
+            width: root.showsClearButton ? clear.width : hint.implicitWidth
+            height: Math.max(clear.height, hint.implicitHeight)
+
+            // Takes no focus, so the text keeps it.
+            T.AbstractButton {
+                id: clear
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.showsClearButton
+                focusPolicy: Qt.NoFocus
+                padding: 0
+                implicitWidth: 15 * Environment.uiScale
+                implicitHeight: 15 * Environment.uiScale
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Clear search")
+                onClicked: root.textEdited("")
+                contentItem: IconView {
+                    icon: "cancel"
+                    size: 15
+                    color: Tok.t3
+                }
+            }
+            Text {
+                id: hint
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.showsHint
+                text: root.shortcut
+                textFormat: Text.PlainText
+                font: ComponentRules.font(true, 10.5, Font.Medium)
+                color: Tok.t3
+                Accessible.ignored: true
+            }
+        }
+    }
+}

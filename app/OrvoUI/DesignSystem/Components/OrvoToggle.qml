@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// A switch bound to a value: a click, Space or Return asks for the flipped
+// value through `toggled`; the owner writes `isOn`. The knob and the track
+// ease out over 150 ms, at once under reduce or static motion. `label` is
+// the accessible name only.
+//
+//     OrvoToggle { isOn: settings.sync; label: qsTr("Sync"); onToggled: (on) => settings.sync = on }
+T.AbstractButton {
+    id: root
+
+    property bool isOn: false
+    property string label
+    signal toggled(bool on)
+
+    readonly property bool animates: !Environment.reduceMotion && !Environment.staticMotion
+    readonly property alias knobMotion: knobMotion
+    readonly property alias trackMotion: trackMotion
+
+    function activate() {
+        if (root.enabled) {
+            root.toggled(!root.isOn);
+        }
+    }
+
+    checkable: false
+    focusPolicy: Qt.StrongFocus
+    padding: 0
+    implicitWidth: 28
+    implicitHeight: 16
+    opacity: enabled ? 1 : 0.4
+    onClicked: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: isOn
+    Accessible.description: isOn ? qsTr("On") : qsTr("Off")
+
+    Item {
+        anchors.fill: parent
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: height / 2
+            color: root.isOn ? Tok.accentButton : Tok.sel
+            borderColor: Tok.controlEdge
+            borderWidth: root.isOn ? 0 : 1
+
+            Behavior on color {
+                id: trackMotion
+                enabled: root.animates
+                ColorAnimation { duration: 150; easing.type: Easing.OutQuad }
+            }
+        }
+        // The knob and, a point below it, its shadow, moving together.
+        Item {
+            x: root.isOn ? 14 : 2
+            y: 2
+            width: 12
+            height: 12
+
+            Behavior on x {
+                id: knobMotion
+                enabled: root.animates
+                NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+            }
+            Rectangle {
+                y: 1
+                width: 12
+                height: 12
+                radius: 6
+                color: Qt.rgba(0, 0, 0, 0.15)
+            }
+            Rectangle {
+                width: 12
+                height: 12
+                radius: 6
+                color: "white"
+            }
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: height / 2
+            visible: root.visualFocus
+        }
+    }
+}

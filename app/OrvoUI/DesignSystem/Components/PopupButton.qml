@@ -1,0 +1,67 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// The look of a pop-up button, for the label of the caller's own button
+// that opens a choice: an optional icon, the title and the up-down
+// chevron on a raised, edged field. It has no action of its own.
+Item {
+    id: root
+
+    required property string title
+    property string iconName
+    property real fieldHeight: 24
+    readonly property alias iconView: iconView
+    readonly property alias titleText: titleText
+    readonly property alias chevron: chevron
+
+    implicitWidth: row.implicitWidth + 8 + 4
+    implicitHeight: fieldHeight
+    Accessible.ignored: true
+
+    ContinuousRect {
+        x: 0
+        y: 1
+        width: parent.width
+        height: parent.height
+        radius: 6
+        color: Qt.rgba(0, 0, 0, 0.04)
+    }
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 6
+        color: Tok.elev
+        borderColor: Tok.border
+        borderWidth: 1
+    }
+    Row {
+        id: row
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        IconView {
+            id: iconView
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.iconName.length > 0
+            icon: root.iconName.length > 0 ? root.iconName : "unfold_more"
+            size: 14
+            color: Tok.accentText
+        }
+        Text {
+            id: titleText
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.title
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            font: ComponentRules.font(false, 12, Font.Normal)
+            color: Tok.t1
+        }
+        IconView {
+            id: chevron
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "unfold_more"
+            size: 14
+            color: Tok.t3
+        }
+    }
+}

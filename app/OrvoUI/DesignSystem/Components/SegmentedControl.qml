@@ -1,0 +1,227 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// The app's segmented control: a rounded track of segments, the selected
+// one a raised pill. A click (or Space, Return, an assistive press) writes
+// `selection` and emits `selected(index)`, also for the segment already
+// selected; a selection outside the options marks none.
+//
+// With a `dropHandler` (index, text) => bool every segment takes drops of
+// the listed private drag types that came from this process; the handler
+// gets the first string and its answer is the drop's acceptance.
+//
+//     SegmentedControl {
+//         options: [{label: qsTr("All"), badge: "12"}, {label: qsTr("Mine"), icon: "person"}]
+//         selection: view.filter; onSelected: (index) => view.filter = index
+//         segmentHeight: 24; fontSize: 12; paddingX: 12; radius: 7
+//     }
+Item {
+    id: root
+
+    // {label, icon (raw name, optional), badge (text, optional)} each.
+    required property var options
+    property int selection: -1
+    property real segmentHeight: 24
+    property real fontSize: 12
+    property real paddingX: 12
+    property real radius: 7
+    property bool fullWidth: false
+    // The identifier of each segment by index; later segments have none.
+    property var segmentIDs: []
+    property bool iconOnly: false
+    property var dropHandler: null
+    property var dropTypes: ["application/x-orvo-lines"]
+    readonly property int dropTarget: dropState.target
+    signal selected(int index)
+
+    readonly property int count: options ? options.length : 0
+
+    // Only indices inside the list have an identifier.
+    function segmentID(index) {
+        const ids = root.segmentIDs;
+        return Array.isArray(ids) && index < ids.length ? String(ids[index]) : "";
+    }
+
+    function pick(index) {
+        root.selection = index;
+        root.selected(index);
+    }
+
+    // The first string of an acceptable payload the event carries, or
+    // null: plain text and other processes' payloads carry none.
+    function droppedString(event) {
+        const data = {};
+        for (const type of root.dropTypes) {
+            if (event.formats.indexOf(type) >= 0) {
+                data[type] = event.getDataAsString(type);
+            }
+        }
+        const text = ControlRules.firstDroppedString(root.dropTypes, data);
+        return text === undefined ? null : text;
+    }
+
+    width: fullWidth && parent ? parent.width : implicitWidth
+    implicitWidth: row.implicitWidth + 4
+    implicitHeight: segmentHeight + 4
+
+    SegmentDropState { id: dropState }
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: root.radius
+        color: Tok.fill
+    }
+    Row {
+        id: row
+        x: 2
+        y: 2
+        spacing: 2
+
+        Repeater {
+            model: root.count
+
+            Item {
+                id: segment
+
+                required property int index
+                readonly property var option: root.options[index]
+                readonly property bool isSelected: root.selection === index
+                readonly property string optionIcon: option.icon ? option.icon : ""
+                readonly property string optionBadge: option.badge !== undefined && option.badge !== null
+                                                      ? String(option.badge) : ""
+                readonly property real naturalWidth: button.implicitWidth
+                readonly property alias label: label
+                readonly property alias dropRing: dropRing
+
+                width: root.fullWidth && root.count > 0
+                       ? (root.width - 4 - 2 * (root.count - 1)) / root.count : naturalWidth
+                height: root.segmentHeight
+
+                T.AbstractButton {
+                    id: button
+                    objectName: root.segmentID(segment.index)
+                    readonly property int segmentIndex: segment.index
+
+                    anchors.fill: parent
+                    focusPolicy: Qt.StrongFocus
+                    hoverEnabled: true
+                    leftPadding: root.paddingX
+                    rightPadding: root.paddingX
+                    topPadding: 0
+                    bottomPadding: 0
+                    implicitWidth: content.implicitWidth + leftPadding + rightPadding
+                    onClicked: root.pick(segment.index)
+                    Keys.onReturnPressed: root.pick(segment.index)
+                    Keys.onEnterPressed: root.pick(segment.index)
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: segment.option.label
+                    Accessible.selectable: true
+                    Accessible.selected: segment.isSelected
+                    ToolTip.visible: root.iconOnly && hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: segment.option.label
+
+                    background: Item {
+                        visible: segment.isSelected
+                        // A point below the pill, its shadow: the software
+                        // renderer draws no shader.
+                        ContinuousRect {
+                            x: -0.5
+                            y: 1
+                            width: parent.width + 1
+                            height: parent.height
+                            radius: root.radius - 1.5
+                            color: Qt.rgba(0, 0, 0, 0.14)
+                        }
+                        ContinuousRect {
+                            anchors.fill: parent
+                            radius: root.radius - 2
+                            color: Tok.elev
+                            borderColor: Tok.border
+                            borderWidth: 0.5
+                        }
+                        FocusRing {
+                            anchors.fill: parent
+                            radius: root.radius - 2
+                            visible: button.visualFocus
+                        }
+                    }
+                    contentItem: Item {
+                        FocusRing {
+                            anchors.fill: parent
+                            anchors.leftMargin: -root.paddingX
+                            anchors.rightMargin: -root.paddingX
+                            radius: root.radius - 2
+                            visible: button.visualFocus && !segment.isSelected
+                        }
+                    }
+                }
+                Row {
+                    id: content
+                    anchors.centerIn: parent
+                    spacing: 5
+
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: segment.optionIcon.length > 0
+                        icon: segment.optionIcon.length > 0 ? segment.optionIcon : "check"
+                        size: 14
+                        color: Tok.t1
+                    }
+                    Text {
+                        id: label
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !(root.iconOnly && segment.optionIcon.length > 0)
+                        text: segment.option.label
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        font: ComponentRules.font(false, root.fontSize,
+                                                  segment.isSelected ? Font.DemiBold : Font.Normal)
+                        color: Tok.t1
+                        Accessible.ignored: true
+                    }
+                    CountBadge {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: segment.optionBadge.length > 0
+                        text: segment.optionBadge
+                        size: 15
+                    }
+                }
+                ContinuousRect {
+                    id: dropRing
+                    anchors.fill: parent
+                    visible: root.dropTarget === segment.index
+                    radius: root.radius - 2
+                    color: "transparent"
+                    borderColor: Tok.accent
+                    borderWidth: 1.5
+                }
+                DropArea {
+                    anchors.fill: parent
+                    enabled: root.dropHandler !== null
+                    onEntered: (drag) => {
+                        if (root.droppedString(drag) === null) {
+                            drag.accepted = false;
+                            return;
+                        }
+                        dropState.enter(segment.index);
+                    }
+                    onExited: dropState.leave(segment.index)
+                    onDropped: (drop) => {
+                        dropState.leave(segment.index);
+                        const text = root.droppedString(drop);
+                        if (text === null || root.dropHandler === null) {
+                            drop.accepted = false;
+                            return;
+                        }
+                        drop.accepted = root.dropHandler(segment.index, text) === true;
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// A toolbar button with an icon, a title or both, 26 high. Icon-only hides
+// the title only where there is an icon to show instead; then the title is
+// the tooltip. The accessible name is the title, else the icon's raw name.
+T.AbstractButton {
+    id: root
+
+    property string iconName
+    property color iconColor: Tok.t2
+    property string title
+    property real fontSize: 12
+    property bool selected: false
+    property bool iconOnly: false
+    signal activated()
+
+    readonly property bool hasIcon: iconName.length > 0
+    readonly property bool showsTitle: title.length > 0 && !(iconOnly && hasIcon)
+    readonly property string tooltip: iconOnly && hasIcon ? title : ""
+
+    function activate() {
+        if (root.enabled) {
+            root.activated();
+        }
+    }
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 26
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 0
+    bottomPadding: 0
+    onClicked: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Accessible.role: Accessible.Button
+    Accessible.name: title.length > 0 ? title : iconName
+    ToolTip.visible: hovered && tooltip.length > 0
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: tooltip
+
+    contentItem: Row {
+        spacing: 5
+
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.hasIcon
+            icon: root.hasIcon ? root.iconName : "search"
+            size: 16
+            color: root.iconColor
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.showsTitle
+            text: root.title
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            font: ComponentRules.font(false, root.fontSize, Font.Normal)
+            color: Tok.t1
+            Accessible.ignored: true
+        }
+    }
+    background: Item {
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 6
+            color: root.hovered || root.selected ? ControlRules.hoverWash(Environment.colorScheme)
+                                                 : "transparent"
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 6
+            visible: root.visualFocus
+        }
+    }
+}
