@@ -86,30 +86,17 @@ bool needsBlankBeforeItem(std::u16string_view prefix, std::u16string_view previo
 // Characters of a link's address that would end it or change it when read
 // back.
 std::u16string linkAddress(std::u16string_view url) {
+    static constexpr std::u16string_view percentEncoded = u" ()<>\\";
+    static constexpr char hex[] = "0123456789ABCDEF";
     std::u16string out;
     for (char16_t c : url) {
-        switch (c) {
-            case u' ':
-                out += u"%20";
-                break;
-            case u'(':
-                out += u"%28";
-                break;
-            case u')':
-                out += u"%29";
-                break;
-            case u'<':
-                out += u"%3C";
-                break;
-            case u'>':
-                out += u"%3E";
-                break;
-            case u'\\':
-                out += u"%5C";
-                break;
-            default:
-                out.push_back(c);
+        if (percentEncoded.find(c) == std::u16string_view::npos) {
+            out.push_back(c);
+            continue;
         }
+        out += u'%';
+        out += static_cast<char16_t>(hex[c >> 4]);
+        out += static_cast<char16_t>(hex[c & 0xF]);
     }
     return out;
 }
