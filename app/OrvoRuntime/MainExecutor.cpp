@@ -19,12 +19,12 @@ void checkMainThread(bool onMainThread, const char* what) {
 #endif
 }
 
-void checkMainThread(bool onMainThread, const std::source_location& where) {
+void checkMainThread(bool onMainThread, const CallSite& where) {
 #ifndef NDEBUG
     if (!onMainThread) {
-        const std::string line = std::to_string(where.line());
-        platform::programmingError("called off the main thread: ", where.function_name(), " (",
-                                   where.file_name(), ":", line, ")");
+        const std::string line = std::to_string(where.line);
+        platform::programmingError("called off the main thread: ", where.function, " (", where.file,
+                                   ":", line, ")");
     }
 #else
     (void)onMainThread;
@@ -32,7 +32,7 @@ void checkMainThread(bool onMainThread, const std::source_location& where) {
 #endif
 }
 
-void MainExecutor::assertMainThread(std::source_location where) const {
+void MainExecutor::assertMainThread(CallSite where) const {
 #ifndef NDEBUG
     checkMainThread(isMainThread(), where);
 #else

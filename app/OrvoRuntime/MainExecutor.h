@@ -5,6 +5,7 @@
 // out, so a test executor controls every wait.
 
 #include "Error/Error.h"
+#include "OrvoRuntime/CallSite.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <stop_token>
 #include <string>
 #include <type_traits>
@@ -28,10 +28,10 @@ class MainExecutor;
 
 // Aborts debug builds with "called off the main thread: <what>" unless
 // onMainThread; does nothing in release builds. The one main-thread check of
-// the app's services and executors. With a source location, <what> is the
+// the app's services and executors. With a call site, <what> is the
 // calling function with its file and line.
 void checkMainThread(bool onMainThread, const char* what);
-void checkMainThread(bool onMainThread, const std::source_location& where);
+void checkMainThread(bool onMainThread, const CallSite& where);
 
 namespace detail {
 
@@ -102,7 +102,7 @@ class MainExecutor {
 
     // Stops debug builds when called off the main thread, naming the caller;
     // the text form names what is checked where no one function is meant.
-    void assertMainThread(std::source_location where = std::source_location::current()) const;
+    void assertMainThread(CallSite where = CallSite::here()) const;
     void assertMainThread(const char* what) const;
 
     // Awaitable: resumes on the main thread `seconds` later; a fired stop

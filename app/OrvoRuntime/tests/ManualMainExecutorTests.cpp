@@ -163,7 +163,7 @@ TEST(ManualMainExecutorDeathTest, MainThreadWorkCalledFromAnotherThreadStopsDebu
             ManualMainExecutor ex;
             std::thread([&] { mainThreadOnlyWrite(ex); }).join();
         },
-        "called off the main thread: void [^ ]*mainThreadOnlyWrite\\(.*\\) "
+        "called off the main thread: mainThreadOnlyWrite "
         "\\(.*ManualMainExecutorTests.cpp:[0-9]+\\)");
     ManualMainExecutor ex;
     mainThreadOnlyWrite(ex);  // on its own thread: no stop

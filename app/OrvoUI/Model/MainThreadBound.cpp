@@ -4,7 +4,7 @@
 
 namespace OrvoUI::Model {
 
-void MainThreadBound::assertMainThread(std::source_location where) const {
+void MainThreadBound::assertMainThread(OrvoRuntime::CallSite where) const {
     OrvoRuntime::checkMainThread(isOnOwnerThread(), where);
 }
 

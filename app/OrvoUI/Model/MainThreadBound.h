@@ -3,7 +3,8 @@
 // it, which is the main thread. Implementations check each call, so a call
 // from a worker stops debug builds at the call instead of racing.
 
-#include <source_location>
+#include "OrvoRuntime/CallSite.h"
+
 #include <thread>
 #include <utility>
 
@@ -17,7 +18,7 @@ class MainThreadBound {
     // Aborts debug builds with a message naming the caller when called from
     // another thread; does nothing in release builds. The text form names
     // what is checked where no one function is meant.
-    void assertMainThread(std::source_location where = std::source_location::current()) const;
+    void assertMainThread(OrvoRuntime::CallSite where = OrvoRuntime::CallSite::here()) const;
     void assertMainThread(const char* what) const;
 
   private:
