@@ -31,8 +31,15 @@ OverlayAnchorView::OverlayAnchorView(QQuickItem* parent)
 }
 
 OverlayAnchorView::~OverlayAnchorView() {
-    watchWindow(nullptr);
+    disconnectWindow();
+    // Its destructor lets the window go.
     delete tracker_;
+}
+
+void OverlayAnchorView::disconnectWindow() {
+    for (const QMetaObject::Connection& connection : windowConnections_)
+        QObject::disconnect(connection);
+    windowConnections_.clear();
 }
 
 void OverlayAnchorView::setServices(std::shared_ptr<Model::Settings> settings,
@@ -64,9 +71,7 @@ void OverlayAnchorView::itemChange(ItemChange change, const ItemChangeData& valu
 }
 
 void OverlayAnchorView::watchWindow(QWindow* window) {
-    for (const QMetaObject::Connection& connection : windowConnections_)
-        QObject::disconnect(connection);
-    windowConnections_.clear();
+    disconnectWindow();
     if (attached_ && tracker_) tracker_->detach();
     attached_ = false;
     window_ = window;

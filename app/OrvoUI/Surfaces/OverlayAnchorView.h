@@ -66,6 +66,7 @@ class OverlayAnchorView : public QQuickItem {
 
   private:
     void watchWindow(QWindow* window);
+    void disconnectWindow();
     void updateTracking();
     void refreshDisplayValue();
     void setPressed(bool pressed);
