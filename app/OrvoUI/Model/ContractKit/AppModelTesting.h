@@ -1,7 +1,8 @@
 #pragma once
 // An application model for tests, on the manual executor (queued work runs
 // when the test drains it, time is virtual, background work is held) over
-// the kit's fakes (the store and session with their speaker scripting) and
+// the kit's fakes (the store and session with their speaker, capture and
+// glossary scripting, the account with its sign-in scripting) and
 // the sample updater and device, with a fixed wall
 // clock, a recording analytics sink and scripted audio compositions. The
 // tests of every area of the model, and of the bridge over it, start from
@@ -9,11 +10,11 @@
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
-#include "OrvoUI/Model/ContractKit/FakeAccountService.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
 #include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 #include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
+#include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
 #include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
@@ -51,8 +52,8 @@ class AppModelTesting {
     std::shared_ptr<ScriptedMeetingStore> store = std::make_shared<ScriptedMeetingStore>();
     std::shared_ptr<ScriptedLiveSession> live = std::make_shared<ScriptedLiveSession>();
     std::shared_ptr<FakeAskService> ask = std::make_shared<FakeAskService>();
-    std::shared_ptr<FakeAccountService> account =
-        std::make_shared<FakeAccountService>("me@example.com", "correct horse");
+    std::shared_ptr<ScriptedAccountService> account =
+        std::make_shared<ScriptedAccountService>(executor, "me@example.com", "correct horse");
     std::shared_ptr<SampleAppUpdater> updater;
     std::shared_ptr<SampleDeviceStatus> device =
         std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
