@@ -3,7 +3,7 @@
 // when the test drains it, time is virtual, background work is held) over
 // the kit's fakes (the store and session with their speaker, capture and
 // glossary scripting, the account with its sign-in scripting) and
-// the sample updater and device, with a fixed wall
+// the sample updater and device (its refreshes counted), with a fixed wall
 // clock, a recording analytics sink and scripted audio compositions. The
 // tests of every area of the model, and of the bridge over it, start from
 // one of these; scripting belongs in the fakes, not here.
@@ -16,6 +16,7 @@
 #include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
 #include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
+#include "OrvoUI/Model/ContractKit/ScriptedDeviceStatus.h"
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
 #include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -55,8 +56,8 @@ class AppModelTesting {
     std::shared_ptr<ScriptedAccountService> account =
         std::make_shared<ScriptedAccountService>(executor, "me@example.com", "correct horse");
     std::shared_ptr<SampleAppUpdater> updater;
-    std::shared_ptr<SampleDeviceStatus> device =
-        std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
+    std::shared_ptr<ScriptedDeviceStatus> device =
+        std::make_shared<ScriptedDeviceStatus>(true, MicrophonePermission::granted);
     std::shared_ptr<RecordingAnalyticsSink> analytics = std::make_shared<RecordingAnalyticsSink>();
     // Every composition the player made, in order.
     std::vector<std::shared_ptr<ScriptedComposition>> compositions;
