@@ -19,6 +19,13 @@ void applyMirror(const T& value, Field& mirror, const Callback& callback) {
     if (callback) callback(value);
 }
 
+// The front end with one field replaced.
+template <class T>
+CaptureFrontEnd replacing(CaptureFrontEnd frontEnd, T CaptureFrontEnd::*field, T value) {
+    frontEnd.*field = value;
+    return frontEnd;
+}
+
 }  // namespace
 
 void AppModel::setCaptureSources(const CaptureSources& sources) {
@@ -64,27 +71,19 @@ void AppModel::setCaptureFrontEnd(const CaptureFrontEnd& frontEnd) {
 }
 
 void AppModel::setEchoCancellation(bool on) {
-    auto frontEnd = captureFrontEnd();
-    frontEnd.echoCancellation = on;
-    setCaptureFrontEnd(frontEnd);
+    setCaptureFrontEnd(replacing(captureFrontEnd(), &CaptureFrontEnd::echoCancellation, on));
 }
 
 void AppModel::setDropBackground(bool on) {
-    auto frontEnd = captureFrontEnd();
-    frontEnd.dropBackground = on;
-    setCaptureFrontEnd(frontEnd);
+    setCaptureFrontEnd(replacing(captureFrontEnd(), &CaptureFrontEnd::dropBackground, on));
 }
 
 void AppModel::setSpeakerEngine(SpeakerEngine engine) {
-    auto frontEnd = captureFrontEnd();
-    frontEnd.speakerEngine = engine;
-    setCaptureFrontEnd(frontEnd);
+    setCaptureFrontEnd(replacing(captureFrontEnd(), &CaptureFrontEnd::speakerEngine, engine));
 }
 
 void AppModel::setNoiseFilter(NoiseFilter filter) {
-    auto frontEnd = captureFrontEnd();
-    frontEnd.noiseFilter = filter;
-    setCaptureFrontEnd(frontEnd);
+    setCaptureFrontEnd(replacing(captureFrontEnd(), &CaptureFrontEnd::noiseFilter, filter));
 }
 
 void AppModel::setKeepSpeechModelsLoaded(bool keep) {

@@ -353,20 +353,15 @@ TEST(AppModelAccountWatch, LosingARequiredAccountLeavesSettingsAndNothingElseDoe
 TEST(AppModelAccountWatch, WatchesFromConstructionOnAndEndsWithTheModel) {
     AppModelTesting rig;
     rig->requiresAccount.set(true);
-    rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
-    rig.executor.runQueued();
-    rig->openSettings(std::nullopt);
-    rig.executor.runUntilDone(rig.account->signOut());
-    rig.executor.runQueued();
-    EXPECT_EQ(rig->screen.get().kind, Screen::Kind::home);
-
-    // Signing in and out again: the loop watched on.
-    rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
-    rig.executor.runQueued();
-    rig->openSettings(std::nullopt);
-    rig.executor.runUntilDone(rig.account->signOut());
-    rig.executor.runQueued();
-    EXPECT_EQ(rig->screen.get().kind, Screen::Kind::home);
+    // Twice: the loop watches on after it acted.
+    for (int round = 0; round < 2; ++round) {
+        rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
+        rig.executor.runQueued();
+        rig->openSettings(std::nullopt);
+        rig.executor.runUntilDone(rig.account->signOut());
+        rig.executor.runQueued();
+        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::home) << round;
+    }
 
     ASSERT_TRUE(rig.release().expired());
     rig.account->setAccountState(AccountState::signedIn("Ann", "me@example.com"));
