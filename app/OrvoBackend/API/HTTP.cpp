@@ -29,20 +29,6 @@ std::string describe(const TransportFailure& failure) {
     return "transport failure: code " + std::to_string(failure.code);
 }
 
-bool lostConnection(int curlCode) {
-    switch (curlCode) {
-        case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-        case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR:
-        case CURLE_HTTP2:
-        case CURLE_HTTP2_STREAM:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::optional<std::size_t> contentLength(const platform::http::Headers& headers) {
     const auto text = headers.value("Content-Length");
     if (!text) return std::nullopt;
@@ -76,7 +62,7 @@ TransportFailure classify(const platform::http::HttpError& error) {
             }
             return TransportFailure::other(TransportCode::appTransportSecurity);
         case Kind::transferFailed:
-            if (lostConnection(error.curlCode())) return TransportFailure::offline();
+            if (error.lostConnection()) return TransportFailure::offline();
             if (error.curlCode() == 0 || error.curlCode() == CURLE_WEIRD_SERVER_REPLY ||
                 error.curlCode() == CURLE_BAD_CONTENT_ENCODING) {
                 return TransportFailure::other(TransportCode::badServerResponse);
