@@ -90,7 +90,9 @@ TEST_F(UpdatesClientTest, CheckAnswersAndStatuses) {
         {"429", jsonAnswer("{}", 429), UpdatesCheckError(Case::rateLimited)},
         {"503", jsonAnswer("{}", 503), UpdatesCheckError::serverTrouble(503)},
         {"401", jsonAnswer("{}", 401), UpdatesCheckError::unexpectedStatus(401)},
-        {"too large", jsonAnswer(std::string(UpdatesClient::maxBodyBytes + 1, ' ')),
+        {"too large",
+         jsonAnswer(R"({"update_available":false})" +
+                    std::string(UpdatesClient::maxBodyBytes, ' ')),
          UpdatesCheckError(Case::unreadable)},
     };
     auto updates = client(service.edgeURL("/edge//"));
