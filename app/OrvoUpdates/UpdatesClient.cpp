@@ -8,8 +8,6 @@
 
 #include <QNetworkInformation>
 
-#include <span>
-
 namespace OrvoUpdates {
 
 namespace {
@@ -33,16 +31,8 @@ platform::http::Response fetch(const platform::http::Client& client,
                                const platform::http::Request& request, std::size_t limit) {
     std::string body;
     bool tooLarge = false;
-    platform::http::StreamHandler handler;
-    handler.onBody = [&](std::span<const std::uint8_t> bytes) {
-        if (bytes.size() > limit - body.size()) {
-            tooLarge = true;
-            return false;
-        }
-        body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return true;
-    };
-    platform::http::Response response = client.send(request, handler);
+    platform::http::Response response =
+        client.send(request, platform::http::collectingAtMost(limit, body, tooLarge));
     if (tooLarge) throw BodyTooLarge();
     response.body = std::move(body);
     return response;
