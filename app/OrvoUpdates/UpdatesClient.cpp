@@ -66,31 +66,8 @@ struct detail::UpdatesClientState {
 namespace {
 
 // One exchange on the executor's worker; every failure of it as the
-// client's error. The coroutine holds the shared state, so it outlives a
+// client's error. The coroutines hold the shared state, so they outlive a
 // dropped client.
-QCoro::Task<platform::http::Response> exchange(
-    std::shared_ptr<const detail::UpdatesClientState> shared, platform::http::Request request);
-
-}  // namespace
-
-UpdatesClient::UpdatesClient(std::string edgeURL, OrvoRuntime::MainExecutor& executor,
-                             std::shared_ptr<const platform::http::Client> session,
-                             std::shared_ptr<const NetworkPath> networkPath, double timeout)
-    : shared_(std::make_shared<const detail::UpdatesClientState>(detail::UpdatesClientState{
-          std::move(edgeURL), executor,
-          session ? std::move(session) : std::make_shared<const platform::http::Client>(),
-          networkPath ? std::move(networkPath) : systemNetworkPath(), timeout})) {}
-
-const std::string& UpdatesClient::edgeURL() const {
-    return shared_->edgeURL;
-}
-
-bool UpdatesClient::acceptsDownloadURL(std::string_view url) const {
-    return platform::http::sameOrigin(url, shared_->edgeURL);
-}
-
-namespace {
-
 QCoro::Task<platform::http::Response> exchange(
     std::shared_ptr<const detail::UpdatesClientState> shared, platform::http::Request request) {
     // Made before the await: g++ 12 destroys a capture made inside a
@@ -157,6 +134,22 @@ QCoro::Task<std::string> refusedLink() {
 }
 
 }  // namespace
+
+UpdatesClient::UpdatesClient(std::string edgeURL, OrvoRuntime::MainExecutor& executor,
+                             std::shared_ptr<const platform::http::Client> session,
+                             std::shared_ptr<const NetworkPath> networkPath, double timeout)
+    : shared_(std::make_shared<const detail::UpdatesClientState>(detail::UpdatesClientState{
+          std::move(edgeURL), executor,
+          session ? std::move(session) : std::make_shared<const platform::http::Client>(),
+          networkPath ? std::move(networkPath) : systemNetworkPath(), timeout})) {}
+
+const std::string& UpdatesClient::edgeURL() const {
+    return shared_->edgeURL;
+}
+
+bool UpdatesClient::acceptsDownloadURL(std::string_view url) const {
+    return platform::http::sameOrigin(url, shared_->edgeURL);
+}
 
 QCoro::Task<UpdatesResponse> UpdatesClient::latest(UpdateChannel channel,
                                                    std::int64_t build) const {

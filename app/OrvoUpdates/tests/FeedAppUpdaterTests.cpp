@@ -158,6 +158,12 @@ TEST_F(FeedAppUpdaterTest, ChecksStartOnlyWhereNothingElseRuns) {
     updater->checkForUpdates();
     EXPECT_EQ(updater->status(), AppUpdateStatus::checking());
     settle();
+    // A user check during an install takes the status over.
+    updater->setStatus(AppUpdateStatus::installing("1.5.0", InstallPhase::downloading, 0.25));
+    updater->checkForUpdates();
+    EXPECT_EQ(updater->status(), AppUpdateStatus::checking());
+    settle();
+    EXPECT_EQ(updater->status(), AppUpdateStatus::upToDate());
 }
 
 TEST_F(FeedAppUpdaterTest, ABackgroundAnswerArrivingDuringAUserCheckIsDropped) {
