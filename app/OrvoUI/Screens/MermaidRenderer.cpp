@@ -58,6 +58,17 @@ QString firstLine(const QString& message) {
     return (end < 0 ? message : message.left(end)).left(200);
 }
 
+bool isBlank(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0) return false;
+        }
+    }
+    return true;
+}
+
 bool tooLong(const std::string& source) {
     // A character is at least one byte, so only long texts need counting.
     if (source.size() <= Model::MermaidDiagram::maximumSourceCharacters) return false;
@@ -149,6 +160,9 @@ class MermaidPage final : public QWebEnginePage {
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
         return false;
     }
+    // The console would carry diagram text into the log.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                  const QString&) override {}
 
   private:
     bool expectingLoad_ = false;
@@ -234,6 +248,8 @@ MermaidRenderer::MermaidRenderer(OrvoRuntime::MainExecutor& executor,
     // that can be grabbed.
     view_ = std::make_unique<QWebEngineView>();
     view_->setAttribute(Qt::WA_DontShowOnScreen);
+    // The page is transparent, and so is the grabbed picture.
+    view_->setAttribute(Qt::WA_TranslucentBackground);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->setPage(page_);
     view_->resize(960, 640);
@@ -378,6 +394,11 @@ void MermaidRenderer::snapshot(double width, double height) {
     const int w = int(std::min(std::ceil(width) + 16, double(maximumSide)));
     const int h = int(std::min(std::ceil(height) + 16, double(maximumSide)));
     view_->resize(w, h);
+    frameTries_ = 0;
+    awaitFrame();
+}
+
+void MermaidRenderer::awaitFrame() {
     awaitingFrame_ = true;
     // Two animation frames after the resize the engine has drawn the page
     // at its new size.
@@ -392,6 +413,14 @@ void MermaidRenderer::snapshot(double width, double height) {
 void MermaidRenderer::grabFrame() {
     awaitingFrame_ = false;
     QImage image = view_->grab().toImage();
+    // The view's very first frame can reach the widget after the page's:
+    // a drawing is never wholly transparent, so such a grab waits for
+    // another frame, a few times at most.
+    if (!image.isNull() && isBlank(image) && frameTries_ < maximumFrameTries) {
+        ++frameTries_;
+        awaitFrame();
+        return;
+    }
     if (image.isNull()) {
         finish(MermaidOutput::failure(text(notDrawnText)));
         return;

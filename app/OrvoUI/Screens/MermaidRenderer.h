@@ -118,6 +118,7 @@ class MermaidRenderer final : public QObject, public MermaidRendering {
     void received(const QString& message);
     void answered(const QJsonObject& answer);
     void snapshot(double width, double height);
+    void awaitFrame();
     void grabFrame();
     void report(std::uint64_t request, MermaidOutput output);
     void finish(MermaidOutput output);
@@ -146,6 +147,8 @@ class MermaidRenderer final : public QObject, public MermaidRendering {
     // earlier one are dropped.
     std::uint64_t request_ = 0;
     bool awaitingFrame_ = false;
+    static constexpr int maximumFrameTries = 5;
+    int frameTries_ = 0;
     std::stop_source timeoutStop_;
     int pageLoads_ = 0;
 };
