@@ -4,7 +4,7 @@
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
-#include "OrvoUI/Screens/MermaidRenderer.h"
+#include "OrvoUI/Screens/MermaidWebRenderer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -40,7 +40,7 @@ namespace {
 // with Qt Quick's, and custom URL schemes exist only when registered first.
 void prepareWebEngine(EntryMode) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    OrvoUI::Screens::MermaidRenderer::registerScheme();
+    OrvoUI::Screens::MermaidWebRenderer::registerScheme();
 }
 
 }  // namespace

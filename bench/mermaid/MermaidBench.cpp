@@ -5,7 +5,7 @@
 // before the next one may start. With --png <file> the last picture is
 // written there.
 #include "OrvoRuntime/QtMainExecutor.h"
-#include "OrvoUI/Screens/MermaidRenderer.h"
+#include "OrvoUI/Screens/MermaidWebRenderer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,8 +23,8 @@
 
 namespace {
 
-using OrvoUI::Screens::MermaidOutput;
-using OrvoUI::Screens::MermaidRenderer;
+using OrvoUI::Screens::MermaidRenderOutput;
+using OrvoUI::Screens::MermaidWebRenderer;
 
 std::string flowchart(int variant) {
     std::string source = "flowchart TD\n";
@@ -36,11 +36,11 @@ std::string flowchart(int variant) {
     return source;
 }
 
-MermaidOutput draw(MermaidRenderer& renderer, const std::string& source) {
-    std::optional<MermaidOutput> last;
+MermaidRenderOutput draw(MermaidWebRenderer& renderer, const std::string& source) {
+    std::optional<MermaidRenderOutput> last;
     QEventLoop loop;
-    renderer.render(source, false, [&](const MermaidOutput& output) {
-        if (output.kind == MermaidOutput::Kind::rendering) return;
+    renderer.render(source, false, [&](const MermaidRenderOutput& output) {
+        if (output.kind == MermaidRenderOutput::Kind::rendering) return;
         last = output;
         loop.quit();
     });
@@ -51,8 +51,8 @@ MermaidOutput draw(MermaidRenderer& renderer, const std::string& source) {
 OrvoRuntime::MainExecutor* benchExecutor = nullptr;
 QString pngPath;
 
-void report(benchmark::State& state, const MermaidOutput& output) {
-    if (output.kind != MermaidOutput::Kind::image) {
+void report(benchmark::State& state, const MermaidRenderOutput& output) {
+    if (output.kind != MermaidRenderOutput::Kind::image) {
         state.SkipWithError(output.message.toStdString().c_str());
     } else if (!pngPath.isEmpty()) {
         output.image.save(pngPath, "PNG");
@@ -62,10 +62,10 @@ void report(benchmark::State& state, const MermaidOutput& output) {
 void BM_MermaidColdDraw(benchmark::State& state) {
     int variant = 0;
     for (auto _ : state) {
-        MermaidRenderer renderer(*benchExecutor);
+        MermaidWebRenderer renderer(*benchExecutor);
         QElapsedTimer clock;
         clock.start();
-        const MermaidOutput output = draw(renderer, flowchart(++variant));
+        const MermaidRenderOutput output = draw(renderer, flowchart(++variant));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         report(state, output);
     }
@@ -73,13 +73,13 @@ void BM_MermaidColdDraw(benchmark::State& state) {
 BENCHMARK(BM_MermaidColdDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MermaidWarmDraw(benchmark::State& state) {
-    MermaidRenderer renderer(*benchExecutor);
+    MermaidWebRenderer renderer(*benchExecutor);
     draw(renderer, flowchart(0));
     int variant = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const MermaidOutput output = draw(renderer, flowchart(++variant));
+        const MermaidRenderOutput output = draw(renderer, flowchart(++variant));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         report(state, output);
     }
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     // The engine's sandbox cannot start as root.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    MermaidRenderer::registerScheme();
+    MermaidWebRenderer::registerScheme();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     OrvoRuntime::QtMainExecutor executor;

@@ -40,11 +40,11 @@ void MermaidDiagramState::setDark(bool dark) {
 
 MermaidDiagramState::Status MermaidDiagramState::status() const {
     switch (output_.kind) {
-        case MermaidOutput::Kind::image:
+        case MermaidRenderOutput::Kind::image:
             return Image;
-        case MermaidOutput::Kind::failed:
+        case MermaidRenderOutput::Kind::failed:
             return Failed;
-        case MermaidOutput::Kind::rendering:
+        case MermaidRenderOutput::Kind::rendering:
             break;
     }
     return Rendering;
@@ -79,12 +79,12 @@ QCoro::Task<void> MermaidDiagramState::drawLater(QPointer<MermaidDiagramState> s
     if (!self || stop.stop_requested() || !self->renderers_) co_return;
     if (!self->renderer_) self->renderer_ = self->renderers_->make();
     self->renderer_->render(self->source_.toStdString(), self->dark_,
-                            [self](const MermaidOutput& output) {
+                            [self](const MermaidRenderOutput& output) {
                                 if (self) self->show(output);
                             });
 }
 
-void MermaidDiagramState::show(const MermaidOutput& output) {
+void MermaidDiagramState::show(const MermaidRenderOutput& output) {
     if (output == output_) return;
     output_ = output;
     emit outputChanged();

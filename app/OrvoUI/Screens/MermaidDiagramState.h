@@ -31,7 +31,7 @@ class MermaidRenderers : public QObject {
         : QObject(parent), executor_(executor), factory_(std::move(factory)) {}
 
     OrvoRuntime::MainExecutor& executor() const { return executor_; }
-    std::unique_ptr<MermaidRendering> make() const { return factory_(); }
+    std::shared_ptr<MermaidRenderer> make() const { return factory_(); }
 
   private:
     OrvoRuntime::MainExecutor& executor_;
@@ -79,7 +79,7 @@ class MermaidDiagramState : public QObject, public QQmlParserStatus {
 
   private:
     void schedule();
-    void show(const MermaidOutput& output);
+    void show(const MermaidRenderOutput& output);
     static QCoro::Task<void> drawLater(QPointer<MermaidDiagramState> self,
                                        OrvoRuntime::MainExecutor& executor, std::stop_token stop);
 
@@ -90,8 +90,8 @@ class MermaidDiagramState : public QObject, public QQmlParserStatus {
     // The source and appearance last scheduled: "source|dark".
     QString key_;
     std::stop_source pending_;
-    std::unique_ptr<MermaidRendering> renderer_;
-    MermaidOutput output_;
+    std::shared_ptr<MermaidRenderer> renderer_;
+    MermaidRenderOutput output_;
 };
 
 }  // namespace OrvoUI::Screens

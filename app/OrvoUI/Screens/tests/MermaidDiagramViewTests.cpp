@@ -1,5 +1,5 @@
 #include "OrvoUI/Screens/MermaidDiagramState.h"
-#include "OrvoUI/Screens/MermaidRenderer.h"
+#include "OrvoUI/Screens/MermaidWebRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQmlApplicationEngine>
@@ -20,17 +20,17 @@ struct FakeDrawings {
     struct Request {
         std::string source;
         bool dark;
-        MermaidRendering::OutputHandler onOutput;
+        MermaidRenderer::Output onOutput;
     };
     std::vector<Request> requests;
     int made = 0;
 };
 
-class FakeRenderer final : public MermaidRendering {
+class FakeRenderer final : public MermaidRenderer {
   public:
     explicit FakeRenderer(std::shared_ptr<FakeDrawings> drawings)
         : drawings_(std::move(drawings)) {}
-    void render(const std::string& source, bool dark, OutputHandler onOutput) override {
+    void render(const std::string& source, bool dark, Output onOutput) override {
         drawings_->requests.push_back({source, dark, std::move(onOutput)});
     }
 
@@ -92,7 +92,7 @@ class MermaidDiagramViewTest : public ::testing::Test {
         ASSERT_TRUE(view);
     }
     QQuickItem* part(const char* name) { return owned->findItem(QString::fromLatin1(name)); }
-    void answer(const MermaidOutput& output) {
+    void answer(const MermaidRenderOutput& output) {
         ASSERT_FALSE(drawings->requests.empty());
         drawings->requests.back().onOutput(output);
         owned->settle();
@@ -115,7 +115,7 @@ TEST_F(MermaidDiagramViewTest, ShowsTheSpinnerForTheWholeWaitBeforeAskingTheRend
 TEST_F(MermaidDiagramViewTest, AppearanceFlipsWithinTheWaitDrawOnceWithOneRenderer) {
     load();
     harnessRef().executor().advance(0.4);
-    answer(MermaidOutput::picture(pictureOfPoints(100, 50)));
+    answer(MermaidRenderOutput::picture(pictureOfPoints(100, 50)));
     harnessRef().setEnvironment(scheme(DesignSystem::ColorScheme::dark));
     harnessRef().executor().advance(0.2);
     harnessRef().setEnvironment(scheme(DesignSystem::ColorScheme::light));
@@ -135,12 +135,12 @@ TEST_F(MermaidDiagramViewTest, FailureRowsShowTheTitleAndAtMostThreeLinesOfTheMe
     load(300);
     harnessRef().executor().advance(0.4);
     const QString messages[] = {
-        QString::fromUtf8(MermaidRenderer::tooLongText.data()),
-        QString::fromUtf8(MermaidRenderer::engineMissingText.data()),
+        QString::fromUtf8(MermaidWebRenderer::tooLongText.data()),
+        QString::fromUtf8(MermaidWebRenderer::engineMissingText.data()),
         QString(200, u'E').replace(10, 1, u' ').replace(60, 1, u' ').replace(120, 1, u' '),
     };
     for (const QString& message : messages) {
-        answer(MermaidOutput::failure(message));
+        answer(MermaidRenderOutput::failure(message));
         EXPECT_TRUE(part("summary.mermaid.failure")->isVisible());
         EXPECT_FALSE(part("summary.mermaid.drawing")->isVisible());
         QQuickItem* text = part("summary.mermaid.message");
@@ -169,7 +169,7 @@ TEST_F(MermaidDiagramViewTest, APictureKeepsItsWidthCentredOrShrinksToTheViewKee
     load(400);
     harnessRef().executor().advance(0.4);
     for (const Case& c : {Case{100, 50, 100, 50}, Case{1000, 200, 388, 77.6}}) {
-        answer(MermaidOutput::picture(pictureOfPoints(c.width, c.height)));
+        answer(MermaidRenderOutput::picture(pictureOfPoints(c.width, c.height)));
         QQuickItem* picture = part("summary.mermaid.picture");
         ASSERT_TRUE(picture->isVisible());
         EXPECT_DOUBLE_EQ(picture->width(), c.shownWidth) << c.width;
@@ -193,7 +193,7 @@ TEST_F(MermaidDiagramViewTest, UnderReducedOrStaticMotionThePictureShowsWithoutF
         drawings->requests.clear();
         load(400, "graph TD; A-->B", c.environment);
         harnessRef().executor().advance(0.4);
-        answer(MermaidOutput::picture(pictureOfPoints(100, 50)));
+        answer(MermaidRenderOutput::picture(pictureOfPoints(100, 50)));
         QQuickItem* picture = part("summary.mermaid.picture");
         if (c.still) {
             EXPECT_EQ(picture->opacity(), 1);
@@ -203,6 +203,20 @@ TEST_F(MermaidDiagramViewTest, UnderReducedOrStaticMotionThePictureShowsWithoutF
             EXPECT_LT(picture->scale(), 1);
         }
     }
+}
+
+// The harness's application has no widgets, so no web view can be made.
+TEST(MermaidWebRendererFactory, WithoutAWidgetApplicationItsRenderersReportTheEngineMissing) {
+    Testing::QmlHarness harness;
+    const std::shared_ptr<MermaidRenderer> renderer =
+        MermaidWebRenderer::factory(harness.executor())();
+    std::vector<MermaidRenderOutput> outputs;
+    renderer->render("flowchart LR\n  A --> B", false,
+                     [&](const MermaidRenderOutput& output) { outputs.push_back(output); });
+    EXPECT_TRUE(outputs.empty());
+    harness.executor().runQueued();
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0].message.toStdString(), MermaidWebRenderer::engineMissingText);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(MermaidLockdown, ADrawingReachesNothingAndNavigatesNowhere) {
     const std::string url = server.url("/");
 
     OrvoRuntime::ManualMainExecutor executor;
-    MermaidRenderer renderer(executor, webtesting::stubLibrary());
+    MermaidWebRenderer renderer(executor, webtesting::stubLibrary());
     const std::string attempts[] = {
         "fetch('" + url + "fetch').catch(function () {});",
         "var i = new Image(); i.src = '" + url + "img'; document.body.appendChild(i);",
@@ -45,7 +45,7 @@ TEST(MermaidLockdown, ADrawingReachesNothingAndNavigatesNowhere) {
         Recorder recorder;
         renderer.render("try:" + attempt, false, recorder.handler());
         ASSERT_TRUE(pumpUntil(executor, [&] { return recorder.hasFinal(); })) << attempt;
-        EXPECT_EQ(recorder.outputs.back().kind, MermaidOutput::Kind::image)
+        EXPECT_EQ(recorder.outputs.back().kind, MermaidRenderOutput::Kind::image)
             << attempt << ": " << recorder.outputs.back().message.toStdString();
         // Give stray requests time to arrive.
         webtesting::pumpFor(executor, 200);

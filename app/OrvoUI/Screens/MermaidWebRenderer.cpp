@@ -1,4 +1,4 @@
-#include "OrvoUI/Screens/MermaidRenderer.h"
+#include "OrvoUI/Screens/MermaidWebRenderer.h"
 
 #include "Crypto/Crypto.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace OrvoUI::Screens {
@@ -40,7 +41,7 @@ QString text(std::string_view value) {
 }
 
 QUrl libraryUrl() {
-    return QUrl(text(MermaidRenderer::scheme) + u':' + text(MermaidRenderer::libraryPath));
+    return QUrl(text(MermaidWebRenderer::scheme) + u':' + text(MermaidWebRenderer::libraryPath));
 }
 
 QString freshNonce() {
@@ -56,17 +57,6 @@ QString freshNonce() {
 QString firstLine(const QString& message) {
     const qsizetype end = message.indexOf(u'\n');
     return (end < 0 ? message : message.left(end)).left(200);
-}
-
-bool isBlank(const QImage& picture) {
-    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) != 0) return false;
-        }
-    }
-    return true;
 }
 
 bool tooLong(const std::string& source) {
@@ -168,27 +158,45 @@ class MermaidPage final : public QWebEnginePage {
     bool expectingLoad_ = false;
 };
 
-void MermaidRenderer::registerScheme() {
+// Where no web view can be made: every request fails as a build without
+// the library would.
+class MermaidEngineMissing final : public MermaidRenderer {
+  public:
+    explicit MermaidEngineMissing(OrvoRuntime::MainExecutor& executor) : executor_(executor) {}
+
+    void render(const std::string&, bool, Output output) override {
+        executor_.post([output = std::move(output)] {
+            output(MermaidRenderOutput::failure(text(MermaidWebRenderer::engineMissingText)));
+        });
+    }
+
+  private:
+    OrvoRuntime::MainExecutor& executor_;
+};
+
+void MermaidWebRenderer::registerScheme() {
     QWebEngineUrlScheme mermaid(QByteArray(scheme.data(), qsizetype(scheme.size())));
     mermaid.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     mermaid.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(mermaid);
 }
 
-std::optional<QByteArray> MermaidRenderer::bundledLibrary() {
+std::optional<QByteArray> MermaidWebRenderer::bundledLibrary() {
     QFile file(QStringLiteral(":/Mermaid/mermaid.min.js"));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
 }
 
-MermaidRendererFactory MermaidRenderer::factory(OrvoRuntime::MainExecutor& executor) {
-    return [&executor]() -> std::unique_ptr<MermaidRendering> {
-        return std::make_unique<MermaidRenderer>(executor);
+MermaidRendererFactory MermaidWebRenderer::factory(OrvoRuntime::MainExecutor& executor) {
+    return [&executor]() -> std::shared_ptr<MermaidRenderer> {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return std::make_shared<MermaidEngineMissing>(executor);
+        return std::make_shared<MermaidWebRenderer>(executor);
     };
 }
 
-MermaidRenderer::MermaidRenderer(OrvoRuntime::MainExecutor& executor,
-                                 std::optional<QByteArray> library)
+MermaidWebRenderer::MermaidWebRenderer(OrvoRuntime::MainExecutor& executor,
+                                       std::optional<QByteArray> library)
     : executor_(executor), library_(std::move(library)) {
     executor_.assertMainThread();
     // A profile without a storage name is off the record: nothing of a
@@ -229,7 +237,7 @@ MermaidRenderer::MermaidRenderer(OrvoRuntime::MainExecutor& executor,
             });
 
     bridge_ = new MermaidBridge(
-        [self = QPointer<MermaidRenderer>(this)](const QString& message) {
+        [self = QPointer<MermaidWebRenderer>(this)](const QString& message) {
             if (self) self->received(message);
         },
         this);
@@ -256,7 +264,7 @@ MermaidRenderer::MermaidRenderer(OrvoRuntime::MainExecutor& executor,
     view_->show();
 }
 
-MermaidRenderer::~MermaidRenderer() {
+MermaidWebRenderer::~MermaidWebRenderer() {
     timeoutStop_.request_stop();
     // The view goes before the page and the profile it shows.
     view_.reset();
@@ -265,7 +273,7 @@ MermaidRenderer::~MermaidRenderer() {
     profile_->setUrlRequestInterceptor(nullptr);
 }
 
-QString MermaidRenderer::scriptLiteral(const std::string& source) {
+QString MermaidWebRenderer::scriptLiteral(const std::string& source) {
     const QJsonDocument document(QJsonArray{text(source)});
     QString array = QString::fromUtf8(document.toJson(QJsonDocument::Compact));
     // "[" + literal + "]"
@@ -274,8 +282,8 @@ QString MermaidRenderer::scriptLiteral(const std::string& source) {
     return literal;
 }
 
-QString MermaidRenderer::page(const std::string& source, bool dark, const QString& nonce,
-                              std::uint64_t request) {
+QString MermaidWebRenderer::page(const std::string& source, bool dark, const QString& nonce,
+                                 std::uint64_t request) {
     const QString csp = QStringLiteral(
                             "default-src 'none'; script-src 'nonce-%1' 'unsafe-eval' %2:; "
                             "style-src 'unsafe-inline'; img-src data:; font-src data:")
@@ -317,24 +325,24 @@ QString MermaidRenderer::page(const std::string& source, bool dark, const QStrin
              dark ? QStringLiteral("dark") : QStringLiteral("default"), scriptLiteral(source));
 }
 
-void MermaidRenderer::render(const std::string& source, bool dark, OutputHandler onOutput) {
+void MermaidWebRenderer::render(const std::string& source, bool dark, Output output) {
     executor_.assertMainThread();
     timeoutStop_.request_stop();
     timeoutStop_ = std::stop_source();
-    onOutput_ = std::move(onOutput);
+    onOutput_ = std::move(output);
     source_ = source;
     dark_ = dark;
     const std::uint64_t request = ++request_;
     awaitingFrame_ = false;
     if (tooLong(source)) {
-        report(request, MermaidOutput::failure(text(tooLongText)));
+        report(request, MermaidRenderOutput::failure(text(tooLongText)));
         return;
     }
     if (!library_) {
-        report(request, MermaidOutput::failure(text(engineMissingText)));
+        report(request, MermaidRenderOutput::failure(text(engineMissingText)));
         return;
     }
-    report(request, MermaidOutput::rendering());
+    report(request, MermaidRenderOutput::rendering());
     finished_ = false;
     done_ = false;
     ++pageLoads_;
@@ -342,13 +350,13 @@ void MermaidRenderer::render(const std::string& source, bool dark, OutputHandler
     view_->resize(960, 640);
     page_->setHtml(page(source, dark, freshNonce(), request), QUrl());
     OrvoRuntime::spawn(
-        timeout(QPointer<MermaidRenderer>(this), executor_, request, timeoutStop_.get_token()),
+        timeout(QPointer<MermaidWebRenderer>(this), executor_, request, timeoutStop_.get_token()),
         "mermaid-timeout");
 }
 
-QCoro::Task<void> MermaidRenderer::timeout(QPointer<MermaidRenderer> self,
-                                           OrvoRuntime::MainExecutor& executor,
-                                           std::uint64_t request, std::stop_token stop) {
+QCoro::Task<void> MermaidWebRenderer::timeout(QPointer<MermaidWebRenderer> self,
+                                              OrvoRuntime::MainExecutor& executor,
+                                              std::uint64_t request, std::stop_token stop) {
     try {
         co_await executor.sleep(timeoutSeconds, stop);
     } catch (const platform::CancellationError&) {
@@ -356,10 +364,10 @@ QCoro::Task<void> MermaidRenderer::timeout(QPointer<MermaidRenderer> self,
     }
     if (!self || self->request_ != request || self->done_) co_return;
     self->finished_ = true;
-    self->finish(MermaidOutput::failure(text(timedOutText)));
+    self->finish(MermaidRenderOutput::failure(text(timedOutText)));
 }
 
-void MermaidRenderer::received(const QString& message) {
+void MermaidWebRenderer::received(const QString& message) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return;
@@ -373,7 +381,7 @@ void MermaidRenderer::received(const QString& message) {
     answered(body);
 }
 
-void MermaidRenderer::answered(const QJsonObject& answer) {
+void MermaidWebRenderer::answered(const QJsonObject& answer) {
     if (finished_) return;
     finished_ = true;
     const bool ok = answer.value(QStringLiteral("ok")).toBool(false);
@@ -386,22 +394,35 @@ void MermaidRenderer::answered(const QJsonObject& answer) {
         return;
     }
     const QString message = error.isString() ? firstLine(error.toString()) : QString();
-    finish(MermaidOutput::failure(message.isEmpty() ? text(notDrawnText) : message));
+    finish(MermaidRenderOutput::failure(message.isEmpty() ? text(notDrawnText) : message));
 }
 
-void MermaidRenderer::snapshot(double width, double height) {
+void MermaidWebRenderer::snapshot(double width, double height) {
     // The 16 is the page's padding of 8 on both sides.
-    const int w = int(std::min(std::ceil(width) + 16, double(maximumSide)));
-    const int h = int(std::min(std::ceil(height) + 16, double(maximumSide)));
-    view_->resize(w, h);
-    frameTries_ = 0;
+    picture_ = QSize(int(std::min(std::ceil(width) + 16, double(maximumSide))),
+                     int(std::min(std::ceil(height) + 16, double(maximumSide))));
+    // One column more than the picture holds the frame's marker: a pixel
+    // in a colour of this request, drawn by the page at the new size.
+    view_->resize(picture_.width() + 1, picture_.height());
+    page_->runJavaScript(QStringLiteral("(function () {"
+                                        " var m = document.createElement('div');"
+                                        " m.style.cssText = 'position:fixed;top:0;left:%1px;"
+                                        "width:1px;height:1px;background:%2';"
+                                        " document.body.appendChild(m); })();")
+                             .arg(picture_.width())
+                             .arg(markerColor().name()),
+                         QWebEngineScript::MainWorld);
     awaitFrame();
 }
 
-void MermaidRenderer::awaitFrame() {
+QColor MermaidWebRenderer::markerColor() const {
+    // Steps of 16 stay apart whatever rounding the compositor does.
+    return QColor(int(request_ % 15) * 16 + 8, int(request_ / 15 % 15) * 16 + 8, 0x5a);
+}
+
+void MermaidWebRenderer::awaitFrame() {
     awaitingFrame_ = true;
-    // Two animation frames after the resize the engine has drawn the page
-    // at its new size.
+    // Two animation frames on, the engine has drawn the page as it is now.
     page_->runJavaScript(
         QStringLiteral("requestAnimationFrame(function () { requestAnimationFrame(function () {"
                        " window.webkit.messageHandlers.mermaid.postMessage({ frame: true,"
@@ -410,34 +431,38 @@ void MermaidRenderer::awaitFrame() {
         QWebEngineScript::MainWorld);
 }
 
-void MermaidRenderer::grabFrame() {
+void MermaidWebRenderer::grabFrame() {
     awaitingFrame_ = false;
-    QImage image = view_->grab().toImage();
-    // The view's very first frame can reach the widget after the page's:
-    // a drawing is never wholly transparent, so such a grab waits for
-    // another frame, a few times at most.
-    if (!image.isNull() && isBlank(image) && frameTries_ < maximumFrameTries) {
-        ++frameTries_;
+    const QImage frame = view_->grab().toImage();
+    // The engine's frame reaches the widget some time after the page drew
+    // it: until the grab shows this request's marker it is an older frame,
+    // and the next is awaited (the time-out bounds the wait).
+    const qreal ratio = frame.devicePixelRatio();
+    const QPoint marker(int(picture_.width() * ratio), 0);
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 4; };
+    const QColor seen = frame.valid(marker) ? frame.pixelColor(marker) : QColor();
+    const QColor wanted = markerColor();
+    if (!seen.isValid() || seen.alpha() < 250 || !near(seen.red(), wanted.red()) ||
+        !near(seen.green(), wanted.green()) || !near(seen.blue(), wanted.blue())) {
         awaitFrame();
         return;
     }
-    if (image.isNull()) {
-        finish(MermaidOutput::failure(text(notDrawnText)));
-        return;
-    }
-    finish(MermaidOutput::picture(std::move(image)));
+    QImage image = frame.copy(0, 0, int(picture_.width() * ratio), int(picture_.height() * ratio));
+    image.setDevicePixelRatio(ratio);
+    finish(MermaidRenderOutput::picture(std::move(image)));
 }
 
-void MermaidRenderer::finish(MermaidOutput output) {
+void MermaidWebRenderer::finish(MermaidRenderOutput output) {
     done_ = true;
     timeoutStop_.request_stop();
     report(request_, std::move(output));
 }
 
-void MermaidRenderer::report(std::uint64_t request, MermaidOutput output) {
-    executor_.post([self = QPointer<MermaidRenderer>(this), request, output = std::move(output)] {
-        if (self && self->request_ == request) self->onOutput_(output);
-    });
+void MermaidWebRenderer::report(std::uint64_t request, MermaidRenderOutput output) {
+    executor_.post(
+        [self = QPointer<MermaidWebRenderer>(this), request, output = std::move(output)] {
+            if (self && self->request_ == request) self->onOutput_(output);
+        });
 }
 
 }  // namespace OrvoUI::Screens

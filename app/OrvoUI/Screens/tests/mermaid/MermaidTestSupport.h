@@ -5,7 +5,7 @@
 // stub library stands in for Mermaid, answering by the source's text.
 
 #include "OrvoRuntime/ManualMainExecutor.h"
-#include "OrvoUI/Screens/MermaidRenderer.h"
+#include "OrvoUI/Screens/MermaidWebRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +64,12 @@ window.mermaid = (function () {
 }
 
 struct Recorder {
-    std::vector<MermaidOutput> outputs;
-    MermaidRendering::OutputHandler handler() {
-        return [this](const MermaidOutput& output) { outputs.push_back(output); };
+    std::vector<MermaidRenderOutput> outputs;
+    MermaidRenderer::Output handler() {
+        return [this](const MermaidRenderOutput& output) { outputs.push_back(output); };
     }
     bool hasFinal() const {
-        return !outputs.empty() && outputs.back().kind != MermaidOutput::Kind::rendering;
+        return !outputs.empty() && outputs.back().kind != MermaidRenderOutput::Kind::rendering;
     }
 };
 
@@ -97,7 +97,7 @@ inline void pumpFor(OrvoRuntime::ManualMainExecutor& executor, int ms) {
 }
 
 // Runs `script` in the renderer's page and returns its result as text.
-inline QString evaluate(OrvoRuntime::ManualMainExecutor& executor, MermaidRenderer& renderer,
+inline QString evaluate(OrvoRuntime::ManualMainExecutor& executor, MermaidWebRenderer& renderer,
                         const QString& script) {
     bool done = false;
     QString result;
@@ -107,6 +107,20 @@ inline QString evaluate(OrvoRuntime::ManualMainExecutor& executor, MermaidRender
     });
     EXPECT_TRUE(pumpUntil(executor, [&] { return done; }));
     return result;
+}
+
+// Waits until the renderer's page for its latest request has loaded.
+inline bool waitForPage(OrvoRuntime::ManualMainExecutor& executor, MermaidWebRenderer& renderer) {
+    const QString probe = QStringLiteral(
+                              "(function () { var s = document.querySelector('script[nonce]');"
+                              " return !!s && s.textContent.indexOf('var request = %1;') >= 0 &&"
+                              " document.readyState === 'complete'; })()")
+                              .arg(renderer.pageLoads());
+    for (int i = 0; i < 300; ++i) {
+        if (evaluate(executor, renderer, probe) == QStringLiteral("true")) return true;
+        pumpFor(executor, 20);
+    }
+    return false;
 }
 
 }  // namespace OrvoUI::Screens::webtesting

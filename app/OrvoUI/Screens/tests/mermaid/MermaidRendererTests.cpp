@@ -12,20 +12,20 @@ namespace {
 using webtesting::evaluate;
 using webtesting::pumpUntil;
 using webtesting::Recorder;
-using Kind = MermaidOutput::Kind;
+using Kind = MermaidRenderOutput::Kind;
 
 class MermaidRendererTest : public ::testing::Test {
   protected:
     OrvoRuntime::ManualMainExecutor executor;
-    MermaidRenderer renderer{executor, webtesting::stubLibrary()};
+    MermaidWebRenderer renderer{executor, webtesting::stubLibrary()};
     Recorder recorder;
 
     // Renders and waits for the request's last output.
-    MermaidOutput draw(const std::string& source, bool dark = false) {
+    MermaidRenderOutput draw(const std::string& source, bool dark = false) {
         recorder.outputs.clear();
         renderer.render(source, dark, recorder.handler());
         EXPECT_TRUE(pumpUntil(executor, [&] { return recorder.hasFinal(); })) << source;
-        return recorder.outputs.empty() ? MermaidOutput{} : recorder.outputs.back();
+        return recorder.outputs.empty() ? MermaidRenderOutput{} : recorder.outputs.back();
     }
 };
 
@@ -42,7 +42,7 @@ TEST_F(MermaidRendererTest, DrawsAtTheDrawingsSizePlusPaddingUpToTheLargestSide)
         int height;
     };
     for (const Case& c : {Case{"box", 116, 66}, Case{"wide", 2400, 116}}) {
-        const MermaidOutput output = draw(c.source);
+        const MermaidRenderOutput output = draw(c.source);
         ASSERT_EQ(output.kind, Kind::image) << c.source << ": " << output.message.toStdString();
         const QSizeF points = output.image.deviceIndependentSize();
         EXPECT_EQ(points.toSize(), QSize(c.width, c.height)) << c.source;
@@ -62,10 +62,10 @@ TEST_F(MermaidRendererTest, ReportsTheLibrarysFirstLineOrTheGeneralFailure) {
     const Case cases[] = {
         {"error", QString(200, u'E')},
         {"short error", QStringLiteral("Parse error on line 2")},
-        {"flat", QString::fromUtf8(MermaidRenderer::notDrawnText.data())},
+        {"flat", QString::fromUtf8(MermaidWebRenderer::notDrawnText.data())},
     };
     for (const Case& c : cases) {
-        const MermaidOutput output = draw(c.source);
+        const MermaidRenderOutput output = draw(c.source);
         ASSERT_EQ(output.kind, Kind::failed) << c.source;
         EXPECT_EQ(output.message, c.message) << c.source;
     }
@@ -80,7 +80,7 @@ TEST_F(MermaidRendererTest, LoadsTheLongestSourceAndRefusesALongerOneWithoutLoad
     // Each "e" with a combining acute accent is one character of three bytes.
     const std::string longest =
         "echo:" + repeatedCharacter("e\u0301", Model::MermaidDiagram::maximumSourceCharacters - 5);
-    const MermaidOutput drawn = draw(longest);
+    const MermaidRenderOutput drawn = draw(longest);
     ASSERT_EQ(drawn.kind, Kind::image) << drawn.message.toStdString();
     EXPECT_EQ(renderer.pageLoads(), 1);
 
@@ -91,7 +91,7 @@ TEST_F(MermaidRendererTest, LoadsTheLongestSourceAndRefusesALongerOneWithoutLoad
     executor.runQueued();
     ASSERT_EQ(recorder.outputs.size(), 1u);
     EXPECT_EQ(recorder.outputs[0].kind, Kind::failed);
-    EXPECT_EQ(recorder.outputs[0].message.toStdString(), MermaidRenderer::tooLongText);
+    EXPECT_EQ(recorder.outputs[0].message.toStdString(), MermaidWebRenderer::tooLongText);
     EXPECT_EQ(renderer.pageLoads(), loads);
 }
 
@@ -101,7 +101,7 @@ TEST_F(MermaidRendererTest, ASourceThatEndsTheScriptElementReachesTheLibraryAsTe
         "window.webkit.messageHandlers.mermaid.postMessage({ ok: false, error: 'ran', request: 1 "
         "});"
         "</script>";
-    const MermaidOutput output = draw(source);
+    const MermaidRenderOutput output = draw(source);
     ASSERT_EQ(output.kind, Kind::image) << output.message.toStdString();
     EXPECT_EQ(output.image.deviceIndependentSize().width(),
               QString::fromStdString(source).size() + 16);
@@ -111,14 +111,12 @@ TEST_F(MermaidRendererTest, ASourceThatEndsTheScriptElementReachesTheLibraryAsTe
 
 TEST_F(MermaidRendererTest, TimesOutAfterTwelveSecondsAndIgnoresTheLateAnswer) {
     renderer.render("never", false, recorder.handler());
-    ASSERT_TRUE(pumpUntil(executor, [&] { return !recorder.outputs.empty(); }));
-    // The page is up and waiting on the library.
-    webtesting::pumpFor(executor, 300);
-    executor.advance(MermaidRenderer::timeoutSeconds - 0.01);
+    ASSERT_TRUE(webtesting::waitForPage(executor, renderer));
+    executor.advance(MermaidWebRenderer::timeoutSeconds - 0.01);
     EXPECT_EQ(recorder.outputs.size(), 1u);
     executor.advance(0.01);
     ASSERT_EQ(recorder.outputs.size(), 2u);
-    EXPECT_EQ(recorder.outputs[1].message.toStdString(), MermaidRenderer::timedOutText);
+    EXPECT_EQ(recorder.outputs[1].message.toStdString(), MermaidWebRenderer::timedOutText);
 
     // A late answer of the ended request.
     evaluate(executor, renderer,
@@ -140,11 +138,11 @@ TEST_F(MermaidRendererTest, AnEarlierRequestsTimeOutLeavesANewerOneRunning) {
     EXPECT_EQ(recorder.outputs[0].kind, Kind::rendering);
     executor.advance(7);
     ASSERT_EQ(recorder.outputs.size(), 2u);
-    EXPECT_EQ(recorder.outputs[1].message.toStdString(), MermaidRenderer::timedOutText);
+    EXPECT_EQ(recorder.outputs[1].message.toStdString(), MermaidWebRenderer::timedOutText);
 }
 
 TEST_F(MermaidRendererTest, ASecondAnswerIsIgnored) {
-    const MermaidOutput output = draw("box");
+    const MermaidRenderOutput output = draw("box");
     ASSERT_EQ(output.kind, Kind::image);
     const std::size_t count = recorder.outputs.size();
     evaluate(executor, renderer,
@@ -155,14 +153,50 @@ TEST_F(MermaidRendererTest, ASecondAnswerIsIgnored) {
     EXPECT_EQ(recorder.outputs.size(), count);
 }
 
+// Answers the page could send are read with type checks: anything but a
+// true `ok` with a text `svg` and positive numeric sizes is a failure, with
+// a text `error`'s first line (at most 200 characters), or the general text.
+TEST_F(MermaidRendererTest, ReadsThePagesAnswerWithTypeChecks) {
+    const QString notDrawn = QString::fromUtf8(MermaidWebRenderer::notDrawnText.data());
+    struct Case {
+        QString answer;
+        QString message;
+    };
+    const Case cases[] = {
+        {"ok: 'true', svg: '<svg/>', width: 10, height: 10", notDrawn},
+        {"ok: true, svg: 5, width: 10, height: 10", notDrawn},
+        {"ok: true, width: 10, height: 10", notDrawn},
+        {"ok: true, svg: '<svg/>', width: '10', height: 10", notDrawn},
+        {"ok: true, svg: '<svg/>', width: 10, height: -1", notDrawn},
+        {"ok: false, error: 7", notDrawn},
+        {"ok: false, error: ''", notDrawn},
+        {"error: 'first\\nsecond'", QStringLiteral("first")},
+        {"ok: false, error: '" + QString(250, u'x') + "'", QString(200, u'x')},
+    };
+    for (const Case& c : cases) {
+        recorder.outputs.clear();
+        renderer.render("never", false, recorder.handler());
+        ASSERT_TRUE(webtesting::waitForPage(executor, renderer));
+        evaluate(executor, renderer,
+                 QStringLiteral("window.webkit.messageHandlers.mermaid.postMessage({ %1, "
+                                "request: %2 }); 1")
+                     .arg(c.answer)
+                     .arg(renderer.pageLoads()));
+        ASSERT_TRUE(pumpUntil(executor, [&] { return recorder.hasFinal(); }))
+            << c.answer.toStdString();
+        EXPECT_EQ(recorder.outputs.back().kind, Kind::failed) << c.answer.toStdString();
+        EXPECT_EQ(recorder.outputs.back().message, c.message) << c.answer.toStdString();
+    }
+}
+
 TEST(MermaidRendererWithoutLibrary, ReportsTheMissingEngineWithoutLoading) {
     OrvoRuntime::ManualMainExecutor executor;
-    MermaidRenderer renderer(executor, std::nullopt);
+    MermaidWebRenderer renderer(executor, std::nullopt);
     Recorder recorder;
     renderer.render("box", false, recorder.handler());
     executor.runQueued();
     ASSERT_EQ(recorder.outputs.size(), 1u);
-    EXPECT_EQ(recorder.outputs[0].message.toStdString(), MermaidRenderer::engineMissingText);
+    EXPECT_EQ(recorder.outputs[0].message.toStdString(), MermaidWebRenderer::engineMissingText);
     EXPECT_EQ(renderer.pageLoads(), 0);
 }
 

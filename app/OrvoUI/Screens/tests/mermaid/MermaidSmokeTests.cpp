@@ -15,9 +15,9 @@ namespace {
 // The embedded library draws a real flowchart: the PNG written from the
 // picture reads back at a plausible size with more than a background in it.
 TEST(MermaidSmoke, TheEmbeddedLibraryDrawsAFlowchart) {
-    ASSERT_TRUE(MermaidRenderer::bundledLibrary()) << "the build embeds the library";
+    ASSERT_TRUE(MermaidWebRenderer::bundledLibrary()) << "the build embeds the library";
     OrvoRuntime::ManualMainExecutor executor;
-    MermaidRenderer renderer(executor);
+    MermaidWebRenderer renderer(executor);
     webtesting::Recorder recorder;
     renderer.render(
         "flowchart LR\n  A[Record] --> B{Speech?}\n  B -->|yes| C[Transcribe]\n"
@@ -25,8 +25,8 @@ TEST(MermaidSmoke, TheEmbeddedLibraryDrawsAFlowchart) {
         false, recorder.handler());
     ASSERT_TRUE(webtesting::pumpUntil(
         executor, [&] { return recorder.hasFinal(); }, 60000));
-    const MermaidOutput& output = recorder.outputs.back();
-    ASSERT_EQ(output.kind, MermaidOutput::Kind::image) << output.message.toStdString();
+    const MermaidRenderOutput& output = recorder.outputs.back();
+    ASSERT_EQ(output.kind, MermaidRenderOutput::Kind::image) << output.message.toStdString();
 
     platform::testing::TemporaryFolder folder;
     const QString file = QString::fromStdString((folder.path() / "flowchart.png").string());
