@@ -241,6 +241,8 @@ class RecordListModel : public KeyedListModel {
     void reorder(const std::unordered_map<std::string, std::size_t>& nextIndex) {
         std::vector<std::size_t> ranks(keys_.size());
         for (std::size_t row = 0; row < keys_.size(); ++row) ranks[row] = nextIndex.at(keys_[row]);
+        // The common case, appends and edits: already in order.
+        if (std::is_sorted(ranks.begin(), ranks.end())) return;
         const std::vector<bool> stable = stableRows(ranks);
         std::vector<std::string> inOrder;  // the kept ids in the new order
         std::vector<std::size_t> moving;   // positions in inOrder of the rows to move
