@@ -2,7 +2,6 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
-#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 
@@ -95,9 +94,6 @@ TEST(BridgeScene, ButtonsReachTheModelAndBindingsFollowIt) {
     EXPECT_EQ(textOf(harness, "toast"), "Meeting deleted");
     QQuickItem* undo = harness.findItem("undo");
     ASSERT_TRUE(undo->isVisible());
-    if (const QByteArray path = qgetenv("ORVO_BRIDGE_SCENE_PNG"); !path.isEmpty()) {
-        harness.grab().save(QString::fromLocal8Bit(path));
-    }
     harness.click(undo);
     EXPECT_TRUE(undone);
     EXPECT_EQ(textOf(harness, "toast"), "no toast");
