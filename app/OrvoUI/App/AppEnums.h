@@ -2,8 +2,9 @@
 // The model's enumerations as QML reads them: one QML namespace, AppEnums,
 // whose enums are scoped (AppEnums.Screen.Detail). Each case is at the
 // model's position and its key is the model's raw value with a capital first
-// letter ("templateEditor" is TemplateEditor; the width classes use their
-// labels, XS to XL), which the tests check against the raw-value tables; so
+// letter, and after an underscore, instead of it ("templateEditor" is
+// TemplateEditor, "ai_prompt" AiPrompt; the width classes use their labels,
+// XS to XL), which the tests check against the raw-value tables; so
 // converting is a cast.
 
 #include <QtQml/qqmlregistration.h>
@@ -86,6 +87,21 @@ enum class SearchDateRange { Any, Today, Week, Month, Quarter };
 Q_ENUM_NS(SearchDateRange)
 enum class Track { Me, Others };
 Q_ENUM_NS(Track)
+enum class SpokenLanguage { Vi, En, Zh, Ja, Ko, Fr, De, Es, Th, Ru };
+Q_ENUM_NS(SpokenLanguage)
+enum class NoiseFilter { Off, Deepfilternet, Rnnoise };
+Q_ENUM_NS(NoiseFilter)
+enum class SpeakerEngine { Unified, Hybrid };
+Q_ENUM_NS(SpeakerEngine)
+enum class AccountState { Unknown, SignedOut, SigningIn, SignedIn };
+Q_ENUM_NS(AccountState)
+// Usage analytics' own vocabulary, whose raw values are wire texts.
+enum class SearchScope { Meeting, Global };
+Q_ENUM_NS(SearchScope)
+enum class ExportDestination { File, Clipboard, ShareSheet };
+Q_ENUM_NS(ExportDestination)
+enum class SignInTrigger { Onboarding, Settings, AiPrompt, Gate };
+Q_ENUM_NS(SignInTrigger)
 
 }  // namespace OrvoUI::App::AppEnums
 

@@ -80,6 +80,12 @@ class BridgeArea : public QObject {
         if (auto held = model()) return static_cast<T>(reader(*held));
         return fallback;
     }
+    // An operation's result, or `fallback` once the model is gone.
+    template <class T, class Call>
+    T call(Call&& operation, T fallback = T{}) const {
+        if (auto held = model()) return static_cast<T>(operation(*held));
+        return fallback;
+    }
     // Runs `action` with the model while it exists.
     template <class Action>
     void act(Action&& action) const {

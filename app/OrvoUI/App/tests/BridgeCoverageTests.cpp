@@ -1,4 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/SettingsTab.h"
@@ -39,10 +40,19 @@ TEST(BridgeCoverage, EveryModelTopicIsOwnedByExactlyOneArea) {
     }
 }
 
-// The QML key of a raw value: its first letter capitalised.
+// The QML key of a raw value: capitalised at its start and after each
+// underscore, which it drops.
 std::string keyOf(std::string_view raw) {
-    std::string key(raw);
-    if (!key.empty() && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+    std::string key;
+    bool capital = true;
+    for (char c : raw) {
+        if (c == '_') {
+            capital = true;
+            continue;
+        }
+        key += capital && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        capital = false;
+    }
     return key;
 }
 
@@ -77,6 +87,13 @@ TEST(BridgeCoverage, QmlEnumerationsCarryTheModelsRawValuesInItsOrder) {
              mismatches<AppEnums::Panel, Model::Panel>(),
              mismatches<AppEnums::SearchDateRange, Model::SearchDateRange>(),
              mismatches<AppEnums::Track, Model::Track>(),
+             mismatches<AppEnums::SpokenLanguage, Model::SpokenLanguage>(),
+             mismatches<AppEnums::NoiseFilter, Model::NoiseFilter>(),
+             mismatches<AppEnums::SpeakerEngine, Model::SpeakerEngine>(),
+             mismatches<AppEnums::SearchScope, OrvoAnalytics::AnalyticsEvent::SearchScope>(),
+             mismatches<AppEnums::ExportDestination,
+                        OrvoAnalytics::AnalyticsEvent::ExportDestination>(),
+             mismatches<AppEnums::SignInTrigger, OrvoAnalytics::AnalyticsEvent::SignInTrigger>(),
          }) {
         wrong.insert(wrong.end(), list.begin(), list.end());
     }
