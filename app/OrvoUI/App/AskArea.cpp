@@ -38,16 +38,11 @@ void AskArea::setAllMeetings(bool all) {
 }
 
 QString AskArea::folderID() const {
-    return read<QString>([](const AppModel& m) {
-        return QString::fromStdString(m.askFolderID.get().value_or(std::string{}));
-    });
+    return read<QString>([](const AppModel& m) { return qmlText(m.askFolderID.get()); });
 }
 
 void AskArea::setFolderID(const QString& folderID) {
-    act([&folderID](AppModel& m) {
-        m.askFolderID.set(folderID.isEmpty() ? std::nullopt
-                                             : std::optional<std::string>(folderID.toStdString()));
-    });
+    act([&folderID](AppModel& m) { m.askFolderID.set(modelText(folderID)); });
 }
 
 void AskArea::showChatTurns(const std::string& meetingID, std::vector<Model::AskTurn> turns) {

@@ -19,13 +19,26 @@
 #include <QtQml/qqmlregistration.h>
 #include <QMetaMethod>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace OrvoUI::App {
+
+// Texts at the boundary: an absent one is "" for QML, and "" from QML is
+// none.
+inline QString qmlText(const std::optional<std::string>& value) {
+    return value ? QString::fromStdString(*value) : QString();
+}
+inline std::optional<std::string> modelText(const QString& value) {
+    if (value.isEmpty()) return std::nullopt;
+    return value.toStdString();
+}
 
 class BridgeArea : public QObject {
     Q_OBJECT

@@ -7,10 +7,6 @@ namespace {
 using Model::AppModel;
 using Topic = AppModel::Topic;
 
-QString text(const std::optional<std::string>& value) {
-    return value ? QString::fromStdString(*value) : QString();
-}
-
 }  // namespace
 
 ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
@@ -53,7 +49,7 @@ double ContextArea::consentProgress() const {
 }
 
 QString ContextArea::consentProblem() const {
-    return read<QString>([](const AppModel& m) { return text(m.aiConsentProblem.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.aiConsentProblem.get()); });
 }
 
 int ContextArea::pendingContextCount() const {
@@ -62,7 +58,7 @@ int ContextArea::pendingContextCount() const {
 }
 
 QString ContextArea::discoveringFolder() const {
-    return read<QString>([](const AppModel& m) { return text(m.contextDiscovery.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.contextDiscovery.get()); });
 }
 
 bool ContextArea::proposalShown() const {
@@ -84,7 +80,7 @@ int ContextArea::proposalFileCount() const {
 }
 
 QString ContextArea::problem() const {
-    return read<QString>([](const AppModel& m) { return text(m.contextProblem.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.contextProblem.get()); });
 }
 
 int ContextArea::reading() const {

@@ -7,15 +7,6 @@ namespace {
 using Model::AppModel;
 using Topic = AppModel::Topic;
 
-QString text(const std::optional<std::string>& value) {
-    return value ? QString::fromStdString(*value) : QString();
-}
-
-std::optional<std::string> optionalText(const QString& value) {
-    if (value.isEmpty()) return std::nullopt;
-    return value.toStdString();
-}
-
 }  // namespace
 
 NavigationArea::NavigationArea(std::weak_ptr<AppModel> model, QObject* parent)
@@ -49,7 +40,7 @@ Screen NavigationArea::screen() const {
 }
 
 QString NavigationArea::currentMeetingID() const {
-    return read<QString>([](const AppModel& m) { return text(m.currentMeetingID()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.currentMeetingID()); });
 }
 
 bool NavigationArea::canGoBack() const {
@@ -90,11 +81,11 @@ void NavigationArea::setSettingsTab(AppEnums::SettingsTab tab) {
 }
 
 QString NavigationArea::renamePopoverGroup() const {
-    return read<QString>([](const AppModel& m) { return text(m.renamePopoverGroup.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.renamePopoverGroup.get()); });
 }
 
 void NavigationArea::setRenamePopoverGroup(const QString& group) {
-    act([&group](AppModel& m) { m.renamePopoverGroup.set(optionalText(group)); });
+    act([&group](AppModel& m) { m.renamePopoverGroup.set(modelText(group)); });
 }
 
 int NavigationArea::liveSegment() const {
@@ -153,11 +144,11 @@ void NavigationArea::setSearchQuery(const QString& query) {
 }
 
 QString NavigationArea::editingTemplate() const {
-    return read<QString>([](const AppModel& m) { return text(m.editingTemplate.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.editingTemplate.get()); });
 }
 
 QString NavigationArea::titleEditRequest() const {
-    return read<QString>([](const AppModel& m) { return text(m.titleEditRequest.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(m.titleEditRequest.get()); });
 }
 
 bool NavigationArea::permissionDenied() const {
