@@ -86,6 +86,59 @@ QStringList LibraryArea::expandedFolderIDs() const {
         [](const AppModel& m) { return textsOf(m.sidebarOutline.get().expandedFolderIDs); });
 }
 
+void LibraryArea::showAllMeetings() {
+    act([](AppModel& m) { m.selectLibraryFolder(std::nullopt); });
+}
+
+void LibraryArea::showUnfiled() {
+    act([](AppModel& m) { m.selectLibraryFolder(Model::FolderScope::unfiled()); });
+}
+
+void LibraryArea::showFolder(const QString& folderID) {
+    act([&](AppModel& m) {
+        m.selectLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
+    });
+}
+
+void LibraryArea::requestNewFolder(const QString& movingMeetingID) {
+    act([&](AppModel& m) { m.requestNewFolder(modelText(movingMeetingID)); });
+}
+
+void LibraryArea::requestRenameFolder(const QString& folderID) {
+    act([&](AppModel& m) { m.requestRenameFolder(folderID.toStdString()); });
+}
+
+void LibraryArea::requestDeleteFolder(const QString& folderID) {
+    act([&](AppModel& m) { m.requestDeleteFolder(folderID.toStdString()); });
+}
+
+QString LibraryArea::createFolder(const QString& name, const QString& movingMeetingID,
+                                  bool forRecording) {
+    return call<QString>([&](AppModel& m) {
+        return qmlText(
+            m.createFolder(name.toStdString(), modelText(movingMeetingID), forRecording));
+    });
+}
+
+QString LibraryArea::renameFolder(const QString& folderID, const QString& name) {
+    return call<QString>([&](AppModel& m) {
+        return qmlText(m.renameFolder(folderID.toStdString(), name.toStdString()));
+    });
+}
+
+void LibraryArea::deleteFolder(const QString& folderID) {
+    act([&](AppModel& m) { m.deleteFolder(folderID.toStdString()); });
+}
+
+void LibraryArea::moveMeeting(const QString& meetingID, const QString& folderID) {
+    act([&](AppModel& m) { m.moveMeeting(meetingID.toStdString(), modelText(folderID)); });
+}
+
+bool LibraryArea::dropMeeting(const QString& dragged, const QString& folderID) {
+    return call<bool>(
+        [&](AppModel& m) { return m.dropMeeting(dragged.toStdString(), modelText(folderID)); });
+}
+
 void LibraryArea::showSearchResults(const std::string& query,
                                     const std::vector<Model::SearchResultGroup>& groups) {
     searchHits_.show(query, SearchHitRow::of(groups));

@@ -49,6 +49,25 @@ class LibraryArea : public BridgeArea {
     GlossaryTermListModel* glossary() { return &glossary_; }
     SearchHitListModel* searchHits() { return &searchHits_; }
 
+    // The workspace the library shows: all meetings, the unfiled ones, or
+    // one workspace's.
+    Q_INVOKABLE void showAllMeetings();
+    Q_INVOKABLE void showUnfiled();
+    Q_INVOKABLE void showFolder(const QString& folderID);
+    // The sheets that name, rename and delete a workspace; "" moves nothing.
+    Q_INVOKABLE void requestNewFolder(const QString& movingMeetingID);
+    Q_INVOKABLE void requestRenameFolder(const QString& folderID);
+    Q_INVOKABLE void requestDeleteFolder(const QString& folderID);
+    // The text the name sheet shows, or "" once done.
+    Q_INVOKABLE QString createFolder(const QString& name, const QString& movingMeetingID,
+                                     bool forRecording);
+    Q_INVOKABLE QString renameFolder(const QString& folderID, const QString& name);
+    Q_INVOKABLE void deleteFolder(const QString& folderID);
+    // "" files the meeting in no workspace.
+    Q_INVOKABLE void moveMeeting(const QString& meetingID, const QString& folderID);
+    // Whether the drag text named a known meeting and the target exists.
+    Q_INVOKABLE bool dropMeeting(const QString& dragged, const QString& folderID);
+
     // The hits of one query's results; another query replaces every row.
     void showSearchResults(const std::string& query,
                            const std::vector<Model::SearchResultGroup>& groups);

@@ -129,3 +129,29 @@ TEST(BridgeLists, ActionItemsFollowTheStore) {
 
 }  // namespace
 }  // namespace OrvoUI::App
+
+namespace OrvoUI::App {
+namespace {
+
+TEST(BridgeLibrary, OperationsWithAResultReturnItAtOnce) {
+    AppModelTesting testing;
+    AppBridge bridge(testing.model);
+    LibraryArea& library = *bridge.library();
+    EXPECT_EQ(library.createFolder("  ", "", false), "Enter a name.");
+    EXPECT_EQ(library.renameFolder("gone", "Sales"), "This workspace no longer exists.");
+    EXPECT_FALSE(library.dropMeeting("not a drag text", ""));
+
+    library.showUnfiled();
+    EXPECT_TRUE(library.libraryFolder().unfiled());
+    library.showAllMeetings();
+    EXPECT_TRUE(library.libraryFolder().all());
+    library.requestNewFolder("m1");
+    EXPECT_EQ(testing->sheet.get(), Model::SheetKind::newFolder(std::string("m1")));
+
+    testing.release();
+    EXPECT_EQ(library.createFolder("  ", "", false), "");
+    EXPECT_FALSE(library.dropMeeting("not a drag text", ""));
+}
+
+}  // namespace
+}  // namespace OrvoUI::App
