@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OrvoUI::App {
@@ -230,6 +231,16 @@ TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     EXPECT_TRUE(rig.bridge.layout()->setProperty("uiScale", 1.3));
     EXPECT_EQ(rig.spies.take(), Signals{});
     EXPECT_EQ(rig.bridge.layout()->uiScale(), 1.0);
+}
+
+TEST(BridgeSignalsDeathTest, AnAreaUsedOffTheMainThreadStopsDebugBuilds) {
+    BridgeRig rig;
+    EXPECT_DEBUG_DEATH(
+        {
+            std::thread worker([&rig] { rig.bridge.navigation()->go(AppEnums::Screen::Ask); });
+            worker.join();
+        },
+        "off the main thread");
 }
 
 }  // namespace
