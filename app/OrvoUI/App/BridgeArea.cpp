@@ -1,9 +1,9 @@
 #include "OrvoUI/App/BridgeArea.h"
 
+#include <QMetaMethod>
 #include <QThread>
 
 #include <cassert>
-#include <set>
 
 namespace OrvoUI::App {
 
@@ -27,10 +27,14 @@ void BridgeArea::announce(Topic topic) {
 }
 
 void BridgeArea::announceAll() {
-    // A signal several topics share is emitted once.
-    std::set<int> done;
-    for (const Routing& routing : routes_) {
-        if (done.insert(routing.signalIndex).second) routing.fire();
+    // Every change signal of the area, those of properties that follow a
+    // service included.
+    const QMetaObject* meta = metaObject();
+    for (int i = staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0) {
+            method.invoke(this, Qt::DirectConnection);
+        }
     }
 }
 

@@ -17,7 +17,6 @@
 #include "OrvoUI/Model/AppModel.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 
@@ -57,8 +56,8 @@ class BridgeArea : public QObject {
 
     // Emits the signals the table names for `topic`, then tells the area.
     void announce(Topic topic);
-    // Emits every signal of the table once: the model is gone, and each
-    // property reads its default now.
+    // Emits every change signal of the area once: the model is gone, and
+    // each property reads its default now.
     void announceAll();
 
   protected:
@@ -74,9 +73,9 @@ class BridgeArea : public QObject {
     template <class Area, std::size_t N>
     void setTable(const Entry<Area> (&table)[N]) {
         for (const Entry<Area>& entry : table) {
-            routes_.push_back(
-                {entry.topic, entry.route, QMetaMethod::fromSignal(entry.signal).methodIndex(),
-                 [this, signal = entry.signal] { (static_cast<Area*>(this)->*signal)(); }});
+            routes_.push_back({entry.topic, entry.route, [this, signal = entry.signal] {
+                                   (static_cast<Area*>(this)->*signal)();
+                               }});
         }
     }
 
@@ -109,7 +108,6 @@ class BridgeArea : public QObject {
     struct Routing {
         Topic topic;
         Route route;
-        int signalIndex;
         std::function<void()> fire;
     };
 
