@@ -1,9 +1,11 @@
 #include "Orvo/Process.h"
 
 #include "Orvo/UITestWindowPlacement.h"
+#include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/ViewExecutor.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,7 +27,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     QApplication::setOrganizationName(QStringLiteral("Orvo"));
     OrvoUI::DesignSystem::Fonts::install();
+    OrvoRuntime::QtMainExecutor executor;
     QQmlApplicationEngine engine;
+    OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine);
     if (!window) return 1;
     if (options.uiTesting && options.windowOrigin)

@@ -18,24 +18,13 @@ Item {
 
     property real radius: 0
     default property alias content: holder.data
-    readonly property popShadowLayout shadow: PopShadowImages.layout(root.radius,
-                                                                     Environment.colorScheme)
+    readonly property shadowLayout shadow: ShadowImages.pop(root.radius, Environment.colorScheme)
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
 
-    BorderImage {
-        x: -root.shadow.margin
-        y: -root.shadow.margin + root.shadow.offsetY
-        width: root.width + 2 * root.shadow.margin
-        height: root.height + 2 * root.shadow.margin
-        source: root.shadow.source
-        // Around content smaller than the corners' shadows the slices meet
-        // in the middle instead of overlapping.
-        border.left: Math.min(root.shadow.border, Math.floor(width / 2))
-        border.right: Math.min(root.shadow.border, Math.floor(width / 2))
-        border.top: Math.min(root.shadow.border, Math.floor(height / 2))
-        border.bottom: Math.min(root.shadow.border, Math.floor(height / 2))
+    ShadowImage {
+        look: root.shadow
     }
 
     Item {

@@ -18,6 +18,7 @@ T.AbstractButton {
     readonly property bool animates: !Environment.reduceMotion && !Environment.staticMotion
     readonly property alias knobMotion: knobMotion
     readonly property alias trackMotion: trackMotion
+    readonly property alias knob: knob
 
     function activate() {
         if (root.enabled) {
@@ -58,6 +59,7 @@ T.AbstractButton {
         }
         // The knob and, a point below it, its shadow, moving together.
         Item {
+            id: knob
             x: root.isOn ? 14 : 2
             y: 2
             width: 12
@@ -68,12 +70,8 @@ T.AbstractButton {
                 enabled: root.animates
                 NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
             }
-            Rectangle {
-                y: 1
-                width: 12
-                height: 12
-                radius: 6
-                color: Qt.rgba(0, 0, 0, 0.15)
+            ShadowImage {
+                look: ShadowImages.drop(6, 0.3, 1, 1)
             }
             Rectangle {
                 width: 12

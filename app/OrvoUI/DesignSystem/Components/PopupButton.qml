@@ -18,13 +18,8 @@ Item {
     implicitHeight: fieldHeight
     Accessible.ignored: true
 
-    ContinuousRect {
-        x: 0
-        y: 1
-        width: parent.width
-        height: parent.height
-        radius: 6
-        color: Qt.rgba(0, 0, 0, 0.04)
+    ShadowImage {
+        look: ShadowImages.drop(6, 0.04, 0.5, 1)
     }
     ContinuousRect {
         anchors.fill: parent

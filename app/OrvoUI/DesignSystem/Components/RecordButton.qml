@@ -21,16 +21,15 @@ Item {
     implicitHeight: button.implicitHeight
     activeFocusOnTab: false
 
-    // One point down, a point of blur: a slightly larger, softer copy of the
-    // shape, since the software renderer draws no shader shadow.
-    ContinuousRect {
-        x: -0.5
-        y: 1
-        width: button.width + 1
+    // One point down with a point of blur, fading with the button.
+    Item {
+        width: button.width
         height: button.height
-        radius: button.radius * button.uiScale + 0.5
-        color: Qt.rgba(0, 0, 0, root.metrics.shadow * button.opacity)
         visible: root.metrics.shadow > 0
+        opacity: button.opacity
+        ShadowImage {
+            look: ShadowImages.drop(button.radius * button.uiScale, root.metrics.shadow, 1, 1)
+        }
     }
     OrvoButton {
         id: button

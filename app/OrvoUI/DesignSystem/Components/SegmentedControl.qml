@@ -127,15 +127,8 @@ Item {
 
                     background: Item {
                         visible: segment.isSelected
-                        // A point below the pill, its shadow: the software
-                        // renderer draws no shader.
-                        ContinuousRect {
-                            x: -0.5
-                            y: 1
-                            width: parent.width + 1
-                            height: parent.height
-                            radius: root.radius - 1.5
-                            color: Qt.rgba(0, 0, 0, 0.14)
+                        ShadowImage {
+                            look: ShadowImages.drop(root.radius - 2, 0.14, 1, 1)
                         }
                         ContinuousRect {
                             anchors.fill: parent

@@ -44,13 +44,8 @@ Row {
             width: 16
             height: 16
 
-            ContinuousRect {
-                x: -0.5
-                y: 1
-                width: 17
-                height: 16
-                radius: 8.5
-                color: Qt.rgba(0, 0, 0, 0.12)
+            ShadowImage {
+                look: ShadowImages.drop(8, 0.25, 1.5, 1)
             }
             ContinuousRect {
                 anchors.fill: parent

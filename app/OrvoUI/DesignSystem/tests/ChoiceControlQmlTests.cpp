@@ -66,9 +66,22 @@ TEST(OrvoToggleQml, AClickWritesTheFlippedValueAndMotionFollowsTheSettings) {
                       ->property("enabled")
                       .toBool(),
                   !reduceMotion);
+        // Without motion the knob is at the leading end at once; with it,
+        // it is still on its way from the trailing end.
+        const auto knobX = [&] {
+            return harness.findItem("on")->property("knob").value<QQuickItem*>()->x();
+        };
+        if (reduceMotion) {
+            EXPECT_DOUBLE_EQ(knobX(), 2);
+        } else {
+            EXPECT_GT(knobX(), 2);
+        }
         on->forceActiveFocus(Qt::TabFocusReason);
         harness.key(Qt::Key_Space);
         EXPECT_TRUE(root->property("value").toBool());
+        if (reduceMotion) {
+            EXPECT_DOUBLE_EQ(knobX(), 14);
+        }
 
         QQuickItem* off = harness.findItem("off");
         harness.click(off);

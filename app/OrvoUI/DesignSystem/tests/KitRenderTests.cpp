@@ -1,6 +1,6 @@
 #include "OrvoUI/DesignSystem/ContinuousRect.h"
 #include "OrvoUI/DesignSystem/Environment.h"
-#include "OrvoUI/DesignSystem/PopShadowImages.h"
+#include "OrvoUI/DesignSystem/ShadowImages.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -186,13 +186,13 @@ TEST(PopShadowRender, RadiusZeroIsSquare) {
 }
 
 TEST(PopShadowRender, OneImagePerRadiusAndScheme) {
-    const PopShadowLayout light = PopShadowImages::layoutFor(10, ColorScheme::light);
-    const PopShadowLayout dark = PopShadowImages::layoutFor(10, ColorScheme::dark);
+    const ShadowLayout light = ShadowImages::popLayout(10, ColorScheme::light);
+    const ShadowLayout dark = ShadowImages::popLayout(10, ColorScheme::dark);
     EXPECT_NE(light.source, dark.source);
-    EXPECT_NE(light.source, PopShadowImages::layoutFor(12, ColorScheme::light).source);
+    EXPECT_NE(light.source, ShadowImages::popLayout(12, ColorScheme::light).source);
     EXPECT_EQ(light.offsetY, 10);
     EXPECT_EQ(dark.offsetY, 12);
-    const QImage image = PopShadowImages::image(10, ColorScheme::light);
+    const QImage image = ShadowImages::popImage(10, ColorScheme::light);
     // Square, its middle row and column left for stretching.
     EXPECT_EQ(image.width(), image.height());
     EXPECT_EQ(image.width(), 2 * static_cast<int>(light.border) + 1);
@@ -200,7 +200,62 @@ TEST(PopShadowRender, OneImagePerRadiusAndScheme) {
     const int middle = image.width() / 2;
     EXPECT_NEAR(qAlpha(image.pixel(middle, middle)), 0.16 * 255, 1);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    EXPECT_EQ(image, PopShadowImages::image(10, ColorScheme::light));
+    EXPECT_EQ(image, ShadowImages::popImage(10, ColorScheme::light));
+}
+
+// The controls' small shadows: one image per look, as dark as its opacity
+// under the shape, reaching as far as its blur, and none past a zero blur.
+TEST(DropShadowImages, EachLookIsItsOwnImage) {
+    const ShadowLayout knob = ShadowImages::dropLayout(6, 0.3, 1, 1);
+    EXPECT_EQ(knob.offsetY, 1);
+    EXPECT_EQ(knob.margin, 2);
+    EXPECT_EQ(knob.outline.alpha(), 0);
+    EXPECT_NE(knob.source, ShadowImages::dropLayout(6, 0.14, 1, 1).source);
+    EXPECT_NE(knob.source, ShadowImages::dropLayout(6, 0.3, 1.5, 1).source);
+    EXPECT_NE(knob.source, ShadowImages::popLayout(6, ColorScheme::light).source);
+    // The offset moves the image, it is not part of it.
+    EXPECT_EQ(knob.source, ShadowImages::dropLayout(6, 0.3, 1, 3).source);
+
+    const QImage image = ShadowImages::dropImage(6, 0.3, 1);
+    EXPECT_EQ(image.width(), 2 * static_cast<int>(knob.border) + 1);
+    const int middle = image.width() / 2;
+    EXPECT_NEAR(qAlpha(image.pixel(middle, middle)), 0.3 * 255, 1);
+    EXPECT_EQ(qAlpha(image.pixel(0, middle)), 0);
+    // Soft at the shape's edge: half way between clear and full.
+    const int edge = qAlpha(image.pixel(static_cast<int>(knob.margin), middle));
+    EXPECT_GT(edge, 10);
+    EXPECT_LT(edge, 70);
+
+    const QImage sharp = ShadowImages::dropImage(6, 0.5, 0);
+    EXPECT_EQ(ShadowImages::dropLayout(6, 0.5, 0, 1).margin, 0);
+    EXPECT_NEAR(qAlpha(sharp.pixel(0, sharp.height() / 2)), 0.5 * 255, 1);
+    // Out of range looks are clamped, never drawn inverted or brighter.
+    EXPECT_EQ(ShadowImages::dropImage(6, 2, 1), ShadowImages::dropImage(6, 1, 1));
+    EXPECT_EQ(ShadowImages::dropLayout(6, 0.3, -4, 1).margin, 0);
+}
+
+TEST(DropShadowRender, AKnobCastsItsShadowBelow) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Rectangle {
+            width: 60; height: 60
+            color: "white"
+            Item {
+                x: 20; y: 20; width: 16; height: 16
+                ShadowImage { look: ShadowImages.drop(8, 0.5, 1.5, 1) }
+                Rectangle { anchors.fill: parent; radius: 8; color: "#ff0000" }
+            }
+        })"),
+              nullptr);
+    const QImage image = renderOf(harness);
+    // Just below the knob it is grey, just above it white: the shadow
+    // falls one point down; far away nothing is drawn.
+    EXPECT_LT(lightness(image, 28, 37), 235);
+    EXPECT_GT(lightness(image, 28, 18), lightness(image, 28, 37));
+    EXPECT_EQ(lightness(image, 2, 2), 255);
+    EXPECT_EQ(QColor(image.pixel(28, 28)), QColor("#ff0000"));
 }
 
 TEST(KitRender, ASecondRenderIsByteIdentical) {
