@@ -1,7 +1,8 @@
 #pragma once
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
-// recording, ask, library, summaries, context). QML binds to the areas'
+// recording, ask, library, summaries, context, settings, analytics,
+// account). QML binds to the areas'
 // properties, calls their invokables and shows their list models; it never
 // reaches a service.
 //
@@ -13,12 +14,15 @@
 // after the model is gone: every property then reads its default, once
 // announced. Main thread only.
 
+#include "OrvoUI/App/AccountArea.h"
+#include "OrvoUI/App/AnalyticsArea.h"
 #include "OrvoUI/App/AskArea.h"
 #include "OrvoUI/App/ContextArea.h"
 #include "OrvoUI/App/LayoutArea.h"
 #include "OrvoUI/App/LibraryArea.h"
 #include "OrvoUI/App/NavigationArea.h"
 #include "OrvoUI/App/RecordingArea.h"
+#include "OrvoUI/App/SettingsArea.h"
 #include "OrvoUI/App/SummariesArea.h"
 #include "OrvoUI/App/ToastArea.h"
 
@@ -45,6 +49,9 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library CONSTANT)
     Q_PROPERTY(OrvoUI::App::SummariesArea* summaries READ summaries CONSTANT)
     Q_PROPERTY(OrvoUI::App::ContextArea* context READ context CONSTANT)
+    Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
+    Q_PROPERTY(OrvoUI::App::AnalyticsArea* analytics READ analytics CONSTANT)
+    Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -64,6 +71,9 @@ class AppBridge : public QObject {
     LibraryArea* library() { return &library_; }
     SummariesArea* summaries() { return &summaries_; }
     ContextArea* context() { return &context_; }
+    SettingsArea* settings() { return &settings_; }
+    AnalyticsArea* analytics() { return &analytics_; }
+    AccountArea* account() { return &account_; }
 
     std::vector<BridgeArea*> areas();
 
@@ -76,6 +86,9 @@ class AppBridge : public QObject {
     LibraryArea library_;
     SummariesArea summaries_;
     ContextArea context_;
+    SettingsArea settings_;
+    AnalyticsArea analytics_;
+    AccountArea account_;
 };
 
 }  // namespace OrvoUI::App

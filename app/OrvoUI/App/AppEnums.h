@@ -93,6 +93,9 @@ enum class NoiseFilter { Off, Deepfilternet, Rnnoise };
 Q_ENUM_NS(NoiseFilter)
 enum class SpeakerEngine { Unified, Hybrid };
 Q_ENUM_NS(SpeakerEngine)
+// Its values are the model's, the days kept (0 for ever).
+enum class AudioRetention { Week = 7, Month = 30, Quarter = 90, Forever = 0 };
+Q_ENUM_NS(AudioRetention)
 enum class AccountState { Unknown, SignedOut, SigningIn, SignedIn };
 Q_ENUM_NS(AccountState)
 // Usage analytics' own vocabulary, whose raw values are wire texts.
