@@ -155,3 +155,37 @@ TEST(BridgeLibrary, OperationsWithAResultReturnItAtOnce) {
 
 }  // namespace
 }  // namespace OrvoUI::App
+
+namespace OrvoUI::App {
+namespace {
+
+Model::GlossaryTerm termOf(const std::string& term, const std::string& definition) {
+    Model::GlossaryTerm entry;
+    entry.term = term;
+    entry.definition = definition;
+    return entry;
+}
+
+TEST(BridgeLists, TheGlossaryFollowsTheStoreByTerm) {
+    AppModelTesting testing;
+    AppBridge bridge(testing.model);
+    GlossaryTermListModel& glossary = *bridge.library()->glossary();
+    testing.store->setGlossary({termOf("KYC", "know your customer"), termOf("SLA", "terms")});
+    ASSERT_EQ(glossary.rowCount(), 2);
+
+    QSignalSpy moved(&glossary, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(&glossary, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&glossary, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&glossary, &QAbstractItemModel::rowsRemoved);
+    // Reordered, announced although nothing else changed: one move.
+    testing.store->setGlossary({termOf("SLA", "terms"), termOf("KYC", "know your customer")});
+    EXPECT_EQ(moved.count(), 1);
+    testing.store->setGlossary(
+        {termOf("SLA", "service terms"), termOf("KYC", "know your customer")});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>({glossary.role("definition")}));
+    EXPECT_EQ(inserted.count() + removed.count(), 0);
+}
+
+}  // namespace
+}  // namespace OrvoUI::App
