@@ -42,23 +42,24 @@ bool SettingsArea::systemAudioOn() const {
 
 QString SettingsArea::captureSourcesLabel() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromUtf8(m.captureSources().label()); });
+        [](const AppModel& m) { return QString::fromUtf8(m.captureSources().label()); },
+        QString::fromUtf8(Model::CaptureSources::both().label()));
 }
 
 QStringList SettingsArea::allowedLanguages() const {
-    return read<QStringList>([](const AppModel& m) {
-        QStringList languages;
-        for (Model::SpokenLanguage language : m.allowedLanguages()) {
-            languages.push_back(QString::fromUtf8(Model::rawValue(language)));
-        }
-        return languages;
-    });
+    QStringList languages;
+    for (Model::SpokenLanguage language : read<std::set<Model::SpokenLanguage>>(
+             [](const AppModel& m) { return m.allowedLanguages(); },
+             Model::defaultAllowedSpokenLanguages())) {
+        languages.push_back(QString::fromUtf8(Model::rawValue(language)));
+    }
+    return languages;
 }
 
 QString SettingsArea::allowedLanguagesLabel() const {
-    return read<QString>([](const AppModel& m) {
-        return QString::fromStdString(Model::label(m.allowedLanguages()));
-    });
+    return QString::fromStdString(Model::label(read<std::set<Model::SpokenLanguage>>(
+        [](const AppModel& m) { return m.allowedLanguages(); },
+        Model::defaultAllowedSpokenLanguages())));
 }
 
 bool SettingsArea::keepSpeechModelsLoaded() const {

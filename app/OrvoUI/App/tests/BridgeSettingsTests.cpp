@@ -46,6 +46,9 @@ TEST(BridgeSettings, SourcesAndLanguagesReachTheModelAndRefusalsChangeNothing) {
     EXPECT_FALSE(settings.setSource(AppEnums::Track::Others, true));
     EXPECT_TRUE(settings.microphoneOn());
     EXPECT_EQ(settings.audioRetention(), AppEnums::AudioRetention::Forever);
+    // The defaults are the model's initial values.
+    EXPECT_EQ(settings.allowedLanguages(), QStringList({"vi", "en"}));
+    EXPECT_TRUE(settings.systemAudioOn());
 }
 
 TEST(BridgeSettings, HousekeepingReportsInAToast) {
