@@ -3,6 +3,7 @@
 #include "Orvo/UITestWindowPlacement.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
+#include "OrvoUI/App/WebSummaryPreview.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <iostream>
 
@@ -36,6 +38,14 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
 int runProcess(int argc, char** argv, EntryRenderers renderers) {
     static int qtArgc = 0;
     qtArgc = argc;
+    if (!renderers.beforeApplication) {
+        // The web engine must be set up before any application object; the
+        // snapshot mode draws no web pages.
+        renderers.beforeApplication = [](EntryMode mode) {
+            if (mode != EntryMode::snapshot) QtWebEngineQuick::initialize();
+        };
+    }
+    if (!renderers.webPreview) renderers.webPreview = OrvoUI::App::WebSummaryPreview::renderAll;
     if (!renderers.renderApplication) {
         renderers.renderApplication = [argv](EntryMode) {
             return std::shared_ptr<void>(std::make_shared<QGuiApplication>(qtArgc, argv));

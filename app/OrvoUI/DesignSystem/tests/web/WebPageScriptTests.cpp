@@ -153,6 +153,14 @@ TEST(WebPageScript, DonutGaugeAndCompareDrawings) {
               "chart chart-bar");
     EXPECT_EQ(count(page, "figure:nth-of-type(3) .row"), 2);
     EXPECT_EQ(count(page, "figure:nth-of-type(4) .bars .line"), 2);
+    // Bars are drawn at their share of the track (the page does not animate).
+    const QStringList widths =
+        text(page,
+             "Array.from(document.querySelectorAll('.bars .fill'), "
+             "f => f.getBoundingClientRect().width / f.parentNode.getBoundingClientRect()"
+             ".width).map(w => w.toFixed(2)).join(',')")
+            .split(',');
+    EXPECT_EQ(widths, (QStringList{"0.50", "1.00"}));
 }
 
 Model::MeetingFacts factsWithMoments(std::vector<double> at) {
