@@ -6,12 +6,12 @@
 #include "OrvoUI/App/WebSummaryPreview.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <iostream>
 

@@ -202,8 +202,7 @@ bool render(const std::string& document, double width, bool dark,
     // Loading starts a moment after the call (later still while the engine
     // starts up), so "not loading" alone does not mean loaded.
     const auto loaded = [web] {
-        return !web->property("loading").toBool() &&
-               web->property("loadProgress").toInt() == 100 &&
+        return !web->property("loading").toBool() && web->property("loadProgress").toInt() == 100 &&
                web->property("url").toUrl().scheme() == QStringLiteral("data");
     };
     for (int i = 0; i < 60 && !loaded(); ++i) pause(50);

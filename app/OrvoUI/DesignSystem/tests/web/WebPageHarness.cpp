@@ -1,7 +1,8 @@
 #include "WebPageHarness.h"
 
+#include "OrvoUI/Testing/EventLoopWait.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QTimer>
@@ -93,13 +94,7 @@ WebPageHarness::~WebPageHarness() {
 }
 
 bool WebPageHarness::waitFor(const std::function<bool()>& done, int guardMilliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > guardMilliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return Testing::processEventsUntil(done, guardMilliseconds);
 }
 
 void WebPageHarness::load(const std::string& document) {

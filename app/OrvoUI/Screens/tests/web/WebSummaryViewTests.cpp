@@ -5,13 +5,14 @@
 #include "Http/testing/LoopbackServer.h"
 #include "OrvoUI/Screens/WebSummaryBridge.h"
 #include "OrvoUI/Screens/WebSummaryHost.h"
+#include "OrvoUI/Testing/EventLoopWait.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtWebEngineQuick/qtwebenginequickversion.h>
+#include <QAccessible>
 #include <QColor>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -40,13 +41,7 @@ namespace OrvoUI::Screens {
 namespace {
 
 bool settleUntil(const std::function<bool()>& done, int guardMilliseconds = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > guardMilliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return Testing::processEventsUntil(done, guardMilliseconds);
 }
 
 constexpr auto viewQml = R"QML(
@@ -138,6 +133,9 @@ TEST(WebSummaryView, MessagesReachTheCallerThroughTheBridge) {
     ViewWindow& w = viewWindow();
     ASSERT_TRUE(w.host);
     EXPECT_EQ(w.page->objectName(), "summary.web");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w.page);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Summary page");
     auto sources = std::make_shared<std::vector<std::string>>();
     int made = 0;
     w.host->setRendererFactory([&made, sources] {
