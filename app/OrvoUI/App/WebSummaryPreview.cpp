@@ -54,6 +54,7 @@ Window {
         settings.javascriptCanOpenWindows: false
         settings.localStorageEnabled: false
         settings.pluginsEnabled: false
+        settings.showScrollBars: false
         onNavigationRequested: request => {
             if (request.url.toString().substring(0, 5) !== "data:")
                 request.reject()
