@@ -19,9 +19,12 @@ Item {
     Accessible.name: qsTr("Summary page")
     Accessible.role: Accessible.Document
 
+    // The view reaches the host once all bindings are set, so that the host
+    // locks down this view's own profile, never the default one.
+    Component.onCompleted: host.view = web
+
     WebSummaryHost {
         id: host
-        view: web
         dark: Environment.colorScheme === "dark"
         increasedContrast: Environment.increasedContrast
         reduceMotion: Environment.reduceMotion

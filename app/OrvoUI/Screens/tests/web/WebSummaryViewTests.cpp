@@ -21,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QVariant>
@@ -133,6 +134,10 @@ TEST(WebSummaryView, MessagesReachTheCallerThroughTheBridge) {
     ViewWindow& w = viewWindow();
     ASSERT_TRUE(w.host);
     EXPECT_EQ(w.page->objectName(), "summary.web");
+    auto* profile = w.view->property("profile").value<QQuickWebEngineProfile*>();
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(profile->isOffTheRecord());
+    EXPECT_NE(profile, QQuickWebEngineProfile::defaultProfile());
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w.page);
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Summary page");
