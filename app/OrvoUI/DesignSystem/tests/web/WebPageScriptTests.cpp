@@ -282,6 +282,50 @@ TEST(WebPageScript, PartSelectionPicksTheEnclosingBlock) {
     EXPECT_EQ(text(page, "document.querySelector('.partpill').textContent"), "\u270e Edit with AI");
 }
 
+TEST(WebPageScript, TabsStepsAndDebates) {
+    WebPageHarness& page = loadScriptPage(
+        {"<div data-tabs><section data-tab=\"One\"><p>A</p></section>"
+         "<section data-tab=\"Two\"><p>B</p></section><section data-tab=\"Three\"><p>C</p>"
+         "</section></div><ol data-steps><li>S1</li><li>S2</li><li>S3</li></ol>"
+         "<div data-debate><div data-side=\"for\" data-who=\"Anna\"><p>Yes</p></div>"
+         "<div data-side=\"against\"><p>No</p></div></div>"});
+    const auto state = [&] {
+        return text(page,
+                    "Array.from(document.querySelectorAll('.tab'), b => "
+                    "b.getAttribute('aria-selected') + b.tabIndex).join(' ') + ' | ' + "
+                    "Array.from(document.querySelectorAll('[data-tab]'), p => "
+                    "p.hidden ? 'h' : 's').join('')");
+    };
+    EXPECT_EQ(state(), "true0 false-1 false-1 | shh");
+    page.js(
+        QStringLiteral("document.querySelector('.tab').dispatchEvent(new KeyboardEvent("
+                       "'keydown', {key: 'ArrowLeft'}))"));
+    EXPECT_EQ(state(), "false-1 false-1 true0 | hhs");
+    EXPECT_EQ(text(page, "document.activeElement.textContent"), "Three");
+    page.js(QStringLiteral("document.querySelectorAll('.tab')[1].click()"));
+    EXPECT_EQ(state(), "false-1 true0 false-1 | hsh");
+
+    const auto steps = [&] {
+        return text(page,
+                    "Array.from(document.querySelectorAll('.stepper li'), l => "
+                    "l.className).join(',') + ' ' + document.querySelector('.pos')"
+                    ".textContent + ' ' + document.querySelector('.stepctl .btn').disabled");
+    };
+    EXPECT_EQ(steps(), "cur,, 1 / 3 true");
+    page.js(
+        QStringLiteral("document.querySelector('.btn.primary').click();"
+                       "document.querySelector('.btn.primary').click();"
+                       "document.querySelector('.btn.primary').click()"));
+    EXPECT_EQ(steps(), "past,past,cur 3 / 3 false");
+    page.js(QStringLiteral("document.querySelectorAll('.stepper li')[0].click()"));
+    EXPECT_EQ(steps(), "cur,, 1 / 3 true");
+
+    EXPECT_EQ(text(page,
+                   "Array.from(document.querySelectorAll('.who'), w => "
+                   "w.querySelector('.side').className + ':' + w.textContent).join(' ')"),
+              "side side-for:\u2713Anna side side-against:\u2715");
+}
+
 TEST(WebPageScript, EditingLeavesPanelsOpenAndSendsCleanHTML) {
     const std::string html =
         "<div data-tabs><section data-tab=\"One\"><p>A</p></section>"
