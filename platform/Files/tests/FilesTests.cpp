@@ -218,3 +218,15 @@ TEST(UserCacheDirectory, PrefersAbsoluteXdgThenHome) {
     ::setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1);
     ::setenv("HOME", savedHome.c_str(), 1);
 }
+
+TEST(UserStateDirectory, PrefersAbsoluteXdgThenHome) {
+    const std::string savedXdg = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_STATE_HOME", "/var/state-of-someone", 1);
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(userStateDirectory(), fs::path("/var/state-of-someone"));
+    ::setenv("XDG_STATE_HOME", "relative", 1);
+    EXPECT_EQ(userStateDirectory(), fs::path("/home/someone/.local/state"));
+    ::setenv("XDG_STATE_HOME", savedXdg.c_str(), 1);
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
