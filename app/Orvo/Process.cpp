@@ -1,6 +1,7 @@
 #include "Orvo/Process.h"
 
 #include "Orvo/UITestWindowPlacement.h"
+#include "Orvo/UpdateStartup.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
@@ -30,6 +31,13 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     if (!window) return 1;
     if (options.uiTesting && options.windowOrigin)
         UITestWindowPlacement::install(window, *options.windowOrigin);
+    // A first frame shown is the new build's proof that it starts; until
+    // then an update stays ready to be undone.
+    auto* confirmation = new QObject(window);
+    QObject::connect(window, &QQuickWindow::frameSwapped, confirmation, [confirmation] {
+        UpdateStartup::confirmStarted();
+        confirmation->deleteLater();
+    });
     return QApplication::exec();
 }
 
@@ -46,6 +54,7 @@ int runProcess(int argc, char** argv, EntryRenderers renderers) {
             return runApplication(qtArgc, argv, options);
         };
     }
+    if (!renderers.updateStartup) renderers.updateStartup = UpdateStartup::atStartup;
     const std::vector<std::string> args(argv, argv + argc);
     return runEntry(args, renderers, std::cout, std::cerr);
 }

@@ -1,4 +1,5 @@
 #include "Orvo/Entry.h"
+#include "Orvo/UpdateStartup.h"
 
 #include "Error/Error.h"
 #include "OrvoUI/Model/Settings.h"
@@ -288,6 +289,29 @@ TEST(Entry, UITestAndEndToEndLaunchesForgetSavedWindowPlaces) {
         EXPECT_EQ(run.run({}), 7);
         EXPECT_EQ(run.settings->keys(), c.keys);
     }
+}
+
+TEST(Entry, TheUpdateStartUpRunsFirstAndOnlyWhenTheAppStarts) {
+    EntryRun run;
+    run.renderers.updateStartup = [&run] { run.calls.push_back("update startup"); };
+    EXPECT_EQ(run.run({}), 7);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"update startup", "before", "application"}));
+    for (const Args& args : {Args{"--version"}, Args{"--snapshot", "out"}, Args{"--web-preview"}}) {
+        run.calls.clear();
+        run.run(args);
+        EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "update startup"), 0)
+            << args.front();
+    }
+}
+
+TEST(Entry, OnlyAnInstalledOrvoAppTakesPartInUpdates) {
+    const auto swap = UpdateStartup::installed("/opt/Orvo.app/bin/orvo");
+    ASSERT_TRUE(swap);
+    EXPECT_EQ(swap->liveFolder(), std::filesystem::path("/opt/Orvo.app"));
+    EXPECT_EQ(swap->executable(), std::filesystem::path("/opt/Orvo.app/bin/orvo"));
+    EXPECT_FALSE(UpdateStartup::installed("/work/build/ci/app/Orvo/orvo"));
+    EXPECT_FALSE(UpdateStartup::installed("/opt/Orvo.APP/bin/orvo"));
+    EXPECT_FALSE(UpdateStartup::installed("/opt/Orvo.app/lib/orvo"));
 }
 
 }  // namespace
