@@ -1,6 +1,6 @@
 #include "Updates/InstallSwap.h"
 
-#include "UpdateFixtures.h"
+#include "Updates/testing/UpdateFixtures.h"
 #include "testing/TemporaryFolder.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "Updates/UpdatePackage.h"
 
 #include "Process/ChildProcess.h"
-#include "UpdateFixtures.h"
+#include "Updates/testing/UpdateFixtures.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

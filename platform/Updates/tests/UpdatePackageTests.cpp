@@ -1,6 +1,6 @@
 #include "Updates/UpdatePackage.h"
 
-#include "UpdateFixtures.h"
+#include "Updates/testing/UpdateFixtures.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

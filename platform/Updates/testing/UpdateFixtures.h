@@ -1,7 +1,9 @@
 #pragma once
-// Packages written by the tests: zip archives of any content (hostile ones
+// Packages written by tests: zip archives of any content (hostile ones
 // included), signed with a key made for the test, an installed tree to
-// protect, and a digest of a whole tree to show it did not change.
+// protect, and a digest of a whole tree to show it did not change. A test
+// file that includes it defines ORVO_UPDATES_TEST_PROGRAM, the path of the
+// stand-in program (UpdatesTestProgram) that packages carry as bin/orvo.
 
 #include "Crypto/Crypto.h"
 #include "Updates/UpdatePackage.h"
