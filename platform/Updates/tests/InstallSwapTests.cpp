@@ -244,6 +244,20 @@ TEST(InstallSwapRelaunch, ExecsTheProgramWithOnlyItsName) {
     EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
+TEST(InstallSwapState, AFolderItCannotWriteIsRefusedBeforeAnyDownload) {
+    platform::testing::TemporaryFolder folder{"install-writable"};
+    writeLiveTree(folder / "install/Orvo.app", 41);
+    EXPECT_NO_THROW(InstallSwap({folder / "install/Orvo.app", folder / "state"}).checkWritable());
+    for (const fs::path& live : {folder / "missing/Orvo.app", folder / "install/Missing.app"}) {
+        try {
+            InstallSwap({live, folder / "state"}).checkWritable();
+            ADD_FAILURE() << live;
+        } catch (const UpdatePackageError& error) {
+            EXPECT_EQ(error.kind(), UpdatePackageErrorKind::cannotStage);
+        }
+    }
+}
+
 TEST(InstallSwapState, TheStateFolderFollowsXdg) {
     const char* saved = std::getenv("XDG_STATE_HOME");
     const std::string savedText = saved ? saved : "";
