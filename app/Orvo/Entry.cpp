@@ -1,6 +1,7 @@
 #include "Orvo/Entry.h"
 
 #include "Error/Error.h"
+#include "OrvoUI/Surfaces/OverlayPositions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +16,6 @@ namespace {
 
 using OrvoUI::Model::SizeClass;
 
-constexpr std::string_view overlayPositionsKey = "OrvoOverlayPositions";
 constexpr std::string_view windowFramePrefix = "OrvoWindowFrame";
 
 struct Flags {
@@ -167,7 +167,7 @@ void purgeWindowPlacement(OrvoUI::Model::Settings& settings) {
     for (const std::string& key : settings.keys()) {
         if (key.starts_with(windowFramePrefix)) settings.remove(key);
     }
-    settings.remove(overlayPositionsKey);
+    settings.remove(OrvoUI::Surfaces::OverlayPositions::defaultsKey);
 }
 
 int runEntry(const std::vector<std::string>& args, const EntryRenderers& renderers,

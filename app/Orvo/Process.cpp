@@ -2,9 +2,11 @@
 
 #include "Orvo/UITestWindowPlacement.h"
 #include "Orvo/UpdateStartup.h"
+#include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/ViewExecutor.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -26,18 +28,18 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     QApplication::setOrganizationName(QStringLiteral("Orvo"));
     OrvoUI::DesignSystem::Fonts::install();
+    OrvoRuntime::QtMainExecutor executor;
     QQmlApplicationEngine engine;
+    OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine);
     if (!window) return 1;
     if (options.uiTesting && options.windowOrigin)
         UITestWindowPlacement::install(window, *options.windowOrigin);
     // A first frame shown is the new build's proof that it starts; until
     // then an update stays ready to be undone.
-    auto* confirmation = new QObject(window);
-    QObject::connect(window, &QQuickWindow::frameSwapped, confirmation, [confirmation] {
-        UpdateStartup::confirmStarted();
-        confirmation->deleteLater();
-    });
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { UpdateStartup::confirmStarted(); },
+        Qt::SingleShotConnection);
     return QApplication::exec();
 }
 

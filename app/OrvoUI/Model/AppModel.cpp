@@ -11,9 +11,13 @@ std::shared_ptr<AppModel> AppModel::make(Screen screen, std::shared_ptr<MeetingS
                                          std::shared_ptr<AppUpdater> updater,
                                          std::shared_ptr<DeviceStatus> device,
                                          AppModelEnvironment environment) {
-    return std::make_shared<AppModel>(Key{}, std::move(screen), std::move(store), std::move(live),
-                                      std::move(ask), std::move(account), std::move(updater),
-                                      std::move(device), std::move(environment));
+    auto model = std::make_shared<AppModel>(
+        Key{}, std::move(screen), std::move(store), std::move(live), std::move(ask),
+        std::move(account), std::move(updater), std::move(device), std::move(environment));
+    // The loops hold the model weakly, which it can only hand out once it is
+    // owned.
+    model->startLoops();
+    return model;
 }
 
 AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
@@ -59,6 +63,9 @@ void AppModel::installHooks() {
     tellChanges(workspaceExpanded, onWorkspaceExpandedChange);
     tellChanges(meetingsLayout, onMeetingsLayoutChange);
     tellChanges(uiScale, onUIScaleChange);
+    tellChanges(groupTranscriptParagraphs, onGroupParagraphsChange);
+    tellChanges(shareDiagnostics, onShareDiagnosticsChange);
+    tellChanges(audioRetention, onAudioRetentionChange);
     // Set after every assignment, equal or not.
     askFolderID.setHook([this](const std::optional<std::string>&) {
         if (askFolderID.get()) askAllMeetings.set(false);
@@ -66,6 +73,11 @@ void AppModel::installHooks() {
     askAllMeetings.setHook([this](bool) {
         if (askAllMeetings.get()) askFolderID.set(std::nullopt);
     });
+}
+
+void AppModel::startLoops() {
+    syncGlossaryToCapture();
+    watchAccountForSettings(account_->state());
 }
 
 }  // namespace OrvoUI::Model

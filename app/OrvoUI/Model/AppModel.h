@@ -16,14 +16,17 @@
 // The operations of each area live in AppModel<Area>.cpp.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/ActionView.h"
 #include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/Answer.h"
 #include "OrvoUI/Model/AppModelEnvironment.h"
 #include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/AskService.h"
 #include "OrvoUI/Model/AskTurn.h"
 #include "OrvoUI/Model/AttachedContext.h"
+#include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/ContextProposal.h"
@@ -140,13 +143,31 @@ class AppModel final : public QObject,
         uiScale,
         transcriptViewport,
         scrollRequest,
+        // Settings mirrors.
+        captureSources,
+        allowedLanguages,
+        keepSpeechModelsLoaded,
+        captureFrontEnd,
+        groupTranscriptParagraphs,
+        // Usage analytics.
+        shareDiagnostics,
+        // Retention, housekeeping, service regions and sign-in.
+        audioRetention,
+        dataModeDescription,
+        requiresAccount,
+        signInTrigger,
+        serverRegions,
+        serverPreference,
+        serverRegionInUse,
     };
     Q_ENUM(Topic)
 
     // Runs on the main thread; takes no arguments and gives no result.
     using Action = std::function<void()>;
 
-    // The model's only constructor. Reads nothing from the services.
+    // The model's only constructor. Reads nothing from the services but what
+    // its two loops read in their first step: the library's glossary, the
+    // session's terms and the account's state.
     static std::shared_ptr<AppModel> make(Screen screen, std::shared_ptr<MeetingStore> store,
                                           std::shared_ptr<LiveSession> live,
                                           std::shared_ptr<AskService> ask,
@@ -209,6 +230,7 @@ class AppModel final : public QObject,
     std::function<void(const ModelResidency&)> onResidencyChange;
     // Days of audio to keep → meetings whose audio was deleted; may throw.
     std::function<std::int64_t(std::int64_t)> cleanUpAudio;
+    std::function<void(AudioRetention)> onAudioRetentionChange;
     std::function<void()> loadSampleMeetings;  // may throw
     std::function<void(bool)> onShareDiagnosticsChange;
     Action onResetAnalyticsID;
@@ -523,6 +545,120 @@ class AppModel final : public QObject,
     // and a new watch. Ends silently with the model.
     void startWatchLoop(Watched topics, Reaction step, Reaction reaction);
 
+    // Settings mirrors (AppModelSettings.cpp): the model's copy of each
+    // capture setting, which the screens show and change through the
+    // operations below. An accepted choice is first handed to the live
+    // session's own copy, also when it equals the mirror; only a real change
+    // of the mirror is announced and told to its on…Change callback. The
+    // composition root applies the stored values before it installs the
+    // callbacks, so applying them writes nothing. Refusals are silent.
+    static constexpr std::string_view groupParagraphsKey = "OrvoGroupParagraphs";
+    const CaptureSources& captureSources() const { return captureSources_.get(); }
+    const std::set<SpokenLanguage>& allowedLanguages() const { return allowedLanguages_.get(); }
+    bool keepSpeechModelsLoaded() const { return keepSpeechModelsLoaded_.get(); }
+    const CaptureFrontEnd& captureFrontEnd() const { return captureFrontEnd_.get(); }
+    // A choice with no source on is refused.
+    void setCaptureSources(const CaptureSources& sources);
+    // false, changing nothing, when no source would be left on.
+    bool setSource(Track track, bool on);
+    // An empty set is refused.
+    void setAllowedLanguages(const std::set<SpokenLanguage>& languages);
+    // false, changing nothing, when no language would be left.
+    bool setLanguage(SpokenLanguage language, bool allowed);
+    // A noise filter the session does not offer now becomes off.
+    void setCaptureFrontEnd(const CaptureFrontEnd& frontEnd);
+    void setEchoCancellation(bool on);
+    void setDropBackground(bool on);
+    void setSpeakerEngine(SpeakerEngine engine);
+    void setNoiseFilter(NoiseFilter filter);
+    void setKeepSpeechModelsLoaded(bool keep);
+    // Read by the transcript views; each change is told to
+    // onGroupParagraphsChange.
+    Observed<AppModel, bool> groupTranscriptParagraphs{*this, Topic::groupTranscriptParagraphs,
+                                                       true};
+
+    // Usage analytics (AppModelAnalytics.cpp): the hooks the owning
+    // operations call with the facts each event needs. They only build
+    // events and hand them to `analytics`; none fails or blocks, and none
+    // names a meeting, person or text. Start instants are the executor's
+    // continuous clock (`now()`).
+    using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
+    // The user's consent; each change is told to onShareDiagnosticsChange.
+    Observed<AppModel, bool> shareDiagnostics{*this, Topic::shareDiagnostics, true};
+    struct RecordingAnalytics {
+        AnalyticsEvent::Sources sources = AnalyticsEvent::Sources::micAndSystem;
+        bool operator==(const RecordingAnalytics&) const = default;
+    };
+    // Not observed: the recording being counted, none once its end was sent.
+    std::optional<RecordingAnalytics> analyticsRecording;
+    // Not observed: the session's banner as the live watch last saw it.
+    std::optional<LiveBannerKind> analyticsLastBanner;
+    // Not observed: the state trackLiveSummary last reported; never cleared.
+    std::optional<LiveSummaryState> analyticsLiveSummaryState;
+    void recordingDidStart(AnalyticsEvent::RecordingTrigger trigger);
+    // Sends at most one end per start.
+    void recordingDidEnd(AnalyticsEvent::EndReason reason);
+    void recordingInterruptedByQuit();
+    void trackAsk(const AskScope& scope, double started, const Answer& answer);
+    void trackAsk(const AskScope& scope, double started, const AIServiceError& error);
+    // No error: the summary was made.
+    void trackSummary(const std::string& meetingID, double started,
+                      const std::optional<AIServiceError>& error);
+    void trackLiveSummary(LiveSummaryState state, std::optional<AIFailureKind> failure,
+                          double seconds, const std::string& meetingID);
+    void trackSearch(std::int64_t resultCount, AnalyticsEvent::SearchScope scope);
+    void trackExport(AnalyticsEvent::ExportFormat format,
+                     std::optional<AnalyticsEvent::ExportDestination> destination);
+    void trackSettingChange(const AnalyticsEvent::SettingChange& change);
+    // After an attempt: its outcome is read from the account.
+    void trackSignIn(AnalyticsEvent::SignInTrigger trigger);
+    void resetAnalyticsID();
+
+    // Retention, housekeeping, service regions and sign-in
+    // (AppModelHousekeeping.cpp). The three clean-up actions call the root's
+    // closures synchronously and report the outcome in a toast without undo;
+    // a thrown error shows a fixed text, never the error, and is reported as
+    // a usage event. A missing closure makes its action do nothing.
+    //
+    // Each change is told to onAudioRetentionChange; a shorter retention
+    // removes nothing until the next clean-up.
+    Observed<AppModel, AudioRetention> audioRetention{*this, Topic::audioRetention,
+                                                      AudioRetention::forever_};
+    // Set once by the root at start-up; not stored.
+    Observed<AppModel, std::string> dataModeDescription{*this, Topic::dataModeDescription,
+                                                        "Sample data"};
+    Observed<AppModel, bool> requiresAccount{*this, Topic::requiresAccount, false};
+    // What the sign-in sheet passes on to signInNow.
+    Observed<AppModel, AnalyticsEvent::SignInTrigger> signInTrigger{
+        *this, Topic::signInTrigger, AnalyticsEvent::SignInTrigger::aiPrompt};
+    struct ServerRegion {
+        std::string id;
+        std::string name;
+        bool available = false;
+        bool operator==(const ServerRegion&) const = default;
+    };
+    Observed<AppModel, std::vector<ServerRegion>> serverRegions{*this, Topic::serverRegions};
+    // A region id or "auto"; set by the root at start-up and by chooseServer.
+    Observed<AppModel, std::string> serverPreference{*this, Topic::serverPreference, "auto"};
+    Observed<AppModel, std::optional<std::string>> serverRegionInUse{*this,
+                                                                     Topic::serverRegionInUse};
+    // The age in days beyond which the manual clean-up removes audio: the
+    // retention's days, 30 when audio is kept for ever.
+    std::int64_t cleanUpDays() const;
+    bool canLoadSampleMeetings() const;
+    void cleanUpAudioNow();
+    void cleanUpModelsNow();
+    void importSampleMeetings();
+    // Only "auto" or the id of an available region is taken; anything else
+    // is logged and ignored. The preferred one changes nothing.
+    void chooseServer(const std::string& regionID);
+    // Opens the sign-in sheet, unless signed in.
+    void signIn(AnalyticsEvent::SignInTrigger trigger);
+    // Does nothing while a sign-in runs. The password goes to the account
+    // and is kept nowhere. The sheet closes once signed in.
+    QCoro::Task<void> signInNow(std::string username, std::string password,
+                                AnalyticsEvent::SignInTrigger trigger);
+
     // Speakers of one transcript, a stored meeting's or the live recording's
     // (AppModelSpeakers.cpp). An edit of the meeting being recorded (the
     // session recording or paused, its recordedMeetingID that meeting) also
@@ -590,6 +726,14 @@ class AppModel final : public QObject,
 
     void announce(Topic topic);
     void installHooks();
+    // The loops that run from construction until the model is released.
+    void startLoops();
+    // Keeps the session's glossary terms equal to the library's, in order.
+    void syncGlossaryToCapture();
+    // Leaves settings when an account is required and the one signed in is
+    // lost.
+    void watchAccountForSettings(AccountState previous);
+    void sendEvent(const AnalyticsEvent& event) const;
     // Calls `callback` with the field's new value after each assignment that
     // changes it, when the slot is set.
     template <class T, Announce rule, class Callback>
@@ -628,6 +772,14 @@ class AppModel final : public QObject,
     // last.
     Observed<AppModel, std::vector<Screen>> backStack_{*this, Topic::backStack};
     Observed<AppModel, std::vector<Screen>> forwardStack_{*this, Topic::forwardStack};
+
+    Observed<AppModel, CaptureSources> captureSources_{*this, Topic::captureSources,
+                                                       CaptureSources::both()};
+    Observed<AppModel, std::set<SpokenLanguage>> allowedLanguages_{*this, Topic::allowedLanguages,
+                                                                   defaultAllowedSpokenLanguages()};
+    Observed<AppModel, bool> keepSpeechModelsLoaded_{*this, Topic::keepSpeechModelsLoaded, true};
+    Observed<AppModel, CaptureFrontEnd> captureFrontEnd_{*this, Topic::captureFrontEnd,
+                                                         CaptureFrontEnd::standard()};
 };
 
 constexpr auto rawValueTable(AppModel::Topic) {
@@ -686,6 +838,19 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::uiScale, "uiScale"},
         {T::transcriptViewport, "transcriptViewport"},
         {T::scrollRequest, "scrollRequest"},
+        {T::captureSources, "captureSources"},
+        {T::allowedLanguages, "allowedLanguages"},
+        {T::keepSpeechModelsLoaded, "keepSpeechModelsLoaded"},
+        {T::captureFrontEnd, "captureFrontEnd"},
+        {T::groupTranscriptParagraphs, "groupTranscriptParagraphs"},
+        {T::shareDiagnostics, "shareDiagnostics"},
+        {T::audioRetention, "audioRetention"},
+        {T::dataModeDescription, "dataModeDescription"},
+        {T::requiresAccount, "requiresAccount"},
+        {T::signInTrigger, "signInTrigger"},
+        {T::serverRegions, "serverRegions"},
+        {T::serverPreference, "serverPreference"},
+        {T::serverRegionInUse, "serverRegionInUse"},
     });
 }
 

@@ -54,7 +54,13 @@ void AppModel::collapsePanel(Panel panel, SizeClass inClass) {
 double AppModel::panelWidth(Panel panel, SizeClass inClass) const {
     const auto& widths = panelWidths.get();
     const auto stored = widths.find(key(panel, inClass));
-    return stored != widths.end() ? stored->second : defaultWidth(panel, inClass);
+    // Restored settings can hold anything; a width out of range would break
+    // the window's layout, so it is read within range and the next resize
+    // stores what was shown.
+    if (stored == widths.end() || !std::isfinite(stored->second))
+        return defaultWidth(panel, inClass);
+    const ClosedRange bounds = range(panel);
+    return std::clamp(stored->second, bounds.lower, bounds.upper);
 }
 
 void AppModel::setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist) {

@@ -7,7 +7,7 @@
 
 namespace OrvoUI::Model {
 
-class SampleDeviceStatus final : public DeviceStatus {
+class SampleDeviceStatus : public DeviceStatus {
   public:
     static constexpr std::int64_t speechModelBytes = 1'400'000'000;
     static constexpr std::int64_t translationModelBytes = 1'700'000'000;

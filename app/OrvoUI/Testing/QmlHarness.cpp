@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/ViewExecutor.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -77,6 +78,7 @@ QmlHarness::QmlHarness() {
     engine_->addImportPath(QStringLiteral("qrc:/"));
     engine_->setOutputWarningsToStandardError(false);
     QObject::connect(engine_.get(), &QQmlEngine::warnings, failWith);
+    DesignSystem::attachViewExecutor(*engine_, executor_);
     environment().setOverrides(fixedEnvironment());
 }
 

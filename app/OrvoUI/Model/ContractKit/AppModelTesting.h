@@ -1,20 +1,22 @@
 #pragma once
 // An application model for tests, on the manual executor (queued work runs
 // when the test drains it, time is virtual, background work is held) over
-// the kit's fakes (the store and session with their speaker scripting) and
-// the sample updater and device, with a fixed wall
+// the kit's fakes (the store and session with their speaker, capture and
+// glossary scripting, the account with its sign-in scripting) and
+// the sample updater and device (its refreshes counted), with a fixed wall
 // clock, a recording analytics sink and scripted audio compositions. The
 // tests of every area of the model, and of the bridge over it, start from
 // one of these; scripting belongs in the fakes, not here.
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
-#include "OrvoUI/Model/ContractKit/FakeAccountService.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
 #include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 #include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
+#include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
+#include "OrvoUI/Model/ContractKit/ScriptedDeviceStatus.h"
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
 #include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -51,11 +53,11 @@ class AppModelTesting {
     std::shared_ptr<ScriptedMeetingStore> store = std::make_shared<ScriptedMeetingStore>();
     std::shared_ptr<ScriptedLiveSession> live = std::make_shared<ScriptedLiveSession>();
     std::shared_ptr<FakeAskService> ask = std::make_shared<FakeAskService>();
-    std::shared_ptr<FakeAccountService> account =
-        std::make_shared<FakeAccountService>("me@example.com", "correct horse");
+    std::shared_ptr<ScriptedAccountService> account =
+        std::make_shared<ScriptedAccountService>(executor, "me@example.com", "correct horse");
     std::shared_ptr<SampleAppUpdater> updater;
-    std::shared_ptr<SampleDeviceStatus> device =
-        std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
+    std::shared_ptr<ScriptedDeviceStatus> device =
+        std::make_shared<ScriptedDeviceStatus>(true, MicrophonePermission::granted);
     std::shared_ptr<RecordingAnalyticsSink> analytics = std::make_shared<RecordingAnalyticsSink>();
     // Every composition the player made, in order.
     std::vector<std::shared_ptr<ScriptedComposition>> compositions;

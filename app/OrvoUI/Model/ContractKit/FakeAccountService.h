@@ -24,10 +24,11 @@ class FakeAccountService : public AccountService {
     QCoro::Task<void> signOut() override;
     QCoro::Task<void> setLiveSummaryInterval(std::int64_t seconds) override;
 
-  private:
+  protected:
     void setState(AccountState state);
     void setLastError(std::optional<std::string> error);
 
+  private:
     std::string username_;
     std::string password_;
     AccountState state_ = AccountState::signedOut();

@@ -2,6 +2,9 @@
 
 #include "OrvoUI/Model/SpeakerKeys.h"
 
+#include <string>
+#include <type_traits>
+
 namespace OrvoUI::Model::ContractKit {
 
 void ScriptedLiveSession::setRecordedMeetingID(std::optional<std::string> meetingID) {
@@ -95,6 +98,100 @@ void ScriptedLiveSession::start() {
     }
     setRecordedMeetingID(std::nullopt);
     FakeLiveSession::start();
+}
+
+namespace {
+
+std::string captureText(const CaptureSources& sources) {
+    if (!sources.systemAudio) return sources.microphone ? "mic" : "none";
+    return sources.microphone ? "mic+system" : "system";
+}
+
+template <class Items>
+std::string listText(const Items& items) {
+    std::string text = "[";
+    for (const auto& item : items) {
+        if (text.size() > 1) text += " ";
+        if constexpr (std::is_same_v<typename Items::value_type, std::string>) {
+            text += item;
+        } else {
+            text += rawValue(item);
+        }
+    }
+    return text + "]";
+}
+
+std::string captureText(const CaptureFrontEnd& frontEnd) {
+    return std::string(frontEnd.echoCancellation ? "1" : "0") + "," +
+           (frontEnd.dropBackground ? "1" : "0") + "," +
+           std::string(rawValue(frontEnd.noiseFilter)) + "," +
+           std::string(rawValue(frontEnd.speakerEngine));
+}
+
+}  // namespace
+
+void ScriptedLiveSession::setElapsedSeconds(std::int64_t seconds) {
+    setIfChanged(elapsed_, seconds, [&] { emit changed(Topic::elapsed); });
+}
+
+std::int64_t ScriptedLiveSession::elapsedSeconds() const {
+    assertMainThread();
+    return elapsed_;
+}
+
+CaptureSources ScriptedLiveSession::sources() const {
+    assertMainThread();
+    return sources_;
+}
+
+void ScriptedLiveSession::setSources(const CaptureSources& sources) {
+    assertMainThread();
+    captureCalls.push_back("setSources(" + captureText(sources) + ")");
+    setIfChanged(sources_, sources, [&] { emit changed(Topic::sources); });
+}
+
+std::set<SpokenLanguage> ScriptedLiveSession::allowedLanguages() const {
+    assertMainThread();
+    return languages_;
+}
+
+void ScriptedLiveSession::setAllowedLanguages(const std::set<SpokenLanguage>& languages) {
+    assertMainThread();
+    captureCalls.push_back("setAllowedLanguages(" + listText(languages) + ")");
+    setIfChanged(languages_, languages, [&] { emit changed(Topic::allowedLanguages); });
+}
+
+CaptureFrontEnd ScriptedLiveSession::frontEnd() const {
+    assertMainThread();
+    return frontEnd_;
+}
+
+void ScriptedLiveSession::setFrontEnd(const CaptureFrontEnd& frontEnd) {
+    assertMainThread();
+    captureCalls.push_back("setFrontEnd(" + captureText(frontEnd) + ")");
+    setIfChanged(frontEnd_, frontEnd, [&] { emit changed(Topic::frontEnd); });
+}
+
+std::vector<NoiseFilter> ScriptedLiveSession::availableNoiseFilters() const {
+    assertMainThread();
+    return noiseFilters;
+}
+
+bool ScriptedLiveSession::keepsModelsLoaded() const {
+    assertMainThread();
+    return keepsModelsLoaded_;
+}
+
+void ScriptedLiveSession::setKeepsModelsLoaded(bool keep) {
+    assertMainThread();
+    captureCalls.push_back(std::string("setKeepsModelsLoaded(") + (keep ? "1" : "0") + ")");
+    setIfChanged(keepsModelsLoaded_, keep, [&] { emit changed(Topic::keepsModelsLoaded); });
+}
+
+void ScriptedLiveSession::setGlossaryTerms(const std::vector<std::string>& terms) {
+    assertMainThread();
+    captureCalls.push_back("setGlossaryTerms(" + listText(terms) + ")");
+    FakeLiveSession::setGlossaryTerms(terms);
 }
 
 }  // namespace OrvoUI::Model::ContractKit

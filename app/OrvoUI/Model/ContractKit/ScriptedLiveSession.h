@@ -2,12 +2,16 @@
 // The fake live session with the speakers of a recording scripted on top:
 // the stored meeting's id and the same-voice hints are set by the test, the
 // speaker overrides are kept and relabel the lines as they are read, and
-// every call of a speaker member is recorded. The application model's tests
+// every call of a speaker member is recorded. The capture settings are kept
+// as assigned, each assignment recorded, and the offered noise filters and
+// the recording's length are set by the test. The application model's tests
 // run on it; FakeLiveSession itself keeps the contract's defaults.
 
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,14 @@ class ScriptedLiveSession : public FakeLiveSession {
     // overrides, in order, as "member(argument, ...)" with an absent name as
     // "none".
     mutable std::vector<std::string> speakerCalls;
+    // Every assignment of a capture setting or of the glossary terms, equal
+    // or not, in order, as "member(value)": sources as "mic", "system" or
+    // "mic+system", languages and terms as "[a b]", the front end as
+    // "echo,drop,filter,engine" with each flag 0 or 1.
+    std::vector<std::string> captureCalls;
+    // What availableNoiseFilters answers.
+    std::vector<NoiseFilter> noiseFilters{standardNoiseFilters.begin(), standardNoiseFilters.end()};
+    void setElapsedSeconds(std::int64_t seconds);
 
     std::vector<TranscriptLine> lines() const override;
     std::optional<std::string> recordedMeetingID() const override;
@@ -38,10 +50,27 @@ class ScriptedLiveSession : public FakeLiveSession {
     // A new recording starts without overrides or a stored meeting.
     void start() override;
 
+    std::int64_t elapsedSeconds() const override;
+    CaptureSources sources() const override;
+    void setSources(const CaptureSources& sources) override;
+    std::set<SpokenLanguage> allowedLanguages() const override;
+    void setAllowedLanguages(const std::set<SpokenLanguage>& languages) override;
+    CaptureFrontEnd frontEnd() const override;
+    void setFrontEnd(const CaptureFrontEnd& frontEnd) override;
+    std::vector<NoiseFilter> availableNoiseFilters() const override;
+    bool keepsModelsLoaded() const override;
+    void setKeepsModelsLoaded(bool keep) override;
+    void setGlossaryTerms(const std::vector<std::string>& terms) override;
+
   private:
     std::optional<std::string> recordedMeetingID_;
     std::vector<SpeakerHint> hints_;
     SpeakerOverrides overrides_;
+    std::int64_t elapsed_ = 0;
+    CaptureSources sources_ = CaptureSources::both();
+    std::set<SpokenLanguage> languages_ = defaultAllowedSpokenLanguages();
+    CaptureFrontEnd frontEnd_ = CaptureFrontEnd::standard();
+    bool keepsModelsLoaded_ = true;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Model/SpeakerKeys.h"
 
+#include <algorithm>
 #include <set>
 
 namespace OrvoUI::Model::ContractKit {
@@ -98,6 +99,38 @@ std::string ScriptedMeetingStore::newSpeakerID(const std::string& meetingID) con
     assertMainThread();
     speakerCalls.push_back("newSpeakerID(" + meetingID + ")");
     return FakeMeetingStore::newSpeakerID(meetingID);
+}
+
+void ScriptedMeetingStore::setGlossary(std::vector<GlossaryTerm> glossary) {
+    glossary_ = std::move(glossary);
+    emit changed(Topic::glossary);
+}
+
+std::vector<GlossaryTerm> ScriptedMeetingStore::glossary() const {
+    assertMainThread();
+    return glossary_;
+}
+
+void ScriptedMeetingStore::saveGlossaryTerm(const GlossaryTerm& term) {
+    assertMainThread();
+    if (failWrites) return;
+    const auto known =
+        std::find_if(glossary_.begin(), glossary_.end(),
+                     [&](const GlossaryTerm& entry) { return entry.term == term.term; });
+    if (known != glossary_.end()) {
+        *known = term;
+    } else {
+        glossary_.push_back(term);
+    }
+    emit changed(Topic::glossary);
+}
+
+void ScriptedMeetingStore::deleteGlossaryTerm(const std::string& term) {
+    assertMainThread();
+    if (failWrites) return;
+    if (std::erase_if(glossary_, [&](const GlossaryTerm& entry) { return entry.term == term; })) {
+        emit changed(Topic::glossary);
+    }
 }
 
 }  // namespace OrvoUI::Model::ContractKit

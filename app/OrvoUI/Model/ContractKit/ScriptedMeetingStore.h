@@ -22,6 +22,14 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     // with lists as "[a b]" and an absent name as "none".
     mutable std::vector<std::string> speakerCalls;
 
+    // Replaces the glossary as a whole (a reordering, say), announced even
+    // when equal, as every glossary change is.
+    void setGlossary(std::vector<GlossaryTerm> glossary);
+    std::vector<GlossaryTerm> glossary() const override;
+    // A known term is replaced where it stands, a new one goes last.
+    void saveGlossaryTerm(const GlossaryTerm& term) override;
+    void deleteGlossaryTerm(const std::string& term) override;
+
     // failWrites makes the edits fail as a failed write does.
     void renameSpeaker(const std::string& meetingID, const std::string& speakerID,
                        const std::optional<std::string>& name) override;
@@ -45,6 +53,7 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::string, std::vector<SpeakerHint>> hints_;
     std::map<std::int64_t, std::vector<TranscriptLine>> undo_;  // by edit id
     std::int64_t lastEdit_ = 0;
+    std::vector<GlossaryTerm> glossary_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -168,11 +168,22 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
     EXPECT_EQ(told.size(), 1u);
 }
 
-TEST(AppModelLayout, ARestoredWidthIsReadBackUnclamped) {
+TEST(AppModelLayout, ARestoredWidthIsReadBackWithinItsRange) {
     AppModelTesting rig;
-    rig->panelWidths.set(std::map<std::string, double>{{"transcriptInspector.L", 700}});
-    EXPECT_EQ(rig->panelWidth(Panel::transcriptInspector, SizeClass::l), 700);
+    rig->panelWidths.set(std::map<std::string, double>{{"transcriptInspector.L", 700},
+                                                       {"sidebar.M", 1000},
+                                                       {"sidebar.L", -50},
+                                                       {"sidebar.XL", std::nan("")},
+                                                       {"askSources.M", 301.5}});
+    EXPECT_EQ(rig->panelWidth(Panel::transcriptInspector, SizeClass::l), 560);
     EXPECT_EQ(rig->panelWidth(Panel::transcriptInspector, SizeClass::m), 360);
+    EXPECT_EQ(rig->panelWidth(Panel::sidebar, SizeClass::m), 320);
+    EXPECT_EQ(rig->panelWidth(Panel::sidebar, SizeClass::l), 180);
+    EXPECT_EQ(rig->panelWidth(Panel::sidebar, SizeClass::xl), 220);
+    // Within range a stored width is read as stored.
+    EXPECT_EQ(rig->panelWidth(Panel::askSources, SizeClass::m), 301.5);
+    // The stored values themselves stay until a resize replaces them.
+    EXPECT_EQ(rig->panelWidths.get().at("sidebar.M"), 1000);
 }
 
 TEST(AppModelLayout, TheScaleMovesInTenthsWithinItsBounds) {

@@ -20,7 +20,7 @@
 namespace OrvoUI::Model {
 namespace {
 
-using Changes = ContractKit::ChangeCounter<MeetingStore>;
+using StoreChanges = ContractKit::ChangeCounter<MeetingStore>;
 using StoreTopic = MeetingStore::Topic;
 
 // 10 Oct 2026 10:02:10 in Berlin (summer time, UTC+2).
@@ -140,7 +140,7 @@ TEST(SampleStorePeople, PersonComesFromDemoFallbackOrKeyAndTakesStoredNames) {
     EXPECT_EQ(store.person("nobody").id, "nobody");
     EXPECT_EQ(asked, (std::vector<std::string>{"s7", "s9", "nobody"}));  // never for demo people
 
-    Changes changes(store);
+    StoreChanges changes(store);
     store.renameSpeaker("plan", "zofia", "  Zofia Nowak Berg ");
     store.renameSpeaker("plan", "s7", "Ola");
     EXPECT_EQ(changes.of(StoreTopic::people), 2u);
@@ -207,7 +207,7 @@ TEST_F(SampleStoreTest, ActionItemStatusFollowsStatusAndDoneOrders) {
 }
 
 TEST_F(SampleStoreTest, SetStatusAnnouncesEachPropertyItChanges) {
-    Changes changes(store);
+    StoreChanges changes(store);
     store.setStatus("a1", ActionStatus::done);  // the status, then the done flag
     EXPECT_EQ(changes.of(StoreTopic::actionItems), 2u);
     changes.reset();
@@ -240,14 +240,14 @@ TEST_F(SampleStoreTest, PendingSuggestionsAreUnansweredAISuggestedItems) {
         if (c.reject) fresh.store.rejectSuggestion(c.item);
         EXPECT_EQ(fresh.store.isPendingSuggestion(demoItem(c.item)), c.pending) << c.name;
     }
-    Changes changes(store);
+    StoreChanges changes(store);
     store.confirmSuggestion("a3");
     store.confirmSuggestion("a3");
     EXPECT_EQ(changes.of(StoreTopic::actionItems), 1u);
 }
 
 TEST_F(SampleStoreTest, AMarkToggledTwiceIsGone) {
-    Changes changes(store);
+    StoreChanges changes(store);
     store.toggleMark(LineMark::highlight, "standup", "l3");
     EXPECT_EQ(store.marks(LineMark::highlight, "standup"), std::set<std::string>{"l3"});
     EXPECT_TRUE(store.marks(LineMark::bookmark, "standup").empty());
@@ -269,7 +269,7 @@ TEST_F(SampleStoreTest, DeletedAudioComesBackWithUndo) {
     EXPECT_TRUE(store.hasAudio("loan"));
     EXPECT_EQ(store.audioFiles("loan"), files);
 
-    Changes changes(store);
+    StoreChanges changes(store);
     const auto deletion = store.deleteAudio("loan");
     EXPECT_EQ(deletion, (AudioDeletion{"loan", {1, 2}, rig.clock}));
     EXPECT_FALSE(store.hasAudio("loan"));
@@ -291,7 +291,7 @@ TEST_F(SampleStoreTest, TurningAIOffSetsTheToneThenTheStatus) {
         const auto shown = store.meeting("loan");
         seen.emplace_back(shown->tone, shown->status);
     });
-    Changes changes(store);
+    StoreChanges changes(store);
     EXPECT_TRUE(store.setAIEnabled(false, "loan"));
     EXPECT_EQ(seen, (std::vector<std::pair<MeetingTone, std::string>>{
                         {MeetingTone::local, "Summary ready"}, {MeetingTone::local, "AI off"}}));
@@ -329,7 +329,7 @@ TEST_F(SampleStoreTest, ARequestWithTheLinesHashIsCurrentUntilALineMoves) {
     sent.succeeded = false;
     sent.sourceContextHash = SummaryDocument::contextHash(store.transcript("loan"));
 
-    Changes changes(store);
+    StoreChanges changes(store);
     store.recordCloudRequest(sent);  // a failed request does not count
     EXPECT_FALSE(store.hasCurrentCloudContext("loan"));
     sent.succeeded = true;
@@ -353,7 +353,7 @@ TEST_F(SampleStoreTest, ARequestWithTheLinesHashIsCurrentUntilALineMoves) {
 }
 
 TEST_F(SampleStoreTest, ANoteSavedTwiceIsOneNoteFirstWithTheNewTime) {
-    Changes changes(store);
+    StoreChanges changes(store);
     rig.clock = 100;
     store.saveKnowledge(KnowledgeNote{"n1", "loan", "Q1", "A1", 5}, "ask");
     store.saveKnowledge(KnowledgeNote{"n2", "loan", "Q2", "A2", 5}, "ask");

@@ -1,0 +1,145 @@
+#include "OrvoUI/Surfaces/OverlayAnchorTracker.h"
+
+#include "OrvoUI/Surfaces/OverlayPositions.h"
+
+#include <utility>
+
+namespace OrvoUI::Surfaces {
+
+OverlayAnchorTracker::OverlayAnchorTracker(std::shared_ptr<Model::Settings> settings,
+                                           OrvoRuntime::MainExecutor& executor,
+                                           std::shared_ptr<const DisplayList> displays,
+                                           std::shared_ptr<const PointerButtons> buttons,
+                                           std::string platformName, QObject* parent)
+    : QObject(parent),
+      settings_(std::move(settings)),
+      executor_(executor),
+      displays_(std::move(displays)),
+      buttons_(std::move(buttons)),
+      placesWindows_(placesWindows(platformName)) {}
+
+OverlayAnchorTracker::~OverlayAnchorTracker() {
+    detach();
+}
+
+bool OverlayAnchorTracker::placesWindows(std::string_view platformName) {
+    return !platformName.starts_with("wayland");
+}
+
+void OverlayAnchorTracker::attach(std::shared_ptr<TrackedWindow> window) {
+    executor_.assertMainThread();
+    detach();
+    window_ = std::move(window);
+    if (!window_ || !placesWindows_) return;
+    std::optional<OverlayDisplay> display = displays_->mainWindowDisplay();
+    if (!display) display = window_->display();
+    if (!display) display = displays_->mainDisplay();
+    if (display) restore(*display);
+    QPointer<OverlayAnchorTracker> self = this;
+    window_->watch(
+        [self] {
+            if (self) self->windowMoved();
+        },
+        [self] {
+            if (self) self->windowResized();
+        });
+}
+
+void OverlayAnchorTracker::detach() {
+    cancelSettle();
+    if (window_) window_->watch({}, {});
+    window_.reset();
+    lastApplied_.reset();
+}
+
+std::string OverlayAnchorTracker::automationDisplayValue() const {
+    if (!window_) return {};
+    const std::optional<OverlayDisplay> display = windowDisplay();
+    const std::optional<OverlayDisplay> primary = displays_->primaryDisplay();
+    if (!display || !primary) return {};
+    return OverlayPlacement::automationValue(
+        OverlayPlacement::automationFrame(display->visibleFrame, primary->frame));
+}
+
+void OverlayAnchorTracker::restore(const OverlayDisplay& display) {
+    screenKey_ = OverlayPositions::key(display);
+    const OverlayPositions positions = OverlayPositions::load(*settings_);
+    const auto saved = positions.byDisplay.find(*screenKey_);
+    anchor_ = saved != positions.byDisplay.end() ? saved->second : OverlayAnchor::standard();
+    apply(OverlayPlacement::frame(window_->frame().size(), anchor_, display.visibleFrame));
+}
+
+void OverlayAnchorTracker::windowMoved() {
+    if (!window_ || applying_ || isOwnEcho()) return;
+    armSettle();
+}
+
+void OverlayAnchorTracker::windowResized() {
+    // A pending settle decides where the window ends, with its size then.
+    if (!window_ || applying_ || isOwnEcho() || settlePending_) return;
+    const std::optional<OverlayDisplay> display = windowDisplay();
+    if (!display) return;
+    apply(OverlayPlacement::frame(window_->frame().size(), anchor_, display->visibleFrame));
+}
+
+QCoro::Task<void> OverlayAnchorTracker::settleAfterDelay(QPointer<OverlayAnchorTracker> tracker,
+                                                         OrvoRuntime::MainExecutor& executor,
+                                                         std::stop_token stop) {
+    try {
+        co_await executor.sleep(settleDelay, stop);
+    } catch (const platform::CancellationError&) {
+        co_return;
+    }
+    // The timer can fire before a cancellation queued meanwhile runs.
+    if (!tracker || stop.stop_requested()) co_return;
+    tracker->settleIfReleased();
+}
+
+void OverlayAnchorTracker::armSettle() {
+    cancelSettle();
+    settlePending_ = true;
+    OrvoRuntime::spawn(settleAfterDelay(this, executor_, settle_.get_token()), "overlay settle");
+}
+
+void OverlayAnchorTracker::cancelSettle() {
+    settle_.request_stop();
+    settle_ = std::stop_source();
+    settlePending_ = false;
+}
+
+void OverlayAnchorTracker::settleIfReleased() {
+    settlePending_ = false;
+    if (!window_) return;
+    if (buttons_->anyPressed()) {
+        armSettle();
+        return;
+    }
+    const std::optional<OverlayDisplay> display = windowDisplay();
+    if (!display) return;
+    const ScreenRect settled = OverlayPlacement::snapped(window_->frame(), display->visibleFrame);
+    apply(settled);
+    // From the snapped frame, not one read back: the window may apply it later.
+    anchor_ = OverlayPlacement::anchor(settled, display->visibleFrame);
+    screenKey_ = OverlayPositions::key(*display);
+    OverlayPositions positions = OverlayPositions::load(*settings_);
+    positions.byDisplay[*screenKey_] = anchor_;
+    positions.save(*settings_);
+}
+
+void OverlayAnchorTracker::apply(const ScreenRect& frame) {
+    if (frame == window_->frame()) return;
+    applying_ = true;
+    lastApplied_ = window_->setFrame(frame);
+    applying_ = false;
+}
+
+bool OverlayAnchorTracker::isOwnEcho() const {
+    return lastApplied_ && window_->frame() == *lastApplied_;
+}
+
+std::optional<OverlayDisplay> OverlayAnchorTracker::windowDisplay() const {
+    if (std::optional<OverlayDisplay> display = window_->display()) return display;
+    return displays_->mainDisplay();
+}
+
+}  // namespace OrvoUI::Surfaces
