@@ -40,7 +40,12 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window, [] { UpdateStartup::confirmStarted(); },
         Qt::SingleShotConnection);
-    return QApplication::exec();
+    // An installed update quits through the app's own path (relaunch.hook
+    // with QCoreApplication::quit); the new build starts once the loop ends.
+    UpdateStartup::Relaunch relaunch;
+    const int status = QApplication::exec();
+    relaunch.execIfRequested();
+    return status;
 }
 
 int runProcess(int argc, char** argv, EntryRenderers renderers) {

@@ -52,4 +52,18 @@ void confirmStarted() {
     if (auto swap = installed(*executable)) swap->confirmStarted(ModelBundleInstaller::appBuild());
 }
 
+std::function<void(const fs::path&)> Relaunch::hook(std::function<void()> quit) {
+    return [requested = requested_, quit = std::move(quit)](const fs::path& executable) {
+        *requested = executable;
+        if (quit) quit();
+    };
+}
+
+void Relaunch::execIfRequested() const {
+    if (!*requested_) return;
+    const int error = platform::updates::relaunch(**requested_);
+    platform::appLogger("updates").fault("cannot start the new build: {}",
+                                         platform::pub(std::strerror(error)));
+}
+
 }  // namespace Orvo::UpdateStartup

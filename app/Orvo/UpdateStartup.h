@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace Orvo::UpdateStartup {
@@ -23,5 +25,20 @@ std::optional<platform::updates::InstallSwap> installed(const std::filesystem::p
 // and does not return, unless that exec fails.
 void atStartup();
 void confirmStarted();
+
+// The update engine's relaunch hook for the app: the hook keeps the new
+// program and asks the app to quit through its own path (`quit`); once the
+// event loop has ended, the app replaces the process with that program.
+class Relaunch {
+  public:
+    std::function<void(const std::filesystem::path& executable)> hook(std::function<void()> quit);
+    std::optional<std::filesystem::path> requested() const { return *requested_; }
+    // Returns only when no relaunch was asked for or the exec failed.
+    void execIfRequested() const;
+
+  private:
+    std::shared_ptr<std::optional<std::filesystem::path>> requested_ =
+        std::make_shared<std::optional<std::filesystem::path>>();
+};
 
 }  // namespace Orvo::UpdateStartup

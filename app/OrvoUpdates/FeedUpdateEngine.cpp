@@ -188,7 +188,13 @@ QCoro::Task<void> runCycle(std::shared_ptr<State> state) {
         request.idleTimeout = state->options.requestTimeout;
         delegate->willDownloadUpdate(*item, request);
         driver->showDownloadInitiated();
-        auto made = makeDownloadFile(state->parties.bundle);
+        std::pair<std::filesystem::path, platform::files::Descriptor> made;
+        try {
+            made = makeDownloadFile(state->parties.bundle);
+        } catch (const platform::Error& error) {
+            engineLog().error("{}", platform::pub(error.what()));
+            throw CycleEnd{FeedUpdateEngine::errorOf(UpdatePackageError(Kind::cannotStage, ""))};
+        }
         download = made.first;
         const std::filesystem::path path = made.first;
         const auto fd = std::make_shared<platform::files::Descriptor>(std::move(made.second));
@@ -305,6 +311,13 @@ QCoro::Task<void> runCycle(std::shared_ptr<State> state) {
     } catch (const platform::CancellationError&) {
         if (!download.empty()) removeQuietly(download);
         state->session = false;
+    } catch (const std::exception& error) {
+        // Whatever else went wrong still ends the cycle, so the next one can
+        // start.
+        if (!download.empty()) removeQuietly(download);
+        engineLog().fault("update cycle failed: {}", platform::pub(error.what()));
+        finishCycle(state, engineError(FeedUpdateEngine::installFailed,
+                                       "Orvo couldn’t finish the update."));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Orvo {
@@ -312,6 +313,27 @@ TEST(Entry, OnlyAnInstalledOrvoAppTakesPartInUpdates) {
     EXPECT_FALSE(UpdateStartup::installed("/work/build/ci/app/Orvo/orvo"));
     EXPECT_FALSE(UpdateStartup::installed("/opt/Orvo.APP/bin/orvo"));
     EXPECT_FALSE(UpdateStartup::installed("/opt/Orvo.app/lib/orvo"));
+}
+
+TEST(Entry, TheRelaunchHookQuitsFirstAndExecsTheNewProgramAfterwards) {
+    UpdateStartup::Relaunch relaunch;
+    relaunch.execIfRequested();  // nothing asked: returns
+    int quits = 0;
+    const auto hook = relaunch.hook([&quits] { ++quits; });
+    EXPECT_FALSE(relaunch.requested());
+    hook("/bin/true");
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(relaunch.requested(), std::filesystem::path("/bin/true"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        relaunch.execIfRequested();
+        ::_exit(9);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
