@@ -2,6 +2,7 @@
 #include "OrvoUpdates/UpdateEngine.h"
 
 #include "ScriptedUpdateEngine.h"
+#include "UpdaterTestSupport.h"
 #include "UpdatesServiceFake.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr const char* driverSecretQuery = "sig=driver-s3cr3t";
 
-class DriverNetworkPath final : public NetworkPath {
-  public:
-    bool reportsNoConnection() const override { return false; }
-};
-
 // An updater in the middle of an install: the scripted engine holds the
 // delegate and the driver the updater made, and the signed link of build 42
 // is prepared.
@@ -34,7 +30,7 @@ class DelegateAndDriverTest : public ::testing::Test {
   protected:
     void SetUp() override {
         FeedAppUpdater::Dependencies dependencies;
-        dependencies.networkPath = std::make_shared<DriverNetworkPath>();
+        dependencies.networkPath = std::make_shared<OrvoUpdates::testing::OnlineNetworkPath>();
         dependencies.makeEngine = OrvoUpdates::testing::scriptedEngines(engine);
         dependencies.now = [] { return 1'791'878'400.0; };
         dependencies.system = [] { return SystemVersion{15, 0, 0}; };
@@ -65,17 +61,10 @@ class DelegateAndDriverTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (const auto& record : logs.records()) {
-            EXPECT_EQ(record.message.find(driverSecretQuery), std::string::npos) << record.message;
-        }
+        OrvoUpdates::testing::expectNoLogLineHolds(logs, driverSecretQuery);
     }
 
-    void settleDriverTest() {
-        while (executor.heldCount() > 0 || executor.queuedCount() > 0) {
-            executor.releaseBackground();
-            executor.runQueued();
-        }
-    }
+    void settleDriverTest() { OrvoUpdates::testing::settleUpdates(executor); }
 
     static FeedItem itemOf(const std::string& build) {
         FeedItem item;

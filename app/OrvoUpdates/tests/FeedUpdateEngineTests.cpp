@@ -1,6 +1,7 @@
 #include "OrvoUpdates/FeedAppUpdater.h"
 #include "OrvoUpdates/FeedUpdateEngine.h"
 
+#include "UpdaterTestSupport.h"
 #include "UpdatesServiceFake.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
@@ -26,11 +27,6 @@ using Topic = OrvoUI::Model::AppUpdater::Topic;
 namespace {
 
 constexpr const char* cycleSecretQuery = "sig=cycle-s3cr3t";
-
-class CycleNetworkPath final : public NetworkPath {
-  public:
-    bool reportsNoConnection() const override { return false; }
-};
 
 // The packages on 127.0.0.1, each request's target recorded; a package can
 // be cut off after half its announced length.
@@ -115,9 +111,7 @@ class FeedUpdateEngineTest : public ::testing::Test {
     void TearDown() override {
         updater.reset();
         settle();
-        for (const auto& record : logs.records()) {
-            EXPECT_EQ(record.message.find(cycleSecretQuery), std::string::npos) << record.message;
-        }
+        OrvoUpdates::testing::expectNoLogLineHolds(logs, cycleSecretQuery);
     }
 
     // A signed package of `build`; its file on the package server under
@@ -169,7 +163,7 @@ class FeedUpdateEngineTest : public ::testing::Test {
             return client->send(plain, handler, stop);
         };
         FeedAppUpdater::Dependencies dependencies;
-        dependencies.networkPath = std::make_shared<CycleNetworkPath>();
+        dependencies.networkPath = std::make_shared<OrvoUpdates::testing::OnlineNetworkPath>();
         dependencies.makeEngine = feedUpdateEngineFactory(options);
         dependencies.now = [] { return 1'791'878'400.0; };
         dependencies.system = [] { return SystemVersion{15, 0, 0}; };
@@ -189,9 +183,9 @@ class FeedUpdateEngineTest : public ::testing::Test {
             []() -> QCoro::Task<std::optional<std::string>> { co_return "token"; });
     }
 
-    // The service offers build 42 with its signed link on the package
-    // server; the user checks and installs.
-    void checkAndInstall() {
+    // A new updater whose user check found build 42 offered by the
+    // service, its signed link on the package server.
+    void findOffer() {
         makeUpdater();
         service.scriptCheck({jsonAnswer(R"({"update_available":true,"latest":{"version":"1.5.0",)"
                                         R"("build":42,"url":")" +
@@ -199,6 +193,11 @@ class FeedUpdateEngineTest : public ::testing::Test {
         service.scriptRelease({ScriptedAnswer{307, "", {{"Location", signedURL()}}, false}});
         updater->checkForUpdates();
         settle();
+    }
+
+    // That offer, installed.
+    void checkAndInstall() {
+        findOffer();
         ASSERT_EQ(updater->status(), AppUpdateStatus::available("1.5.0", 42));
         statuses.clear();
         updater->installUpdate();
@@ -209,12 +208,7 @@ class FeedUpdateEngineTest : public ::testing::Test {
         return packages.secureURL(std::string("/packages/orvo-42.zip?") + cycleSecretQuery);
     }
 
-    void settle() {
-        while (executor.heldCount() > 0 || executor.queuedCount() > 0) {
-            executor.releaseBackground();
-            executor.runQueued();
-        }
-    }
+    void settle() { OrvoUpdates::testing::settleUpdates(executor); }
 
     void expectInstallRefused(const std::string& label) {
         EXPECT_EQ(updater->status().kind, AppUpdateStatus::Kind::failed) << label;
@@ -356,13 +350,7 @@ TEST_F(FeedUpdateEngineTest, AnUpdaterDestroyedMidCycleStopsIt) {
     packages.put("orvo-42.zip", bytes);
     serveFeed(
         {{42, "1.5.0", packages.url("/packages/feed-42.zip"), bytes.size(), signatureOf(bytes)}});
-    makeUpdater();
-    service.scriptCheck({jsonAnswer(R"({"update_available":true,"latest":{"version":"1.5.0",)"
-                                    R"("build":42,"url":")" +
-                                    service.releaseURL() + "\"}}")});
-    service.scriptRelease({ScriptedAnswer{307, "", {{"Location", signedURL()}}, false}});
-    updater->checkForUpdates();
-    settle();
+    findOffer();
     updater->installUpdate();
     // Up to the download, held for its worker once the feed was read.
     for (;;) {
