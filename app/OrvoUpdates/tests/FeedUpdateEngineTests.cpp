@@ -372,4 +372,36 @@ TEST_F(FeedUpdateEngineTest, AnUpdaterDestroyedMidCycleStopsIt) {
     EXPECT_TRUE(stagingFolders(live).empty());
 }
 
+TEST_F(FeedUpdateEngineTest, AScheduledCheckIsRefusedWithoutARequest) {
+    makeUpdater();
+    FeedUpdateEngine::Options options;
+    options.executor = &executor;
+    options.publicKey = key.publicKey;
+    options.currentBuild = 41;
+    options.channel = "beta";
+    options.stateFolder = folder / "state";
+    options.relaunch = [this](const std::filesystem::path& executable) {
+        relaunched.push_back(executable);
+    };
+    FeedUpdateEngine engine({live, std::make_shared<FeedUpdaterDelegate>(updater.get()),
+                             std::make_shared<InPlaceUserDriver>(updater.get())},
+                            options);
+    engine.start();
+    engine.checkOnSchedule();
+    settle();
+    EXPECT_EQ(updater->status(),
+              AppUpdateStatus::failed(
+                  "The update couldn’t be installed: Orvo checks for updates only when asked."));
+    std::lock_guard lock(feedMutex);
+    EXPECT_EQ(feedRequests, 0);
+
+    // Without a key of its own the engine does not start.
+    options.publicKey.clear();
+    FeedUpdateEngine keyless({live, std::make_shared<FeedUpdaterDelegate>(updater.get()),
+                              std::make_shared<InPlaceUserDriver>(updater.get())},
+                             options);
+    EXPECT_THROW(keyless.start(), platform::Error);
+    EXPECT_FALSE(keyless.canCheckForUpdates());
+}
+
 }  // namespace
