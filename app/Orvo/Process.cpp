@@ -1,6 +1,7 @@
 #include "Orvo/Process.h"
 
 #include "Orvo/UITestWindowPlacement.h"
+#include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
@@ -37,7 +38,17 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     if (!window) return 1;
     if (options.uiTesting && options.windowOrigin)
         UITestWindowPlacement::install(window, *options.windowOrigin);
-    return QApplication::exec();
+    // A first frame shown is the new build's proof that it starts; until
+    // then an update stays ready to be undone.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { UpdateStartup::confirmStarted(); },
+        Qt::SingleShotConnection);
+    // An installed update quits through the app's own path (relaunch.hook
+    // with QCoreApplication::quit); the new build starts once the loop ends.
+    UpdateStartup::Relaunch relaunch;
+    const int status = QApplication::exec();
+    relaunch.execIfRequested();
+    return status;
 }
 
 namespace {
@@ -68,6 +79,7 @@ int runProcess(int argc, char** argv, EntryRenderers renderers) {
             return runApplication(qtArgc, argv, options);
         };
     }
+    if (!renderers.updateStartup) renderers.updateStartup = UpdateStartup::atStartup;
     const std::vector<std::string> args(argv, argv + argc);
     return runEntry(args, renderers, std::cout, std::cerr);
 }
