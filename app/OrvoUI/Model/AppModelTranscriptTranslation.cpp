@@ -245,8 +245,12 @@ void AppModel::translationDidFail(const std::string& key, bool quietly) {
 }
 
 void AppModel::failTranslatingParagraphs() {
-    const std::set<std::string> running = translatingParagraphs.get();
-    for (const std::string& key : running) insertKey(failedParagraphs, key);
+    const std::set<std::string>& running = translatingParagraphs.get();
+    if (!std::includes(failedParagraphs.get().begin(), failedParagraphs.get().end(),
+                       running.begin(), running.end())) {
+        failedParagraphs.modify(
+            [&](std::set<std::string>& failed) { failed.insert(running.begin(), running.end()); });
+    }
     clearField(translatingParagraphs);
     paragraphTranslationRequests.clear();
 }
@@ -314,6 +318,8 @@ void AppModel::requestSelectionTranslation(const TranscriptParagraph& paragraph,
     if (trimmed.empty() || !translatorAvailable()) return;
     warmUpTranslation();
     const std::string key = paragraph.id();
+    // A reveal of an earlier selection would write over the new one.
+    stopReveal(selectionRevealKey(key));
     putEntry(translatedSelections, key, TranslationSelection{trimmed, ""});
     OrvoRuntime::spawn(
         selectionRequestTask(weak_from_this(), key, trimmed, paragraphSource(paragraph)),

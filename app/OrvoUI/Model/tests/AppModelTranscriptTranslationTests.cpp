@@ -297,6 +297,21 @@ TEST(AppModelTranscriptTranslation, SelectionsAreTranslatedShownAndNeverStored) 
     world.rig->clearSelectionTranslation("p.l1");
     EXPECT_TRUE(world.rig->translatedSelections.get().empty());
 
+    // A new selection while the last one is still being revealed: the old
+    // reveal stops and leaves the new card alone.
+    world.engine.script = [](const auto&) { return answerWith("Xin chào các bạn"); };
+    world.rig->requestSelectionTranslation(world.first(), "Hello");
+    answerEngineCalls(world.rig);
+    world.rig->requestSelectionTranslation(world.first(), "world");
+    world.rig.executor.advance(0.2);
+    EXPECT_EQ(world.rig->translatedSelections.get().at("p.l1"),
+              (TranslationSelection{"world", ""}));
+    answerEngineCalls(world.rig);
+    world.rig.executor.advance(0.2);
+    EXPECT_EQ(world.rig->translatedSelections.get().at("p.l1"),
+              (TranslationSelection{"world", "Xin chào các bạn"}));
+    world.rig->clearSelectionTranslation("p.l1");
+
     world.engine.script = [](const auto&) -> Results { throw std::runtime_error("engine lost"); };
     world.rig->requestSelectionTranslation(world.first(), "world");
     answerEngineCalls(world.rig);
