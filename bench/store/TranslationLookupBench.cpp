@@ -5,15 +5,9 @@
 // many such reads it costs ("transcriptLoads"). Median and 95th percentile of
 // single runs.
 
-#include "ObservableBenchSupport.h"
+#include "AppModelBenchSupport.h"
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/ContractKit/FakeAIServices.h"
-#include "OrvoUI/Model/ContractKit/FakeAccountService.h"
-#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
-#include "OrvoUI/Model/SampleDeviceStatus.h"
 
 #include <chrono>
 
@@ -30,18 +24,9 @@ std::shared_ptr<OrvoStore::UI::PersistentMeetingStore> observable() {
 
 AppModel& model() {
     static std::shared_ptr<AppModel> made = [] {
-        auto& executor = orvo_bench::mainExecutor();
-        SampleAppUpdater::Setup setup;
-        setup.now = [] { return 1'700'000'000.0; };
         const std::string shown = observable()->meetings().front().id;
-        return AppModel::make(
-            Screen::detail(shown, DetailTab::transcript), observable(),
-            std::make_shared<ContractKit::FakeLiveSession>(),
-            std::make_shared<ContractKit::FakeAskService>(),
-            std::make_shared<ContractKit::FakeAccountService>("ann@example.com", "pw"),
-            std::make_shared<SampleAppUpdater>(executor, std::move(setup)),
-            std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted),
-            AppModelEnvironment{.executor = executor, .wallClock = [] { return 1'700'000'000.0; }});
+        return orvo_bench::benchAppModel(Screen::detail(shown, DetailTab::transcript),
+                                         observable());
     }();
     return *made;
 }

@@ -862,6 +862,10 @@ class AppModel final : public QObject,
                                         std::weak_ptr<AppModel> model, std::string revealKey,
                                         std::vector<std::string> words, std::string text,
                                         RevealStep show, std::stop_token stop);
+    // The engine's answer while the model exists; none on any failure.
+    static QCoro::Task<std::optional<std::string>> translationFor(std::weak_ptr<AppModel> model,
+                                                                  std::string text,
+                                                                  std::string source);
     static QCoro::Task<void> paragraphRequestTask(std::weak_ptr<AppModel> model, std::string key,
                                                   std::string signature, std::string target,
                                                   std::string text, std::string source,

@@ -177,25 +177,30 @@ void AppModel::requestTranslation(const TranscriptParagraph& paragraph, bool aut
         "paragraph translation");
 }
 
+QCoro::Task<std::optional<std::string>> AppModel::translationFor(std::weak_ptr<AppModel> model,
+                                                                 std::string text,
+                                                                 std::string source) {
+    std::optional<QCoro::Task<std::string>> call;
+    if (const auto self = model.lock())
+        call.emplace(self->translateOne(std::move(text), std::move(source)));
+    if (!call) co_return std::nullopt;
+    try {
+        co_return co_await std::move(*call);
+    } catch (...) {
+        // Every failure reads the same to the user; the caller says so.
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<void> AppModel::paragraphRequestTask(std::weak_ptr<AppModel> model, std::string key,
                                                  std::string signature, std::string target,
                                                  std::string text, std::string source,
                                                  bool automatic) {
-    std::optional<QCoro::Task<std::string>> call;
-    if (const auto self = model.lock()) {
-        call.emplace(self->translateOne(std::move(text), std::move(source)));
-    } else {
-        co_return;
-    }
-    std::string result;
-    bool failed = false;
-    try {
-        result = co_await std::move(*call);
-    } catch (...) {
-        failed = true;
-    }
+    const std::optional<std::string> result =
+        co_await translationFor(model, std::move(text), std::move(source));
     const auto self = model.lock();
     if (!self) co_return;
+    const bool failed = !result;
     const auto running = self->paragraphTranslationRequests.find(key);
     // Hidden, asked again or re-targeted meanwhile: the outcome is stale.
     const bool current =
@@ -205,7 +210,7 @@ QCoro::Task<void> AppModel::paragraphRequestTask(std::weak_ptr<AppModel> model, 
         co_return;
     }
     if (self->translationTargetCode() != target || !current) co_return;
-    self->revealParagraphTranslation(result, key);
+    self->revealParagraphTranslation(*result, key);
 }
 
 void AppModel::revealParagraphTranslation(const std::string& text, const std::string& key) {
@@ -328,26 +333,15 @@ void AppModel::requestSelectionTranslation(const TranscriptParagraph& paragraph,
 
 QCoro::Task<void> AppModel::selectionRequestTask(std::weak_ptr<AppModel> model, std::string key,
                                                  std::string original, std::string source) {
-    std::optional<QCoro::Task<std::string>> call;
-    if (const auto self = model.lock()) {
-        call.emplace(self->translateOne(original, std::move(source)));
-    } else {
-        co_return;
-    }
-    std::string result;
-    bool failed = false;
-    try {
-        result = co_await std::move(*call);
-    } catch (...) {
-        failed = true;
-    }
+    const std::optional<std::string> result =
+        co_await translationFor(model, original, std::move(source));
     const auto self = model.lock();
     if (!self) co_return;
     const auto& selections = self->translatedSelections.get();
     const auto found = selections.find(key);
     const bool current = found != selections.end() && found->second.original == original;
-    if (!failed) {
-        if (current) self->revealSelectionTranslation(result, original, key);
+    if (result) {
+        if (current) self->revealSelectionTranslation(*result, original, key);
         co_return;
     }
     if (current) eraseEntry(self->translatedSelections, key);
