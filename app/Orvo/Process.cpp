@@ -4,9 +4,12 @@
 #include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
+#include "OrvoUI/App/WebSummaryPreview.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
+#include "OrvoUI/Screens/MermaidWebRenderer.h"
 
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -37,9 +40,24 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     return QApplication::exec();
 }
 
+namespace {
+
+// Before any application object: the web engine shares its GL contexts
+// with Qt Quick's, and custom URL schemes exist only when registered first.
+// The snapshot mode draws no web pages.
+void prepareWebEngine(EntryMode mode) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    OrvoUI::Screens::MermaidWebRenderer::registerScheme();
+    if (mode != EntryMode::snapshot) QtWebEngineQuick::initialize();
+}
+
+}  // namespace
+
 int runProcess(int argc, char** argv, EntryRenderers renderers) {
     static int qtArgc = 0;
     qtArgc = argc;
+    if (!renderers.beforeApplication) renderers.beforeApplication = prepareWebEngine;
+    if (!renderers.webPreview) renderers.webPreview = OrvoUI::App::WebSummaryPreview::renderAll;
     if (!renderers.renderApplication) {
         renderers.renderApplication = [argv](EntryMode) {
             return std::shared_ptr<void>(std::make_shared<QGuiApplication>(qtArgc, argv));
