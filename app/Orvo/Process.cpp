@@ -6,6 +6,7 @@
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
+#include "OrvoUI/Snapshot/SnapshotRenderer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -40,6 +41,21 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
 int runProcess(int argc, char** argv, EntryRenderers renderers) {
     static int qtArgc = 0;
     qtArgc = argc;
+    if (!renderers.beforeApplication) {
+        renderers.beforeApplication = [](EntryMode mode) {
+            if (mode == EntryMode::snapshot) OrvoUI::Snapshot::SnapshotRenderer::prepareProcess();
+        };
+    }
+    if (!renderers.snapshot) {
+        renderers.snapshot = [](const std::filesystem::path& folder,
+                                const std::vector<OrvoUI::Model::SizeClass>& classes,
+                                const std::optional<std::string>& filter,
+                                const EntryRenderers::Log& log) {
+            // The scene catalogue joins here; without it a run writes no
+            // files.
+            return OrvoUI::Snapshot::SnapshotRenderer::renderAll(folder, classes, filter, {}, log);
+        };
+    }
     if (!renderers.renderApplication) {
         renderers.renderApplication = [argv](EntryMode) {
             return std::shared_ptr<void>(std::make_shared<QGuiApplication>(qtArgc, argv));
