@@ -230,6 +230,9 @@ std::vector<std::uint8_t> OffscreenDrawing::encode(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // zlib's fastest level (quality 89 is level 1): encoding is the costliest
+    // step of an image, and the bytes still stay the same from run to run.
+    writer.setQuality(89);
     if (!writer.write(rgba) || bytes.isEmpty()) throw RenderError(RenderError::Case::encode);
     return {bytes.begin(), bytes.end()};
 }
