@@ -6,6 +6,7 @@
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
+#include "OrvoUI/Screens/MermaidWebRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 
 #include <QApplication>
@@ -38,14 +39,27 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     return QApplication::exec();
 }
 
+namespace {
+
+// Before any application object: the web engine shares its GL contexts
+// with Qt Quick's, and custom URL schemes exist only when registered first.
+void prepareWebEngine(EntryMode) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    OrvoUI::Screens::MermaidWebRenderer::registerScheme();
+}
+
+void prepareMode(EntryMode mode) {
+    prepareWebEngine(mode);
+    // Screenshots draw the same on every machine: offscreen, in software.
+    if (mode == EntryMode::snapshot) OrvoUI::Snapshot::SnapshotRenderer::prepareProcess();
+}
+
+}  // namespace
+
 int runProcess(int argc, char** argv, EntryRenderers renderers) {
     static int qtArgc = 0;
     qtArgc = argc;
-    if (!renderers.beforeApplication) {
-        renderers.beforeApplication = [](EntryMode mode) {
-            if (mode == EntryMode::snapshot) OrvoUI::Snapshot::SnapshotRenderer::prepareProcess();
-        };
-    }
+    if (!renderers.beforeApplication) renderers.beforeApplication = prepareMode;
     if (!renderers.snapshot) {
         renderers.snapshot = [](const std::filesystem::path& folder,
                                 const std::vector<OrvoUI::Model::SizeClass>& classes,

@@ -1,5 +1,6 @@
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -143,6 +144,10 @@ SnapshotScene SnapshotScene::window(std::string name, Model::Screen screen, bool
             SnapshotServices::make(view.executor(), screen, recording, account, update));
         if (configure) configure(*services->model, *services->live);
         view.hold(services);
+        // Held after the services, so it goes before the model it reads.
+        auto bridge = std::make_shared<App::AppBridge>(services->model);
+        App::AppBridge::install(view.engine(), *bridge);
+        view.hold(std::move(bridge));
         return view;
     };
     return scene;

@@ -114,6 +114,44 @@ TEST_F(SnapshotScenes, TheServiceSetFollowsTheSceneAndTheFixedClock) {
               "2026-10-13 09:00");
 }
 
+TEST_F(SnapshotScenes, AWindowSceneShowsItsOwnModelThroughTheBridge) {
+    const auto root = folder.write("Root.qml", R"(
+        import QtQuick
+        import Orvo.App
+        Rectangle {
+            color: AppBridge.navigation.screen.kind === AppEnums.Screen.Live ? "#00ff00" : "#ff0000"
+            Rectangle {
+                width: 10; height: 10
+                color: AppBridge.navigation.canGoBack ? "#0000ff" : "#ffffff"
+            }
+        })");
+    const QUrl rootUrl = QUrl::fromLocalFile(QString::fromStdString(root.string()));
+    struct Case {
+        Model::Screen screen;
+        bool goBack;  // the configure step moves on to Ask and back
+        QRgb body;
+        QRgb corner;
+    };
+    const std::vector<Case> cases = {
+        {Model::Screen{Model::Screen::Kind::live}, false, qRgb(0, 255, 0), qRgb(255, 255, 255)},
+        {Model::Screen{}, false, qRgb(255, 0, 0), qRgb(255, 255, 255)},
+        {Model::Screen{}, true, qRgb(0, 255, 0), qRgb(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        const SnapshotScene scene =
+            SnapshotScene::window("bridge", c.screen, false, Model::AccountState::signedOut(),
+                                  Model::AppUpdateStatus::notChecked(), rootUrl,
+                                  [&c](Model::AppModel& model, Model::SampleLiveSession&) {
+                                      if (c.goBack)
+                                          model.go(Model::Screen{Model::Screen::Kind::live});
+                                  });
+        const auto png = SnapshotRenderer::pngData(scene.make(), {200, 100}, false, 1);
+        const QImage image = QImage::fromData(png.data(), int(png.size()), "PNG");
+        EXPECT_EQ(image.pixel(100, 50), 0xff000000 | c.body);
+        EXPECT_EQ(image.pixel(5, 5), 0xff000000 | c.corner);
+    }
+}
+
 TEST_F(SnapshotScenes, TheEntryRendersTheDefaultClassesAndReportsAFailedWrite) {
     const std::vector<SnapshotScene> scenes = {Testing::probeScene("home")};
     Orvo::EntryRenderers renderers;
