@@ -2,12 +2,12 @@
 
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 
 #include "Files/Files.h"
 
-#include <QAnimationDriver>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
@@ -43,22 +43,6 @@ std::string_view caseName(SnapshotRenderer::RenderError::Case errorCase) {
     }
     return "encode";
 }
-
-// Animations move by the turns' steps only, so a transition under way is
-// drawn at the same point in every run.
-class TurnClock : public QAnimationDriver {
-  public:
-    TurnClock() { install(); }
-    ~TurnClock() override { uninstall(); }
-    qint64 elapsed() const override { return elapsed_; }
-    void step(qint64 milliseconds) {
-        elapsed_ += milliseconds;
-        advance();
-    }
-
-  private:
-    qint64 elapsed_ = 0;
-};
 
 // Dates and numbers draw the same on every machine.
 void fixTimeAndLocale() {
@@ -196,7 +180,9 @@ void OffscreenDrawing::layout() {
 }
 
 void OffscreenDrawing::settle() {
-    TurnClock clock;
+    // Animations move by the turns' steps only, so a transition under way is
+    // drawn at the same point in every run.
+    DesignSystem::SteppedAnimationDriver clock;
     layout();
     for (int turn = 0; turn < turnCount; ++turn) {
         QEventLoop loop;
