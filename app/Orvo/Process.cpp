@@ -9,6 +9,7 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/MermaidWebRenderer.h"
+#include "OrvoUI/Snapshot/SnapshotRenderer.h"
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QApplication>
@@ -62,13 +63,29 @@ void prepareWebEngine(EntryMode mode) {
     if (mode != EntryMode::snapshot) QtWebEngineQuick::initialize();
 }
 
+void prepareMode(EntryMode mode) {
+    prepareWebEngine(mode);
+    // Screenshots draw the same on every machine: offscreen, in software.
+    if (mode == EntryMode::snapshot) OrvoUI::Snapshot::SnapshotRenderer::prepareProcess();
+}
+
 }  // namespace
 
 int runProcess(int argc, char** argv, EntryRenderers renderers) {
     static int qtArgc = 0;
     qtArgc = argc;
-    if (!renderers.beforeApplication) renderers.beforeApplication = prepareWebEngine;
+    if (!renderers.beforeApplication) renderers.beforeApplication = prepareMode;
     if (!renderers.webPreview) renderers.webPreview = OrvoUI::App::WebSummaryPreview::renderAll;
+    if (!renderers.snapshot) {
+        renderers.snapshot = [](const std::filesystem::path& folder,
+                                const std::vector<OrvoUI::Model::SizeClass>& classes,
+                                const std::optional<std::string>& filter,
+                                const EntryRenderers::Log& log) {
+            // The scene catalogue joins here; without it a run writes no
+            // files.
+            return OrvoUI::Snapshot::SnapshotRenderer::renderAll(folder, classes, filter, {}, log);
+        };
+    }
     if (!renderers.renderApplication) {
         renderers.renderApplication = [argv](EntryMode) {
             return std::shared_ptr<void>(std::make_shared<QGuiApplication>(qtArgc, argv));

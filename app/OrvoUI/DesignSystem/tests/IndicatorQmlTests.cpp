@@ -1,9 +1,9 @@
 #include "OrvoUI/DesignSystem/Components/CapsuleBar.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
-#include <QAnimationDriver>
 #include <QColor>
 #include <QImage>
 #include <QQmlProperty>
@@ -17,22 +17,6 @@
 
 namespace OrvoUI::DesignSystem {
 namespace {
-
-// Animations move only when the test steps this clock, so a test sees an
-// animation's frames without waiting on the wall clock.
-class SteppedAnimationDriver : public QAnimationDriver {
-  public:
-    SteppedAnimationDriver() { install(); }
-    ~SteppedAnimationDriver() override { uninstall(); }
-    qint64 elapsed() const override { return elapsed_; }
-    void step(qint64 milliseconds) {
-        elapsed_ += milliseconds;
-        advance();
-    }
-
-  private:
-    qint64 elapsed_ = 0;
-};
 
 QByteArray indicatorScene(const QByteArray& body, int width, int height) {
     return "import QtQuick\nimport Orvo.DesignSystem\nItem {\nobjectName: \"scene\"; width: " +
