@@ -40,7 +40,10 @@ AppModel& model() {
             std::make_shared<ContractKit::FakeAccountService>("ann@example.com", "pw"),
             std::make_shared<SampleAppUpdater>(executor, std::move(setup)),
             std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted),
-            AppModelEnvironment{.executor = executor, .wallClock = [] { return 1'700'000'000.0; }});
+            AppModelEnvironment{
+                .executor = executor,
+                .wallClock = [] { return 1'700'000'000.0; },
+                .redactor = [](std::string_view text) { return std::string(text); }});
         // Every meeting placed by hand, in the reverse of the library's order.
         std::vector<std::string> ids;
         for (const auto& meeting : m->sidebarMeetings(FolderScope::unfiled()))

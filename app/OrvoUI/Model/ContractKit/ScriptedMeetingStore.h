@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,23 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     void undoSpeakerEdit(const SpeakerEdit& edit) override;
     std::string newSpeakerID(const std::string& meetingID) const override;
 
+    // Attached context kept per meeting id, known meeting or not, as the
+    // contract allows. A save replaces the item with its id where it stands
+    // or appends it; failWrites refuses it. Every context write is recorded
+    // in order as "save <meeting> <item>", "include <meeting> <item> <0|1>"
+    // or "delete <meeting> <item>"; a write that changed something announces
+    // meetingData.
+    std::vector<std::string> contextCalls;
+    // Seeding, outside the contract; announces nothing.
+    void setAIAllowed(const std::string& meetingID, bool allowed);
+    bool isAIAllowed(const std::string& meetingID) const override;
+    std::vector<AttachedContext::Item> meetingContext(const std::string& meetingID) const override;
+    bool saveMeetingContext(const AttachedContext::Item& item,
+                            const std::string& meetingID) override;
+    void setMeetingContextIncluded(const std::string& itemID, const std::string& meetingID,
+                                   bool included) override;
+    void deleteMeetingContext(const std::string& itemID, const std::string& meetingID) override;
+
   private:
     // Gives the lines `pick` chooses to `to`, keeping the earlier lines for undo.
     template <class Pick>
@@ -54,6 +72,8 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::int64_t, std::vector<TranscriptLine>> undo_;  // by edit id
     std::int64_t lastEdit_ = 0;
     std::vector<GlossaryTerm> glossary_;
+    std::map<std::string, std::vector<AttachedContext::Item>> context_;
+    std::set<std::string> aiAllowed_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit
