@@ -338,6 +338,11 @@ class AppModel final : public QObject,
     // reads its stored items), or without an id of the pending list (empty
     // while AI is off for the next recording).
     std::string attachedContextDigest(const std::optional<std::string>& meetingID) const;
+    // attachedContextDigest for the store, the live summarizer and the
+    // question transcripts: it holds the model weakly and gives "" once the
+    // model is gone. Main thread.
+    using ContextDigest = std::function<std::string(const std::optional<std::string>& meetingID)>;
+    ContextDigest contextDigestHook();
 
     // Folder proposals and picture offers (AppModelContextFolder.cpp).
     //

@@ -284,6 +284,13 @@ std::string AppModel::attachedContextDigest(const std::optional<std::string>& me
                                    environment_.redactor);
 }
 
+AppModel::ContextDigest AppModel::contextDigestHook() {
+    return [model = weak_from_this()](const std::optional<std::string>& meetingID) {
+        const auto self = model.lock();
+        return self ? self->attachedContextDigest(meetingID) : std::string();
+    };
+}
+
 void AppModel::watchContextItems() {
     announcedContextItems_ = contextItems();
     startWatchLoop(

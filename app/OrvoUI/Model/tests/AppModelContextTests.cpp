@@ -517,6 +517,17 @@ TEST(AppModelContextDigest, TheDigestIsRedactedAndOnlyForATargetWithAIOn) {
     EXPECT_EQ(r.model().attachedContextDigest(std::nullopt), "");
 }
 
+TEST(AppModelContextDigest, TheHookGivesTheDigestWhileTheModelLivesAndNothingAfter) {
+    ContextRig r;
+    ASSERT_EQ(r.model().addContextNote("Agenda", "budget"), std::nullopt);
+    const auto hook = r.model().contextDigestHook();
+    EXPECT_EQ(hook(std::nullopt), r.model().attachedContextDigest(std::nullopt));
+    EXPECT_NE(hook(std::nullopt).find("\u00abbudget\u00bb"), std::string::npos);
+    const auto weak = r.rig.release();
+    ASSERT_TRUE(weak.expired());
+    EXPECT_EQ(hook(std::nullopt), "");
+}
+
 TEST(AppModelContextDigest, AModelWithoutARedactorIsNeverMade) {
     AppModelTesting rig;
     EXPECT_DEATH(
