@@ -815,6 +815,10 @@ class AppModel final : public QObject,
     // Announces contextItems whenever the library, the session's state or
     // meeting, or the pending list may have changed it, and it did.
     void watchContextItems();
+    // The refusal of anything added while AI is off or the target is full,
+    // its text written to contextProblem; none when there is room.
+    std::optional<AttachedContext::Problem> refuseContextAdd();
+    static std::string lastPathComponent(const std::filesystem::path& path);
     static QCoro::Task<void> readContextBatch(std::weak_ptr<AppModel> model,
                                               std::vector<std::filesystem::path> files,
                                               std::int64_t generation);

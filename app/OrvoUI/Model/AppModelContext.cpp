@@ -22,13 +22,6 @@ std::string characterTotalText() {
            CountFormat::compact(AttachedContext::maxTotalCharacters) + " characters.";
 }
 
-// The last component of a path, also of one that ends with a separator.
-std::string lastComponent(const std::filesystem::path& path) {
-    auto name = path.filename();
-    if (name.empty()) name = path.parent_path().filename();
-    return name.string();
-}
-
 // Notes that tell how the text was read here, or that a picture may be
 // described, are not worth a word: the panel offers the picture itself.
 bool isShownNote(std::string_view note) {
@@ -45,6 +38,24 @@ std::optional<std::string> joinedProblems(const std::vector<std::string>& proble
 }
 
 }  // namespace
+
+std::string AppModel::lastPathComponent(const std::filesystem::path& path) {
+    // Also of a path that ends with a separator.
+    auto name = path.filename();
+    if (name.empty()) name = path.parent_path().filename();
+    return name.string();
+}
+
+std::optional<AttachedContext::Problem> AppModel::refuseContextAdd() {
+    using Problem = AttachedContext::Problem;
+    if (!contextAIOn()) {
+        contextProblem.set(AttachedContext::message(Problem::aiOff));
+        return Problem::aiOff;
+    }
+    const auto full = AttachedContext::canAdd(static_cast<std::int64_t>(contextItems().size()));
+    if (full) contextProblem.set(AttachedContext::message(*full));
+    return full;
+}
 
 std::optional<std::string> AppModel::contextMeetingID() const {
     assertMainThread();
@@ -68,15 +79,8 @@ bool AppModel::contextAIOn() const {
 std::optional<AttachedContext::Problem> AppModel::addContext(AttachedContext::Item item) {
     assertMainThread();
     using Problem = AttachedContext::Problem;
-    if (!contextAIOn()) {
-        contextProblem.set(AttachedContext::message(Problem::aiOff));
-        return Problem::aiOff;
-    }
+    if (auto refused = refuseContextAdd()) return refused;
     const auto items = contextItems();
-    if (const auto full = AttachedContext::canAdd(static_cast<std::int64_t>(items.size()))) {
-        contextProblem.set(AttachedContext::message(*full));
-        return full;
-    }
     if (isBlank(item.text)) {
         contextProblem.set(AttachedContext::message(Problem::empty));
         return Problem::empty;
@@ -152,15 +156,7 @@ std::optional<AttachedContext::Problem> AppModel::addReading(
 
 void AppModel::addContextFiles(const std::vector<std::filesystem::path>& files) {
     assertMainThread();
-    if (!contextAIOn()) {
-        contextProblem.set(AttachedContext::message(AttachedContext::Problem::aiOff));
-        return;
-    }
-    if (const auto full =
-            AttachedContext::canAdd(static_cast<std::int64_t>(contextItems().size()))) {
-        contextProblem.set(AttachedContext::message(*full));
-        return;
-    }
+    if (refuseContextAdd()) return;
     contextProblem.set(std::nullopt);
     if (files.empty()) return;
     contextReading.set(contextReading.get() + static_cast<std::int64_t>(files.size()));
@@ -173,7 +169,7 @@ QCoro::Task<void> AppModel::readContextBatch(std::weak_ptr<AppModel> model,
                                              std::int64_t generation) {
     std::vector<std::string> problems;
     for (std::size_t index = 0; index < files.size(); ++index) {
-        const auto name = lastComponent(files[index]);
+        const auto name = lastPathComponent(files[index]);
         OrvoRuntime::MainExecutor* executor = nullptr;
         std::function<FileToText::Reading(const std::filesystem::path&)> read;
         {

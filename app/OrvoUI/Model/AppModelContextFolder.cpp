@@ -12,12 +12,6 @@ namespace OrvoUI::Model {
 
 namespace {
 
-std::string folderName(const std::filesystem::path& path) {
-    auto name = path.filename();
-    if (name.empty()) name = path.parent_path().filename();
-    return name.string();
-}
-
 std::string nothingFoundText(const std::string& folder) {
     return "No text, PDF, Word or CSV files found in \u201c" + folder + "\u201d.";
 }
@@ -41,16 +35,9 @@ std::string failureText(std::exception_ptr failure) {
 
 void AppModel::addContextFolder(const std::filesystem::path& folder) {
     assertMainThread();
-    if (!contextAIOn()) {
-        contextProblem.set(AttachedContext::message(AttachedContext::Problem::aiOff));
-        return;
-    }
+    if (refuseContextAdd()) return;
     const auto count = static_cast<std::int64_t>(contextItems().size());
-    if (const auto full = AttachedContext::canAdd(count)) {
-        contextProblem.set(AttachedContext::message(*full));
-        return;
-    }
-    contextDiscovery.set(folderName(folder));
+    contextDiscovery.set(lastPathComponent(folder));
     contextProblem.set(std::nullopt);
     const auto limit =
         std::min(AttachedContext::maxItems - count, AttachedContext::maxFilesPerFolder);
@@ -86,7 +73,7 @@ QCoro::Task<void> AppModel::scanContextFolder(std::weak_ptr<AppModel> model,
     self->contextDiscovery.set(std::nullopt);
     // Kept out of conditional expressions: this is a coroutine.
     if (!result) {
-        self->contextProblem.set(nothingFoundText(folderName(folder)));
+        self->contextProblem.set(nothingFoundText(lastPathComponent(folder)));
         co_return;
     }
     if (result->chosen.empty()) {
