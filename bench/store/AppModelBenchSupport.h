@@ -28,7 +28,10 @@ inline std::shared_ptr<OrvoUI::Model::AppModel> benchAppModel(
         std::make_shared<ContractKit::FakeAccountService>("ann@example.com", "pw"),
         std::make_shared<SampleAppUpdater>(executor, std::move(setup)),
         std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted),
-        AppModelEnvironment{.executor = executor, .wallClock = [] { return 1'700'000'000.0; }});
+        AppModelEnvironment{.executor = executor,
+                            .wallClock = [] { return 1'700'000'000.0; },
+                            // Nothing leaves a benchmark.
+                            .redactor = [](std::string_view text) { return std::string(text); }});
 }
 
 }  // namespace orvo_bench

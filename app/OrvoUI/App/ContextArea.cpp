@@ -16,6 +16,7 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::aiConsentProgress, &ContextArea::consentProgressChanged},
         {Topic::aiConsentProblem, &ContextArea::consentProblemChanged},
         {Topic::pendingContext, &ContextArea::pendingContextChanged},
+        {Topic::contextItems, &ContextArea::itemsChanged},
         {Topic::contextDiscovery, &ContextArea::discoveryChanged},
         {Topic::contextProposal, &ContextArea::proposalChanged},
         {Topic::contextProblem, &ContextArea::problemChanged},
@@ -55,6 +56,10 @@ QString ContextArea::consentProblem() const {
 int ContextArea::pendingContextCount() const {
     return read<int>(
         [](const AppModel& m) { return static_cast<int>(m.pendingContext.get().size()); });
+}
+
+int ContextArea::itemCount() const {
+    return read<int>([](const AppModel& m) { return static_cast<int>(m.contextItems().size()); });
 }
 
 QString ContextArea::discoveringFolder() const {

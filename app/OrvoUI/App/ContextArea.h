@@ -1,9 +1,10 @@
 #pragma once
 // `AppBridge.context`: AI access and attached context as the model holds
 // them so far: the consent request on screen with its progress and problem,
-// the context gathered for the next recording, and the state of a folder
-// scan, its proposal and the pictures offered for description. Texts absent
-// in the model read as "".
+// the context gathered for the next recording, the items of the context's
+// target (the pending list, or the recorded meeting's stored items), and the
+// state of a folder scan, its proposal and the pictures offered for
+// description. Texts absent in the model read as "".
 
 #include "OrvoUI/App/BridgeArea.h"
 
@@ -21,6 +22,8 @@ class ContextArea : public BridgeArea {
     Q_PROPERTY(double consentProgress READ consentProgress NOTIFY consentProgressChanged)
     Q_PROPERTY(QString consentProblem READ consentProblem NOTIFY consentProblemChanged)
     Q_PROPERTY(int pendingContextCount READ pendingContextCount NOTIFY pendingContextChanged)
+    // The target's items, included or not.
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY itemsChanged)
     // The folder being scanned.
     Q_PROPERTY(QString discoveringFolder READ discoveringFolder NOTIFY discoveryChanged)
     Q_PROPERTY(bool proposalShown READ proposalShown NOTIFY proposalChanged)
@@ -41,6 +44,7 @@ class ContextArea : public BridgeArea {
     double consentProgress() const;
     QString consentProblem() const;
     int pendingContextCount() const;
+    int itemCount() const;
     QString discoveringFolder() const;
     bool proposalShown() const;
     QString proposalFolder() const;
@@ -55,6 +59,7 @@ class ContextArea : public BridgeArea {
     void consentProgressChanged();
     void consentProblemChanged();
     void pendingContextChanged();
+    void itemsChanged();
     void discoveryChanged();
     void proposalChanged();
     void problemChanged();

@@ -39,6 +39,9 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
     if (!store_ || !live_ || !ask_ || !account_ || !updater_ || !device_) {
         platform::programmingError("AppModel::make needs all six services");
     }
+    if (!environment_.redactor || !environment_.readContextFile || !environment_.discoverContext) {
+        platform::programmingError("AppModel::make needs a redactor and the context readers");
+    }
     translations_ = std::make_unique<TranslationCoordinator>(environment_.executor, store_, "vi",
                                                              "m2m100", 0.25);
     // The coordinator holds the session weakly: translation yields to the
@@ -80,6 +83,7 @@ void AppModel::installHooks() {
 void AppModel::startLoops() {
     syncGlossaryToCapture();
     watchAccountForSettings(account_->state());
+    watchContextItems();
 }
 
 }  // namespace OrvoUI::Model

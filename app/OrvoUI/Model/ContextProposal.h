@@ -29,6 +29,10 @@ struct ContextProposal {
     std::int64_t leftOut = 0;   // further files found but not offered
     bool stoppedEarly = false;  // the folder was too big to read to the end
 
+    // The ticked files, and their texts' user-perceived characters.
+    std::int64_t chosenCount() const;
+    std::int64_t chosenCharacters() const;
+
     bool operator==(const ContextProposal&) const = default;
 };
 

@@ -36,6 +36,9 @@ inline constexpr std::int64_t maxCellCharacters = 300;
 // Notes that end with this say how text was obtained locally; the app does
 // not show them.
 inline constexpr std::string_view onThisComputer = "on this computer";
+// A note holding this says a picture's description needs the AI; the app
+// offers the picture instead of showing the note.
+inline constexpr std::string_view aiCanDescribe = "AI can describe";
 
 struct Picture {
     std::string name;

@@ -203,7 +203,7 @@ Reading readImage(const fs::path& path, const std::string& name) {
     if (!picture) throw Refusal::unreadable();
     return {std::move(text),
             {std::move(*picture)},
-            {"No readable text: the AI can describe it if you allow"}};
+            {"No readable text: the " + std::string(aiCanDescribe) + " it if you allow"}};
 }
 
 namespace {

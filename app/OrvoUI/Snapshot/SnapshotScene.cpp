@@ -1,5 +1,7 @@
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 
+#include "OrvoBackend/Adapters/TranscriptPayload.h"
+
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -121,13 +123,15 @@ SnapshotServices SnapshotServices::make(OrvoRuntime::ManualMainExecutor& executo
             .personFallback = {}, .latency = 0, .wallClock = now, .calendar = calendar()});
     services.ask = std::make_shared<SampleAskService>(executor, 0);
     services.device = std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
-    services.model = AppModel::make(std::move(screen), services.store, services.live, services.ask,
-                                    services.account, services.updater, services.device,
-                                    AppModelEnvironment{.executor = executor,
-                                                        .wallClock = now,
-                                                        .calendar = calendar(),
-                                                        .physicalMemory = physicalMemory,
-                                                        .makeComposition = {}});
+    services.model = AppModel::make(
+        std::move(screen), services.store, services.live, services.ask, services.account,
+        services.updater, services.device,
+        AppModelEnvironment{.executor = executor,
+                            .wallClock = now,
+                            .calendar = calendar(),
+                            .physicalMemory = physicalMemory,
+                            .makeComposition = {},
+                            .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
     return services;
 }
 

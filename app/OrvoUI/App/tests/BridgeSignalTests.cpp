@@ -155,6 +155,19 @@ TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
     EXPECT_EQ(rig.bridge.layout()->transcriptReveal().token(), 2);
 }
 
+TEST(BridgeSignals, TheContextsItemsAreSignalledOnceTheModelSeesTheirChange) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    rig.testing.live->setAIEnabled(true);
+    rig.testing.executor.runQueued();
+    rig.spies.take();
+    ASSERT_EQ(model.addContextNote("Agenda", "budget"), std::nullopt);
+    EXPECT_EQ(rig.spies.take(), Signals({{"context.pendingContextChanged", 1}}));
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(rig.spies.take(), Signals({{"context.itemsChanged", 1}}));
+    EXPECT_EQ(rig.bridge.context()->itemCount(), 1);
+}
+
 TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
     BridgeRig rig;
     Model::ContractKit::ChangeCounter<AppModel> announced(*rig.testing.model);

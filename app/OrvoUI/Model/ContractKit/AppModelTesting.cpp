@@ -21,6 +21,18 @@ AppModelTesting::AppModelTesting(Options options)
                 compositions.push_back(std::make_shared<ScriptedComposition>());
                 return compositions.back();
             },
+        .redactor = [](std::string_view text) { return "«" + std::string(text) + "»"; },
+        // Called on a worker while the test waits in releaseBackground, so
+        // the test's function is not changed meanwhile.
+        .readContextFile =
+            [this](const std::filesystem::path& file) {
+                return readContextFile ? readContextFile(file) : FileToText::read(file);
+            },
+        .discoverContext =
+            [this](const std::filesystem::path& folder, std::int64_t limit) {
+                return discoverContext ? discoverContext(folder, limit)
+                                       : ContextDiscovery::discover(folder, limit);
+            },
     };
     model = AppModel::make(options.screen, store, live, ask, account, updater, device,
                            std::move(environment));

@@ -4,7 +4,8 @@
 // the kit's fakes (the store and session with their speaker, capture and
 // glossary scripting, the account with its sign-in scripting) and
 // the sample updater and device (its refreshes counted), with a fixed wall
-// clock, a recording analytics sink and scripted audio compositions. The
+// clock, a recording analytics sink, scripted audio compositions, a marking
+// redactor and context readers a test may script. The
 // tests of every area of the model, and of the bridge over it, start from
 // one of these; scripting belongs in the fakes, not here.
 
@@ -25,6 +26,8 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +64,11 @@ class AppModelTesting {
     std::shared_ptr<RecordingAnalyticsSink> analytics = std::make_shared<RecordingAnalyticsSink>();
     // Every composition the player made, in order.
     std::vector<std::shared_ptr<ScriptedComposition>> compositions;
+    // The model's context readers call these when set, else the real ones.
+    // The redactor marks each text it is given as "«text»".
+    std::function<FileToText::Reading(const std::filesystem::path&)> readContextFile;
+    std::function<ContextDiscovery::Result(const std::filesystem::path&, std::int64_t)>
+        discoverContext;
     std::shared_ptr<AppModel> model;
 
     AppModel& operator*() const { return *model; }

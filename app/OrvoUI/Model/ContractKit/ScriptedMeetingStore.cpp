@@ -188,4 +188,67 @@ void ScriptedMeetingStore::forgetAllTranslations() {
     paragraphTranslations_.clear();
 }
 
+void ScriptedMeetingStore::setAIAllowed(const std::string& meetingID, bool allowed) {
+    if (allowed) {
+        aiAllowed_.insert(meetingID);
+    } else {
+        aiAllowed_.erase(meetingID);
+    }
+}
+
+bool ScriptedMeetingStore::isAIAllowed(const std::string& meetingID) const {
+    assertMainThread();
+    return aiAllowed_.contains(meetingID);
+}
+
+std::vector<AttachedContext::Item> ScriptedMeetingStore::meetingContext(
+    const std::string& meetingID) const {
+    assertMainThread();
+    const auto found = context_.find(meetingID);
+    return found == context_.end() ? std::vector<AttachedContext::Item>{} : found->second;
+}
+
+bool ScriptedMeetingStore::saveMeetingContext(const AttachedContext::Item& item,
+                                              const std::string& meetingID) {
+    assertMainThread();
+    contextCalls.push_back("save " + meetingID + " " + item.id);
+    if (failWrites) return false;
+    auto& items = context_[meetingID];
+    const auto held = std::find_if(items.begin(), items.end(),
+                                   [&](const AttachedContext::Item& i) { return i.id == item.id; });
+    if (held == items.end()) {
+        items.push_back(item);
+    } else if (*held == item) {
+        return true;
+    } else {
+        *held = item;
+    }
+    emit changed(Topic::meetingData);
+    return true;
+}
+
+void ScriptedMeetingStore::setMeetingContextIncluded(const std::string& itemID,
+                                                     const std::string& meetingID, bool included) {
+    assertMainThread();
+    contextCalls.push_back("include " + meetingID + " " + itemID + (included ? " 1" : " 0"));
+    if (failWrites) return;
+    bool changedAny = false;
+    for (auto& item : context_[meetingID]) {
+        if (item.id != itemID || item.included == included) continue;
+        item.included = included;
+        changedAny = true;
+    }
+    if (changedAny) emit changed(Topic::meetingData);
+}
+
+void ScriptedMeetingStore::deleteMeetingContext(const std::string& itemID,
+                                                const std::string& meetingID) {
+    assertMainThread();
+    contextCalls.push_back("delete " + meetingID + " " + itemID);
+    if (failWrites) return;
+    if (std::erase_if(context_[meetingID],
+                      [&](const AttachedContext::Item& item) { return item.id == itemID; }))
+        emit changed(Topic::meetingData);
+}
+
 }  // namespace OrvoUI::Model::ContractKit

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,22 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
                             const std::optional<std::string>& firstLineID,
                             const std::string& target) override;
     void forgetAllTranslations() override;
+    // Attached context kept per meeting id, known meeting or not, as the
+    // contract allows. A save replaces the item with its id where it stands
+    // or appends it; failWrites refuses it. Every context write is recorded
+    // in order as "save <meeting> <item>", "include <meeting> <item> <0|1>"
+    // or "delete <meeting> <item>"; a write that changed something announces
+    // meetingData.
+    std::vector<std::string> contextCalls;
+    // Seeding, outside the contract; announces nothing.
+    void setAIAllowed(const std::string& meetingID, bool allowed);
+    bool isAIAllowed(const std::string& meetingID) const override;
+    std::vector<AttachedContext::Item> meetingContext(const std::string& meetingID) const override;
+    bool saveMeetingContext(const AttachedContext::Item& item,
+                            const std::string& meetingID) override;
+    void setMeetingContextIncluded(const std::string& itemID, const std::string& meetingID,
+                                   bool included) override;
+    void deleteMeetingContext(const std::string& itemID, const std::string& meetingID) override;
 
   private:
     // Gives the lines `pick` chooses to `to`, keeping the earlier lines for undo.
@@ -79,6 +96,8 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     using TranslationScope = std::pair<std::string, std::string>;  // meeting, target
     std::map<TranslationScope, LineTranslations> lineTranslations_;
     std::map<TranslationScope, std::map<std::string, StoredTranslation>> paragraphTranslations_;
+    std::map<std::string, std::vector<AttachedContext::Item>> context_;
+    std::set<std::string> aiAllowed_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit
