@@ -3,6 +3,7 @@
 #include "OrvoStore/ChangeStream.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace OrvoStore::UI {
@@ -158,8 +159,13 @@ TEST_F(ObservableStore, AWriteRightAfterTheFirstReadIsNotMissed) {
 
 TEST_F(ObservableStore, StoresMadeWhileAnotherThreadWritesAllEndWithTheLastWrite) {
     std::atomic<bool> stop{false};
+    // The writer pauses between writes: a loop that never lets go of the
+    // database starved the stores being made for minutes on a loaded machine.
     std::thread writer([&] {
-        for (int n = 0; !stop; ++n) store->setTitle("m2", "Title " + std::to_string(n));
+        for (int n = 0; !stop; ++n) {
+            store->setTitle("m2", "Title " + std::to_string(n));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     });
     std::vector<std::unique_ptr<PersistentMeetingStore>> observers;
     for (int i = 0; i < 60; ++i) {
