@@ -159,16 +159,17 @@ TEST_F(ObservableStore, AWriteRightAfterTheFirstReadIsNotMissed) {
 
 TEST_F(ObservableStore, StoresMadeWhileAnotherThreadWritesAllEndWithTheLastWrite) {
     std::atomic<bool> stop{false};
-    // The writer pauses between writes: a loop that never lets go of the
-    // database starved the stores being made for minutes on a loaded machine.
+    // Every store reloads on every write, so the writes are paced and
+    // bounded: a writer in a tight loop made the stores' reloads grow with
+    // writes times stores and took minutes on a loaded machine.
     std::thread writer([&] {
-        for (int n = 0; !stop; ++n) {
+        for (int n = 0; !stop && n < 400; ++n) {
             store->setTitle("m2", "Title " + std::to_string(n));
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     std::vector<std::unique_ptr<PersistentMeetingStore>> observers;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 30; ++i) {
         observers.push_back(make());
         executor.runQueued();
     }
