@@ -4,6 +4,7 @@
 #include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
+#include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 
@@ -28,10 +29,13 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     QApplication::setOrganizationName(QStringLiteral("Orvo"));
     OrvoUI::DesignSystem::Fonts::install();
     OrvoRuntime::QtMainExecutor executor;
+    OrvoUI::DesignSystem::QtWindowActions windowActions;
     QQmlApplicationEngine engine;
     OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
+    OrvoUI::DesignSystem::attachWindowActions(engine, windowActions);
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine);
     if (!window) return 1;
+    windowActions.registerMainWindow(window);
     if (options.uiTesting && options.windowOrigin)
         UITestWindowPlacement::install(window, *options.windowOrigin);
     return QApplication::exec();
