@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orvo.DesignSystem
 
@@ -36,7 +37,7 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     implicitHeight: rowHeight
-    implicitWidth: content.implicitWidth + leftPadding + rightPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     padding: 0
     leftPadding: 8
     rightPadding: 8
@@ -46,23 +47,16 @@ T.AbstractButton {
     Accessible.selectable: true
     Accessible.selected: selected
 
-    contentItem: Item {
-        id: content
-        implicitWidth: glyph.width + 8 + titleText.implicitWidth
-                       + (trailingText.visible ? 8 + trailingText.implicitWidth : 0)
+    contentItem: RowLayout {
+        spacing: 8
 
         IconView {
-            id: glyph
-            anchors.verticalCenter: parent.verticalCenter
             icon: root.iconName
             size: 17
             color: root.marked ? Tok.accent : Tok.t2
         }
         Text {
-            id: titleText
-            anchors.verticalCenter: parent.verticalCenter
-            x: glyph.width + 8
-            width: (trailingText.visible ? trailingText.x - 8 : parent.width) - x
+            Layout.fillWidth: true
             text: root.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -70,9 +64,6 @@ T.AbstractButton {
             color: Tok.t1
         }
         Text {
-            id: trailingText
-            anchors.verticalCenter: parent.verticalCenter
-            x: parent.width - width
             visible: root.trailing.length > 0
             text: root.trailing
             textFormat: Text.PlainText

@@ -15,6 +15,49 @@ Row {
     // White at 8 % in light and dark alike.
     readonly property color inactiveGrey: Qt.rgba(1, 1, 1, 0.08)
 
+    component Dot: Item {
+        id: slot
+
+        property string buttonName
+        property color activeColor
+        property color idleColor
+        property string help
+        property bool inactive: false
+        signal activated()
+
+        width: 12
+        height: 12
+        Accessible.ignored: true
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 6
+            visible: slot.inactive
+            color: slot.idleColor
+        }
+        T.AbstractButton {
+            id: dot
+
+            objectName: slot.buttonName
+            anchors.fill: parent
+            visible: !slot.inactive
+            enabled: !slot.inactive
+            focusPolicy: Qt.NoFocus
+            hoverEnabled: true
+            padding: 0
+            Accessible.ignored: true
+            ToolTip.visible: hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: slot.help
+            onClicked: slot.activated()
+
+            background: Rectangle {
+                radius: 6
+                color: slot.activeColor
+            }
+        }
+    }
+
     spacing: 7
     Accessible.ignored: true
 
@@ -22,59 +65,28 @@ Row {
         id: controls
     }
 
-    Repeater {
-        model: [
-            { name: AccessibilityID.windowClose, color: Tok.trafficRed, idle: Tok.trafficRed,
-              help: qsTr("Close"), act: "close" },
-            { name: AccessibilityID.windowMinimise, color: Tok.trafficYellow,
-              idle: root.inactiveGrey, help: qsTr("Minimize"), act: "minimise" },
-            { name: AccessibilityID.windowZoom, color: Tok.trafficGreen, idle: root.inactiveGrey,
-              help: qsTr("Zoom"), act: "zoom" }
-        ]
-
-        delegate: Item {
-            id: dotSlot
-
-            required property var modelData
-
-            width: 12
-            height: 12
-            Accessible.ignored: true
-
-            Rectangle {
-                anchors.fill: parent
-                radius: 6
-                visible: root.inactive
-                color: dotSlot.modelData.idle
-            }
-            T.AbstractButton {
-                id: dot
-
-                objectName: dotSlot.modelData.name
-                anchors.fill: parent
-                visible: !root.inactive
-                enabled: !root.inactive
-                focusPolicy: Qt.NoFocus
-                hoverEnabled: true
-                padding: 0
-                Accessible.ignored: true
-                ToolTip.visible: hovered
-                ToolTip.delay: ComponentRules.tooltipDelay
-                ToolTip.text: dotSlot.modelData.help
-                onClicked: {
-                    if (dotSlot.modelData.act === "close")
-                        controls.close();
-                    else if (dotSlot.modelData.act === "minimise")
-                        controls.minimise();
-                    else
-                        controls.toggleZoom();
-                }
-
-                background: Rectangle {
-                    radius: 6
-                    color: dotSlot.modelData.color
-                }
-            }
-        }
+    Dot {
+        buttonName: AccessibilityID.windowClose
+        activeColor: Tok.trafficRed
+        idleColor: Tok.trafficRed
+        help: qsTr("Close")
+        inactive: root.inactive
+        onActivated: controls.close()
+    }
+    Dot {
+        buttonName: AccessibilityID.windowMinimise
+        activeColor: Tok.trafficYellow
+        idleColor: root.inactiveGrey
+        help: qsTr("Minimize")
+        inactive: root.inactive
+        onActivated: controls.minimise()
+    }
+    Dot {
+        buttonName: AccessibilityID.windowZoom
+        activeColor: Tok.trafficGreen
+        idleColor: root.inactiveGrey
+        help: qsTr("Zoom")
+        inactive: root.inactive
+        onActivated: controls.toggleZoom()
     }
 }

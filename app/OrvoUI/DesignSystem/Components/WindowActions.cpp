@@ -28,7 +28,7 @@ void QtWindowActions::minimise() {
 void QtWindowActions::toggleZoom() {
     QWindow* window = target();
     if (!window) return;
-    if (window->visibility() == QWindow::Maximized) {
+    if (window->windowStates().testFlag(Qt::WindowMaximized)) {
         window->showNormal();
     } else {
         window->showMaximized();
