@@ -5,6 +5,8 @@
 #   TEST_PREFIX   the first part of every test name ("<prefix>:<Suite>")
 #   TEST_LABEL    the ctest label of every test
 #   TEST_ENVIRONMENT  NAME=value pairs joined by "<sep>"
+#   TEST_LAUNCHER  the command each test's program runs under, its words
+#                  joined by "<sep>" (none when empty)
 #   TEST_TIMEOUT  seconds a suite may run
 #   WORKING_DIR   where the program runs, at listing and at test time
 #   CTEST_FILE    the file to write
@@ -36,6 +38,13 @@ if(NOT suites)
 endif()
 
 string(REPLACE "<sep>" ";" environment "${TEST_ENVIRONMENT}")
+set(launcher "")
+if(TEST_LAUNCHER)
+  string(REPLACE "<sep>" ";" words "${TEST_LAUNCHER}")
+  foreach(word IN LISTS words)
+    string(APPEND launcher "[==[${word}]==] ")
+  endforeach()
+endif()
 # gtest exits with 0 when every test it ran was skipped; such a suite counts
 # as skipped. The expression is anchored at the end of the output, so a suite
 # in which a test failed after the skipped ones still fails.
@@ -45,7 +54,7 @@ set(script "")
 foreach(suite IN LISTS suites)
   set(name "${TEST_PREFIX}:${suite}")
   string(APPEND script
-    "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "add_test([==[${name}]==] ${launcher}[==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES\n"
     "  WORKING_DIRECTORY [==[${WORKING_DIR}]==]\n"
     "  LABELS [==[${TEST_LABEL}]==]\n"

@@ -85,16 +85,20 @@ function(orvo_module name)
   endif()
 endfunction()
 
-# orvo_gtest_suites(<target> LABEL <label> [ENVIRONMENT NAME=value...]):
+# orvo_gtest_suites(<target> LABEL <label> [ENVIRONMENT NAME=value...]
+#                   [LAUNCHER command...]):
 # once <target> is linked, registers one ctest test per gtest suite in it,
 # named "<target>:<Suite>" and running the suite's tests in one process. One
 # process a test would start many of the programs that link the tensor
-# library 2000 times, at half a second of its start-up each.
+# library 2000 times, at half a second of its start-up each. A LAUNCHER runs
+# each test's program (xvfb-run for the web engine's tests); the listing
+# runs without it.
 set(_orvo_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/OrvoGTestSuites.cmake")
 function(orvo_gtest_suites target)
-  cmake_parse_arguments(S "" "LABEL" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(S "" "LABEL" "ENVIRONMENT;LAUNCHER" ${ARGN})
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
   list(JOIN S_ENVIRONMENT "<sep>" environment)
+  list(JOIN S_LAUNCHER "<sep>" launcher)
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS "${base}.cmake"
     COMMAND "${CMAKE_COMMAND}"
@@ -102,6 +106,7 @@ function(orvo_gtest_suites target)
       "-DTEST_PREFIX=${target}"
       "-DTEST_LABEL=${S_LABEL}"
       "-DTEST_ENVIRONMENT=${environment}"
+      "-DTEST_LAUNCHER=${launcher}"
       "-DTEST_TIMEOUT=600"
       "-DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
       "-DCTEST_FILE=${base}.cmake"

@@ -7,6 +7,7 @@
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
+#include "OrvoUI/Screens/MermaidWebRenderer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -41,9 +42,21 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     return QApplication::exec();
 }
 
+namespace {
+
+// Before any application object: the web engine shares its GL contexts
+// with Qt Quick's, and custom URL schemes exist only when registered first.
+void prepareWebEngine(EntryMode) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    OrvoUI::Screens::MermaidWebRenderer::registerScheme();
+}
+
+}  // namespace
+
 int runProcess(int argc, char** argv, EntryRenderers renderers) {
     static int qtArgc = 0;
     qtArgc = argc;
+    if (!renderers.beforeApplication) renderers.beforeApplication = prepareWebEngine;
     if (!renderers.renderApplication) {
         renderers.renderApplication = [argv](EntryMode) {
             return std::shared_ptr<void>(std::make_shared<QGuiApplication>(qtArgc, argv));

@@ -8,6 +8,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -535,7 +536,34 @@ void run(const std::vector<const Request*>& requests,
     }
 }
 
+std::optional<std::size_t> announcedLength(const Headers& headers) {
+    const auto text = headers.value("Content-Length");
+    if (!text) return std::nullopt;
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return length;
+}
+
 }  // namespace
+
+StreamHandler collectingAtMost(std::size_t limit, std::string& body, bool& exceeded) {
+    StreamHandler handler;
+    handler.onHead = [limit, &exceeded](const ResponseHead& head) {
+        const auto announced = announcedLength(head.headers);
+        exceeded = announced && *announced > limit;
+        return !exceeded;
+    };
+    handler.onBody = [limit, &body, &exceeded](std::span<const std::uint8_t> bytes) {
+        if (bytes.size() > limit - body.size()) {
+            exceeded = true;
+            return false;
+        }
+        body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return true;
+    };
+    return handler;
+}
 
 Client::Client() {
     initialiseCurlOnce();

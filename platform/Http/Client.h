@@ -16,6 +16,7 @@
 #include <functional>
 #include <span>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace platform::http {
@@ -29,6 +30,11 @@ struct StreamHandler {
     // When absent the body is collected into Response::body.
     std::function<bool(std::span<const std::uint8_t>)> onBody;
 };
+
+// Collects the body into `body`, at most `limit` bytes: an answer that
+// announces more (Content-Length) or sends more stops the transfer and sets
+// `exceeded`. Both must outlive the transfer.
+StreamHandler collectingAtMost(std::size_t limit, std::string& body, bool& exceeded);
 
 struct Transfer {
     Request request;

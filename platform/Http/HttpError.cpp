@@ -1,5 +1,7 @@
 #include "Http/HttpError.h"
 
+#include <curl/curl.h>
+
 namespace platform::http {
 
 namespace {
@@ -23,6 +25,21 @@ std::string userText(HttpError::Kind kind) {
 
 HttpError::HttpError(Kind kind, const std::string& message, int curlCode)
     : Error(message, userText(kind)), kind_(kind), curlCode_(curlCode) {}
+
+bool HttpError::lostConnection() const {
+    if (kind_ != Kind::transferFailed) return false;
+    switch (curlCode_) {
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return true;
+        default:
+            return false;
+    }
+}
 
 std::string_view rawValue(HttpError::Kind kind) {
     switch (kind) {

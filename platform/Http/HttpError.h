@@ -39,6 +39,9 @@ class HttpError : public Error {
 
     Kind kind() const { return kind_; }
     int curlCode() const { return curlCode_; }
+    // A transfer failure after the connection was made: the peer closed it,
+    // sending or receiving broke, or an HTTP/2 stream was reset.
+    bool lostConnection() const;
 
   private:
     Kind kind_;

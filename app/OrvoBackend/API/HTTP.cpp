@@ -4,8 +4,6 @@
 
 #include <curl/curl.h>
 
-#include <charconv>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -27,29 +25,6 @@ std::string describe(const TransportFailure& failure) {
             break;
     }
     return "transport failure: code " + std::to_string(failure.code);
-}
-
-bool lostConnection(int curlCode) {
-    switch (curlCode) {
-        case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-        case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR:
-        case CURLE_HTTP2:
-        case CURLE_HTTP2_STREAM:
-            return true;
-        default:
-            return false;
-    }
-}
-
-std::optional<std::size_t> contentLength(const platform::http::Headers& headers) {
-    const auto text = headers.value("Content-Length");
-    if (!text) return std::nullopt;
-    std::size_t length = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
-    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-    return length;
 }
 
 }  // namespace
@@ -76,7 +51,7 @@ TransportFailure classify(const platform::http::HttpError& error) {
             }
             return TransportFailure::other(TransportCode::appTransportSecurity);
         case Kind::transferFailed:
-            if (lostConnection(error.curlCode())) return TransportFailure::offline();
+            if (error.lostConnection()) return TransportFailure::offline();
             if (error.curlCode() == 0 || error.curlCode() == CURLE_WEIRD_SERVER_REPLY ||
                 error.curlCode() == CURLE_BAD_CONTENT_ENCODING) {
                 return TransportFailure::other(TransportCode::badServerResponse);
@@ -136,20 +111,7 @@ QCoro::Task<platform::http::Response> PlatformHTTPTransport::send(platform::http
                  request = std::move(request)](std::stop_token token) {
         std::string body;
         bool tooLarge = false;
-        platform::http::StreamHandler handler;
-        handler.onHead = [&](const platform::http::ResponseHead& head) {
-            const auto announced = contentLength(head.headers);
-            tooLarge = announced && *announced > limit;
-            return !tooLarge;
-        };
-        handler.onBody = [&](std::span<const std::uint8_t> bytes) {
-            if (bytes.size() > limit - body.size()) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            return true;
-        };
+        const auto handler = platform::http::collectingAtMost(limit, body, tooLarge);
         platform::http::Response response = client->send(request, handler, token);
         if (tooLarge) {
             throw TransportError(TransportFailure::other(TransportCode::dataLengthExceedsMaximum));

@@ -1,0 +1,58 @@
+#include "OrvoUI/App/AppBridge.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace OrvoUI::App {
+
+namespace {
+
+// The engine property that holds the installed bridge.
+constexpr const char* installedBridge = "orvoAppBridge";
+
+}  // namespace
+
+AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* parent)
+    : QObject(parent),
+      navigation_(model, this),
+      layout_(model, this),
+      toast_(model, this),
+      recording_(model, this),
+      ask_(model, this),
+      library_(model, this),
+      summaries_(model, this),
+      context_(model, this),
+      settings_(model, this),
+      analytics_(model, this),
+      account_(model, this) {
+    if (!model) return;
+    connect(model.get(), &Model::AppModel::changed, this, [this](Model::AppModel::Topic topic) {
+        for (BridgeArea* area : areas()) area->announce(topic);
+    });
+    // By now the model can no longer be locked, so every read gives its default.
+    connect(model.get(), &QObject::destroyed, this, [this] {
+        for (BridgeArea* area : areas()) area->announceAll();
+    });
+}
+
+AppBridge::~AppBridge() = default;
+
+void AppBridge::install(QQmlEngine& engine, AppBridge& bridge) {
+    QJSEngine::setObjectOwnership(&bridge, QJSEngine::CppOwnership);
+    engine.setProperty(installedBridge, QVariant::fromValue(static_cast<QObject*>(&bridge)));
+}
+
+AppBridge* AppBridge::create(QQmlEngine* engine, QJSEngine*) {
+    if (auto* bridge =
+            qobject_cast<AppBridge*>(engine->property(installedBridge).value<QObject*>()))
+        return bridge;
+    // The engine owns this one.
+    return new AppBridge(nullptr);
+}
+
+std::vector<BridgeArea*> AppBridge::areas() {
+    return {&navigation_, &layout_,  &toast_,    &recording_, &ask_,    &library_,
+            &summaries_,  &context_, &settings_, &analytics_, &account_};
+}
+
+}  // namespace OrvoUI::App

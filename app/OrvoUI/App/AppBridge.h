@@ -1,0 +1,94 @@
+#pragma once
+// The one way QML reaches the application: the `AppBridge` singleton, with
+// one object per area of the application model (navigation, layout, toast,
+// recording, ask, library, summaries, context, settings, analytics,
+// account). QML binds to the areas'
+// properties, calls their invokables and shows their list models; it never
+// reaches a service.
+//
+// The composition root makes the bridge with the model and installs it on
+// the engine before the engine loads QML that uses it; an engine without
+// one gets a bridge without a model, whose reads give defaults. The bridge
+// relays each topic the model announces to every area, and each area emits
+// the signals its table names. It holds the model weakly and stays usable
+// after the model is gone: every property then reads its default, once
+// announced. Main thread only.
+
+#include "OrvoUI/App/AccountArea.h"
+#include "OrvoUI/App/AnalyticsArea.h"
+#include "OrvoUI/App/AskArea.h"
+#include "OrvoUI/App/ContextArea.h"
+#include "OrvoUI/App/LayoutArea.h"
+#include "OrvoUI/App/LibraryArea.h"
+#include "OrvoUI/App/NavigationArea.h"
+#include "OrvoUI/App/RecordingArea.h"
+#include "OrvoUI/App/SettingsArea.h"
+#include "OrvoUI/App/SummariesArea.h"
+#include "OrvoUI/App/ToastArea.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace OrvoUI::App {
+
+class AppBridge : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(OrvoUI::App::NavigationArea* navigation READ navigation CONSTANT)
+    Q_PROPERTY(OrvoUI::App::LayoutArea* layout READ layout CONSTANT)
+    Q_PROPERTY(OrvoUI::App::ToastArea* toast READ toast CONSTANT)
+    Q_PROPERTY(OrvoUI::App::RecordingArea* recording READ recording CONSTANT)
+    Q_PROPERTY(OrvoUI::App::AskArea* ask READ ask CONSTANT)
+    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library CONSTANT)
+    Q_PROPERTY(OrvoUI::App::SummariesArea* summaries READ summaries CONSTANT)
+    Q_PROPERTY(OrvoUI::App::ContextArea* context READ context CONSTANT)
+    Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
+    Q_PROPERTY(OrvoUI::App::AnalyticsArea* analytics READ analytics CONSTANT)
+    Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
+
+  public:
+    // A null model gives a bridge whose reads give defaults.
+    explicit AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* parent = nullptr);
+    ~AppBridge() override;
+
+    // The bridge `engine` gives QML from now on; it stays the caller's and
+    // must outlive the engine's use of it.
+    static void install(QQmlEngine& engine, AppBridge& bridge);
+    static AppBridge* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    NavigationArea* navigation() { return &navigation_; }
+    LayoutArea* layout() { return &layout_; }
+    ToastArea* toast() { return &toast_; }
+    RecordingArea* recording() { return &recording_; }
+    AskArea* ask() { return &ask_; }
+    LibraryArea* library() { return &library_; }
+    SummariesArea* summaries() { return &summaries_; }
+    ContextArea* context() { return &context_; }
+    SettingsArea* settings() { return &settings_; }
+    AnalyticsArea* analytics() { return &analytics_; }
+    AccountArea* account() { return &account_; }
+
+    std::vector<BridgeArea*> areas();
+
+  private:
+    NavigationArea navigation_;
+    LayoutArea layout_;
+    ToastArea toast_;
+    RecordingArea recording_;
+    AskArea ask_;
+    LibraryArea library_;
+    SummariesArea summaries_;
+    ContextArea context_;
+    SettingsArea settings_;
+    AnalyticsArea analytics_;
+    AccountArea account_;
+};
+
+}  // namespace OrvoUI::App

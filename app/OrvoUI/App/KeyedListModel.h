@@ -1,0 +1,321 @@
+#pragma once
+// A list model of records that have an id, for the long lists QML shows
+// (meetings, transcript lines, hits, turns, items, terms). Each new list of
+// the same source is applied as a keyed diff on the record ids: removals of
+// the rows whose id is gone, the fewest moves that put the rows kept in the
+// new order, insertions of the new ids, and one dataChanged per row whose
+// roles changed, naming only those roles. Nothing here ever resets the model:
+// a list from another source (another meeting) is one removal of every row
+// and one insertion of the new ones.
+//
+// - Ids must be unique in a list: a repeated id stops debug builds, and in
+//   release builds the first record with the id wins and the others are
+//   dropped.
+// - Main thread only, like every QObject of the bridge.
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <cassert>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace OrvoUI::App {
+
+class KeyedListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+  public:
+    int count() const { return rowCount(); }
+    QHash<int, QByteArray> roleNames() const override;
+    // The role number of `name`, or -1.
+    int role(const QByteArray& name) const;
+    // What the rows were taken from (a meeting's id); empty for lists with one
+    // source.
+    const std::string& source() const { return source_; }
+
+  signals:
+    void countChanged();
+
+  protected:
+    KeyedListModel(std::vector<QByteArray> roleNames, QObject* parent);
+
+    static constexpr int firstRole = Qt::UserRole + 1;
+    // Stops debug builds; release builds drop the record.
+    static void duplicateID(const std::string& id);
+    // The positions of a longest strictly increasing run of `ranks`, marked
+    // true: the rows a reorder leaves in place.
+    static std::vector<bool> stableRows(const std::vector<std::size_t>& ranks);
+
+    std::string source_;
+
+  private:
+    std::vector<QByteArray> roleNames_;
+};
+
+// QML values of record fields.
+inline QVariant roleValue(const std::string& text) {
+    return QString::fromStdString(text);
+}
+inline QVariant roleValue(bool value) {
+    return value;
+}
+inline QVariant roleValue(std::int64_t value) {
+    return static_cast<qint64>(value);
+}
+inline QVariant roleValue(int value) {
+    return value;
+}
+inline QVariant roleValue(double value) {
+    return value;
+}
+inline QVariant roleValue(const std::vector<std::string>& texts) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts) list.push_back(QString::fromStdString(text));
+    return list;
+}
+// An absent text is the empty text and an absent number -1, so that a
+// delegate's typed required property always receives a value.
+inline QVariant roleValue(const std::optional<std::string>& text) {
+    return QString::fromStdString(text.value_or(std::string{}));
+}
+inline QVariant roleValue(const std::optional<double>& value) {
+    return value.value_or(-1.0);
+}
+
+template <class Record>
+class RecordListModel : public KeyedListModel {
+  public:
+    struct Role {
+        QByteArray name;
+        std::function<QVariant(const Record&)> value;
+        std::function<bool(const Record&, const Record&)> same;
+    };
+    using Key = std::function<std::string(const Record&)>;
+
+    // A role that shows one field.
+    template <class Field>
+    static Role field(QByteArray name, Field Record::*member) {
+        return {std::move(name), [member](const Record& r) { return roleValue(r.*member); },
+                [member](const Record& a, const Record& b) { return a.*member == b.*member; }};
+    }
+    // A role worked out from the record.
+    template <class Compute>
+    static Role computed(QByteArray name, Compute compute) {
+        return {std::move(name), [compute](const Record& r) { return roleValue(compute(r)); },
+                [compute](const Record& a, const Record& b) { return compute(a) == compute(b); }};
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return {};
+        const std::size_t r = static_cast<std::size_t>(role - firstRole);
+        if (role < firstRole || r >= roles_.size()) return {};
+        return roles_[r].value(rows_[static_cast<std::size_t>(index.row())]);
+    }
+
+    const std::vector<Record>& rows() const { return rows_; }
+
+    // The new list of the current source, as a keyed diff.
+    void show(std::vector<Record> incoming) { show(source_, std::move(incoming)); }
+
+    // A list of `source`: a keyed diff when it is the current source, else
+    // every row out and the new ones in.
+    void show(const std::string& source, std::vector<Record> incoming) {
+        const int before = rowCount();
+        std::vector<Record> next;
+        std::vector<std::string> nextKeys;
+        std::unordered_map<std::string, std::size_t> nextIndex;
+        next.reserve(incoming.size());
+        nextKeys.reserve(incoming.size());
+        nextIndex.reserve(incoming.size());
+        for (Record& record : incoming) {
+            std::string id = key_(record);
+            if (!nextIndex.emplace(id, next.size()).second) {
+                duplicateID(id);
+                continue;
+            }
+            nextKeys.push_back(std::move(id));
+            next.push_back(std::move(record));
+        }
+        if (source != source_) {
+            replace(source, std::move(next), std::move(nextKeys));
+        } else {
+            diff(std::move(next), std::move(nextKeys), nextIndex);
+        }
+        if (rowCount() != before) emit countChanged();
+    }
+
+  protected:
+    RecordListModel(Key key, std::vector<Role> roles, QObject* parent)
+        : KeyedListModel(namesOf(roles), parent), key_(std::move(key)), roles_(std::move(roles)) {}
+
+  private:
+    static std::vector<QByteArray> namesOf(const std::vector<Role>& roles) {
+        std::vector<QByteArray> names;
+        for (const Role& role : roles) names.push_back(role.name);
+        return names;
+    }
+
+    void replace(const std::string& source, std::vector<Record> next,
+                 std::vector<std::string> nextKeys) {
+        if (!rows_.empty()) {
+            beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
+            rows_.clear();
+            keys_.clear();
+            endRemoveRows();
+        }
+        source_ = source;
+        if (next.empty()) return;
+        beginInsertRows(QModelIndex(), 0, static_cast<int>(next.size()) - 1);
+        rows_ = std::move(next);
+        keys_ = std::move(nextKeys);
+        endInsertRows();
+    }
+
+    void diff(std::vector<Record> next, std::vector<std::string> nextKeys,
+              const std::unordered_map<std::string, std::size_t>& nextIndex) {
+        removeGone(nextIndex);
+        reorder(nextIndex);
+        // The rows kept are now in the new order: take their new values.
+        for (std::size_t row = 0; row < keys_.size(); ++row) {
+            Record& target = next[nextIndex.at(keys_[row])];
+            QList<int> changed = changedRoles(rows_[row], target);
+            rows_[row] = std::move(target);
+            if (changed.isEmpty()) continue;
+            const QModelIndex at = index(static_cast<int>(row));
+            emit dataChanged(at, at, changed);
+        }
+        insertNew(next, nextKeys);
+    }
+
+    QList<int> changedRoles(const Record& old, const Record& now) const {
+        if constexpr (std::equality_comparable<Record>) {
+            if (old == now) return {};
+        }
+        QList<int> changed;
+        for (std::size_t r = 0; r < roles_.size(); ++r) {
+            if (!roles_[r].same(old, now)) changed.push_back(firstRole + static_cast<int>(r));
+        }
+        return changed;
+    }
+
+    // Runs of rows whose id is gone, from the end so positions stay valid.
+    void removeGone(const std::unordered_map<std::string, std::size_t>& nextIndex) {
+        int row = rowCount() - 1;
+        while (row >= 0) {
+            if (nextIndex.count(keys_[static_cast<std::size_t>(row)])) {
+                --row;
+                continue;
+            }
+            const int last = row;
+            while (row > 0 && !nextIndex.count(keys_[static_cast<std::size_t>(row - 1)])) --row;
+            beginRemoveRows(QModelIndex(), row, last);
+            rows_.erase(rows_.begin() + row, rows_.begin() + last + 1);
+            keys_.erase(keys_.begin() + row, keys_.begin() + last + 1);
+            endRemoveRows();
+            --row;
+        }
+    }
+
+    // The rows on a longest run already in the new order stay; each other row,
+    // taken in the new order, moves to just after the row that precedes it
+    // there, which is in place by then.
+    void reorder(const std::unordered_map<std::string, std::size_t>& nextIndex) {
+        std::vector<std::size_t> ranks(keys_.size());
+        for (std::size_t row = 0; row < keys_.size(); ++row) ranks[row] = nextIndex.at(keys_[row]);
+        // The common case, appends and edits: already in order.
+        if (std::is_sorted(ranks.begin(), ranks.end())) return;
+        const std::vector<bool> stable = stableRows(ranks);
+        std::vector<std::string> inOrder;  // the kept ids in the new order
+        std::vector<std::size_t> moving;   // positions in inOrder of the rows to move
+        {
+            std::vector<std::pair<std::size_t, std::size_t>> byRank;  // rank, row
+            for (std::size_t row = 0; row < ranks.size(); ++row)
+                byRank.emplace_back(ranks[row], row);
+            std::sort(byRank.begin(), byRank.end());
+            for (const auto& [rank, row] : byRank) {
+                if (!stable[row]) moving.push_back(inOrder.size());
+                inOrder.push_back(keys_[row]);
+            }
+        }
+        for (std::size_t place : moving) {
+            const int from = positionOf(inOrder[place]);
+            int to = 0;
+            if (place > 0) {
+                const int after = positionOf(inOrder[place - 1]);
+                to = from < after ? after : after + 1;
+            }
+            if (to == from) continue;
+            beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+            moveRow(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+            endMoveRows();
+        }
+    }
+
+    int positionOf(const std::string& id) const {
+        return static_cast<int>(std::find(keys_.begin(), keys_.end(), id) - keys_.begin());
+    }
+
+    void moveRow(std::size_t from, std::size_t to) {
+        auto shift = [from, to](auto& list) {
+            if (from < to) {
+                std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+            } else {
+                std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+            }
+        };
+        shift(rows_);
+        shift(keys_);
+    }
+
+    // Runs of new ids, each where it belongs among the rows kept.
+    void insertNew(std::vector<Record>& next, std::vector<std::string>& nextKeys) {
+        std::size_t row = 0;
+        while (row < nextKeys.size()) {
+            if (row < keys_.size() && keys_[row] == nextKeys[row]) {
+                ++row;
+                continue;
+            }
+            // New ids up to the next kept one, or to the end.
+            std::size_t end = nextKeys.size();
+            if (row < keys_.size()) {
+                end = row + 1;
+                while (end < nextKeys.size() && nextKeys[end] != keys_[row]) ++end;
+            }
+            beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(end) - 1);
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row),
+                         std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(row)),
+                         std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
+            keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(row),
+                         nextKeys.begin() + static_cast<std::ptrdiff_t>(row),
+                         nextKeys.begin() + static_cast<std::ptrdiff_t>(end));
+            endInsertRows();
+            row = end;
+        }
+    }
+
+    Key key_;
+    std::vector<Role> roles_;
+    std::vector<Record> rows_;
+    std::vector<std::string> keys_;
+};
+
+}  // namespace OrvoUI::App

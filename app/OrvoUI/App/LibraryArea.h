@@ -1,0 +1,97 @@
+#pragma once
+// `AppBridge.library`: the library's choices (the workspace and smart
+// workspace shown, the sidebar's outline, meetings hidden by a pending
+// deletion) and its long lists: the meetings of the workspace shown, the
+// transcript of the meeting on screen, the action items, the glossary and
+// the hits of a search. The lists follow the store and the model fields they
+// are made from; the search hits are filled by showSearchResults until the
+// model holds a search of its own.
+
+#include "OrvoUI/App/BridgeArea.h"
+#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/ListModels.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace OrvoUI::App {
+
+class LibraryArea : public BridgeArea {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("an area of AppBridge")
+    Q_PROPERTY(QStringList pendingMeetingDeletions READ pendingMeetingDeletions NOTIFY
+                   pendingMeetingDeletionsChanged)
+    // The smart workspace selected, "" for none.
+    Q_PROPERTY(QString meetingsFolderID READ meetingsFolderID NOTIFY meetingsFolderChanged)
+    Q_PROPERTY(QString meetingsFolderLabel READ meetingsFolderLabel NOTIFY meetingsFolderChanged)
+    Q_PROPERTY(
+        OrvoUI::App::FolderChoice libraryFolder READ libraryFolder NOTIFY libraryFolderChanged)
+    Q_PROPERTY(QStringList expandedFolderIDs READ expandedFolderIDs NOTIFY sidebarOutlineChanged)
+    Q_PROPERTY(OrvoUI::App::MeetingListModel* meetings READ meetings CONSTANT)
+    // The meeting on screen's lines; empty away from a detail screen.
+    Q_PROPERTY(OrvoUI::App::TranscriptLineListModel* transcript READ transcript CONSTANT)
+    Q_PROPERTY(OrvoUI::App::ActionItemListModel* actionItems READ actionItems CONSTANT)
+    Q_PROPERTY(OrvoUI::App::GlossaryTermListModel* glossary READ glossary CONSTANT)
+    Q_PROPERTY(OrvoUI::App::SearchHitListModel* searchHits READ searchHits CONSTANT)
+
+  public:
+    explicit LibraryArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
+
+    QStringList pendingMeetingDeletions() const;
+    QString meetingsFolderID() const;
+    QString meetingsFolderLabel() const;
+    FolderChoice libraryFolder() const;
+    QStringList expandedFolderIDs() const;
+    MeetingListModel* meetings() { return &meetings_; }
+    TranscriptLineListModel* transcript() { return &transcript_; }
+    ActionItemListModel* actionItems() { return &actionItems_; }
+    GlossaryTermListModel* glossary() { return &glossary_; }
+    SearchHitListModel* searchHits() { return &searchHits_; }
+
+    // The workspace the library shows: all meetings, the unfiled ones, or
+    // one workspace's.
+    Q_INVOKABLE void showAllMeetings();
+    Q_INVOKABLE void showUnfiled();
+    Q_INVOKABLE void showFolder(const QString& folderID);
+    // The sheets that name, rename and delete a workspace; "" moves nothing.
+    Q_INVOKABLE void requestNewFolder(const QString& movingMeetingID);
+    Q_INVOKABLE void requestRenameFolder(const QString& folderID);
+    Q_INVOKABLE void requestDeleteFolder(const QString& folderID);
+    // The text the name sheet shows, or "" once done.
+    Q_INVOKABLE QString createFolder(const QString& name, const QString& movingMeetingID,
+                                     bool forRecording);
+    Q_INVOKABLE QString renameFolder(const QString& folderID, const QString& name);
+    Q_INVOKABLE void deleteFolder(const QString& folderID);
+    // "" files the meeting in no workspace.
+    Q_INVOKABLE void moveMeeting(const QString& meetingID, const QString& folderID);
+    // Whether the drag text named a known meeting and the target exists.
+    Q_INVOKABLE bool dropMeeting(const QString& dragged, const QString& folderID);
+
+    // The hits of one query's results; another query replaces every row.
+    void showSearchResults(const std::string& query,
+                           const std::vector<Model::SearchResultGroup>& groups);
+
+  signals:
+    void pendingMeetingDeletionsChanged();
+    void meetingsFolderChanged();
+    void libraryFolderChanged();
+    void sidebarOutlineChanged();
+
+  protected:
+    void modelChanged(Topic topic) override;
+
+  private:
+    void refreshMeetings();
+    void refreshTranscript();
+    void refreshActionItems();
+    void refreshGlossary();
+
+    MeetingListModel meetings_;
+    TranscriptLineListModel transcript_;
+    ActionItemListModel actionItems_;
+    GlossaryTermListModel glossary_;
+    SearchHitListModel searchHits_;
+};
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,42 @@
+#pragma once
+// `AppBridge.recording`: the recording's own fields the model holds so far
+// (whether new recordings start with AI on, and the workspace chosen for the
+// next one) and the live recording's transcript lines, which follow the
+// live session.
+
+#include "OrvoUI/App/BridgeArea.h"
+#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/ListModels.h"
+
+namespace OrvoUI::App {
+
+class RecordingArea : public BridgeArea {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("an area of AppBridge")
+    Q_PROPERTY(bool newMeetingsAIOn READ newMeetingsAIOn WRITE setNewMeetingsAIOn NOTIFY
+                   newMeetingsAIOnChanged)
+    // All: follow the library's workspace.
+    Q_PROPERTY(OrvoUI::App::FolderChoice recordingFolderChoice READ recordingFolderChoice NOTIFY
+                   recordingFolderChoiceChanged)
+    Q_PROPERTY(OrvoUI::App::TranscriptLineListModel* liveLines READ liveLines CONSTANT)
+
+  public:
+    explicit RecordingArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
+
+    bool newMeetingsAIOn() const;
+    void setNewMeetingsAIOn(bool on);
+    FolderChoice recordingFolderChoice() const;
+    TranscriptLineListModel* liveLines() { return &liveLines_; }
+
+  signals:
+    void newMeetingsAIOnChanged();
+    void recordingFolderChoiceChanged();
+
+  private:
+    void refreshLiveLines();
+
+    TranscriptLineListModel liveLines_;
+};
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,120 @@
+#include "AreaSignals.h"
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+namespace {
+
+using Model::AppModel;
+using Model::ContractKit::AppModelTesting;
+using SignalCounts = std::map<std::string, int>;
+
+TEST(BridgeSettings, SourcesAndLanguagesReachTheModelAndRefusalsChangeNothing) {
+    AppModelTesting testing;
+    AppBridge bridge(testing.model);
+    AreaSignals spies(bridge);
+    SettingsArea& settings = *bridge.settings();
+
+    EXPECT_TRUE(settings.setSource(AppEnums::Track::Others, false));
+    EXPECT_EQ(testing->captureSources(), Model::CaptureSources::microphoneOnly());
+    EXPECT_EQ(spies.take(), SignalCounts({{"settings.captureSourcesChanged", 1}}));
+    EXPECT_FALSE(settings.microphoneOn() && settings.systemAudioOn());
+    // The last source on stays on.
+    EXPECT_FALSE(settings.setSource(AppEnums::Track::Me, false));
+    EXPECT_TRUE(settings.microphoneOn());
+    EXPECT_EQ(spies.take(), SignalCounts{});
+
+    EXPECT_TRUE(settings.setLanguage(AppEnums::SpokenLanguage::Vi, false));
+    EXPECT_EQ(settings.allowedLanguages(), QStringList({"en"}));
+    EXPECT_FALSE(settings.setLanguage(AppEnums::SpokenLanguage::En, false));
+    EXPECT_TRUE(settings.isLanguageAllowed(AppEnums::SpokenLanguage::En));
+    EXPECT_EQ(spies.take(), SignalCounts({{"settings.allowedLanguagesChanged", 1}}));
+
+    EXPECT_EQ(settings.cleanUpDays(), 30);
+    settings.setAudioRetention(AppEnums::AudioRetention::Quarter);
+    EXPECT_EQ(testing->audioRetention.get(), Model::AudioRetention::quarter);
+    EXPECT_EQ(settings.cleanUpDays(), 90);
+
+    testing.release();
+    EXPECT_FALSE(settings.setSource(AppEnums::Track::Others, true));
+    EXPECT_TRUE(settings.microphoneOn());
+    EXPECT_EQ(settings.audioRetention(), AppEnums::AudioRetention::Forever);
+    // The defaults are the model's initial values.
+    EXPECT_EQ(settings.allowedLanguages(), QStringList({"vi", "en"}));
+    EXPECT_TRUE(settings.systemAudioOn());
+}
+
+TEST(BridgeSettings, HousekeepingReportsInAToast) {
+    AppModelTesting testing;
+    AppBridge bridge(testing.model);
+    std::vector<std::int64_t> asked;
+    testing->cleanUpAudio = [&asked](std::int64_t days) {
+        asked.push_back(days);
+        return std::int64_t{0};
+    };
+    bridge.settings()->cleanUpAudioNow();
+    EXPECT_EQ(asked, std::vector<std::int64_t>({30}));
+    EXPECT_EQ(bridge.toast()->text(), "No audio older than 30 days");
+}
+
+TEST(BridgeAnalytics, ViewsReportOnlyWhatTheModelSends) {
+    AppModelTesting testing;
+    AppBridge bridge(testing.model);
+    AnalyticsArea& analytics = *bridge.analytics();
+    std::vector<bool> consent;
+    testing->onShareDiagnosticsChange = [&consent](bool on) { consent.push_back(on); };
+    analytics.setShareDiagnostics(false);
+    analytics.setShareDiagnostics(false);
+    EXPECT_EQ(consent, std::vector<bool>({false}));
+
+    EXPECT_TRUE(analytics.trackToggle("noise", true));
+    EXPECT_FALSE(analytics.trackToggle("no such row", true));
+    EXPECT_TRUE(analytics.trackExport("PDF", AppEnums::ExportDestination::Clipboard));
+    EXPECT_FALSE(analytics.trackExport("Word", AppEnums::ExportDestination::File));
+    analytics.trackSearch(3, AppEnums::SearchScope::Global);
+    const std::vector<std::string> sent = testing.analytics->texts();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].rfind("settings_changed(", 0), 0u) << sent[0];
+    EXPECT_EQ(sent[1].rfind("export_used(", 0), 0u) << sent[1];
+    EXPECT_EQ(sent[2].rfind("search_used(", 0), 0u) << sent[2];
+}
+
+TEST(BridgeAccount, SignInOpensTheSheetAndSigningInIsStartedNotAwaited) {
+    AppModelTesting testing;
+    AppBridge bridge(testing.model);
+    AreaSignals spies(bridge);
+    AccountArea& account = *bridge.account();
+
+    account.signIn(AppEnums::SignInTrigger::Settings);
+    EXPECT_EQ(account.signInTrigger(), AppEnums::SignInTrigger::Settings);
+    EXPECT_EQ(testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::signIn));
+    EXPECT_EQ(spies.take(),
+              SignalCounts({{"account.signInTriggerChanged", 1}, {"navigation.sheetChanged", 1}}));
+
+    testing.account->signInSeconds = 2;
+    account.signInNow("me@example.com", "correct horse", AppEnums::SignInTrigger::Settings);
+    testing.executor.drain();
+    EXPECT_EQ(account.state(), AppEnums::AccountState::SigningIn);
+    testing.executor.advance(2);
+    testing.executor.drain();
+    EXPECT_TRUE(account.signedIn());
+    EXPECT_EQ(account.state(), AppEnums::AccountState::SignedIn);
+    EXPECT_FALSE(bridge.navigation()->sheetOpen());
+    const SignalCounts after = spies.take();
+    EXPECT_GE(after.count("account.stateChanged"), 1u);
+    EXPECT_EQ(after.count("navigation.sheetChanged"), 1u);
+
+    // The preference it has already changes nothing.
+    account.chooseServer("auto");
+    EXPECT_EQ(spies.take(), SignalCounts{});
+}
+
+}  // namespace
+}  // namespace OrvoUI::App

@@ -1,0 +1,265 @@
+#include "AreaSignals.h"
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace OrvoUI::App {
+namespace {
+
+using Model::AppModel;
+using Model::ContractKit::AppModelTesting;
+using Signals = std::map<std::string, int>;
+
+struct BridgeRig {
+    AppModelTesting testing;
+    AppBridge bridge{testing.model};
+    AreaSignals spies{bridge};
+};
+
+// A QML write: through the property system, as a binding's assignment goes.
+struct Write {
+    const char* area;
+    const char* property;
+    QVariant value;
+    Signals expected;
+};
+
+QObject* areaNamed(AppBridge& bridge, const std::string& name) {
+    for (BridgeArea* area : bridge.areas()) {
+        if (area->objectName().toStdString() == name) return area;
+    }
+    return nullptr;
+}
+
+TEST(BridgeSignals, AQmlWriteNotifiesItsPropertyOnceAndAnEqualWriteNothing) {
+    const Write writes[] = {
+        {"navigation", "liveSegment", 1, {{"navigation.liveSegmentChanged", 1}}},
+        {"navigation",
+         "actionView",
+         QVariant::fromValue(AppEnums::ActionView::Board),
+         {{"navigation.actionViewChanged", 1}}},
+        {"navigation", "homeEmpty", true, {{"navigation.homeEmptyChanged", 1}}},
+        {"navigation", "searchQuery", "budget", {{"navigation.searchQueryChanged", 1}}},
+        {"navigation",
+         "settingsTab",
+         QVariant::fromValue(AppEnums::SettingsTab::Models),
+         {{"navigation.settingsTabChanged", 1}}},
+        {"navigation", "renamePopoverGroup", "t.l1", {{"navigation.renamePopoverGroupChanged", 1}}},
+        {"navigation", "workspaceExpanded", false, {{"navigation.workspaceExpandedChanged", 1}}},
+        {"navigation",
+         "meetingsLayout",
+         QVariant::fromValue(AppEnums::MeetingsLayout::Cards),
+         {{"navigation.meetingsLayoutChanged", 1}}},
+        {"layout",
+         "sizeClass",
+         QVariant::fromValue(AppEnums::SizeClass::XL),
+         {{"layout.sizeClassChanged", 1}, {"layout.sidebarModeChanged", 1}}},
+        {"layout",
+         "sidebarOverlay",
+         true,
+         {{"layout.sidebarOverlayChanged", 1}, {"layout.sidebarModeChanged", 1}}},
+        {"layout", "uiScale", 1.2, {{"layout.uiScaleChanged", 1}}},
+        {"layout",
+         "inspectorOpen",
+         false,
+         {{"layout.openInspectorsChanged", 1}, {"layout.inspectorOpenChanged", 1}}},
+        {"toast", "undoSeconds", 5.0, {{"toast.undoSecondsChanged", 1}}},
+        {"recording", "newMeetingsAIOn", true, {{"recording.newMeetingsAIOnChanged", 1}}},
+        {"ask", "allMeetings", true, {{"ask.allMeetingsChanged", 1}}},
+        {"ask", "folderID", "f1", {{"ask.folderIDChanged", 1}}},
+        {"settings",
+         "keepSpeechModelsLoaded",
+         false,
+         {{"settings.keepSpeechModelsLoadedChanged", 1}}},
+        {"settings", "echoCancellation", false, {{"settings.captureFrontEndChanged", 1}}},
+        {"settings",
+         "speakerEngine",
+         QVariant::fromValue(AppEnums::SpeakerEngine::Hybrid),
+         {{"settings.captureFrontEndChanged", 1}}},
+        {"settings",
+         "groupTranscriptParagraphs",
+         false,
+         {{"settings.groupTranscriptParagraphsChanged", 1}}},
+        {"settings",
+         "audioRetention",
+         QVariant::fromValue(AppEnums::AudioRetention::Week),
+         {{"settings.audioRetentionChanged", 1}}},
+        {"analytics", "shareDiagnostics", false, {{"analytics.shareDiagnosticsChanged", 1}}},
+    };
+    for (const Write& write : writes) {
+        SCOPED_TRACE(std::string(write.area) + "." + write.property);
+        BridgeRig rig;
+        QObject* area = areaNamed(rig.bridge, write.area);
+        ASSERT_NE(area, nullptr);
+        ASSERT_TRUE(area->setProperty(write.property, write.value));
+        EXPECT_EQ(rig.spies.take(), write.expected);
+        EXPECT_EQ(area->property(write.property), write.value);
+        ASSERT_TRUE(area->setProperty(write.property, write.value));
+        // Removing an inspector that is already closed is an edit in place,
+        // which the model announces even so.
+        if (std::string(write.property) != "inspectorOpen") {
+            EXPECT_EQ(rig.spies.take(), Signals{});
+        }
+    }
+}
+
+TEST(BridgeSignals, QmlWritesRunTheModelsHooks) {
+    BridgeRig rig;
+    std::vector<double> scales;
+    std::vector<bool> expanded;
+    rig.testing->onUIScaleChange = [&](double scale) { scales.push_back(scale); };
+    rig.testing->onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
+    rig.bridge.layout()->setProperty("uiScale", 1.1);
+    rig.bridge.layout()->setProperty("uiScale", 1.1);
+    rig.bridge.navigation()->setProperty("workspaceExpanded", false);
+    rig.bridge.navigation()->setProperty("workspaceExpanded", false);
+    EXPECT_EQ(scales, std::vector<double>({1.1}));
+    EXPECT_EQ(expanded, std::vector<bool>({false}));
+}
+
+TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    model.searchQuery.set(std::string("e-KYC"));
+    model.searchQuery.set(std::string("e-KYC"));
+    model.uiScale.set(1.0);  // the value it has
+    model.toast();
+    EXPECT_EQ(rig.spies.take(), Signals({{"navigation.searchQueryChanged", 1}}));
+
+    model.showToast("Saved");
+    EXPECT_EQ(rig.spies.take(), Signals({{"toast.textChanged", 1}}));
+    EXPECT_EQ(rig.bridge.toast()->text(), "Saved");
+    EXPECT_TRUE(rig.bridge.toast()->shown());
+    EXPECT_FALSE(rig.bridge.toast()->hasUndo());
+
+    model.showToast("Moved", [] {});
+    EXPECT_EQ(rig.spies.take(), Signals({{"toast.textChanged", 1}, {"toast.countdownChanged", 1}}));
+    EXPECT_TRUE(rig.bridge.toast()->hasUndo());
+    EXPECT_EQ(rig.bridge.toast()->countdown().seconds(), 8.0);
+
+    // A reveal has no equality: every request is announced.
+    model.revealTranscriptLine("l1");
+    model.revealTranscriptLine("l1");
+    EXPECT_EQ(rig.spies.take(), Signals({{"layout.transcriptRevealChanged", 2}}));
+    EXPECT_EQ(rig.bridge.layout()->transcriptReveal().token(), 2);
+}
+
+TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
+    BridgeRig rig;
+    Model::ContractKit::ChangeCounter<AppModel> announced(*rig.testing.model);
+    AppModel& model = *rig.testing;
+    model.go(Model::Screen{Model::Screen::Kind::ask});
+    // Announced: backStack (an edit in place) and screen; the forward list
+    // and the overlay were already empty and off.
+    EXPECT_EQ(announced.total(), 2u);
+    EXPECT_EQ(rig.spies.take(), Signals({{"navigation.screenChanged", 1},
+                                         {"navigation.backStackChanged", 1},
+                                         {"layout.inspectorOpenChanged", 1},
+                                         {"layout.canScrollTranscriptChanged", 1}}));
+    model.go(Model::Screen{Model::Screen::Kind::ask});
+    EXPECT_EQ(rig.spies.take(), Signals{});
+}
+
+TEST(BridgeSignals, InvokablesReachTheModel) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    NavigationArea& navigation = *rig.bridge.navigation();
+    LayoutArea& layout = *rig.bridge.layout();
+
+    navigation.go(AppEnums::Screen::Meetings);
+    EXPECT_EQ(model.screen.get(), Model::Screen{Model::Screen::Kind::meetings});
+    navigation.openMeeting("m1", AppEnums::DetailTab::Transcript);
+    EXPECT_EQ(model.screen.get(), Model::Screen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(navigation.currentMeetingID(), "m1");
+    EXPECT_TRUE(layout.canScrollTranscript());
+    navigation.back();
+    EXPECT_EQ(model.screen.get(), Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_TRUE(navigation.canGoForward());
+    navigation.forward();
+    EXPECT_EQ(navigation.screen().kind(), AppEnums::Screen::Detail);
+    EXPECT_EQ(navigation.screen().tab(), AppEnums::DetailTab::Transcript);
+    navigation.openSettingsTab(AppEnums::SettingsTab::Models);
+    EXPECT_EQ(model.screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(model.settingsTab.get(), Model::SettingsTab::models);
+    navigation.openSheet(AppEnums::Sheet::Palette);
+    EXPECT_EQ(navigation.sheet().kind(), AppEnums::Sheet::Palette);
+    navigation.closeSheet();
+    EXPECT_FALSE(navigation.sheetOpen());
+
+    // The width class m shows the rail; the toggle takes the window's class.
+    EXPECT_EQ(layout.sidebarMode(), AppEnums::SidebarMode::Rail);
+    layout.toggleSidebar();
+    EXPECT_EQ(model.sidebarOverride.get(), Model::SidebarMode::full);
+    EXPECT_EQ(layout.sidebarMode(), AppEnums::SidebarMode::Full);
+    layout.adjustUIScale(0.1);
+    EXPECT_DOUBLE_EQ(model.uiScale.get(), 1.1);
+    EXPECT_EQ(layout.uiScalePercent(), 110);
+    layout.setPanelWidth(AppEnums::Panel::Sidebar, 500, false);
+    EXPECT_EQ(layout.panelWidth(AppEnums::Panel::Sidebar), 320);
+    EXPECT_EQ(layout.panelWidths().value("sidebar.M").toDouble(), 320);
+
+    model.showToast("Deleted", [&model] { model.homeEmpty.set(true); });
+    rig.bridge.toast()->dismissToast(true);
+    EXPECT_FALSE(model.toast().has_value());
+    EXPECT_TRUE(model.homeEmpty.get());
+}
+
+TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    model.go(Model::Screen{Model::Screen::Kind::ask});
+    model.uiScale.set(1.2);
+    model.showToast("Saved");
+    model.searchQuery.set(std::string("q"));
+    rig.spies.take();
+
+    const std::weak_ptr<AppModel> weak = rig.testing.release();
+    ASSERT_TRUE(weak.expired());
+    // Every signal once, so bindings read the defaults.
+    const Signals afterRelease = rig.spies.take();
+    EXPECT_EQ(afterRelease.size(), rig.spies.signalCount());
+    for (const auto& [name, count] : afterRelease) EXPECT_EQ(count, 1) << name;
+
+    NavigationArea& navigation = *rig.bridge.navigation();
+    EXPECT_EQ(navigation.screen().kind(), AppEnums::Screen::Home);
+    EXPECT_FALSE(navigation.canGoBack());
+    EXPECT_EQ(navigation.searchQuery(), "");
+    EXPECT_TRUE(navigation.workspaceExpanded());
+    EXPECT_EQ(rig.bridge.layout()->uiScale(), 1.0);
+    EXPECT_EQ(rig.bridge.layout()->sizeClass(), AppEnums::SizeClass::M);
+    EXPECT_FALSE(rig.bridge.toast()->shown());
+    EXPECT_EQ(rig.bridge.toast()->undoSeconds(), 8.0);
+
+    navigation.go(AppEnums::Screen::Meetings);
+    navigation.back();
+    rig.bridge.layout()->toggleSidebar();
+    rig.bridge.layout()->adjustUIScale(0.1);
+    rig.bridge.toast()->dismissToast(true);
+    EXPECT_TRUE(rig.bridge.layout()->setProperty("uiScale", 1.3));
+    EXPECT_EQ(rig.spies.take(), Signals{});
+    EXPECT_EQ(rig.bridge.layout()->uiScale(), 1.0);
+}
+
+TEST(BridgeSignalsDeathTest, AnAreaUsedOffTheMainThreadStopsDebugBuilds) {
+    BridgeRig rig;
+    EXPECT_DEBUG_DEATH(
+        {
+            std::thread worker([&rig] { rig.bridge.navigation()->go(AppEnums::Screen::Ask); });
+            worker.join();
+        },
+        "off the main thread");
+}
+
+}  // namespace
+}  // namespace OrvoUI::App
