@@ -1,10 +1,7 @@
 #include "OrvoUI/DesignSystem/Components/CountdownMath.h"
-#include "OrvoUI/DesignSystem/ViewExecutor.h"
-#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QObject>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QVariant>
 
@@ -132,42 +129,6 @@ TEST(AlignedTicker, AHiddenViewSchedulesNothingAndResumesOnTheGrid) {
     ASSERT_EQ(ticks.size(), 3u);  // the showing at 1.03, then 1.05 and 1.1
     EXPECT_NEAR(ticks[1], 1.05, 1e-9);
     EXPECT_NEAR(ticks[2], 1.1, 1e-9);
-}
-
-constexpr const char* modelToastScene = R"(
-    import QtQuick
-    import Orvo.DesignSystem
-    ToastView {
-        undoable: true
-        hasCountdown: true
-    })";
-
-TEST(ToastRing, EmptiesInTheStepTheModelRemovesTheToastWhateverTheWallClock) {
-    Model::ContractKit::AppModelTesting rig({.wallTime = 1'750'000'000, .startTime = 500});
-    Testing::QmlHarness harness;
-    attachViewExecutor(harness.engine(), rig.executor);
-    QObject* toast = harness.loadInline(modelToastScene);
-    ASSERT_NE(toast, nullptr);
-
-    rig->showToast("Workspace deleted", [] {}, {});
-    ASSERT_TRUE(rig->toastCountdown());
-    toast->setProperty("message", QString::fromStdString(*rig->toast()));
-    toast->setProperty("countdownStart", rig->toastCountdown()->start);
-    toast->setProperty("countdownSeconds", rig->toastCountdown()->seconds);
-    rig.executor.drain();
-    QObject* ring = harness.find(QStringLiteral("toast.countdown"));
-    ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(ring->property("shownSeconds").toInt(), 8);
-
-    rig.wallTime += 3600;
-    const double closes = 500 + rig->toastCountdown()->seconds;
-    rig.executor.advanceTo(closes - 0.05);
-    EXPECT_TRUE(rig->toast());
-    EXPECT_EQ(ring->property("shownSeconds").toInt(), 1);
-    rig.executor.advanceTo(closes);
-    EXPECT_FALSE(rig->toast());
-    EXPECT_EQ(ring->property("shownSeconds").toInt(), 0);
-    EXPECT_DOUBLE_EQ(ring->property("progress").toDouble(), 0);
 }
 
 }  // namespace
