@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
@@ -52,14 +53,6 @@ QColor feedbackOver(const QColor& color, const QColor& under) {
     return QColor::fromRgbF(static_cast<float>(mix(color.redF(), under.redF())),
                             static_cast<float>(mix(color.greenF(), under.greenF())),
                             static_cast<float>(mix(color.blueF(), under.blueF())));
-}
-
-void expectFeedbackPixel(const QImage& image, QPointF at, const QColor& expected,
-                         const std::string& what) {
-    const QColor actual = image.pixelColor(at.toPoint());
-    EXPECT_NEAR(actual.red(), expected.red(), 3) << what;
-    EXPECT_NEAR(actual.green(), expected.green(), 3) << what;
-    EXPECT_NEAR(actual.blue(), expected.blue(), 3) << what;
 }
 
 // Settles, then renders once, so that rows and layouts place their items.
@@ -206,7 +199,7 @@ TEST(BannerViewQml, EachToneDrawsItsFillAndIconColourInEveryAppearance) {
                     banner->setProperty("compact", compact);
                     harness.settle();
                     const QImage image = harness.grab();
-                    expectFeedbackPixel(
+                    expectPixelNear(
                         image, QPointF(5, banner->height() / 2),
                         feedbackOver(toQColor(tone.bg.rgba(scheme, increased, false)), Qt::white),
                         what);
@@ -370,7 +363,7 @@ TEST(ListRowQml, FillAndRingFollowSelectionFocusAndHover) {
             const QColor wash = scheme == ColorScheme::dark ? QColor::fromRgbF(1, 1, 1, opacity)
                                                             : QColor::fromRgbF(0, 0, 0, opacity);
             // Between the title and the trailing count, and in the ring's band.
-            expectFeedbackPixel(image, QPointF(200, 26), feedbackOver(wash, grey), what);
+            expectPixelNear(image, QPointF(200, 26), feedbackOver(wash, grey), what);
             const QColor ringBand = image.pixelColor(QPoint(150, 11));
             const QColor accent = toQColor(Tok::accent().rgba(scheme));
             const bool accentHue = std::abs(ringBand.hue() - accent.hue()) < 4;
@@ -479,10 +472,9 @@ TEST(TrafficLightsQml, DotsActOnTheWindowThroughTheAttachedActions) {
     EXPECT_TRUE(actions.log.empty());
     EXPECT_FALSE(feedbackShown(harness, "window.close"));
     const QImage image = harness.grab();
-    expectFeedbackPixel(image, QPointF(16, 15), FixedColor::trafficRed(), "inactive close");
-    expectFeedbackPixel(image, QPointF(35, 15),
-                        feedbackOver(QColor::fromRgbF(1, 1, 1, 0.08), Qt::white),
-                        "inactive minimise");
+    expectPixelNear(image, QPointF(16, 15), FixedColor::trafficRed(), "inactive close");
+    expectPixelNear(image, QPointF(35, 15),
+                    feedbackOver(QColor::fromRgbF(1, 1, 1, 0.08), Qt::white), "inactive minimise");
 }
 
 TEST(TrafficLightsQml, WithoutWindowActionsAClickDoesNothing) {
