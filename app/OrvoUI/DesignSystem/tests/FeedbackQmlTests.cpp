@@ -132,6 +132,28 @@ TEST(ToastViewQml, UndoRunsOncePerClickAndTheRingSpeaksItsSeconds) {
               QStringLiteral("Undo available for 1 seconds"));
 }
 
+TEST(ToastViewQml, UnderReduceMotionTheRingStepsOnTheWholeSeconds) {
+    for (const bool reduceMotion : {false, true}) {
+        Testing::QmlHarness harness;
+        EnvironmentOverrides environment;
+        environment.reduceMotion = reduceMotion;
+        harness.setEnvironment(environment);
+        QObject* root = harness.loadInline(toastScene);
+        ASSERT_NE(root, nullptr);
+        QObject* toast = root->property("toast").value<QObject*>();
+        toast->setProperty("undoable", true);
+        toast->setProperty("hasCountdown", true);
+        harness.settle();
+        QObject* ring = harness.find(QStringLiteral("toast.countdown"));
+        harness.executor().advanceTo(0.5);
+        // The arc stays full until the next whole second, or follows.
+        EXPECT_DOUBLE_EQ(ring->property("progress").toDouble(), reduceMotion ? 1 : 0.9375)
+            << reduceMotion;
+        harness.executor().advanceTo(1);
+        EXPECT_DOUBLE_EQ(ring->property("progress").toDouble(), 0.875) << reduceMotion;
+    }
+}
+
 TEST(ToastViewQml, ALongMessageWidensTheToastOnOneLine) {
     Testing::QmlHarness harness;
     QObject* root = harness.loadInline(toastScene);
