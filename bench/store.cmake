@@ -39,3 +39,10 @@ orvo_bench(store_sidebar_bench ${CMAKE_CURRENT_LIST_DIR}/store/SidebarOrderBench
                                ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
 target_link_libraries(store_sidebar_bench PRIVATE OrvoStore_UI OrvoUI_Model OrvoUI_Model_ContractKit)
 target_include_directories(store_sidebar_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
+
+# Looking a line or paragraph up across the library on the application model,
+# beside one transcript read.
+orvo_bench(store_translation_lookup_bench ${CMAKE_CURRENT_LIST_DIR}/store/TranslationLookupBench.cpp
+                                          ${CMAKE_CURRENT_LIST_DIR}/store/SyntheticLibrary.cpp)
+target_link_libraries(store_translation_lookup_bench PRIVATE OrvoStore_UI OrvoUI_Model OrvoUI_Model_ContractKit)
+target_include_directories(store_translation_lookup_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)

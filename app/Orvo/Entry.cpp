@@ -178,6 +178,9 @@ int runEntry(const std::vector<std::string>& args, const EntryRenderers& rendere
         out.flush();
         return 0;
     }
+    if (request.mode == EntryMode::application && renderers.updateStartup) {
+        renderers.updateStartup();
+    }
     if (renderers.beforeApplication) renderers.beforeApplication(request.mode);
     switch (request.mode) {
         case EntryMode::webPreview:

@@ -39,6 +39,10 @@ struct EntryRenderers {
     using Files = std::vector<std::filesystem::path>;
     using Log = std::function<void(std::string_view fileName)>;
 
+    // Runs first in the application mode, before anything else: the update
+    // installer's count of this start, which may replace the process with
+    // the previous build.
+    std::function<void()> updateStartup;
     // Runs first in every mode, before any application object exists (web
     // engine set-up and URL scheme registration belong here).
     std::function<void(EntryMode)> beforeApplication;

@@ -1,14 +1,17 @@
 #include "Orvo/Process.h"
 
 #include "Orvo/UITestWindowPlacement.h"
+#include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
+#include "OrvoUI/App/WebSummaryPreview.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/MermaidWebRenderer.h"
 
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -39,16 +42,28 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     windowActions.registerMainWindow(window);
     if (options.uiTesting && options.windowOrigin)
         UITestWindowPlacement::install(window, *options.windowOrigin);
-    return QApplication::exec();
+    // A first frame shown is the new build's proof that it starts; until
+    // then an update stays ready to be undone.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { UpdateStartup::confirmStarted(); },
+        Qt::SingleShotConnection);
+    // An installed update quits through the app's own path (relaunch.hook
+    // with QCoreApplication::quit); the new build starts once the loop ends.
+    UpdateStartup::Relaunch relaunch;
+    const int status = QApplication::exec();
+    relaunch.execIfRequested();
+    return status;
 }
 
 namespace {
 
 // Before any application object: the web engine shares its GL contexts
 // with Qt Quick's, and custom URL schemes exist only when registered first.
-void prepareWebEngine(EntryMode) {
+// The snapshot mode draws no web pages.
+void prepareWebEngine(EntryMode mode) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     OrvoUI::Screens::MermaidWebRenderer::registerScheme();
+    if (mode != EntryMode::snapshot) QtWebEngineQuick::initialize();
 }
 
 }  // namespace
@@ -57,6 +72,7 @@ int runProcess(int argc, char** argv, EntryRenderers renderers) {
     static int qtArgc = 0;
     qtArgc = argc;
     if (!renderers.beforeApplication) renderers.beforeApplication = prepareWebEngine;
+    if (!renderers.webPreview) renderers.webPreview = OrvoUI::App::WebSummaryPreview::renderAll;
     if (!renderers.renderApplication) {
         renderers.renderApplication = [argv](EntryMode) {
             return std::shared_ptr<void>(std::make_shared<QGuiApplication>(qtArgc, argv));
@@ -67,6 +83,7 @@ int runProcess(int argc, char** argv, EntryRenderers renderers) {
             return runApplication(qtArgc, argv, options);
         };
     }
+    if (!renderers.updateStartup) renderers.updateStartup = UpdateStartup::atStartup;
     const std::vector<std::string> args(argv, argv + argc);
     return runEntry(args, renderers, std::cout, std::cerr);
 }

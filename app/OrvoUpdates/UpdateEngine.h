@@ -10,6 +10,11 @@
 // (it is logged, so it never holds a URL); nothing is kept after a failed
 // start, and the next install creates a new engine.
 
+#include "OrvoUpdates/UpdateFeed.h"
+
+#include "Http/Request.h"
+#include "OrvoUI/Model/AppUpdater.h"
+
 #include <QPointer>
 
 #include <cstdint>
@@ -23,6 +28,13 @@
 namespace OrvoUpdates {
 
 class FeedAppUpdater;
+
+// The kinds of check the engine tells apart: the one the user asked for,
+// one of its own schedule, and a probe for information only.
+enum class UpdateCheckKind { userInitiated, scheduled, probe };
+
+// The user driver's answer to an update offered or ready.
+enum class UpdateChoice { install, skip, dismiss };
 
 // How the engine ends a cycle that did not install. Descriptions are
 // sentences for the user and never hold a URL.
@@ -51,6 +63,16 @@ class FeedUpdaterDelegate {
 
     // The owner's feed URL; none once it is gone.
     std::optional<std::string> feedURL() const;
+    // None: the check may run. Anything but a user-initiated check is
+    // refused with checkRefused.
+    std::optional<UpdateEngineError> mayPerformUpdateCheck(UpdateCheckKind kind) const;
+    bool shouldPromptForPermissionToCheck() const { return false; }
+    // Points the request at the signed link when the item's build is the
+    // one the link was made for; adds no header.
+    void willDownloadUpdate(const FeedItem& item, platform::http::Request& request) const;
+    void didFindValidUpdate(const FeedItem& item);
+    // Up to date, in the last check's result too, whatever the status was.
+    void didNotFindUpdate();
     void didFinishUpdateCycle(const std::optional<UpdateEngineError>& error);
 
   private:
@@ -65,8 +87,41 @@ class InPlaceUserDriver {
 
     FeedAppUpdater* owner() const { return owner_.data(); }
 
+    struct PermissionAnswer {
+        bool automaticChecks = false;
+        bool sendSystemProfile = false;
+    };
+
+    // Each answers at once; the status moves only while the owner exists
+    // and its status is installing, except where said.
+    PermissionAnswer showUpdatePermissionRequest();
+    void showUserInitiatedUpdateCheck();
+    // Installing (downloading, no progress) unless it already installs;
+    // always the choice to install.
+    UpdateChoice showUpdateFound(const FeedItem& item);
+    void showUpdateNotFound();
+    void showUpdaterError();
+    // Resets both counters.
+    void showDownloadInitiated();
+    void showDownloadDidReceiveExpectedContentLength(std::uint64_t length);
+    // The fraction received of the expected length, at most 1; nothing
+    // without an expected length.
+    void showDownloadDidReceiveData(std::uint64_t length);
+    void showDownloadDidStartExtractingUpdate();
+    void showExtractionReceivedProgress(double fraction);
+    UpdateChoice showReadyToInstallAndRelaunch();
+    void showInstallingUpdate();
+    void showUpdateInstalledAndRelaunched();
+
+    std::uint64_t expected() const { return expected_; }
+    std::uint64_t received() const { return received_; }
+
   private:
+    void setPhase(OrvoUI::Model::InstallPhase phase, std::optional<double> progress);
+
     QPointer<FeedAppUpdater> owner_;
+    std::uint64_t expected_ = 0;
+    std::uint64_t received_ = 0;
 };
 
 class UpdateEngine {

@@ -4,15 +4,9 @@
 // them, newest last, beside the workspace filter alone over the same list. Median and 95th
 // percentile of single runs, in microseconds per call.
 
-#include "ObservableBenchSupport.h"
+#include "AppModelBenchSupport.h"
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/ContractKit/FakeAIServices.h"
-#include "OrvoUI/Model/ContractKit/FakeAccountService.h"
-#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
-#include "OrvoUI/Model/SampleDeviceStatus.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,16 +25,7 @@ std::shared_ptr<OrvoStore::UI::PersistentMeetingStore> observable() {
 
 AppModel& model() {
     static std::shared_ptr<AppModel> made = [] {
-        auto& executor = orvo_bench::mainExecutor();
-        SampleAppUpdater::Setup setup;
-        setup.now = [] { return 1'700'000'000.0; };
-        auto m = AppModel::make(
-            Screen{}, observable(), std::make_shared<ContractKit::FakeLiveSession>(),
-            std::make_shared<ContractKit::FakeAskService>(),
-            std::make_shared<ContractKit::FakeAccountService>("ann@example.com", "pw"),
-            std::make_shared<SampleAppUpdater>(executor, std::move(setup)),
-            std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted),
-            AppModelEnvironment{.executor = executor, .wallClock = [] { return 1'700'000'000.0; }});
+        auto m = orvo_bench::benchAppModel(Screen{}, observable());
         // Every meeting placed by hand, in the reverse of the library's order.
         std::vector<std::string> ids;
         for (const auto& meeting : m->sidebarMeetings(FolderScope::unfiled()))

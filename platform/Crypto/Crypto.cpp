@@ -16,6 +16,37 @@ void ensureInitialised() {
 }
 
 static_assert(sizeof(crypto_hash_sha256_state) <= 512, "state buffer too small");
+static_assert(sizeof(crypto_sign_state) <= 256, "signature state buffer too small");
+
+// Opens a file for a streamed read; throws CryptoError naming `purpose`.
+int openForReading(const std::filesystem::path& path, const char* purpose) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw CryptoError(std::string("cannot open file for ") + purpose + ": " +
+                          std::strerror(errno));
+    }
+    return fd;
+}
+
+// Passes the file's bytes to `consume` in blocks of `blockBytes`, then
+// closes it.
+template <class Consume>
+void streamFile(int fd, std::size_t blockBytes, const char* purpose, Consume&& consume) {
+    std::vector<std::uint8_t> buffer(blockBytes);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throw CryptoError(std::string("cannot read file for ") + purpose + ": " +
+                              std::strerror(err));
+        }
+        if (n == 0) break;
+        consume(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+}
 
 }  // namespace
 
@@ -54,24 +85,41 @@ Sha256Digest sha256(std::string_view bytes) {
 }
 
 Sha256Digest sha256File(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw CryptoError("cannot open file for hashing: " + std::string(std::strerror(errno)));
+    const int fd = openForReading(path, "hashing");
     Sha256 h;
-    std::vector<std::uint8_t> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw CryptoError("cannot read file for hashing: " + std::string(std::strerror(err)));
-        }
-        if (n == 0) break;
-        h.update(std::span(buffer.data(), static_cast<std::size_t>(n)));
-    }
-    ::close(fd);
+    streamFile(fd, 1 << 20, "hashing",
+               [&](std::span<const std::uint8_t> bytes) { h.update(bytes); });
     return h.finish();
+}
+
+Ed25519phVerifier::Ed25519phVerifier() {
+    ensureInitialised();
+    crypto_sign_init(reinterpret_cast<crypto_sign_state*>(state_));
+}
+
+void Ed25519phVerifier::update(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    crypto_sign_update(reinterpret_cast<crypto_sign_state*>(state_), bytes.data(), bytes.size());
+}
+
+bool Ed25519phVerifier::verify(std::span<const std::uint8_t> signature,
+                               std::span<const std::uint8_t> publicKey) {
+    if (finished_) throw CryptoError("Ed25519ph check finished twice");
+    finished_ = true;
+    if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES) {
+        return false;
+    }
+    return crypto_sign_final_verify(reinterpret_cast<crypto_sign_state*>(state_), signature.data(),
+                                    publicKey.data()) == 0;
+}
+
+bool ed25519phVerifyFile(const std::filesystem::path& path, std::span<const std::uint8_t> signature,
+                         std::span<const std::uint8_t> publicKey) {
+    const int fd = openForReading(path, "a signature check");
+    Ed25519phVerifier verifier;
+    streamFile(fd, 64 << 10, "a signature check",
+               [&](std::span<const std::uint8_t> bytes) { verifier.update(bytes); });
+    return verifier.verify(signature, publicKey);
 }
 
 std::string base64(std::span<const std::uint8_t> bytes) {

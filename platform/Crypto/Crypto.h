@@ -52,6 +52,26 @@ std::string hex(std::span<const std::uint8_t> bytes);
 bool ed25519Verify(std::span<const std::uint8_t> signature, std::span<const std::uint8_t> message,
                    std::span<const std::uint8_t> publicKey);
 
+// Ed25519ph (RFC 8032's pre-hashed variant) of a message fed in pieces, so a
+// file of any size is checked in constant memory. Like ed25519Verify, a
+// signature or key of another length is false, never an exception.
+class Ed25519phVerifier {
+  public:
+    Ed25519phVerifier();
+    void update(std::span<const std::uint8_t> bytes);
+    // Once only; a second call is a CryptoError.
+    bool verify(std::span<const std::uint8_t> signature, std::span<const std::uint8_t> publicKey);
+
+  private:
+    alignas(64) unsigned char state_[256];
+    bool finished_ = false;
+};
+
+// The file at `path` streamed through Ed25519phVerifier in 64 KiB blocks.
+// Throws CryptoError when it cannot be read.
+bool ed25519phVerifyFile(const std::filesystem::path& path, std::span<const std::uint8_t> signature,
+                         std::span<const std::uint8_t> publicKey);
+
 // Standard base64 (RFC 4648 alphabet, with padding, no line breaks).
 std::string base64(std::span<const std::uint8_t> bytes);
 // Strict: none for anything but canonical standard base64 (wrong alphabet,

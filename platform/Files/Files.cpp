@@ -239,19 +239,33 @@ std::optional<std::string> readRegularFile(const fs::path& path, std::size_t lim
     return readUpTo(fd, limit, more);
 }
 
-std::optional<fs::path> userCacheDirectory() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
+namespace {
+
+// The XDG folder named by `variable` when absolute, else `fallback` below
+// the home of $HOME or the password database.
+std::optional<fs::path> userDirectory(const char* variable, const char* fallback) {
+    if (const char* xdg = std::getenv(variable); xdg != nullptr && xdg[0] == '/')
         return fs::path(xdg);
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        return fs::path(home) / ".cache";
+        return fs::path(home) / fallback;
     passwd entry{};
     passwd* found = nullptr;
     std::string buffer(16384, '\0');
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
         found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        return fs::path(found->pw_dir) / ".cache";
+        return fs::path(found->pw_dir) / fallback;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> userCacheDirectory() {
+    return userDirectory("XDG_CACHE_HOME", ".cache");
+}
+
+std::optional<fs::path> userStateDirectory() {
+    return userDirectory("XDG_STATE_HOME", ".local/state");
 }
 
 std::optional<fs::path> findExecutable(const std::string& program) {

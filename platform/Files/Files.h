@@ -86,6 +86,8 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, st
 // $HOME or the password database. Nothing when no absolute home is known, so
 // callers never fall back to a relative or shared folder by accident.
 std::optional<std::filesystem::path> userCacheDirectory();
+// The same for the user's state folder: $XDG_STATE_HOME, else ~/.local/state.
+std::optional<std::filesystem::path> userStateDirectory();
 
 // The first executable of that name in the folders of $PATH (/usr/bin:/bin
 // when unset), or nothing.

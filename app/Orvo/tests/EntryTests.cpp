@@ -1,4 +1,5 @@
 #include "Orvo/Entry.h"
+#include "Orvo/UpdateStartup.h"
 
 #include "Error/Error.h"
 #include "OrvoUI/Model/Settings.h"
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Orvo {
@@ -288,6 +290,50 @@ TEST(Entry, UITestAndEndToEndLaunchesForgetSavedWindowPlaces) {
         EXPECT_EQ(run.run({}), 7);
         EXPECT_EQ(run.settings->keys(), c.keys);
     }
+}
+
+TEST(Entry, TheUpdateStartUpRunsFirstAndOnlyWhenTheAppStarts) {
+    EntryRun run;
+    run.renderers.updateStartup = [&run] { run.calls.push_back("update startup"); };
+    EXPECT_EQ(run.run({}), 7);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"update startup", "before", "application"}));
+    for (const Args& args : {Args{"--version"}, Args{"--snapshot", "out"}, Args{"--web-preview"}}) {
+        run.calls.clear();
+        run.run(args);
+        EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "update startup"), 0)
+            << args.front();
+    }
+}
+
+TEST(Entry, OnlyAnInstalledOrvoAppTakesPartInUpdates) {
+    const auto swap = UpdateStartup::installed("/opt/Orvo.app/bin/orvo");
+    ASSERT_TRUE(swap);
+    EXPECT_EQ(swap->liveFolder(), std::filesystem::path("/opt/Orvo.app"));
+    EXPECT_EQ(swap->executable(), std::filesystem::path("/opt/Orvo.app/bin/orvo"));
+    EXPECT_FALSE(UpdateStartup::installed("/work/build/ci/app/Orvo/orvo"));
+    EXPECT_FALSE(UpdateStartup::installed("/opt/Orvo.APP/bin/orvo"));
+    EXPECT_FALSE(UpdateStartup::installed("/opt/Orvo.app/lib/orvo"));
+}
+
+TEST(Entry, TheRelaunchHookQuitsFirstAndExecsTheNewProgramAfterwards) {
+    UpdateStartup::Relaunch relaunch;
+    relaunch.execIfRequested();  // nothing asked: returns
+    int quits = 0;
+    const auto hook = relaunch.hook([&quits] { ++quits; });
+    EXPECT_FALSE(relaunch.requested());
+    hook("/bin/true");
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(relaunch.requested(), std::filesystem::path("/bin/true"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        relaunch.execIfRequested();
+        ::_exit(9);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

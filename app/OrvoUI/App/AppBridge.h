@@ -2,9 +2,8 @@
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
 // recording, ask, library, summaries, context, settings, analytics,
-// account). QML binds to the areas'
-// properties, calls their invokables and shows their list models; it never
-// reaches a service.
+// account, translation). QML binds to the areas' properties, calls their invokables and shows their
+// list models; it never reaches a service.
 //
 // The composition root makes the bridge with the model and installs it on
 // the engine before the engine loads QML that uses it; an engine without
@@ -25,6 +24,7 @@
 #include "OrvoUI/App/SettingsArea.h"
 #include "OrvoUI/App/SummariesArea.h"
 #include "OrvoUI/App/ToastArea.h"
+#include "OrvoUI/App/TranslationArea.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -52,6 +52,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
     Q_PROPERTY(OrvoUI::App::AnalyticsArea* analytics READ analytics CONSTANT)
     Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
+    Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -74,6 +75,7 @@ class AppBridge : public QObject {
     SettingsArea* settings() { return &settings_; }
     AnalyticsArea* analytics() { return &analytics_; }
     AccountArea* account() { return &account_; }
+    TranslationArea* translation() { return &translation_; }
 
     std::vector<BridgeArea*> areas();
 
@@ -89,6 +91,7 @@ class AppBridge : public QObject {
     SettingsArea settings_;
     AnalyticsArea analytics_;
     AccountArea account_;
+    TranslationArea translation_;
 };
 
 }  // namespace OrvoUI::App

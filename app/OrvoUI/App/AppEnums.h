@@ -98,6 +98,19 @@ enum class AudioRetention { Week = 7, Month = 30, Quarter = 90, Forever = 0 };
 Q_ENUM_NS(AudioRetention)
 enum class AccountState { Unknown, SignedOut, SigningIn, SignedIn };
 Q_ENUM_NS(AccountState)
+// The on-device translation engine's state, in the model's case order.
+enum class TranslationEngine {
+    NotLoaded,
+    Loading,
+    Ready,
+    NeedsDownload,
+    Downloading,
+    Unavailable,
+    Failed
+};
+Q_ENUM_NS(TranslationEngine)
+enum class ModelMemoryBudget { Auto, Gb2, Gb3, Gb4, Gb6, Gb8, Unlimited };
+Q_ENUM_NS(ModelMemoryBudget)
 // Usage analytics' own vocabulary, whose raw values are wire texts.
 enum class SearchScope { Meeting, Global };
 Q_ENUM_NS(SearchScope)

@@ -176,6 +176,24 @@ void LayoutArea::setPanelWidth(AppEnums::Panel panel, double width, bool persist
     });
 }
 
+QString LayoutArea::panelName(AppEnums::Panel panel) const {
+    return QString::fromUtf8(Model::rawValue(convertEnum<Model::Panel>(panel)));
+}
+
+QString LayoutArea::dividerLabel(AppEnums::Panel panel) const {
+    switch (convertEnum<Model::Panel>(panel)) {
+        case Model::Panel::sidebar:
+            return tr("Sidebar width");
+        case Model::Panel::liveInspector:
+            return tr("Live summary width");
+        case Model::Panel::transcriptInspector:
+            return tr("Transcript inspector width");
+        case Model::Panel::askSources:
+            return tr("Sources width");
+    }
+    return {};
+}
+
 void LayoutArea::toggleInspector() {
     act([](AppModel& m) { m.toggleInspector(); });
 }

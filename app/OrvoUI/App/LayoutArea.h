@@ -82,6 +82,10 @@ class LayoutArea : public BridgeArea {
     // reads panelWidths too.
     Q_INVOKABLE double panelWidth(OrvoUI::App::AppEnums::Panel panel) const;
     Q_INVOKABLE void setPanelWidth(OrvoUI::App::AppEnums::Panel panel, double width, bool persist);
+    // The panel's raw name ("sidebar"), and what its divider is called to
+    // assistive tools ("Sidebar width").
+    Q_INVOKABLE QString panelName(OrvoUI::App::AppEnums::Panel panel) const;
+    Q_INVOKABLE QString dividerLabel(OrvoUI::App::AppEnums::Panel panel) const;
     Q_INVOKABLE void toggleInspector();
     Q_INVOKABLE void adjustUIScale(double step);
     Q_INVOKABLE void scrollTranscript(OrvoUI::App::AppEnums::ScrollEdge edge);

@@ -47,6 +47,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
         const auto session = live.lock();
         return session && session->isRecognizing();
     });
+    modelResidency.set(ModelResidency{ModelMemoryBudget::automatic, environment_.physicalMemory});
     installHooks();
 }
 
@@ -66,6 +67,7 @@ void AppModel::installHooks() {
     tellChanges(groupTranscriptParagraphs, onGroupParagraphsChange);
     tellChanges(shareDiagnostics, onShareDiagnosticsChange);
     tellChanges(audioRetention, onAudioRetentionChange);
+    installTranslationHooks();
     // Set after every assignment, equal or not.
     askFolderID.setHook([this](const std::optional<std::string>&) {
         if (askFolderID.get()) askAllMeetings.set(false);

@@ -55,8 +55,12 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/ToastCountdown.h"
+#include "OrvoUI/Model/TranscriptParagraph.h"
 #include "OrvoUI/Model/TranscriptReveal.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationEngineState.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
+#include "OrvoUI/Model/TranslationUnavailable.h"
 #include "OrvoUI/Model/WebSummary.h"
 
 #include "OrvoAnalytics/AnalyticsSink.h"
@@ -159,6 +163,16 @@ class AppModel final : public QObject,
         serverRegions,
         serverPreference,
         serverRegionInUse,
+        // On-device translation.
+        translationEngine,
+        modelResidency,
+        translationPlan,
+        translationDestination,
+        autoTranslateTranscript,
+        translatedParagraphs,
+        translatingParagraphs,
+        failedParagraphs,
+        translatedSelections,
     };
     Q_ENUM(Topic)
 
@@ -206,7 +220,7 @@ class AppModel final : public QObject,
     std::shared_ptr<void> agentRunner;
 
     // Callback slots, filled by the composition root; an empty slot means the
-    // feature is absent. All run on the main thread except translateTexts.
+    // feature is absent. All run on the main thread.
     std::function<void(double)> onUIScaleChange;
     std::function<void(const std::map<std::string, double>&)> onPanelWidthsChange;
     std::function<QCoro::Task<SummaryAssistantResult>(SummaryAssistantRequest)> summaryAssistant;
@@ -220,9 +234,7 @@ class AppModel final : public QObject,
     std::function<void(const CaptureFrontEnd&)> onCaptureFrontEndChange;
     std::function<void(bool)> onGroupParagraphsChange;
     std::function<void(bool)> onShowWebCitationsChange;
-    // Called wherever the translation coordinator calls its engine, off the
-    // main thread; it must not touch the model.
-    TranslationCoordinator::Engine translateTexts;
+    // The attached translation engine is translateTexts() below.
     Action onDownloadTranslator;
     Action onLoadTranslator;
     Action onUnloadTranslator;
@@ -717,6 +729,117 @@ class AppModel final : public QObject,
     void renameSpeaker(const std::string& speakerID, const std::optional<std::string>& name,
                        const SpeakerScope& scope);
 
+    // On-device translation. The engine's state, the gate every operation the
+    // user starts passes before any engine work, and the memory plan beside a
+    // recording (AppModelTranslationEngine.cpp); the transcript's line,
+    // refined-paragraph and selection translations, kept in the store and
+    // restored from it (AppModelTranscriptTranslation.cpp). Work starts only
+    // from the user's commands and the live feed; automatic requests fail
+    // silently, the user's own ones with a toast. Results that come back after
+    // their paragraph was hidden, asked again or re-targeted are dropped.
+    //
+    // A paragraph is keyed by "p." and its first line's id, under the
+    // standard grouping of a fresh paragrapher whatever the views show; a
+    // selection's reveal runs under "selection:" and its paragraph's key.
+    Observed<AppModel, TranslationEngineState> translationEngine{*this, Topic::translationEngine,
+                                                                 TranslationEngineState::loading()};
+    // A change re-plans (applyResidency), then is told to onResidencyChange.
+    Observed<AppModel, ModelResidency> modelResidency{*this, Topic::modelResidency};
+    Observed<AppModel, ModelResidency::TranslationPlan> translationPlan{
+        *this, Topic::translationPlan, ModelResidency::TranslationPlan::run};
+    // A change re-targets everything (translationTargetChanged).
+    Observed<AppModel, TranslationDestination> translationDestination{
+        *this, Topic::translationDestination, TranslationDestination::vietnamese};
+    // Turned on, it starts a needed download and warms the engine up; either
+    // way it re-plans and is told to onTranslationPreferencesChange.
+    Observed<AppModel, bool> autoTranslateTranscript{*this, Topic::autoTranslateTranscript, false};
+    // Refined translations by paragraph key, or the part revealed so far.
+    Observed<AppModel, std::map<std::string, std::string>> translatedParagraphs{
+        *this, Topic::translatedParagraphs};
+    Observed<AppModel, std::set<std::string>> translatingParagraphs{*this,
+                                                                    Topic::translatingParagraphs};
+    Observed<AppModel, std::set<std::string>> failedParagraphs{*this, Topic::failedParagraphs};
+    // By paragraph key; `translated` is empty while it runs. Never stored.
+    Observed<AppModel, std::map<std::string, TranslationSelection>> translatedSelections{
+        *this, Topic::translatedSelections};
+    // Not observed: the request signature ("target|text") in flight per
+    // paragraph key, and the one whose translation is held.
+    std::map<std::string, std::string> paragraphTranslationRequests;
+    std::map<std::string, std::string> paragraphTranslationResults;
+    // Not observed: each running word-by-word reveal by reveal key; stopping
+    // its source ends the reveal at its next step.
+    std::map<std::string, std::stop_source> translationRevealTasks;
+
+    static constexpr double revealStepSeconds = 0.055;
+    // The attached engine, called off the main thread; it must not touch the
+    // model. Every assignment, none included, also becomes the coordinator's
+    // engine.
+    const TranslationCoordinator::Engine& translateTexts() const;
+    void setTranslateTexts(TranslationCoordinator::Engine engine);
+
+    // The raw value of translationDestination ("vi", "en", ...).
+    std::string translationTargetCode() const;
+    // false, with the reason as a toast, while the engine cannot run; a
+    // missing model also starts its download.
+    bool translatorAvailable();
+    // Only from needsDownload or failed.
+    void downloadTranslationModel();
+    // Both detach the engine and fail the queued lines and the paragraphs
+    // being refined; only the first says why, and only when work was waiting.
+    void setTranslationUnavailable(const std::string& reason);
+    void setTranslationNeedsDownload();
+    // One text into the current target. The same language comes back as
+    // given; no engine, or no result from it, throws TranslationUnavailable;
+    // the engine's own error is thrown on.
+    QCoro::Task<std::string> translateOne(std::string text, std::string source);
+    // The plan from the session's state and speech models, and whether
+    // speakers are identified and lines translated during a recording.
+    void applyResidency();
+    std::string translationPlanLabel() const;
+
+    // Queueing lines in the coordinator; each passes the gate.
+    void translateAll();
+    void translateLines(const std::vector<TranscriptLine>& lines,
+                        const std::optional<std::string>& meetingID,
+                        TranslationCoordinator::Priority priority);
+    void requestTranslations(const std::vector<TranscriptParagraph>& paragraphs);
+    void retryTranslation(const TranscriptParagraph& paragraph);
+    // A refined translation of the paragraph as one text.
+    void requestTranslation(const TranscriptParagraph& paragraph, bool automatic);
+    void retranslate(const TranscriptParagraph& paragraph, bool wholeParagraph);
+    // "Hide translation": in memory and in the store, lines included.
+    void clearParagraphTranslation(const std::string& key);
+    void requestSelectionTranslation(const TranscriptParagraph& paragraph,
+                                     const std::string& selection);
+    void clearSelectionTranslation(const std::string& key);
+    // Stored at once when the paragraph belongs to a stored meeting, then
+    // shown word by word.
+    void revealParagraphTranslation(const std::string& text, const std::string& key);
+    void revealSelectionTranslation(const std::string& text, const std::string& original,
+                                    const std::string& key);
+    // In place at once, ending a running reveal.
+    void setParagraphTranslation(const std::string& text, const std::string& key);
+    void setSelectionTranslation(const std::string& text, const std::string& original,
+                                 const std::string& key);
+    void translationDidFail(const std::string& key, bool quietly);
+    // The meeting's stored line and paragraph translations for the current
+    // target; a paragraph edited since it was translated stays untranslated.
+    void restoreStoredTranslations(const std::string& meetingID);
+    void translationTargetChanged();
+    // Every stored translation, then everything on screen.
+    void clearAllTranslations();
+    // Both may load every transcript of the library for a line that is in
+    // no open meeting.
+    std::optional<std::string> meetingID(const std::string& lineID) const;
+    struct StoredParagraph {
+        std::string meetingID;
+        TranscriptParagraph paragraph;
+    };
+    std::optional<StoredParagraph> storedParagraph(const std::string& key) const;
+    // The fingerprint of a paragraph's lines for a target, stored with its
+    // refined translation: any edited, added or removed line changes it.
+    static std::string spanKey(const TranscriptParagraph& paragraph, const std::string& target);
+
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
 
@@ -726,6 +849,30 @@ class AppModel final : public QObject,
 
     void announce(Topic topic);
     void installHooks();
+    void installTranslationHooks();
+    // Translation bookkeeping (AppModelTranscriptTranslation.cpp).
+    void failTranslatingParagraphs();
+    void stopReveal(const std::string& revealKey);
+    // Replaces any reveal under the key; the token ends the new one.
+    std::stop_token startReveal(const std::string& revealKey);
+    void endReveal(const std::string& revealKey, const std::stop_token& token);
+    using RevealStep = std::function<void(AppModel&, const std::string& shown)>;
+    void revealWords(const std::string& revealKey, const std::string& text, const RevealStep& show);
+    static QCoro::Task<void> revealTask(OrvoRuntime::MainExecutor& executor,
+                                        std::weak_ptr<AppModel> model, std::string revealKey,
+                                        std::vector<std::string> words, std::string text,
+                                        RevealStep show, std::stop_token stop);
+    // The engine's answer while the model exists; none on any failure.
+    static QCoro::Task<std::optional<std::string>> translationFor(std::weak_ptr<AppModel> model,
+                                                                  std::string text,
+                                                                  std::string source);
+    static QCoro::Task<void> paragraphRequestTask(std::weak_ptr<AppModel> model, std::string key,
+                                                  std::string signature, std::string target,
+                                                  std::string text, std::string source,
+                                                  bool automatic);
+    static QCoro::Task<void> selectionRequestTask(std::weak_ptr<AppModel> model, std::string key,
+                                                  std::string original, std::string source);
+    void warmUpTranslation() const;
     // The loops that run from construction until the model is released.
     void startLoops();
     // Keeps the session's glossary terms equal to the library's, in order.
@@ -760,6 +907,7 @@ class AppModel final : public QObject,
     std::unique_ptr<MeetingPlayer> player_;
     std::unique_ptr<AgentSession> agent_;
     std::shared_ptr<OrvoAnalytics::AnalyticsSink> analytics_;
+    TranslationCoordinator::Engine translateTexts_;
 
     Observed<AppModel, std::optional<std::string>> toast_{*this, Topic::toast};
     Observed<AppModel, std::optional<ToastCountdown>> toastCountdown_{*this, Topic::toastCountdown};
@@ -851,6 +999,15 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::serverRegions, "serverRegions"},
         {T::serverPreference, "serverPreference"},
         {T::serverRegionInUse, "serverRegionInUse"},
+        {T::translationEngine, "translationEngine"},
+        {T::modelResidency, "modelResidency"},
+        {T::translationPlan, "translationPlan"},
+        {T::translationDestination, "translationDestination"},
+        {T::autoTranslateTranscript, "autoTranslateTranscript"},
+        {T::translatedParagraphs, "translatedParagraphs"},
+        {T::translatingParagraphs, "translatingParagraphs"},
+        {T::failedParagraphs, "failedParagraphs"},
+        {T::translatedSelections, "translatedSelections"},
     });
 }
 

@@ -183,8 +183,11 @@ std::vector<MeetingFacts::Span> MeetingFacts::sliced(const std::vector<Span>& sp
 
 std::string MeetingFacts::scriptJSON() const {
     const nlohmann::ordered_json json = *this;
-    const std::string text =
-        json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return scriptSafeJSON(
+        json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+std::string scriptSafeJSON(std::string_view text) {
     // These characters can only occur inside JSON strings here, where a
     // \u escape reads the same to the page but cannot close the script.
     std::string safe;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct MeetingFacts {
 
     bool operator==(const MeetingFacts&) const = default;
 };
+
+// JSON text with "<", ">", "&", U+2028 and U+2029 written as \u escapes, so
+// that it can stand inside a script element.
+std::string scriptSafeJSON(std::string_view json);
 
 void to_json(nlohmann::ordered_json& json, const MeetingFacts::Speaker& speaker);
 void to_json(nlohmann::ordered_json& json, const MeetingFacts::Span& span);

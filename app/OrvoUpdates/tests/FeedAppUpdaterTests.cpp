@@ -1,6 +1,7 @@
 #include "OrvoUpdates/FeedAppUpdater.h"
 
 #include "ScriptedUpdateEngine.h"
+#include "UpdaterTestSupport.h"
 #include "UpdatesServiceFake.h"
 
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -35,11 +36,6 @@ constexpr const char* signIn = "Sign in to Orvo to install updates.";
 constexpr const char* cannotStart =
     "The updater couldn\u2019t start. Try again after reopening Orvo.";
 
-class OnlineNetworkPath final : public NetworkPath {
-  public:
-    bool reportsNoConnection() const override { return false; }
-};
-
 AppBundle installableAppBundle() {
     return AppBundle{
         {{"CFBundleShortVersionString", std::string("1.4.0")},
@@ -57,7 +53,7 @@ class FeedAppUpdaterTest : public ::testing::Test {
   protected:
     std::unique_ptr<FeedAppUpdater> makeUpdater(AppBundle bundle = installableAppBundle()) {
         FeedAppUpdater::Dependencies dependencies;
-        dependencies.networkPath = std::make_shared<OnlineNetworkPath>();
+        dependencies.networkPath = std::make_shared<OrvoUpdates::testing::OnlineNetworkPath>();
         dependencies.makeEngine = OrvoUpdates::testing::scriptedEngines(engine);
         dependencies.now = [this] { return clock; };
         dependencies.system = [] { return SystemVersion{15, 0, 0}; };
@@ -73,19 +69,9 @@ class FeedAppUpdaterTest : public ::testing::Test {
         });
     }
 
-    void TearDown() override {
-        for (const auto& record : logs.records()) {
-            EXPECT_EQ(record.message.find(secretQuery), std::string::npos) << record.message;
-        }
-    }
+    void TearDown() override { OrvoUpdates::testing::expectNoLogLineHolds(logs, secretQuery); }
 
-    // Runs held requests and what they resume until nothing is left.
-    void settle() {
-        while (executor.heldCount() > 0 || executor.queuedCount() > 0) {
-            executor.releaseBackground();
-            executor.runQueued();
-        }
-    }
+    void settle() { OrvoUpdates::testing::settleUpdates(executor); }
 
     std::string signedURL() const {
         return std::string("https://cdn.example.com/orvo-42.zip?") + secretQuery;
@@ -382,7 +368,7 @@ TEST_F(FeedAppUpdaterTest, AnEngineThatCannotStartIsTriedAgainOnTheNextInstall) 
 
     // No engine at all is a start that fails every time.
     FeedAppUpdater::Dependencies none;
-    none.networkPath = std::make_shared<OnlineNetworkPath>();
+    none.networkPath = std::make_shared<OrvoUpdates::testing::OnlineNetworkPath>();
     updater = std::make_unique<FeedAppUpdater>(executor, service.edgeURL(), installableAppBundle(),
                                                settings, std::move(none));
     findUpdate();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+
 using namespace platform::crypto;
 
 TEST(Crypto, Sha256KnownVectors) {
@@ -111,4 +113,79 @@ TEST(Crypto, Ed25519AcceptsOnlyTheSignersSignatureOfTheseBytes) {
     EXPECT_FALSE(ed25519Verify(std::span(good).first(63), message, publicKey));
     EXPECT_FALSE(ed25519Verify(good, message, std::span(publicKey).first(31)));
     EXPECT_FALSE(ed25519Verify({}, message, {}));
+}
+
+TEST(Crypto, Ed25519phPassesTheRfcVectorAndFailsOnAnyChange) {
+    // RFC 8032, section 7.3: the message "abc" signed with the pre-hashed
+    // variant.
+    const auto key = bytesOfHex("ec172b93ad5e563bf4932c70e1245034c35467ef2efd4d64ebf819683467e2bf");
+    const auto signature = bytesOfHex(
+        "98a70222f0b8121aa9d30f813d683f809e462b469c7ff87639499bb94e6dae41"
+        "31f85042463c2a355a2003d062adf5aaa10b8c61e636062aaad11c2a26083406");
+    const auto verifyAbc = [](std::string_view first, std::string_view rest,
+                              std::span<const std::uint8_t> sig, std::span<const std::uint8_t> pk) {
+        Ed25519phVerifier verifier;
+        verifier.update(
+            std::span(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()));
+        verifier.update(std::span(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size()));
+        return verifier.verify(sig, pk);
+    };
+    EXPECT_TRUE(verifyAbc("a", "bc", signature, key));
+    EXPECT_TRUE(verifyAbc("", "abc", signature, key));
+
+    auto flippedSignature = signature;
+    flippedSignature[33] ^= 0x20;
+    auto otherKey = key;
+    otherKey[0] ^= 1;
+    EXPECT_FALSE(verifyAbc("a", "bd", signature, key));
+    EXPECT_FALSE(verifyAbc("a", "bcd", signature, key));
+    EXPECT_FALSE(verifyAbc("a", "bc", flippedSignature, key));
+    EXPECT_FALSE(verifyAbc("a", "bc", signature, otherKey));
+    EXPECT_FALSE(verifyAbc("a", "bc", std::span(signature).first(63), key));
+    EXPECT_FALSE(verifyAbc("a", "bc", signature, std::span(key).first(31)));
+    // The pure variant's signature of the same bytes is not one of these.
+    EXPECT_FALSE(ed25519Verify(signature, std::vector<std::uint8_t>{'a', 'b', 'c'}, key));
+
+    Ed25519phVerifier once;
+    (void)once.verify(signature, key);
+    EXPECT_THROW((void)once.verify(signature, key), CryptoError);
+}
+
+TEST(Crypto, Ed25519phChecksAGibibyteFileInConstantMemory) {
+    const auto path = platform::testing::processFolder() / "large-signed.bin";
+    constexpr std::size_t total = std::size_t{1} << 30;
+    {
+        // A sparse file reads as zeros without taking the disk space.
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(total - 1));
+        out.put('\1');
+    }
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(publicKey, secretKey);
+    crypto_sign_state signer;
+    crypto_sign_init(&signer);
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    for (std::size_t done = 0; done + zeros.size() < total; done += zeros.size()) {
+        crypto_sign_update(&signer, zeros.data(), zeros.size());
+    }
+    std::vector<unsigned char> last(zeros.size(), 0);
+    last.back() = 1;
+    crypto_sign_update(&signer, last.data(), last.size());
+    std::vector<std::uint8_t> signature(crypto_sign_BYTES);
+    crypto_sign_final_create(&signer, signature.data(), nullptr, secretKey);
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_TRUE(ed25519phVerifyFile(path, signature, publicKey));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // The peak resident size (in KiB) grows by far less than the file.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024);
+
+    signature[0] ^= 1;
+    EXPECT_FALSE(ed25519phVerifyFile(path, signature, publicKey));
+    std::filesystem::remove(path);
+    EXPECT_THROW(ed25519phVerifyFile(path, signature, publicKey), CryptoError);
 }

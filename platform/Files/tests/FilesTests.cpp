@@ -207,14 +207,24 @@ TEST(OwnerOnlyDirectory, CreatesAndTightens) {
     EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "plain"), FileError);
 }
 
-TEST(UserCacheDirectory, PrefersAbsoluteXdgThenHome) {
-    const std::string savedXdg = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
-    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("XDG_CACHE_HOME", "/var/cache-of-someone", 1);
-    ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(userCacheDirectory(), fs::path("/var/cache-of-someone"));
-    ::setenv("XDG_CACHE_HOME", "relative", 1);
-    EXPECT_EQ(userCacheDirectory(), fs::path("/home/someone/.cache"));
-    ::setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1);
-    ::setenv("HOME", savedHome.c_str(), 1);
+TEST(UserDirectories, PreferAbsoluteXdgThenHome) {
+    const struct {
+        const char* variable;
+        std::optional<fs::path> (*folder)();
+        const char* fallback;
+    } cases[] = {
+        {"XDG_CACHE_HOME", userCacheDirectory, "/home/someone/.cache"},
+        {"XDG_STATE_HOME", userStateDirectory, "/home/someone/.local/state"},
+    };
+    for (const auto& c : cases) {
+        const std::string savedXdg = std::getenv(c.variable) ? std::getenv(c.variable) : "";
+        const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ::setenv(c.variable, "/var/folder-of-someone", 1);
+        ::setenv("HOME", "/home/someone", 1);
+        EXPECT_EQ(c.folder(), fs::path("/var/folder-of-someone")) << c.variable;
+        ::setenv(c.variable, "relative", 1);
+        EXPECT_EQ(c.folder(), fs::path(c.fallback)) << c.variable;
+        ::setenv(c.variable, savedXdg.c_str(), 1);
+        ::setenv("HOME", savedHome.c_str(), 1);
+    }
 }

@@ -90,6 +90,7 @@ TEST(BridgeCoverage, QmlEnumerationsCarryTheModelsRawValuesInItsOrder) {
              mismatches<AppEnums::SpokenLanguage, Model::SpokenLanguage>(),
              mismatches<AppEnums::NoiseFilter, Model::NoiseFilter>(),
              mismatches<AppEnums::SpeakerEngine, Model::SpeakerEngine>(),
+             mismatches<AppEnums::ModelMemoryBudget, Model::ModelMemoryBudget>(),
              mismatches<AppEnums::SearchScope, OrvoAnalytics::AnalyticsEvent::SearchScope>(),
              mismatches<AppEnums::ExportDestination,
                         OrvoAnalytics::AnalyticsEvent::ExportDestination>(),

@@ -194,4 +194,26 @@ void ScriptedLiveSession::setGlossaryTerms(const std::vector<std::string>& terms
     FakeLiveSession::setGlossaryTerms(terms);
 }
 
+bool ScriptedLiveSession::speakersInBackground() const {
+    assertMainThread();
+    return speakersInBackground_;
+}
+
+void ScriptedLiveSession::setSpeakersInBackground(bool enabled) {
+    assertMainThread();
+    captureCalls.push_back(std::string("setSpeakersInBackground(") + (enabled ? "1" : "0") + ")");
+    setIfChanged(speakersInBackground_, enabled,
+                 [&] { emit changed(Topic::speakersInBackground); });
+}
+
+SpeechModelState ScriptedLiveSession::speechModels() const {
+    assertMainThread();
+    return speechModels_;
+}
+
+void ScriptedLiveSession::setSpeechModels(SpeechModelState state) {
+    assertMainThread();
+    setIfChanged(speechModels_, state, [&] { emit changed(Topic::speechModels); });
+}
+
 }  // namespace OrvoUI::Model::ContractKit

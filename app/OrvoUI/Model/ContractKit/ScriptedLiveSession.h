@@ -3,9 +3,9 @@
 // the stored meeting's id and the same-voice hints are set by the test, the
 // speaker overrides are kept and relabel the lines as they are read, and
 // every call of a speaker member is recorded. The capture settings are kept
-// as assigned, each assignment recorded, and the offered noise filters and
-// the recording's length are set by the test. The application model's tests
-// run on it; FakeLiveSession itself keeps the contract's defaults.
+// as assigned, each assignment recorded, and the offered noise filters, the
+// speech models' state and the recording's length are set by the test. The application model's
+// tests run on it; FakeLiveSession itself keeps the contract's defaults.
 
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 
@@ -61,6 +61,11 @@ class ScriptedLiveSession : public FakeLiveSession {
     bool keepsModelsLoaded() const override;
     void setKeepsModelsLoaded(bool keep) override;
     void setGlossaryTerms(const std::vector<std::string>& terms) override;
+    bool speakersInBackground() const override;
+    void setSpeakersInBackground(bool enabled) override;
+    SpeechModelState speechModels() const override;
+    // Announced when it changes.
+    void setSpeechModels(SpeechModelState state);
 
   private:
     std::optional<std::string> recordedMeetingID_;
@@ -71,6 +76,8 @@ class ScriptedLiveSession : public FakeLiveSession {
     std::set<SpokenLanguage> languages_ = defaultAllowedSpokenLanguages();
     CaptureFrontEnd frontEnd_ = CaptureFrontEnd::standard();
     bool keepsModelsLoaded_ = true;
+    bool speakersInBackground_ = false;
+    SpeechModelState speechModels_ = SpeechModelState::notLoaded();
 };
 
 }  // namespace OrvoUI::Model::ContractKit

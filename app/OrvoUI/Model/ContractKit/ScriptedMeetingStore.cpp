@@ -133,4 +133,59 @@ void ScriptedMeetingStore::deleteGlossaryTerm(const std::string& term) {
     }
 }
 
+std::vector<TranscriptLine> ScriptedMeetingStore::transcript(const std::string& meetingID) const {
+    ++transcriptReads;
+    return FakeWorkspaceStore::transcript(meetingID);
+}
+
+MeetingStore::LineTranslations ScriptedMeetingStore::storedLineTranslations(
+    const std::string& meetingID, const std::string& target) const {
+    assertMainThread();
+    const auto found = lineTranslations_.find({meetingID, target});
+    return found == lineTranslations_.end() ? LineTranslations{} : found->second;
+}
+
+void ScriptedMeetingStore::storeLineTranslations(const std::string& meetingID,
+                                                 const std::string& target,
+                                                 const LineTranslations& translations) {
+    assertMainThread();
+    if (translations.empty()) return;
+    auto& stored = lineTranslations_[{meetingID, target}];
+    for (const auto& [lineID, translation] : translations) stored[lineID] = translation;
+}
+
+std::map<std::string, StoredTranslation> ScriptedMeetingStore::storedParagraphTranslations(
+    const std::string& meetingID, const std::string& target) const {
+    assertMainThread();
+    const auto found = paragraphTranslations_.find({meetingID, target});
+    return found == paragraphTranslations_.end() ? std::map<std::string, StoredTranslation>{}
+                                                 : found->second;
+}
+
+void ScriptedMeetingStore::storeParagraphTranslation(const std::string& meetingID,
+                                                     const std::string& target,
+                                                     const std::string& firstLineID,
+                                                     const StoredTranslation& translation) {
+    assertMainThread();
+    paragraphTranslations_[{meetingID, target}][firstLineID] = translation;
+}
+
+void ScriptedMeetingStore::forgetTranslations(const std::string& meetingID,
+                                              const std::vector<std::string>& lineIDs,
+                                              const std::optional<std::string>& firstLineID,
+                                              const std::string& target) {
+    assertMainThread();
+    forgetCalls.push_back("forget(" + meetingID + ", " + listText(lineIDs) + ", " +
+                          firstLineID.value_or("none") + ", " + target + ")");
+    auto& lines = lineTranslations_[{meetingID, target}];
+    for (const std::string& id : lineIDs) lines.erase(id);
+    if (firstLineID) paragraphTranslations_[{meetingID, target}].erase(*firstLineID);
+}
+
+void ScriptedMeetingStore::forgetAllTranslations() {
+    assertMainThread();
+    lineTranslations_.clear();
+    paragraphTranslations_.clear();
+}
+
 }  // namespace OrvoUI::Model::ContractKit

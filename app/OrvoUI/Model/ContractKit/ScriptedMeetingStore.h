@@ -1,7 +1,9 @@
 #pragma once
 // The fake meeting store with speaker editing scripted on top: merges and
 // line moves edit the lines in memory and are undone from a copy, hints are
-// set per meeting, and every call of a speaker member is recorded. The
+// set per meeting, and every call of a speaker member is recorded. Line and
+// paragraph translations are kept in memory per meeting and target, and
+// transcript reads are counted. The
 // application model's tests run on it; FakeMeetingStore itself keeps the
 // contract's defaults.
 
@@ -44,6 +46,26 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     void undoSpeakerEdit(const SpeakerEdit& edit) override;
     std::string newSpeakerID(const std::string& meetingID) const override;
 
+    // How many times a transcript was read, of any meeting.
+    mutable std::int64_t transcriptReads = 0;
+    // Every forgetTranslations call as "forget(meeting, [lines], first, target)"
+    // with an absent first line as "none".
+    std::vector<std::string> forgetCalls;
+    std::vector<TranscriptLine> transcript(const std::string& meetingID) const override;
+    LineTranslations storedLineTranslations(const std::string& meetingID,
+                                            const std::string& target) const override;
+    void storeLineTranslations(const std::string& meetingID, const std::string& target,
+                               const LineTranslations& translations) override;
+    std::map<std::string, StoredTranslation> storedParagraphTranslations(
+        const std::string& meetingID, const std::string& target) const override;
+    void storeParagraphTranslation(const std::string& meetingID, const std::string& target,
+                                   const std::string& firstLineID,
+                                   const StoredTranslation& translation) override;
+    void forgetTranslations(const std::string& meetingID, const std::vector<std::string>& lineIDs,
+                            const std::optional<std::string>& firstLineID,
+                            const std::string& target) override;
+    void forgetAllTranslations() override;
+
   private:
     // Gives the lines `pick` chooses to `to`, keeping the earlier lines for undo.
     template <class Pick>
@@ -54,6 +76,9 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::int64_t, std::vector<TranscriptLine>> undo_;  // by edit id
     std::int64_t lastEdit_ = 0;
     std::vector<GlossaryTerm> glossary_;
+    using TranslationScope = std::pair<std::string, std::string>;  // meeting, target
+    std::map<TranslationScope, LineTranslations> lineTranslations_;
+    std::map<TranslationScope, std::map<std::string, StoredTranslation>> paragraphTranslations_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

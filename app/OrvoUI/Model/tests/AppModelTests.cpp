@@ -244,7 +244,7 @@ TEST(AppModelSlots, EmptySlotsStayEmptyAndTheAlwaysPresentOnesDoNothingBeforeBei
     EXPECT_FALSE(model.onUIScaleChange);
     EXPECT_FALSE(model.pictureReader);
     EXPECT_FALSE(model.summaryAssistant);
-    EXPECT_FALSE(model.translateTexts);
+    EXPECT_FALSE(model.translateTexts());
     EXPECT_FALSE(model.loadSampleMeetings);
     EXPECT_FALSE(model.cleanUpAudio);
     EXPECT_FALSE(model.agentRunner);

@@ -1,0 +1,123 @@
+// The translation area: the engine's state and plan as QML reads them, its
+// writes through the model's hooks, the paragraph maps, and the invokables.
+
+#include "AreaSignals.h"
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+namespace {
+
+using Model::AppModel;
+using Model::TranslationEngineState;
+using Model::ContractKit::AppModelTesting;
+using TranslationSignals = std::map<std::string, int>;
+
+struct TranslationBridgeRig {
+    AppModelTesting testing;
+    AppBridge bridge{testing.model};
+    AreaSignals spies{bridge};
+    TranslationArea& area = *bridge.translation();
+};
+
+TEST(BridgeTranslation, TheEngineStateReadsAsItsCaseLabelAndDownloadFraction) {
+    struct Case {
+        TranslationEngineState state;
+        AppEnums::TranslationEngine engine;
+        double fraction;
+    };
+    const Case cases[] = {
+        {TranslationEngineState::notLoaded(), AppEnums::TranslationEngine::NotLoaded, -1},
+        {TranslationEngineState::ready(), AppEnums::TranslationEngine::Ready, -1},
+        {TranslationEngineState::needsDownload(), AppEnums::TranslationEngine::NeedsDownload, -1},
+        {TranslationEngineState::downloading({0.25, 1, 4}),
+         AppEnums::TranslationEngine::Downloading, 0.25},
+        {TranslationEngineState::downloading({}), AppEnums::TranslationEngine::Downloading, -1},
+        {TranslationEngineState::unavailable("Translation model not installed"),
+         AppEnums::TranslationEngine::Unavailable, -1},
+        {TranslationEngineState::failed("Broken"), AppEnums::TranslationEngine::Failed, -1},
+    };
+    for (const Case& c : cases) {
+        TranslationBridgeRig rig;
+        rig.testing->translationEngine.set(c.state);
+        EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.engineChanged", 1}}));
+        EXPECT_EQ(rig.area.engine(), c.engine);
+        EXPECT_EQ(rig.area.engineLabel(), QString::fromStdString(c.state.label()));
+        EXPECT_EQ(rig.area.downloadFraction(), c.fraction);
+    }
+}
+
+TEST(BridgeTranslation, WritesGoThroughTheModelAndAnEqualWriteSignalsNothing) {
+    TranslationBridgeRig rig;
+    std::vector<Model::ModelResidency> told;
+    rig.testing->onResidencyChange = [&](const Model::ModelResidency& r) { told.push_back(r); };
+    rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
+
+    ASSERT_TRUE(rig.area.setProperty("memoryBudget",
+                                     QVariant::fromValue(AppEnums::ModelMemoryBudget::Gb2)));
+    EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.memoryBudgetChanged", 1},
+                                                    {"translation.planChanged", 2}}));
+    EXPECT_EQ(rig.area.memoryBudget(), AppEnums::ModelMemoryBudget::Gb2);
+    EXPECT_FALSE(rig.area.translatesWhileRecording());
+    EXPECT_EQ(rig.area.planLabel(), "After the meeting, to fit 2 GB");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].physicalMemory, rig.testing->modelResidency.get().physicalMemory);
+    rig.area.setProperty("memoryBudget", QVariant::fromValue(AppEnums::ModelMemoryBudget::Gb2));
+    EXPECT_EQ(rig.spies.take(), TranslationSignals{});
+
+    rig.area.setProperty("destination", "en");
+    EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.destinationChanged", 1}}));
+    EXPECT_EQ(rig.testing->translations().target(), "en");
+    rig.area.setProperty("destination", "xx");
+    rig.area.setProperty("destination", "en");
+    EXPECT_EQ(rig.spies.take(), TranslationSignals{});
+    EXPECT_EQ(rig.area.destination(), "en");
+
+    rig.area.setProperty("autoTranslateTranscript", true);
+    EXPECT_EQ(rig.spies.take(),
+              TranslationSignals({{"translation.autoTranslateTranscriptChanged", 1}}));
+}
+
+TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) {
+    TranslationBridgeRig rig;
+    AppModel& model = *rig.testing;
+    model.setParagraphTranslation("Xin chào", "p.l1");
+    model.setSelectionTranslation("thế giới", "world", "p.l2");
+    model.translationDidFail("p.l3", true);
+    EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.translatedParagraphsChanged", 1},
+                                                    {"translation.translatedSelectionsChanged", 1},
+                                                    {"translation.failedParagraphsChanged", 1}}));
+    EXPECT_EQ(rig.area.translatedParagraphs(), (QVariantMap{{"p.l1", "Xin chào"}}));
+    EXPECT_EQ(
+        rig.area.translatedSelections(),
+        (QVariantMap{{"p.l2", QVariantMap{{"original", "world"}, {"translated", "thế giới"}}}}));
+    EXPECT_EQ(rig.area.failedParagraphs(), QStringList{"p.l3"});
+    EXPECT_EQ(rig.area.translatingParagraphs(), QStringList{});
+
+    rig.area.clearParagraphTranslation("p.l1");
+    rig.area.clearSelectionTranslation("p.l2");
+    EXPECT_EQ(rig.area.translatedParagraphs(), QVariantMap{});
+    EXPECT_EQ(rig.area.translatedSelections(), QVariantMap{});
+
+    int downloads = 0;
+    model.onDownloadTranslator = [&] { ++downloads; };
+    model.translationEngine.set(TranslationEngineState::needsDownload());
+    EXPECT_FALSE(rig.area.translatorAvailable());
+    rig.area.downloadTranslationModel();
+    EXPECT_EQ(downloads, 1);
+    rig.area.clearAllTranslations();
+    EXPECT_EQ(model.toast(), "Stored translations deleted");
+    EXPECT_EQ(rig.area.failedParagraphs(), QStringList{});
+}
+
+}  // namespace
+}  // namespace OrvoUI::App

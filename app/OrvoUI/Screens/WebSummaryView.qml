@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtWebEngine
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One web summary page in a locked-down web engine view: nothing opens,
+// downloads, asks for permission, shows a dialog or navigates away, and
+// the page's own context menu gives way to ours. The document, its
+// messages and its diagrams are the host's (WebSummaryHost, in C++).
+Item {
+    id: root
+
+    readonly property WebSummaryHost host: host
+    readonly property WebEngineView webView: web
+    readonly property Menu contextMenu: menu
+
+    objectName: AccessibilityID.summaryWeb
+    Accessible.name: qsTr("Summary page")
+    Accessible.role: Accessible.Document
+
+    // The view reaches the host once all bindings are set, so that the host
+    // locks down this view's own profile, never the default one.
+    Component.onCompleted: host.view = web
+
+    WebSummaryHost {
+        id: host
+        dark: Environment.colorScheme === "dark"
+        increasedContrast: Environment.increasedContrast
+        reduceMotion: Environment.reduceMotion
+        staticMotion: Environment.staticMotion
+    }
+
+    WebEngineProfile {
+        id: profile
+        offTheRecord: true
+        httpCacheType: WebEngineProfile.MemoryHttpCache
+        persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+        onDownloadRequested: download => download.cancel()
+    }
+
+    WebEngineView {
+        id: web
+        anchors.fill: parent
+        profile: profile
+        backgroundColor: "transparent"
+        settings.javascriptEnabled: true
+        settings.javascriptCanOpenWindows: false
+        settings.javascriptCanAccessClipboard: false
+        settings.javascriptCanPaste: false
+        settings.pluginsEnabled: false
+        settings.localStorageEnabled: false
+        settings.localContentCanAccessRemoteUrls: false
+        settings.localContentCanAccessFileUrls: false
+        settings.autoLoadImages: true
+
+        onNavigationRequested: request => {
+            if (!host.acceptNavigation(request.url, request.isMainFrame))
+                request.reject()
+        }
+        // A request left unanswered opens nothing.
+        onNewWindowRequested: request => {}
+        onFeaturePermissionRequested: (origin, feature) => web.grantFeaturePermission(origin, feature, false)
+        onFileDialogRequested: request => {
+            request.accepted = true
+            request.dialogReject()
+        }
+        onJavaScriptDialogRequested: request => {
+            request.accepted = true
+            request.dialogReject()
+        }
+        onAuthenticationDialogRequested: request => {
+            request.accepted = true
+            request.dialogReject()
+        }
+        onLoadingChanged: info => {
+            if (info.status === WebEngineView.LoadSucceededStatus)
+                host.loadFinished()
+        }
+        onContextMenuRequested: request => {
+            request.accepted = true
+            root.prepareMenu()
+            menu.popup()
+        }
+    }
+
+    // Offered only while the caller takes selected parts.
+    MenuItem {
+        id: editSelectionItem
+        objectName: AccessibilityID.summaryWebEditSelection
+        text: qsTr("Edit Selection with AI…")
+        Accessible.name: text
+        onTriggered: host.editSelection()
+    }
+
+    // Puts the menu's items in order for the caller's callbacks.
+    function prepareMenu() {
+        const offered = menu.itemAt(0) === editSelectionItem
+        if (host.hasPartHandler && !offered)
+            menu.insertItem(0, editSelectionItem)
+        else if (!host.hasPartHandler && offered)
+            menu.takeItem(0)
+    }
+
+    Menu {
+        id: menu
+
+        MenuItem {
+            objectName: AccessibilityID.summaryWebCitations
+            text: qsTr("Show Citations")
+            checkable: true
+            checked: host.showCitations
+            Accessible.name: text
+            onTriggered: host.toggleCitations()
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: qsTr("Copy")
+            Accessible.name: text
+            onTriggered: web.triggerWebAction(WebEngineView.Copy)
+        }
+        MenuItem {
+            text: qsTr("Select All")
+            Accessible.name: text
+            onTriggered: web.triggerWebAction(WebEngineView.SelectAll)
+        }
+    }
+}

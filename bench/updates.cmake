@@ -1,0 +1,8 @@
+if(NOT TARGET PkgConfig::LIBZIP)
+  pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+endif()
+if(NOT TARGET PkgConfig::SODIUM)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+endif()
+orvo_bench(updates_bench ${CMAKE_CURRENT_LIST_DIR}/updates/UpdatePackageBench.cpp)
+target_link_libraries(updates_bench PRIVATE Updates Crypto PkgConfig::LIBZIP PkgConfig::SODIUM)
