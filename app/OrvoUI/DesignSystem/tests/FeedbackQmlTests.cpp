@@ -83,6 +83,16 @@ constexpr const char* toastScene = R"(
         }
     })";
 
+// The toast scene's root, its toast with the undo button and the ring.
+QObject* feedbackUndoToast(Testing::QmlHarness& harness) {
+    QObject* root = harness.loadInline(toastScene);
+    if (!root) return nullptr;
+    QObject* toast = root->property("toast").value<QObject*>();
+    toast->setProperty("undoable", true);
+    toast->setProperty("hasCountdown", true);
+    return root;
+}
+
 TEST(ToastViewQml, ShowsTheUndoButtonAndTheRingOnlyWhereTheyBelong) {
     struct Case {
         bool undoable, hasCountdown;
@@ -115,11 +125,8 @@ TEST(ToastViewQml, ShowsTheUndoButtonAndTheRingOnlyWhereTheyBelong) {
 
 TEST(ToastViewQml, UndoRunsOncePerClickAndTheRingSpeaksItsSeconds) {
     Testing::QmlHarness harness;
-    QObject* root = harness.loadInline(toastScene);
+    QObject* root = feedbackUndoToast(harness);
     ASSERT_NE(root, nullptr);
-    QObject* toast = root->property("toast").value<QObject*>();
-    toast->setProperty("undoable", true);
-    toast->setProperty("hasCountdown", true);
     feedbackLayOut(harness);
     harness.click(harness.findItem(QStringLiteral("toast.undo")));
     EXPECT_EQ(root->property("undos").toInt(), 1);
@@ -138,11 +145,8 @@ TEST(ToastViewQml, UnderReduceMotionTheRingStepsOnTheWholeSeconds) {
         EnvironmentOverrides environment;
         environment.reduceMotion = reduceMotion;
         harness.setEnvironment(environment);
-        QObject* root = harness.loadInline(toastScene);
+        QObject* root = feedbackUndoToast(harness);
         ASSERT_NE(root, nullptr);
-        QObject* toast = root->property("toast").value<QObject*>();
-        toast->setProperty("undoable", true);
-        toast->setProperty("hasCountdown", true);
         harness.settle();
         QObject* ring = harness.find(QStringLiteral("toast.countdown"));
         harness.executor().advanceTo(0.5);
