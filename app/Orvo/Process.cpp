@@ -6,6 +6,7 @@
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/App/WebSummaryPreview.h"
+#include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/MermaidWebRenderer.h"
@@ -33,10 +34,13 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     QApplication::setOrganizationName(QStringLiteral("Orvo"));
     OrvoUI::DesignSystem::Fonts::install();
     OrvoRuntime::QtMainExecutor executor;
+    OrvoUI::DesignSystem::QtWindowActions windowActions;
     QQmlApplicationEngine engine;
     OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
+    OrvoUI::DesignSystem::attachWindowActions(engine, windowActions);
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine);
     if (!window) return 1;
+    windowActions.registerMainWindow(window);
     if (options.uiTesting && options.windowOrigin)
         UITestWindowPlacement::install(window, *options.windowOrigin);
     // A first frame shown is the new build's proof that it starts; until

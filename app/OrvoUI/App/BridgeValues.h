@@ -78,7 +78,8 @@ class SheetKind {
 class ToastCountdown {
     Q_GADGET
     QML_VALUE_TYPE(toastCountdown)
-    // Wall-clock seconds since 1970, and the window's length.
+    // On the main executor's clock, which the toast's removal waits on, and
+    // the window's length.
     Q_PROPERTY(double start READ start CONSTANT)
     Q_PROPERTY(double seconds READ seconds CONSTANT)
 

@@ -23,7 +23,9 @@ void AppModel::showToast(std::string message, Action undo, Action commit) {
     toastCommit_ = std::move(commit);
     const double seconds = withUndo ? undoSeconds.get() : toastSeconds;
     if (withUndo) {
-        toastCountdown_.set(ToastCountdown{environment_.wallClock(), seconds});
+        // On the clock of the removal timer, so the ring empties exactly as
+        // the toast goes, even when the wall clock steps.
+        toastCountdown_.set(ToastCountdown{environment_.executor.now(), seconds});
     } else {
         toastCountdown_.set(std::nullopt);
     }

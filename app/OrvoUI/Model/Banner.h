@@ -3,6 +3,7 @@
 // tone; the shared banner view draws it.
 
 #include "OrvoUI/Model/Icon.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <optional>
 #include <string>
@@ -20,5 +21,14 @@ struct Banner {
 
     bool operator==(const Banner&) const = default;
 };
+
+constexpr auto rawValueTable(Banner::Tone) {
+    return platform::rawValues<Banner::Tone>({
+        {Banner::Tone::warn, "warn"},
+        {Banner::Tone::danger, "danger"},
+        {Banner::Tone::info, "info"},
+        {Banner::Tone::neutral, "neutral"},
+    });
+}
 
 }  // namespace OrvoUI::Model

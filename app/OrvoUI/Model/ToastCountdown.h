@@ -5,7 +5,7 @@
 namespace OrvoUI::Model {
 
 struct ToastCountdown {
-    double start = 0;    // wall-clock time, seconds since 1970
+    double start = 0;    // on the main executor's clock, which the toast's removal waits on
     double seconds = 0;  // length of the window
 
     bool operator==(const ToastCountdown&) const = default;

@@ -2,7 +2,9 @@
 
 #include "OrvoUI/DesignSystem/Components/AvatarRules.h"
 #include "OrvoUI/DesignSystem/Components/BadgeRules.h"
+#include "OrvoUI/DesignSystem/Components/BannerTone.h"
 #include "OrvoUI/DesignSystem/Components/CitationMarkup.h"
+#include "OrvoUI/DesignSystem/Components/CountdownMath.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/Model/RawValues.h"
 
@@ -63,6 +65,26 @@ QVariant ComponentRules::statusWord(const QString& text) {
     return QVariantMap{{"text", qs(statusWordText(*word))},
                        {"icon", qs(Model::rawValue(statusWordIcon(*word)))},
                        {"color", qs(Model::rawValue(statusWordColor(*word)))}};
+}
+
+QVariantMap ComponentRules::countdown(double start, double seconds, double now) {
+    const CountdownReading reading = readCountdown(start, seconds, now);
+    return {{"remaining", reading.remaining},
+            {"progress", reading.progress},
+            {"seconds", static_cast<qint64>(reading.seconds)}};
+}
+
+QVariantMap ComponentRules::bannerColors(const QString& tone, const QString& colorScheme,
+                                         bool increasedContrast, bool reduceTransparency) {
+    const auto parsed = Model::fromRawValue<Model::Banner::Tone>(tone.toStdString());
+    const BannerColors colors =
+        DesignSystem::bannerColors(parsed.value_or(Model::Banner::Tone::neutral));
+    const ColorScheme scheme =
+        colorScheme == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light;
+    const auto resolve = [&](Token token) {
+        return toQColor(Tok::color(token).rgba(scheme, increasedContrast, reduceTransparency));
+    };
+    return {{"bg", resolve(colors.bg)}, {"fg", resolve(colors.fg)}};
 }
 
 QVariantMap ComponentRules::tagMetrics(qreal size) {

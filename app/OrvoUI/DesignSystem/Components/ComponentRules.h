@@ -54,6 +54,14 @@ class ComponentRules : public QObject {
     Q_INVOKABLE static QString citationMarkup(const QString& lead, const QString& text,
                                               const QVariantList& cites, const QString& trailing,
                                               const QString& colorScheme);
+    // {remaining, progress, seconds} of an undo window at `now`, on the
+    // clock of `start`.
+    Q_INVOKABLE static QVariantMap countdown(double start, double seconds, double now);
+    // {bg, fg}: a banner tone's fill and icon colour under these settings
+    // (arguments, so a binding follows them); an unknown tone draws as
+    // neutral.
+    Q_INVOKABLE static QVariantMap bannerColors(const QString& tone, const QString& colorScheme,
+                                                bool increasedContrast, bool reduceTransparency);
     // The first of `cites` the link names (as it was given), or null.
     Q_INVOKABLE static QVariant citationFor(const QString& link, const QVariantList& cites);
 };

@@ -29,14 +29,6 @@ QColor buttonOverWhite(const RGBA& color) {
                             static_cast<float>(mix(color.b)));
 }
 
-void expectPixelNear(const QImage& image, QPointF at, const QColor& expected,
-                     const std::string& what) {
-    const QColor actual = image.pixelColor(at.toPoint());
-    EXPECT_NEAR(actual.red(), expected.red(), 3) << what;
-    EXPECT_NEAR(actual.green(), expected.green(), 3) << what;
-    EXPECT_NEAR(actual.blue(), expected.blue(), 3) << what;
-}
-
 int buttonLightness(const QColor& color) {
     return color.red() + color.green() + color.blue();
 }

@@ -54,8 +54,9 @@ TEST(AppModelToasts, ShowForFourSecondsOrTheUndoWindowWithItsCountdown) {
         EXPECT_EQ(rig->toast(), "Meeting deleted") << c.what;
         EXPECT_EQ(static_cast<bool>(rig->toastUndo()), c.undo) << c.what;
         if (c.undo) {
-            // The ring starts on the wall clock, not the executor's clock.
-            EXPECT_EQ(rig->toastCountdown(), (ToastCountdown{1'750'000'000, c.closesAt})) << c.what;
+            // The ring starts on the executor's clock, which the removal
+            // waits on, not on the wall clock.
+            EXPECT_EQ(rig->toastCountdown(), (ToastCountdown{100, c.closesAt})) << c.what;
         } else {
             EXPECT_EQ(rig->toastCountdown(), std::nullopt) << c.what;
         }

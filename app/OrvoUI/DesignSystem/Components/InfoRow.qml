@@ -1,0 +1,47 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A key and value line of a details list, with a rule along its top. The
+// value wraps with every line at the trailing edge; `mono` draws only the
+// value in the monospaced face.
+Item {
+    id: root
+
+    required property string key
+    required property string value
+    property bool mono: false
+
+    readonly property real uiScale: Environment.uiScale
+
+    implicitWidth: keyText.implicitWidth + 10 + valueText.implicitWidth
+    implicitHeight: Math.max(keyText.y + keyText.height, valueText.height) + 8
+
+    Hairline {
+        edge: Qt.TopEdge
+        color: Tok.border
+    }
+    Text {
+        id: valueText
+        y: 4
+        x: root.width - width
+        // The key keeps at least half the row before the value wraps.
+        width: Math.min(implicitWidth, Math.max(root.width / 2, root.width - 10 - keyText.implicitWidth))
+        text: root.value
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignRight
+        font: ComponentRules.font(root.mono, 12.5 * root.uiScale, Font.Normal)
+        color: Tok.t1
+    }
+    Text {
+        id: keyText
+        // Set on the first line's baseline of the value.
+        y: 4 + valueText.baselineOffset - baselineOffset
+        width: Math.max(0, root.width - valueText.width - 10)
+        text: root.key
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font: ComponentRules.font(false, 12.5 * root.uiScale, Font.Normal)
+        color: Tok.t2
+    }
+}

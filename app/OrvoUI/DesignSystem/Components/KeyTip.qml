@@ -1,0 +1,43 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A floating label with its keyboard shortcut, such as "Bold ⌘B".
+PopShadow {
+    id: root
+
+    required property string label
+    required property string keys
+
+    readonly property real uiScale: Environment.uiScale
+
+    radius: 7
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 10
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 7
+        color: Tok.pop
+    }
+    Row {
+        id: row
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.label
+            textFormat: Text.PlainText
+            font: ComponentRules.font(false, 11.5 * root.uiScale, Font.Normal)
+            color: Tok.t1
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.keys
+            textFormat: Text.PlainText
+            font: ComponentRules.font(true, 11.5 * root.uiScale, Font.Medium)
+            color: Tok.t3
+        }
+    }
+}

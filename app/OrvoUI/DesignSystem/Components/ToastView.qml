@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// The toast: a check, the message and, with `undoable`, the "Undo" button
+// (reporting `undo()`) followed by the ring of the undo window when
+// `hasCountdown` holds as well. As wide as its content; the caller places
+// it. `countdownStart` is on the view executor's clock, the clock on which
+// the model's toast removal runs, so the ring empties as the toast goes.
+//
+//     ToastView {
+//         message: bridge.toast.text
+//         undoable: bridge.toast.hasUndo
+//         hasCountdown: bridge.toast.hasUndo
+//         countdownStart: bridge.toast.countdown.start
+//         countdownSeconds: bridge.toast.countdown.seconds
+//         onUndo: bridge.toast.dismissToast(true)
+//     }
+PopShadow {
+    id: root
+
+    property string message
+    property bool undoable: false
+    property bool hasCountdown: false
+    property real countdownStart: 0
+    property real countdownSeconds: 0
+    signal undo()
+
+    readonly property real uiScale: Environment.uiScale
+
+    objectName: AccessibilityID.toast
+    radius: 10
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: row.implicitHeight + 16
+    Accessible.role: Accessible.Grouping
+    Accessible.name: message
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 10
+        color: Tok.pop
+    }
+
+    Row {
+        id: row
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "check_circle"
+            size: 16
+            color: Tok.localText
+        }
+        Text {
+            objectName: AccessibilityID.toastMessage
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.message
+            textFormat: Text.PlainText
+            font: ComponentRules.font(false, 13.5 * root.uiScale, Font.Normal)
+            color: Tok.t1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.undoable
+            spacing: 10
+
+            T.AbstractButton {
+                id: undoButton
+
+                function activate() {
+                    if (enabled)
+                        root.undo();
+                }
+
+                objectName: AccessibilityID.toastUndo
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Undo")
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                padding: 0
+                leftPadding: 14
+                rightPadding: 14
+                implicitHeight: 28
+                implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+                onClicked: activate()
+                Keys.onReturnPressed: activate()
+                Keys.onEnterPressed: activate()
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+
+                contentItem: Text {
+                    text: undoButton.text
+                    textFormat: Text.PlainText
+                    verticalAlignment: Text.AlignVCenter
+                    font: ComponentRules.font(false, 14 * root.uiScale, Font.Bold)
+                    color: Tok.onAccent
+                    Accessible.ignored: true
+                }
+                background: Item {
+                    ContinuousRect {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Tok.accentButton
+                    }
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: height / 2
+                        visible: undoButton.visualFocus
+                    }
+                }
+            }
+            CountdownRing {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.hasCountdown
+                start: root.countdownStart
+                seconds: root.countdownSeconds
+            }
+        }
+    }
+}

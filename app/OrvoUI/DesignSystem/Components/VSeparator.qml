@@ -1,0 +1,11 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A one-point vertical rule `length` points long.
+Rectangle {
+    property real length: 0
+
+    implicitWidth: 1
+    implicitHeight: length
+    color: Tok.border
+}

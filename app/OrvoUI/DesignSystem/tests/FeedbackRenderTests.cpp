@@ -1,0 +1,99 @@
+// Offscreen renders of the toast and the banners, compared with the images
+// in references/. ORVO_WRITE_REFERENCES=1 writes the renders there instead;
+// look at them before committing.
+
+#include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace OrvoUI::DesignSystem {
+namespace {
+
+constexpr const char* feedbackRenderScene = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    Rectangle {
+        width: 480; height: 420
+        color: Tok.surface
+        Column {
+            x: 16; y: 16; spacing: 12; width: 448
+            ToastView {
+                message: "Summary version restored"
+                undoable: true; hasCountdown: true
+                countdownStart: 0; countdownSeconds: 8
+            }
+            BannerView {
+                width: parent.width; icon: "headphones"; tone: "warn"
+                title: "Echo detected"; action: "Fix"; dismissible: true
+                body: "Your speakers reach the microphone. Use headphones to keep the speakers apart."
+            }
+            BannerView {
+                width: parent.width; icon: "mic_off"; tone: "danger"
+                title: "Microphone denied"; action: "Open Settings"; dismissible: true
+                body: "Allow access in the system settings."
+            }
+            BannerView {
+                width: parent.width; icon: "info"; tone: "info"
+                title: "Long meeting"; body: "Recording for over two hours."
+            }
+            BannerView {
+                width: parent.width; icon: "wifi_off"; tone: "neutral"; compact: true
+                title: "No network"; body: "Summaries wait until you are back online."
+                dismissible: true
+            }
+        }
+    })";
+
+// The share of pixels whose channels differ by more than a font's
+// antialiasing may move between runs.
+double feedbackDifference(const QImage& actual, const QImage& expected) {
+    int differing = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QColor a = actual.pixelColor(x, y);
+            const QColor e = expected.pixelColor(x, y);
+            if (std::abs(a.red() - e.red()) > 24 || std::abs(a.green() - e.green()) > 24 ||
+                std::abs(a.blue() - e.blue()) > 24)
+                ++differing;
+        }
+    }
+    return static_cast<double>(differing) / (actual.width() * actual.height());
+}
+
+TEST(FeedbackRender, ToastAndBannersMatchTheirReferenceImages) {
+    const bool write = std::getenv("ORVO_WRITE_REFERENCES") != nullptr;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString name = scheme == ColorScheme::dark ? QStringLiteral("feedback-dark.png")
+                                                         : QStringLiteral("feedback-light.png");
+        const QString path =
+            QStringLiteral(ORVO_APP_SOURCE_DIR "/OrvoUI/DesignSystem/tests/references/") + name;
+        Testing::QmlHarness harness;  // fails the test on any QML warning
+        EnvironmentOverrides environment;
+        environment.colorScheme = scheme;
+        harness.setEnvironment(environment);
+        ASSERT_NE(harness.loadInline(feedbackRenderScene), nullptr);
+        harness.settle();
+        harness.grab();  // lays the rows out
+        const QImage actual = harness.grab().convertToFormat(QImage::Format_RGB32);
+        if (write) {
+            ASSERT_TRUE(actual.save(path)) << path.toStdString();
+            continue;
+        }
+        const QImage expected(path);
+        ASSERT_FALSE(expected.isNull()) << "no reference " << path.toStdString();
+        ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
+        EXPECT_LT(feedbackDifference(actual, expected.convertToFormat(QImage::Format_RGB32)), 0.002)
+            << name.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::DesignSystem
