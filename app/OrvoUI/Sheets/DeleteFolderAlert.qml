@@ -55,7 +55,9 @@ Popup {
         }
     }
 
-    contentItem: FocusScope {
+    FocusScope {
+        anchors.fill: parent
+        focus: true
         implicitHeight: column.implicitHeight + 20 + 16
         Keys.onEscapePressed: event => {
             event.accepted = true;
@@ -117,6 +119,10 @@ Popup {
                     id: confirmButton
                     objectName: AccessibilityID.deleteFolderConfirm
                     Layout.fillWidth: true
+                    // The label is centred across the whole width.
+                    Layout.preferredWidth: 0
+                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
+                    rightPadding: leftPadding
                     text: qsTr("Delete workspace")
                     kind: "destructive"
                     styleHeight: 28
@@ -132,6 +138,9 @@ Popup {
                     id: cancelButton
                     objectName: AccessibilityID.deleteFolderCancel
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
+                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
+                    rightPadding: leftPadding
                     text: qsTr("Cancel")
                     kind: "secondary"
                     styleHeight: 28

@@ -9,19 +9,22 @@ import Orvo.DesignSystem
 // chevron) that opens the workspace menu. `current` is resolved through the
 // library: an id of a workspace that is gone reads and marks "Unfiled". The
 // chip is as wide as its content, never elides and never stretches; a long
-// name widens it. `choose` and `newFolder` go to the menu unchanged, and the
-// caller gives the chip its objectName.
+// name widens it. `offersNewFolder` goes to the menu, and its `choose` and
+// `newFolder` come out of the chip unchanged; the caller gives the chip its
+// objectName.
 T.AbstractButton {
     id: root
 
     property string current: ""
     // Drawn before the name; "" for none.
     property string prefix: ""
-    property var choose: function (folderID) {}
-    property var newFolder: null
+    property bool offersNewFolder: false
     readonly property alias menu: menu
     readonly property alias lookup: lookup
     readonly property alias nameText: nameText
+
+    signal choose(string folderID)
+    signal newFolder()
 
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
     implicitHeight: 22
@@ -48,8 +51,10 @@ T.AbstractButton {
         folderID: root.current
     }
 
-    contentItem: Row {
+    Row {
         id: row
+        x: root.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 4
 
         IconView {
@@ -103,7 +108,8 @@ T.AbstractButton {
         id: menu
         y: root.height + 4
         current: lookup.resolvedID
-        choose: root.choose
-        newFolder: root.newFolder
+        offersNewFolder: root.offersNewFolder
+        onChoose: folderID => root.choose(folderID)
+        onNewFolder: root.newFolder()
     }
 }

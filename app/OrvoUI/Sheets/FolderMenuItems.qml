@@ -1,30 +1,32 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQml.Models
 import QtQuick.Controls.Basic
 import Orvo.App
 import Orvo.DesignSystem
 
 // The entries of a workspace menu: "Unfiled", the library's workspaces in
 // their order with a check on `current` ("" puts it on Unfiled), and, when
-// the caller gives `newFolder`, "New workspace…". Opened by the caller (the
-// chip) or nested in another menu as a submenu with a `title`. It only
-// reports: choosing an entry calls `choose` with its id ("" for Unfiled),
-// except the entry already checked, which calls nothing. The checks are
-// drawn, not toggled, so an entry never changes its own state.
+// the caller sets `offersNewFolder`, "New workspace…". Opened by the caller
+// (the chip) or nested in another menu as a submenu with a `title`. It only
+// reports: choosing an entry signals `choose` with its id ("" for Unfiled),
+// except the entry already checked, which signals nothing; "New workspace…"
+// signals `newFolder`. The checks are drawn, not toggled, so an entry never
+// changes its own state.
 //
 //     FolderMenuItems { title: "Move to"; current: meeting.folderID
-//                       choose: id => AppBridge.library.moveMeeting(meeting.id, id) }
+//                       onChoose: id => AppBridge.library.moveMeeting(meeting.id, id) }
 Menu {
     id: root
 
     property string current: ""
-    property var choose: function (folderID) {}
-    // A function, or null for no "New workspace…".
-    property var newFolder: null
-    readonly property bool offersNewFolder: typeof root.newFolder === "function"
+    property bool offersNewFolder: false
     readonly property var folders: AppBridge.library.folders
     // "Unfiled" and its divider come before the workspaces.
     readonly property int firstFolderIndex: 2
+
+    signal choose(string folderID)
+    signal newFolder()
 
     component Entry: MenuItem {
         id: entry

@@ -62,7 +62,9 @@ Popup {
         }
     }
 
-    contentItem: FocusScope {
+    FocusScope {
+        anchors.fill: parent
+        focus: true
         implicitHeight: column.implicitHeight + 18 + 14
         Keys.onEscapePressed: event => {
             event.accepted = true;
@@ -153,7 +155,7 @@ Popup {
                     Accessible.role: Accessible.EditableText
                     Accessible.name: qsTr("Workspace name")
                     KeyNavigation.tab: cancel
-                    KeyNavigation.backtab: save.enabled ? save : cancel
+                    KeyNavigation.backtab: save.enabled ? save as Item : cancel as Item
                     onTextChanged: draft.name = text
                     onAccepted: root.save()
 
@@ -219,7 +221,7 @@ Popup {
                     fontSize: 12.5
                     fontWeight: Font.Normal
                     radius: 7
-                    KeyNavigation.tab: save.enabled ? save : field
+                    KeyNavigation.tab: save.enabled ? save as Item : field as Item
                     KeyNavigation.backtab: field
                     onActivated: root.dismiss()
                 }

@@ -27,17 +27,18 @@ QString menuScene(const char* current, bool newFolder) {
         FolderMenuItems {
             objectName: "menu"
             current: "%1"
-            choose: id => scene.chosen = scene.chosen.concat([id])
-            newFolder: %2
+            offersNewFolder: %2
+            onChoose: id => scene.chosen = scene.chosen.concat([id])
+            onNewFolder: scene.newFolders++
         }
         FolderMenuChip {
             objectName: AccessibilityID.homeFolder
             x: 10; y: 10
             current: "%1"
-            choose: id => scene.chosen = scene.chosen.concat([id])
+            onChoose: id => scene.chosen = scene.chosen.concat([id])
         })")
         .arg(QString::fromLatin1(current),
-             newFolder ? QStringLiteral("() => scene.newFolders++") : QStringLiteral("null"));
+             newFolder ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QQuickItem* entryAt(QObject* menu, int index) {

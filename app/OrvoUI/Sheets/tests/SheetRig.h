@@ -45,6 +45,7 @@ struct SheetRig {
             import QtQuick
             import Orvo.App
             import Orvo.Sheets
+            import Orvo.DesignSystem
             Item {
                 width: 480; height: 360
                 %1
