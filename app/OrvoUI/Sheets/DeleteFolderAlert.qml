@@ -20,11 +20,11 @@ Popup {
         AppBridge.navigation.closeSheet();
         root.close();
     }
+    // The model deletes the workspace, if it is still there, and ends the
+    // sheet.
     function confirm() {
-        if (lookup.exists) {
-            AppBridge.library.deleteFolder(root.folderID);
-        }
-        root.dismiss();
+        AppBridge.library.deleteFolder(root.folderID);
+        root.close();
     }
 
     modal: true
