@@ -100,11 +100,12 @@ TEST(FolderDrafts, ReadTheLibraryUntilItIsGoneAndThenSaveNothing) {
     EXPECT_EQ(lookup.meetingCount(), 0);
     EXPECT_EQ(lookup.resolvedID(), "f1");
 
-    // A draft saves once: after its answer closed the sheet, Return again
-    // makes nothing more.
+    // A draft saves once: after its answer closed the sheet, a Return that
+    // still reaches it neither saves again nor shows a refusal.
     draft.save();
     EXPECT_TRUE(draft.saved());
     draft.save();
+    EXPECT_EQ(draft.problem(), "");
     EXPECT_EQ(rig.testing.store->folderCalls,
               (std::vector<std::string>{"move m1 -", "create New workspace", "move m1 folder-1"}));
 
