@@ -34,8 +34,13 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
         connect(&m.store(), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
             switch (t) {
                 case MeetingStore::Topic::meetings:
+                    refreshMeetings();
+                    emit contentChanged();
+                    break;
                 case MeetingStore::Topic::folders:
                     refreshMeetings();
+                    emit foldersChanged();
+                    emit contentChanged();
                     break;
                 case MeetingStore::Topic::meetingData:
                     refreshTranscript();
@@ -60,6 +65,23 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
 QStringList LibraryArea::pendingMeetingDeletions() const {
     return read<QStringList>(
         [](const AppModel& m) { return textsOf(m.pendingMeetingDeletions.get()); });
+}
+
+QString LibraryArea::unfiledName() const {
+    const std::string_view name = Model::FolderName::unfiled;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QVariantList LibraryArea::folders() const {
+    return read<QVariantList>([](const AppModel& m) {
+        QVariantList list;
+        for (const Model::MeetingFolder& folder : m.folders()) {
+            list.push_back(
+                QVariantMap{{QStringLiteral("id"), QString::fromStdString(folder.id)},
+                            {QStringLiteral("name"), QString::fromStdString(folder.name)}});
+        }
+        return list;
+    });
 }
 
 QString LibraryArea::meetingsFolderID() const {
@@ -147,6 +169,9 @@ void LibraryArea::showSearchResults(const std::string& query,
 void LibraryArea::modelChanged(Topic topic) {
     switch (topic) {
         case Topic::pendingMeetingDeletions:
+            refreshMeetings();
+            emit contentChanged();
+            break;
         case Topic::libraryFolder:
         case Topic::meetingsFolder:
             refreshMeetings();

@@ -5,7 +5,9 @@
 // transcript of the meeting on screen, the action items, the glossary and
 // the hits of a search. The lists follow the store and the model fields they
 // are made from; the search hits are filled by showSearchResults until the
-// model holds a search of its own.
+// model holds a search of its own. The workspace menus read the workspaces;
+// the drafts and look-ups of the workspace sheets and chips (FolderDrafts.h)
+// read the model through the area.
 
 #include "OrvoUI/App/BridgeArea.h"
 #include "OrvoUI/App/BridgeValues.h"
@@ -13,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace OrvoUI::App {
 
@@ -28,6 +31,10 @@ class LibraryArea : public BridgeArea {
     Q_PROPERTY(
         OrvoUI::App::FolderChoice libraryFolder READ libraryFolder NOTIFY libraryFolderChanged)
     Q_PROPERTY(QStringList expandedFolderIDs READ expandedFolderIDs NOTIFY sidebarOutlineChanged)
+    // The name of the meetings in no workspace, "Unfiled".
+    Q_PROPERTY(QString unfiledName READ unfiledName CONSTANT)
+    // The workspaces in their stored order, each a map of "id" and "name".
+    Q_PROPERTY(QVariantList folders READ folders NOTIFY foldersChanged)
     Q_PROPERTY(OrvoUI::App::MeetingListModel* meetings READ meetings CONSTANT)
     // The meeting on screen's lines; empty away from a detail screen.
     Q_PROPERTY(OrvoUI::App::TranscriptLineListModel* transcript READ transcript CONSTANT)
@@ -43,6 +50,8 @@ class LibraryArea : public BridgeArea {
     QString meetingsFolderLabel() const;
     FolderChoice libraryFolder() const;
     QStringList expandedFolderIDs() const;
+    QString unfiledName() const;
+    QVariantList folders() const;
     MeetingListModel* meetings() { return &meetings_; }
     TranscriptLineListModel* transcript() { return &transcript_; }
     ActionItemListModel* actionItems() { return &actionItems_; }
@@ -68,6 +77,9 @@ class LibraryArea : public BridgeArea {
     // Whether the drag text named a known meeting and the target exists.
     Q_INVOKABLE bool dropMeeting(const QString& dragged, const QString& folderID);
 
+    // For the drafts and look-ups made over this area.
+    std::weak_ptr<Model::AppModel> heldModel() const { return model(); }
+
     // The hits of one query's results; another query replaces every row.
     void showSearchResults(const std::string& query,
                            const std::vector<Model::SearchResultGroup>& groups);
@@ -77,6 +89,10 @@ class LibraryArea : public BridgeArea {
     void meetingsFolderChanged();
     void libraryFolderChanged();
     void sidebarOutlineChanged();
+    void foldersChanged();
+    // The workspaces, the meetings or the meetings hidden changed: what the
+    // drafts and look-ups show may have.
+    void contentChanged();
 
   protected:
     void modelChanged(Topic topic) override;

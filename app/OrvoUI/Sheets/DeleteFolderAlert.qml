@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// The alert that deletes the workspace `folderID` and says how many of its
+// meetings move to Unfiled; meetings are never deleted with it. Its name
+// and count follow the library while it is open; for a workspace already
+// gone it reads "this workspace", and confirming only closes it. A modal
+// in-window popup, made afresh each time it is shown.
+Popup {
+    id: root
+
+    required property string folderID
+    readonly property alias lookup: lookup
+
+    function dismiss() {
+        AppBridge.navigation.closeSheet();
+        root.close();
+    }
+    // The model deletes the workspace, if it is still there, and ends the
+    // sheet.
+    function confirm() {
+        AppBridge.library.deleteFolder(root.folderID);
+        root.close();
+    }
+
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: T.Overlay.overlay
+    width: 280
+    padding: 0
+    onOpened: confirmButton.forceActiveFocus()
+
+    FolderLookup {
+        id: lookup
+        library: AppBridge.library
+        folderID: root.folderID
+    }
+
+    background: PopShadow {
+        // Sized by the card, not by what it holds.
+        implicitWidth: 0
+        implicitHeight: 0
+        radius: 12
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 12
+            color: Tok.pop
+        }
+    }
+
+    FocusScope {
+        anchors.fill: parent
+        focus: true
+        implicitHeight: column.implicitHeight + 20 + 16
+        Keys.onEscapePressed: event => {
+            event.accepted = true;
+            root.dismiss();
+        }
+        Accessible.role: Accessible.Dialog
+        Accessible.name: title.text
+
+        ColumnLayout {
+            id: column
+            x: 18
+            y: 20
+            width: parent.width - 36
+            spacing: 8
+
+            ContinuousRect {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 4
+                implicitWidth: 48
+                implicitHeight: 48
+                radius: 12
+                color: Tok.fill
+
+                IconView {
+                    anchors.centerIn: parent
+                    icon: "folder"
+                    size: 26
+                    color: Tok.t1
+                }
+            }
+            Text {
+                id: title
+                Layout.fillWidth: true
+                text: qsTr("Delete “%1”?").arg(lookup.deletionName)
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+            }
+            Text {
+                objectName: AccessibilityID.deleteFolderMessage
+                Layout.fillWidth: true
+                text: lookup.deletionMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                lineHeightMode: Text.FixedHeight
+                lineHeight: fontInfo.pixelSize * 1.2 + 2
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 6
+
+                OrvoButton {
+                    id: confirmButton
+                    objectName: AccessibilityID.deleteFolderConfirm
+                    Layout.fillWidth: true
+                    // The label is centred across the whole width.
+                    Layout.preferredWidth: 0
+                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
+                    rightPadding: leftPadding
+                    text: qsTr("Delete workspace")
+                    kind: "destructive"
+                    styleHeight: 28
+                    paddingX: 10
+                    fontSize: 13
+                    fontWeight: Font.DemiBold
+                    radius: 6
+                    KeyNavigation.tab: cancelButton
+                    KeyNavigation.backtab: cancelButton
+                    onActivated: root.confirm()
+                }
+                OrvoButton {
+                    id: cancelButton
+                    objectName: AccessibilityID.deleteFolderCancel
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 0
+                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
+                    rightPadding: leftPadding
+                    text: qsTr("Cancel")
+                    kind: "secondary"
+                    styleHeight: 28
+                    paddingX: 10
+                    fontSize: 13
+                    fontWeight: Font.Normal
+                    radius: 6
+                    KeyNavigation.tab: confirmButton
+                    KeyNavigation.backtab: confirmButton
+                    onActivated: root.dismiss()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// A compact chip with the current workspace (its icon, its name and a
+// chevron) that opens the workspace menu. `current` is resolved through the
+// library: an id of a workspace that is gone reads and marks "Unfiled". The
+// chip is as wide as its content, never elides and never stretches; a long
+// name widens it. `offersNewFolder` goes to the menu, and its `choose` and
+// `newFolder` come out of the chip unchanged; the caller gives the chip its
+// objectName.
+T.AbstractButton {
+    id: root
+
+    property string current: ""
+    // Drawn before the name; "" for none.
+    property string prefix: ""
+    property bool offersNewFolder: false
+    readonly property alias menu: menu
+    readonly property alias lookup: lookup
+    readonly property alias nameText: nameText
+
+    signal choose(string folderID)
+    signal newFolder()
+
+    implicitWidth: row.implicitWidth + leftPadding + rightPadding
+    implicitHeight: 22
+    leftPadding: 7
+    rightPadding: 5
+    topPadding: 0
+    bottomPadding: 0
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Layout.fillWidth: false
+    ToolTip.visible: hovered && !menu.visible
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: qsTr("Workspace")
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: qsTr("Workspace")
+    Accessible.description: lookup.displayName
+    onClicked: menu.open()
+    Keys.onReturnPressed: menu.open()
+    Keys.onEnterPressed: menu.open()
+
+    FolderLookup {
+        id: lookup
+        library: AppBridge.library
+        folderID: root.current
+    }
+
+    Row {
+        id: row
+        x: root.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: root.current === "" ? "inbox" : "folder"
+            size: 13
+            color: Tok.t1
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.prefix.length > 0
+            text: root.prefix
+            textFormat: Text.PlainText
+            color: Tok.t2
+            Styled.textStyle: Type.Secondary
+        }
+        Text {
+            id: nameText
+            anchors.verticalCenter: parent.verticalCenter
+            text: lookup.displayName
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            wrapMode: Text.NoWrap
+            color: Tok.t1
+            Styled.textStyle: Type.Secondary
+        }
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "expand_more"
+            size: 13
+            color: Tok.t3
+        }
+    }
+
+    background: Item {
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 6
+            color: Tok.surface
+            borderColor: Tok.border
+            borderWidth: 1
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 6
+            visible: root.visualFocus
+        }
+    }
+
+    FolderMenuItems {
+        id: menu
+        y: root.height + 4
+        current: lookup.resolvedID
+        offersNewFolder: root.offersNewFolder
+        onChoose: folderID => root.choose(folderID)
+        onNewFolder: root.newFolder()
+    }
+}

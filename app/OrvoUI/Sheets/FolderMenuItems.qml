@@ -1,0 +1,144 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQml.Models
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+
+// The entries of a workspace menu: "Unfiled", the library's workspaces in
+// their order with a check on `current` ("" puts it on Unfiled), and, when
+// the caller sets `offersNewFolder`, "New workspace…". Opened by the caller
+// (the chip) or nested in another menu as a submenu with a `title`. It only
+// reports: choosing an entry signals `choose` with its id ("" for Unfiled),
+// except the entry already checked, which signals nothing; "New workspace…"
+// signals `newFolder`. The checks are drawn, not toggled, so an entry never
+// changes its own state.
+//
+//     FolderMenuItems { title: "Move to"; current: meeting.folderID
+//                       onChoose: id => AppBridge.library.moveMeeting(meeting.id, id) }
+Menu {
+    id: root
+
+    property string current: ""
+    property bool offersNewFolder: false
+    readonly property var folders: AppBridge.library.folders
+    // "Unfiled" and its divider come before the workspaces.
+    readonly property int firstFolderIndex: 2
+
+    signal choose(string folderID)
+    signal newFolder()
+
+    component Entry: MenuItem {
+        id: entry
+
+        property string glyph: ""
+        property bool marked: false
+
+        implicitHeight: 26
+        leftPadding: 8
+        rightPadding: 12
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: entry.text
+        Accessible.checkable: entry.marked
+        Accessible.checked: entry.marked
+
+        contentItem: Row {
+            spacing: 6
+
+            Item {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14
+                height: 14
+
+                IconView {
+                    anchors.centerIn: parent
+                    visible: entry.marked
+                    icon: "check"
+                    size: 14
+                    color: entry.highlighted ? Tok.onAccent : Tok.t1
+                }
+            }
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: entry.glyph
+                size: 14
+                color: entry.highlighted ? Tok.onAccent : Tok.t2
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.text
+                textFormat: Text.PlainText
+                color: entry.highlighted ? Tok.onAccent : Tok.t1
+                Styled.textStyle: Type.Control
+            }
+        }
+        background: ContinuousRect {
+            radius: 5
+            color: entry.highlighted ? Tok.accent : "transparent"
+        }
+    }
+
+    component Divider: MenuSeparator {
+        height: visible ? implicitHeight : 0
+        topPadding: 3
+        bottomPadding: 3
+        contentItem: Rectangle {
+            implicitHeight: 1
+            color: Tok.border
+        }
+    }
+
+    padding: 5
+    background: PopShadow {
+        implicitWidth: 200
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+
+    Entry {
+        text: AppBridge.library.unfiledName
+        glyph: "inbox"
+        marked: root.current === ""
+        onTriggered: {
+            if (!marked) {
+                root.choose("");
+            }
+        }
+    }
+    Divider {
+        visible: root.folders.length > 0
+    }
+    Instantiator {
+        model: root.folders
+        delegate: Entry {
+            required property var modelData
+
+            text: modelData.name
+            glyph: "folder"
+            marked: root.current === modelData.id
+            onTriggered: {
+                if (!marked) {
+                    root.choose(modelData.id);
+                }
+            }
+        }
+        onObjectAdded: (index, object) => root.insertItem(root.firstFolderIndex + index, object)
+        onObjectRemoved: (index, object) => root.removeItem(object)
+    }
+    Divider {
+        visible: root.offersNewFolder
+    }
+    Entry {
+        text: qsTr("New workspace…")
+        glyph: "create_new_folder"
+        visible: root.offersNewFolder
+        height: visible ? implicitHeight : 0
+        onTriggered: root.newFolder()
+    }
+}
