@@ -2,7 +2,7 @@
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
 // recording, ask, library, summaries, context, settings, analytics,
-// account). QML binds to the areas'
+// account, speakers). QML binds to the areas'
 // properties, calls their invokables and shows their list models; it never
 // reaches a service.
 //
@@ -23,6 +23,7 @@
 #include "OrvoUI/App/NavigationArea.h"
 #include "OrvoUI/App/RecordingArea.h"
 #include "OrvoUI/App/SettingsArea.h"
+#include "OrvoUI/App/SpeakersArea.h"
 #include "OrvoUI/App/SummariesArea.h"
 #include "OrvoUI/App/ToastArea.h"
 
@@ -52,6 +53,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
     Q_PROPERTY(OrvoUI::App::AnalyticsArea* analytics READ analytics CONSTANT)
     Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
+    Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -74,6 +76,7 @@ class AppBridge : public QObject {
     SettingsArea* settings() { return &settings_; }
     AnalyticsArea* analytics() { return &analytics_; }
     AccountArea* account() { return &account_; }
+    SpeakersArea* speakers() { return &speakers_; }
 
     std::vector<BridgeArea*> areas();
 
@@ -89,6 +92,7 @@ class AppBridge : public QObject {
     SettingsArea settings_;
     AnalyticsArea analytics_;
     AccountArea account_;
+    SpeakersArea speakers_;
 };
 
 }  // namespace OrvoUI::App

@@ -1,0 +1,157 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvo.App
+import Orvo.DesignSystem
+
+// A turn's speaker header, the place where the user corrects who spoke: it
+// takes dragged speakers and lines (the highlight 3 points beyond it), can
+// itself be dragged onto another header, and has a menu (right click, the
+// Menu key or Shift+F10) to merge the speaker into one of `choices` or to
+// open the rename popover at this turn. What each part allows comes from
+// the speaker key; "pending" gets none of them.
+//
+//     SpeakerHeaderEditing {
+//         speakerID: "s2"; scope: AppBridge.speakers.meetingScope(id)
+//         turnID: "t.l4"; firstLineID: "l4"; choices: AppBridge.speakers.choices(scope)
+//         SpeakerHeader { ... }
+//     }
+Item {
+    id: root
+
+    required property string speakerID
+    required property speakerScope scope
+    required property string turnID
+    required property string firstLineID
+    // [{id, name, lineCount}], in menu order.
+    property var choices: []
+    default property alias header: slot.data
+    readonly property speakerAllowance allowance: AppBridge.speakers.allowance(speakerID)
+    readonly property alias targeted: dropTarget.targeted
+    readonly property string speakerName: {
+        void AppBridge.speakers.revision;
+        return AppBridge.speakers.displayName(speakerID, scope);
+    }
+
+    // The menu as it is now; nothing for a key without one.
+    function openMenu() {
+        if (!root.allowance.menu)
+            return;
+        const menu = menuComponent.createObject(root) as Menu;
+        if (menu !== null)
+            menu.popup(root, 0, root.height);
+    }
+
+    objectName: AccessibilityID.speakerHeader(firstLineID)
+    implicitWidth: dropTarget.implicitWidth
+    implicitHeight: dropTarget.implicitHeight
+    activeFocusOnTab: allowance.menu
+    Accessible.role: allowance.menu ? Accessible.Button : Accessible.StaticText
+    Accessible.name: speakerName
+    Accessible.description: allowance.menu ? qsTr("Merge or rename speaker") : ""
+    Accessible.onPressAction: openMenu()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Menu
+                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            root.openMenu();
+            event.accepted = true;
+        }
+    }
+
+    SpeakerDropTarget {
+        id: dropTarget
+        anchors.fill: parent
+        speakerID: root.speakerID
+        scope: root.scope
+        radius: 7
+        inset: -3
+
+        SpeakerDragSource {
+            anchors.fill: parent
+            speakerID: root.speakerID
+            scope: root.scope
+
+            Item {
+                id: slot
+                implicitWidth: childrenRect.width
+                implicitHeight: childrenRect.height
+                width: childrenRect.width
+                height: childrenRect.height
+            }
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: root.allowance.menu
+        onTapped: root.openMenu()
+    }
+    FocusRing {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 7
+        visible: root.activeFocus
+    }
+
+    component NameItem: MenuItem {
+        id: nameItem
+        contentItem: Text {
+            leftPadding: nameItem.mirrored ? 0 : nameItem.indicator ? nameItem.indicator.width : 0
+            text: nameItem.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: nameItem.font
+            color: nameItem.palette.windowText
+            verticalAlignment: Text.AlignVCenter
+            opacity: nameItem.enabled ? 1 : 0.4
+        }
+    }
+
+    Component {
+        id: menuComponent
+        Menu {
+            id: menu
+            objectName: "speaker.menu"
+            readonly property var mergeTargets: AppBridge.speakers.mergeChoices(root.choices,
+                                                                               root.speakerID)
+            onClosed: menu.destroy()
+            Component.onCompleted: {
+                if (!root.allowance.rename)
+                    menu.removeItem(renameItem);
+                if (!root.allowance.merge) {
+                    menu.removeMenu(mergeMenu);
+                } else {
+                    const item = menu.itemAt(0);
+                    item.enabled = menu.mergeTargets.length > 0;
+                    item.objectName = "speaker.menu.merge";
+                }
+            }
+
+            Menu {
+                id: mergeMenu
+                title: qsTr("Merge into")
+                Instantiator {
+                    model: menu.mergeTargets
+                    delegate: NameItem {
+                        required property var modelData
+                        objectName: "speaker.menu.choice." + modelData.id
+                        text: modelData.name
+                        Accessible.role: Accessible.MenuItem
+                        Accessible.name: modelData.name
+                        onTriggered: AppBridge.speakers.merge(root.speakerID, modelData.id,
+                                                              root.scope)
+                    }
+                    onObjectAdded: (index, object) => mergeMenu.insertItem(index, object as Item)
+                    onObjectRemoved: (index, object) => mergeMenu.removeItem(object as Item)
+                }
+            }
+            MenuItem {
+                id: renameItem
+                objectName: "speaker.menu.rename"
+                text: qsTr("Rename…")
+                Accessible.role: Accessible.MenuItem
+                Accessible.name: text
+                onTriggered: AppBridge.navigation.renamePopoverGroup = root.turnID
+            }
+        }
+    }
+}
