@@ -52,7 +52,7 @@ AppBridge* AppBridge::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 std::vector<BridgeArea*> AppBridge::areas() {
-    return {&navigation_, &layout_,  &toast_,    &recording_, &ask_,    &library_,
+    return {&navigation_, &layout_,  &toast_,    &recording_, &ask_,     &library_,
             &summaries_,  &context_, &settings_, &analytics_, &account_, &speakers_};
 }
 

@@ -22,13 +22,14 @@ QString typeName(std::string_view type) {
 }  // namespace
 
 Allowance allowance(std::string_view key) {
-    const bool pending = key == Keys::pending;
+    const bool merge = Keys::canMerge(key);
+    const bool rename = key != Keys::pending && key != Keys::me && key != Keys::unknown;
     return Allowance{
         .drop = Keys::canReceive(key),
-        .drag = Keys::canMerge(key),
-        .merge = Keys::canMerge(key),
-        .rename = !pending && key != Keys::me && key != Keys::unknown,
-        .menu = !pending,
+        .drag = merge,
+        .merge = merge,
+        .rename = rename,
+        .menu = merge || rename,
     };
 }
 

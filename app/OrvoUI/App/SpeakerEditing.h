@@ -29,7 +29,7 @@ struct Allowance {
     bool drag = false;    // can be dragged onto another header
     bool merge = false;   // its menu has "Merge into"
     bool rename = false;  // its menu has "Rename…"
-    bool menu = false;    // a menu opens at all
+    bool menu = false;    // a menu opens at all: it has one of the two
 
     bool operator==(const Allowance&) const = default;
 };

@@ -33,13 +33,13 @@ QString SpeakerPopoverRegistry::speakerID() const {
     return report ? report->speakerID : QString();
 }
 
-qint64 SpeakerPopoverRegistry::lineCount() const {
+int SpeakerPopoverRegistry::lineCount() const {
     const Report* report = current();
     return report ? report->lineCount : 0;
 }
 
 void SpeakerPopoverRegistry::report(const QString& turnID, QQuickItem* header,
-                                    const QString& speakerID, qint64 lineCount) {
+                                    const QString& speakerID, int lineCount) {
     if (turnID.isEmpty() || !header) return;
     reports_[turnID] = Report{header, speakerID, lineCount};
     if (turnID != openTurn_) return;
@@ -69,8 +69,8 @@ void SpeakerPopoverRegistry::track() {
                                 &QQuickItem::widthChanged, &QQuickItem::heightChanged}) {
                 watched_.push_back(connect(item, signal, this, &SpeakerPopoverRegistry::remap));
             }
-            watched_.push_back(connect(item, &QQuickItem::parentChanged, this,
-                                       &SpeakerPopoverRegistry::track));
+            watched_.push_back(
+                connect(item, &QQuickItem::parentChanged, this, &SpeakerPopoverRegistry::track));
             // A header that goes stops reporting.
             watched_.push_back(connect(item, &QObject::destroyed, this, [this] {
                 QMetaObject::invokeMethod(

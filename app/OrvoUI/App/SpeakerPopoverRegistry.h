@@ -30,7 +30,7 @@ class SpeakerPopoverRegistry : public QObject {
     // Whether the open turn's header reports now.
     Q_PROPERTY(bool shown READ shown NOTIFY targetChanged)
     Q_PROPERTY(QString speakerID READ speakerID NOTIFY targetChanged)
-    Q_PROPERTY(qint64 lineCount READ lineCount NOTIFY targetChanged)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY targetChanged)
     Q_PROPERTY(QRectF rect READ rect NOTIFY rectChanged)
 
   public:
@@ -42,11 +42,11 @@ class SpeakerPopoverRegistry : public QObject {
     void setOpenTurn(const QString& turnID);
     bool shown() const;
     QString speakerID() const;
-    qint64 lineCount() const;
+    int lineCount() const;
     QRectF rect() const { return rect_; }
 
     Q_INVOKABLE void report(const QString& turnID, QQuickItem* header, const QString& speakerID,
-                            qint64 lineCount);
+                            int lineCount);
     // Only the header that made the turn's report withdraws it.
     Q_INVOKABLE void withdraw(const QString& turnID, QQuickItem* header);
 
@@ -60,7 +60,7 @@ class SpeakerPopoverRegistry : public QObject {
     struct Report {
         QPointer<QQuickItem> header;
         QString speakerID;
-        qint64 lineCount = 0;
+        int lineCount = 0;
     };
 
     const Report* current() const;

@@ -134,8 +134,7 @@ bool SpeakersArea::takesDrop(const QVariantMap& data) {
     return SpeakerEditing::droppedText(data).has_value();
 }
 
-bool SpeakersArea::drop(const QVariantMap& data, const QString& target,
-                        const SpeakerScope& scope) {
+bool SpeakersArea::drop(const QVariantMap& data, const QString& target, const SpeakerScope& scope) {
     const std::optional<QString> text = SpeakerEditing::droppedText(data);
     if (!text) return false;
     return call<bool>([&](AppModel& m) {

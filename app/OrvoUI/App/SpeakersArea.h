@@ -64,7 +64,8 @@ class SpeakersArea : public BridgeArea {
     // {id, name, initials, slot} of the key's person, and its name in the
     // scope (the store's person for a meeting, the session's name live).
     Q_INVOKABLE QVariantMap person(const QString& key) const;
-    Q_INVOKABLE QString displayName(const QString& key, const OrvoUI::App::SpeakerScope& scope) const;
+    Q_INVOKABLE QString displayName(const QString& key,
+                                    const OrvoUI::App::SpeakerScope& scope) const;
     // The scope's speakers as menus offer them: [{id, name, lineCount}].
     Q_INVOKABLE QVariantList choices(const OrvoUI::App::SpeakerScope& scope) const;
     // Of `choices` (as `choices` gives them), those other than `key`.

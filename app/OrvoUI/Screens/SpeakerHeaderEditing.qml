@@ -60,14 +60,12 @@ Item {
 
     SpeakerDropTarget {
         id: dropTarget
-        anchors.fill: parent
         speakerID: root.speakerID
         scope: root.scope
         radius: 7
         inset: -3
 
         SpeakerDragSource {
-            anchors.fill: parent
             speakerID: root.speakerID
             scope: root.scope
 
@@ -75,8 +73,6 @@ Item {
                 id: slot
                 implicitWidth: childrenRect.width
                 implicitHeight: childrenRect.height
-                width: childrenRect.width
-                height: childrenRect.height
             }
         }
     }
@@ -107,6 +103,16 @@ Item {
     }
 
     Component {
+        id: choiceItem
+        NameItem {
+            id: choice
+            property string choiceID
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: text
+            onTriggered: AppBridge.speakers.merge(root.speakerID, choice.choiceID, root.scope)
+        }
+    }
+    Component {
         id: menuComponent
         Menu {
             id: menu
@@ -120,6 +126,13 @@ Item {
                 if (!root.allowance.merge) {
                     menu.removeMenu(mergeMenu);
                 } else {
+                    for (const choice of menu.mergeTargets) {
+                        mergeMenu.addItem(choiceItem.createObject(mergeMenu.contentItem, {
+                            objectName: "speaker.menu.choice." + choice.id,
+                            choiceID: choice.id,
+                            text: choice.name
+                        }) as Item);
+                    }
                     const item = menu.itemAt(0);
                     item.enabled = menu.mergeTargets.length > 0;
                     item.objectName = "speaker.menu.merge";
@@ -129,20 +142,6 @@ Item {
             Menu {
                 id: mergeMenu
                 title: qsTr("Merge into")
-                Instantiator {
-                    model: menu.mergeTargets
-                    delegate: NameItem {
-                        required property var modelData
-                        objectName: "speaker.menu.choice." + modelData.id
-                        text: modelData.name
-                        Accessible.role: Accessible.MenuItem
-                        Accessible.name: modelData.name
-                        onTriggered: AppBridge.speakers.merge(root.speakerID, modelData.id,
-                                                              root.scope)
-                    }
-                    onObjectAdded: (index, object) => mergeMenu.insertItem(index, object as Item)
-                    onObjectRemoved: (index, object) => mergeMenu.removeItem(object as Item)
-                }
             }
             MenuItem {
                 id: renameItem

@@ -8,7 +8,7 @@ import Orvo.App
 Item {
     id: root
 
-    required property SpeakerPopoverLayer layer
+    required property SpeakerPopoverLayer popoverLayer
     required property string turnID
     required property string speakerID
     // Called when the header reports.
@@ -17,12 +17,14 @@ Item {
     readonly property bool open: AppBridge.navigation.renamePopoverGroup === turnID
 
     function refresh() {
-        if (root.layer === null)
+        if (root.popoverLayer === null)
             return;
-        if (root.open)
-            root.layer.registry.report(root.turnID, root, root.speakerID, root.lineCount());
+        if (root.open) {
+            const count = root.lineCount;
+            root.popoverLayer.registry.report(root.turnID, root, root.speakerID, count());
+        }
         else
-            root.layer.registry.withdraw(root.turnID, root);
+            root.popoverLayer.registry.withdraw(root.turnID, root);
     }
 
     implicitWidth: holder.childrenRect.width
@@ -31,8 +33,8 @@ Item {
     onSpeakerIDChanged: refresh()
     Component.onCompleted: refresh()
     Component.onDestruction: {
-        if (root.layer !== null)
-            root.layer.registry.withdraw(root.turnID, root);
+        if (root.popoverLayer !== null)
+            root.popoverLayer.registry.withdraw(root.turnID, root);
     }
 
     Item {

@@ -19,10 +19,12 @@ Item {
     // Where the box stands; kept while it fades out.
     property point origin: Qt.point(8, 8)
 
+    readonly property point placement: AppBridge.speakers.popoverOrigin(
+        Qt.size(root.width, root.height), root.registry.rect)
+
     Binding on origin {
         when: root.shown
-        value: AppBridge.speakers.popoverOrigin(Qt.size(root.width, root.height),
-                                                root.registry.rect)
+        value: root.placement
         restoreMode: Binding.RestoreNone
     }
 

@@ -38,7 +38,7 @@ TEST(SpeakerEditing, EachKeyAllowsItsHeaderWhatItsRoleAllows) {
         Editing::Allowance expected;
     };
     const Case cases[] = {
-        {"me", {.drop = true, .drag = false, .merge = false, .rename = false, .menu = true}},
+        {"me", {.drop = true, .drag = false, .merge = false, .rename = false, .menu = false}},
         {"pending", {.drop = false, .drag = false, .merge = false, .rename = false, .menu = false}},
         {"unknown", {.drop = false, .drag = true, .merge = true, .rename = false, .menu = true}},
         {"s2", {.drop = true, .drag = true, .merge = true, .rename = true, .menu = true}},
@@ -68,13 +68,20 @@ TEST(SpeakerEditing, HintTextsRoundThePercentHalvesAwayFromZero) {
         double similarity;
         std::int64_t percent;
     };
-    const Case cases[] = {{0.82, 82},  {0.625, 63}, {1.0, 100}, {0.6, 60}, {0.604, 60},
-                          {0.605, 61}, {0.999, 100}, {std::numeric_limits<double>::quiet_NaN(), 0},
+    const Case cases[] = {{0.82, 82},
+                          {0.625, 63},
+                          {1.0, 100},
+                          {0.6, 60},
+                          {0.604, 60},
+                          {0.605, 61},
+                          {0.999, 100},
+                          {std::numeric_limits<double>::quiet_NaN(), 0},
                           {std::numeric_limits<double>::infinity(), 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(Editing::similarityPercent(c.similarity), c.percent) << c.similarity;
     }
-    EXPECT_EQ(Editing::hintDetail(0.82), "Their voices are 82% alike. Merge them if it is one person.");
+    EXPECT_EQ(Editing::hintDetail(0.82),
+              "Their voices are 82% alike. Merge them if it is one person.");
     EXPECT_EQ(Editing::hintTitle("Speaker 3", "Ann"), "Speaker 3 may be the same person as Ann");
 }
 
@@ -105,8 +112,9 @@ TEST(SpeakerEditing, AHeaderDragOffersOnlyTheSealedSpeakerText) {
     const std::unique_ptr<QMimeData> data = Editing::speakerDragData("s2");
     EXPECT_EQ(data->formats(), QStringList{typeOf(Payload::speakerType)});
     EXPECT_FALSE(data->hasText());
-    EXPECT_EQ(Payload::decode(typeOf(Payload::speakerType), data->data(typeOf(Payload::speakerType))),
-              QStringList{"orvo-speaker:s2"});
+    EXPECT_EQ(
+        Payload::decode(typeOf(Payload::speakerType), data->data(typeOf(Payload::speakerType))),
+        QStringList{"orvo-speaker:s2"});
 }
 
 TEST(SpeakerEditing, ADropGivesItsFirstTextOnlyFromThisProcessAndTheSpeakerOrLineTypes) {
@@ -199,8 +207,8 @@ struct SpeakerAreaRig {
             return Model::TranscriptLine{std::move(id), "00:00:01", std::move(speaker),
                                          Model::LineLanguage::en, "words"};
         };
-        testing.store->addMeeting(meeting, {line("l1", "s1"), line("l2", "s2"), line("l3", "s3"),
-                                            line("l4", "pending")});
+        testing.store->addMeeting(
+            meeting, {line("l1", "s1"), line("l2", "s2"), line("l3", "s3"), line("l4", "pending")});
         testing.store->addPerson(Model::Person{"s1", "Ann", "A", "", 1});
         testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
         testing.store->addPerson(Model::Person{"s3", "Speaker 3", "S3", "", 3});
@@ -216,11 +224,13 @@ TEST(SpeakersArea, ADroppedSpeakerMergesIntoItsTargetWithAToastAndItsOwnHeaderRe
     SpeakerAreaRig rig;
     EXPECT_FALSE(rig.speakers().drop(rig.speakerDrop("s2"), "s2", rig.m1));
     EXPECT_FALSE(rig.testing->toast().has_value());
-    EXPECT_FALSE(rig.speakers().drop({{"text/plain", QByteArray("orvo-speaker:s2")}}, "s1", rig.m1));
+    EXPECT_FALSE(
+        rig.speakers().drop({{"text/plain", QByteArray("orvo-speaker:s2")}}, "s1", rig.m1));
     EXPECT_TRUE(rig.testing.store->speakerCalls.empty());
 
     EXPECT_TRUE(rig.speakers().drop(rig.speakerDrop("s2"), "s1", rig.m1));
-    EXPECT_EQ(rig.testing.store->speakerCalls, std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
+    EXPECT_EQ(rig.testing.store->speakerCalls,
+              std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
     EXPECT_EQ(rig.testing->toast(), "Merged Speaker 2 into Ann");
     EXPECT_TRUE(rig.testing->toastCountdown().has_value());  // with undo
 }
@@ -243,7 +253,8 @@ TEST(SpeakersArea, AHintReadsItsNamesMergesDropIntoKeepAndDeclinesWithoutAToast)
 
     rig.testing.store->speakerCalls.clear();
     EXPECT_TRUE(rig.speakers().acceptHint(shown, rig.m1));
-    EXPECT_EQ(rig.testing.store->speakerCalls, std::vector<std::string>{"mergeSpeaker(m1, s3, s1)"});
+    EXPECT_EQ(rig.testing.store->speakerCalls,
+              std::vector<std::string>{"mergeSpeaker(m1, s3, s1)"});
     EXPECT_EQ(rig.testing->toast(), "Merged Speaker 3 into Ann");
 }
 
@@ -251,7 +262,8 @@ TEST(SpeakersArea, ParagraphActionsWorkWhileTheModelLivesAndAreEmptyAfter) {
     auto rig = std::make_unique<SpeakerAreaRig>();
     std::unique_ptr<ParagraphSpeakerActions> actions(rig->speakers().paragraphActions(rig->m1));
     QStringList ids;
-    for (const QVariant& choice : actions->menu()) ids.push_back(choice.toMap().value("id").toString());
+    for (const QVariant& choice : actions->menu())
+        ids.push_back(choice.toMap().value("id").toString());
     EXPECT_EQ(ids, (QStringList{"me", "s1", "s2", "s3"}));
 
     actions->move({"l2"}, "s1");
