@@ -88,6 +88,15 @@ Item {
         visible: root.activeFocus
     }
 
+    // The menus in the theme's colours, light or dark.
+    component ThemedMenu: Menu {
+        palette.window: Tok.pop
+        palette.windowText: Tok.t1
+        palette.light: Tok.accentSoft
+        palette.midlight: Tok.accentSoft
+        palette.dark: Tok.border
+        palette.mid: Tok.border
+    }
     component NameItem: MenuItem {
         id: nameItem
         contentItem: Text {
@@ -114,7 +123,7 @@ Item {
     }
     Component {
         id: menuComponent
-        Menu {
+        ThemedMenu {
             id: menu
             objectName: "speaker.menu"
             readonly property var mergeTargets: AppBridge.speakers.mergeChoices(root.choices,
@@ -139,7 +148,7 @@ Item {
                 }
             }
 
-            Menu {
+            ThemedMenu {
                 id: mergeMenu
                 title: qsTr("Merge into")
             }
