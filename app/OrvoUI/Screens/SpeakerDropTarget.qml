@@ -33,7 +33,7 @@ Item {
     implicitHeight: holder.childrenRect.height
 
     ContinuousRect {
-        objectName: "speakerDropFill"
+        objectName: AccessibilityID.speakerDropFill
         visible: root.takesDrops
         anchors.fill: parent
         anchors.margins: root.inset
@@ -46,7 +46,7 @@ Item {
     }
     // Painted items take no pointer input: clicks and drags reach the content.
     ContinuousRect {
-        objectName: "speakerDropRing"
+        objectName: AccessibilityID.speakerDropRing
         visible: root.takesDrops
         anchors.fill: parent
         anchors.margins: root.inset

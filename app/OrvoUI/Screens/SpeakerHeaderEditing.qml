@@ -125,7 +125,7 @@ Item {
         id: menuComponent
         ThemedMenu {
             id: menu
-            objectName: "speaker.menu"
+            objectName: AccessibilityID.speakerMenu
             readonly property var mergeTargets: AppBridge.speakers.mergeChoices(root.choices,
                                                                                root.speakerID)
             onClosed: menu.destroy()
@@ -137,14 +137,14 @@ Item {
                 } else {
                     for (const choice of menu.mergeTargets) {
                         mergeMenu.addItem(choiceItem.createObject(mergeMenu.contentItem, {
-                            objectName: "speaker.menu.choice." + choice.id,
+                            objectName: AccessibilityID.speakerMenuChoice(choice.id),
                             choiceID: choice.id,
                             text: choice.name
                         }) as Item);
                     }
                     const item = menu.itemAt(0);
                     item.enabled = menu.mergeTargets.length > 0;
-                    item.objectName = "speaker.menu.merge";
+                    item.objectName = AccessibilityID.speakerMenuMerge;
                 }
             }
 
@@ -154,7 +154,7 @@ Item {
             }
             MenuItem {
                 id: renameItem
-                objectName: "speaker.menu.rename"
+                objectName: AccessibilityID.speakerMenuRename
                 text: qsTr("Rename…")
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: text

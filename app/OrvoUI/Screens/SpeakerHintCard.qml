@@ -43,7 +43,7 @@ ContinuousRect {
             Layout.fillWidth: true
             spacing: 1
             Text {
-                objectName: "speakerHintTitle"
+                objectName: AccessibilityID.speakerHintTitle
                 Layout.fillWidth: true
                 text: root.title
                 textFormat: Text.PlainText
@@ -55,7 +55,7 @@ ContinuousRect {
                 Accessible.ignored: true
             }
             Text {
-                objectName: "speakerHintDetail"
+                objectName: AccessibilityID.speakerHintDetail
                 Layout.fillWidth: true
                 text: root.detail
                 textFormat: Text.PlainText

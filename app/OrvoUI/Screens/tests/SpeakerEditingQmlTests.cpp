@@ -283,8 +283,8 @@ TEST(SpeakerHeaderEditingQml, TheHighlightCoversTheHeaderPlusThreePointsWhileADr
     QQuickItem* fill = nullptr;
     QQuickItem* ring = nullptr;
     for (QQuickItem* item : header->findChildren<QQuickItem*>()) {
-        if (item->objectName() == "speakerDropFill") fill = item;
-        if (item->objectName() == "speakerDropRing") ring = item;
+        if (item->objectName() == "speaker.dropHighlight.fill") fill = item;
+        if (item->objectName() == "speaker.dropHighlight.ring") ring = item;
     }
     ASSERT_NE(fill, nullptr);
     ASSERT_NE(ring, nullptr);
@@ -447,11 +447,11 @@ TEST(SpeakerHintCardQml, LongNamesWrapToTwoLines) {
             "BM", "", 4});
         testing.store->setSpeakerHints("m1", {Model::SpeakerHint{"s1", "s4", {1, 4}, 0.625}});
     });
-    QQuickItem* title = rig.harness.findItem("speakerHintTitle");
+    QQuickItem* title = rig.harness.findItem("speaker.hintText.title");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("lineCount").toInt(), 2);
     EXPECT_TRUE(title->property("truncated").toBool());
-    QQuickItem* detail = rig.harness.findItem("speakerHintDetail");
+    QQuickItem* detail = rig.harness.findItem("speaker.hintText.detail");
     EXPECT_EQ(detail->property("text").toString(),
               "Their voices are 63% alike. Merge them if it is one person.");
 }
