@@ -2,7 +2,7 @@
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
 // recording, ask, library, summaries, context, settings, analytics,
-// account, translation). QML binds to the areas' properties, calls their invokables and shows their
+// account, translation, speakers). QML binds to the areas' properties, calls their invokables and shows their
 // list models; it never reaches a service.
 //
 // The composition root makes the bridge with the model and installs it on
@@ -22,6 +22,7 @@
 #include "OrvoUI/App/NavigationArea.h"
 #include "OrvoUI/App/RecordingArea.h"
 #include "OrvoUI/App/SettingsArea.h"
+#include "OrvoUI/App/SpeakersArea.h"
 #include "OrvoUI/App/SummariesArea.h"
 #include "OrvoUI/App/ToastArea.h"
 #include "OrvoUI/App/TranslationArea.h"
@@ -53,6 +54,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::AnalyticsArea* analytics READ analytics CONSTANT)
     Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
     Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
+    Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -76,6 +78,7 @@ class AppBridge : public QObject {
     AnalyticsArea* analytics() { return &analytics_; }
     AccountArea* account() { return &account_; }
     TranslationArea* translation() { return &translation_; }
+    SpeakersArea* speakers() { return &speakers_; }
 
     std::vector<BridgeArea*> areas();
 
@@ -92,6 +95,7 @@ class AppBridge : public QObject {
     AnalyticsArea analytics_;
     AccountArea account_;
     TranslationArea translation_;
+    SpeakersArea speakers_;
 };
 
 }  // namespace OrvoUI::App

@@ -795,6 +795,17 @@ class AppModel final : public QObject,
                        const SpeakerScope& scope, bool toast);
     // Opens the rename popover on the moved lines' first turn.
     void moveLinesToNewSpeaker(const std::vector<std::string>& lineIDs, const SpeakerScope& scope);
+    // What a transcript's paragraph views offer for their lines' speaker:
+    // the menu's speakers, a move to one of them (its toast shown with
+    // undo) and a move to a fresh speaker. Each holds the model weakly:
+    // once it is gone the menu is empty and the moves do nothing.
+    struct ParagraphSpeakerActions {
+        std::function<std::vector<SpeakerChoice>()> menu;
+        std::function<void(const std::vector<std::string>& lineIDs, const std::string& target)>
+            move;
+        std::function<void(const std::vector<std::string>& lineIDs)> new_;
+    };
+    ParagraphSpeakerActions paragraphSpeakerActions(const SpeakerScope& scope);
     // A dragged speaker or dragged lines, as their drag text.
     bool dropOnSpeaker(const std::string& dragged, const std::string& target,
                        const SpeakerScope& scope);

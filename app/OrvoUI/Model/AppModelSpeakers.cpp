@@ -304,6 +304,24 @@ bool AppModel::dropOnSpeaker(const std::string& dragged, const std::string& targ
     return true;
 }
 
+AppModel::ParagraphSpeakerActions AppModel::paragraphSpeakerActions(const SpeakerScope& scope) {
+    assertMainThread();
+    const std::weak_ptr<AppModel> model = weak_from_this();
+    return {
+        [model, scope] {
+            const auto self = model.lock();
+            return self ? self->speakerChoices(scope) : std::vector<SpeakerChoice>{};
+        },
+        [model, scope](const std::vector<std::string>& lineIDs, const std::string& target) {
+            const auto self = model.lock();
+            if (self) self->reassignLines(lineIDs, target, scope, true);
+        },
+        [model, scope](const std::vector<std::string>& lineIDs) {
+            if (const auto self = model.lock()) self->moveLinesToNewSpeaker(lineIDs, scope);
+        },
+    };
+}
+
 std::vector<SpeakerHint> AppModel::speakerHints(const SpeakerScope& scope) const {
     assertMainThread();
     if (scope.isLive() || recordingMatches(*live_, *scope.meetingID)) return live_->speakerHints();

@@ -680,3 +680,32 @@ TEST(AppModelSpeakers, AnUndoRunAfterTheModelIsGoneTouchesNothing) {
     EXPECT_EQ(s.storeSpeakers(), merged);
     EXPECT_EQ(s.rig.live->speakerOverrides(), overrides);
 }
+
+TEST(AppModelSpeakers, ParagraphActionsActInTheirScopeWhileTheModelLives) {
+    SpeakerRig s;
+    const auto actions = s.model().paragraphSpeakerActions(s.m1);
+    std::vector<std::string> offered;
+    for (const auto& choice : actions.menu()) offered.push_back(choice.id);
+    EXPECT_EQ(offered, (std::vector<std::string>{"me", "s1", "s2"}));
+
+    actions.move({"l2", "l6"}, "s1");
+    EXPECT_EQ(s.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2 l6], s1)"});
+    EXPECT_EQ(s.model().toast(), "Moved 2 lines to Host");
+    EXPECT_TRUE(s.model().toastCountdown().has_value());
+    actions.move({"l1"}, "s1");  // already there: nothing, no toast
+    EXPECT_EQ(s.model().toast(), "Moved 2 lines to Host");
+
+    s.clearCalls();
+    actions.new_({"l5"});
+    EXPECT_EQ(s.model().renamePopoverGroup.get(), "t.l5");
+    ASSERT_FALSE(s.rig.store->speakerCalls.empty());
+
+    s.clearCalls();
+    const auto gone = s.rig.release();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_TRUE(actions.menu().empty());
+    actions.move({"l1"}, "s2");
+    actions.new_({"l1"});
+    EXPECT_EQ(s.rig.store->speakerCalls, Calls{});
+    EXPECT_EQ(s.rig.live->speakerCalls, Calls{});
+}

@@ -239,7 +239,8 @@ TEST(WebSummaryCoordinator, CitationsAndEditsAreChecked) {
     EXPECT_EQ(f.cited, std::vector<std::string>{"l1"});
 
     std::string huge = R"({"kind":"cite","line":"l1","pad":")";
-    huge += std::string(1024 * 1024, 'x') + "\"}";
+    huge.append(1024 * 1024, 'x');
+    huge += "\"}";
     f.coordinator.received(huge);
     EXPECT_EQ(f.cited.size(), 1u);
 

@@ -1,0 +1,77 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+
+// Makes its content draggable as its speaker, onto another speaker's drop
+// target: the drag offers only the speaker's private type, under a small
+// capsule of avatar and name built when the drag starts. "me" and "pending"
+// cannot be dragged.
+Item {
+    id: root
+
+    required property string speakerID
+    required property speakerScope scope
+    default property alias content: holder.data
+    readonly property bool draggable: AppBridge.speakers.allowance(speakerID).drag
+
+    function beginDrag() {
+        preview.active = true;
+        const capsule = preview.item as Item;
+        if (capsule === null)
+            return;
+        capsule.grabToImage(result => {
+            AppBridge.speakers.startDrag(root, root.speakerID, result.image);
+            preview.active = false;
+        });
+    }
+
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+    DragHandler {
+        enabled: root.draggable
+        target: null
+        onActiveChanged: {
+            if (active)
+                root.beginDrag();
+        }
+    }
+    // Laid out far outside the window: it is only ever grabbed.
+    Loader {
+        id: preview
+        x: -10000
+        active: false
+        sourceComponent: ContinuousRect {
+            id: capsule
+            readonly property var person: AppBridge.speakers.person(root.speakerID)
+            width: previewRow.implicitWidth + 16
+            height: previewRow.implicitHeight + 8
+            radius: height / 2
+            color: Tok.pop
+            Row {
+                id: previewRow
+                x: 8
+                y: 4
+                spacing: 6
+                SpeakerAvatar {
+                    anchors.verticalCenter: parent.verticalCenter
+                    initials: capsule.person.initials
+                    slot: capsule.person.slot
+                    size: 20
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: AppBridge.speakers.displayName(root.speakerID, root.scope)
+                    textFormat: Text.PlainText
+                    font: ComponentRules.font(false, 12.5, Font.Bold)
+                    color: Tok.t1
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+
+// Offers one same-voice hint: names the two speakers, says how alike their
+// voices are, and answers it: "Merge" merges the drop speaker into the keep
+// speaker (with a toast and undo), "Not the same" declines it for good.
+ContinuousRect {
+    id: root
+
+    required property speakerHint hint
+    required property speakerScope scope
+    readonly property string title: {
+        void AppBridge.speakers.revision;
+        return AppBridge.speakers.hintTitle(hint, scope);
+    }
+    readonly property string detail: AppBridge.speakers.hintDetail(hint)
+
+    objectName: AccessibilityID.speakerHint(hint.id)
+    radius: 10
+    color: Tok.accentSoft
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: row.implicitHeight + 16
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title + ". " + detail
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 10
+
+        IconView {
+            icon: "merge"
+            size: 17
+            color: Tok.accentText
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Text {
+                objectName: AccessibilityID.speakerHintTitle
+                Layout.fillWidth: true
+                text: root.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Styled.textStyle: Type.BodyEmphasis
+                color: Tok.t1
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: AccessibilityID.speakerHintDetail
+                Layout.fillWidth: true
+                text: root.detail
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Styled.textStyle: Type.Meta
+                color: Tok.t2
+                Accessible.ignored: true
+            }
+        }
+        OrvoButton {
+            objectName: AccessibilityID.speakerHintDecline(root.hint.id)
+            text: qsTr("Not the same")
+            kind: "secondary"
+            styleHeight: 26
+            paddingX: 10
+            fontSize: 12
+            fontWeight: Font.Normal
+            radius: 6
+            onActivated: AppBridge.speakers.declineHint(root.hint, root.scope)
+        }
+        OrvoButton {
+            objectName: AccessibilityID.speakerHintMerge(root.hint.id)
+            text: qsTr("Merge")
+            kind: "primary"
+            styleHeight: 26
+            paddingX: 10
+            fontSize: 12
+            fontWeight: Font.DemiBold
+            radius: 6
+            onActivated: AppBridge.speakers.acceptHint(root.hint, root.scope)
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+
+// Over a transcript: draws the rename popover (the `popover` component the
+// screen hands it) just below the header of the open turn, as its anchor
+// reports it, kept inside the layer, and fades it in and out. The popover's
+// root declares `speakerID`, `scope` and `lineCount`, which the layer sets.
+Item {
+    id: root
+
+    required property speakerScope scope
+    property Component popover: null
+    readonly property SpeakerPopoverRegistry registry: SpeakerPopoverRegistry {
+        layer: root
+        openTurn: AppBridge.navigation.renamePopoverGroup
+    }
+    readonly property bool shown: registry.shown && popover !== null
+    // Where the box stands; kept while it fades out.
+    property point origin: Qt.point(8, 8)
+
+    readonly property point placement: AppBridge.speakers.popoverOrigin(
+        Qt.size(root.width, root.height), root.registry.rect)
+
+    Binding on origin {
+        when: root.shown
+        value: root.placement
+        restoreMode: Binding.RestoreNone
+    }
+
+    Item {
+        id: box
+        objectName: AccessibilityID.renameSpeakerPopover
+        x: root.origin.x
+        y: root.origin.y
+        z: 100
+        width: 300
+        height: content.item !== null ? (content.item as Item).implicitHeight : 0
+        opacity: root.shown ? 1 : 0
+        visible: opacity > 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Rename speaker")
+
+        Behavior on opacity {
+            enabled: !Environment.staticMotion
+            NumberAnimation {
+                duration: Metrics.motion.fast * 1000
+            }
+        }
+
+        Loader {
+            id: content
+            active: root.shown || box.opacity > 0
+            sourceComponent: root.popover
+        }
+        Binding {
+            target: content.item
+            when: root.shown && content.item !== null
+            property: "speakerID"
+            value: root.registry.speakerID
+            restoreMode: Binding.RestoreNone
+        }
+        Binding {
+            target: content.item
+            when: root.shown && content.item !== null
+            property: "lineCount"
+            value: root.registry.lineCount
+            restoreMode: Binding.RestoreNone
+        }
+        Binding {
+            target: content.item
+            when: content.item !== null
+            property: "scope"
+            value: root.scope
+            restoreMode: Binding.RestoreNone
+        }
+    }
+}
