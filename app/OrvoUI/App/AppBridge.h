@@ -2,8 +2,8 @@
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
 // recording, ask, library, summaries, context, settings, analytics,
-// account, translation, speakers). QML binds to the areas' properties, calls their invokables and shows their
-// list models; it never reaches a service.
+// account, translation, speakers). QML binds to the areas' properties, calls their invokables and
+// shows their list models; it never reaches a service.
 //
 // The composition root makes the bridge with the model and installs it on
 // the engine before the engine loads QML that uses it; an engine without
