@@ -139,10 +139,16 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
     return output.view(shape);
 }
 
-at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
+at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& givenWeight, const at::Tensor& bias,
                         std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                         std::int64_t groups, Activation activation, const at::Tensor& residual,
                         int threads) {
+    // Weights stored channels-last and passed as a permuted view look
+    // channels-last to libtorch, which then makes the whole convolution
+    // channels-last: it reorders the input to match, and its output, whose
+    // bias, residual and copy into place then stride across channels, took
+    // up to twice the time of the same convolution on channels-first weights.
+    const at::Tensor weight = givenWeight.contiguous();
     const bool withBias = bias.defined();
     if (x.dim() != 4 || weight.dim() != 4 || groups < 1) {
         platform::programmingError(
