@@ -225,4 +225,29 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& givenWeight, cons
     return output;
 }
 
+namespace {
+
+// Inference tensors keep no version counter, and nothing changes them.
+std::int64_t versionOf(const at::Tensor& t) {
+    return t.is_inference() ? 0 : static_cast<std::int64_t>(t._version());
+}
+
+}  // namespace
+
+at::Tensor ChannelsFirstWeights::operator()(const at::Tensor& stored) const {
+    const std::lock_guard lock(mutex_);
+    if (!source_.defined() || !source_.is_same(stored) || versionOf(stored) != version_) {
+        weights_ = stored.permute({0, 3, 1, 2}).contiguous();
+        source_ = stored;
+        version_ = versionOf(stored);
+    }
+    return weights_;
+}
+
+void ChannelsFirstWeights::clear() {
+    const std::lock_guard lock(mutex_);
+    source_ = at::Tensor();
+    weights_ = at::Tensor();
+}
+
 }  // namespace MLXCommon
