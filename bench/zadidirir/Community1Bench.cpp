@@ -12,6 +12,7 @@
 // weights written to a temporary bundle.
 
 #include "../ParallelYardstick.h"
+#include "MLXCommon/Layers.h"
 #include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
@@ -153,12 +154,11 @@ void EmbeddingStageConvolution(benchmark::State& state) {
     const std::int64_t channels = 32 << stage, height = 80 >> stage;
     const std::int64_t width = (1001 + (1 << stage) - 1) >> stage;
     const at::Tensor x = at::randn({1, channels, height, width});
-    const at::Tensor w = at::randn({channels, channels, 3, 3}) * 0.05;
-    const at::Tensor b = at::randn({channels});
+    // The layer itself, whose weights keep the layout they are stored in.
+    const MLXCommon::Conv2d conv(channels, channels, {3, 3}, {1, 1}, {1, 1});
     const yardstick::WallClock clock;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            MLXCommon::pooledConv2d(x, w, b, {1, 1}, {1, 1}, 1, MLXCommon::Activation::relu, x));
+        benchmark::DoNotOptimize(conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, x));
     }
     const double seconds = clock.secondsPerIteration(state);
     state.counters["ms"] = seconds * 1e3;

@@ -234,11 +234,13 @@ Conv2d::Conv2d(std::int64_t inputChannels, std::int64_t outputChannels, Pair ker
 
 at::Tensor Conv2d::forwardChannelsFirst(const at::Tensor& x, Activation activation,
                                         const at::Tensor& residual) const {
-    // A view in the layout the convolution wants; copying ~0.1 ms of
-    // weights per call is nothing beside the convolution itself.
-    const at::Tensor weight = parameter("weight").permute({0, 3, 1, 2});  // [out, in/g, kH, kW]
-    return pooledConv2d(x, weight, parameter("bias"), stride_, padding_, groups_, activation,
-                        residual);
+    return pooledConv2d(x, channelsFirst_(parameter("weight")), parameter("bias"), stride_,
+                        padding_, groups_, activation, residual);
+}
+
+void Conv2d::clearParameters() {
+    channelsFirst_.clear();
+    Module::clearParameters();
 }
 
 at::Tensor Conv2d::operator()(const at::Tensor& x) const {

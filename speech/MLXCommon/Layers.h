@@ -118,11 +118,13 @@ class Conv2d final : public Module {
     // residual undefined or of the output's shape.
     at::Tensor forwardChannelsFirst(const at::Tensor& x, Activation activation = Activation::none,
                                     const at::Tensor& residual = {}) const;
+    void clearParameters() override;
 
   private:
     Pair stride_;
     Pair padding_;
     std::int64_t groups_;
+    ChannelsFirstWeights channelsFirst_;
 };
 
 // A token table kept packed: lookups dequantize only the rows they take, and

@@ -139,10 +139,16 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
     return output.view(shape);
 }
 
-at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
+at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& givenWeight, const at::Tensor& bias,
                         std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                         std::int64_t groups, Activation activation, const at::Tensor& residual,
                         int threads) {
+    // Weights stored channels-last and passed as a permuted view look
+    // channels-last to libtorch, which then makes the whole convolution
+    // channels-last: it reorders the input to match, and its output, whose
+    // bias, residual and copy into place then stride across channels, took
+    // up to twice the time of the same convolution on channels-first weights.
+    const at::Tensor weight = givenWeight.contiguous();
     const bool withBias = bias.defined();
     if (x.dim() != 4 || weight.dim() != 4 || groups < 1) {
         platform::programmingError(
@@ -217,6 +223,31 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at:
     };
     WorkerPool::shared().run(items * bands * channelGroups, threads, make);
     return output;
+}
+
+namespace {
+
+// Inference tensors keep no version counter, and nothing changes them.
+std::int64_t versionOf(const at::Tensor& t) {
+    return t.is_inference() ? 0 : static_cast<std::int64_t>(t._version());
+}
+
+}  // namespace
+
+at::Tensor ChannelsFirstWeights::operator()(const at::Tensor& stored) const {
+    const std::lock_guard lock(mutex_);
+    if (!source_.defined() || !source_.is_same(stored) || versionOf(stored) != version_) {
+        weights_ = stored.permute({0, 3, 1, 2}).contiguous();
+        source_ = stored;
+        version_ = versionOf(stored);
+    }
+    return weights_;
+}
+
+void ChannelsFirstWeights::clear() {
+    const std::lock_guard lock(mutex_);
+    source_ = at::Tensor();
+    weights_ = at::Tensor();
 }
 
 }  // namespace MLXCommon

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 namespace MLXCommon {
 
@@ -38,5 +39,23 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at:
                         std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                         std::int64_t groups = 1, Activation activation = Activation::none,
                         const at::Tensor& residual = {}, int threads = tensorThreads());
+
+// A convolution's weights stored as the checkpoints keep them, [out, kH, kW,
+// in], in the channels-first order pooledConv2d wants: made once for each
+// stored tensor rather than copied at every call, where the copy of a deep
+// layer's weights took a sixth of its convolution on 8 threads.
+class ChannelsFirstWeights {
+  public:
+    // [out, in, kH, kW], contiguous; made again when `stored` is another
+    // tensor or was changed in place.
+    at::Tensor operator()(const at::Tensor& stored) const;
+    // Lets go of the copy (and of the stored tensor it was made from).
+    void clear();
+
+  private:
+    mutable std::mutex mutex_;
+    mutable at::Tensor source_, weights_;
+    mutable std::int64_t version_ = 0;
+};
 
 }  // namespace MLXCommon

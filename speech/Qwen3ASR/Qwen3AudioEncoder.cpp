@@ -34,8 +34,13 @@ AudioConv2d::AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels
 }
 
 at::Tensor AudioConv2d::operator()(const at::Tensor& x) const {
-    return MLXCommon::pooledConv2d(x, parameter("weight").permute({0, 3, 1, 2}), parameter("bias"),
+    return MLXCommon::pooledConv2d(x, channelsFirst_(parameter("weight")), parameter("bias"),
                                    {2, 2}, {1, 1}, 1, MLXCommon::Activation::gelu);
+}
+
+void AudioConv2d::clearParameters() {
+    channelsFirst_.clear();
+    Module::clearParameters();
 }
 
 AudioSelfAttention::AudioSelfAttention(std::int64_t hiddenSize, std::int64_t numHeads)

@@ -26,6 +26,10 @@ class AudioConv2d final : public MLXCommon::Module {
   public:
     AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels);
     at::Tensor operator()(const at::Tensor& x) const;
+    void clearParameters() override;
+
+  private:
+    MLXCommon::ChannelsFirstWeights channelsFirst_;
 };
 
 class AudioSelfAttention final : public MLXCommon::Module {

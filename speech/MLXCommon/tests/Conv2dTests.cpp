@@ -73,5 +73,28 @@ TEST(Conv2d, MatchesAPlainLoopForKernelsStridesPaddingsAndGroups) {
     }
 }
 
+// The layer keeps its weights channels-first between calls: a loaded
+// replacement, a change in place and a cleared-and-refilled slot each show
+// in the next result.
+TEST(Conv2d, FollowsItsWeightsAfterEveryUpdate) {
+    at::manual_seed(4);
+    Conv2d conv(3, 5, {3, 3}, {1, 1}, {1, 1});
+    const at::Tensor x = at::randn({1, 6, 8, 3});
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const at::Tensor expected =
+            naiveConv2d(x, conv.parameter("weight"), conv.parameter("bias"), {1, 1}, {1, 1}, 1);
+        EXPECT_TRUE(testing::allClose(conv(x), expected, 1e-5));
+    };
+    check("as made");
+    conv.updateParameters({{"weight", at::randn({5, 3, 3, 3})}});
+    check("replaced");
+    conv.parameter("weight").mul_(-2.0);
+    check("changed in place");
+    conv.clearParameters();
+    conv.updateParameters({{"weight", at::randn({5, 3, 3, 3})}, {"bias", at::randn({5})}});
+    check("cleared and refilled");
+}
+
 }  // namespace
 }  // namespace MLXCommon

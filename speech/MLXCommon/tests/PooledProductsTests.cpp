@@ -63,9 +63,10 @@ TEST(PooledProducts, ConvolutionPiecesEqualTheWholeConvolution) {
     };
     // Batch items, column bands with their halo (strided or not), channel
     // groups where bands would be too narrow, grouped kernels, a residual;
-    // all but the first are large enough to be cut.
+    // all but the first two are large enough to be cut.
     const Case cases[] = {
         {{1, 2, 5, 6}, 3, 3, 1, 1, 1, true, false, Activation::none, 4},
+        {{1, 32, 8, 40}, 32, 3, 1, 1, 1, true, true, Activation::relu, 1},
         {{9, 8, 48, 30}, 32, 3, 2, 1, 1, true, false, Activation::gelu, 4},
         {{1, 8, 20, 301}, 16, 3, 1, 1, 1, true, true, Activation::relu, 8},
         {{1, 32, 20, 37}, 64, 3, 2, 1, 1, false, false, Activation::relu, 6},
@@ -89,9 +90,13 @@ TEST(PooledProducts, ConvolutionPiecesEqualTheWholeConvolution) {
         expected = activatedReference(expected, c.activation);
         // A transposed weight view, as the layers pass the checkpoint's layout.
         const at::Tensor view = w.permute({0, 2, 3, 1}).contiguous().permute({0, 3, 1, 2});
-        EXPECT_TRUE(allClose(pooledConv2d(x, view, b, {c.stride, c.stride}, {c.padding, c.padding},
-                                          c.groups, c.activation, residual, c.threads),
-                             expected, 1e-3));
+        const at::Tensor y = pooledConv2d(x, view, b, {c.stride, c.stride}, {c.padding, c.padding},
+                                          c.groups, c.activation, residual, c.threads);
+        EXPECT_TRUE(allClose(y, expected, 1e-3));
+        // Channels-first, whatever the weights' strides: the next layer takes
+        // it as its input, and a channels-last one makes its convolution
+        // channels-last too, at up to twice the time.
+        EXPECT_TRUE(y.is_contiguous());
     }
 }
 
