@@ -15,8 +15,6 @@
 namespace OrvoTranslation {
 namespace {
 
-constexpr char32_t wordMark = U'\u2581';
-
 void appendScalars(M2M100Tokenizer::Key& out, std::string_view bytes) {
     out += platform::text::scalars(bytes);
 }
