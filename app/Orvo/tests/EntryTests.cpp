@@ -310,7 +310,7 @@ TEST(Entry, OnlyAnInstalledOrvoAppTakesPartInUpdates) {
     ASSERT_TRUE(swap);
     EXPECT_EQ(swap->liveFolder(), std::filesystem::path("/opt/Orvo.app"));
     EXPECT_EQ(swap->executable(), std::filesystem::path("/opt/Orvo.app/bin/orvo"));
-    EXPECT_FALSE(UpdateStartup::installed("/work/build/ci/app/Orvo/orvo"));
+    EXPECT_FALSE(UpdateStartup::installed("/home/u/src/orvo/build/ci/app/Orvo/orvo"));
     EXPECT_FALSE(UpdateStartup::installed("/opt/Orvo.APP/bin/orvo"));
     EXPECT_FALSE(UpdateStartup::installed("/opt/Orvo.app/lib/orvo"));
 }

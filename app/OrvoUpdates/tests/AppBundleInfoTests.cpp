@@ -101,7 +101,7 @@ TEST(AppBundleInfo, OnlyAnInstalledAppFolderIsABundle) {
         {"/opt/Orvo.APP", false},
         {"/opt/Orvo.app.old", false},
         {"/usr", false},
-        {"/work/build/ci", false},
+        {"/home/u/src/orvo/build/ci", false},
         {"", false},
         {"/", false},
     };
@@ -137,7 +137,7 @@ TEST(AppBundleInfo, BlockedReasonsInOrder) {
          installed, noBuild},
         {installableInfo(), "/usr/local", notBundle},
         // A command-line build with neither a build number nor a key.
-        {without({"CFBundleVersion", "OrvoUpdatesPublicKey"}), "/work/build/ci", notBundle},
+        {without({"CFBundleVersion", "OrvoUpdatesPublicKey"}), "/home/u/src/orvo/build/ci", notBundle},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AppBundleInfo(c.info, c.url).installBlockedReason(), c.reason) << c.url;
