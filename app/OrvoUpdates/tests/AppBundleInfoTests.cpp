@@ -137,7 +137,8 @@ TEST(AppBundleInfo, BlockedReasonsInOrder) {
          installed, noBuild},
         {installableInfo(), "/usr/local", notBundle},
         // A command-line build with neither a build number nor a key.
-        {without({"CFBundleVersion", "OrvoUpdatesPublicKey"}), "/home/u/src/orvo/build/ci", notBundle},
+        {without({"CFBundleVersion", "OrvoUpdatesPublicKey"}), "/home/u/src/orvo/build/ci",
+         notBundle},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AppBundleInfo(c.info, c.url).installBlockedReason(), c.reason) << c.url;
