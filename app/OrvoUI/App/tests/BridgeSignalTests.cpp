@@ -76,8 +76,13 @@ TEST(BridgeSignals, AQmlWriteNotifiesItsPropertyOnceAndAnEqualWriteNothing) {
          {{"layout.openInspectorsChanged", 1}, {"layout.inspectorOpenChanged", 1}}},
         {"toast", "undoSeconds", 5.0, {{"toast.undoSecondsChanged", 1}}},
         {"recording", "newMeetingsAIOn", true, {{"recording.newMeetingsAIOnChanged", 1}}},
-        {"ask", "allMeetings", true, {{"ask.allMeetingsChanged", 1}}},
-        {"ask", "folderID", "f1", {{"ask.folderIDChanged", 1}}},
+        // The Ask scope decides the AI target on screen.
+        {"ask",
+         "allMeetings",
+         true,
+         {{"ask.allMeetingsChanged", 1}, {"aiAccess.enabledChanged", 1}}},
+        {"ask", "folderID", "f1", {{"ask.folderIDChanged", 1}, {"aiAccess.enabledChanged", 1}}},
+        {"ask", "meetingID", "m1", {{"ask.meetingIDChanged", 1}, {"aiAccess.enabledChanged", 1}}},
         {"settings",
          "keepSpeechModelsLoaded",
          false,
@@ -168,6 +173,60 @@ TEST(BridgeSignals, TheContextsItemsAreSignalledOnceTheModelSeesTheirChange) {
     EXPECT_EQ(rig.bridge.context()->itemCount(), 1);
 }
 
+TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    AIAccessArea& access = *rig.bridge.aiAccess();
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    meeting.title = "Planning";
+    rig.testing.store->addMeeting(meeting);
+    model.screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    rig.spies.take();
+
+    access.requestChange();
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.requestChanged", 1}}));
+    EXPECT_TRUE(access.requestOpen());
+    EXPECT_EQ(access.requestTitle(), "Planning");
+    EXPECT_EQ(access.requestReason(), "");
+    access.updateSlide(0.97);
+    access.updateSlide(0.97);
+    access.finishSlide();
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.progressChanged", 2}}));
+    EXPECT_EQ(access.progress(), 1.0);
+    EXPECT_FALSE(access.confirm("another id"));
+    EXPECT_FALSE(access.currentEnabled());
+
+    rig.testing.store->failWrites = true;
+    EXPECT_FALSE(access.confirm(access.requestID()));
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.problemChanged", 1}}));
+    EXPECT_FALSE(access.problem().isEmpty());
+    rig.testing.store->failWrites = false;
+    EXPECT_TRUE(access.confirm(access.requestID()));
+    EXPECT_FALSE(access.requestOpen());
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.requestChanged", 1},
+                                         {"aiAccess.progressChanged", 1},
+                                         {"aiAccess.problemChanged", 1},
+                                         {"toast.textChanged", 1},
+                                         {"aiAccess.enabledChanged", 1},
+                                         // follows every write of the library's meeting data
+                                         {"speakers.speakersChanged", 1}}));
+    EXPECT_TRUE(access.currentEnabled());
+
+    // The session's flag is the next recording's on other screens.
+    model.screen.set(Model::Screen{Model::Screen::Kind::home});
+    EXPECT_FALSE(access.currentEnabled());
+    rig.spies.take();
+    rig.testing.live->setAIEnabled(true);
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.enabledChanged", 1}}));
+    EXPECT_TRUE(access.currentEnabled());
+    access.requestChange();
+    EXPECT_FALSE(rig.testing.live->aiEnabled());
+    EXPECT_FALSE(access.requestOpen());
+}
+
 TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
     BridgeRig rig;
     Model::ContractKit::ChangeCounter<AppModel> announced(*rig.testing.model);
@@ -179,7 +238,8 @@ TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
     EXPECT_EQ(rig.spies.take(), Signals({{"navigation.screenChanged", 1},
                                          {"navigation.backStackChanged", 1},
                                          {"layout.inspectorOpenChanged", 1},
-                                         {"layout.canScrollTranscriptChanged", 1}}));
+                                         {"layout.canScrollTranscriptChanged", 1},
+                                         {"aiAccess.enabledChanged", 1}}));
     model.go(Model::Screen{Model::Screen::Kind::ask});
     EXPECT_EQ(rig.spies.take(), Signals{});
 }
