@@ -556,4 +556,11 @@ const LanguageRecognizer& LanguageRecognizer::system() {
     return recognizer;
 }
 
+std::string dominantLanguage(std::string_view text, const LanguageRecognizer& recognizer) {
+    const std::map<RecognizedLanguage, double> top = recognizer.hypotheses(text, 1);
+    const auto best = std::max_element(
+        top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return best != top.end() && best->first == RecognizedLanguage::vietnamese ? "vi" : "en";
+}
+
 }  // namespace OrvoCapture

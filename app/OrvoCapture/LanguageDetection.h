@@ -62,6 +62,12 @@ class LanguageRecognizer {
     static const LanguageRecognizer& system();
 };
 
+// The language a summary line is translated from: "vi" when the recogniser's
+// top language is Vietnamese, else "en", also when it finds none. The
+// application model takes it as its dominantLanguage slot.
+std::string dominantLanguage(std::string_view text,
+                             const LanguageRecognizer& recognizer = LanguageRecognizer::system());
+
 namespace LanguageDetector {
 
 enum class Script { latin, han, kana, hangul, thai, cyrillic, other };

@@ -260,6 +260,37 @@ TEST(LanguageFilter, SystemRecognizerOnRealSentences) {
               std::nullopt);
 }
 
+TEST(DominantLanguage, VietnameseOnlyWhenItIsTheTopLanguage) {
+    EXPECT_EQ(dominantLanguage("We agreed to ship the new onboarding flow before the end of the "
+                               "month and to review the budget next week."),
+              "en");
+    EXPECT_EQ(
+        dominantLanguage("Ch\u00FAng t\u00F4i \u0111\u00E3 th\u1ED1ng nh\u1EA5t ph\u00E1t "
+                         "h\u00E0nh phi\u00EAn b\u1EA3n m\u1EDBi tr\u01B0\u1EDBc cu\u1ED1i "
+                         "th\u00E1ng v\u00E0 xem l\u1EA1i ng\u00E2n s\u00E1ch v\u00E0o tu\u1EA7n "
+                         "sau."),
+        "vi");
+    struct Case {
+        const char* what;
+        std::map<RecognizedLanguage, double> answer;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing found", {}, "en"},
+        {"another language on top",
+         {{RecognizedLanguage::french, 0.7}, {RecognizedLanguage::vietnamese, 0.3}},
+         "en"},
+        {"Vietnamese on top",
+         {{RecognizedLanguage::vietnamese, 0.6}, {RecognizedLanguage::english, 0.4}},
+         "vi"},
+    };
+    for (const Case& c : cases) {
+        FakeRecognizer recognizer;
+        recognizer.answer = c.answer;
+        EXPECT_EQ(dominantLanguage("some text", recognizer), c.expected) << c.what;
+    }
+}
+
 TEST(LanguageFilter, StrayScripts) {
     const std::set<SL> viEn{SL::vi, SL::en};
     using LanguageFilter::strippingStrayScripts;

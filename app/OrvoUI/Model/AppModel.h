@@ -98,6 +98,9 @@ class AppModel final : public QObject,
         newMeetingsAIOn,
         transcriptReveal,
         summaryTranslationDrafts,
+        summaryDocuments,
+        summaryTranslations,
+        summaryTranslationBusy,
         aiAccessRequest,
         aiConsentProgress,
         aiConsentProblem,
@@ -245,6 +248,9 @@ class AppModel final : public QObject,
     Action onUnloadTranslator;
     Action onTranslationPreferencesChange;
     std::function<void(const ModelResidency&)> onResidencyChange;
+    // A summary line's dominant language: "vi" or "en". Without it every
+    // line counts as English.
+    std::function<std::string(std::string_view text)> dominantLanguage;
     // Days of audio to keep → meetings whose audio was deleted; may throw.
     std::function<std::int64_t(std::int64_t)> cleanUpAudio;
     std::function<void(AudioRetention)> onAudioRetentionChange;
@@ -270,6 +276,8 @@ class AppModel final : public QObject,
     Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
     Observed<AppModel, std::optional<TranscriptReveal>, Announce::always> transcriptReveal{
         *this, Topic::transcriptReveal};
+    // By translation key: summary translations under way, and failed ones
+    // kept for the next run to resume (AppModelSummaryTranslation.cpp).
     Observed<AppModel, std::map<std::string, SummaryTranslationDraft>, Announce::always>
         summaryTranslationDrafts{*this, Topic::summaryTranslationDrafts};
 
@@ -996,6 +1004,39 @@ class AppModel final : public QObject,
     // refined translation: any edited, added or removed line changes it.
     static std::string spanKey(const TranscriptParagraph& paragraph, const std::string& target);
 
+    // A meeting's summary as one Markdown document, saved after the safety
+    // check and translated on this computer one sentence-sized piece at a
+    // time into a draft (AppModelSummaryTranslation.cpp). Nothing here is
+    // stored apart from the saved Markdown: the maps hold this run's work.
+    //
+    // By document key: the Markdown last saved in this run.
+    Observed<AppModel, std::map<std::string, std::string>> summaryDocuments{
+        *this, Topic::summaryDocuments};
+    // By translation key: finished translations.
+    Observed<AppModel, std::map<std::string, std::string>> summaryTranslations{
+        *this, Topic::summaryTranslations};
+    // While a run translates; one run at a time in the whole model.
+    Observed<AppModel, bool> summaryTranslationBusy{*this, Topic::summaryTranslationBusy, false};
+    static constexpr double summaryTranslationPollSeconds = 0.05;
+    // The meeting id, "#" and the current summary version's number ("0"
+    // without one).
+    std::string summaryDocumentKey(const std::string& meetingID) const;
+    // The document key, ":", the target code, ":" and the SHA-256 of the text.
+    std::string summaryTranslationKey(const std::string& meetingID,
+                                      const std::string& markdown) const;
+    // This run's save, else the stored Markdown, else the sections as Markdown.
+    std::string summaryMarkdown(const std::string& meetingID) const;
+    // false, with the reason as a toast, when the text is refused or the
+    // store fails; the editor keeps the text either way.
+    bool saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID);
+    // The current text's finished translation and draft. A run under way
+    // notices at its next check and stops without a word.
+    void removeSummaryTranslation(const std::string& meetingID);
+    // Never throws: it reports through the draft, the finished translation
+    // and toasts. Waits while another run translates; stops quietly once
+    // `stop` fires or the text, its version or the target changes.
+    QCoro::Task<void> translateSummary(std::string meetingID, std::stop_token stop = {});
+
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
 
@@ -1029,6 +1070,26 @@ class AppModel final : public QObject,
     static QCoro::Task<void> selectionRequestTask(std::weak_ptr<AppModel> model, std::string key,
                                                   std::string original, std::string source);
     void warmUpTranslation() const;
+    // A summary translation run (AppModelSummaryTranslation.cpp).
+    struct SummaryRun;
+    static QCoro::Task<void> summaryTranslationTask(std::weak_ptr<AppModel> model,
+                                                    OrvoRuntime::MainExecutor& executor,
+                                                    std::string meetingID, std::stop_token stop);
+    // The engine that serves the run when one may start now; the reason as
+    // a toast when it may not.
+    std::optional<TranslationCoordinator::Engine> summaryEngine(const std::string& meetingID,
+                                                                const std::string& key,
+                                                                const std::stop_token& stop);
+    // None when the plan has nothing to translate: the translation is then
+    // finished.
+    std::optional<SummaryRun> startSummaryRun(const std::string& meetingID, std::string key,
+                                              TranslationCoordinator::Engine engine);
+    // Throws platform::CancellationError once the run is no longer current.
+    void checkSummaryRun(const SummaryRun& run, const std::string& meetingID,
+                         const std::stop_token& stop) const;
+    void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
+    void finishSummaryRun(const SummaryRun& run);
+    void endSummaryRun(const SummaryRun& run, bool failed);
     // The loops that run from construction until the model is released.
     void startLoops();
     // Keeps the session's glossary terms equal to the library's, in order.
@@ -1135,6 +1196,9 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::newMeetingsAIOn, "newMeetingsAIOn"},
         {T::transcriptReveal, "transcriptReveal"},
         {T::summaryTranslationDrafts, "summaryTranslationDrafts"},
+        {T::summaryDocuments, "summaryDocuments"},
+        {T::summaryTranslations, "summaryTranslations"},
+        {T::summaryTranslationBusy, "summaryTranslationBusy"},
         {T::aiAccessRequest, "aiAccessRequest"},
         {T::aiConsentProgress, "aiConsentProgress"},
         {T::aiConsentProblem, "aiConsentProblem"},

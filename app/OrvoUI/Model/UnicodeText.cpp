@@ -193,4 +193,22 @@ std::optional<bool> Regex::find(std::string_view text) const {
     return found;
 }
 
+std::optional<std::size_t> Regex::prefixLength(std::string_view text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = fromUtf8(text);
+    std::unique_ptr<icu::RegexMatcher> matcher(impl_->pattern->matcher(input, status));
+    if (U_FAILURE(status) || !matcher) icuUnavailable("regular expression matcher");
+    const bool found = matcher->lookingAt(status);
+    if (U_FAILURE(status) || !found) return std::nullopt;
+    const int32_t end = matcher->end(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    // A replacement character stands for invalid input of another length,
+    // so the bytes are counted only over a match without one.
+    const icu::UnicodeString matched = input.tempSubString(0, end);
+    if (matched.indexOf(static_cast<char16_t>(0xFFFD)) >= 0) return std::nullopt;
+    std::string bytes;
+    matched.toUTF8String(bytes);
+    return bytes.size();
+}
+
 }  // namespace OrvoUI::Model::unicode

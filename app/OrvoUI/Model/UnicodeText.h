@@ -62,6 +62,10 @@ class Regex {
     // anchors where the whole text must match); nothing when ICU gave up (its
     // backtracking stack overflowed), so each caller picks the cautious answer.
     std::optional<bool> find(std::string_view utf8) const;
+    // The UTF-8 bytes of the match that starts at the beginning of `utf8`
+    // (0 for an empty match); nothing when the pattern does not match there
+    // or ICU gave up. Invalid bytes never belong to a match.
+    std::optional<std::size_t> prefixLength(std::string_view utf8) const;
 
   private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include "OrvoUI/Model/SpeakerKeys.h"
 
+#include "Error/Error.h"
+
 #include <algorithm>
 #include <set>
 
@@ -259,6 +261,54 @@ void ScriptedMeetingStore::deleteMeetingContext(const std::string& itemID,
     if (std::erase_if(context_[meetingID],
                       [&](const AttachedContext::Item& item) { return item.id == itemID; }))
         emit changed(Topic::meetingData);
+}
+
+// Summaries.
+
+void ScriptedMeetingStore::setSummary(const std::string& meetingID,
+                                      std::vector<SummarySection> sections) {
+    summaries_[meetingID] = std::move(sections);
+}
+
+void ScriptedMeetingStore::setSummaryVersions(const std::string& meetingID,
+                                              std::vector<SummaryVersion> versions) {
+    summaryVersions_[meetingID] = std::move(versions);
+}
+
+void ScriptedMeetingStore::setStoredSummaryMarkdown(const std::string& meetingID,
+                                                    std::string markdown) {
+    summaryMarkdown_[meetingID] = std::move(markdown);
+}
+
+std::vector<SummarySection> ScriptedMeetingStore::summary(const std::string& meetingID) const {
+    assertMainThread();
+    const auto found = summaries_.find(meetingID);
+    return found == summaries_.end() ? std::vector<SummarySection>{} : found->second;
+}
+
+std::vector<SummaryVersion> ScriptedMeetingStore::summaryVersions(
+    const std::string& meetingID) const {
+    assertMainThread();
+    const auto found = summaryVersions_.find(meetingID);
+    return found == summaryVersions_.end() ? std::vector<SummaryVersion>{} : found->second;
+}
+
+std::optional<std::string> ScriptedMeetingStore::summaryMarkdown(
+    const std::string& meetingID) const {
+    assertMainThread();
+    const auto found = summaryMarkdown_.find(meetingID);
+    if (found == summaryMarkdown_.end()) return std::nullopt;
+    return found->second;
+}
+
+void ScriptedMeetingStore::saveSummaryMarkdown(const std::string& markdown,
+                                               const std::string& meetingID) {
+    assertMainThread();
+    if (failWrites) throw platform::Error("summary write failed");
+    auto& stored = summaryMarkdown_[meetingID];
+    if (stored == markdown) return;
+    stored = markdown;
+    emit changed(Topic::meetingData);
 }
 
 }  // namespace OrvoUI::Model::ContractKit

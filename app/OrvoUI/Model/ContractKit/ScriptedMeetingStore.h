@@ -2,8 +2,9 @@
 // The fake meeting store with speaker editing scripted on top: merges and
 // line moves edit the lines in memory and are undone from a copy, hints are
 // set per meeting, and every call of a speaker member is recorded. Line and
-// paragraph translations are kept in memory per meeting and target, and
-// transcript reads are counted. The
+// paragraph translations are kept in memory per meeting and target, so are
+// summaries with their versions and edited Markdown, and transcript reads are
+// counted. The
 // application model's tests run on it; FakeMeetingStore itself keeps the
 // contract's defaults.
 
@@ -88,6 +89,18 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
                                    bool included) override;
     void deleteMeetingContext(const std::string& itemID, const std::string& meetingID) override;
 
+    // Summaries kept in memory per meeting: the sections, the versions and
+    // the edited Markdown. A save announces meetingData when it changed the
+    // text; failWrites makes it throw, as a failed write does. Seeding
+    // announces nothing.
+    void setSummary(const std::string& meetingID, std::vector<SummarySection> sections);
+    void setSummaryVersions(const std::string& meetingID, std::vector<SummaryVersion> versions);
+    void setStoredSummaryMarkdown(const std::string& meetingID, std::string markdown);
+    std::vector<SummarySection> summary(const std::string& meetingID) const override;
+    std::vector<SummaryVersion> summaryVersions(const std::string& meetingID) const override;
+    std::optional<std::string> summaryMarkdown(const std::string& meetingID) const override;
+    void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
+
   private:
     // Gives the lines `pick` chooses to `to`, keeping the earlier lines for undo.
     template <class Pick>
@@ -103,6 +116,9 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<TranslationScope, std::map<std::string, StoredTranslation>> paragraphTranslations_;
     std::map<std::string, std::vector<AttachedContext::Item>> context_;
     std::set<std::string> aiAllowed_;
+    std::map<std::string, std::vector<SummarySection>> summaries_;
+    std::map<std::string, std::vector<SummaryVersion>> summaryVersions_;
+    std::map<std::string, std::string> summaryMarkdown_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit
