@@ -366,6 +366,17 @@ TEST(MergeSpeakerChoices, TheListOffersTheUserFirstWithCountsAndAChoiceMergesAnd
     QTest::mouseMove(rig.harness.window(), centre(s1));
     rig.harness.settle();
     EXPECT_EQ(list->property("hoveredID").toString(), "s1");
+    // Should the next row's enter come before this row's leave, the leave
+    // keeps the newer row lit.
+    QTest::mouseMove(rig.harness.window(), centre(me));
+    rig.harness.settle();
+    list->setProperty("hoveredID", QStringLiteral("s3"));
+    QTest::mouseMove(rig.harness.window(), QPoint(2, 2));
+    rig.harness.settle();
+    EXPECT_EQ(list->property("hoveredID").toString(), "s3");
+    QTest::mouseMove(rig.harness.window(), centre(s1));
+    rig.harness.settle();
+    EXPECT_EQ(list->property("hoveredID").toString(), "s1");
 
     // Choosing merges with an undo toast and closes the list and the popover.
     rig.harness.click(s1);
