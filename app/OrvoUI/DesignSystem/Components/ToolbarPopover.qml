@@ -111,7 +111,7 @@ T.AbstractButton {
 
         function placeArrow() {
             const centre = root.mapToItem(popup.background, root.width / 2, 0).x;
-            popup.arrowX = Math.max(16, Math.min(popup.width - 16, centre));
+            popup.arrowX = centre;
         }
 
         x: (root.width - width) / 2
@@ -145,27 +145,8 @@ T.AbstractButton {
                     color: Tok.pop
                 }
             }
-            // The arrow: the upper half of a square turned on its corner,
-            // edged like the card, over the card's edge where it stands.
-            Item {
-                x: popup.arrowX - 8
-                y: -7
-                width: 16
-                height: 7.5
-                clip: true
-
-                Rectangle {
-                    x: 8 - width / 2
-                    y: 7 - height / 2
-                    width: 10
-                    height: 10
-                    rotation: 45
-                    antialiasing: true
-                    color: Tok.pop
-                    border.color: ShadowImages.pop(Metrics.radius.popover,
-                                                   Environment.colorScheme).outline
-                    border.width: 0.5
-                }
+            PopoverArrow {
+                tipX: popup.arrowX
             }
         }
     }
