@@ -326,6 +326,7 @@ FocusScope {
 
                                         Text {
                                             id: title
+                                            objectName: AccessibilityID.aiAccessRowTitle
                                             Layout.fillWidth: true
                                             text: row.modelData.title
                                             textFormat: Text.PlainText

@@ -245,6 +245,27 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
         EXPECT_FALSE(rig.shows("aiAccess.notNow"));
     }
 
+    {
+        // A long title wraps to two lines and is cut there; the button keeps
+        // its size.
+        AIAccessRig rig;
+        Model::Meeting meeting;
+        meeting.id = "long";
+        meeting.folderID = "f9";
+        for (int i = 0; i < 30; ++i) meeting.title += "Quarterly planning review ";
+        rig.sheets.testing.store->addMeeting(meeting);
+        rig.loadHost();
+        rig.model().requestAIChange(Target{Target::Scope{Model::AskScope::folder("f9")}}, "");
+        rig.settle();
+        QQuickItem* button = rig.item("aiAccess.meeting.long");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->height(), 28);
+        EXPECT_NEAR(button->width(), button->implicitWidth(), 1);
+        QQuickItem* title = rig.item("aiAccess.rowTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("lineCount").toInt(), 2);
+        EXPECT_TRUE(title->property("truncated").toBool());
+    }
     // A row's button on a meeting with AI off becomes that meeting's consent.
     AIAccessRig rig;
     rig.loadHost();
