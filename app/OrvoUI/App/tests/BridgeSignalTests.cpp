@@ -185,7 +185,8 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     rig.spies.take();
 
     access.requestChange();
-    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.requestChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(),
+              Signals({{"aiAccess.requestChanged", 1}, {"aiAccess.pickerMeetingsChanged", 1}}));
     EXPECT_TRUE(access.requestOpen());
     EXPECT_EQ(access.requestTitle(), "Planning");
     EXPECT_EQ(access.requestReason(), "");
@@ -210,6 +211,7 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
                                          {"aiAccess.problemChanged", 1},
                                          {"toast.textChanged", 1},
                                          {"aiAccess.enabledChanged", 1},
+                                         {"aiAccess.pickerMeetingsChanged", 2},
                                          // follows every write of the library's meeting data
                                          {"speakers.speakersChanged", 1}}));
     EXPECT_TRUE(access.currentEnabled());
@@ -220,11 +222,69 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     rig.spies.take();
     rig.testing.live->setAIEnabled(true);
     rig.testing.executor.runQueued();
-    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.enabledChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(),
+              Signals({{"aiAccess.enabledChanged", 1}, {"aiAccess.pickerMeetingsChanged", 1}}));
     EXPECT_TRUE(access.currentEnabled());
     access.requestChange();
     EXPECT_FALSE(rig.testing.live->aiEnabled());
     EXPECT_FALSE(access.requestOpen());
+}
+
+TEST(BridgeSignals, TheAIAccessAreaGivesTargetsByKindTheRequestAndThePickersMeetings) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    AIAccessArea& access = *rig.bridge.aiAccess();
+    for (const auto& [id, folder] :
+         {std::pair<const char*, const char*>{"m1", "f1"}, {"m2", "f1"}, {"m3", nullptr}}) {
+        Model::Meeting meeting;
+        meeting.id = id;
+        meeting.title = std::string("Meeting ") + id;
+        if (folder) meeting.folderID = folder;
+        rig.testing.store->addMeeting(meeting);
+    }
+    using Kind = AIAccessArea::TargetKind;
+    using Target = Model::AIAccessTarget;
+    struct Case {
+        Kind kind;
+        const char* id;
+        Target target;
+    };
+    const Case cases[] = {
+        {Kind::Meeting, "m1", {Target::Meeting{"m1"}}},
+        {Kind::Scope, "f1", {Target::Scope{Model::AskScope::folder("f1")}}},
+        {Kind::Scope, "", {Target::Scope{Model::AskScope::allMeetings()}}},
+        {Kind::NextRecording, "", {Target::NextRecording{}}},
+        {Kind::Live, "", {Target::Live{}}},
+        {Kind::NewMeetings, "", {Target::NewMeetings{}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AIAccessArea::target(static_cast<int>(c.kind), c.id), c.target) << c.id;
+        EXPECT_EQ(static_cast<int>(c.target.kind.index()), static_cast<int>(c.kind));
+    }
+
+    EXPECT_TRUE(access.request().id().isEmpty());
+    access.requestChangeFor(static_cast<int>(Kind::Scope), "f1");
+    EXPECT_EQ(access.request().targetKind(), static_cast<int>(Kind::Scope));
+    EXPECT_EQ(access.request().targetID(), "f1");
+    EXPECT_EQ(access.request().title(), "Choose a meeting");
+    const QVariantList rows = access.pickerMeetings();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].toMap().value("id"), "m2");
+    EXPECT_EQ(rows[1].toMap().value("title"), "Meeting m2");
+
+    const int revision = access.revision();
+    rig.testing.store->setAIEnabled(true, "m2");
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(access.revision(), revision + 1);
+    EXPECT_TRUE(access.enabled(static_cast<int>(Kind::Meeting), "m2"));
+    EXPECT_FALSE(access.enabled(static_cast<int>(Kind::Scope), "f1"));
+    access.requestChangeFor(static_cast<int>(Kind::Meeting), "m2");
+    EXPECT_FALSE(rig.testing.store->isAIAllowed("m2"));
+    EXPECT_TRUE(access.pickerMeetings().isEmpty());
+
+    model.screen.set(Model::Screen::detail("m3", Model::DetailTab::summary));
+    EXPECT_EQ(access.currentKind(), static_cast<int>(Kind::Meeting));
+    EXPECT_EQ(access.currentID(), "m3");
 }
 
 TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
