@@ -1,7 +1,7 @@
 #pragma once
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
-// recording, ask, library, summaries, AI access, context, settings, analytics,
+// recording, ask, library, summaries, playback, AI access, context, settings, analytics,
 // account, translation, speakers). QML binds to the areas' properties, calls their invokables and
 // shows their list models; it never reaches a service.
 //
@@ -21,6 +21,7 @@
 #include "OrvoUI/App/LayoutArea.h"
 #include "OrvoUI/App/LibraryArea.h"
 #include "OrvoUI/App/NavigationArea.h"
+#include "OrvoUI/App/PlaybackArea.h"
 #include "OrvoUI/App/RecordingArea.h"
 #include "OrvoUI/App/SettingsArea.h"
 #include "OrvoUI/App/SpeakersArea.h"
@@ -50,6 +51,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::AskArea* ask READ ask CONSTANT)
     Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library CONSTANT)
     Q_PROPERTY(OrvoUI::App::SummariesArea* summaries READ summaries CONSTANT)
+    Q_PROPERTY(OrvoUI::App::PlaybackArea* playback READ playback CONSTANT)
     Q_PROPERTY(OrvoUI::App::AIAccessArea* aiAccess READ aiAccess CONSTANT)
     Q_PROPERTY(OrvoUI::App::ContextArea* context READ context CONSTANT)
     Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
@@ -75,6 +77,7 @@ class AppBridge : public QObject {
     AskArea* ask() { return &ask_; }
     LibraryArea* library() { return &library_; }
     SummariesArea* summaries() { return &summaries_; }
+    PlaybackArea* playback() { return &playback_; }
     AIAccessArea* aiAccess() { return &aiAccess_; }
     ContextArea* context() { return &context_; }
     SettingsArea* settings() { return &settings_; }
@@ -93,6 +96,7 @@ class AppBridge : public QObject {
     AskArea ask_;
     LibraryArea library_;
     SummariesArea summaries_;
+    PlaybackArea playback_;
     AIAccessArea aiAccess_;
     ContextArea context_;
     SettingsArea settings_;

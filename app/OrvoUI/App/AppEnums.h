@@ -111,6 +111,12 @@ enum class TranslationEngine {
 Q_ENUM_NS(TranslationEngine)
 enum class ModelMemoryBudget { Auto, Gb2, Gb3, Gb4, Gb6, Gb8, Unlimited };
 Q_ENUM_NS(ModelMemoryBudget)
+enum class WebSummaryLayout { Brief, Report, Dashboard, Free };
+Q_ENUM_NS(WebSummaryLayout)
+enum class SummaryStyle { Text, Web };
+Q_ENUM_NS(SummaryStyle)
+enum class SummaryViewMode { Overview, Document };
+Q_ENUM_NS(SummaryViewMode)
 // Usage analytics' own vocabulary, whose raw values are wire texts.
 enum class SearchScope { Meeting, Global };
 Q_ENUM_NS(SearchScope)

@@ -79,6 +79,9 @@ void AppModel::installHooks() {
     tellChanges(groupTranscriptParagraphs, onGroupParagraphsChange);
     tellChanges(shareDiagnostics, onShareDiagnosticsChange);
     tellChanges(audioRetention, onAudioRetentionChange);
+    tellChanges(webSummaryLayout, onWebSummaryLayoutChange);
+    tellChanges(summaryViewMode, onSummaryViewModeChange);
+    tellChanges(showWebCitations, onShowWebCitationsChange);
     installTranslationHooks();
     // Set after every assignment, equal or not.
     askFolderID.setHook([this](const std::optional<std::string>&) {
@@ -94,6 +97,7 @@ void AppModel::startLoops() {
     watchAccountForSettings(account_->state());
     watchContextItems();
     watchAIEnabled();
+    followPlayer();
 }
 
 }  // namespace OrvoUI::Model

@@ -16,6 +16,7 @@
 // The operations of each area live in AppModel<Area>.cpp.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
+#include "OrvoUI/Model/AIJobStatus.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/ActionView.h"
@@ -28,6 +29,7 @@
 #include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/ContextProposal.h"
 #include "OrvoUI/Model/DeviceStatus.h"
@@ -48,12 +50,14 @@
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/ScrollRequest.h"
 #include "OrvoUI/Model/SearchFilters.h"
+#include "OrvoUI/Model/SearchResult.h"
 #include "OrvoUI/Model/SettingsTab.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
 #include "OrvoUI/Model/SmartFolder.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
+#include "OrvoUI/Model/SummaryViewMode.h"
 #include "OrvoUI/Model/ToastCountdown.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
 #include "OrvoUI/Model/TranscriptReveal.h"
@@ -181,6 +185,24 @@ class AppModel final : public QObject,
         translatingParagraphs,
         failedParagraphs,
         translatedSelections,
+        // Summaries and summary pages.
+        summaryJobs,
+        summaryJobStarted,
+        summaryGenerationRequest,
+        webRewriteRequest,
+        webPartBusy,
+        summaryCompare,
+        summarySourceScope,
+        summarySourcesVisible,
+        summaryStyleChoice,
+        webLayoutChoice,
+        webSummaryLayout,
+        summaryViewMode,
+        showWebCitations,
+        // Playback.
+        playbackMeetingID,
+        playPosition,
+        playingLineID,
     };
     Q_ENUM(Topic)
 
@@ -242,6 +264,7 @@ class AppModel final : public QObject,
     std::function<void(const CaptureFrontEnd&)> onCaptureFrontEndChange;
     std::function<void(bool)> onGroupParagraphsChange;
     std::function<void(bool)> onShowWebCitationsChange;
+    std::function<void(SummaryViewMode)> onSummaryViewModeChange;
     // The attached translation engine is translateTexts() below.
     Action onDownloadTranslator;
     Action onLoadTranslator;
@@ -1037,6 +1060,113 @@ class AppModel final : public QObject,
     // `stop` fires or the text, its version or the target changes.
     QCoro::Task<void> translateSummary(std::string meetingID, std::stop_token stop = {});
 
+    // Summaries and summary pages (AppModelSummaries.cpp): one tracked job
+    // per meeting, written or page, that the store runs; rewrites of a part
+    // of a page with an undo; version restores; and how each meeting's
+    // summary shows. The asynchronous operations never throw: every check
+    // and the job's entry come before their first wait, so of two calls for
+    // one meeting only the first starts. Generation keeps its failure in
+    // summaryJobs and shows no toast; a rewrite's failure is a toast.
+    static constexpr std::string_view showWebCitationsKey = "OrvoShowWebCitations";
+    static constexpr std::string_view summaryViewModeKey = "OrvoSummaryViewMode";
+    static constexpr std::string_view webSummaryLayoutKey = "OrvoWebSummaryLayout";
+    // Holds an entry while a job runs and after it failed.
+    Observed<AppModel, std::map<std::string, AIJobStatus>> summaryJobs{*this, Topic::summaryJobs};
+    // Wall-clock seconds since 1970, exactly while the meeting's job runs.
+    Observed<AppModel, std::map<std::string, double>> summaryJobStarted{*this,
+                                                                        Topic::summaryJobStarted};
+    // The meeting whose generation composer is open.
+    Observed<AppModel, std::optional<std::string>> summaryGenerationRequest{
+        *this, Topic::summaryGenerationRequest};
+    // The meeting whose page-rewrite composer is open; the screens set it.
+    Observed<AppModel, std::optional<std::string>> webRewriteRequest{*this,
+                                                                     Topic::webRewriteRequest};
+    // Exactly while a rewrite of the meeting's page is awaited.
+    Observed<AppModel, std::set<std::string>> webPartBusy{*this, Topic::webPartBusy};
+    // The version the screen compares the current one with.
+    Observed<AppModel, std::map<std::string, std::int64_t>> summaryCompare{*this,
+                                                                           Topic::summaryCompare};
+    Observed<AppModel, std::optional<std::string>> summarySourceScope{*this,
+                                                                      Topic::summarySourceScope};
+    Observed<AppModel, bool> summarySourcesVisible{*this, Topic::summarySourcesVisible, false};
+    Observed<AppModel, std::map<std::string, SummaryStyle>> summaryStyleChoice{
+        *this, Topic::summaryStyleChoice};
+    // The layout picked, or that of the last page generated.
+    Observed<AppModel, std::map<std::string, WebSummaryLayout>> webLayoutChoice{
+        *this, Topic::webLayoutChoice};
+    // Kept between runs: each change of these three is told to its
+    // on…Change callback, which stores it under its key.
+    Observed<AppModel, WebSummaryLayout> webSummaryLayout{*this, Topic::webSummaryLayout,
+                                                          WebSummaryLayout::report};
+    Observed<AppModel, SummaryViewMode> summaryViewMode{*this, Topic::summaryViewMode,
+                                                        SummaryViewMode::overview};
+    Observed<AppModel, bool> showWebCitations{*this, Topic::showWebCitations, false};
+
+    // An empty instruction is valid. Closes the composer even when a job of
+    // the meeting already runs.
+    QCoro::Task<void> generateSummary(std::string meetingID, std::string instruction);
+    // In the meeting's current layout; success makes the page the meeting's
+    // style and its layout the meeting's.
+    QCoro::Task<void> generateWebSummary(std::string meetingID, std::string instruction);
+    // Rewrites the selected part of the current page; the toast's undo puts
+    // the earlier page back.
+    QCoro::Task<void> editWebSelection(std::string meetingID, std::string selection,
+                                       std::string instruction);
+    // Opens the composer once AI is allowed for the meeting.
+    void requestRegenerate(const std::string& meetingID);
+    void restoreSummaryVersion(const std::string& meetingID, std::int64_t version);
+    // The choice, else web when a page is stored, else text.
+    SummaryStyle summaryStyle(const std::string& meetingID) const;
+    // The choice, else the most recently stored page's, else webSummaryLayout.
+    WebSummaryLayout webLayout(const std::string& meetingID) const;
+    // Also the new default for meetings without a choice.
+    void chooseWebLayout(WebSummaryLayout layout, const std::string& meetingID);
+
+    // Playback (AppModelPlayback.cpp): which meeting the one player holds,
+    // the position as a fraction of the playback duration, the line played
+    // or cited, and citations and search hits that open a meeting at a line
+    // and play it. A meeting without available audio is never loaded; its
+    // position and line still follow seeks. A failed load is retried only
+    // after another meeting was prepared.
+    //
+    // What sample mode starts from; the composition root sets them there.
+    static constexpr double samplePlayPosition = 0.245;
+    static constexpr std::string_view samplePlayingLineID = "l8";
+    Observed<AppModel, std::optional<std::string>> playbackMeetingID{*this,
+                                                                     Topic::playbackMeetingID};
+    Observed<AppModel, double> playPosition{*this, Topic::playPosition, 0.0};  // 0...1
+    Observed<AppModel, std::optional<std::string>> playingLineID{*this, Topic::playingLineID};
+    // Not observed: the lines the current line is found in, those of
+    // playbackMeetingID.
+    std::vector<TranscriptLine> playbackLines;
+
+    // Makes the meeting the playback meeting (another one resets the
+    // position and line) and loads its audio once. No lines: the stored ones.
+    void preparePlayback(const std::string& meetingID,
+                         const std::optional<std::vector<TranscriptLine>>& lines = std::nullopt);
+    // Clamped into the duration; the current line moves only to a line at or
+    // before the time.
+    void seek(const std::string& meetingID, double seconds,
+              const std::optional<std::vector<TranscriptLine>>& lines = std::nullopt);
+    void seekFraction(const std::string& meetingID, double fraction);
+    // Negative goes back.
+    void skip(const std::string& meetingID, double seconds);
+    void togglePlayback(const std::string& meetingID);
+    bool hasPlayableAudio(const std::string& meetingID) const;
+    // Seconds, never below 1: the player's, the sample length, the
+    // waveform's, else the longest of the meeting's and its lines'.
+    double playbackDuration(const std::string& meetingID) const;
+    // Plays from the cited line and marks it; the transcript tab opens
+    // unless the inspector already shows it.
+    void openCitation(const Citation& citation, bool inspectorVisible);
+    // At its line, else its action item's tab, else the summary; without a
+    // meeting the library's first.
+    void openSearchHit(const SearchHit& hit);
+    // The running recording's line first, then each stored meeting's.
+    std::optional<TranscriptLine> transcriptLine(const std::string& lineID) const;
+    // The player's time callback.
+    void playerDidMove(double seconds);
+
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
 
@@ -1090,6 +1220,16 @@ class AppModel final : public QObject,
     void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
     void finishSummaryRun(const SummaryRun& run);
     void endSummaryRun(const SummaryRun& run, bool failed);
+    // Summary jobs (AppModelSummaries.cpp): the checks and entry before the
+    // first wait; false when the job does not start.
+    bool startSummaryJob(const std::string& meetingID, const std::string& instruction,
+                         const std::string& reason);
+    void endSummaryJob(const std::string& meetingID, double started,
+                       const std::optional<AIServiceError>& error);
+    static QCoro::Task<void> loadPlayback(std::weak_ptr<AppModel> model, std::string meetingID,
+                                          std::vector<std::filesystem::path> files);
+    // The player tells the model each new time while both exist.
+    void followPlayer();
     // The loops that run from construction until the model is released.
     void startLoops();
     // Keeps the session's glossary terms equal to the library's, in order.
@@ -1273,6 +1413,22 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::translatingParagraphs, "translatingParagraphs"},
         {T::failedParagraphs, "failedParagraphs"},
         {T::translatedSelections, "translatedSelections"},
+        {T::summaryJobs, "summaryJobs"},
+        {T::summaryJobStarted, "summaryJobStarted"},
+        {T::summaryGenerationRequest, "summaryGenerationRequest"},
+        {T::webRewriteRequest, "webRewriteRequest"},
+        {T::webPartBusy, "webPartBusy"},
+        {T::summaryCompare, "summaryCompare"},
+        {T::summarySourceScope, "summarySourceScope"},
+        {T::summarySourcesVisible, "summarySourcesVisible"},
+        {T::summaryStyleChoice, "summaryStyleChoice"},
+        {T::webLayoutChoice, "webLayoutChoice"},
+        {T::webSummaryLayout, "webSummaryLayout"},
+        {T::summaryViewMode, "summaryViewMode"},
+        {T::showWebCitations, "showWebCitations"},
+        {T::playbackMeetingID, "playbackMeetingID"},
+        {T::playPosition, "playPosition"},
+        {T::playingLineID, "playingLineID"},
     });
 }
 

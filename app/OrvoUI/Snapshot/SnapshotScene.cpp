@@ -132,6 +132,9 @@ SnapshotServices SnapshotServices::make(OrvoRuntime::ManualMainExecutor& executo
                             .physicalMemory = physicalMemory,
                             .makeComposition = {},
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
+    // The sample meeting's player starts part-way in, at one of its lines.
+    services.model->playPosition.set(AppModel::samplePlayPosition);
+    services.model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
     return services;
 }
 

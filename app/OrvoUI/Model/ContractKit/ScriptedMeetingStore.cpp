@@ -6,9 +6,16 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace OrvoUI::Model::ContractKit {
 namespace {
+
+WebSummary blankPage(WebSummaryLayout layout) {
+    WebSummary page;
+    page.layout = layout;
+    return page;
+}
 
 std::string listText(const std::vector<std::string>& items) {
     std::string text = "[";
@@ -309,6 +316,126 @@ void ScriptedMeetingStore::saveSummaryMarkdown(const std::string& markdown,
     if (stored == markdown) return;
     stored = markdown;
     emit changed(Topic::meetingData);
+}
+
+ScriptedMeetingStore::HeldAIWait ScriptedMeetingStore::holdAI() {
+    heldAI_.push_back(std::make_shared<HeldAI>());
+    return HeldAIWait{heldAI_.back()};
+}
+
+void ScriptedMeetingStore::finishAI(std::exception_ptr failure) {
+    assertMainThread();
+    if (heldAI_.empty()) throw std::logic_error("no AI call is held");
+    const std::shared_ptr<HeldAI> held = heldAI_.front();
+    heldAI_.pop_front();
+    held->failure = std::move(failure);
+    held->finished = true;
+    if (held->waiter) held->waiter.resume();
+}
+
+QCoro::Task<void> ScriptedMeetingStore::regenerateSummaryWithInstruction(std::string meetingID,
+                                                                         std::string instruction) {
+    assertMainThread();
+    aiRequests.push_back("summary " + meetingID + " " + instruction);
+    co_await holdAI();
+}
+
+QCoro::Task<void> ScriptedMeetingStore::generateWebSummary(std::string meetingID,
+                                                           WebSummaryLayout layout,
+                                                           std::string instruction) {
+    assertMainThread();
+    aiRequests.push_back("page " + meetingID + " " + std::string(rawValue(layout)) + " " +
+                         instruction);
+    co_await holdAI();
+    storePage(meetingID, WebSummary{.layout = layout,
+                                    .title = "Page",
+                                    .html = "<p>page " + instruction + "</p>",
+                                    .citations = {},
+                                    .version = 2});
+}
+
+QCoro::Task<WebSummary> ScriptedMeetingStore::editWebSummary(std::string meetingID,
+                                                             WebSummaryLayout layout,
+                                                             std::string selection,
+                                                             std::string instruction) {
+    assertMainThread();
+    aiRequests.push_back("edit " + meetingID + " " + std::string(rawValue(layout)) + " " +
+                         selection + " " + instruction);
+    co_await holdAI();
+    WebSummary page = webSummary(meetingID, layout).value_or(blankPage(layout));
+    page.html = "<p>edited</p>";
+    storePage(meetingID, page);
+    co_return page;
+}
+
+void ScriptedMeetingStore::storePage(const std::string& meetingID, WebSummary page) {
+    auto& pages = pages_[meetingID];
+    std::erase_if(pages, [&](const WebSummary& p) { return p.layout == page.layout; });
+    pages.insert(pages.begin(), std::move(page));
+    emit changed(Topic::meetingData);
+}
+
+void ScriptedMeetingStore::setWebSummary(const std::string& meetingID, WebSummary page) {
+    auto& pages = pages_[meetingID];
+    std::erase_if(pages, [&](const WebSummary& p) { return p.layout == page.layout; });
+    pages.insert(pages.begin(), std::move(page));
+}
+
+std::optional<WebSummary> ScriptedMeetingStore::webSummary(const std::string& meetingID,
+                                                           WebSummaryLayout layout) const {
+    assertMainThread();
+    const auto found = pages_.find(meetingID);
+    if (found == pages_.end()) return std::nullopt;
+    for (const WebSummary& page : found->second) {
+        if (page.layout == layout) return page;
+    }
+    return std::nullopt;
+}
+
+std::vector<WebSummaryLayout> ScriptedMeetingStore::webSummaryLayouts(
+    const std::string& meetingID) const {
+    assertMainThread();
+    std::vector<WebSummaryLayout> layouts;
+    if (const auto found = pages_.find(meetingID); found != pages_.end()) {
+        for (const WebSummary& page : found->second) layouts.push_back(page.layout);
+    }
+    return layouts;
+}
+
+void ScriptedMeetingStore::saveWebSummaryHTML(const std::string& html, const std::string& meetingID,
+                                              WebSummaryLayout layout) {
+    assertMainThread();
+    if (failWrites) throw platform::Error("page write failed", "Couldn\u2019t save the page.");
+    WebSummary page = webSummary(meetingID, layout).value_or(blankPage(layout));
+    page.html = html;
+    storePage(meetingID, std::move(page));
+}
+
+void ScriptedMeetingStore::restoreSummary(const std::string& meetingID, std::int64_t version) {
+    assertMainThread();
+    restoreCalls.push_back("restore " + meetingID + " " + std::to_string(version));
+}
+
+void ScriptedMeetingStore::setAudioFiles(const std::string& meetingID,
+                                         std::vector<AudioFileInfo> files) {
+    audioFiles_[meetingID] = std::move(files);
+}
+
+void ScriptedMeetingStore::setWaveform(const std::string& meetingID, MeetingWaveform waveform) {
+    waveforms_[meetingID] = std::move(waveform);
+}
+
+std::vector<AudioFileInfo> ScriptedMeetingStore::audioFiles(const std::string& meetingID) const {
+    assertMainThread();
+    const auto found = audioFiles_.find(meetingID);
+    return found == audioFiles_.end() ? std::vector<AudioFileInfo>{} : found->second;
+}
+
+std::optional<MeetingWaveform> ScriptedMeetingStore::waveform(const std::string& meetingID) {
+    assertMainThread();
+    const auto found = waveforms_.find(meetingID);
+    if (found == waveforms_.end()) return std::nullopt;
+    return found->second;
 }
 
 }  // namespace OrvoUI::Model::ContractKit

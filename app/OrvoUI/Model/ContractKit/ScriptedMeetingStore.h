@@ -4,14 +4,19 @@
 // set per meeting, and every call of a speaker member is recorded. Line and
 // paragraph translations are kept in memory per meeting and target, so are
 // summaries with their versions and edited Markdown, and transcript reads are
-// counted. The
+// counted. Its summary, page and page-edit calls are held until the test
+// finishes them; pages, audio files and waveforms are seeded. The
 // application model's tests run on it; FakeMeetingStore itself keeps the
 // contract's defaults.
 
 #include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 
+#include <coroutine>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,7 +106,60 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::optional<std::string> summaryMarkdown(const std::string& meetingID) const override;
     void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
 
+    // The three AI members record each call in order, as
+    // "summary <meeting> <instruction>", "page <meeting> <layout>
+    // <instruction>" or "edit <meeting> <layout> <selection> <instruction>",
+    // and are held until the test finishes them, oldest first. A finished
+    // page stores "<p>page <instruction></p>" as the meeting's newest page
+    // in the layout; a finished edit stores "<p>edited</p>" and returns it.
+    std::vector<std::string> aiRequests;
+    std::size_t heldAICount() const { return heldAI_.size(); }
+    // With `failure` the oldest held call throws it and stores nothing.
+    void finishAI(std::exception_ptr failure = nullptr);
+    QCoro::Task<void> regenerateSummaryWithInstruction(std::string meetingID,
+                                                       std::string instruction) override;
+    QCoro::Task<void> generateWebSummary(std::string meetingID, WebSummaryLayout layout,
+                                         std::string instruction) override;
+    QCoro::Task<WebSummary> editWebSummary(std::string meetingID, WebSummaryLayout layout,
+                                           std::string selection, std::string instruction) override;
+    // Pages per meeting, the most recently stored first; seeding announces
+    // nothing. A save with failWrites throws and keeps the page.
+    void setWebSummary(const std::string& meetingID, WebSummary page);
+    std::optional<WebSummary> webSummary(const std::string& meetingID,
+                                         WebSummaryLayout layout) const override;
+    std::vector<WebSummaryLayout> webSummaryLayouts(const std::string& meetingID) const override;
+    void saveWebSummaryHTML(const std::string& html, const std::string& meetingID,
+                            WebSummaryLayout layout) override;
+    // Every restore as "restore <meeting> <version>".
+    std::vector<std::string> restoreCalls;
+    void restoreSummary(const std::string& meetingID, std::int64_t version) override;
+
+    // Audio files and waveforms as seeded, and whether it passes for the
+    // sample store.
+    void setAudioFiles(const std::string& meetingID, std::vector<AudioFileInfo> files);
+    void setWaveform(const std::string& meetingID, MeetingWaveform waveform);
+    bool sampleStore = false;
+    std::vector<AudioFileInfo> audioFiles(const std::string& meetingID) const override;
+    std::optional<MeetingWaveform> waveform(const std::string& meetingID) override;
+    bool isSampleStore() const override { return sampleStore; }
+
   private:
+    struct HeldAI {
+        std::coroutine_handle<> waiter{};
+        std::exception_ptr failure{};
+        bool finished = false;
+    };
+    struct HeldAIWait {
+        std::shared_ptr<HeldAI> held;
+        bool await_ready() const noexcept { return held->finished; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { held->waiter = waiter; }
+        void await_resume() const {
+            if (held->failure) std::rethrow_exception(held->failure);
+        }
+    };
+    HeldAIWait holdAI();
+    void storePage(const std::string& meetingID, WebSummary page);
+
     // Gives the lines `pick` chooses to `to`, keeping the earlier lines for undo.
     template <class Pick>
     std::optional<SpeakerEdit> relabel(const std::string& meetingID, const std::string& to,
@@ -119,6 +177,10 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::string, std::vector<SummarySection>> summaries_;
     std::map<std::string, std::vector<SummaryVersion>> summaryVersions_;
     std::map<std::string, std::string> summaryMarkdown_;
+    std::deque<std::shared_ptr<HeldAI>> heldAI_;
+    std::map<std::string, std::vector<WebSummary>> pages_;  // newest first
+    std::map<std::string, std::vector<AudioFileInfo>> audioFiles_;
+    std::map<std::string, MeetingWaveform> waveforms_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit
