@@ -20,13 +20,30 @@ Flickable {
     readonly property SummaryTextView textView: textView
     readonly property SummaryEditorController controller: controller
     readonly property TextEdit textEdit: edit
+    // The pair of views scrolled side by side; none scrolls alone.
+    property SummaryScrollSynchronization synchronization: null
+    readonly property SummaryScrollSide scrollSide: side
+    readonly property summaryPageGeometry page: SummaryDocumentPage.fit(width, height,
+                                                                        edit.contentHeight, -1)
+    property real canvasTextWidth: 0
+
+    onPageChanged: root.canvasTextWidth = SummaryDocumentPage.textWidth(root.canvasTextWidth,
+                                                                         root.page.textWidth)
 
     objectName: root.primaryDocument ? AccessibilityID.summaryDocumentViewport
                                      : AccessibilityID.summaryTranslationViewport
     clip: true
     contentWidth: width
-    contentHeight: edit.height
+    contentHeight: root.documentCanvas && root.page.valid ? root.page.pageHeight : edit.height
     boundsBehavior: Flickable.StopAtBounds
+
+    SummaryDocumentCanvas {
+        visible: root.documentCanvas
+        width: root.width
+        height: Math.max(root.contentHeight, root.height)
+        page: root.page
+        editor: edit
+    }
 
     TextEdit {
         id: edit
@@ -34,7 +51,12 @@ Flickable {
         objectName: root.identifier.length > 0 ? root.identifier
                                                : root.primaryDocument ? AccessibilityID.summaryMarkdownEditor
                                                                       : AccessibilityID.summaryTranslationText
-        width: root.width
+        // On the paper the width changes only beyond half a point, so that
+        // rounding does not wrap the text anew on every layout.
+        x: root.documentCanvas && root.page.valid ? root.page.textX : 0
+        y: root.documentCanvas && root.page.valid ? root.page.textY : 0
+        width: root.documentCanvas && root.page.valid ? root.canvasTextWidth : root.width
+        height: root.documentCanvas && root.page.valid ? root.page.textHeight : implicitHeight
         leftPadding: root.documentCanvas ? 0 : 22
         rightPadding: leftPadding
         topPadding: leftPadding
@@ -94,5 +116,14 @@ Flickable {
         primaryDocument: root.primaryDocument
         controller: controller
         view: textView
+        revealChanges: Environment.motionAllowed
+    }
+
+    SummaryScrollSide {
+        id: side
+        flickable: root
+        view: textView
+        original: root.primaryDocument
+        synchronization: root.synchronization
     }
 }

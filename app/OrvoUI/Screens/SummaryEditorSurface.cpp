@@ -2,6 +2,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Screens/SummaryTranslationReveal.h"
 
 #include <QTimer>
 
@@ -54,6 +55,13 @@ void SummaryEditorSurface::setController(SummaryEditorController* controller) {
     emit controllerChanged();
 }
 
+void SummaryEditorSurface::setRevealChanges(bool reveal) {
+    if (revealChanges_ == reveal) return;
+    revealChanges_ = reveal;
+    if (!reveal && view_ && view_->translationReveal()) view_->translationReveal()->cancel();
+    emit revealChangesChanged();
+}
+
 void SummaryEditorSurface::setMarkdown(const QString& markdown) {
     if (markdown_ == markdown) return;
     markdown_ = markdown;
@@ -85,8 +93,10 @@ void SummaryEditorSurface::update() {
         // A read-only view keeps the reader where they were.
         QQuickItem* viewport = view_->viewport();
         const QVariant contentY = viewport ? viewport->property("contentY") : QVariant();
+        const QString previous = view_->document()->toPlainText();
         view_->setDocumentSilently(rendered.attributed, old);
         if (contentY.isValid()) viewport->setProperty("contentY", contentY);
+        if (auto* reveal = view_->translationReveal()) reveal->reveal(previous, revealChanges_);
     }
     snapshot_ = std::move(rendered);
     updating_ = false;
