@@ -22,7 +22,7 @@ Item {
     Item {
         id: paper
 
-        objectName: "summary.documentPaper"
+        objectName: AccessibilityID.summaryDocumentPaper
         visible: root.page.valid
         x: root.page.paperX
         y: root.page.paperY
@@ -40,7 +40,7 @@ Item {
             border.color: Tok.borderStrong
         }
         MouseArea {
-            objectName: "summary.documentPaperPadding"
+            objectName: AccessibilityID.summaryDocumentPaperPadding
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton
             onPressed: (mouse) => {

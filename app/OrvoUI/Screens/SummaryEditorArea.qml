@@ -1,10 +1,15 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvo.DesignSystem
 import Orvo.Screens
 
 // One summary text in its scroll viewport: the TextEdit with the summary
 // text view's commands in front of its own key handling, the surface that
-// binds it to `markdown`, and the controller the toolbars read. Outside
+// binds it to `markdown`, and the controller the toolbars read. In the
+// document mode the text lies on a page (SummaryDocumentCanvas) with the
+// inline translation rows under its paragraphs; `synchronization` pairs it
+// with a translation scrolled beside it. Outside
 // text comes in only through the safe paste: middle-click paste and drops
 // are refused, and links are styled but never opened.
 Flickable {
@@ -23,8 +28,15 @@ Flickable {
     // The pair of views scrolled side by side; none scrolls alone.
     property SummaryScrollSynchronization synchronization: null
     readonly property SummaryScrollSide scrollSide: side
+    // The translation shown under each paragraph in the document mode;
+    // empty for none. While it is in progress, paragraphs still pending get
+    // no row.
+    property string inlineTranslation
+    property bool inlineTranslationInProgress: false
+    readonly property SummaryInlineTranslationLayout inlineRows: inlineRows
     readonly property summaryPageGeometry page: SummaryDocumentPage.fit(width, height,
-                                                                        edit.contentHeight, -1)
+                                                                        edit.contentHeight,
+                                                                        inlineRows.bottom)
     property real canvasTextWidth: 0
 
     onPageChanged: root.canvasTextWidth = SummaryDocumentPage.textWidth(root.canvasTextWidth,
@@ -95,6 +107,36 @@ Flickable {
             anchors.fill: parent
             acceptedButtons: Qt.MiddleButton
             onPressed: (mouse) => { mouse.accepted = true; }
+        }
+    }
+
+    Repeater {
+        model: inlineRows.rows
+        delegate: SummaryInlineTranslationRow {
+            required property var modelData
+            layout: root.inlineRows
+            row: modelData.row
+            index: modelData.index
+            x: root.textEdit.x
+            y: root.textEdit.y + modelData.y
+            width: root.textEdit.width
+            height: modelData.height
+        }
+    }
+
+    // Rows only on the paper; elsewhere a translation shows beside.
+    SummaryInlineTranslationLayout {
+        id: inlineRows
+        view: textView
+        translation: root.documentCanvas ? root.inlineTranslation : ""
+        inProgress: root.inlineTranslationInProgress
+        width: edit.width
+    }
+
+    Connections {
+        target: surface
+        function onMarkdownChanged() {
+            inlineRows.markDirty();
         }
     }
 

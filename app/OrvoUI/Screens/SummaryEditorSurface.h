@@ -6,6 +6,7 @@
 // source terms one executor turn later, after the controller's refresh.
 // An edit that fails the check is reverted with a beep. Main thread.
 
+#include "OrvoUI/Model/SummaryPageFit.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Screens/SummaryEditorController.h"
 #include "OrvoUI/Screens/SummaryTextView.h"
@@ -70,6 +71,10 @@ class SummaryEditorSurface : public QObject {
     void accept();
     void publishSelection();
     void later(std::function<void()> work);
+    // Back to the anchored paragraph after a replacement; without an anchor
+    // (at the top) the view stays where it was.
+    void restorePlace(QQuickItem& viewport, double contentY,
+                      const std::optional<Model::SummaryReadingAnchor>& anchor);
 
     QString markdown_;
     bool primaryDocument_ = true;

@@ -72,7 +72,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
         }
     }
     EXPECT_EQ(constants, 271);
-    EXPECT_EQ(builders, 93);
+    EXPECT_EQ(builders, 94);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

@@ -3,6 +3,7 @@
 // two real editors side by side.
 
 #include "OrvoUI/Screens/SummaryEditorController.h"
+#include "OrvoUI/Screens/SummaryEditorSurface.h"
 #include "OrvoUI/Screens/SummaryScrollSynchronization.h"
 #include "OrvoUI/Screens/SummaryTextView.h"
 #include "OrvoUI/Testing/QmlHarness.h"

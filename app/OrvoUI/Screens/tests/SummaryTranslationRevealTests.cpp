@@ -100,5 +100,14 @@ TEST(SummaryTranslationReveal, ASecondRevealTakesTheFirstOnesColourOff) {
     EXPECT_EQ(shown.colouredBlocks(), 0);
 }
 
+TEST(SummaryTranslationReveal, TheReadersSelectionMovesWithTheChange) {
+    RevealPage shown(QStringLiteral("the quick fox"));
+    ASSERT_TRUE(shown.reveal);
+    shown.page.select(11, 2);  // "ox"
+    shown.page.setMarkdown(QStringLiteral("the slow fox"));
+    EXPECT_EQ(shown.page.view->selection().location, 10);
+    EXPECT_EQ(shown.page.view->selection().length, 2);
+}
+
 }  // namespace
 }  // namespace OrvoUI::Screens
