@@ -8,6 +8,7 @@
 #include "OrvoUI/App/WebSummaryPreview.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/MermaidWebRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
@@ -35,9 +36,11 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     OrvoUI::DesignSystem::Fonts::install();
     OrvoRuntime::QtMainExecutor executor;
     OrvoUI::DesignSystem::QtWindowActions windowActions;
+    OrvoUI::DesignSystem::PortalTitleBarSettings titleBarSettings;
     QQmlApplicationEngine engine;
     OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
     OrvoUI::DesignSystem::attachWindowActions(engine, windowActions);
+    OrvoUI::DesignSystem::attachTitleBarSettings(engine, titleBarSettings);
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine);
     if (!window) return 1;
     windowActions.registerMainWindow(window);

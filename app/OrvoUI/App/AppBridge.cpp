@@ -21,6 +21,7 @@ AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* par
       ask_(model, this),
       library_(model, this),
       summaries_(model, this),
+      aiAccess_(model, this),
       context_(model, this),
       settings_(model, this),
       analytics_(model, this),
@@ -53,9 +54,8 @@ AppBridge* AppBridge::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 std::vector<BridgeArea*> AppBridge::areas() {
-    return {&navigation_, &layout_,      &toast_,   &recording_, &ask_,
-            &library_,    &summaries_,   &context_, &settings_,  &analytics_,
-            &account_,    &translation_, &speakers_};
+    return {&navigation_, &layout_,  &toast_,    &recording_, &ask_,     &library_,     &summaries_,
+            &aiAccess_,   &context_, &settings_, &analytics_, &account_, &translation_, &speakers_};
 }
 
 }  // namespace OrvoUI::App

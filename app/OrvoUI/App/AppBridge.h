@@ -1,7 +1,7 @@
 #pragma once
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
-// recording, ask, library, summaries, context, settings, analytics,
+// recording, ask, library, summaries, AI access, context, settings, analytics,
 // account, translation, speakers). QML binds to the areas' properties, calls their invokables and
 // shows their list models; it never reaches a service.
 //
@@ -13,6 +13,7 @@
 // after the model is gone: every property then reads its default, once
 // announced. Main thread only.
 
+#include "OrvoUI/App/AIAccessArea.h"
 #include "OrvoUI/App/AccountArea.h"
 #include "OrvoUI/App/AnalyticsArea.h"
 #include "OrvoUI/App/AskArea.h"
@@ -49,6 +50,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::AskArea* ask READ ask CONSTANT)
     Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library CONSTANT)
     Q_PROPERTY(OrvoUI::App::SummariesArea* summaries READ summaries CONSTANT)
+    Q_PROPERTY(OrvoUI::App::AIAccessArea* aiAccess READ aiAccess CONSTANT)
     Q_PROPERTY(OrvoUI::App::ContextArea* context READ context CONSTANT)
     Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
     Q_PROPERTY(OrvoUI::App::AnalyticsArea* analytics READ analytics CONSTANT)
@@ -73,6 +75,7 @@ class AppBridge : public QObject {
     AskArea* ask() { return &ask_; }
     LibraryArea* library() { return &library_; }
     SummariesArea* summaries() { return &summaries_; }
+    AIAccessArea* aiAccess() { return &aiAccess_; }
     ContextArea* context() { return &context_; }
     SettingsArea* settings() { return &settings_; }
     AnalyticsArea* analytics() { return &analytics_; }
@@ -90,6 +93,7 @@ class AppBridge : public QObject {
     AskArea ask_;
     LibraryArea library_;
     SummariesArea summaries_;
+    AIAccessArea aiAccess_;
     ContextArea context_;
     SettingsArea settings_;
     AnalyticsArea analytics_;

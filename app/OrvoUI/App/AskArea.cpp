@@ -16,6 +16,7 @@ AskArea::AskArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::askHasAnswer, &AskArea::hasAnswerChanged},
         {Topic::askAllMeetings, &AskArea::allMeetingsChanged},
         {Topic::askFolderID, &AskArea::folderIDChanged},
+        {Topic::askMeetingID, &AskArea::meetingIDChanged},
     };
     setTable(table);
     refreshTurns();
@@ -43,6 +44,14 @@ QString AskArea::folderID() const {
 
 void AskArea::setFolderID(const QString& folderID) {
     act([&folderID](AppModel& m) { m.askFolderID.set(modelText(folderID)); });
+}
+
+QString AskArea::meetingID() const {
+    return read<QString>([](const AppModel& m) { return qmlText(m.askMeetingID.get()); });
+}
+
+void AskArea::setMeetingID(const QString& meetingID) {
+    act([&meetingID](AppModel& m) { m.askMeetingID.set(modelText(meetingID)); });
 }
 
 void AskArea::showChatTurns(const std::string& meetingID, std::vector<Model::AskTurn> turns) {

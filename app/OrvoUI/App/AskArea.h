@@ -21,6 +21,8 @@ class AskArea : public BridgeArea {
     Q_PROPERTY(bool allMeetings READ allMeetings WRITE setAllMeetings NOTIFY allMeetingsChanged)
     // The workspace asked about; "" for none.
     Q_PROPERTY(QString folderID READ folderID WRITE setFolderID NOTIFY folderIDChanged)
+    // The meeting asked about; "" for none.
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
 
   public:
     explicit AskArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -33,6 +35,8 @@ class AskArea : public BridgeArea {
     void setAllMeetings(bool all);
     QString folderID() const;
     void setFolderID(const QString& folderID);
+    QString meetingID() const;
+    void setMeetingID(const QString& meetingID);
 
     // One meeting's chat; another meeting replaces every row.
     void showChatTurns(const std::string& meetingID, std::vector<Model::AskTurn> turns);
@@ -42,6 +46,7 @@ class AskArea : public BridgeArea {
     void hasAnswerChanged();
     void allMeetingsChanged();
     void folderIDChanged();
+    void meetingIDChanged();
 
   protected:
     void modelChanged(Topic topic) override;

@@ -12,9 +12,6 @@ using Topic = AppModel::Topic;
 ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("context", std::move(model), parent) {
     static constexpr Entry<ContextArea> table[] = {
-        {Topic::aiAccessRequest, &ContextArea::accessRequestChanged},
-        {Topic::aiConsentProgress, &ContextArea::consentProgressChanged},
-        {Topic::aiConsentProblem, &ContextArea::consentProblemChanged},
         {Topic::pendingContext, &ContextArea::pendingContextChanged},
         {Topic::contextItems, &ContextArea::itemsChanged},
         {Topic::contextDiscovery, &ContextArea::discoveryChanged},
@@ -25,32 +22,6 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::contextDescribing, &ContextArea::describingChanged},
     };
     setTable(table);
-}
-
-bool ContextArea::accessRequestOpen() const {
-    return read<bool>([](const AppModel& m) { return m.aiAccessRequest.get().has_value(); });
-}
-
-QString ContextArea::accessRequestTitle() const {
-    return read<QString>([](const AppModel& m) {
-        return m.aiAccessRequest.get() ? QString::fromStdString(m.aiAccessRequest.get()->title)
-                                       : QString();
-    });
-}
-
-QString ContextArea::accessRequestReason() const {
-    return read<QString>([](const AppModel& m) {
-        return m.aiAccessRequest.get() ? QString::fromStdString(m.aiAccessRequest.get()->reason)
-                                       : QString();
-    });
-}
-
-double ContextArea::consentProgress() const {
-    return read<double>([](const AppModel& m) { return m.aiConsentProgress.get(); });
-}
-
-QString ContextArea::consentProblem() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.aiConsentProblem.get()); });
 }
 
 int ContextArea::pendingContextCount() const {

@@ -1,7 +1,6 @@
 #pragma once
-// `AppBridge.context`: AI access and attached context as the model holds
-// them so far: the consent request on screen with its progress and problem,
-// the context gathered for the next recording, the items of the context's
+// `AppBridge.context`: attached context as the model holds it so far: the
+// context gathered for the next recording, the items of the context's
 // target (the pending list, or the recorded meeting's stored items), and the
 // state of a folder scan, its proposal and the pictures offered for
 // description. Texts absent in the model read as "".
@@ -16,11 +15,6 @@ class ContextArea : public BridgeArea {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("an area of AppBridge")
-    Q_PROPERTY(bool accessRequestOpen READ accessRequestOpen NOTIFY accessRequestChanged)
-    Q_PROPERTY(QString accessRequestTitle READ accessRequestTitle NOTIFY accessRequestChanged)
-    Q_PROPERTY(QString accessRequestReason READ accessRequestReason NOTIFY accessRequestChanged)
-    Q_PROPERTY(double consentProgress READ consentProgress NOTIFY consentProgressChanged)
-    Q_PROPERTY(QString consentProblem READ consentProblem NOTIFY consentProblemChanged)
     Q_PROPERTY(int pendingContextCount READ pendingContextCount NOTIFY pendingContextChanged)
     // The target's items, included or not.
     Q_PROPERTY(int itemCount READ itemCount NOTIFY itemsChanged)
@@ -38,11 +32,6 @@ class ContextArea : public BridgeArea {
   public:
     explicit ContextArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
 
-    bool accessRequestOpen() const;
-    QString accessRequestTitle() const;
-    QString accessRequestReason() const;
-    double consentProgress() const;
-    QString consentProblem() const;
     int pendingContextCount() const;
     int itemCount() const;
     QString discoveringFolder() const;
@@ -55,9 +44,6 @@ class ContextArea : public BridgeArea {
     bool describing() const;
 
   signals:
-    void accessRequestChanged();
-    void consentProgressChanged();
-    void consentProblemChanged();
     void pendingContextChanged();
     void itemsChanged();
     void discoveryChanged();

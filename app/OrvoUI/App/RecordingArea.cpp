@@ -14,6 +14,7 @@ RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
     static constexpr Entry<RecordingArea> table[] = {
         {Topic::newMeetingsAIOn, &RecordingArea::newMeetingsAIOnChanged},
         {Topic::recordingFolderChoice, &RecordingArea::recordingFolderChoiceChanged},
+        {Topic::isFinishing, &RecordingArea::isFinishingChanged},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -30,6 +31,10 @@ bool RecordingArea::newMeetingsAIOn() const {
 
 void RecordingArea::setNewMeetingsAIOn(bool on) {
     act([on](AppModel& m) { m.newMeetingsAIOn.set(on); });
+}
+
+bool RecordingArea::isFinishing() const {
+    return read<bool>([](const AppModel& m) { return m.isFinishing.get(); });
 }
 
 FolderChoice RecordingArea::recordingFolderChoice() const {

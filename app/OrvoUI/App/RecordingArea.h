@@ -1,8 +1,8 @@
 #pragma once
 // `AppBridge.recording`: the recording's own fields the model holds so far
-// (whether new recordings start with AI on, and the workspace chosen for the
-// next one) and the live recording's transcript lines, which follow the
-// live session.
+// (whether new recordings start with AI on, the workspace chosen for the
+// next one, whether a stopped one is being finished) and the live recording's transcript lines,
+// which follow the live session.
 
 #include "OrvoUI/App/BridgeArea.h"
 #include "OrvoUI/App/BridgeValues.h"
@@ -20,6 +20,8 @@ class RecordingArea : public BridgeArea {
     Q_PROPERTY(OrvoUI::App::FolderChoice recordingFolderChoice READ recordingFolderChoice NOTIFY
                    recordingFolderChoiceChanged)
     Q_PROPERTY(OrvoUI::App::TranscriptLineListModel* liveLines READ liveLines CONSTANT)
+    // A stopped recording is being finished and saved.
+    Q_PROPERTY(bool isFinishing READ isFinishing NOTIFY isFinishingChanged)
 
   public:
     explicit RecordingArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -28,10 +30,12 @@ class RecordingArea : public BridgeArea {
     void setNewMeetingsAIOn(bool on);
     FolderChoice recordingFolderChoice() const;
     TranscriptLineListModel* liveLines() { return &liveLines_; }
+    bool isFinishing() const;
 
   signals:
     void newMeetingsAIOnChanged();
     void recordingFolderChoiceChanged();
+    void isFinishingChanged();
 
   private:
     void refreshLiveLines();

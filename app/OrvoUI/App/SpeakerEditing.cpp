@@ -41,6 +41,18 @@ std::vector<Model::SpeakerChoice> mergeChoices(const std::vector<Model::SpeakerC
     return kept;
 }
 
+std::vector<Model::Person> savedPeople(const std::vector<Model::Person>& people,
+                                       std::string_view key) {
+    std::vector<Model::Person> kept;
+    std::copy_if(people.begin(), people.end(), std::back_inserter(kept),
+                 [key](const Model::Person& person) { return !person.isMe() && person.id != key; });
+    return kept;
+}
+
+std::string lineCountText(std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
 std::int64_t similarityPercent(double similarity) {
     if (!std::isfinite(similarity)) return 0;
     return static_cast<std::int64_t>(std::round(std::clamp(similarity, -1e6, 1e6) * 100));

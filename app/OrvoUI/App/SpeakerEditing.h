@@ -4,6 +4,7 @@
 // offers, the texts of a same-voice hint, the drag a header starts and the
 // drops it takes, and where the rename popover goes beside its header.
 
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
 
 #include <QPointF>
@@ -38,6 +39,13 @@ Allowance allowance(std::string_view key);
 // The choices other than `key`, in their order.
 std::vector<Model::SpeakerChoice> mergeChoices(const std::vector<Model::SpeakerChoice>& choices,
                                                std::string_view key);
+
+// The people the rename popover offers for `key`: the store's, in its
+// order, without the user and without the person of `key`.
+std::vector<Model::Person> savedPeople(const std::vector<Model::Person>& people,
+                                       std::string_view key);
+// "1 line", else the count and " lines" (0 and 2 alike).
+std::string lineCountText(std::int64_t count);
 
 // The similarity in per cent, halves away from zero; 0 for a value that is
 // no finite number, which no hint carries.

@@ -1,5 +1,7 @@
 #include "OrvoUI/App/SpeakersArea.h"
 
+#include "OrvoUI/App/SpeakerEditing.h"
+#include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 
 #include <QDrag>
@@ -18,13 +20,23 @@ using Model::AppModel;
 using Model::LiveSession;
 using Model::MeetingStore;
 
+QVariantMap choiceValue(const Model::SpeakerChoice& choice) {
+    return QVariantMap{{QStringLiteral("id"), QString::fromStdString(choice.id)},
+                       {QStringLiteral("name"), QString::fromStdString(choice.name)},
+                       {QStringLiteral("lineCount"), qint64(choice.lineCount)}};
+}
+
+QVariantMap personValue(const Model::Person& person) {
+    return QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
+                       {QStringLiteral("name"), QString::fromStdString(person.name)},
+                       {QStringLiteral("initials"), QString::fromStdString(person.initials)},
+                       {QStringLiteral("role"), QString::fromStdString(person.role)},
+                       {QStringLiteral("slot"), qint64(person.slot)}};
+}
+
 QVariantList choiceList(const std::vector<Model::SpeakerChoice>& choices) {
     QVariantList list;
-    for (const Model::SpeakerChoice& choice : choices) {
-        list.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(choice.id)},
-                                   {QStringLiteral("name"), QString::fromStdString(choice.name)},
-                                   {QStringLiteral("lineCount"), qint64(choice.lineCount)}});
-    }
+    for (const Model::SpeakerChoice& choice : choices) list.push_back(choiceValue(choice));
     return list;
 }
 
@@ -122,6 +134,52 @@ QVariantList SpeakersArea::mergeChoices(const QVariantList& choices, const QStri
         if (choice.toMap().value(QStringLiteral("id")).toString() != key) kept.push_back(choice);
     }
     return kept;
+}
+
+QVariantList SpeakersArea::offeredChoices(const SpeakerScope& scope, const QString& key) const {
+    return read<QVariantList>([&](const AppModel& m) {
+        return choiceList(m.speakerChoices(scope.value(), key.toStdString()));
+    });
+}
+
+QVariant SpeakersArea::speakerNamed(const QString& name, const SpeakerScope& scope,
+                                    const QString& excluding) const {
+    return read<QVariant>(
+        [&](const AppModel& m) -> QVariant {
+            const auto found =
+                m.speaker(name.toStdString(), scope.value(), excluding.toStdString());
+            return found ? QVariant(choiceValue(*found)) : QVariant::fromValue(nullptr);
+        },
+        QVariant::fromValue(nullptr));
+}
+
+QVariantMap SpeakersArea::savedPeople(const QString& key) const {
+    return read<QVariantMap>(
+        [&](const AppModel& m) {
+            const MeetingStore& store = m.store();
+            const bool sample = dynamic_cast<const Model::SampleMeetingStore*>(&store) != nullptr;
+            QVariantList people;
+            if (sample) {
+                people.push_back(personValue(store.person(key.toStdString())));
+            } else {
+                for (const Model::Person& person :
+                     SpeakerEditing::savedPeople(store.people(), key.toStdString()))
+                    people.push_back(personValue(person));
+            }
+            return QVariantMap{{QStringLiteral("sample"), sample},
+                               {QStringLiteral("people"), people}};
+        },
+        QVariantMap{{QStringLiteral("sample"), false}, {QStringLiteral("people"), QVariantList{}}});
+}
+
+bool SpeakersArea::nameOrMerge(const QString& key, const QString& name, const SpeakerScope& scope) {
+    return call<bool>([&](AppModel& m) {
+        return m.nameOrMergeSpeaker(key.toStdString(), name.toStdString(), scope.value());
+    });
+}
+
+QString SpeakersArea::lineCountText(qint64 count) {
+    return QString::fromStdString(SpeakerEditing::lineCountText(count));
 }
 
 bool SpeakersArea::merge(const QString& source, const QString& target, const SpeakerScope& scope) {

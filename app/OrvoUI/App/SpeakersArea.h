@@ -70,6 +70,25 @@ class SpeakersArea : public BridgeArea {
     Q_INVOKABLE QVariantList choices(const OrvoUI::App::SpeakerScope& scope) const;
     // Of `choices` (as `choices` gives them), those other than `key`.
     Q_INVOKABLE static QVariantList mergeChoices(const QVariantList& choices, const QString& key);
+    // The rename popover's reads: the scope's choices other than `key`;
+    // the one of them whose name is `name` as names compare ({id, name,
+    // lineCount}, null for none or a blank name); and the saved people
+    // offered for `key`, {sample, people: [{id, name, initials, role,
+    // slot}]}: the store's without the user and `key`'s own, or, in sample
+    // mode, `key`'s own person alone for the demo's suggestion.
+    Q_INVOKABLE QVariantList offeredChoices(const OrvoUI::App::SpeakerScope& scope,
+                                            const QString& key) const;
+    Q_INVOKABLE QVariant speakerNamed(const QString& name, const OrvoUI::App::SpeakerScope& scope,
+                                      const QString& excluding) const;
+    Q_INVOKABLE QVariantMap savedPeople(const QString& key) const;
+    // A commit of the popover: merges into the speaker who bears the name
+    // (with an undo toast), else renames; either closes the popover.
+    // Whether it merged.
+    Q_INVOKABLE bool nameOrMerge(const QString& key, const QString& name,
+                                 const OrvoUI::App::SpeakerScope& scope);
+    // "1 line", "2 lines".
+    Q_INVOKABLE static QString lineCountText(qint64 count);
+
     // The merge of the menu; its toast comes with undo. Whether it merged.
     Q_INVOKABLE bool merge(const QString& source, const QString& target,
                            const OrvoUI::App::SpeakerScope& scope);

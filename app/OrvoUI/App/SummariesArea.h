@@ -1,7 +1,7 @@
 #pragma once
-// `AppBridge.summaries`: the summary fields the model holds so far: the keys
-// of the summaries saved in this run, of the finished summary translations
-// and of those being drafted, and whether a summary translation runs.
+// `AppBridge.summaries`: the summary fields the model holds so far: the
+// summary translations being drafted or finished, whether one runs, and the
+// summaries saved in this run.
 
 #include "OrvoUI/App/BridgeArea.h"
 
@@ -15,24 +15,22 @@ class SummariesArea : public BridgeArea {
     QML_UNCREATABLE("an area of AppBridge")
     // Announced on every assignment: the drafts have no equality.
     Q_PROPERTY(QStringList translationDrafts READ translationDrafts NOTIFY translationDraftsChanged)
-    // Document keys.
+    Q_PROPERTY(QStringList translatedKeys READ translatedKeys NOTIFY translatedKeysChanged)
     Q_PROPERTY(QStringList savedDocuments READ savedDocuments NOTIFY savedDocumentsChanged)
-    // Translation keys.
-    Q_PROPERTY(QStringList translations READ translations NOTIFY translationsChanged)
     Q_PROPERTY(bool translationBusy READ translationBusy NOTIFY translationBusyChanged)
 
   public:
     explicit SummariesArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
 
     QStringList translationDrafts() const;
+    QStringList translatedKeys() const;
     QStringList savedDocuments() const;
-    QStringList translations() const;
     bool translationBusy() const;
 
   signals:
     void translationDraftsChanged();
+    void translatedKeysChanged();
     void savedDocumentsChanged();
-    void translationsChanged();
     void translationBusyChanged();
 };
 

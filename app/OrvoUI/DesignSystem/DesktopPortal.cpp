@@ -47,27 +47,43 @@ void DesktopPortal::subscribe() {
                                this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 
-void DesktopPortal::readSetting(const QString& group, const QString& key) {
+void DesktopPortal::readOnce(const QDBusConnection& bus, const QString& group, const QString& key,
+                             QObject* context,
+                             std::function<void(std::optional<QVariant>)> answer) {
+    if (!bus.isConnected()) {
+        answer(std::nullopt);
+        return;
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
                                        QString::fromLatin1(interface), QStringLiteral("Read"));
     call << group << key;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [answer = std::move(answer)](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         const QDBusPendingReply<QDBusVariant> reply = *finished;
+                         if (reply.isError()) {
+                             answer(std::nullopt);
+                         } else {
+                             answer(unboxed(reply.value().variant()));
+                         }
+                     });
+}
+
+void DesktopPortal::readSetting(const QString& group, const QString& key) {
     ++pendingReads_;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, group, key](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                // On a connection just opened, QtDBus can refuse the first
-                // subscription; once a reply is in, it takes it.
-                if (!subscribed_) subscribe();
-                const QDBusPendingReply<QDBusVariant> reply = *finished;
-                // A missing portal or key leaves the setting unknown.
-                if (!reply.isError() && !changedBeforeRead_.contains(group + '\n' + key) &&
-                    apply(group, key, unboxed(reply.value().variant()))) {
-                    emit settingsChanged();
-                }
-                if (--pendingReads_ == 0) emit read();
-            });
+    readOnce(bus_, group, key, this, [this, group, key](std::optional<QVariant> value) {
+        // On a connection just opened, QtDBus can refuse the first
+        // subscription; once a reply is in, it takes it.
+        if (!subscribed_) subscribe();
+        // A missing portal or key leaves the setting unknown.
+        if (value && !changedBeforeRead_.contains(group + '\n' + key) &&
+            apply(group, key, *value)) {
+            emit settingsChanged();
+        }
+        if (--pendingReads_ == 0) emit read();
+    });
 }
 
 void DesktopPortal::onSettingChanged(const QString& group, const QString& key,

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace OrvoUI::DesignSystem {
@@ -25,6 +27,12 @@ class DesktopPortal : public QObject {
 
     // Starts reading at once; the answers come back on the event loop.
     explicit DesktopPortal(QDBusConnection bus, QObject* parent = nullptr);
+
+    // Reads one setting once: `answer` gets its value on `context`'s
+    // thread, or nothing when there is no bus, portal or such key. Not
+    // called once `context` is gone.
+    static void readOnce(const QDBusConnection& bus, const QString& group, const QString& key,
+                         QObject* context, std::function<void(std::optional<QVariant>)> answer);
 
     const DesktopSettings& settings() const { return settings_; }
     // Every first read has been answered (or failed), or there is no bus.

@@ -62,7 +62,16 @@ void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) 
 }
 
 void AppModel::installHooks() {
-    tellChanges(newMeetingsAIOn, onNewMeetingsAIChange);
+    // While idle the session's flag is the next recording's, which follows
+    // the default for new meetings.
+    newMeetingsAIOn.setHook([this](const bool& old) {
+        const bool on = newMeetingsAIOn.get();
+        if (old == on) return;
+        if (onNewMeetingsAIChange) onNewMeetingsAIChange(on);
+        if (live_->state() != LiveState::idle) return;
+        live_->setAIEnabled(on);
+        if (!on) discardContext();
+    });
     tellChanges(sidebarOutline, onSidebarOutlineChange);
     tellChanges(workspaceExpanded, onWorkspaceExpandedChange);
     tellChanges(meetingsLayout, onMeetingsLayoutChange);
@@ -84,6 +93,7 @@ void AppModel::startLoops() {
     syncGlossaryToCapture();
     watchAccountForSettings(account_->state());
     watchContextItems();
+    watchAIEnabled();
 }
 
 }  // namespace OrvoUI::Model

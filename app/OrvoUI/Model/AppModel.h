@@ -104,6 +104,8 @@ class AppModel final : public QObject,
         aiAccessRequest,
         aiConsentProgress,
         aiConsentProblem,
+        aiEnabled,  // derived: some target's flag changed
+        isFinishing,
         pendingContext,
         contextDiscovery,
         contextProposal,
@@ -123,6 +125,7 @@ class AppModel final : public QObject,
         askHasAnswer,
         askAllMeetings,
         askFolderID,
+        askMeetingID,
         pendingMeetingDeletions,
         meetingsFolder,
         libraryFolder,
@@ -290,6 +293,61 @@ class AppModel final : public QObject,
     // Not observed: a revision per AI-access key ("live", "meeting.<id>"), a
     // missing key counting as 0.
     std::map<std::string, std::int64_t> aiAccessRevisions;
+    // A stopped recording is being finished and saved.
+    Observed<AppModel, bool> isFinishing{*this, Topic::isFinishing, false};
+
+    // AI access (AppModelAIAccess.cpp): whether meeting text may reach the
+    // service, for what is on screen, a question's scope, the recording under
+    // way, the next one and new meetings. Turning AI off takes effect at once;
+    // turning it on goes through a consent request that the sheet shows and
+    // the slide confirms at exactly 1. Failures are texts (a toast, or
+    // aiConsentProblem in the sheet), never thrown. The derived topic
+    // `aiEnabled` is announced once a burst of changes to any flag (a
+    // meeting's, the session's, newMeetingsAIOn) has changed one.
+    //
+    // The target of what is on screen; never newMeetings.
+    AIAccessTarget currentAITarget() const;
+    // A scope reads as off: it has no flag of its own.
+    bool aiEnabled(const AIAccessTarget& target) const;
+    // The stored meetings a scope covers, AI on or off, in the store's
+    // order; a workspace leaves unfiled meetings out, live covers none.
+    std::vector<Meeting> aiAccessMeetings(const AskScope& scope) const;
+    // AI off at once when it is on, else a consent request; a scope always
+    // asks. No target: the current one.
+    void requestAIChange(const std::optional<AIAccessTarget>& target, const std::string& reason);
+    void cancelAIConsent();
+    // Clamped to 0...1, anything not finite giving 0; ignored without a
+    // request.
+    void updateAIConsentSlide(double progress);
+    // 1 from 0.95 on, else 0.
+    void finishAIConsentSlide();
+    // Whether AI was turned on for the shown request's target. A request
+    // for the recording made before it started, ended or began finishing is
+    // dropped as stale.
+    bool confirmAIConsent(const std::string& requestID);
+    // Whether an AI action may run for the scope now; otherwise asks for
+    // consent (the reason is shown in the sheet) or explains in a toast.
+    //
+    // Safety: for a workspace or the library this answers "some meeting of
+    // it has AI on", not "all of them". Whatever sends a scope's text must
+    // still leave out each meeting whose own flag is off.
+    bool requireAI(const AskScope& scope, const std::string& reason);
+    // requireAI without asking or explaining; live while idle is false even
+    // when the next recording has AI on. The same safety note holds.
+    bool isAIAllowed(const AskScope& scope) const;
+    // The counters that govern the scope: "live" for live, else each covered
+    // meeting's id (no prefix) with its "meeting." counter. Taken before an
+    // AI action waits and compared after: any difference drops the reply.
+    std::map<std::string, std::int64_t> aiPermissionSnapshot(const AskScope& scope) const;
+
+    // Model core pieces of AI access. Sets the session's flag; a change
+    // first counts "live" and the recorded meeting's counter. Off discards
+    // the context. Always drops a pending request.
+    void setMeetingAI(bool on);
+    // True while a request is pending; true asks for the current target,
+    // false cancels.
+    bool privacyConfirm() const;
+    void setPrivacyConfirm(bool confirm);
 
     // Attached context, for the meeting context panel.
     using ContextProposal = OrvoUI::Model::ContextProposal;
@@ -534,6 +592,15 @@ class AppModel final : public QObject,
     Observed<AppModel, bool> askHasAnswer{*this, Topic::askHasAnswer, true};
     Observed<AppModel, bool> askAllMeetings{*this, Topic::askAllMeetings, false};
     Observed<AppModel, std::optional<std::string>> askFolderID{*this, Topic::askFolderID};
+    // The meeting chosen as the Ask scope.
+    Observed<AppModel, std::optional<std::string>> askMeetingID{*this, Topic::askMeetingID};
+    // askMeetingID while the library holds it, else the library's first
+    // meeting, else none.
+    std::optional<std::string> askScopeMeetingID() const;
+    // The chosen workspace while it exists; else, with askAllMeetings, the
+    // library unless it is empty (none then); else the meeting of
+    // askScopeMeetingID. Never live.
+    std::optional<AskScope> askScope() const;
     // Meetings hidden by a swipe deletion whose commit or undo has not run.
     Observed<AppModel, std::set<std::string>> pendingMeetingDeletions{
         *this, Topic::pendingMeetingDeletions};
@@ -1034,6 +1101,27 @@ class AppModel final : public QObject,
     // Announces contextItems whenever the library, the session's state or
     // meeting, or the pending list may have changed it, and it did.
     void watchContextItems();
+    // Announces aiEnabled whenever a meeting's flag, the session's or
+    // newMeetingsAIOn changed what some target reads.
+    void watchAIEnabled();
+    // What every target's aiEnabled reads now, to tell a real change.
+    struct AIFlags {
+        std::vector<std::pair<std::string, bool>> meetings;
+        bool live = false;
+        bool newMeetings = false;
+        bool operator==(const AIFlags&) const = default;
+    };
+    AIFlags aiFlags() const;
+    // The consent request for the target, replacing a pending one; a meeting
+    // the library lacks gets a toast instead.
+    void presentAIConsent(const AIAccessTarget& target, const std::string& reason);
+    // Writes on or off for the target; whether it took effect.
+    bool applyAI(bool on, const AIAccessTarget& target);
+    bool applyRecordingAI(bool on, const AIAccessTarget& target);
+    // Closes the request after a successful apply and says what now holds.
+    bool endAIChange(bool on, const AIAccessTarget& target);
+    void bumpAIRevision(const std::string& key);
+    bool isLiveActive() const;
     // The refusal of anything added while AI is off or the target is full,
     // its text written to contextProblem; none when there is room.
     std::optional<AttachedContext::Problem> refuseContextAdd();
@@ -1076,6 +1164,8 @@ class AppModel final : public QObject,
     TranslationCoordinator::Engine translateTexts_;
     // contextItems as last announced.
     std::vector<AttachedContext::Item> announcedContextItems_;
+    // aiFlags as last announced.
+    AIFlags announcedAIFlags_;
 
     Observed<AppModel, std::optional<std::string>> toast_{*this, Topic::toast};
     Observed<AppModel, std::optional<ToastCountdown>> toastCountdown_{*this, Topic::toastCountdown};
@@ -1112,6 +1202,8 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::aiAccessRequest, "aiAccessRequest"},
         {T::aiConsentProgress, "aiConsentProgress"},
         {T::aiConsentProblem, "aiConsentProblem"},
+        {T::aiEnabled, "aiEnabled"},
+        {T::isFinishing, "isFinishing"},
         {T::pendingContext, "pendingContext"},
         {T::contextDiscovery, "contextDiscovery"},
         {T::contextProposal, "contextProposal"},
@@ -1131,6 +1223,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::askHasAnswer, "askHasAnswer"},
         {T::askAllMeetings, "askAllMeetings"},
         {T::askFolderID, "askFolderID"},
+        {T::askMeetingID, "askMeetingID"},
         {T::pendingMeetingDeletions, "pendingMeetingDeletions"},
         {T::meetingsFolder, "meetingsFolder"},
         {T::libraryFolder, "libraryFolder"},

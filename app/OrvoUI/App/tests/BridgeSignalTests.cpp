@@ -76,8 +76,13 @@ TEST(BridgeSignals, AQmlWriteNotifiesItsPropertyOnceAndAnEqualWriteNothing) {
          {{"layout.openInspectorsChanged", 1}, {"layout.inspectorOpenChanged", 1}}},
         {"toast", "undoSeconds", 5.0, {{"toast.undoSecondsChanged", 1}}},
         {"recording", "newMeetingsAIOn", true, {{"recording.newMeetingsAIOnChanged", 1}}},
-        {"ask", "allMeetings", true, {{"ask.allMeetingsChanged", 1}}},
-        {"ask", "folderID", "f1", {{"ask.folderIDChanged", 1}}},
+        // The Ask scope decides the AI target on screen.
+        {"ask",
+         "allMeetings",
+         true,
+         {{"ask.allMeetingsChanged", 1}, {"aiAccess.enabledChanged", 1}}},
+        {"ask", "folderID", "f1", {{"ask.folderIDChanged", 1}, {"aiAccess.enabledChanged", 1}}},
+        {"ask", "meetingID", "m1", {{"ask.meetingIDChanged", 1}, {"aiAccess.enabledChanged", 1}}},
         {"settings",
          "keepSpeechModelsLoaded",
          false,
@@ -168,6 +173,120 @@ TEST(BridgeSignals, TheContextsItemsAreSignalledOnceTheModelSeesTheirChange) {
     EXPECT_EQ(rig.bridge.context()->itemCount(), 1);
 }
 
+TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    AIAccessArea& access = *rig.bridge.aiAccess();
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    meeting.title = "Planning";
+    rig.testing.store->addMeeting(meeting);
+    model.screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    rig.spies.take();
+
+    access.requestChange();
+    EXPECT_EQ(rig.spies.take(),
+              Signals({{"aiAccess.requestChanged", 1}, {"aiAccess.pickerMeetingsChanged", 1}}));
+    EXPECT_TRUE(access.requestOpen());
+    EXPECT_EQ(access.requestTitle(), "Planning");
+    EXPECT_EQ(access.requestReason(), "");
+    access.updateSlide(0.97);
+    access.updateSlide(0.97);
+    access.finishSlide();
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.progressChanged", 2}}));
+    EXPECT_EQ(access.progress(), 1.0);
+    EXPECT_FALSE(access.confirm("another id"));
+    EXPECT_FALSE(access.currentEnabled());
+
+    rig.testing.store->failWrites = true;
+    EXPECT_FALSE(access.confirm(access.requestID()));
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.problemChanged", 1}}));
+    EXPECT_FALSE(access.problem().isEmpty());
+    rig.testing.store->failWrites = false;
+    EXPECT_TRUE(access.confirm(access.requestID()));
+    EXPECT_FALSE(access.requestOpen());
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.requestChanged", 1},
+                                         {"aiAccess.progressChanged", 1},
+                                         {"aiAccess.problemChanged", 1},
+                                         {"toast.textChanged", 1},
+                                         {"aiAccess.enabledChanged", 1},
+                                         {"aiAccess.pickerMeetingsChanged", 2},
+                                         // follows every write of the library's meeting data
+                                         {"speakers.speakersChanged", 1}}));
+    EXPECT_TRUE(access.currentEnabled());
+
+    // The session's flag is the next recording's on other screens.
+    model.screen.set(Model::Screen{Model::Screen::Kind::home});
+    EXPECT_FALSE(access.currentEnabled());
+    rig.spies.take();
+    rig.testing.live->setAIEnabled(true);
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(rig.spies.take(),
+              Signals({{"aiAccess.enabledChanged", 1}, {"aiAccess.pickerMeetingsChanged", 1}}));
+    EXPECT_TRUE(access.currentEnabled());
+    access.requestChange();
+    EXPECT_FALSE(rig.testing.live->aiEnabled());
+    EXPECT_FALSE(access.requestOpen());
+}
+
+TEST(BridgeSignals, TheAIAccessAreaGivesTargetsByKindTheRequestAndThePickersMeetings) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    AIAccessArea& access = *rig.bridge.aiAccess();
+    for (const auto& [id, folder] :
+         {std::pair<const char*, const char*>{"m1", "f1"}, {"m2", "f1"}, {"m3", nullptr}}) {
+        Model::Meeting meeting;
+        meeting.id = id;
+        meeting.title = std::string("Meeting ") + id;
+        if (folder) meeting.folderID = folder;
+        rig.testing.store->addMeeting(meeting);
+    }
+    using Kind = AIAccessArea::TargetKind;
+    using Target = Model::AIAccessTarget;
+    struct Case {
+        Kind kind;
+        const char* id;
+        Target target;
+    };
+    const Case cases[] = {
+        {Kind::Meeting, "m1", {Target::Meeting{"m1"}}},
+        {Kind::Scope, "f1", {Target::Scope{Model::AskScope::folder("f1")}}},
+        {Kind::Scope, "", {Target::Scope{Model::AskScope::allMeetings()}}},
+        {Kind::NextRecording, "", {Target::NextRecording{}}},
+        {Kind::Live, "", {Target::Live{}}},
+        {Kind::NewMeetings, "", {Target::NewMeetings{}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AIAccessArea::target(static_cast<int>(c.kind), c.id), c.target) << c.id;
+        EXPECT_EQ(static_cast<int>(c.target.kind.index()), static_cast<int>(c.kind));
+    }
+
+    EXPECT_TRUE(access.request().id().isEmpty());
+    access.requestChangeFor(static_cast<int>(Kind::Scope), "f1");
+    EXPECT_EQ(access.request().targetKind(), static_cast<int>(Kind::Scope));
+    EXPECT_EQ(access.request().targetID(), "f1");
+    EXPECT_EQ(access.request().title(), "Choose a meeting");
+    const QVariantList rows = access.pickerMeetings();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].toMap().value("id"), "m2");
+    EXPECT_EQ(rows[1].toMap().value("title"), "Meeting m2");
+
+    const int revision = access.revision();
+    rig.testing.store->setAIEnabled(true, "m2");
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(access.revision(), revision + 1);
+    EXPECT_TRUE(access.enabled(static_cast<int>(Kind::Meeting), "m2"));
+    EXPECT_FALSE(access.enabled(static_cast<int>(Kind::Scope), "f1"));
+    access.requestChangeFor(static_cast<int>(Kind::Meeting), "m2");
+    EXPECT_FALSE(rig.testing.store->isAIAllowed("m2"));
+    EXPECT_TRUE(access.pickerMeetings().isEmpty());
+
+    model.screen.set(Model::Screen::detail("m3", Model::DetailTab::summary));
+    EXPECT_EQ(access.currentKind(), static_cast<int>(Kind::Meeting));
+    EXPECT_EQ(access.currentID(), "m3");
+}
+
 TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
     BridgeRig rig;
     Model::ContractKit::ChangeCounter<AppModel> announced(*rig.testing.model);
@@ -179,7 +298,8 @@ TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
     EXPECT_EQ(rig.spies.take(), Signals({{"navigation.screenChanged", 1},
                                          {"navigation.backStackChanged", 1},
                                          {"layout.inspectorOpenChanged", 1},
-                                         {"layout.canScrollTranscriptChanged", 1}}));
+                                         {"layout.canScrollTranscriptChanged", 1},
+                                         {"aiAccess.enabledChanged", 1}}));
     model.go(Model::Screen{Model::Screen::Kind::ask});
     EXPECT_EQ(rig.spies.take(), Signals{});
 }

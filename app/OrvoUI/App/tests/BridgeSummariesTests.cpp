@@ -38,8 +38,8 @@ TEST(BridgeSummaries, EachSummaryFieldReadsItsKeysAndSignalsAlone) {
     EXPECT_EQ(area.savedDocuments(), QStringList{QStringLiteral("m1#0")});
 
     testing->summaryTranslations.modify([](auto& done) { done["m1#0:vi:x"] = "Xong"; });
-    EXPECT_EQ(spies.take(), SummarySignals({{"summaries.translationsChanged", 1}}));
-    EXPECT_EQ(area.translations(), QStringList{QStringLiteral("m1#0:vi:x")});
+    EXPECT_EQ(spies.take(), SummarySignals({{"summaries.translatedKeysChanged", 1}}));
+    EXPECT_EQ(area.translatedKeys(), QStringList{QStringLiteral("m1#0:vi:x")});
 
     testing->summaryTranslationBusy.set(true);
     testing->summaryTranslationBusy.set(true);

@@ -63,6 +63,20 @@ TEST(SpeakerEditing, MergeChoicesLeaveOutTheHeadersOwnKeyInOrder) {
     EXPECT_EQ(kept.front().toMap().value("id").toString(), "s2");
 }
 
+TEST(SpeakerEditing, SavedPeopleLeaveOutTheUserAndTheEditedSpeakerInOrder) {
+    const std::vector<Model::Person> people{{"me", "Me", "ME", "", 0},
+                                            {"p1", "Ann", "A", "", 1},
+                                            {"s2", "Bo", "B", "", 2},
+                                            {"p3", "Cy", "C", "Host", 3}};
+    std::vector<std::string> kept;
+    for (const auto& person : Editing::savedPeople(people, "s2")) kept.push_back(person.id);
+    EXPECT_EQ(kept, (std::vector<std::string>{"p1", "p3"}));
+    EXPECT_TRUE(Editing::savedPeople({{"me", "Me", "ME", "", 0}}, "s2").empty());
+    for (const auto& [count, text] :
+         {std::pair{0, "0 lines"}, std::pair{1, "1 line"}, std::pair{2, "2 lines"}})
+        EXPECT_EQ(Editing::lineCountText(count), text);
+}
+
 TEST(SpeakerEditing, HintTextsRoundThePercentHalvesAwayFromZero) {
     struct Case {
         double similarity;

@@ -6,6 +6,7 @@
 #include "OrvoUI/DesignSystem/Components/CitationMarkup.h"
 #include "OrvoUI/DesignSystem/Components/CountdownMath.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/ShortcutHint.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <QGuiApplication>
@@ -164,6 +165,14 @@ QVariant ComponentRules::citationFor(const QString& link, const QVariantList& ci
         }
     }
     return {};
+}
+
+QString ComponentRules::keyText(const QVariant& keys) {
+    return DesignSystem::keyText(keySequenceOf(keys));
+}
+
+QString ComponentRules::shortcutHint(const QString& label, const QVariant& keys) {
+    return DesignSystem::shortcutHint(label, keySequenceOf(keys));
 }
 
 }  // namespace OrvoUI::DesignSystem

@@ -64,6 +64,12 @@ class ComponentRules : public QObject {
                                                 bool increasedContrast, bool reduceTransparency);
     // The first of `cites` the link names (as it was given), or null.
     Q_INVOKABLE static QVariant citationFor(const QString& link, const QVariantList& cites);
+
+    // A key sequence (a QKeySequence or its text in the Linux key names) as
+    // a hint shows it, "" for none; and "label  keys", the label alone for
+    // a sequence that binds no key (ShortcutHint.h).
+    Q_INVOKABLE static QString keyText(const QVariant& keys);
+    Q_INVOKABLE static QString shortcutHint(const QString& label, const QVariant& keys);
 };
 
 }  // namespace OrvoUI::DesignSystem

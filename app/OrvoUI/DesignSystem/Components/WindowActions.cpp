@@ -1,5 +1,7 @@
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 
+#include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QVariant>
@@ -49,8 +51,11 @@ void attachWindowActions(QQmlEngine& engine, WindowActions& actions) {
 
 WindowActions* windowActions(const QObject* object) {
     const QQmlEngine* engine = object ? qmlEngine(object) : nullptr;
-    if (!engine) return nullptr;
-    return static_cast<WindowActions*>(engine->property(actionsProperty).value<void*>());
+    return engine ? windowActions(*engine) : nullptr;
+}
+
+WindowActions* windowActions(const QQmlEngine& engine) {
+    return static_cast<WindowActions*>(engine.property(actionsProperty).value<void*>());
 }
 
 void WindowControls::close() const {
@@ -67,6 +72,10 @@ void WindowControls::toggleZoom() const {
 
 void WindowControls::startMove() const {
     if (WindowActions* actions = windowActions(this)) actions->startMove();
+}
+
+void WindowControls::performDoubleClick() const {
+    performTitleBarDoubleClick(qmlEngine(this));
 }
 
 void WindowControls::startResize(int edges) const {

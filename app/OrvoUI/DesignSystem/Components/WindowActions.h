@@ -47,6 +47,7 @@ class QtWindowActions final : public WindowActions {
 void attachWindowActions(QQmlEngine& engine, WindowActions& actions);
 // The actions of the engine that made `object`; null when none.
 WindowActions* windowActions(const QObject* object);
+WindowActions* windowActions(const QQmlEngine& engine);
 
 // The window actions of this item's engine; each call does nothing where
 // none are attached.
@@ -61,6 +62,9 @@ class WindowControls : public QObject {
     Q_INVOKABLE void minimise() const;
     Q_INVOKABLE void toggleZoom() const;
     Q_INVOKABLE void startMove() const;
+    // What the desktop asks a title bar's double click to do
+    // (TitleBarDoubleClick.h).
+    Q_INVOKABLE void performDoubleClick() const;
     // `edges` is a combination of Qt.TopEdge, Qt.LeftEdge, ...
     Q_INVOKABLE void startResize(int edges) const;
 };

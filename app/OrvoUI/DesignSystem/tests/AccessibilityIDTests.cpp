@@ -71,8 +71,8 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 271);
-    EXPECT_EQ(builders, 94);
+    EXPECT_EQ(constants, 272);
+    EXPECT_EQ(builders, 95);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

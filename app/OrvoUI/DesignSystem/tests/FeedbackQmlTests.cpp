@@ -5,6 +5,7 @@
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "OrvoUI/Testing/WindowActionsLog.h"
 
 #include <QColor>
 #include <QFont>
@@ -457,18 +458,6 @@ TEST(InfoRowQml, ALongValueWrapsAtTheTrailingEdgeAndOnlyItTurnsMonospaced) {
     }
 }
 
-class RecordingWindowActions final : public WindowActions {
-  public:
-    void close() override { log.push_back("close"); }
-    void minimise() override { log.push_back("minimise"); }
-    void toggleZoom() override { log.push_back("zoom"); }
-    void startMove() override { log.push_back("move"); }
-    void startResize(Qt::Edges edges) override {
-        log.push_back("resize " + std::to_string(static_cast<int>(edges)));
-    }
-    std::vector<std::string> log;
-};
-
 constexpr const char* lightsScene = R"(
     import QtQuick
     import Orvo.DesignSystem
@@ -479,7 +468,7 @@ constexpr const char* lightsScene = R"(
     })";
 
 TEST(TrafficLightsQml, DotsActOnTheWindowThroughTheAttachedActions) {
-    RecordingWindowActions actions;
+    Testing::WindowActionsLog actions;
     Testing::QmlHarness harness;
     attachWindowActions(harness.engine(), actions);
     QObject* root = harness.loadInline(lightsScene);

@@ -34,7 +34,16 @@ AppModelTesting::AppModelTesting(Options options)
                                        : ContextDiscovery::discover(folder, limit);
             },
     };
-    model = AppModel::make(options.screen, store, live, ask, account, updater, device,
+    std::shared_ptr<MeetingStore> modelStore = store;
+    if (options.sampleStore) {
+        sampleStore = std::make_shared<SampleMeetingStore>(
+            executor, SampleMeetingStore::Setup{.personFallback = {},
+                                                .latency = 0,
+                                                .wallClock = [this] { return wallTime; },
+                                                .calendar = Calendar{"UTC", "en_GB"}});
+        modelStore = sampleStore;
+    }
+    model = AppModel::make(options.screen, modelStore, live, ask, account, updater, device,
                            std::move(environment));
     if (options.recordAnalytics) model->setAnalytics(analytics);
 }

@@ -22,6 +22,7 @@
 #include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/SampleMeetingStore.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 
@@ -41,6 +42,8 @@ class AppModelTesting {
         double startTime = 0;             // the executor's virtual time
         std::uint64_t physicalMemory = 16ULL << 30;
         bool recordAnalytics = true;  // false keeps the model's default sink
+        // The model reads the demo library (`sampleStore`) instead of `store`.
+        bool sampleStore = false;
     };
 
     AppModelTesting() : AppModelTesting(Options{}) {}
@@ -55,6 +58,7 @@ class AppModelTesting {
     double wallTime;
     std::shared_ptr<ScriptedMeetingStore> store = std::make_shared<ScriptedMeetingStore>();
     std::shared_ptr<ScriptedLiveSession> live = std::make_shared<ScriptedLiveSession>();
+    std::shared_ptr<SampleMeetingStore> sampleStore;
     std::shared_ptr<FakeAskService> ask = std::make_shared<FakeAskService>();
     std::shared_ptr<ScriptedAccountService> account =
         std::make_shared<ScriptedAccountService>(executor, "me@example.com", "correct horse");

@@ -203,6 +203,16 @@ bool ScriptedMeetingStore::isAIAllowed(const std::string& meetingID) const {
     return aiAllowed_.contains(meetingID);
 }
 
+bool ScriptedMeetingStore::setAIEnabled(bool enabled, const std::string& meetingID) {
+    assertMainThread();
+    aiCalls.push_back("ai " + meetingID + (enabled ? " 1" : " 0"));
+    if (failWrites || !meeting(meetingID)) return false;
+    if (aiAllowed_.contains(meetingID) == enabled) return true;
+    setAIAllowed(meetingID, enabled);
+    emit changed(Topic::meetingData);
+    return true;
+}
+
 std::vector<AttachedContext::Item> ScriptedMeetingStore::meetingContext(
     const std::string& meetingID) const {
     assertMainThread();

@@ -77,6 +77,11 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     // Seeding, outside the contract; announces nothing.
     void setAIAllowed(const std::string& meetingID, bool allowed);
     bool isAIAllowed(const std::string& meetingID) const override;
+    // As the library does: false for a meeting it does not hold, or with
+    // failWrites; a change announces meetingData. Every call is recorded as
+    // "ai <meeting> <0|1>".
+    bool setAIEnabled(bool enabled, const std::string& meetingID) override;
+    std::vector<std::string> aiCalls;
     std::vector<AttachedContext::Item> meetingContext(const std::string& meetingID) const override;
     bool saveMeetingContext(const AttachedContext::Item& item,
                             const std::string& meetingID) override;

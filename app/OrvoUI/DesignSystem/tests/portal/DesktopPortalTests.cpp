@@ -3,6 +3,7 @@
 
 #include "OrvoUI/DesignSystem/DesktopPortal.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "testing/Deadline.h"
 
@@ -152,6 +153,32 @@ TEST(DesktopPortalEnvironment, ABusWithoutAPortalGivesLight) {
     EXPECT_EQ(environment.colorScheme(), "light");
     EXPECT_FALSE(environment.increasedContrast());
     EXPECT_TRUE(environment.motionAllowed());
+}
+
+// The title bar's setting, asked for once per double click.
+TEST(PortalTitleBarSettings, ReadsTheSettingAnewEachTimeAndAbsentWhenMissingOrNoText) {
+    const QString group = QStringLiteral("org.gnome.desktop.wm.preferences");
+    const QString key = QStringLiteral("action-double-click-titlebar");
+    Testing::QmlHarness harness;
+    const auto readNow = [&](PortalTitleBarSettings& settings) {
+        std::optional<std::optional<QString>> answer;
+        settings.readDoubleClickAction([&](std::optional<QString> value) { answer = value; });
+        EXPECT_TRUE(settleUntil(harness, [&] { return answer.has_value(); }));
+        return answer.value_or(std::nullopt);
+    };
+    {
+        PortalTitleBarSettings settings;
+        // No portal on the bus yet.
+        EXPECT_EQ(readNow(settings), std::nullopt);
+    }
+    FakePortal portal({{{group, key}, QStringLiteral("minimize")}});
+    ASSERT_TRUE(portal.registered());
+    PortalTitleBarSettings settings;
+    EXPECT_EQ(readNow(settings), QStringLiteral("minimize"));
+    portal.change(group, key, QStringLiteral("toggle-maximize"));
+    EXPECT_EQ(readNow(settings), QStringLiteral("toggle-maximize"));
+    portal.change(group, key, QVariant::fromValue(3u));
+    EXPECT_EQ(readNow(settings), std::nullopt);
 }
 
 }  // namespace

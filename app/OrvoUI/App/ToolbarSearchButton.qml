@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// The search-field-shaped button of a screen toolbar: the search icon
+// alone in a 28-point square in narrow windows (XS, S); 210 wide from M,
+// with "Search" after the icon and the shortcut's hint at the trailing
+// end. It binds no key itself: the hint shows the menu command's.
+//
+//     ToolbarSearchButton { onActivated: AppBridge.navigation.openSearch() }
+T.AbstractButton {
+    id: root
+
+    // The Search command's keys, as the command table binds them.
+    property var keys: "Ctrl+Shift+F"
+    signal activated()
+
+    readonly property bool wide: WindowLayout.context.atLeastM
+    readonly property string keyText: ComponentRules.keyText(keys)
+    readonly property alias label: label
+    readonly property alias hint: hint
+
+    function activate() {
+        if (root.enabled) {
+            root.activated();
+        }
+    }
+
+    objectName: AccessibilityID.toolbarSearch
+    implicitWidth: wide ? 210 : 28
+    implicitHeight: 28
+    padding: 0
+    leftPadding: 6
+    rightPadding: 6
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    onClicked: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("Search")
+    ToolTip.visible: hovered
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: ComponentRules.shortcutHint(qsTr("Search"), keys)
+
+    contentItem: content
+
+    // The label row, apart from `contentItem` so that its parts have ids.
+    Item {
+        id: content
+
+        IconView {
+            id: icon
+            anchors.verticalCenter: parent.verticalCenter
+            x: root.wide ? 0 : (parent.width - width) / 2
+            icon: "search"
+            size: 16
+            color: Tok.t3
+        }
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            x: icon.width + 6
+            width: Math.max(0, hint.x - x - (hint.visible ? 6 : 0))
+            visible: root.wide
+            text: qsTr("Search")
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            Styled.textStyle: Type.Control
+            color: Tok.t3
+            Accessible.ignored: true
+        }
+        Text {
+            id: hint
+            anchors.verticalCenter: parent.verticalCenter
+            x: parent.width - width
+            visible: root.wide && text.length > 0
+            text: root.keyText
+            textFormat: Text.PlainText
+            // Fixed: the hint does not follow the interface scale.
+            font: ComponentRules.font(true, 10.5, Font.Medium)
+            color: Tok.t3
+            Accessible.ignored: true
+        }
+    }
+
+    background: Item {
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 7
+            color: Tok.fill
+            borderColor: Tok.controlEdge
+            borderWidth: 1
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 7
+            visible: root.visualFocus
+        }
+    }
+}

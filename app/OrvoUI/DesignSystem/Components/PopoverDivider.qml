@@ -1,0 +1,19 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A hairline between groups of a popover, inset 4 at the sides, with 5
+// above and below.
+Item {
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: 9
+    implicitHeight: 11
+    Accessible.ignored: true
+
+    Rectangle {
+        x: 4
+        y: 5
+        width: parent.width - 8
+        height: 1
+        color: Tok.border
+    }
+}

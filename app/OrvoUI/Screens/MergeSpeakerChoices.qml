@@ -1,0 +1,126 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// The list the rename popover's "Choose speaker" opens: under "MERGE WITH",
+// one row per speaker the edited one can merge into, in the order given,
+// with avatar, name and line count. It only reports the row chosen
+// (`chose`); the popover merges. The row under the pointer is washed; a
+// row that the pointer leaves clears the wash only while it is still its
+// own, so moving from row to row lights the new row whatever the order of
+// the two events.
+//
+//     MergeSpeakerChoices { choices: offered; onChose: (choice) => merge(choice.id) }
+Item {
+    id: root
+
+    // [{id, name, lineCount}].
+    property var choices: []
+    property string hoveredID: ""
+    signal chose(var choice)
+
+    readonly property alias card: card
+
+    implicitWidth: 246
+    implicitHeight: Math.max(52, card.implicitHeight)
+
+    PopoverCard {
+        id: card
+        width: parent.width
+        height: parent.height
+        cardWidth: 246
+        padding: 8
+
+        Text {
+            leftPadding: 8
+            rightPadding: 8
+            topPadding: 2
+            text: qsTr("MERGE WITH")
+            textFormat: Text.PlainText
+            font: ComponentRules.font(false, 10.5, Font.DemiBold)
+            color: Tok.t3
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Column {
+            width: parent.width
+            spacing: 2
+
+            Repeater {
+                model: root.choices
+
+                T.AbstractButton {
+                    id: row
+
+                    required property var modelData
+                    readonly property string choiceID: modelData.id
+                    readonly property string countText: AppBridge.speakers.lineCountText(
+                        modelData.lineCount)
+                    readonly property var person: AppBridge.speakers.person(choiceID)
+
+                    objectName: AccessibilityID.renameSpeakerMergeChoice(choiceID)
+                    width: parent.width
+                    implicitHeight: 32
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    onHoveredChanged: {
+                        if (hovered) {
+                            root.hoveredID = choiceID;
+                        } else if (root.hoveredID === choiceID) {
+                            root.hoveredID = "";
+                        }
+                    }
+                    onClicked: root.chose(modelData)
+                    Keys.onReturnPressed: root.chose(modelData)
+                    Keys.onEnterPressed: root.chose(modelData)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Merge into %1").arg(modelData.name)
+                    Accessible.description: countText
+
+                    Row {
+                        x: 8
+                        width: row.width - 16
+                        height: row.height
+                        spacing: 8
+
+                        SpeakerAvatar {
+                            anchors.verticalCenter: parent.verticalCenter
+                            initials: row.person.initials
+                            slot: row.person.slot
+                            size: 22
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 22 - 16 - countLabel.implicitWidth
+                            text: row.modelData.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: ComponentRules.font(false, 12.5, Font.Medium)
+                            color: Tok.t1
+                        }
+                        Text {
+                            id: countLabel
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.countText
+                            textFormat: Text.PlainText
+                            Styled.textStyle: Type.Footnote
+                            color: Tok.t3
+                        }
+                    }
+                    background: ContinuousRect {
+                        radius: 6
+                        color: root.hoveredID === row.choiceID ? Tok.sel : "transparent"
+                    }
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: 6
+                        visible: row.visualFocus
+                    }
+                }
+            }
+        }
+    }
+}

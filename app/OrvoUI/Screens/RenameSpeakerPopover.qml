@@ -1,0 +1,456 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// The card that names one transcript speaker, of a stored meeting or of the
+// recording (`scope`): type a name, pick a saved person, or merge into
+// another speaker of the transcript. Every commit goes through the model's
+// name-or-merge: a name another offered speaker bears merges into that
+// speaker (with an undo toast), any other text renames (trimmed; blank
+// clears). The field opens with the current name, selected and focused, so
+// the first keystrokes replace it. Escape anywhere in the card, or Cancel,
+// closes it unchanged; it is open while the navigation names a turn, and
+// the speaker popover layer places it and sets `speakerID`, `scope` and
+// `lineCount`.
+FocusScope {
+    id: root
+
+    property string speakerID
+    property speakerScope scope
+    property var lineCount: 0
+    property string name: ""
+    property bool mergeChoicesPresented: false
+
+    // Typed by the user: the prefill no longer follows the inputs.
+    property bool edited: false
+    readonly property int revision: AppBridge.speakers.revision
+    readonly property bool mergeable: AppBridge.speakers.allowance(speakerID).merge
+    readonly property var choices: {
+        void root.revision;
+        return AppBridge.speakers.offeredChoices(root.scope, root.speakerID);
+    }
+    // The offered speaker who already bears the typed name, or null.
+    readonly property var match: {
+        void root.revision;
+        return root.mergeable
+            ? AppBridge.speakers.speakerNamed(root.name, root.scope, root.speakerID) : null;
+    }
+    // {sample, people}: the saved people offered (or, in sample mode, the
+    // speaker's own suggestion).
+    readonly property var saved: {
+        void root.revision;
+        return AppBridge.speakers.savedPeople(root.speakerID);
+    }
+    readonly property string headerText: qsTr("RENAME SPEAKER · %1 lines").arg(Number(root.lineCount))
+    readonly property alias field: field
+    readonly property alias mergeList: mergeList
+
+    function prefill() {
+        if (!root.edited) {
+            root.name = AppBridge.speakers.displayName(root.speakerID, root.scope);
+            field.selectAll();
+        }
+    }
+    function commit(text: string) {
+        AppBridge.speakers.nameOrMerge(root.speakerID, text, root.scope);
+    }
+    function close() {
+        AppBridge.navigation.renamePopoverGroup = "";
+    }
+    function choose(choice: var) {
+        root.mergeChoicesPresented = false;
+        AppBridge.speakers.merge(root.speakerID, choice.id, root.scope);
+    }
+
+    implicitWidth: 300
+    implicitHeight: card.implicitHeight
+    onSpeakerIDChanged: prefill()
+    onScopeChanged: prefill()
+    Component.onCompleted: {
+        prefill();
+        field.forceActiveFocus();
+    }
+    Keys.onEscapePressed: (event) => {
+        root.close();
+        event.accepted = true;
+    }
+
+    // The hint, saved-person and "New person…" rows: a plain button on an
+    // optional rounded fill.
+    component RowButton: T.AbstractButton {
+        id: rowButton
+
+        property color fill: "transparent"
+        property real padY: 4
+        default property alias label: labelRow.data
+
+        width: parent ? parent.width : implicitWidth
+        implicitHeight: labelRow.implicitHeight + 2 * padY
+        implicitWidth: labelRow.implicitWidth + 16
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        Accessible.role: Accessible.Button
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 7
+            color: rowButton.fill
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 7
+            visible: rowButton.visualFocus
+        }
+        Row {
+            id: labelRow
+            x: 8
+            y: rowButton.padY
+            width: rowButton.width - 16
+            spacing: 8
+        }
+    }
+
+    PopoverCard {
+        id: card
+        width: parent.width
+        cardWidth: 300
+        padding: 12
+
+        Text {
+            text: root.headerText
+            textFormat: Text.PlainText
+            Styled.textStyle: Type.Caption
+            color: Tok.t3
+        }
+
+        // The field, always drawn with its focus look.
+        Item {
+            width: parent.width
+            height: 28
+
+            ContinuousRect {
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: 9
+                color: "transparent"
+                borderColor: Tok.accentSoft
+                borderWidth: 3
+            }
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 6
+                color: Tok.win
+                borderColor: Tok.accent
+                borderWidth: 1
+            }
+            TextInput {
+                id: field
+                objectName: AccessibilityID.renameSpeakerField
+                activeFocusOnTab: true
+                x: 8
+                width: parent.width - 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.name
+                clip: true
+                focus: true
+                selectByMouse: true
+                font: Type.font(Type.Body, Environment.uiScale)
+                color: Tok.t1
+                selectionColor: Tok.accentSoft
+                selectedTextColor: Tok.t1
+                onTextEdited: {
+                    root.edited = true;
+                    root.name = text;
+                }
+                onAccepted: root.commit(root.name)
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Speaker name")
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: field.text.length === 0
+                    text: qsTr("Name")
+                    textFormat: Text.PlainText
+                    font: field.font
+                    color: Tok.t3
+                }
+            }
+        }
+
+        RowButton {
+            objectName: AccessibilityID.renameSpeakerHint
+            visible: root.match !== null && root.mergeable
+            fill: Tok.accentSoft
+            padY: 6
+            Accessible.name: hintText.text
+            onClicked: root.commit(root.name)
+
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "merge"
+                size: 16
+                color: Tok.accentText
+            }
+            Text {
+                id: hintText
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 24
+                text: root.match !== null
+                    ? qsTr("%1 is already a speaker here. Press Return to merge into them")
+                          .arg(root.match.name)
+                    : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                Styled.textStyle: Type.Secondary
+                color: Tok.t1
+            }
+        }
+
+        Text {
+            objectName: AccessibilityID.renameSpeakerSavedHeader
+            visible: root.saved.sample || root.saved.people.length > 0
+            text: qsTr("ASSIGN SAVED PERSON")
+            textFormat: Text.PlainText
+            Styled.textStyle: Type.Caption
+            color: Tok.t3
+        }
+        Repeater {
+            model: root.saved.people
+
+            RowButton {
+                id: personRow
+
+                required property var modelData
+                readonly property bool sample: root.saved.sample
+                // The demo's fixed line under the name.
+                readonly property string detailText: sample
+                    ? qsTr("Voice match 86% · 3 past meetings") : ""
+
+                objectName: AccessibilityID.renameSpeakerSavedPerson(modelData.id)
+                fill: sample ? Tok.accentSoft : "transparent"
+                padY: sample ? 6 : 4
+                Accessible.name: modelData.name
+                onClicked: root.commit(modelData.name)
+
+                SpeakerAvatar {
+                    anchors.verticalCenter: parent.verticalCenter
+                    initials: personRow.modelData.initials
+                    slot: personRow.modelData.slot
+                    size: 22
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 30 - (personRow.sample ? 24 : roleText.width + 8)
+
+                    Text {
+                        width: parent.width
+                        text: personRow.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        Styled.textStyle: Type.BodyEmphasis
+                        color: Tok.t1
+                    }
+                    Text {
+                        visible: personRow.sample
+                        text: personRow.detailText
+                        textFormat: Text.PlainText
+                        Styled.textStyle: Type.Footnote
+                        color: Tok.t2
+                    }
+                }
+                Text {
+                    id: roleText
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !personRow.sample && personRow.modelData.role.length > 0
+                    width: visible ? implicitWidth : 0
+                    text: personRow.modelData.role
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    Styled.textStyle: Type.Footnote
+                    color: Tok.t2
+                }
+                IconView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: personRow.sample
+                    icon: "check"
+                    size: 16
+                    color: Tok.accentText
+                }
+            }
+        }
+
+        RowButton {
+            objectName: AccessibilityID.renameSpeakerNewPerson
+            Accessible.name: qsTr("New person…")
+            onClicked: root.commit(root.name)
+
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "person_add"
+                size: 18
+                color: Tok.t2
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("New person…")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Body
+            }
+        }
+
+        // Merge with: a hairline, 10 below it the row.
+        Item {
+            visible: root.mergeable && root.choices.length > 0
+            width: parent.width
+            height: 10 + 28
+
+            Hairline {
+                edge: Qt.TopEdge
+                color: Tok.border
+            }
+            Row {
+                y: 10
+                width: parent.width
+                spacing: 8
+
+                IconView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "merge"
+                    size: 16
+                    color: Tok.t2
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 16 - 16 - chooser.width
+                    text: qsTr("Merge with")
+                    textFormat: Text.PlainText
+                    Styled.textStyle: Type.Body
+                    color: Tok.t2
+                }
+                T.AbstractButton {
+                    id: chooser
+                    objectName: AccessibilityID.renameSpeakerChooseSpeaker
+                    implicitWidth: chooserLabel.implicitWidth + 16
+                    implicitHeight: 28
+                    focusPolicy: Qt.StrongFocus
+                    hoverEnabled: true
+                    onClicked: root.mergeChoicesPresented = !root.mergeChoicesPresented
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: qsTr("Choose speaker")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: qsTr("All of this speaker’s lines go to the speaker you choose")
+
+                    ContinuousRect {
+                        anchors.fill: parent
+                        radius: 7
+                        color: root.mergeChoicesPresented ? Tok.sel : Tok.fill
+                        borderColor: Tok.controlEdge
+                        borderWidth: 1
+                    }
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: 7
+                        visible: chooser.visualFocus
+                    }
+                    Row {
+                        id: chooserLabel
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Choose speaker")
+                            textFormat: Text.PlainText
+                            font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Medium)
+                            color: Tok.t1
+                        }
+                        IconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "expand_more"
+                            size: 14
+                            color: Tok.t3
+                        }
+                    }
+
+                    Popup {
+                        id: mergeList
+
+                        // Under the control's centre, wherever the window's
+                        // edge put the list.
+                        property real arrowX: width / 2
+
+                        function placeArrow() {
+                            mergeList.arrowX = chooser.mapToItem(choicesList, chooser.width / 2,
+                                                                 0).x;
+                        }
+
+                        onOpened: placeArrow()
+                        onXChanged: placeArrow()
+                        x: chooser.width - width
+                        y: chooser.height + 8
+                        padding: 0
+                        contentWidth: choicesList.implicitWidth
+                        contentHeight: choicesList.implicitHeight
+                        margins: 8
+                        visible: root.mergeChoicesPresented
+                        focus: true
+                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                        onClosed: root.mergeChoicesPresented = false
+                        background: null
+
+                        MergeSpeakerChoices {
+                            id: choicesList
+                            choices: root.choices
+                            onChose: (choice) => root.choose(choice)
+                        }
+                        PopoverArrow {
+                            tipX: mergeList.arrowX
+                        }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            width: parent.width
+            spacing: 8
+
+            Item {
+                Layout.fillWidth: true
+            }
+            OrvoButton {
+                objectName: AccessibilityID.renameSpeakerCancel
+                text: qsTr("Cancel")
+                kind: "secondary"
+                styleHeight: 26
+                paddingX: 10
+                fontSize: 13
+                fontWeight: Font.Normal
+                radius: 6
+                onActivated: root.close()
+            }
+            OrvoButton {
+                objectName: AccessibilityID.renameSpeakerApply
+                text: qsTr("Apply to all")
+                kind: "primary"
+                styleHeight: 26
+                paddingX: 12
+                fontSize: 13
+                fontWeight: Font.DemiBold
+                radius: 6
+                onActivated: root.commit(root.name)
+            }
+        }
+    }
+}

@@ -1,0 +1,423 @@
+// The rename speaker popover and its merge list on an offscreen window
+// over the bridge and the kit's fakes: what each commit does to the
+// transcript, the hint and the sections each key shows, the saved people,
+// the prefill, and the keys.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+constexpr const char* popoverScene = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: scene
+        width: 420; height: 700
+        color: Tok.win
+        property bool live: false
+        property alias popover: popover
+        RenameSpeakerPopover {
+            id: popover
+            x: 40; y: 20
+            speakerID: "s2"
+            lineCount: 2
+            scope: scene.live ? AppBridge.speakers.liveScope()
+                              : AppBridge.speakers.meetingScope("m1")
+        }
+    })";
+
+// Meeting "m1": "Dong Ho" (s1, 2 lines), "Speaker 2" (s2), "Café Sữa"
+// (s3), the user without lines, "unknown" and "pending" lines; a saved
+// person "Lan" beside them. The popover is open on s2's turn.
+struct PopoverRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+    QQuickItem* popover = nullptr;
+
+    explicit PopoverRig(const char* key = "s2", bool live = false,
+                        const std::function<void(AppModelTesting&)>& prepare = {},
+                        bool others = true) {
+        Model::Meeting meeting;
+        meeting.id = "m1";
+        const auto line = [](std::string id, std::string speaker) {
+            return Model::TranscriptLine{std::move(id), "00:00:01", std::move(speaker),
+                                         Model::LineLanguage::en, "words"};
+        };
+        const std::vector<Model::TranscriptLine> lines{
+            line("l1", "s1"), line("l2", "s2"),      line("l3", "s1"),
+            line("l4", "s3"), line("l5", "unknown"), line("l6", "pending")};
+        testing.store->addMeeting(meeting, lines);
+        testing.store->addPerson(Model::Person{"me", "Me", "ME", "You", 0});
+        testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
+        if (others) {
+            testing.store->addPerson(Model::Person{"s1", "Dong Ho", "DH", "", 1});
+            testing.store->addPerson(Model::Person{"s3", "Café Sữa", "CS", "", 3});
+            testing.store->addPerson(Model::Person{"p9", "Lan", "L", "Designer", 4});
+        }
+        if (live) {
+            testing.live->start();
+            for (const auto& l : lines) testing.live->addLine(l);
+            testing.live->rename("s1", "Dong Ho");
+            testing.live->rename("s3", "Café Sữa");
+            testing.live->rename("s2", "Guest");
+        }
+        if (prepare) prepare(testing);
+        testing->renamePopoverGroup.set("t.l2");
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(popoverScene);
+        if (!root) return;
+        popover = root->property("popover").value<QQuickItem*>();
+        root->setProperty("live", live);
+        popover->setProperty("speakerID", QString::fromLatin1(key));
+        layOut();
+        testing.store->speakerCalls.clear();
+        testing.live->speakerCalls.clear();
+    }
+    void layOut() {
+        harness.settle();
+        harness.grab();
+    }
+    QQuickItem* item(const QString& name) const { return harness.findItem(name); }
+    QQuickItem* field() const { return item(QStringLiteral("speaker.rename.field")); }
+    bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    // Replaces the field's text as typing would, letters beyond ASCII
+    // included, which an input method commits.
+    void typeName(const QString& text) {
+        field()->forceActiveFocus();
+        QMetaObject::invokeMethod(field(), "selectAll");
+        QInputMethodEvent typing;
+        typing.setCommitString(text);
+        QCoreApplication::sendEvent(field(), &typing);
+        layOut();
+    }
+    bool open() const { return testing->renamePopoverGroup.get().has_value(); }
+    std::vector<std::string> edits() const {
+        std::vector<std::string> kept;
+        for (const auto& call : testing.store->speakerCalls)
+            if (call.rfind("renameSpeaker(", 0) == 0 || call.rfind("mergeSpeaker(", 0) == 0)
+                kept.push_back(call);
+        return kept;
+    }
+};
+
+TEST(RenameSpeakerPopover, ReturnMergesIntoTheSpeakerWhoBearsTheNameOrRenames) {
+    struct Case {
+        const char* key;
+        const char* typed;
+        std::vector<std::string> edits;
+        const char* toast;  // "" for none
+    };
+    const std::vector<Case> cases{
+        {"s2", "  ĐỒNG   hồ ", {"mergeSpeaker(m1, s2, s1)"}, "Merged Speaker 2 into Dong Ho"},
+        {"me", "  ĐỒNG   hồ ", {"renameSpeaker(m1, me, ĐỒNG   hồ)"}, ""},
+        {"pending", "  ĐỒNG   hồ ", {"renameSpeaker(m1, pending, ĐỒNG   hồ)"}, ""},
+        // Spaces only clear the custom name.
+        {"s2", "   ", {"renameSpeaker(m1, s2, none)"}, ""},
+        // Its own name is set again, with no toast.
+        {"s2", "Speaker 2", {"renameSpeaker(m1, s2, Speaker 2)"}, ""},
+        // A speaker without lines cannot be merged: it takes the name.
+        {"s9", "Dong Ho", {"renameSpeaker(m1, s9, Dong Ho)"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " / " + c.typed);
+        PopoverRig rig(c.key);
+        ASSERT_NE(rig.popover, nullptr);
+        rig.typeName(QString::fromUtf8(c.typed));
+        rig.harness.key(Qt::Key_Return);
+        rig.layOut();
+        std::vector<std::string> edits = rig.edits();
+        EXPECT_EQ(edits, c.edits);
+        EXPECT_EQ(rig.testing->toast().value_or(""), c.toast);
+        EXPECT_EQ(rig.testing->toastCountdown().has_value(), std::string(c.toast) != "");
+        EXPECT_FALSE(rig.open());
+    }
+}
+
+TEST(RenameSpeakerPopover, EveryCommittingControlCommitsAndCancelAndEscapeDoNot) {
+    struct Case {
+        const char* control;
+        bool commits;
+    };
+    for (const Case& c :
+         {Case{"speaker.rename.apply", true}, Case{"speaker.rename.newPerson", true},
+          Case{"speaker.rename.cancel", false}}) {
+        SCOPED_TRACE(c.control);
+        PopoverRig rig("s2");
+        ASSERT_NE(rig.popover, nullptr);
+        rig.typeName(QStringLiteral("Host"));
+        rig.harness.click(rig.item(QString::fromLatin1(c.control)));
+        EXPECT_EQ(rig.edits(), c.commits ? std::vector<std::string>{"renameSpeaker(m1, s2, Host)"}
+                                         : std::vector<std::string>{});
+        EXPECT_FALSE(rig.open());
+    }
+    {
+        PopoverRig rig("s2");
+        ASSERT_NE(rig.popover, nullptr);
+        rig.typeName(QStringLiteral("Host"));
+        rig.harness.key(Qt::Key_Escape);
+        EXPECT_TRUE(rig.edits().empty());
+        EXPECT_FALSE(rig.open());
+    }
+
+    // A saved person's row commits that person's name, which merges when a
+    // speaker of the transcript bears it.
+    PopoverRig saved("s2");
+    ASSERT_NE(saved.popover, nullptr);
+    saved.harness.click(saved.item(QStringLiteral("speaker.rename.savedPerson.s3")));
+    EXPECT_EQ(saved.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s3)"});
+    EXPECT_EQ(saved.testing->toast().value_or(""), "Merged Speaker 2 into Café Sữa");
+}
+
+TEST(RenameSpeakerPopover, TheHintNamesTheBearerOfTheTypedNameForSpeakersThatMayMerge) {
+    struct Case {
+        const char* key;
+        const char* typed;
+        bool hint;
+        bool mergeSection;
+    };
+    for (const Case& c :
+         {Case{"s2", "  cafe  sua ", true, true}, Case{"s2", "   ", false, true},
+          Case{"s2", "Nobody", false, true}, Case{"me", "  cafe  sua ", false, false},
+          Case{"pending", "  cafe  sua ", false, false}}) {
+        SCOPED_TRACE(std::string(c.key) + " / " + c.typed);
+        PopoverRig rig(c.key);
+        ASSERT_NE(rig.popover, nullptr);
+        rig.typeName(QString::fromUtf8(c.typed));
+        EXPECT_EQ(rig.shows(QStringLiteral("speaker.rename.hint")), c.hint);
+        EXPECT_EQ(rig.shows(QStringLiteral("speaker.rename.chooseSpeaker")), c.mergeSection);
+        if (c.hint) {
+            QQuickItem* hint = rig.item(QStringLiteral("speaker.rename.hint"));
+            EXPECT_EQ(QQmlProperty(hint, QStringLiteral("Accessible.name"), qmlContext(hint))
+                          .read()
+                          .toString(),
+                      QString::fromUtf8("Café Sữa is already a speaker here. Press Return to "
+                                        "merge into them"));
+            rig.harness.click(hint);
+            EXPECT_EQ(rig.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s3)"});
+        }
+    }
+}
+
+TEST(RenameSpeakerPopover, SavedPeopleAreTheStoresWithoutTheUserAndTheSpeakerInOrder) {
+    {
+        PopoverRig rig("s2");
+        ASSERT_NE(rig.popover, nullptr);
+        const QVariantMap saved = rig.popover->property("saved").toMap();
+        EXPECT_FALSE(saved.value("sample").toBool());
+        QStringList names;
+        for (const QVariant& person : saved.value("people").toList())
+            names.push_back(person.toMap().value("name").toString());
+        EXPECT_EQ(names, (QStringList{"Dong Ho", QString::fromUtf8("Café Sữa"), "Lan"}));
+        EXPECT_TRUE(rig.shows(QStringLiteral("speaker.rename.savedPerson.p9")));
+        EXPECT_TRUE(rig.shows(QStringLiteral("speaker.rename.savedHeader")));
+    }
+
+    // Only the user and the speaker: no header, no rows.
+    PopoverRig alone("s2", false, {}, false);
+    ASSERT_NE(alone.popover, nullptr);
+    EXPECT_TRUE(alone.popover->property("saved").toMap().value("people").toList().isEmpty());
+    EXPECT_FALSE(alone.shows(QStringLiteral("speaker.rename.savedHeader")));
+}
+
+TEST(RenameSpeakerPopover, TheDemoLibraryOffersItsOneSuggestionForTheSpeaker) {
+    AppModelTesting::Options options;
+    options.sampleStore = true;
+    AppModelTesting testing(options);
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    App::AppBridge::install(harness.engine(), bridge);
+    QObject* root = harness.loadInline(popoverScene);
+    ASSERT_NE(root, nullptr);
+    harness.settle();
+    harness.grab();
+    auto* popover = root->property("popover").value<QQuickItem*>();
+    const QVariantMap saved = popover->property("saved").toMap();
+    EXPECT_TRUE(saved.value("sample").toBool());
+    const QVariantList people = saved.value("people").toList();
+    ASSERT_EQ(people.size(), 1);
+    const QString id = people[0].toMap().value("id").toString();
+    QQuickItem* row = harness.findItem(QStringLiteral("speaker.rename.savedPerson.") + id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_TRUE(harness.findItem(QStringLiteral("speaker.rename.savedHeader"))->isVisible());
+    EXPECT_EQ(row->property("detailText").toString(),
+              QString::fromUtf8("Voice match 86% · 3 past meetings"));
+}
+
+TEST(RenameSpeakerPopover, TheHeaderCountsLinesAndTheFieldOpensFocusedOnTheCurrentName) {
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "meeting");
+        PopoverRig rig("s2", live);
+        ASSERT_NE(rig.popover, nullptr);
+        rig.popover->setProperty("lineCount", 1);
+        rig.layOut();
+        QQuickItem* field = rig.field();
+        EXPECT_TRUE(field->hasActiveFocus());
+        const QString name = live ? QStringLiteral("Guest") : QStringLiteral("Speaker 2");
+        EXPECT_EQ(field->property("text").toString(), name);
+        EXPECT_EQ(field->property("selectedText").toString(), name);
+        EXPECT_EQ(rig.popover->property("headerText").toString(),
+                  QString::fromUtf8("RENAME SPEAKER · 1 lines"));
+        // The first keystroke replaces the name.
+        rig.harness.type(QStringLiteral("Q"));
+        rig.harness.key(Qt::Key_Return);
+        if (live) {
+            EXPECT_EQ(rig.testing.live->speakerCalls, std::vector<std::string>{"rename(s2, Q)"});
+        } else {
+            EXPECT_EQ(rig.edits(), std::vector<std::string>{"renameSpeaker(m1, s2, Q)"});
+        }
+    }
+}
+
+TEST(RenameSpeakerPopover, TabRunsFromTheFieldThroughEveryControlInOrder) {
+    PopoverRig rig("s2");
+    ASSERT_NE(rig.popover, nullptr);
+    rig.typeName(QStringLiteral("dong ho"));
+    const std::vector<const char*> order{
+        "speaker.rename.hint",           "speaker.rename.savedPerson.s1",
+        "speaker.rename.savedPerson.s3", "speaker.rename.savedPerson.p9",
+        "speaker.rename.newPerson",      "speaker.rename.chooseSpeaker",
+        "speaker.rename.cancel",         "speaker.rename.apply"};
+    for (const char* name : order) {
+        rig.harness.key(Qt::Key_Tab);
+        EXPECT_TRUE(rig.item(QString::fromLatin1(name))->hasActiveFocus()) << name;
+    }
+    // Space on Apply commits, as Return did in the field.
+    rig.harness.key(Qt::Key_Space);
+    EXPECT_EQ(rig.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
+}
+
+TEST(MergeSpeakerChoices, TheListOffersTheUserFirstWithCountsAndAChoiceMergesAndCloses) {
+    PopoverRig rig("s2");
+    ASSERT_NE(rig.popover, nullptr);
+    QQuickItem* chooser = rig.item(QStringLiteral("speaker.rename.chooseSpeaker"));
+    // The control toggles the list: its press is no press outside.
+    for (const bool presented : {true, false, true}) {
+        rig.harness.click(chooser);
+        rig.layOut();
+        EXPECT_EQ(rig.popover->property("mergeChoicesPresented").toBool(), presented);
+        EXPECT_EQ(rig.shows(QStringLiteral("speaker.rename.mergeChoice.me")), presented);
+    }
+    struct Row {
+        const char* id;
+        const char* name;
+        const char* count;
+    };
+    const std::vector<Row> rows{
+        {"me", "Me", "0 lines"}, {"s1", "Dong Ho", "2 lines"}, {"s3", "Café Sữa", "1 line"}};
+    double lastY = -1;
+    for (const Row& row : rows) {
+        QQuickItem* item =
+            rig.item(QStringLiteral("speaker.rename.mergeChoice.") + QLatin1String(row.id));
+        ASSERT_NE(item, nullptr) << row.id;
+        const auto accessible = [&](const char* property) {
+            return QQmlProperty(item, QStringLiteral("Accessible.") + QLatin1String(property),
+                                qmlContext(item))
+                .read()
+                .toString();
+        };
+        EXPECT_EQ(accessible("name"), QStringLiteral("Merge into ") + QString::fromUtf8(row.name));
+        EXPECT_EQ(accessible("description"), QString::fromLatin1(row.count));
+        const double y = item->mapToScene(QPointF()).y();
+        EXPECT_GT(y, lastY) << row.id;
+        lastY = y;
+        EXPECT_DOUBLE_EQ(item->height(), 32);
+    }
+
+    // The pointer from row to row lights only the row under it.
+    QQuickItem* me = rig.item(QStringLiteral("speaker.rename.mergeChoice.me"));
+    QQuickItem* s1 = rig.item(QStringLiteral("speaker.rename.mergeChoice.s1"));
+    QObject* list = me->parentItem()->parentItem()->parentItem()->parentItem();
+    while (list && list->property("hoveredID").isNull()) list = list->parent();
+    ASSERT_NE(list, nullptr);
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    QTest::mouseMove(rig.harness.window(), centre(me));
+    rig.harness.settle();
+    EXPECT_EQ(list->property("hoveredID").toString(), "me");
+    QTest::mouseMove(rig.harness.window(), centre(s1));
+    rig.harness.settle();
+    EXPECT_EQ(list->property("hoveredID").toString(), "s1");
+    // Should the next row's enter come before this row's leave, the leave
+    // keeps the newer row lit.
+    QTest::mouseMove(rig.harness.window(), centre(me));
+    rig.harness.settle();
+    list->setProperty("hoveredID", QStringLiteral("s3"));
+    QTest::mouseMove(rig.harness.window(), QPoint(2, 2));
+    rig.harness.settle();
+    EXPECT_EQ(list->property("hoveredID").toString(), "s3");
+    QTest::mouseMove(rig.harness.window(), centre(s1));
+    rig.harness.settle();
+    EXPECT_EQ(list->property("hoveredID").toString(), "s1");
+
+    // Choosing merges with an undo toast and closes the list and the popover.
+    rig.harness.click(s1);
+    rig.layOut();
+    EXPECT_EQ(rig.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
+    EXPECT_EQ(rig.testing->toast().value_or(""), "Merged Speaker 2 into Dong Ho");
+    EXPECT_TRUE(rig.testing->toastCountdown().has_value());
+    EXPECT_FALSE(rig.open());
+}
+
+TEST(MergeSpeakerChoices, ARefusedChoiceChangesNothingAndKeepsThePopover) {
+    PopoverRig rig("s2", false, [](AppModelTesting& testing) { testing.store->failWrites = true; });
+    ASSERT_NE(rig.popover, nullptr);
+    rig.harness.click(rig.item(QStringLiteral("speaker.rename.chooseSpeaker")));
+    rig.layOut();
+    rig.harness.click(rig.item(QStringLiteral("speaker.rename.mergeChoice.s1")));
+    rig.layOut();
+    EXPECT_FALSE(rig.testing->toast().has_value());
+    EXPECT_TRUE(rig.open());
+    EXPECT_FALSE(rig.popover->property("mergeChoicesPresented").toBool());
+}
+
+constexpr const char* emptyListScene = R"(
+    import QtQuick
+    import Orvo.Screens
+    Item {
+        width: 300; height: 100
+        MergeSpeakerChoices { objectName: "list"; choices: [] }
+    })";
+
+TEST(MergeSpeakerChoices, WithoutChoicesTheCardKeepsItsHeaderAndItsLeastHeight) {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    App::AppBridge::install(harness.engine(), bridge);
+    ASSERT_NE(harness.loadInline(emptyListScene), nullptr);
+    harness.settle();
+    QQuickItem* list = harness.findItem(QStringLiteral("list"));
+    EXPECT_DOUBLE_EQ(list->width(), 246);
+    EXPECT_GE(list->height(), 52);
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

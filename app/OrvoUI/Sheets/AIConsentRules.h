@@ -1,0 +1,125 @@
+#pragma once
+// The consent sheet's numbers as QML reads them (the AIConsent singleton),
+// over AIConsentGeometry.h, and the slide's state as an object per control
+// (AIConsentSlideModel) over AIConsentSlideState.h, moving the progress
+// through the bridge's `aiAccess` area.
+
+#include "OrvoUI/App/AIAccessArea.h"
+#include "OrvoUI/Sheets/AIConsentGeometry.h"
+#include "OrvoUI/Sheets/AIConsentSlideState.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace OrvoUI::Sheets {
+
+class AIConsentRules : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AIConsent)
+    QML_SINGLETON
+    Q_PROPERTY(qreal controlHeight READ controlHeight CONSTANT)
+    Q_PROPERTY(qreal minimumDrag READ minimumDrag CONSTANT)
+    Q_PROPERTY(qreal labelInset READ labelInset CONSTANT)
+    Q_PROPERTY(qreal pressDarkening READ pressDarkening CONSTANT)
+    // [{value, duration}] in milliseconds.
+    Q_PROPERTY(QVariantList shakeKeyframes READ shakeKeyframes CONSTANT)
+
+  public:
+    using QObject::QObject;
+
+    static qreal controlHeight() { return AIConsentGeometry::controlHeight; }
+    static qreal minimumDrag() { return AIConsentGeometry::minimumDrag; }
+    static qreal labelInset() { return AIConsentGeometry::labelInset; }
+    static qreal pressDarkening() { return AIConsentGeometry::pressDarkening; }
+    static QVariantList shakeKeyframes();
+
+    Q_INVOKABLE static qreal travel(qreal width);
+    Q_INVOKABLE static QRectF keyFrame(qreal width, qreal progress, qreal merge);
+    Q_INVOKABLE static qreal fillWidth(qreal width, qreal progress);
+    Q_INVOKABLE static qreal knobRadius(qreal merge);
+    Q_INVOKABLE static qreal labelOpacity(qreal progress);
+    Q_INVOKABLE static qreal fillOpacity(qreal progress);
+    Q_INVOKABLE static qreal sheenCentre(qreal progress, bool complete);
+    Q_INVOKABLE static qreal sheenPeak(bool dark, qreal merge);
+    Q_INVOKABLE static QString valueText(qreal progress);
+    // {top, mid, bottom, fill, glyph} as colours.
+    Q_INVOKABLE static QVariantMap metal(qreal progress, bool dark, bool pressed);
+    // {knob, control} as points, at `unixSeconds` on the wall clock.
+    Q_INVOKABLE static QVariantMap tremble(qreal unixSeconds, qreal progress);
+    // {width, top}.
+    Q_INVOKABLE static QVariantMap cardPlacement(qreal windowWidth, qreal windowHeight);
+    Q_INVOKABLE static bool cardScrolls(qreal cardHeight, qreal windowHeight);
+    // {title, subtitle, canRead, footer} for a target kind of AIAccessArea.
+    Q_INVOKABLE static QVariantMap sheetTexts(int targetKind, const QString& requestTitle);
+};
+
+// One slide control's state for the request it was made for. Set `access`
+// and `requestID` once; the state is made at the first use after both are
+// set and lives as long as the control.
+class AIConsentSlideModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AIAccessArea* access READ access WRITE setAccess NOTIFY accessChanged)
+    Q_PROPERTY(QString requestID READ requestID WRITE setRequestID NOTIFY accessChanged)
+    Q_PROPERTY(bool animates READ animates WRITE setAnimates NOTIFY stateChanged)
+    Q_PROPERTY(bool dragging READ dragging NOTIFY stateChanged)
+    Q_PROPERTY(bool needsFullSlide READ needsFullSlide NOTIFY stateChanged)
+    Q_PROPERTY(qint64 shake READ shake NOTIFY stateChanged)
+    Q_PROPERTY(qreal merge READ merge NOTIFY stateChanged)
+    Q_PROPERTY(bool complete READ complete NOTIFY stateChanged)
+
+  public:
+    explicit AIConsentSlideModel(QObject* parent = nullptr);
+    ~AIConsentSlideModel() override;
+
+    App::AIAccessArea* access() const { return access_; }
+    void setAccess(App::AIAccessArea* access);
+    QString requestID() const { return requestID_; }
+    void setRequestID(const QString& requestID);
+    bool animates() const { return animates_; }
+    void setAnimates(bool animates);
+    bool dragging() const;
+    bool needsFullSlide() const;
+    qint64 shake() const;
+    qreal merge() const;
+    bool complete() const;
+
+    // Where feedback goes; none: nowhere, as on this platform. Tests record.
+    void setHaptics(AIConsentHaptics* haptics);
+
+    Q_INVOKABLE bool dragChanged(qreal width, qreal startX, qreal translationX);
+    Q_INVOKABLE void dragEnded();
+    Q_INVOKABLE void stepRight();
+    Q_INVOKABLE void stepLeft();
+    Q_INVOKABLE void pressAllow();
+
+  signals:
+    void accessChanged();
+    void stateChanged();
+
+  private:
+    class AreaProgress;
+    // Forwards to the haptics set, or to none.
+    class HapticsRelay;
+    AIConsentSlideState* state();
+    template <class Step>
+    void act(Step&& step);
+
+    QPointer<App::AIAccessArea> access_;
+    QString requestID_;
+    bool animates_ = true;
+    std::unique_ptr<AreaProgress> progress_;
+    std::unique_ptr<HapticsRelay> relay_;
+    std::unique_ptr<AIConsentSlideState> state_;
+};
+
+}  // namespace OrvoUI::Sheets
