@@ -1,10 +1,15 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Orvo.DesignSystem
 import Orvo.Screens
 
 // One summary text in its scroll viewport: the TextEdit with the summary
 // text view's commands in front of its own key handling, the surface that
-// binds it to `markdown`, and the controller the toolbars read. Outside
+// binds it to `markdown`, and the controller the toolbars read. In the
+// document mode the text lies on a page (SummaryDocumentCanvas) with the
+// inline translation rows under its paragraphs; `synchronization` pairs it
+// with a translation scrolled beside it. Outside
 // text comes in only through the safe paste: middle-click paste and drops
 // are refused, and links are styled but never opened.
 Flickable {
@@ -20,13 +25,37 @@ Flickable {
     readonly property SummaryTextView textView: textView
     readonly property SummaryEditorController controller: controller
     readonly property TextEdit textEdit: edit
+    // The pair of views scrolled side by side; none scrolls alone.
+    property SummaryScrollSynchronization synchronization: null
+    readonly property SummaryScrollSide scrollSide: side
+    // The translation shown under each paragraph in the document mode;
+    // empty for none. While it is in progress, paragraphs still pending get
+    // no row.
+    property string inlineTranslation
+    property bool inlineTranslationInProgress: false
+    readonly property SummaryInlineTranslationLayout inlineRows: inlineRows
+    readonly property summaryPageGeometry page: SummaryDocumentPage.fit(width, height,
+                                                                        edit.contentHeight,
+                                                                        inlineRows.bottom)
+    property real canvasTextWidth: 0
+
+    onPageChanged: root.canvasTextWidth = SummaryDocumentPage.textWidth(root.canvasTextWidth,
+                                                                         root.page.textWidth)
 
     objectName: root.primaryDocument ? AccessibilityID.summaryDocumentViewport
                                      : AccessibilityID.summaryTranslationViewport
     clip: true
     contentWidth: width
-    contentHeight: edit.height
+    contentHeight: root.documentCanvas && root.page.valid ? root.page.pageHeight : edit.height
     boundsBehavior: Flickable.StopAtBounds
+
+    SummaryDocumentCanvas {
+        visible: root.documentCanvas
+        width: root.width
+        height: Math.max(root.contentHeight, root.height)
+        page: root.page
+        editor: edit
+    }
 
     TextEdit {
         id: edit
@@ -34,7 +63,12 @@ Flickable {
         objectName: root.identifier.length > 0 ? root.identifier
                                                : root.primaryDocument ? AccessibilityID.summaryMarkdownEditor
                                                                       : AccessibilityID.summaryTranslationText
-        width: root.width
+        // On the paper the width changes only beyond half a point, so that
+        // rounding does not wrap the text anew on every layout.
+        x: root.documentCanvas && root.page.valid ? root.page.textX : 0
+        y: root.documentCanvas && root.page.valid ? root.page.textY : 0
+        width: root.documentCanvas && root.page.valid ? root.canvasTextWidth : root.width
+        height: root.documentCanvas && root.page.valid ? root.page.textHeight : implicitHeight
         leftPadding: root.documentCanvas ? 0 : 22
         rightPadding: leftPadding
         topPadding: leftPadding
@@ -76,6 +110,36 @@ Flickable {
         }
     }
 
+    Repeater {
+        model: inlineRows.rows
+        delegate: SummaryInlineTranslationRow {
+            required property var modelData
+            layout: root.inlineRows
+            row: modelData.row
+            index: modelData.index
+            x: root.textEdit.x
+            y: root.textEdit.y + modelData.y
+            width: root.textEdit.width
+            height: modelData.height
+        }
+    }
+
+    // Rows only on the paper; elsewhere a translation shows beside.
+    SummaryInlineTranslationLayout {
+        id: inlineRows
+        view: textView
+        translation: root.documentCanvas ? root.inlineTranslation : ""
+        inProgress: root.inlineTranslationInProgress
+        width: edit.width
+    }
+
+    Connections {
+        target: surface
+        function onMarkdownChanged() {
+            inlineRows.markDirty();
+        }
+    }
+
     SummaryTextView {
         id: textView
         textEdit: edit
@@ -94,5 +158,14 @@ Flickable {
         primaryDocument: root.primaryDocument
         controller: controller
         view: textView
+        revealChanges: Environment.motionAllowed
+    }
+
+    SummaryScrollSide {
+        id: side
+        flickable: root
+        view: textView
+        original: root.primaryDocument
+        synchronization: root.synchronization
     }
 }

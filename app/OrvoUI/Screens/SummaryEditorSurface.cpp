@@ -2,8 +2,15 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/SummaryPageFit.h"
+#include "OrvoUI/Model/SummaryRevealRange.h"
+#include "OrvoUI/Screens/SummaryDocumentPage.h"
+#include "OrvoUI/Screens/SummaryTranslationReveal.h"
 
+#include <QQuickItem>
 #include <QTimer>
+
+#include <cmath>
 
 namespace OrvoUI::Screens {
 
@@ -54,6 +61,13 @@ void SummaryEditorSurface::setController(SummaryEditorController* controller) {
     emit controllerChanged();
 }
 
+void SummaryEditorSurface::setRevealChanges(bool reveal) {
+    if (revealChanges_ == reveal) return;
+    revealChanges_ = reveal;
+    if (!reveal && view_ && view_->translationReveal()) view_->translationReveal()->cancel();
+    emit revealChangesChanged();
+}
+
 void SummaryEditorSurface::setMarkdown(const QString& markdown) {
     if (markdown_ == markdown) return;
     markdown_ = markdown;
@@ -75,6 +89,16 @@ void SummaryEditorSurface::update() {
     if (snapshot_ && snapshot_->markdown == markdown) return;
     Rich::Snapshot rendered = Rich::render(markdown);
     const auto old = view_->selection();
+    QQuickItem* viewport = view_->viewport();
+    QQuickItem* content =
+        viewport ? viewport->property("contentItem").value<QQuickItem*>() : nullptr;
+    const QVariant contentY = viewport ? viewport->property("contentY") : QVariant();
+    // The reader's place: a paragraph and the distance from its top.
+    std::optional<Model::SummaryReadingAnchor> anchor;
+    if (content && contentY.isValid()) {
+        anchor = Model::SummaryReadingAnchor::at(
+            contentY.toDouble(), SummaryDocumentPage::paragraphTops(*view_, *content));
+    }
     updating_ = true;
     if (primaryDocument_ && snapshot_) {
         view_->replaceDocument(rendered.attributed, {old.location, 0}, tr("Replace text"), true);
@@ -82,17 +106,37 @@ void SummaryEditorSurface::update() {
         view_->setDocumentSilently(rendered.attributed, {0, 0});
         view_->clearUndo();
     } else {
-        // A read-only view keeps the reader where they were.
-        QQuickItem* viewport = view_->viewport();
-        const QVariant contentY = viewport ? viewport->property("contentY") : QVariant();
-        view_->setDocumentSilently(rendered.attributed, old);
-        if (contentY.isValid()) viewport->setProperty("contentY", contentY);
+        const QString previous = view_->document()->toPlainText();
+        // The reader's selection goes along with the change.
+        const Model::UTF16Range kept = Model::SummaryRevealRange::selection(
+            {old.location, old.length}, previous.toStdU16String(), rendered.attributed.string());
+        view_->setDocumentSilently(
+            rendered.attributed, {static_cast<int>(kept.location), static_cast<int>(kept.length)});
+        if (auto* reveal = view_->translationReveal()) reveal->reveal(previous, revealChanges_);
     }
+    if (viewport && contentY.isValid()) restorePlace(*viewport, contentY.toDouble(), anchor);
     snapshot_ = std::move(rendered);
     updating_ = false;
     later([controller = QPointer(controller_)] {
         if (controller) controller->refresh();
     });
+}
+
+void SummaryEditorSurface::restorePlace(QQuickItem& viewport, double contentY,
+                                        const std::optional<Model::SummaryReadingAnchor>& anchor) {
+    double target = contentY;
+    auto* content = viewport.property("contentItem").value<QQuickItem*>();
+    if (anchor && content) {
+        const double documentHeight = viewport.property("contentHeight").toDouble();
+        if (const auto place = anchor->target(SummaryDocumentPage::paragraphTops(*view_, *content),
+                                              documentHeight, viewport.height())) {
+            target = *place;
+        }
+    }
+    const double now = viewport.property("contentY").toDouble();
+    if (std::abs(now - target) > Model::SummaryReadingAnchor::scrollTolerance || !anchor) {
+        viewport.setProperty("contentY", target);
+    }
 }
 
 void SummaryEditorSurface::accept() {

@@ -6,6 +6,7 @@
 // source terms one executor turn later, after the controller's refresh.
 // An edit that fails the check is reverted with a beep. Main thread.
 
+#include "OrvoUI/Model/SummaryPageFit.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Screens/SummaryEditorController.h"
 #include "OrvoUI/Screens/SummaryTextView.h"
@@ -30,6 +31,10 @@ class SummaryEditorSurface : public QObject {
     // The document's Markdown: set by the owner, written by every accepted edit.
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
     Q_PROPERTY(bool primaryDocument MEMBER primaryDocument_ NOTIFY primaryDocumentChanged)
+    // Whether text set from outside into a read-only view fades in; turned
+    // off, a running fade ends at once.
+    Q_PROPERTY(
+        bool revealChanges READ revealChanges WRITE setRevealChanges NOTIFY revealChangesChanged)
     Q_PROPERTY(OrvoUI::Screens::SummaryTextView* view READ view WRITE setView NOTIFY viewChanged)
     Q_PROPERTY(OrvoUI::Screens::SummaryEditorController* controller READ controller WRITE
                    setController NOTIFY controllerChanged)
@@ -44,6 +49,8 @@ class SummaryEditorSurface : public QObject {
     void setView(SummaryTextView* view);
     SummaryEditorController* controller() const { return controller_; }
     void setController(SummaryEditorController* controller);
+    bool revealChanges() const { return revealChanges_; }
+    void setRevealChanges(bool reveal);
 
     // Where the later turns run; without one they go through Qt's event loop.
     void setExecutor(OrvoRuntime::MainExecutor* executor) { executor_ = executor; }
@@ -55,6 +62,7 @@ class SummaryEditorSurface : public QObject {
     // The selection in Markdown source terms.
     void selectionReported(int location, int length, const QString& text);
     void primaryDocumentChanged();
+    void revealChangesChanged();
     void viewChanged();
     void controllerChanged();
 
@@ -63,9 +71,14 @@ class SummaryEditorSurface : public QObject {
     void accept();
     void publishSelection();
     void later(std::function<void()> work);
+    // Back to the anchored paragraph after a replacement; without an anchor
+    // (at the top) the view stays where it was.
+    void restorePlace(QQuickItem& viewport, double contentY,
+                      const std::optional<Model::SummaryReadingAnchor>& anchor);
 
     QString markdown_;
     bool primaryDocument_ = true;
+    bool revealChanges_ = false;
     bool updating_ = false;
     QPointer<SummaryTextView> view_;
     QPointer<SummaryEditorController> controller_;

@@ -1,10 +1,12 @@
 #include "OrvoUI/Screens/SummaryTextView.h"
 
+#include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Screens/SummaryEditorController.h"
 #include "OrvoUI/Screens/SummaryTextDocument.h"
+#include "OrvoUI/Screens/SummaryTranslationReveal.h"
 #include "RawValue/RawValue.h"
 
 #include <QApplication>
@@ -152,15 +154,27 @@ void SummaryTextView::setController(SummaryEditorController* controller) {
 void SummaryTextView::attachDocument() {
     if (document_) disconnect(document_, nullptr, this, nullptr);
     document_ = nullptr;
+    delete reveal_;
     if (!textEdit_) return;
     auto* quickDocument = textEdit_->property("textDocument").value<QQuickTextDocument*>();
     if (!quickDocument || !quickDocument->textDocument()) return;
     document_ = quickDocument->textDocument();
     document_->setUndoRedoEnabled(false);
+    // Connected before the reveal's highlighter, so that an edit ends a fade
+    // before the highlighter formats the edited block.
     connect(document_, &QTextDocument::contentsChange, this, &SummaryTextView::contentsChange);
     connect(document_, &QTextDocument::contentsChanged, this, &SummaryTextView::contentsChanged);
     connect(textEdit_, SIGNAL(cursorPositionChanged()), this, SLOT(selectionChangedSlot()));
     connect(textEdit_, SIGNAL(selectionEndChanged()), this, SLOT(selectionChangedSlot()));
+    reveal_ = new SummaryTranslationReveal(*this);
+    reveal_->setExecutor(DesignSystem::viewExecutor(textEdit_));
+}
+
+void SummaryTextView::withoutEdits(const std::function<void()>& work) {
+    const bool was = updating_;
+    updating_ = true;
+    work();
+    updating_ = was;
 }
 
 QTextDocument* SummaryTextView::document() const {
@@ -208,6 +222,7 @@ bool SummaryTextView::preediting() const {
 void SummaryTextView::contentsChange(int position, int removed, int added) {
     Q_UNUSED(removed);
     if (updating_ || !document_) return;
+    if (reveal_) reveal_->cancel();
     typedSinceState_ = true;
     if (added <= 0 || preediting()) return;
     // What the user types takes the typing attributes, not those of the

@@ -9,6 +9,7 @@
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/AttributedText.h"
 #include "OrvoUI/Model/SummaryBlockStyle.h"
+#include "OrvoUI/Screens/SummaryTranslationReveal.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -98,6 +99,13 @@ class SummaryTextView : public QObject {
     Model::TextAttributes attributesAt(int index) const;
     int length() const;
     bool updating() const { return updating_; }
+    // Runs `work` (formats laid over the document, say) without it counting
+    // as an edit of the text.
+    void withoutEdits(const std::function<void()>& work);
+    // Fades in what a replacement from outside changed; made with the
+    // document, so none before the text edit is set. An edit in the view
+    // ends a running fade.
+    SummaryTranslationReveal* translationReveal() const { return reveal_; }
 
     // Called with every change of the text made by the user or a command
     // (never by setDocumentSilently), after the change.
@@ -138,6 +146,7 @@ class SummaryTextView : public QObject {
     QPointer<QTextDocument> document_;
     QPointer<QQuickItem> viewport_;
     QPointer<SummaryEditorController> controller_;
+    QPointer<SummaryTranslationReveal> reveal_;
     QUndoStack undo_;
     bool editable_ = true;
     bool typingUndo_ = false;

@@ -72,7 +72,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
         }
     }
     EXPECT_EQ(constants, 272);
-    EXPECT_EQ(builders, 94);
+    EXPECT_EQ(builders, 95);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

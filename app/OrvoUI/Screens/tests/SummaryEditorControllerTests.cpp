@@ -122,7 +122,8 @@ TEST_F(ControllerScrolled, AnAnchorWithinTwelvePixelsOfTheLowerEdgeIsNotVisible)
     };
     for (const Case c : {Case{20, true}, Case{6, false}}) {
         page->select(lineStart(20), 0);
-        page->area->setProperty("contentY", line.y() - (200 - c.fromLowerEdge));
+        // The text lies on the document's paper, below the page's top.
+        page->area->setProperty("contentY", page->edit->y() + line.y() - (200 - c.fromLowerEdge));
         page->controller->refresh();
         EXPECT_NEAR(page->controller->selectionAnchor().y(), 200 - c.fromLowerEdge, 0.5);
         EXPECT_EQ(page->controller->selectionVisible(), c.visible) << c.fromLowerEdge;

@@ -1,0 +1,54 @@
+import QtQuick
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One translated paragraph under its source paragraph: a tinted box with an
+// accent bar at its left edge and the read-only text the layout fills in.
+Item {
+    id: root
+
+    required property SummaryInlineTranslationLayout layout
+    required property int row
+    required property int index
+    property int revision: 0
+
+    objectName: AccessibilityID.summaryInlineTranslation(root.index)
+    Accessible.ignored: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 7
+        color: Tok.alpha("translation", 0.055)
+    }
+    Rectangle {
+        x: 0
+        y: 8
+        width: 2
+        height: Math.max(root.height - 16, 0)
+        radius: 1
+        color: Tok.alpha("translation", 0.4)
+    }
+    TextEdit {
+        id: text
+
+        x: 12
+        y: 8
+        width: Math.max(root.width - 24, 48)
+        readOnly: true
+        selectByMouse: true
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        color: Tok.translation
+        selectionColor: Tok.accentSoft
+        selectedTextColor: Tok.t1
+        font.family: Fonts.sans
+        Accessible.role: Accessible.StaticText
+        Accessible.name: qsTr("Translated paragraph %1").arg(root.index + 1)
+    }
+
+    function fill() {
+        root.layout.fillRow(root.row, text);
+    }
+    Component.onCompleted: root.fill()
+    onRevisionChanged: root.fill()
+}
