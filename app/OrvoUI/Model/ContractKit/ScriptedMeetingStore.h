@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::Model::ContractKit {
@@ -101,6 +102,19 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::optional<std::string> summaryMarkdown(const std::string& meetingID) const override;
     void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
 
+    // Knowledge notes kept in memory, most recently updated first, as the
+    // library lists them; a save replaces the note with its id. failWrites
+    // drops a save or deletion without a word, as the guarded library does.
+    // Every call is recorded in order as (note, origin), a deletion with
+    // origin "delete" and only the note's id.
+    std::vector<std::pair<KnowledgeNote, std::string>> knowledgeCalls;
+    std::vector<KnowledgeNote> knowledge() const override;
+    // Whether it answers as the sample library does.
+    bool sampleStore = false;
+    bool isSampleStore() const override { return sampleStore; }
+    void saveKnowledge(const KnowledgeNote& note, const std::string& origin) override;
+    void deleteKnowledge(const std::string& noteID) override;
+
   private:
     // Gives the lines `pick` chooses to `to`, keeping the earlier lines for undo.
     template <class Pick>
@@ -119,6 +133,7 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::string, std::vector<SummarySection>> summaries_;
     std::map<std::string, std::vector<SummaryVersion>> summaryVersions_;
     std::map<std::string, std::string> summaryMarkdown_;
+    std::vector<KnowledgeNote> knowledge_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit
