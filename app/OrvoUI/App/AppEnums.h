@@ -75,6 +75,10 @@ enum class ActionView { List, Board };
 Q_ENUM_NS(ActionView)
 enum class MeetingsLayout { List, Cards, Compact };
 Q_ENUM_NS(MeetingsLayout)
+enum class AskMode { Ask, Agent };
+Q_ENUM_NS(AskMode)
+enum class CatchUpPrompt { Miss, Sum, Person, Oq, Draft };
+Q_ENUM_NS(CatchUpPrompt)
 enum class SizeClass { XS, S, M, L, XL };
 Q_ENUM_NS(SizeClass)
 enum class SidebarMode { Full, Rail, Hidden };

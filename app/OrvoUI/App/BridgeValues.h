@@ -5,8 +5,10 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/SpeakerEditing.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/KnowledgeNote.h"
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/ScrollRequest.h"
 #include "OrvoUI/Model/SearchFilters.h"
@@ -98,6 +100,59 @@ class ToastCountdown {
 
   private:
     Model::ToastCountdown value_;
+};
+
+// A time chip into one transcript line; `label` is "" without one.
+class Citation {
+    Q_GADGET
+    QML_VALUE_TYPE(citation)
+    Q_PROPERTY(QString lineID READ lineID CONSTANT)
+    Q_PROPERTY(QString time READ time CONSTANT)
+    Q_PROPERTY(QString meetingID READ meetingID CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+
+  public:
+    Citation() = default;
+    explicit Citation(Model::Citation citation) : value_(std::move(citation)) {}
+
+    const Model::Citation& value() const { return value_; }
+    QString lineID() const { return QString::fromStdString(value_.lineID); }
+    QString time() const { return QString::fromStdString(value_.time); }
+    QString meetingID() const { return QString::fromStdString(value_.meetingID); }
+    QString label() const { return QString::fromStdString(value_.label.value_or(std::string{})); }
+
+    bool operator==(const Citation& other) const { return value_ == other.value_; }
+
+  private:
+    Model::Citation value_{{}, {}, {}};
+};
+
+// A question and answer kept as a note of a meeting; `updatedAt` in seconds
+// since 1970.
+class KnowledgeNote {
+    Q_GADGET
+    QML_VALUE_TYPE(knowledgeNote)
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString meetingID READ meetingID CONSTANT)
+    Q_PROPERTY(QString question READ question CONSTANT)
+    Q_PROPERTY(QString answer READ answer CONSTANT)
+    Q_PROPERTY(double updatedAt READ updatedAt CONSTANT)
+
+  public:
+    KnowledgeNote() = default;
+    explicit KnowledgeNote(Model::KnowledgeNote note) : value_(std::move(note)) {}
+
+    const Model::KnowledgeNote& value() const { return value_; }
+    QString id() const { return QString::fromStdString(value_.id); }
+    QString meetingID() const { return QString::fromStdString(value_.meetingID); }
+    QString question() const { return QString::fromStdString(value_.question); }
+    QString answer() const { return QString::fromStdString(value_.answer); }
+    double updatedAt() const { return value_.updatedAt; }
+
+    bool operator==(const KnowledgeNote& other) const { return value_ == other.value_; }
+
+  private:
+    Model::KnowledgeNote value_;
 };
 
 class ScrollRequest {

@@ -95,6 +95,9 @@ inline QVariant roleValue(const std::optional<std::string>& text) {
 inline QVariant roleValue(const std::optional<double>& value) {
     return value.value_or(-1.0);
 }
+inline QVariant roleValue(const QVariantList& values) {
+    return values;
+}
 
 template <class Record>
 class RecordListModel : public KeyedListModel {

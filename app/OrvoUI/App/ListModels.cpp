@@ -1,5 +1,7 @@
 #include "OrvoUI/App/ListModels.h"
 
+#include "OrvoUI/App/BridgeValues.h"
+
 #include "OrvoUI/Model/RawValues.h"
 
 #include <map>
@@ -105,6 +107,24 @@ AskTurnListModel::AskTurnListModel(QObject* parent)
                        }),
               computed("generating", [](const Model::AskTurn& t) { return t.isGenerating(); }),
               computed("scopeID", [](const Model::AskTurn& t) { return t.scope.id; }),
+              computed("cites",
+                       [](const Model::AskTurn& t) {
+                           QVariantList cites;
+                           if (!t.answer) return cites;
+                           for (const Model::Citation& cite : t.answer->cites) {
+                               cites.push_back(QVariant::fromValue(Citation(cite)));
+                           }
+                           return cites;
+                       }),
+              computed("suggestion",
+                       [](const Model::AskTurn& t) {
+                           return t.answer ? t.answer->suggestion : std::nullopt;
+                       }),
+              computed("suggestionState",
+                       [](const Model::AskTurn& t) {
+                           if (!t.answer) return std::string{};
+                           return std::string(Model::rawValue(t.answer->suggestionState));
+                       }),
           },
           parent) {}
 

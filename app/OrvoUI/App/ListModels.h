@@ -65,8 +65,10 @@ class SearchHitListModel : public RecordListModel<SearchHitRow> {
     explicit SearchHitListModel(QObject* parent = nullptr);
 };
 
-// The Ask screen's turns and a meeting's chat turns. Roles: turnID,
-// question, answer, notInTranscript, error, generating, scopeID.
+// The Ask screen's turns, a meeting's chat turns and the live turn. Roles:
+// turnID, question, answer, notInTranscript, error, generating, scopeID,
+// cites (a list of `citation`), suggestion, suggestionState ("open",
+// "confirmed", "dismissed"; "" without an answer).
 class AskTurnListModel : public RecordListModel<Model::AskTurn> {
     Q_OBJECT
     QML_ELEMENT

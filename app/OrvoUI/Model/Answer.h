@@ -2,6 +2,7 @@
 // The reply to a question about one meeting or the library.
 
 #include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <optional>
 #include <string>
@@ -23,5 +24,14 @@ struct Answer {
 
     bool operator==(const Answer&) const = default;
 };
+
+constexpr auto rawValueTable(Answer::SuggestionState) {
+    using S = Answer::SuggestionState;
+    return platform::rawValues<S>({
+        {S::open, "open"},
+        {S::confirmed, "confirmed"},
+        {S::dismissed, "dismissed"},
+    });
+}
 
 }  // namespace OrvoUI::Model

@@ -90,6 +90,13 @@ void AppModel::installHooks() {
     askAllMeetings.setHook([this](bool) {
         if (askAllMeetings.get()) askFolderID.set(std::nullopt);
     });
+    // Stored with the translation preferences, through their one callback.
+    for (Observed<AppModel, bool>* stored : {&agentEnabled, &suggestAnswers}) {
+        stored->setHook([this, stored](bool old) {
+            if (old != stored->get() && onTranslationPreferencesChange)
+                onTranslationPreferencesChange();
+        });
+    }
 }
 
 void AppModel::startLoops() {

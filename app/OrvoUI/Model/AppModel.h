@@ -35,6 +35,7 @@
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/KnowledgeNote.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/MainThreadBound.h"
@@ -130,6 +131,12 @@ class AppModel final : public QObject,
         askAllMeetings,
         askFolderID,
         askMeetingID,
+        chatTurns,
+        catchUpTurn,
+        catchUp,
+        agentEnabled,
+        askMode,
+        suggestAnswers,
         pendingMeetingDeletions,
         meetingsFolder,
         libraryFolder,
@@ -624,6 +631,78 @@ class AppModel final : public QObject,
     // library unless it is empty (none then); else the meeting of
     // askScopeMeetingID. Never live.
     std::optional<AskScope> askScope() const;
+
+    // Questions (AppModelAsk.cpp): the Ask screen's conversation, each
+    // meeting's chat and the one live question, each turn shown pending at
+    // once and answered later. AI access is checked before a turn is made
+    // (a refusal makes none and answers false, the text staying in the
+    // composer), again before sending and again on the answer; a change of
+    // access meanwhile fails the turn with aiOff and drops the answer.
+    // Answers reach a turn by its id only, so a turn that was stopped,
+    // retried or cleared is simply not found. Main thread; tasks hold the
+    // model weakly.
+    //
+    // By meeting id, each meeting's chat, oldest first.
+    Observed<AppModel, std::map<std::string, std::vector<AskTurn>>> chatTurns{*this,
+                                                                              Topic::chatTurns};
+    // The live screen's one question; a new one replaces it.
+    Observed<AppModel, std::optional<AskTurn>> catchUpTurn{*this, Topic::catchUpTurn};
+    // The prompt last asked live; miss after a typed question.
+    Observed<AppModel, std::optional<CatchUpPrompt>> catchUp{*this, Topic::catchUp};
+    // Not observed: every turn of every list takes the next id.
+    std::int64_t nextTurnID = 1;
+    // Not observed: the running answer of each Ask-screen or chat turn by
+    // turn id; a stop cancels it.
+    std::map<std::int64_t, std::stop_source> answerTasks;
+    // Whether the agent mode is offered; a change is told to
+    // onTranslationPreferencesChange, which stores it.
+    Observed<AppModel, bool> agentEnabled{*this, Topic::agentEnabled, false};
+    using AskMode = OrvoUI::Model::AskMode;
+    Observed<AppModel, AskMode> askMode{*this, Topic::askMode, AskMode::ask};
+    // Whether answers come with a suggested note; stored as agentEnabled is.
+    Observed<AppModel, bool> suggestAnswers{*this, Topic::suggestAnswers, true};
+    static constexpr std::string_view agentEnabledKey = "OrvoAgentEnabled";
+    static constexpr std::string_view suggestAnswersKey = "OrvoSuggestAnswers";
+
+    // Trimmed of white space and line breaks; blank asks nothing. No scope:
+    // askScope.
+    bool askQuestion(const std::string& question,
+                     const std::optional<AskScope>& scope = std::nullopt);
+    bool askAboutMeeting(const std::string& meetingID, const std::string& question);
+    // Live questions are neither kept in answerTasks nor stoppable; one whose
+    // request is not sent fails with aiOff, as the other turns do.
+    bool askLive(const std::string& question);
+    void askCatchUp(CatchUpPrompt prompt);
+    // All five with the sample library, else all but person.
+    std::vector<PromptLabel> catchUpPrompts() const;
+    // A live answer still under way finds no turn.
+    void dismissCatchUp();
+    // Asks the turn's question again as a new turn at the end of its list;
+    // the old turn goes only once the new one was accepted. A live turn asks
+    // its own text again: a typed question, or the prompt of a chip.
+    void retry(const AskTurn& turn);
+    // Cancels the turn's task and removes it unless it was answered; the
+    // live turn cannot be stopped.
+    void stopAnswering(const AskTurn& turn);
+    void newAskChat();
+    // "<meeting id>~<line id>", split at the first "~": that line of the
+    // stored meeting, labelled with its short title.
+    std::optional<Citation> agentCitation(const std::string& reference) const;
+
+    // Suggested answers and meeting notes (AppModelNotes.cpp). A suggestion
+    // is open until it is confirmed as a note or dismissed; only an open one
+    // is acted on. Notes go to the store, which is read back to tell a saved
+    // note from a refused save.
+    //
+    // Saves the suggestion, or the edited text, as a note of the turn's
+    // meeting (a workspace or library answer: its first cited meeting the
+    // store holds).
+    void confirmSuggestion(const AskTurn& turn, const std::optional<std::string>& text);
+    void dismissSuggestion(const AskTurn& turn);
+    // In the store's order.
+    std::vector<KnowledgeNote> notes(const std::string& meetingID) const;
+    // With undo, which saves the same note again as "typed".
+    void deleteNote(const std::string& noteID);
     // Meetings hidden by a swipe deletion whose commit or undo has not run.
     Observed<AppModel, std::set<std::string>> pendingMeetingDeletions{
         *this, Topic::pendingMeetingDeletions};
@@ -1283,6 +1362,29 @@ class AppModel final : public QObject,
             if (!(old == field.get()) && callback) callback(field.get());
         });
     }
+    using TurnChange = std::function<void(AskTurn&)>;
+    // Applies one change to the turn wherever its list holds it now.
+    using TurnApply = std::function<void(AppModel&, std::int64_t turnID, const TurnChange&)>;
+    AskTurn makeTurn(std::string question, AskScope scope);
+    void run(const AskTurn& turn, TurnApply apply);
+    static QCoro::Task<void> answerTask(OrvoRuntime::MainExecutor& executor,
+                                        std::weak_ptr<AppModel> model, AskTurn turn,
+                                        TurnApply apply,
+                                        std::map<std::string, std::int64_t> snapshot,
+                                        double started, std::stop_token stop);
+    void startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt);
+    static QCoro::Task<void> liveAnswerTask(OrvoRuntime::MainExecutor& executor,
+                                            std::weak_ptr<AppModel> model, AskTurn turn,
+                                            std::optional<CatchUpPrompt> prompt,
+                                            std::map<std::string, std::int64_t> snapshot,
+                                            double started);
+    // Whether an answer that waited may still be shown.
+    bool answerStillAllowed(const AskScope& scope,
+                            const std::map<std::string, std::int64_t>& snapshot) const;
+    void labelCitations(Answer& answer) const;
+    std::optional<std::string> knowledgeMeetingID(const AskTurn& turn) const;
+    // Applies the change to every held copy of the turn.
+    void updateTurn(const AskTurn& turn, const TurnChange& change);
     std::optional<Panel> inspectorPanel() const;
     void closeToast();
     void setSearchFolder(const std::optional<FolderScope>& scope);
@@ -1364,6 +1466,12 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::askAllMeetings, "askAllMeetings"},
         {T::askFolderID, "askFolderID"},
         {T::askMeetingID, "askMeetingID"},
+        {T::chatTurns, "chatTurns"},
+        {T::catchUpTurn, "catchUpTurn"},
+        {T::catchUp, "catchUp"},
+        {T::agentEnabled, "agentEnabled"},
+        {T::askMode, "askMode"},
+        {T::suggestAnswers, "suggestAnswers"},
         {T::pendingMeetingDeletions, "pendingMeetingDeletions"},
         {T::meetingsFolder, "meetingsFolder"},
         {T::libraryFolder, "libraryFolder"},

@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/AppModel.h"
 
 #include "OrvoUI/Model/FreshID.h"
+#include "OrvoUI/Model/PostedResume.h"
 #include "OrvoUI/Model/SummaryTranslationPlan.h"
 #include "OrvoUI/Model/TranslationHash.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -67,17 +68,6 @@ std::string onOneLine(const std::string& text) {
     }
     return joined;
 }
-
-// Lets other queued work run before the run goes on.
-struct PostedResume {
-    OrvoRuntime::MainExecutor& executor;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        executor.post([handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
 
 // Clears the busy flag on every way out of a run that set it.
 struct SummaryBusyScope {

@@ -1,11 +1,12 @@
 #pragma once
-// One question of the Ask screen or a meeting's chat: what was asked, what it
-// covers and, later, its answer or why none came. Pending while it has
-// neither.
+// One question of the Ask screen, a meeting's chat or the live screen: what
+// was asked, what it covers and, later, its answer or why none came. Pending
+// while it has neither. Also the Ask screen's two modes.
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Answer.h"
 #include "OrvoUI/Model/AskScope.h"
+#include "OrvoUI/Model/RawValues.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,5 +25,15 @@ struct AskTurn {
 
     bool operator==(const AskTurn&) const = default;
 };
+
+// Whether the Ask screen answers questions or hands goals to the agent.
+enum class AskMode { ask, agent };
+
+constexpr auto rawValueTable(AskMode) {
+    return platform::rawValues<AskMode>({
+        {AskMode::ask, "ask"},
+        {AskMode::agent, "agent"},
+    });
+}
 
 }  // namespace OrvoUI::Model

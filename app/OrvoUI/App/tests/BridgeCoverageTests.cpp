@@ -84,6 +84,8 @@ TEST(BridgeCoverage, QmlEnumerationsCarryTheModelsRawValuesInItsOrder) {
              mismatches<AppEnums::SettingsTab, Model::SettingsTab>(),
              mismatches<AppEnums::ActionView, Model::ActionView>(),
              mismatches<AppEnums::MeetingsLayout, Model::MeetingsLayout>(),
+             mismatches<AppEnums::AskMode, Model::AskMode>(),
+             mismatches<AppEnums::CatchUpPrompt, Model::CatchUpPrompt>(),
              mismatches<AppEnums::Panel, Model::Panel>(),
              mismatches<AppEnums::SearchDateRange, Model::SearchDateRange>(),
              mismatches<AppEnums::Track, Model::Track>(),

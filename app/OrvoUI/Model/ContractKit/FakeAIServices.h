@@ -1,10 +1,15 @@
 #pragma once
 // Summarizers and an ask service with only the required members, answering
-// from what the test gives them and recording what they were asked.
+// from what the test gives them and recording what they were asked. The ask
+// service can hold its calls until the test releases each one, in any order.
 
 #include "OrvoUI/Model/AskService.h"
 #include "OrvoUI/Model/Summarizers.h"
 
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,12 +42,41 @@ class FakeLiveSummarizer : public LiveSummarizer {
 
 class FakeAskService : public AskService {
   public:
+    // One call as it was asked: a prompt, or a typed question.
+    struct Call {
+        std::optional<CatchUpPrompt> prompt;
+        std::string question;
+        AskScope scope;
+    };
+
     Answer answerGiven;
-    std::vector<AskScope> scopes;   // of each call
+    std::vector<AskScope> scopes;   // of each call that got past `failing`
     std::vector<AskScope> failing;  // answered with nothingToSend
+    // Every call in order, held or not.
+    std::vector<Call> calls;
+    // Each call from now on waits until release or fail names it by its
+    // index in `calls`; it then resumes the caller at once. Calls still held
+    // at destruction fail with nothingToSend.
+    bool holdCalls = false;
+
+    ~FakeAskService() override;
+
+    std::size_t heldCount() const;
+    // The answer goes out as given, its question filled in for a typed one.
+    void release(std::size_t call, Answer answer);
+    void fail(std::size_t call, std::exception_ptr error);
 
     QCoro::Task<Answer> answer(CatchUpPrompt prompt, AskScope scope) override;
     QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope) override;
+
+  private:
+    struct Hold;
+    struct HoldAwaiter;
+
+    QCoro::Task<Answer> reply(Call call);
+    void resume(std::size_t call, std::optional<Answer> answer, std::exception_ptr error);
+
+    std::vector<std::shared_ptr<Hold>> holds_;  // by call index; null when not held
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -438,4 +438,33 @@ std::optional<MeetingWaveform> ScriptedMeetingStore::waveform(const std::string&
     return found->second;
 }
 
+std::vector<KnowledgeNote> ScriptedMeetingStore::knowledge() const {
+    assertMainThread();
+    std::vector<KnowledgeNote> notes = knowledge_;
+    std::stable_sort(
+        notes.begin(), notes.end(),
+        [](const KnowledgeNote& a, const KnowledgeNote& b) { return a.updatedAt > b.updatedAt; });
+    return notes;
+}
+
+void ScriptedMeetingStore::saveKnowledge(const KnowledgeNote& note, const std::string& origin) {
+    assertMainThread();
+    knowledgeCalls.emplace_back(note, origin);
+    if (failWrites) return;
+    std::erase_if(knowledge_, [&](const KnowledgeNote& n) { return n.id == note.id; });
+    knowledge_.push_back(note);
+    emit changed(Topic::knowledge);
+}
+
+void ScriptedMeetingStore::deleteKnowledge(const std::string& noteID) {
+    assertMainThread();
+    KnowledgeNote deleted;
+    deleted.id = noteID;
+    knowledgeCalls.emplace_back(std::move(deleted), "delete");
+    if (failWrites) return;
+    if (std::erase_if(knowledge_, [&](const KnowledgeNote& n) { return n.id == noteID; }) == 0)
+        return;
+    emit changed(Topic::knowledge);
+}
+
 }  // namespace OrvoUI::Model::ContractKit

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::Model::ContractKit {
@@ -143,6 +144,16 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::optional<MeetingWaveform> waveform(const std::string& meetingID) override;
     bool isSampleStore() const override { return sampleStore; }
 
+    // Knowledge notes kept in memory, most recently updated first, as the
+    // library lists them; a save replaces the note with its id. failWrites
+    // drops a save or deletion without a word, as the guarded library does.
+    // Every call is recorded in order as (note, origin), a deletion with
+    // origin "delete" and only the note's id.
+    std::vector<std::pair<KnowledgeNote, std::string>> knowledgeCalls;
+    std::vector<KnowledgeNote> knowledge() const override;
+    void saveKnowledge(const KnowledgeNote& note, const std::string& origin) override;
+    void deleteKnowledge(const std::string& noteID) override;
+
   private:
     struct HeldAI {
         std::coroutine_handle<> waiter{};
@@ -181,6 +192,7 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::string, std::vector<WebSummary>> pages_;  // newest first
     std::map<std::string, std::vector<AudioFileInfo>> audioFiles_;
     std::map<std::string, MeetingWaveform> waveforms_;
+    std::vector<KnowledgeNote> knowledge_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit
