@@ -55,8 +55,9 @@ class FakeAskService : public AskService {
     // Every call in order, held or not.
     std::vector<Call> calls;
     // Each call from now on waits until release or fail names it by its
-    // index in `calls`; it then resumes the caller at once. Calls still held
-    // at destruction fail with nothingToSend.
+    // index in `calls`; it then resumes the caller at once. Held calls skip
+    // `answerGiven`, `failing` and `scopes`. Calls still held at destruction
+    // fail with nothingToSend.
     bool holdCalls = false;
 
     ~FakeAskService() override;

@@ -367,6 +367,10 @@ TEST(AppModelAsk, RetryAsksAgainAsANewTurnAndKeepsTheOldOneWhenRefused) {
     m.retry(libraryTurn);
     EXPECT_EQ(r.onlyAskTurn(), libraryTurn);
     EXPECT_EQ(m.nextTurnID, 5);
+    const auto chatBefore = r.chat("m2");
+    m.retry(chatBefore[1]);
+    EXPECT_EQ(r.chat("m2"), chatBefore);
+    EXPECT_EQ(m.nextTurnID, 5);
 
     for (const char* id : {"m1", "m2", "m3"}) r.rig.store->setAIAllowed(id, true);
     m.retry(libraryTurn);
