@@ -1,0 +1,347 @@
+#include "Orvo/AppEnvironment.h"
+
+#include "ProviderLibrary.h"
+
+#include "OrvoBackend/Adapters/BackendAdapters.h"
+#include "OrvoBackend/Auth/TokenStore.h"
+#include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
+#include "OrvoUI/Model/SampleAccountService.h"
+#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleAskService.h"
+#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/SampleLiveSession.h"
+#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/Settings.h"
+#include "OrvoUpdates/FeedAppUpdater.h"
+#include "testing/LogCapture.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+// The factories of a run, each recording what it was asked for.
+struct RunFactories {
+    platform::testing::TemporaryFolder folder{"orvo-root"};
+    int failingOpens = 0;
+    std::vector<std::optional<std::filesystem::path>> opened;
+    struct CaptureCall {
+        bool withRecorder = false;
+        bool allowModelDownload = false;
+    };
+    std::vector<CaptureCall> captures;
+    std::shared_ptr<LiveSession> capture;
+    std::vector<std::optional<std::filesystem::path>> deviceRoots;
+    std::shared_ptr<DeviceStatus> device;
+    int backends = 0;
+
+    ~RunFactories() {
+        // The temporary libraries a run chose live outside the folder.
+        for (const auto& root : opened)
+            if (root && root->parent_path() != folder.path()) std::filesystem::remove_all(*root);
+    }
+
+    AppEnvironment::Dependencies dependencies() {
+        AppEnvironment::Dependencies d;
+        d.storeRoot = folder.path() / "library";
+        d.makeBackend = [this](OrvoRuntime::MainExecutor& executor,
+                               std::shared_ptr<Settings> settings) {
+            ++backends;
+            return std::make_shared<OrvoBackend::Adapters::BackendServices>(
+                executor, OrvoBackend::Configuration::BackendConfiguration::unconfigured(),
+                std::move(settings), std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+        };
+        d.openLibrary = [this](const std::optional<std::filesystem::path>& root) {
+            opened.push_back(root);
+            if (failingOpens > 0) {
+                --failingOpens;
+                // A library under a plain file cannot be made.
+                std::ofstream(folder.path() / "file") << "x";
+                return std::make_shared<OrvoStore::OrvoStore>(folder.path() / "file" / "library");
+            }
+            // A library opened again is the one seeded before.
+            if (std::filesystem::exists(*root))
+                return std::make_shared<OrvoStore::OrvoStore>(*root);
+            return testing::seededProviderLibrary(*root);
+        };
+        d.makeCapture = [this](OrvoRuntime::MainExecutor&,
+                               const OrvoCapture::SystemCaptureOptions& options,
+                               std::shared_ptr<LiveMeetingRecorder> recorder,
+                               std::optional<OrvoCapture::SpeechModelWarmup::Loader>) {
+            captures.push_back({recorder != nullptr, options.allowModelDownload});
+            capture = std::make_shared<ContractKit::FakeLiveSession>();
+            return capture;
+        };
+        d.makeDeviceStatus = [this](OrvoRuntime::MainExecutor&,
+                                    const AppEnvironment::Dependencies::DeviceSetup& setup) {
+            deviceRoots.push_back(setup.libraryRoot);
+            device = std::make_shared<SampleDeviceStatus>(false, MicrophonePermission::denied);
+            return device;
+        };
+        return d;
+    }
+};
+
+enum class StoreKind { library, temporary, sample };
+
+struct RunCase {
+    const char* name;
+    std::map<std::string, std::string> environment{};
+    int failingOpens = 0;
+    StoreKind store = StoreKind::library;
+    bool capture = false;  // the live session is the capture factory's
+    bool captureRecorder = false;
+    bool backend = false;  // the account and updater are the service's
+    bool serviceAsk = false;
+    bool deviceMade = false;  // the device status is this machine's
+    std::string dataMode{};
+    Screen::Kind freshScreen = Screen::Kind::onboarding;
+    bool requiresAccount = false;
+    std::optional<std::string_view> toast{};
+    std::vector<std::string> errorLines{};
+    bool agent = false;
+};
+
+std::vector<std::string> appLines(const platform::testing::LogCapture& logs,
+                                  platform::LogLevel level) {
+    std::vector<std::string> out;
+    for (const auto& r : logs.records())
+        if (r.subsystem == "orvoapp.linux" && r.category == "app" && r.level == level)
+            out.push_back(r.message);
+    return out;
+}
+
+bool startsWithAny(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const auto& line : lines)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
+    const std::string unavailable = "local store unavailable, using an empty temporary one: ";
+    const std::string sampleToo = "temporary store unavailable too, using sample data: ";
+    const std::vector<RunCase> cases{
+        {.name = "normal",
+         .store = StoreKind::library,
+         .capture = true,
+         .captureRecorder = true,
+         .backend = true,
+         .serviceAsk = true,
+         .deviceMade = true,
+         .dataMode = "Local store \u00b7 real capture",
+         .requiresAccount = true,
+         .agent = true},
+        {.name = "sample",
+         .environment = {{"ORVO_SAMPLE", "1"}},
+         .store = StoreKind::sample,
+         .backend = true,
+         .dataMode = "Sample data \u00b7 sample live session",
+         .freshScreen = Screen::Kind::home,
+         .agent = true},
+        {.name = "sample with live capture",
+         .environment = {{"ORVO_SAMPLE", "1"}, {"ORVO_LIVE", "1"}},
+         .store = StoreKind::sample,
+         .capture = true,
+         .backend = true,
+         .dataMode = "Sample data \u00b7 real capture",
+         .freshScreen = Screen::Kind::home,
+         .agent = true},
+        {.name = "UI test",
+         .environment = {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_REQUIRE_ACCOUNT", "1"}},
+         .store = StoreKind::library,
+         .dataMode = "Local store \u00b7 sample live session \u00b7 UI test",
+         .freshScreen = Screen::Kind::home,
+         .requiresAccount = true,
+         .agent = true},
+        {.name = "end to end",
+         .environment = {{"ORVO_REAL_E2E", "1"}},
+         .store = StoreKind::library,
+         .capture = true,
+         .captureRecorder = true,
+         .backend = true,
+         .serviceAsk = true,
+         .deviceMade = true,
+         .dataMode = "Local store \u00b7 real capture",
+         .freshScreen = Screen::Kind::home,
+         .requiresAccount = true,
+         .agent = true},
+        {.name = "library fails",
+         .failingOpens = 1,
+         .store = StoreKind::temporary,
+         .capture = true,
+         .captureRecorder = true,
+         .backend = true,
+         .serviceAsk = true,
+         .deviceMade = true,
+         .dataMode = "Temporary store \u00b7 real capture",
+         .requiresAccount = true,
+         .toast = AppEnvironment::temporaryLibraryToast,
+         .errorLines = {unavailable},
+         .agent = true},
+        {.name = "both fail",
+         .failingOpens = 2,
+         .store = StoreKind::sample,
+         .capture = true,
+         .backend = true,
+         .deviceMade = true,
+         .dataMode = "Sample data \u00b7 real capture",
+         .requiresAccount = true,
+         .toast = AppEnvironment::sampleFallbackToast,
+         .errorLines = {unavailable, sampleToo}},
+    };
+    for (const auto& c : cases) {
+        for (const bool onboarded : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (onboarded ? ", onboarded" : ", fresh"));
+            platform::testing::LogCapture logs;
+            OrvoRuntime::ManualMainExecutor executor;
+            RunFactories factories;
+            factories.failingOpens = c.failingOpens;
+            auto settings = std::make_shared<MemorySettings>();
+            if (onboarded) {
+                settings->setBoolean("OrvoOnboardingCompleted", true);
+                settings->setBoolean("OrvoNewMeetingsAI", true);
+            }
+            AppEnvironment environment(executor);
+            const auto model =
+                environment.makeModel(c.environment, settings, factories.dependencies());
+            ASSERT_TRUE(model);
+            EXPECT_EQ(environment.model(), model);
+
+            const auto* persistent =
+                dynamic_cast<const OrvoStore::UI::PersistentMeetingStore*>(&model->store());
+            if (c.store == StoreKind::sample) {
+                EXPECT_NE(dynamic_cast<const SampleMeetingStore*>(&model->store()), nullptr);
+            } else {
+                ASSERT_NE(persistent, nullptr);
+                ASSERT_FALSE(factories.opened.empty());
+                EXPECT_EQ(persistent->store().root(), factories.opened.back());
+                if (c.store == StoreKind::library && !c.environment.contains("ORVO_UITEST")) {
+                    EXPECT_EQ(factories.opened.back(), factories.folder.path() / "library");
+                }
+            }
+            if (c.capture) {
+                ASSERT_EQ(factories.captures.size(), 1u);
+                EXPECT_EQ(&model->live(), factories.capture.get());
+                EXPECT_EQ(factories.captures[0].withRecorder, c.captureRecorder);
+                EXPECT_EQ(factories.captures[0].allowModelDownload,
+                          c.environment.contains("ORVO_REAL_E2E"));
+            } else {
+                EXPECT_TRUE(factories.captures.empty());
+                EXPECT_NE(dynamic_cast<const SampleLiveSession*>(&model->live()), nullptr);
+            }
+            if (c.serviceAsk) {
+                EXPECT_NE(
+                    dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&model->ask()),
+                    nullptr);
+            } else {
+                EXPECT_NE(dynamic_cast<const SampleAskService*>(&model->ask()), nullptr);
+            }
+            if (c.backend) {
+                EXPECT_NE(dynamic_cast<const OrvoBackend::Adapters::AccountServiceAdapter*>(
+                              &model->account()),
+                          nullptr);
+                EXPECT_NE(dynamic_cast<const OrvoUpdates::FeedAppUpdater*>(&model->updater()),
+                          nullptr);
+            } else {
+                EXPECT_NE(dynamic_cast<const SampleAccountService*>(&model->account()), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleAppUpdater*>(&model->updater()), nullptr);
+            }
+            // The end-to-end run makes its own service, with tokens in memory.
+            EXPECT_EQ(factories.backends,
+                      c.backend && !c.environment.contains("ORVO_REAL_E2E") ? 1 : 0);
+            if (c.deviceMade) {
+                EXPECT_EQ(&model->device(), factories.device.get());
+                ASSERT_EQ(factories.deviceRoots.size(), 1u);
+                EXPECT_EQ(factories.deviceRoots[0],
+                          persistent ? std::optional(persistent->store().root()) : std::nullopt);
+            } else {
+                EXPECT_TRUE(factories.deviceRoots.empty());
+                EXPECT_NE(dynamic_cast<const SampleDeviceStatus*>(&model->device()), nullptr);
+            }
+            EXPECT_EQ(model->agent().isAvailable(), c.agent);
+
+            EXPECT_EQ(model->dataModeDescription.get(), c.dataMode);
+            EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
+                                      "data mode: " + c.dataMode));
+            const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;
+            EXPECT_EQ(model->screen.get().kind, screen);
+            EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
+            EXPECT_EQ(model->askHasAnswer.get(), c.store == StoreKind::sample);
+            EXPECT_EQ(model->searchQuery.get(), c.store == StoreKind::sample ? "e-KYC" : "");
+            EXPECT_EQ(model->newMeetingsAIOn.get(),
+                      c.capture ? onboarded : model->live().aiEnabled());
+            EXPECT_EQ(model->toast(),
+                      c.toast ? std::optional(std::string(*c.toast)) : std::nullopt);
+            const auto errors = appLines(logs, platform::LogLevel::error);
+            EXPECT_EQ(errors.size(), c.errorLines.size());
+            for (const auto& prefix : c.errorLines) EXPECT_TRUE(startsWithAny(errors, prefix));
+            // Every run redacts what it sends.
+            ASSERT_TRUE(model->environment().redactor);
+            EXPECT_EQ(model->environment().redactor("write to ann@example.com").find("ann@"),
+                      std::string::npos);
+            EXPECT_EQ(environment.canDownloadTranslation(), c.backend);
+        }
+    }
+}
+
+TEST(AppEnvironment, TheLaunchOptionRootWinsAndAUITestOffersTheUpdateItIsGiven) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    const auto root = factories.folder.path() / "option";
+    const auto model =
+        environment.makeModel({{"ORVO_UITEST", "1"},
+                               {"ORVO_STORE_ROOT", root.string()},
+                               {"ORVO_UPDATE_AVAILABLE", "9.9.9"}},
+                              std::make_shared<MemorySettings>(), factories.dependencies());
+    ASSERT_EQ(factories.opened.size(), 1u);
+    EXPECT_EQ(factories.opened[0], root);
+    auto& updater = model->updater();
+    updater.checkForUpdates();
+    executor.advance(5);
+    EXPECT_EQ(updater.status(), AppUpdateStatus::available("9.9.9", updater.currentBuild() + 1));
+}
+
+TEST(AppEnvironment, ASecondRunSharesTheUpdateCheckAndNoHookKeepsAModelAlive) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    auto settings = std::make_shared<MemorySettings>();
+    std::weak_ptr<AppModel> first = environment.makeModel({}, settings, factories.dependencies());
+    EXPECT_TRUE(environment.updateChecksStarted());
+    // Released at once: no hook the run installed holds it.
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(environment.model(), nullptr);
+
+    auto second = environment.makeModel({}, settings, factories.dependencies());
+    const std::shared_ptr<LiveSession> live = factories.capture;
+    const auto store = environment.lastBuilt().store.lock();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(environment.model(), second);
+    EXPECT_TRUE(environment.updateChecksStarted());
+    std::weak_ptr<AppModel> weakSecond = second;
+    second.reset();
+    // The store and the session outlive the model they served.
+    EXPECT_TRUE(weakSecond.expired());
+    EXPECT_EQ(store->transcript("m1").size(), 2u);
+
+    // The settings the model changes are kept.
+    auto third = environment.makeModel({}, settings, factories.dependencies());
+    third->newMeetingsAIOn.set(true);
+    EXPECT_EQ(settings->boolean("OrvoNewMeetingsAI"), true);
+}
+
+}  // namespace
+}  // namespace Orvo
