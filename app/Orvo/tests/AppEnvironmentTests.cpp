@@ -4,6 +4,9 @@
 
 #include "OrvoBackend/Adapters/BackendAdapters.h"
 #include "OrvoBackend/Auth/TokenStore.h"
+#include "OrvoBackend/Testing/FakeCognito.h"
+#include "OrvoBackend/Testing/FakeOrvoService.h"
+#include "OrvoBackend/Testing/PlantedSecrets.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -341,6 +344,102 @@ TEST(AppEnvironment, ASecondRunSharesTheUpdateCheckAndNoHookKeepsAModelAlive) {
     auto third = environment.makeModel({}, settings, factories.dependencies());
     third->newMeetingsAIOn.set(true);
     EXPECT_EQ(settings->boolean("OrvoNewMeetingsAI"), true);
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+// A signed-in run against the fake service on loopback, over a library
+// whose lines, glossary and attached context hold planted addresses and
+// numbers.
+TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
+    OrvoBackend::Testing::FakeCognito cognito;
+    cognito.addUser("ada@example.com", "correct horse", "Ada");
+    OrvoBackend::Testing::FakeOrvoService service;
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    platform::testing::LogCapture logs;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.makeBackend = [&](OrvoRuntime::MainExecutor& main,
+                                   std::shared_ptr<Settings> settings) {
+        OrvoBackend::Configuration::BackendConfiguration configuration(
+            service.baseURL(), "eu-west-1", "client-1", std::nullopt, "orvoapp");
+        configuration.cognitoEndpointOverride = cognito.endpoint();
+        return std::make_shared<OrvoBackend::Adapters::BackendServices>(
+            main, configuration, std::move(settings),
+            std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+    };
+
+    auto planted = OrvoBackend::Testing::plantedTexts(7, 4);
+    const std::string phone = "0912 345 678";
+    const std::string card = "4111 1111 1111 1111";
+    planted.planted.push_back(phone);
+    planted.planted.push_back(card);
+    {
+        auto library = testing::seededProviderLibrary(*dependencies.storeRoot);
+        std::vector<OrvoStore::NewLine> lines;
+        for (std::size_t i = 0; i < planted.texts.size(); ++i)
+            lines.push_back(OrvoStore::NewLine::make(
+                "P" + std::to_string(i), 6000 + 1000 * static_cast<std::int64_t>(i),
+                6500 + 1000 * static_cast<std::int64_t>(i), "s1", std::nullopt,
+                OrvoStore::LineLanguage::en, "budget " + planted.texts[i]));
+        lines.push_back(OrvoStore::NewLine::make("P9", 20000, 21000, "s1", std::nullopt,
+                                                 OrvoStore::LineLanguage::en,
+                                                 "budget call me on " + phone));
+        library->appendLines("m1", lines);
+        library->upsertGlossaryTerm({"Budget " + card, "Term", "", "", "EN", 0, "local"});
+        // An earlier run stopped while recording.
+        OrvoStore::MeetingRecord left;
+        left.id = "m6";
+        left.title = "Left recording";
+        left.startedAt = OrvoStore::OrvoStore::systemNow() - 60;
+        left.lifecycle = OrvoStore::MeetingLifecycle::recording;
+        library->createMeeting(left);
+    }
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
+                              "finished 1 interrupted recording(s) from what was saved"));
+    const auto backend = environment.lastBuilt().backend.lock();
+    const auto store = environment.lastBuilt().store.lock();
+    ASSERT_TRUE(backend);
+    ASSERT_TRUE(store);
+    executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
+    ASSERT_TRUE(model->account().state().isSignedIn());
+
+    AttachedContext::Item context;
+    context.id = "c1";
+    context.name = "Notes";
+    context.text = "budget notes " + planted.texts[0] + " and " + card;
+    context.addedAt = 1;
+    ASSERT_TRUE(store->saveMeetingContext(context, "m1"));
+    ASSERT_FALSE(model->attachedContextDigest("m1").empty());
+
+    // The store's summarizer records what it sent in the store's own log.
+    const auto logged = store->cloudLog("m1").size();
+    executor.runUntilDone(store->regenerateSummary("m1"));
+    EXPECT_GT(store->cloudLog("m1").size(), logged);
+    // The fake's canned page is not one the store keeps; what was sent for
+    // it is what counts here.
+    try {
+        executor.runUntilDone(store->generateWebSummary("m1", WebSummaryLayout::brief, ""));
+    } catch (const AIServiceError&) {
+    }
+    EXPECT_EQ(service.jobs().size(), 2u);
+    executor.runUntilDone(
+        model->ask().answerQuestion("What about the budget?", AskScope::meeting("m1")));
+    executor.runUntilDone(
+        model->ask().answerQuestion("What about the budget?", AskScope::allMeetings()));
+    EXPECT_GE(service.jobs().size(), 4u);
+    EXPECT_EQ(OrvoBackend::Testing::leakedSecrets(service, planted.planted),
+              std::vector<std::string>{});
+    service.releaseJobs();
 }
 
 }  // namespace
