@@ -5,6 +5,10 @@
 #include "Error/Error.h"
 #include "Log/Log.h"
 #include "MLXCommon/CoreMLLoader.h"
+#include "OrvoAnalytics/AnalyticsClient.h"
+#include "OrvoAnalytics/AnalyticsContext.h"
+#include "OrvoAnalytics/AnalyticsQueue.h"
+#include "OrvoAnalytics/SettingsStore.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
 #include "OrvoBackend/Agent/AgentRunner.h"
 #include "OrvoBackend/Auth/TokenStore.h"
@@ -34,7 +38,9 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -198,6 +204,75 @@ LiveSummarizerFactory captureSummarizers(std::shared_ptr<BackendServices> backen
     };
 }
 
+// The analytics keep their consent and ids among the app's settings, which
+// are safe to use from any thread.
+class AnalyticsSettings final : public OrvoAnalytics::SettingsStore {
+  public:
+    explicit AnalyticsSettings(std::shared_ptr<Settings> settings)
+        : settings_(std::move(settings)) {}
+
+    std::optional<OrvoAnalytics::SettingValue> value(std::string_view key) const override {
+        if (auto b = settings_->boolean(key)) return *b;
+        if (auto i = settings_->integer(key)) return *i;
+        if (auto d = settings_->number(key)) return *d;
+        if (auto s = settings_->string(key)) return *s;
+        return std::nullopt;
+    }
+    void setValue(std::string_view key, OrvoAnalytics::SettingValue value) override {
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, bool>)
+                    settings_->setBoolean(key, v);
+                else if constexpr (std::is_same_v<V, std::int64_t>)
+                    settings_->setInteger(key, v);
+                else if constexpr (std::is_same_v<V, double>)
+                    settings_->setNumber(key, v);
+                else
+                    settings_->setString(key, v);
+            },
+            value);
+    }
+    void removeValue(std::string_view key) override { settings_->remove(key); }
+
+  private:
+    std::shared_ptr<Settings> settings_;
+};
+
+// The client asks from its upload worker; the sign-in manager answers on the
+// main thread, so the worker waits for it there, giving up when stopped.
+OrvoAnalytics::AnalyticsClient::AccessTokenProvider analyticsToken(
+    OrvoRuntime::MainExecutor& executor, std::weak_ptr<OrvoBackend::Auth::AuthManager> auth) {
+    return [&executor, auth](bool, std::stop_token stop) -> std::optional<std::string> {
+        // Waiting on the main thread for the main thread would never end.
+        if (executor.isMainThread()) return std::nullopt;
+        using Token = std::optional<std::string>;
+        auto promise = std::make_shared<std::promise<Token>>();
+        auto future = promise->get_future();
+        executor.post([auth, promise] {
+            const auto manager = auth.lock();
+            if (!manager) {
+                promise->set_value(std::nullopt);
+                return;
+            }
+            OrvoRuntime::spawn(
+                [](std::shared_ptr<OrvoBackend::Auth::AuthManager> manager,
+                   std::shared_ptr<std::promise<Token>> promise) -> QCoro::Task<void> {
+                    Token token;
+                    try {
+                        token = co_await manager->accessToken();
+                    } catch (...) {
+                    }
+                    promise->set_value(std::move(token));
+                }(manager, promise),
+                "analytics token");
+        });
+        while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (stop.stop_requested()) return std::nullopt;
+        return future.get();
+    };
+}
+
 // What the model keeps alive without reading it: the agent runner and the
 // backend the hooks reach.
 struct KeptAlive {
@@ -279,6 +354,16 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                                                : appBackend(executor_, settings, nullptr);
         }
         OrvoRuntime::spawn(launchTask(backend, options.realE2E, environment), "launch");
+    }
+
+    // 3. Usage analytics, one client per process.
+    if (backend && dependencies.analytics && !analytics_) {
+        analytics_ = std::make_shared<OrvoAnalytics::AnalyticsClient>(
+            OrvoAnalytics::AnalyticsClient::Configuration(backend->configuration().edgeURL),
+            OrvoAnalytics::AnalyticsPreferences(std::make_shared<AnalyticsSettings>(settings)),
+            std::make_shared<OrvoAnalytics::AnalyticsQueue>(
+                OrvoAnalytics::AnalyticsQueue::defaultFileURL(), 1000, 524288),
+            OrvoAnalytics::AnalyticsContext::current(), analyticsToken(executor_, backend->auth()));
     }
 
     // 4. The box the hooks reach the model through.
@@ -510,6 +595,17 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     model->device().refresh();
     if (library.temporary) model->showToast(std::string(temporaryLibraryToast));
     if (library.bothFailed) model->showToast(std::string(sampleFallbackToast));
+
+    // 34. Usage analytics reach the model and start.
+    if (analytics_) {
+        model->shareDiagnostics.set(analytics_->isEnabled());
+        model->setAnalytics(analytics_);
+        model->onShareDiagnosticsChange = [client = analytics_](bool on) {
+            client->setEnabled(on);
+        };
+        model->onResetAnalyticsID = [client = analytics_] { client->resetIdentity(); };
+        analytics_->start();
+    }
 
     // 35. The data mode.
     std::vector<std::string> items;

@@ -8,6 +8,7 @@
 #include "Orvo/LaunchOptions.h"
 #include "Orvo/ModelRef.h"
 
+#include "OrvoAnalytics/AnalyticsClient.h"
 #include "OrvoBackend/Adapters/BackendServices.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SystemCaptureOptions.h"
@@ -95,6 +96,9 @@ class AppEnvironment {
     // Whether the translation model may be fetched from the service.
     bool canDownloadTranslation() const { return canDownloadTranslation_; }
     bool updateChecksStarted() const { return updateChecksStarted_; }
+    // The process's usage-analytics client, made by the first run with a
+    // service; none before.
+    const std::shared_ptr<OrvoAnalytics::AnalyticsClient>& analytics() const { return analytics_; }
 
     // What the last run was built from; held weakly, so that nothing here
     // outlives the model.
@@ -113,6 +117,7 @@ class AppEnvironment {
 
     OrvoRuntime::MainExecutor& executor_;
     std::weak_ptr<OrvoUI::Model::AppModel> model_;
+    std::shared_ptr<OrvoAnalytics::AnalyticsClient> analytics_;
     bool updateChecksStarted_ = false;
     bool canDownloadTranslation_ = false;
     // Ends the periodic update check with the process's environment.

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -59,6 +60,8 @@ struct RunFactories {
     AppEnvironment::Dependencies dependencies() {
         AppEnvironment::Dependencies d;
         d.storeRoot = folder.path() / "library";
+        // The client's queue file lives in the user's data folder.
+        d.analytics = false;
         d.makeBackend = [this](OrvoRuntime::MainExecutor& executor,
                                std::shared_ptr<Settings> settings) {
             ++backends;
@@ -297,6 +300,43 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(environment.canDownloadTranslation(), c.backend);
         }
     }
+}
+
+TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", (factories.folder.path() / "data").c_str(), 1);
+    auto settings = std::make_shared<MemorySettings>();
+    settings->setBoolean("OrvoShareDiagnostics", false);
+    {
+        AppEnvironment environment(executor);
+        auto dependencies = factories.dependencies();
+        dependencies.analytics = true;
+        // A UI test has no service, so no client.
+        environment.makeModel({{"ORVO_UITEST", "1"}}, settings, dependencies);
+        EXPECT_EQ(environment.analytics(), nullptr);
+
+        const auto model = environment.makeModel({}, settings, dependencies);
+        const auto client = environment.analytics();
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(model->analytics(), client);
+        EXPECT_FALSE(model->shareDiagnostics.get());
+        model->shareDiagnostics.set(true);
+        EXPECT_TRUE(client->isEnabled());
+        EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), true);
+
+        const auto again = environment.makeModel({}, settings, dependencies);
+        EXPECT_EQ(environment.analytics(), client);
+        EXPECT_EQ(again->analytics(), client);
+        EXPECT_TRUE(again->shareDiagnostics.get());
+    }
+    if (saved)
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(AppEnvironment, TheLaunchOptionRootWinsAndAUITestOffersTheUpdateItIsGiven) {
