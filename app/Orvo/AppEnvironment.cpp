@@ -157,6 +157,17 @@ QCoro::Task<void> periodicUpdateChecks(OrvoRuntime::MainExecutor& executor,
     }
 }
 
+// Also when the wait is cancelled; nothing once the session is gone.
+QCoro::Task<void> preloadTask(OrvoRuntime::MainExecutor& executor,
+                              std::weak_ptr<OrvoCapture::CaptureLiveSession> session,
+                              double delay) {
+    try {
+        co_await executor.sleep(delay);
+    } catch (const platform::CancellationError&) {
+    }
+    if (const auto live = session.lock()) live->preloadModels();
+}
+
 QCoro::Task<void> launchTask(std::shared_ptr<BackendServices> backend, bool realE2E,
                              std::map<std::string, std::string> environment) {
     const auto account = backend->account();
@@ -590,6 +601,28 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 26. The translation model comes from the service.
     canDownloadTranslation_ = backend && !options.uiTesting;
+
+    // 28. This machine's device status measures for the front end in use.
+    if (const auto machine = std::dynamic_pointer_cast<OrvoCapture::LinuxDeviceStatus>(device)) {
+        machine->setFrontEnd(model->captureFrontEnd());
+        model->onCaptureFrontEndChange = [before = std::move(model->onCaptureFrontEndChange),
+                                          weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(
+                                              machine)](const CaptureFrontEnd& frontEnd) {
+            if (before) before(frontEnd);
+            const auto status = weak.lock();
+            if (!status || status->frontEnd() == frontEnd) return;
+            status->setFrontEnd(frontEnd);
+            status->refresh();
+        };
+    }
+
+    // 29. The speech models warm up shortly after launch.
+    if (liveCapture && !options.forceSample && dependencies.preloadModels &&
+        model->keepSpeechModelsLoaded()) {
+        if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
+            OrvoRuntime::spawn(preloadTask(executor_, capture, dependencies.preloadDelay),
+                               "speech model preload");
+    }
 
     // 30, 31.
     model->device().refresh();

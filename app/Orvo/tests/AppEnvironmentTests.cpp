@@ -7,6 +7,8 @@
 #include "OrvoBackend/Testing/FakeCognito.h"
 #include "OrvoBackend/Testing/FakeOrvoService.h"
 #include "OrvoBackend/Testing/PlantedSecrets.h"
+#include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/SampleAccountService.h"
@@ -337,6 +339,47 @@ TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
         ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+// Answers at once, as a sound server with a microphone would.
+class ReadyMicrophone final : public OrvoCapture::MicrophoneAccess {
+  public:
+    OrvoCapture::MicrophoneFacts current() override {
+        return {MicrophonePermission::granted, std::string("Built-in microphone")};
+    }
+    bool requestAccess() override { return true; }
+};
+
+TEST(AppEnvironment, ThisMachinesDeviceStatusFollowsTheModelsFrontEnd) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    std::shared_ptr<OrvoCapture::LinuxDeviceStatus> status;
+    dependencies.makeDeviceStatus = [&](OrvoRuntime::MainExecutor& main,
+                                        const AppEnvironment::Dependencies::DeviceSetup& setup) {
+        OrvoCapture::LinuxDeviceStatus::Setup made;
+        made.libraryRoot = setup.libraryRoot;
+        made.environment = {{"QWEN3_CACHE_DIR", (factories.folder.path() / "models").string()}};
+        status = std::make_shared<OrvoCapture::LinuxDeviceStatus>(
+            main, std::make_shared<ReadyMicrophone>(), std::move(made));
+        return status;
+    };
+    std::vector<bool> told;
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->frontEnd(), model->captureFrontEnd());
+    // A hook installed before keeps being told.
+    model->onCaptureFrontEndChange = [before = model->onCaptureFrontEndChange,
+                                      &told](const CaptureFrontEnd& frontEnd) {
+        told.push_back(frontEnd.echoCancellation);
+        if (before) before(frontEnd);
+    };
+    model->setEchoCancellation(!model->captureFrontEnd().echoCancellation);
+    EXPECT_EQ(status->frontEnd(), model->captureFrontEnd());
+    EXPECT_EQ(told, std::vector<bool>{model->captureFrontEnd().echoCancellation});
+    executor.waitForBackground();
+    executor.drain();
 }
 
 TEST(AppEnvironment, TheLaunchOptionRootWinsAndAUITestOffersTheUpdateItIsGiven) {
