@@ -1,8 +1,10 @@
 #include "Orvo/Process.h"
 
+#include "Orvo/AppEnvironment.h"
 #include "Orvo/UITestWindowPlacement.h"
 #include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/QtMainExecutor.h"
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/App/WebSummaryPreview.h"
@@ -37,7 +39,14 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     OrvoRuntime::QtMainExecutor executor;
     OrvoUI::DesignSystem::QtWindowActions windowActions;
     OrvoUI::DesignSystem::PortalTitleBarSettings titleBarSettings;
+    // The services and the model, built once for the run; the bridge
+    // outlives the engine that shows it.
+    AppEnvironment environment(executor);
+    const auto model =
+        environment.makeModel(processEnvironment(), OrvoUI::Model::FileSettings::user());
+    OrvoUI::App::AppBridge bridge(model);
     QQmlApplicationEngine engine;
+    OrvoUI::App::AppBridge::install(engine, bridge);
     OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
     OrvoUI::DesignSystem::attachWindowActions(engine, windowActions);
     OrvoUI::DesignSystem::attachTitleBarSettings(engine, titleBarSettings);

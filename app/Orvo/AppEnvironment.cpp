@@ -1,0 +1,659 @@
+#include "Orvo/AppEnvironment.h"
+
+#include "Orvo/AskProviders.h"
+
+#include "Error/Error.h"
+#include "Log/Log.h"
+#include "MLXCommon/CoreMLLoader.h"
+#include "OrvoAnalytics/AnalyticsClient.h"
+#include "OrvoAnalytics/AnalyticsContext.h"
+#include "OrvoAnalytics/AnalyticsQueue.h"
+#include "OrvoAnalytics/SettingsStore.h"
+#include "OrvoBackend/Adapters/TranscriptPayload.h"
+#include "OrvoBackend/Agent/AgentRunner.h"
+#include "OrvoBackend/Auth/TokenStore.h"
+#include "OrvoBackend/Configuration/BackendSettings.h"
+#include "OrvoCapture/Capture.h"
+#include "OrvoCapture/CaptureLiveSession.h"
+#include "OrvoCapture/FrontEndModels.h"
+#include "OrvoCapture/HostClock.h"
+#include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoCapture/MicrophoneAccess.h"
+#include "OrvoCapture/SharedASR.h"
+#include "OrvoCapture/SpeechModelCache.h"
+#include "OrvoSpeech/SpeechNetworks.h"
+#include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoUI/Model/SampleAccountService.h"
+#include "OrvoUI/Model/SampleAgent.h"
+#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleAskService.h"
+#include "OrvoUI/Model/SampleDataGlossary.h"
+#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/SampleLiveSession.h"
+#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUpdates/AppBundleInfo.h"
+#include "OrvoUpdates/FeedAppUpdater.h"
+
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace Orvo {
+
+namespace {
+
+using OrvoBackend::Adapters::BackendServices;
+using OrvoStore::UI::PersistentMeetingStore;
+using namespace OrvoUI::Model;
+
+const platform::Logger& appLog() {
+    static const platform::Logger& logger = platform::appLogger("app");
+    return logger;
+}
+
+// The store error's own log text, else only the kind of failure: other
+// errors' messages may carry paths of the user's.
+std::string failureText(const std::exception& error) {
+    if (const auto* store = dynamic_cast<const OrvoStore::SQLite::StoreError*>(&error))
+        return store->logDescription();
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+std::uint64_t physicalMemory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0
+               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
+               : 0;
+}
+
+double wallClock() {
+    return OrvoStore::OrvoStore::systemNow();
+}
+
+std::optional<Person> capturePerson(const std::string& key) {
+    return OrvoCapture::Capture::person(key, std::nullopt);
+}
+
+std::shared_ptr<BackendServices> appBackend(OrvoRuntime::MainExecutor& executor,
+                                            std::shared_ptr<Settings> settings,
+                                            std::shared_ptr<OrvoBackend::Auth::TokenStore> tokens) {
+    auto sources = OrvoBackend::Configuration::BackendSettings::appSources();
+    sources.settings = settings;
+    const OrvoBackend::Configuration::BackendSettings backendSettings(std::move(sources));
+    return std::make_shared<BackendServices>(executor, backendSettings.configuration(),
+                                             std::move(settings), std::move(tokens));
+}
+
+// The capture session over this machine: the speech networks on the model
+// runner, the recognizer shared between recordings, the sound server's
+// microphone and the host clock the devices stamp their audio with.
+std::shared_ptr<LiveSession> systemCapture(
+    OrvoRuntime::MainExecutor& executor, const OrvoCapture::SystemCaptureOptions& options,
+    std::shared_ptr<LiveMeetingRecorder> recorder,
+    std::optional<OrvoCapture::SpeechModelWarmup::Loader> warmupLoader) {
+    auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
+    OrvoSpeech::registerSpeechNetworks(*registry);
+    auto runner = std::make_shared<const MLXCommon::CoreMLLoader>(std::move(registry));
+    OrvoCapture::SystemCaptureBackend::Services services;
+    services.cache = std::make_shared<OrvoCapture::SpeechModelCache>(
+        OrvoCapture::SpeechModelCache::Loads::system(runner));
+    services.recognizer = OrvoCapture::SharedASR::make();
+    services.frontEndModels = [runner](const std::filesystem::path& cache, bool offline) {
+        return OrvoCapture::FrontEndModels::system(cache, offline, runner);
+    };
+    services.microphone = std::make_shared<OrvoCapture::SoundServerMicrophone>();
+    services.hostClock = std::make_shared<OrvoCapture::HostClock>();
+    std::error_code error;
+    if (auto exe = std::filesystem::read_symlink("/proc/self/exe", error); !error)
+        services.executable = std::move(exe);
+    return OrvoCapture::Capture::makeCaptureSession(executor, options, std::move(services),
+                                                    std::move(recorder), {},
+                                                    std::move(warmupLoader), std::move(runner));
+}
+
+std::shared_ptr<DeviceStatus> systemDeviceStatus(
+    OrvoRuntime::MainExecutor& executor, const AppEnvironment::Dependencies::DeviceSetup& setup) {
+    OrvoCapture::LinuxDeviceStatus::Setup status;
+    status.libraryRoot = setup.libraryRoot;
+    status.environment = setup.environment;
+    status.models = std::nullopt;
+    status.checkMetallib = true;
+    status.aiProviderLabel = "Orvo";
+    return std::make_shared<OrvoCapture::LinuxDeviceStatus>(
+        executor, std::make_shared<OrvoCapture::SoundServerMicrophone>(), std::move(status));
+}
+
+std::shared_ptr<OrvoStore::OrvoStore> openStore(const std::optional<std::filesystem::path>& root) {
+    return root ? std::make_shared<OrvoStore::OrvoStore>(*root)
+                : std::make_shared<OrvoStore::OrvoStore>();
+}
+
+// Checks a little after launch, then every six hours, for as long as the
+// process runs.
+QCoro::Task<void> periodicUpdateChecks(OrvoRuntime::MainExecutor& executor,
+                                       std::shared_ptr<AppUpdater> updater, double firstDelay,
+                                       std::stop_token stop) {
+    double delay = firstDelay;
+    while (true) {
+        try {
+            co_await executor.sleep(delay, stop);
+        } catch (const platform::CancellationError&) {
+        }
+        if (stop.stop_requested()) co_return;
+        updater->checkInBackground();
+        delay = 6 * 60 * 60;
+    }
+}
+
+// Also when the wait is cancelled; nothing once the session is gone.
+QCoro::Task<void> preloadTask(OrvoRuntime::MainExecutor& executor,
+                              std::weak_ptr<OrvoCapture::CaptureLiveSession> session,
+                              double delay) {
+    try {
+        co_await executor.sleep(delay);
+    } catch (const platform::CancellationError&) {
+    }
+    if (const auto live = session.lock()) live->preloadModels();
+}
+
+QCoro::Task<void> launchTask(std::shared_ptr<BackendServices> backend, bool realE2E,
+                             std::map<std::string, std::string> environment) {
+    const auto account = backend->account();
+    co_await account->start();
+    if (!realE2E) co_return;
+    const auto username = environment.find("ORVO_REAL_E2E_USERNAME");
+    const auto password = environment.find("ORVO_REAL_E2E_PASSWORD");
+    if (username == environment.end() || password == environment.end() ||
+        username->second.empty() || password->second.empty())
+        co_return;
+    co_await account->signIn(username->second, password->second);
+}
+
+// The session's live summaries through the service, with what is known of
+// the meeting when each summarizer is made.
+LiveSummarizerFactory captureSummarizers(std::shared_ptr<BackendServices> backend,
+                                         std::shared_ptr<MeetingStore> store,
+                                         std::weak_ptr<LiveSession> session,
+                                         std::shared_ptr<ModelRef> modelRef) {
+    return [backend = std::move(backend), store = std::move(store), session = std::move(session),
+            modelRef = std::move(modelRef)](
+               const std::string& meetingID) -> std::shared_ptr<LiveSummarizer> {
+        std::vector<std::string> glossary;
+        for (const auto& term : store->glossary()) glossary.push_back(term.term);
+        auto summarizer = backend->liveSummarizer(
+            meetingID, std::move(glossary),
+            [session] {
+                const auto live = session.lock();
+                return live && live->aiEnabled();
+            },
+            [session](const std::string& key) {
+                const auto live = session.lock();
+                return live ? live->displayName(key) : key;
+            },
+            [modelRef, meetingID] {
+                const auto model = modelRef->get();
+                return model ? model->attachedContextDigest(meetingID) : std::string();
+            });
+        summarizer->onReport = [modelRef,
+                                meetingID](const OrvoBackend::Adapters::LiveSummaryReport& report) {
+            if (const auto model = modelRef->get())
+                model->trackLiveSummary(report.state, report.failure, report.seconds, meetingID);
+        };
+        return summarizer;
+    };
+}
+
+// The analytics keep their consent and ids among the app's settings, which
+// are safe to use from any thread.
+class AnalyticsSettings final : public OrvoAnalytics::SettingsStore {
+  public:
+    explicit AnalyticsSettings(std::shared_ptr<Settings> settings)
+        : settings_(std::move(settings)) {}
+
+    std::optional<OrvoAnalytics::SettingValue> value(std::string_view key) const override {
+        if (auto b = settings_->boolean(key)) return *b;
+        if (auto i = settings_->integer(key)) return *i;
+        if (auto d = settings_->number(key)) return *d;
+        if (auto s = settings_->string(key)) return *s;
+        return std::nullopt;
+    }
+    void setValue(std::string_view key, OrvoAnalytics::SettingValue value) override {
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, bool>)
+                    settings_->setBoolean(key, v);
+                else if constexpr (std::is_same_v<V, std::int64_t>)
+                    settings_->setInteger(key, v);
+                else if constexpr (std::is_same_v<V, double>)
+                    settings_->setNumber(key, v);
+                else
+                    settings_->setString(key, v);
+            },
+            value);
+    }
+    void removeValue(std::string_view key) override { settings_->remove(key); }
+
+  private:
+    std::shared_ptr<Settings> settings_;
+};
+
+// The client asks from its upload worker; the sign-in manager answers on the
+// main thread, so the worker waits for it there, giving up when stopped.
+OrvoAnalytics::AnalyticsClient::AccessTokenProvider analyticsToken(
+    OrvoRuntime::MainExecutor& executor, std::weak_ptr<OrvoBackend::Auth::AuthManager> auth) {
+    return [&executor, auth](bool, std::stop_token stop) -> std::optional<std::string> {
+        // Waiting on the main thread for the main thread would never end.
+        if (executor.isMainThread()) return std::nullopt;
+        using Token = std::optional<std::string>;
+        auto promise = std::make_shared<std::promise<Token>>();
+        auto future = promise->get_future();
+        executor.post([auth, promise] {
+            const auto manager = auth.lock();
+            if (!manager) {
+                promise->set_value(std::nullopt);
+                return;
+            }
+            OrvoRuntime::spawn(
+                [](std::shared_ptr<OrvoBackend::Auth::AuthManager> manager,
+                   std::shared_ptr<std::promise<Token>> promise) -> QCoro::Task<void> {
+                    Token token;
+                    try {
+                        token = co_await manager->accessToken();
+                    } catch (...) {
+                    }
+                    promise->set_value(std::move(token));
+                }(manager, promise),
+                "analytics token");
+        });
+        while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (stop.stop_requested()) return std::nullopt;
+        return future.get();
+    };
+}
+
+// What the model keeps alive without reading it: the agent runner and the
+// backend the hooks reach.
+struct KeptAlive {
+    std::shared_ptr<OrvoBackend::Agent::AgentRunner> runner;
+    std::shared_ptr<BackendServices> backend;
+};
+
+}  // namespace
+
+struct AppEnvironment::Library {
+    std::shared_ptr<PersistentMeetingStore> store;
+    bool temporary = false;
+    bool bothFailed = false;
+};
+
+AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor) : executor_(executor) {}
+
+AppEnvironment::~AppEnvironment() {
+    updateChecks_.request_stop();
+}
+
+std::shared_ptr<AppModel> AppEnvironment::makeModel(
+    const std::map<std::string, std::string>& environment, std::shared_ptr<Settings> settings) {
+    return makeModel(environment, std::move(settings), Dependencies());
+}
+
+AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options,
+                                                    const Dependencies& dependencies) {
+    Library library;
+    if (options.forceSample) {
+        appLog().info("sample data (ORVO_SAMPLE)");
+        return library;
+    }
+    const auto open = dependencies.openLibrary ? dependencies.openLibrary : openStore;
+    std::optional<std::filesystem::path> root = options.storeRoot;
+    if (!root) root = dependencies.storeRoot;
+    if (!root && options.uiTesting) root = LaunchOptions::temporaryStoreRoot();
+    const auto wrap = [&](std::shared_ptr<OrvoStore::OrvoStore> store) {
+        return std::make_shared<PersistentMeetingStore>(
+            std::move(store), executor_, true, OrvoStore::OrvoStore::systemNow, capturePerson);
+    };
+    try {
+        library.store = wrap(open(root));
+        return library;
+    } catch (const std::exception& error) {
+        appLog().error("local store unavailable, using an empty temporary one: {}",
+                       platform::pub(failureText(error)));
+    }
+    try {
+        library.store = wrap(open(LaunchOptions::temporaryStoreRoot()));
+        library.temporary = true;
+    } catch (const std::exception& error) {
+        // Said, so that a run on sample data is never mistaken for the
+        // user's library.
+        appLog().error("temporary store unavailable too, using sample data: {}",
+                       platform::pub(failureText(error)));
+        library.bothFailed = true;
+    }
+    return library;
+}
+
+std::shared_ptr<AppModel> AppEnvironment::makeModel(
+    const std::map<std::string, std::string>& environment, std::shared_ptr<Settings> settings,
+    Dependencies dependencies) {
+    executor_.assertMainThread("AppEnvironment::makeModel");
+    // 1. The run's mode.
+    const LaunchOptions options(environment);
+    const bool liveCapture = !options.uiTesting && OrvoCapture::Capture::isEnabled(environment);
+
+    // 2. The service, never in UI tests.
+    std::shared_ptr<BackendServices> backend;
+    if (!options.uiTesting) {
+        if (options.realE2E) {
+            // End-to-end runs never touch the keyring.
+            backend = appBackend(executor_, settings,
+                                 std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+        } else {
+            backend = dependencies.makeBackend ? dependencies.makeBackend(executor_, settings)
+                                               : appBackend(executor_, settings, nullptr);
+        }
+        OrvoRuntime::spawn(launchTask(backend, options.realE2E, environment), "launch");
+    }
+
+    // 3. Usage analytics, one client per process.
+    if (backend && dependencies.analytics && !analytics_) {
+        analytics_ = std::make_shared<OrvoAnalytics::AnalyticsClient>(
+            OrvoAnalytics::AnalyticsClient::Configuration(backend->configuration().edgeURL),
+            OrvoAnalytics::AnalyticsPreferences(std::make_shared<AnalyticsSettings>(settings)),
+            std::make_shared<OrvoAnalytics::AnalyticsQueue>(
+                OrvoAnalytics::AnalyticsQueue::defaultFileURL(), 1000, 524288),
+            OrvoAnalytics::AnalyticsContext::current(), analyticsToken(executor_, backend->auth()));
+    }
+
+    // 4. The box the hooks reach the model through.
+    auto modelRef = std::make_shared<ModelRef>();
+
+    // 5, 6. The meeting store and its hooks.
+    Library library = openLibrary(options, dependencies);
+    const std::shared_ptr<PersistentMeetingStore> persistent = library.store;
+    std::shared_ptr<MeetingStore> store;
+    if (persistent) {
+        if (backend) {
+            backend->setCloudRecorder([weak = std::weak_ptr<PersistentMeetingStore>(persistent)](
+                                          const CloudRequestLog& entry) {
+                if (const auto store = weak.lock()) store->recordCloudRequest(entry);
+            });
+            // Made after the recorder is set, so its requests are logged.
+            persistent->setSummarizer(backend->meetingSummarizer());
+        }
+        if (const int finished = persistent->recoverInterruptedRecordings(); finished > 0)
+            appLog().info("finished {} interrupted recording(s) from what was saved",
+                          platform::pub(finished));
+        persistent->setAttachedContext([modelRef](const std::string& meetingID) {
+            const auto model = modelRef->get();
+            return model ? model->attachedContextDigest(meetingID) : std::string();
+        });
+        store = persistent;
+    } else {
+        store = std::make_shared<SampleMeetingStore>(
+            executor_, SampleMeetingStore::Setup{.personFallback = capturePerson,
+                                                 .latency = 0.6,
+                                                 .wallClock = wallClock,
+                                                 .calendar = Calendar::current()});
+    }
+
+    // 7. The live session.
+    std::shared_ptr<LiveSession> live;
+    if (liveCapture && backend) {
+        // Every default but the download, over this process's environment.
+        OrvoCapture::SystemCaptureOptions captureOptions;
+        captureOptions.environment = processEnvironment();
+        captureOptions.allowModelDownload = options.realE2E;
+        const auto makeCapture =
+            dependencies.makeCapture ? dependencies.makeCapture : systemCapture;
+        live = makeCapture(executor_, captureOptions, persistent, dependencies.warmupLoader);
+        if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(live.get()))
+            capture->setMakeSummarizer(captureSummarizers(backend, store, live, modelRef));
+    } else {
+        auto sample = std::make_shared<SampleLiveSession>(
+            executor_, SampleLiveSession::Setup{.state = LiveState::idle,
+                                                .elapsedSeconds = 0,
+                                                .partialWords = 3,
+                                                .animated = true});
+        if (options.uiTesting && options.streamLines)
+            sample->streamLines(options.streamLines->intervalMS / 1000.0,
+                                options.streamLines->count);
+        if (options.uiTesting && options.simulatedSpeech) {
+            std::optional<double> after;
+            if (options.simulatedSpeech->readyAfter)
+                after = options.simulatedSpeech->readyAfter->count() / 1000.0;
+            sample->simulateSpeechModels(options.simulatedSpeech->state, after);
+        }
+        live = sample;
+    }
+
+    // 8. Question answering.
+    std::shared_ptr<AskService> ask;
+    if (backend && persistent) {
+        const std::weak_ptr<LiveSession> weakLive = live;
+        const std::weak_ptr<PersistentMeetingStore> weakStore = persistent;
+        auto service = backend->uiAskService(
+            [store, weakLive, modelRef](const AskScope& scope) {
+                const auto session = weakLive.lock();
+                return askTranscript(scope, *store, session.get(),
+                                     [modelRef](const std::optional<std::string>& meetingID) {
+                                         const auto model = modelRef->get();
+                                         return model ? model->attachedContextDigest(meetingID)
+                                                      : std::string();
+                                     });
+            },
+            [weakStore](const std::string& question, const std::optional<std::string>& folderID) {
+                const auto store = weakStore.lock();
+                return store ? askLibrary(question, folderID, *store)
+                             : std::vector<OrvoBackend::Adapters::AskTranscript>{};
+            },
+            [weakStore](const std::string& question, const std::optional<std::string>& meetingID) {
+                const auto store = weakStore.lock();
+                return store ? askNotes(question, meetingID, *store)
+                             : OrvoBackend::Adapters::AskNotes{};
+            });
+        ask = std::move(service);
+    } else {
+        ask = std::make_shared<SampleAskService>(executor_, 0.7);
+    }
+
+    // 9. Account and updater.
+    std::shared_ptr<AccountService> account;
+    std::shared_ptr<AppUpdater> updater;
+    const auto bundle = OrvoUpdates::AppBundle::main();
+    if (backend) {
+        account = backend->accountService();
+        auto feed = std::make_shared<OrvoUpdates::FeedAppUpdater>(
+            executor_, backend->configuration().edgeURL, bundle, settings,
+            OrvoUpdates::FeedAppUpdater::Dependencies{});
+        feed->setDownloadAuthorization(
+            [auth = backend->auth()]() -> QCoro::Task<std::optional<std::string>> {
+                try {
+                    co_return co_await auth->accessToken();
+                } catch (...) {
+                    co_return std::nullopt;
+                }
+            });
+        updater = std::move(feed);
+    } else {
+        // Demo data only ever stands in where there is no service.
+        assert(!backend);
+        account = std::make_shared<SampleAccountService>(
+            executor_, SampleAccountService::Setup{
+                           .state = options.signedIn
+                                        ? AccountState::signedIn("Alex Morgan", "alex@example.com")
+                                        : AccountState::signedOut(),
+                           .lastError = std::nullopt,
+                           .signInLatency = 0.3,
+                           .now = {}});
+        const auto info = OrvoUpdates::AppBundleInfo::current(bundle);
+        updater = std::make_shared<SampleAppUpdater>(
+            executor_,
+            SampleAppUpdater::Setup{
+                .currentVersion = info.version,
+                .currentBuild = info.build,
+                .channel = info.channel,
+                .status = AppUpdateStatus::notChecked(),
+                .lastChecked = std::nullopt,
+                .result = options.updateVersion
+                              ? AppUpdateStatus::available(*options.updateVersion, info.build + 1)
+                              : AppUpdateStatus::upToDate(),
+                .installBlockedReason = std::nullopt,
+                .latency = 0.4,
+                .now = {}});
+    }
+
+    // 10. The device.
+    std::shared_ptr<DeviceStatus> device;
+    if (options.uiTesting || options.forceSample) {
+        device = std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
+    } else {
+        const auto make =
+            dependencies.makeDeviceStatus ? dependencies.makeDeviceStatus : systemDeviceStatus;
+        std::optional<std::filesystem::path> root;
+        if (persistent) root = persistent->store().root();
+        device = make(executor_, {root, processEnvironment()});
+    }
+
+    // 11. The first screen.
+    Screen screen{Screen::Kind::onboarding};
+    if (options.startScreen)
+        screen = *options.startScreen;
+    else if (options.uiTesting || options.forceSample || options.realE2E ||
+             settings->boolean("OrvoOnboardingCompleted").value_or(false))
+        screen = Screen{Screen::Kind::home};
+
+    // 12. The model.
+    auto model = AppModel::make(
+        std::move(screen), store, live, ask, account, updater, device,
+        AppModelEnvironment{.executor = executor_,
+                            .wallClock = wallClock,
+                            .calendar = Calendar::current(),
+                            .physicalMemory = physicalMemory(),
+                            .makeComposition = {},
+                            .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
+
+    // 13, 15. The agent.
+    auto kept = std::make_shared<KeptAlive>();
+    kept->backend = backend;
+    if (backend && persistent) {
+        kept->runner = std::make_shared<OrvoBackend::Agent::AgentRunner>(
+            backend->client(), std::make_shared<StoreAgentEnvironment>(persistent), executor_);
+        kept->runner->attach(model->agent());
+    }
+    model->agentRunner = kept;
+    if ((options.uiTesting || options.forceSample) && !kept->runner)
+        SampleAgent::attach(model->agent(), executor_, "loan", "l7");
+
+    // 17. Gates.
+    if (backend) {
+        model->requiresAccount.set(!options.forceSample);
+    } else {
+        model->requiresAccount.set(options.requireAccount);
+    }
+
+    // 18, 20. The model is there for the hooks.
+    modelRef->model = model;
+    model_ = model;
+
+    // 21. One update check per process.
+    if (!updateChecksStarted_) {
+        updateChecksStarted_ = true;
+        OrvoRuntime::spawn(periodicUpdateChecks(executor_, updater, options.uiTesting ? 0.3 : 5,
+                                                updateChecks_.get_token()),
+                           "update checks");
+    }
+
+    // 22. Presets: sample data shows an answered question and a search.
+    model->askHasAnswer.set(!persistent);
+    if (persistent)
+        model->searchQuery.set(std::string());
+    else
+        model->searchQuery.set(std::string(SampleData::searchQuery));
+
+    // 23. New meetings' AI.
+    if (liveCapture)
+        model->newMeetingsAIOn.set(settings->boolean("OrvoNewMeetingsAI").value_or(false));
+    else
+        model->newMeetingsAIOn.set(live->aiEnabled());
+
+    // 24. What the user changes is kept, outside UI tests.
+    if (!options.uiTesting) {
+        model->onNewMeetingsAIChange = [settings](bool on) {
+            settings->setBoolean("OrvoNewMeetingsAI", on);
+        };
+        model->onOnboardingFinished = [settings] {
+            settings->setBoolean("OrvoOnboardingCompleted", true);
+        };
+    }
+
+    // 26. The translation model comes from the service.
+    canDownloadTranslation_ = backend && !options.uiTesting;
+
+    // 28. This machine's device status measures for the front end in use.
+    if (const auto machine = std::dynamic_pointer_cast<OrvoCapture::LinuxDeviceStatus>(device)) {
+        machine->setFrontEnd(model->captureFrontEnd());
+        model->onCaptureFrontEndChange = [before = std::move(model->onCaptureFrontEndChange),
+                                          weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(
+                                              machine)](const CaptureFrontEnd& frontEnd) {
+            if (before) before(frontEnd);
+            const auto status = weak.lock();
+            if (!status || status->frontEnd() == frontEnd) return;
+            status->setFrontEnd(frontEnd);
+            status->refresh();
+        };
+    }
+
+    // 29. The speech models warm up shortly after launch.
+    if (liveCapture && !options.forceSample && dependencies.preloadModels &&
+        model->keepSpeechModelsLoaded()) {
+        if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
+            OrvoRuntime::spawn(preloadTask(executor_, capture, dependencies.preloadDelay),
+                               "speech model preload");
+    }
+
+    // 30, 31.
+    model->device().refresh();
+    if (library.temporary) model->showToast(std::string(temporaryLibraryToast));
+    if (library.bothFailed) model->showToast(std::string(sampleFallbackToast));
+
+    // 34. Usage analytics reach the model and start.
+    if (analytics_) {
+        model->shareDiagnostics.set(analytics_->isEnabled());
+        model->setAnalytics(analytics_);
+        model->onShareDiagnosticsChange = [client = analytics_](bool on) {
+            client->setEnabled(on);
+        };
+        model->onResetAnalyticsID = [client = analytics_] { client->resetIdentity(); };
+        analytics_->start();
+    }
+
+    // 35. The data mode.
+    std::vector<std::string> items;
+    items.emplace_back(!persistent         ? "Sample data"
+                       : library.temporary ? "Temporary store"
+                                           : "Local store");
+    items.emplace_back(liveCapture ? "real capture" : "sample live session");
+    if (options.uiTesting) items.emplace_back("UI test");
+    std::string mode;
+    for (const auto& item : items) mode += (mode.empty() ? "" : " \u00b7 ") + item;
+    model->dataModeDescription.set(mode);
+    appLog().info("data mode: {}", platform::pub(mode));
+
+    built_ = Built{options, backend, persistent, liveCapture, library.temporary};
+    return model;
+}
+
+}  // namespace Orvo

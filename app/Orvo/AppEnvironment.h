@@ -1,0 +1,128 @@
+#pragma once
+// The composition root: one object per process, made by the entry, that
+// builds every service and the application model once per call of
+// makeModel, real or sample by the run's mode, and keeps what is
+// process-wide (the started update check, the translation download
+// permission, the model built last). Main thread only.
+
+#include "Orvo/LaunchOptions.h"
+#include "Orvo/ModelRef.h"
+
+#include "OrvoAnalytics/AnalyticsClient.h"
+#include "OrvoBackend/Adapters/BackendServices.h"
+#include "OrvoCapture/SpeechModelWarmup.h"
+#include "OrvoCapture/SystemCaptureOptions.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoStore/OrvoStore.h"
+#include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Settings.h"
+#include "OrvoUI/Model/Summarizers.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+namespace Orvo {
+
+class AppEnvironment {
+  public:
+    // What a run may replace; the defaults are the app's own.
+    struct Dependencies {
+        using OpenLibrary = std::function<std::shared_ptr<OrvoStore::OrvoStore>(
+            const std::optional<std::filesystem::path>& root)>;
+        using MakeBackend = std::function<std::shared_ptr<OrvoBackend::Adapters::BackendServices>(
+            OrvoRuntime::MainExecutor&, std::shared_ptr<OrvoUI::Model::Settings>)>;
+        using MakeCapture = std::function<std::shared_ptr<OrvoUI::Model::LiveSession>(
+            OrvoRuntime::MainExecutor&, const OrvoCapture::SystemCaptureOptions&,
+            std::shared_ptr<OrvoUI::Model::LiveMeetingRecorder> recorder,
+            std::optional<OrvoCapture::SpeechModelWarmup::Loader> warmupLoader)>;
+        struct DeviceSetup {
+            std::optional<std::filesystem::path> libraryRoot;
+            std::map<std::string, std::string> environment;  // the process's own
+        };
+        using MakeDeviceStatus = std::function<std::shared_ptr<OrvoUI::Model::DeviceStatus>(
+            OrvoRuntime::MainExecutor&, const DeviceSetup&)>;
+
+        std::optional<std::filesystem::path> storeRoot;
+        // Empty: the service of the installed configuration, its tokens in
+        // the keyring.
+        MakeBackend makeBackend;
+        bool analytics = true;
+        bool preloadModels = true;
+        // None: the capture session's production loader.
+        std::optional<OrvoCapture::SpeechModelWarmup::Loader> warmupLoader;
+        double preloadDelay = 0.8;  // seconds
+        // Opens the library at a root, or in its default folder; throws when
+        // it cannot. Empty: OrvoStore itself.
+        OpenLibrary openLibrary;
+        // Empty: the capture session over this machine's devices.
+        MakeCapture makeCapture;
+        // Empty: this machine's device status.
+        MakeDeviceStatus makeDeviceStatus;
+    };
+
+    // The toasts and the data mode's words.
+    static constexpr std::string_view temporaryLibraryToast =
+        "Couldn\u2019t open your library \u00b7 using a temporary one";
+    static constexpr std::string_view sampleFallbackToast =
+        "Couldn\u2019t open your library \u00b7 using sample data";
+
+    explicit AppEnvironment(OrvoRuntime::MainExecutor& executor);
+    ~AppEnvironment();
+
+    AppEnvironment(const AppEnvironment&) = delete;
+    AppEnvironment& operator=(const AppEnvironment&) = delete;
+
+    // Builds the services and the model for a run; never fails, every
+    // failure inside has a fall-back. `environment` decides the run's mode.
+    std::shared_ptr<OrvoUI::Model::AppModel> makeModel(
+        const std::map<std::string, std::string>& environment,
+        std::shared_ptr<OrvoUI::Model::Settings> settings, Dependencies dependencies);
+    // The same with the app's own dependencies.
+    std::shared_ptr<OrvoUI::Model::AppModel> makeModel(
+        const std::map<std::string, std::string>& environment,
+        std::shared_ptr<OrvoUI::Model::Settings> settings);
+
+    // The model makeModel returned last, while it lives.
+    std::shared_ptr<OrvoUI::Model::AppModel> model() const { return model_.lock(); }
+    // Whether the translation model may be fetched from the service.
+    bool canDownloadTranslation() const { return canDownloadTranslation_; }
+    bool updateChecksStarted() const { return updateChecksStarted_; }
+    // The process's usage-analytics client, made by the first run with a
+    // service; none before.
+    const std::shared_ptr<OrvoAnalytics::AnalyticsClient>& analytics() const { return analytics_; }
+
+    // What the last run was built from; held weakly, so that nothing here
+    // outlives the model.
+    struct Built {
+        LaunchOptions options;
+        std::weak_ptr<OrvoBackend::Adapters::BackendServices> backend;
+        std::weak_ptr<OrvoStore::UI::PersistentMeetingStore> store;
+        bool liveCapture = false;
+        bool temporaryLibrary = false;
+    };
+    const Built& lastBuilt() const { return built_; }
+
+  private:
+    struct Library;
+    Library openLibrary(const LaunchOptions& options, const Dependencies& dependencies);
+
+    OrvoRuntime::MainExecutor& executor_;
+    std::weak_ptr<OrvoUI::Model::AppModel> model_;
+    std::shared_ptr<OrvoAnalytics::AnalyticsClient> analytics_;
+    bool updateChecksStarted_ = false;
+    bool canDownloadTranslation_ = false;
+    // Ends the periodic update check with the process's environment.
+    std::stop_source updateChecks_;
+    Built built_;
+};
+
+}  // namespace Orvo

@@ -1,0 +1,529 @@
+#include "Orvo/AppEnvironment.h"
+
+#include "ProviderLibrary.h"
+
+#include "OrvoBackend/Adapters/BackendAdapters.h"
+#include "OrvoBackend/Auth/TokenStore.h"
+#include "OrvoBackend/Testing/FakeCognito.h"
+#include "OrvoBackend/Testing/FakeOrvoService.h"
+#include "OrvoBackend/Testing/PlantedSecrets.h"
+#include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoCapture/MicrophoneAccess.h"
+#include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
+#include "OrvoUI/Model/SampleAccountService.h"
+#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleAskService.h"
+#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/SampleLiveSession.h"
+#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/Settings.h"
+#include "OrvoUpdates/FeedAppUpdater.h"
+#include "testing/LogCapture.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+// The factories of a run, each recording what it was asked for.
+struct RunFactories {
+    platform::testing::TemporaryFolder folder{"orvo-root"};
+    int failingOpens = 0;
+    std::vector<std::optional<std::filesystem::path>> opened;
+    struct CaptureCall {
+        bool withRecorder = false;
+        bool allowModelDownload = false;
+    };
+    std::vector<CaptureCall> captures;
+    std::shared_ptr<LiveSession> capture;
+    std::vector<std::optional<std::filesystem::path>> deviceRoots;
+    std::shared_ptr<DeviceStatus> device;
+    int backends = 0;
+
+    ~RunFactories() {
+        // The temporary libraries a run chose live outside the folder.
+        for (const auto& root : opened)
+            if (root && root->parent_path() != folder.path()) std::filesystem::remove_all(*root);
+    }
+
+    AppEnvironment::Dependencies dependencies() {
+        AppEnvironment::Dependencies d;
+        d.storeRoot = folder.path() / "library";
+        // The client's queue file lives in the user's data folder.
+        d.analytics = false;
+        d.makeBackend = [this](OrvoRuntime::MainExecutor& executor,
+                               std::shared_ptr<Settings> settings) {
+            ++backends;
+            return std::make_shared<OrvoBackend::Adapters::BackendServices>(
+                executor, OrvoBackend::Configuration::BackendConfiguration::unconfigured(),
+                std::move(settings), std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+        };
+        d.openLibrary = [this](const std::optional<std::filesystem::path>& root) {
+            opened.push_back(root);
+            if (failingOpens > 0) {
+                --failingOpens;
+                // A library under a plain file cannot be made.
+                std::ofstream(folder.path() / "file") << "x";
+                return std::make_shared<OrvoStore::OrvoStore>(folder.path() / "file" / "library");
+            }
+            // A library opened again is the one seeded before.
+            if (std::filesystem::exists(*root))
+                return std::make_shared<OrvoStore::OrvoStore>(*root);
+            return testing::seededProviderLibrary(*root);
+        };
+        d.makeCapture = [this](OrvoRuntime::MainExecutor&,
+                               const OrvoCapture::SystemCaptureOptions& options,
+                               std::shared_ptr<LiveMeetingRecorder> recorder,
+                               std::optional<OrvoCapture::SpeechModelWarmup::Loader>) {
+            captures.push_back({recorder != nullptr, options.allowModelDownload});
+            capture = std::make_shared<ContractKit::FakeLiveSession>();
+            return capture;
+        };
+        d.makeDeviceStatus = [this](OrvoRuntime::MainExecutor&,
+                                    const AppEnvironment::Dependencies::DeviceSetup& setup) {
+            deviceRoots.push_back(setup.libraryRoot);
+            device = std::make_shared<SampleDeviceStatus>(false, MicrophonePermission::denied);
+            return device;
+        };
+        return d;
+    }
+};
+
+enum class StoreKind { library, temporary, sample };
+
+struct RunCase {
+    const char* name;
+    std::map<std::string, std::string> environment{};
+    int failingOpens = 0;
+    StoreKind store = StoreKind::library;
+    bool capture = false;  // the live session is the capture factory's
+    bool captureRecorder = false;
+    bool backend = false;  // the account and updater are the service's
+    bool serviceAsk = false;
+    bool deviceMade = false;  // the device status is this machine's
+    std::string dataMode{};
+    Screen::Kind freshScreen = Screen::Kind::onboarding;
+    bool requiresAccount = false;
+    std::optional<std::string_view> toast{};
+    std::vector<std::string> errorLines{};
+    bool agent = false;
+};
+
+std::vector<std::string> appLines(const platform::testing::LogCapture& logs,
+                                  platform::LogLevel level) {
+    std::vector<std::string> out;
+    for (const auto& r : logs.records())
+        if (r.subsystem == "orvoapp.linux" && r.category == "app" && r.level == level)
+            out.push_back(r.message);
+    return out;
+}
+
+bool startsWithAny(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const auto& line : lines)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
+    const std::string unavailable = "local store unavailable, using an empty temporary one: ";
+    const std::string sampleToo = "temporary store unavailable too, using sample data: ";
+    const std::vector<RunCase> cases{
+        {.name = "normal",
+         .store = StoreKind::library,
+         .capture = true,
+         .captureRecorder = true,
+         .backend = true,
+         .serviceAsk = true,
+         .deviceMade = true,
+         .dataMode = "Local store \u00b7 real capture",
+         .requiresAccount = true,
+         .agent = true},
+        {.name = "sample",
+         .environment = {{"ORVO_SAMPLE", "1"}},
+         .store = StoreKind::sample,
+         .backend = true,
+         .dataMode = "Sample data \u00b7 sample live session",
+         .freshScreen = Screen::Kind::home,
+         .agent = true},
+        {.name = "sample with live capture",
+         .environment = {{"ORVO_SAMPLE", "1"}, {"ORVO_LIVE", "1"}},
+         .store = StoreKind::sample,
+         .capture = true,
+         .backend = true,
+         .dataMode = "Sample data \u00b7 real capture",
+         .freshScreen = Screen::Kind::home,
+         .agent = true},
+        {.name = "UI test",
+         .environment = {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_REQUIRE_ACCOUNT", "1"}},
+         .store = StoreKind::library,
+         .dataMode = "Local store \u00b7 sample live session \u00b7 UI test",
+         .freshScreen = Screen::Kind::home,
+         .requiresAccount = true,
+         .agent = true},
+        {.name = "end to end",
+         .environment = {{"ORVO_REAL_E2E", "1"}},
+         .store = StoreKind::library,
+         .capture = true,
+         .captureRecorder = true,
+         .backend = true,
+         .serviceAsk = true,
+         .deviceMade = true,
+         .dataMode = "Local store \u00b7 real capture",
+         .freshScreen = Screen::Kind::home,
+         .requiresAccount = true,
+         .agent = true},
+        {.name = "library fails",
+         .failingOpens = 1,
+         .store = StoreKind::temporary,
+         .capture = true,
+         .captureRecorder = true,
+         .backend = true,
+         .serviceAsk = true,
+         .deviceMade = true,
+         .dataMode = "Temporary store \u00b7 real capture",
+         .requiresAccount = true,
+         .toast = AppEnvironment::temporaryLibraryToast,
+         .errorLines = {unavailable},
+         .agent = true},
+        {.name = "both fail",
+         .failingOpens = 2,
+         .store = StoreKind::sample,
+         .capture = true,
+         .backend = true,
+         .deviceMade = true,
+         .dataMode = "Sample data \u00b7 real capture",
+         .requiresAccount = true,
+         .toast = AppEnvironment::sampleFallbackToast,
+         .errorLines = {unavailable, sampleToo}},
+    };
+    for (const auto& c : cases) {
+        for (const bool onboarded : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (onboarded ? ", onboarded" : ", fresh"));
+            platform::testing::LogCapture logs;
+            OrvoRuntime::ManualMainExecutor executor;
+            RunFactories factories;
+            factories.failingOpens = c.failingOpens;
+            auto settings = std::make_shared<MemorySettings>();
+            if (onboarded) {
+                settings->setBoolean("OrvoOnboardingCompleted", true);
+                settings->setBoolean("OrvoNewMeetingsAI", true);
+            }
+            AppEnvironment environment(executor);
+            const auto model =
+                environment.makeModel(c.environment, settings, factories.dependencies());
+            ASSERT_TRUE(model);
+            EXPECT_EQ(environment.model(), model);
+
+            const auto* persistent =
+                dynamic_cast<const OrvoStore::UI::PersistentMeetingStore*>(&model->store());
+            if (c.store == StoreKind::sample) {
+                EXPECT_NE(dynamic_cast<const SampleMeetingStore*>(&model->store()), nullptr);
+            } else {
+                ASSERT_NE(persistent, nullptr);
+                ASSERT_FALSE(factories.opened.empty());
+                EXPECT_EQ(persistent->store().root(), factories.opened.back());
+                if (c.store == StoreKind::library && !c.environment.contains("ORVO_UITEST")) {
+                    EXPECT_EQ(factories.opened.back(), factories.folder.path() / "library");
+                }
+            }
+            if (c.capture) {
+                ASSERT_EQ(factories.captures.size(), 1u);
+                EXPECT_EQ(&model->live(), factories.capture.get());
+                EXPECT_EQ(factories.captures[0].withRecorder, c.captureRecorder);
+                EXPECT_EQ(factories.captures[0].allowModelDownload,
+                          c.environment.contains("ORVO_REAL_E2E"));
+            } else {
+                EXPECT_TRUE(factories.captures.empty());
+                EXPECT_NE(dynamic_cast<const SampleLiveSession*>(&model->live()), nullptr);
+            }
+            if (c.serviceAsk) {
+                EXPECT_NE(
+                    dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&model->ask()),
+                    nullptr);
+            } else {
+                EXPECT_NE(dynamic_cast<const SampleAskService*>(&model->ask()), nullptr);
+            }
+            if (c.backend) {
+                EXPECT_NE(dynamic_cast<const OrvoBackend::Adapters::AccountServiceAdapter*>(
+                              &model->account()),
+                          nullptr);
+                EXPECT_NE(dynamic_cast<const OrvoUpdates::FeedAppUpdater*>(&model->updater()),
+                          nullptr);
+            } else {
+                EXPECT_NE(dynamic_cast<const SampleAccountService*>(&model->account()), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleAppUpdater*>(&model->updater()), nullptr);
+            }
+            // The end-to-end run makes its own service, with tokens in memory.
+            EXPECT_EQ(factories.backends,
+                      c.backend && !c.environment.contains("ORVO_REAL_E2E") ? 1 : 0);
+            if (c.deviceMade) {
+                EXPECT_EQ(&model->device(), factories.device.get());
+                ASSERT_EQ(factories.deviceRoots.size(), 1u);
+                EXPECT_EQ(factories.deviceRoots[0],
+                          persistent ? std::optional(persistent->store().root()) : std::nullopt);
+            } else {
+                EXPECT_TRUE(factories.deviceRoots.empty());
+                EXPECT_NE(dynamic_cast<const SampleDeviceStatus*>(&model->device()), nullptr);
+            }
+            EXPECT_EQ(model->agent().isAvailable(), c.agent);
+
+            EXPECT_EQ(model->dataModeDescription.get(), c.dataMode);
+            EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
+                                      "data mode: " + c.dataMode));
+            const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;
+            EXPECT_EQ(model->screen.get().kind, screen);
+            EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
+            EXPECT_EQ(model->askHasAnswer.get(), c.store == StoreKind::sample);
+            EXPECT_EQ(model->searchQuery.get(), c.store == StoreKind::sample ? "e-KYC" : "");
+            EXPECT_EQ(model->newMeetingsAIOn.get(),
+                      c.capture ? onboarded : model->live().aiEnabled());
+            EXPECT_EQ(model->toast(),
+                      c.toast ? std::optional(std::string(*c.toast)) : std::nullopt);
+            const auto errors = appLines(logs, platform::LogLevel::error);
+            EXPECT_EQ(errors.size(), c.errorLines.size());
+            for (const auto& prefix : c.errorLines) EXPECT_TRUE(startsWithAny(errors, prefix));
+            // Every run redacts what it sends.
+            ASSERT_TRUE(model->environment().redactor);
+            EXPECT_EQ(model->environment().redactor("write to ann@example.com").find("ann@"),
+                      std::string::npos);
+            EXPECT_EQ(environment.canDownloadTranslation(), c.backend);
+        }
+    }
+}
+
+TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", (factories.folder.path() / "data").c_str(), 1);
+    auto settings = std::make_shared<MemorySettings>();
+    settings->setBoolean("OrvoShareDiagnostics", false);
+    {
+        AppEnvironment environment(executor);
+        auto dependencies = factories.dependencies();
+        dependencies.analytics = true;
+        // A UI test has no service, so no client.
+        environment.makeModel({{"ORVO_UITEST", "1"}}, settings, dependencies);
+        EXPECT_EQ(environment.analytics(), nullptr);
+
+        const auto model = environment.makeModel({}, settings, dependencies);
+        const auto client = environment.analytics();
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(model->analytics(), client);
+        EXPECT_FALSE(model->shareDiagnostics.get());
+        model->shareDiagnostics.set(true);
+        EXPECT_TRUE(client->isEnabled());
+        EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), true);
+
+        const auto again = environment.makeModel({}, settings, dependencies);
+        EXPECT_EQ(environment.analytics(), client);
+        EXPECT_EQ(again->analytics(), client);
+        EXPECT_TRUE(again->shareDiagnostics.get());
+    }
+    if (saved)
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+// Answers at once, as a sound server with a microphone would.
+class ReadyMicrophone final : public OrvoCapture::MicrophoneAccess {
+  public:
+    OrvoCapture::MicrophoneFacts current() override {
+        return {MicrophonePermission::granted, std::string("Built-in microphone")};
+    }
+    bool requestAccess() override { return true; }
+};
+
+TEST(AppEnvironment, ThisMachinesDeviceStatusFollowsTheModelsFrontEnd) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    std::shared_ptr<OrvoCapture::LinuxDeviceStatus> status;
+    dependencies.makeDeviceStatus = [&](OrvoRuntime::MainExecutor& main,
+                                        const AppEnvironment::Dependencies::DeviceSetup& setup) {
+        OrvoCapture::LinuxDeviceStatus::Setup made;
+        made.libraryRoot = setup.libraryRoot;
+        made.environment = {{"QWEN3_CACHE_DIR", (factories.folder.path() / "models").string()}};
+        status = std::make_shared<OrvoCapture::LinuxDeviceStatus>(
+            main, std::make_shared<ReadyMicrophone>(), std::move(made));
+        return status;
+    };
+    std::vector<bool> told;
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->frontEnd(), model->captureFrontEnd());
+    // A hook installed before keeps being told.
+    model->onCaptureFrontEndChange = [before = model->onCaptureFrontEndChange,
+                                      &told](const CaptureFrontEnd& frontEnd) {
+        told.push_back(frontEnd.echoCancellation);
+        if (before) before(frontEnd);
+    };
+    model->setEchoCancellation(!model->captureFrontEnd().echoCancellation);
+    EXPECT_EQ(status->frontEnd(), model->captureFrontEnd());
+    EXPECT_EQ(told, std::vector<bool>{model->captureFrontEnd().echoCancellation});
+    executor.waitForBackground();
+    executor.drain();
+}
+
+TEST(AppEnvironment, TheLaunchOptionRootWinsAndAUITestOffersTheUpdateItIsGiven) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    const auto root = factories.folder.path() / "option";
+    const auto model =
+        environment.makeModel({{"ORVO_UITEST", "1"},
+                               {"ORVO_STORE_ROOT", root.string()},
+                               {"ORVO_UPDATE_AVAILABLE", "9.9.9"}},
+                              std::make_shared<MemorySettings>(), factories.dependencies());
+    ASSERT_EQ(factories.opened.size(), 1u);
+    EXPECT_EQ(factories.opened[0], root);
+    auto& updater = model->updater();
+    updater.checkForUpdates();
+    executor.advance(5);
+    EXPECT_EQ(updater.status(), AppUpdateStatus::available("9.9.9", updater.currentBuild() + 1));
+}
+
+TEST(AppEnvironment, ASecondRunSharesTheUpdateCheckAndNoHookKeepsAModelAlive) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    auto settings = std::make_shared<MemorySettings>();
+    std::weak_ptr<AppModel> first = environment.makeModel({}, settings, factories.dependencies());
+    EXPECT_TRUE(environment.updateChecksStarted());
+    // Released at once: no hook the run installed holds it.
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(environment.model(), nullptr);
+
+    auto second = environment.makeModel({}, settings, factories.dependencies());
+    const std::shared_ptr<LiveSession> live = factories.capture;
+    const auto store = environment.lastBuilt().store.lock();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(environment.model(), second);
+    EXPECT_TRUE(environment.updateChecksStarted());
+    std::weak_ptr<AppModel> weakSecond = second;
+    second.reset();
+    // The store and the session outlive the model they served.
+    EXPECT_TRUE(weakSecond.expired());
+    EXPECT_EQ(store->transcript("m1").size(), 2u);
+
+    // The settings the model changes are kept.
+    auto third = environment.makeModel({}, settings, factories.dependencies());
+    third->newMeetingsAIOn.set(true);
+    EXPECT_EQ(settings->boolean("OrvoNewMeetingsAI"), true);
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+// A signed-in run against the fake service on loopback, over a library
+// whose lines, glossary and attached context hold planted addresses and
+// numbers.
+TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
+    OrvoBackend::Testing::FakeCognito cognito;
+    cognito.addUser("ada@example.com", "correct horse", "Ada");
+    OrvoBackend::Testing::FakeOrvoService service;
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    platform::testing::LogCapture logs;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.makeBackend = [&](OrvoRuntime::MainExecutor& main,
+                                   std::shared_ptr<Settings> settings) {
+        OrvoBackend::Configuration::BackendConfiguration configuration(
+            service.baseURL(), "eu-west-1", "client-1", std::nullopt, "orvoapp");
+        configuration.cognitoEndpointOverride = cognito.endpoint();
+        return std::make_shared<OrvoBackend::Adapters::BackendServices>(
+            main, configuration, std::move(settings),
+            std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+    };
+
+    auto planted = OrvoBackend::Testing::plantedTexts(7, 4);
+    const std::string phone = "0912 345 678";
+    const std::string card = "4111 1111 1111 1111";
+    planted.planted.push_back(phone);
+    planted.planted.push_back(card);
+    {
+        auto library = testing::seededProviderLibrary(*dependencies.storeRoot);
+        std::vector<OrvoStore::NewLine> lines;
+        for (std::size_t i = 0; i < planted.texts.size(); ++i)
+            lines.push_back(OrvoStore::NewLine::make(
+                "P" + std::to_string(i), 6000 + 1000 * static_cast<std::int64_t>(i),
+                6500 + 1000 * static_cast<std::int64_t>(i), "s1", std::nullopt,
+                OrvoStore::LineLanguage::en, "budget " + planted.texts[i]));
+        lines.push_back(OrvoStore::NewLine::make("P9", 20000, 21000, "s1", std::nullopt,
+                                                 OrvoStore::LineLanguage::en,
+                                                 "budget call me on " + phone));
+        library->appendLines("m1", lines);
+        library->upsertGlossaryTerm({"Budget " + card, "Term", "", "", "EN", 0, "local"});
+        // An earlier run stopped while recording.
+        OrvoStore::MeetingRecord left;
+        left.id = "m6";
+        left.title = "Left recording";
+        left.startedAt = OrvoStore::OrvoStore::systemNow() - 60;
+        left.lifecycle = OrvoStore::MeetingLifecycle::recording;
+        library->createMeeting(left);
+    }
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
+                              "finished 1 interrupted recording(s) from what was saved"));
+    const auto backend = environment.lastBuilt().backend.lock();
+    const auto store = environment.lastBuilt().store.lock();
+    ASSERT_TRUE(backend);
+    ASSERT_TRUE(store);
+    executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
+    ASSERT_TRUE(model->account().state().isSignedIn());
+
+    AttachedContext::Item context;
+    context.id = "c1";
+    context.name = "Notes";
+    context.text = "budget notes " + planted.texts[0] + " and " + card;
+    context.addedAt = 1;
+    ASSERT_TRUE(store->saveMeetingContext(context, "m1"));
+    ASSERT_FALSE(model->attachedContextDigest("m1").empty());
+
+    // The store's summarizer records what it sent in the store's own log.
+    const auto logged = store->cloudLog("m1").size();
+    executor.runUntilDone(store->regenerateSummary("m1"));
+    EXPECT_GT(store->cloudLog("m1").size(), logged);
+    // The fake's canned page is not one the store keeps; what was sent for
+    // it is what counts here.
+    try {
+        executor.runUntilDone(store->generateWebSummary("m1", WebSummaryLayout::brief, ""));
+    } catch (const AIServiceError&) {
+    }
+    EXPECT_EQ(service.jobs().size(), 2u);
+    executor.runUntilDone(
+        model->ask().answerQuestion("What about the budget?", AskScope::meeting("m1")));
+    executor.runUntilDone(
+        model->ask().answerQuestion("What about the budget?", AskScope::allMeetings()));
+    EXPECT_GE(service.jobs().size(), 4u);
+    EXPECT_EQ(OrvoBackend::Testing::leakedSecrets(service, planted.planted),
+              std::vector<std::string>{});
+    service.releaseJobs();
+}
+
+}  // namespace
+}  // namespace Orvo
