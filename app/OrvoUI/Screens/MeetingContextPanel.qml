@@ -33,9 +33,14 @@ Column {
             return;
         }
         if (AppBridge.context.addNote(panel.noteTitle, panel.noteText)) {
+            // Keys go back to the toggle rather than to the closed editor.
+            const fromKeys = saveButton.activeFocus;
             panel.noteTitle = "";
             panel.noteText = "";
             panel.writing = false;
+            if (fromKeys) {
+                noteToggle.forceActiveFocus(Qt.TabFocusReason);
+            }
         }
     }
 
@@ -159,6 +164,7 @@ Column {
             onActivated: panel.chooser.chooseFolder()
         }
         ContextActionButton {
+            id: noteToggle
             objectName: AccessibilityID.contextAddNote
             text: panel.writing ? qsTr("Close note") : qsTr("Write a note")
             iconName: "edit"
