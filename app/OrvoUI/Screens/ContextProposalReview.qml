@@ -37,8 +37,10 @@ ContextSectionFrame {
         contentHeight: fileColumn.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // Shown whenever the rows do not fit.
         ScrollBar.vertical: ScrollBar {
-            policy: files.contentHeight > files.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            policy: ScrollBar.AlwaysOn
+            visible: files.contentHeight > files.height
         }
 
         Column {
@@ -137,7 +139,7 @@ ContextSectionFrame {
             anchors.verticalCenter: parent.verticalCenter
             text: AppBridge.context.proposalEstimate
             textFormat: Text.PlainText
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             font: Type.mono(10.5, Font.Medium)
             color: Tok.t3
         }

@@ -468,5 +468,36 @@ TEST(MeetingContextPanel, ANewUserAddsANoteFromTheKeyboard) {
     EXPECT_TRUE(rig.testing->pendingContext.get().empty());
 }
 
+TEST(MeetingContextPanel, TheReviewAndOffersWorkFromTheKeyboard) {
+    PanelRig rig(true, true, [](AppModelTesting& t) {
+        t->contextProposal.set(proposalOf(12));
+        t->contextPictureOffers.set({offerOf("o1", "chart.png")});
+    });
+    ASSERT_NE(rig.root, nullptr);
+    rig.harness.window()->requestActivate();
+    // The last row scrolls into view when keys reach it, and Space unticks it.
+    QQuickItem* last = rig.item("context.proposal.file.file11.txt");
+    ASSERT_NE(last, nullptr);
+    last->forceActiveFocus(Qt::TabFocusReason);
+    rig.settle();
+    QQuickItem* list = last->parentItem()->parentItem()->parentItem();
+    EXPECT_GT(list->property("contentY").toDouble(), 0);
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_FALSE(rig.testing->contextProposal.get()->files[11].chosen);
+    std::vector<QString> reached;
+    for (int press = 0; press < 4; ++press) {
+        rig.harness.key(Qt::Key_Tab);
+        reached.push_back(rig.focused());
+    }
+    EXPECT_EQ(reached, (std::vector<QString>{QStringLiteral("context.proposal.cancel"),
+                                             QStringLiteral("context.proposal.add"),
+                                             QStringLiteral("context.pictures.skip.chart.png"),
+                                             QStringLiteral("context.pictures.leave")}));
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_TRUE(rig.testing->contextPictureOffers.get().empty());
+}
+
 }  // namespace
 }  // namespace OrvoUI::Screens
