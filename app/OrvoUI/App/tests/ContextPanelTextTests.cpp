@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,12 +193,22 @@ TEST(ContextPanelText, FileNamePatternsAreSortedInBothCases) {
     }
 }
 
-TEST(BridgeContext, ListsFollowTheModelAndInvokablesForwardToIt) {
+// The bridge over a model whose next recording has AI on.
+struct ContextBridgeRig {
     AppModelTesting testing;
-    testing.live->setAIEnabled(true);
-    testing.executor.runQueued();
-    AppBridge bridge(testing.model);
-    ContextArea& context = *bridge.context();
+    std::unique_ptr<AppBridge> bridge;
+
+    ContextBridgeRig() {
+        testing.live->setAIEnabled(true);
+        testing.executor.runQueued();
+        bridge = std::make_unique<AppBridge>(testing.model);
+    }
+};
+
+TEST(BridgeContext, ListsFollowTheModelAndInvokablesForwardToIt) {
+    ContextBridgeRig rig;
+    AppModelTesting& testing = rig.testing;
+    ContextArea& context = *rig.bridge->context();
     QAbstractItemModelTester itemsTester(context.items());
     QSignalSpy reset(context.items(), &QAbstractItemModel::modelReset);
     QSignalSpy changed(context.items(), &QAbstractItemModel::dataChanged);
@@ -246,11 +257,9 @@ TEST(BridgeContext, ListsFollowTheModelAndInvokablesForwardToIt) {
 }
 
 TEST(BridgeContext, ProposalFilesAndOffersAreKeyedAndAIAndRecordingNotify) {
-    AppModelTesting testing;
-    testing.live->setAIEnabled(true);
-    testing.executor.runQueued();
-    AppBridge bridge(testing.model);
-    ContextArea& context = *bridge.context();
+    ContextBridgeRig rig;
+    AppModelTesting& testing = rig.testing;
+    ContextArea& context = *rig.bridge->context();
     QAbstractItemModelTester filesTester(context.proposalFiles());
     QAbstractItemModelTester offersTester(context.pictureOffers());
 
