@@ -182,7 +182,10 @@ TEST(BridgeSignals, TheContextsItemsAreSignalledOnceTheModelSeesTheirChange) {
     ASSERT_EQ(model.addContextNote("Agenda", "budget"), std::nullopt);
     EXPECT_EQ(rig.spies.take(), Signals({{"context.pendingContextChanged", 1}}));
     rig.testing.executor.runQueued();
-    EXPECT_EQ(rig.spies.take(), Signals({{"context.itemsChanged", 1}}));
+    // The panel's headline and describe flag follow the items.
+    EXPECT_EQ(rig.spies.take(), Signals({{"context.itemsChanged", 1},
+                                         {"context.headlineChanged", 1},
+                                         {"context.canDescribeChanged", 1}}));
     EXPECT_EQ(rig.bridge.context()->itemCount(), 1);
 }
 
@@ -225,6 +228,9 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
                                          {"toast.textChanged", 1},
                                          {"aiAccess.enabledChanged", 1},
                                          {"aiAccess.pickerMeetingsChanged", 2},
+                                         // follow the AI flags
+                                         {"context.aiOnChanged", 1},
+                                         {"context.canDescribeChanged", 1},
                                          // follows every write of the library's meeting data
                                          {"speakers.speakersChanged", 1}}));
     EXPECT_TRUE(access.currentEnabled());
@@ -235,8 +241,10 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     rig.spies.take();
     rig.testing.live->setAIEnabled(true);
     rig.testing.executor.runQueued();
-    EXPECT_EQ(rig.spies.take(),
-              Signals({{"aiAccess.enabledChanged", 1}, {"aiAccess.pickerMeetingsChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.enabledChanged", 1},
+                                         {"aiAccess.pickerMeetingsChanged", 1},
+                                         {"context.aiOnChanged", 1},
+                                         {"context.canDescribeChanged", 1}}));
     EXPECT_TRUE(access.currentEnabled());
     access.requestChange();
     EXPECT_FALSE(rig.testing.live->aiEnabled());
