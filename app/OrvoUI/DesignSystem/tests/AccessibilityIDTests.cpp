@@ -71,7 +71,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 280);
+    EXPECT_EQ(constants, 274);
     EXPECT_EQ(builders, 93);
 }
 

@@ -67,19 +67,6 @@ void typeInto(SheetRig& rig, const char* context, const char* suffix, const QStr
     rig.harness.settle();
 }
 
-// Runs the model's queued work and the account's waits until nothing is left.
-void settleAccount(SheetRig& rig) {
-    for (int i = 0; i < 20; ++i) {
-        rig.harness.settle();
-        rig.testing.executor.runQueued();
-        if (!rig.testing.executor.advanceToNextTimer()) {
-            rig.testing.executor.runQueued();
-            rig.harness.settle();
-            return;
-        }
-    }
-}
-
 std::size_t signInEvents(SheetRig& rig) {
     std::size_t count = 0;
     for (const std::string& text : rig.testing.analytics->texts()) {
@@ -236,7 +223,7 @@ TEST(SignInForm, SwitchingModesChangesTheWordsAndKeepsWhatWasTyped) {
     // host's sign-in (the model's, which counts an event) is never called.
     ASSERT_EQ(fieldTextOf(rig, "gate", "submit"), "Create account");
     rig.harness.click(signInItem(rig, "gate", "submit"));
-    settleAccount(rig);
+    rig.runAll();
     EXPECT_EQ(rig.testing.account->registerCalls, std::vector<std::string>{"new@example.com"});
     EXPECT_TRUE(rig.testing.account->signInCalls.empty());
     EXPECT_EQ(signInEvents(rig), 0u);
@@ -258,7 +245,7 @@ TEST(SignInForm, ReturnMovesOnFromTheNameAndSubmitsOnlyAFullDraft) {
         // Return in the password submits.
         rig.harness.type("correct horse");
         rig.harness.key(Qt::Key_Return);
-        settleAccount(rig);
+        rig.runAll();
         EXPECT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
         EXPECT_TRUE(rig.testing.account->isSignedIn());
         EXPECT_EQ(fieldTextOf(rig, "settings", "password"), "");
@@ -271,7 +258,7 @@ TEST(SignInForm, ReturnMovesOnFromTheNameAndSubmitsOnlyAFullDraft) {
         typeInto(rig, "settings", "password", "wrong");
         typeInto(rig, "settings", "username", "me@example.com");
         rig.harness.key(Qt::Key_Return);
-        settleAccount(rig);
+        rig.runAll();
         EXPECT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
         // Failed: the error shows, the password is gone, the name stays.
         EXPECT_TRUE(signInShows(rig, "settings", "error"));
@@ -286,7 +273,7 @@ TEST(SignInForm, ReturnMovesOnFromTheNameAndSubmitsOnlyAFullDraft) {
         typeInto(rig, "settings", "password", "correct horse");
         EXPECT_FALSE(signInItem(rig, "settings", "submit")->isEnabled());
         rig.harness.key(Qt::Key_Return);
-        settleAccount(rig);
+        rig.runAll();
         EXPECT_TRUE(rig.testing.account->signInCalls.empty());
         EXPECT_EQ(fieldTextOf(rig, "settings", "password"), "correct horse");
     }
@@ -338,7 +325,7 @@ TEST(SignInForm, TheSigningInPanelNamesTheBrowserOnlyForGoogle) {
     rig.harness.settle();
     ASSERT_TRUE(signInShows(rig, "gate", "progress"));
     EXPECT_FALSE(browserLineShows());
-    settleAccount(rig);
+    rig.runAll();
     ASSERT_TRUE(rig.testing.account->isSignedIn());
 
     rig.testing.account->setAccountState(AccountState::signedOut());
@@ -346,7 +333,7 @@ TEST(SignInForm, TheSigningInPanelNamesTheBrowserOnlyForGoogle) {
     rig.harness.settle();
     ASSERT_TRUE(signInShows(rig, "gate", "progress"));
     EXPECT_TRUE(browserLineShows());
-    settleAccount(rig);
+    rig.runAll();
     EXPECT_EQ(rig.testing.account->googleCalls, 1u);
     EXPECT_TRUE(rig.testing.account->isSignedIn());
     // The draft is neither read nor cleared by Google sign-in.
@@ -375,19 +362,19 @@ TEST(SignInForm, ThePasswordReachesNoLogNoMessageAndNoFieldAfterwards) {
         typeInto(rig, "gate", "username", "me@example.com");
         typeInto(rig, "gate", "password", secret);
         rig.harness.key(Qt::Key_Return);
-        settleAccount(rig);
+        rig.runAll();
         EXPECT_FALSE(rig.testing.account->isSignedIn());
         EXPECT_EQ(fieldTextOf(rig, "gate", "password"), "");
         // A Google attempt with a password typed (failing in this fake).
         typeInto(rig, "gate", "password", secret);
         rig.harness.click(signInItem(rig, "gate", "google"));
-        settleAccount(rig);
+        rig.runAll();
         EXPECT_EQ(rig.testing.account->googleCalls, 1u);
         // A registration.
         rig.harness.click(signInItem(rig, "gate", "mode"));
         typeInto(rig, "gate", "password", secret.right(4));
         rig.harness.click(signInItem(rig, "gate", "submit"));
-        settleAccount(rig);
+        rig.runAll();
         EXPECT_EQ(rig.testing.account->registerCalls.size(), 1u);
         EXPECT_EQ(fieldTextOf(rig, "gate", "password"), "");
         // Typed again, then the form is hidden: the field is empty.

@@ -40,16 +40,6 @@ bool modelShowsSignIn(SheetRig& rig) {
     return sheet && sheet->kind == SheetKind::Kind::signIn;
 }
 
-void runSheetWork(SheetRig& rig) {
-    for (int i = 0; i < 20; ++i) {
-        rig.harness.settle();
-        rig.testing.executor.runQueued();
-        if (!rig.testing.executor.advanceToNextTimer()) break;
-    }
-    rig.testing.executor.runQueued();
-    rig.harness.settle();
-}
-
 void typeSignIn(SheetRig& rig, const QString& name, const QString& password) {
     rig.harness.click(rig.harness.findItem("signIn.sheet.username"));
     rig.harness.type(name);
@@ -120,7 +110,7 @@ TEST(SignInSheet, ASignInClosesItUnlessAnotherSheetReplacedIt) {
         rig.harness.settle();
         ASSERT_TRUE(rig.harness.findItem("signIn.sheet.progress")->isVisible());
         if (c.replaced) rig.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
-        runSheetWork(rig);
+        rig.runAll();
         EXPECT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
         if (c.replaced) {
             EXPECT_EQ(rig.testing->sheet.get(), SheetKind::of(SheetKind::Kind::palette));
@@ -143,7 +133,7 @@ TEST(SignInSheet, SignsInUnderTheTriggerThatOpenedIt) {
     rig.testing->signIn(Trigger::settings);
     typeSignIn(rig, "me@example.com", "correct horse");
     rig.harness.click(rig.harness.findItem("signIn.sheet.submit"));
-    runSheetWork(rig);
+    rig.runAll();
     EXPECT_TRUE(rig.testing.account->isSignedIn());
     EXPECT_EQ(rig.testing.analytics->texts(),
               std::vector<std::string>{"sign_in_completed(trigger=settings)"});
@@ -158,7 +148,7 @@ TEST(SignInSheet, AGoogleSignInClosesItToo) {
     rig.harness.click(rig.harness.findItem("signIn.sheet.google"));
     rig.harness.settle();
     EXPECT_TRUE(signInSheetOpen(rig));
-    runSheetWork(rig);
+    rig.runAll();
     EXPECT_TRUE(rig.testing.account->isSignedIn());
     EXPECT_FALSE(rig.testing->sheet.get().has_value());
     EXPECT_FALSE(signInSheetOpen(rig));
