@@ -186,6 +186,19 @@ TEST(SignInGate, TheColumnIsCentredAndTheNameFocused) {
     EXPECT_DOUBLE_EQ(tight->mapToScene(QPointF(0, 0)).x(), 24);
 }
 
+TEST(SignInGate, AShortWindowScrollsTheColumnUnderTheStrip) {
+    GateRig rig({}, 900, 320);
+    QQuickItem* column = rig.harness.findItem("accountGate.column");
+    ASSERT_NE(column, nullptr);
+    QQuickItem* scroller = column->parentItem()->parentItem();
+    ASSERT_GT(scroller->property("contentHeight").toDouble(), 320);
+    scroller->setProperty("contentY", 200);
+    rig.draw();
+    EXPECT_DOUBLE_EQ(column->mapToScene(QPointF(0, 0)).y(), 72 - 200);
+    QQuickItem* strip = rig.harness.findItem("accountGate.titleBar");
+    EXPECT_DOUBLE_EQ(strip->mapToScene(QPointF(0, 0)).y(), 0);
+}
+
 TEST(SignInGate, TheWindowControlsSitFourteenIn) {
     for (bool draws : {true, false}) {
         SCOPED_TRACE(draws);
