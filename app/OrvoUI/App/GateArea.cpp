@@ -30,7 +30,6 @@ GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::modelSetup, &GateArea::modelSetupChanged},
         {Topic::modelsRequired, &GateArea::modelsRequiredChanged},
         {Topic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
-        {Topic::requiresAccount, &GateArea::kindChanged, Route::follows},
     };
     setTable(table);
     // The gate is also worked out from three services, which the model does
@@ -59,8 +58,10 @@ void GateArea::follow() {
 }
 
 void GateArea::modelChanged(Topic topic) {
-    if (topic == Topic::modelSetup || topic == Topic::modelsRequired ||
-        topic == Topic::modelsSetupDone) {
+    // `kind` is worked out from these and from the services: it notifies
+    // only when the screen it names changes.
+    if (topic == Topic::requiresAccount || topic == Topic::modelSetup ||
+        topic == Topic::modelsRequired || topic == Topic::modelsSetupDone) {
         follow();
     }
 }
