@@ -340,22 +340,26 @@ TEST(SignInForm, TheSigningInPanelNamesTheBrowserOnlyForGoogle) {
     EXPECT_EQ(fieldTextOf(rig, "gate", "username"), "me@example.com");
 }
 
-// Qt's messages during a test, beside the log records.
+// Qt's messages during a test, beside the log records; each still goes on
+// to the harness's handler, which fails the test on a QML warning.
 std::vector<QString>* signInQtMessages = nullptr;
+QtMessageHandler signInPreviousHandler = nullptr;
 
-void collectSignInQtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+void collectSignInQtMessage(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
     if (signInQtMessages) signInQtMessages->push_back(message);
+    if (signInPreviousHandler) signInPreviousHandler(type, context, message);
 }
 
 TEST(SignInForm, ThePasswordReachesNoLogNoMessageAndNoFieldAfterwards) {
     const QString secret = QStringLiteral("Zq7-secret-pw9");
     std::vector<QString> messages;
     signInQtMessages = &messages;
-    const QtMessageHandler previous = qInstallMessageHandler(collectSignInQtMessage);
     std::vector<std::string> logged;
     {
         platform::testing::LogCapture capture;
         SheetRig rig(false);
+        signInPreviousHandler = qInstallMessageHandler(collectSignInQtMessage);
         rig.testing.account->googleOffered = true;
         ASSERT_NE(rig.load(signInFormScene("gate", true)), nullptr);
         // A failed sign-in.
@@ -387,8 +391,9 @@ TEST(SignInForm, ThePasswordReachesNoLogNoMessageAndNoFieldAfterwards) {
         EXPECT_EQ(fieldTextOf(rig, "gate", "password"), "");
         EXPECT_EQ(draftOfForm(rig)->password(), "");
         for (const auto& record : capture.records()) logged.push_back(record.message);
+        qInstallMessageHandler(signInPreviousHandler);
+        signInPreviousHandler = nullptr;
     }
-    qInstallMessageHandler(previous);
     signInQtMessages = nullptr;
     for (const std::string& line : logged) {
         EXPECT_EQ(line.find(secret.toStdString()), std::string::npos) << line;
