@@ -459,5 +459,37 @@ TEST(BridgeSignalsDeathTest, AnAreaUsedOffTheMainThreadStopsDebugBuilds) {
         "off the main thread");
 }
 
+TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
+    model.requiresAccount.set(true);
+    EXPECT_EQ(rig.spies.take(),
+              Signals({{"account.requiresAccountChanged", 1}, {"gate.kindChanged", 1}}));
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::SignIn);
+
+    // Signing in moves the screen once; the state's own steps are the account's.
+    rig.testing.account->setAccountState(Model::AccountState::signingIn());
+    EXPECT_EQ(rig.spies.take(), Signals({{"account.stateChanged", 1}}));
+    model.modelsRequired.set(true);
+    rig.testing.device->setSpeechFilesPresent(false);
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelsRequiredChanged", 1}}));
+    rig.testing.account->setAccountState(Model::AccountState::signedIn("Ann", "a@example.com"));
+    EXPECT_EQ(rig.spies.take(), Signals({{"account.stateChanged", 1}, {"gate.kindChanged", 1}}));
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::Models);
+
+    // Progress within the setup is the setup's signal alone.
+    model.modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
+    model.modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelSetupChanged", 1}}));
+    EXPECT_EQ(rig.bridge.gate()->setupStep(), AppEnums::ModelSetup::Downloading);
+    EXPECT_TRUE(rig.bridge.gate()->setupRunning());
+
+    // The files arriving take the gate away; so would a recording.
+    rig.testing.device->setSpeechFilesPresent(true);
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.kindChanged", 1}}));
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
+}
+
 }  // namespace
 }  // namespace OrvoUI::App
