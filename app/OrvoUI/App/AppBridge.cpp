@@ -56,10 +56,9 @@ AppBridge* AppBridge::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 std::vector<BridgeArea*> AppBridge::areas() {
-    return {&navigation_, &layout_,    &toast_,    &recording_,   &ask_,
-            &library_,    &summaries_, &playback_, &aiAccess_,    &context_,
-            &settings_,   &analytics_, &account_,  &gate_,        &translation_,
-            &speakers_};
+    return {&navigation_, &layout_,   &toast_,       &recording_, &ask_,      &library_,
+            &summaries_,  &playback_, &aiAccess_,    &context_,   &settings_, &analytics_,
+            &account_,    &gate_,     &translation_, &speakers_};
 }
 
 }  // namespace OrvoUI::App

@@ -280,7 +280,7 @@ Column {
             implicitHeight: saveButton.implicitHeight
 
             Text {
-                objectName: "context.note.counter"
+                objectName: AccessibilityID.contextNoteCounter
                 anchors.verticalCenter: parent.verticalCenter
                 text: AppBridge.context.noteCounter(panel.noteText)
                 textFormat: Text.PlainText
