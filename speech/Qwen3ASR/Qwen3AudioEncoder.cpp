@@ -34,12 +34,12 @@ AudioConv2d::AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels
 }
 
 at::Tensor AudioConv2d::operator()(const at::Tensor& x) const {
-    return MLXCommon::pooledConv2d(x, channelsFirst_(parameter("weight")), parameter("bias"),
-                                   {2, 2}, {1, 1}, 1, MLXCommon::Activation::gelu);
+    return weights_.convolve(parameter("weight"), x, parameter("bias"), {2, 2}, {1, 1}, 1,
+                             MLXCommon::Activation::gelu);
 }
 
 void AudioConv2d::clearParameters() {
-    channelsFirst_.clear();
+    weights_.clear();
     Module::clearParameters();
 }
 
