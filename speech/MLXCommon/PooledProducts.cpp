@@ -205,13 +205,8 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
     const bool blocked = prepared != nullptr && plain && weight.numel() >= smallestBlockedWeight &&
                          takesBlockedKernel(x, weight, stride, groups);
     if (wanted <= 1 || !plain) {
-        at::Tensor y =
-            blocked ? at::mkldnn_convolution(
-                          x.contiguous(),
-                          prepared->blocked(weight, {{0, channels}}, padding, stride, groups)[0],
-                          bias, {padding[0], padding[1]}, {stride[0], stride[1]}, {1, 1}, groups)
-                    : at::conv2d(x, weight, bias, {stride[0], stride[1]}, {padding[0], padding[1]},
-                                 {1, 1}, groups);
+        at::Tensor y = at::conv2d(x, weight, bias, {stride[0], stride[1]}, {padding[0], padding[1]},
+                                  {1, 1}, groups);
         if (residual.defined()) y = y + residual;
         return activate(y, activation);
     }
@@ -233,7 +228,9 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
     const std::int64_t inputWidth = input.size(3);
     at::Tensor output = at::empty({batch, channels, height, width}, at::kFloat);
     // The blocked kernel's copies of each group's weights, made before any
-    // piece starts; the bands pad their columns themselves.
+    // piece starts; the bands pad their columns themselves. (A convolution
+    // left whole reorders its weights once a call, which on one thread its
+    // arithmetic dwarfs, and measured no faster from the copies.)
     std::vector<at::Tensor> kernels;
     if (blocked) {
         std::vector<ConvolutionWeights::Range> ranges;

@@ -84,8 +84,8 @@ class ConvolutionWeights {
     mutable std::mutex mutex_;
     mutable at::Tensor source_, weights_;
     mutable std::int64_t version_ = 0;
-    // One set for each way of cutting the layer met so far (thread counts,
-    // the whole convolution and its column bands), the oldest let go first.
+    // One set for each way of cutting the layer met so far (it follows the
+    // thread count), the oldest let go first.
     mutable std::vector<Blocked> blocked_;
 };
 

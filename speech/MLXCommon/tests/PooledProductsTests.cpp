@@ -108,9 +108,10 @@ TEST(PooledProducts, PreparedWeightsGiveLibtorchsConvolution) {
         Activation activation;
         int threads;
     };
-    // Weights large enough for the blocked kernel's own copies, whole and cut
-    // into batch items, column bands (strided, too) and channel groups; a
-    // small stem-like layer and a pointwise one that keep the plain weights.
+    // Weights large enough for the blocked kernel's own copies, whole (one
+    // thread: libtorch's own call) and cut into batch items, column bands
+    // (strided, too) and channel groups; a small stem-like layer and a
+    // pointwise one that keep the plain weights.
     const Case cases[] = {
         {{1, 64, 12, 60}, 64, 3, 1, 1, true, Activation::relu, 1},
         {{1, 64, 12, 60}, 64, 3, 1, 1, true, Activation::relu, 8},
