@@ -163,15 +163,6 @@ bool takesBlockedKernel(const at::Tensor& x, const at::Tensor& weight,
            x.numel() > 20480;
 }
 
-// Contiguous with the strides of channels-first: a contiguous 1 x 1 kernel
-// may have a channels-last tensor's strides, which make libtorch's
-// convolution and its output channels-last.
-at::Tensor channelsFirstStrides(const at::Tensor& t) {
-    return t.is_contiguous() && t.suggest_memory_format() == at::MemoryFormat::Contiguous
-               ? t
-               : t.clone(at::MemoryFormat::Contiguous);
-}
-
 at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const at::Tensor& bias,
                        std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
                        std::int64_t groups, Activation activation, const at::Tensor& residual,
@@ -181,7 +172,7 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
     // channels-last: it reorders the input to match, and its output, whose
     // bias, residual and copy into place then stride across channels, took
     // up to twice the time of the same convolution on channels-first weights.
-    const at::Tensor weight = channelsFirstStrides(givenWeight);
+    const at::Tensor weight = givenWeight.contiguous();
     const bool withBias = bias.defined();
     if (x.dim() != 4 || weight.dim() != 4 || groups < 1) {
         platform::programmingError(
@@ -300,7 +291,7 @@ std::int64_t versionOf(const at::Tensor& t) {
 at::Tensor ConvolutionWeights::channelsFirst(const at::Tensor& stored) const {
     const std::lock_guard lock(mutex_);
     if (!source_.defined() || !source_.is_same(stored) || versionOf(stored) != version_) {
-        weights_ = stored.permute({0, 3, 1, 2}).clone(at::MemoryFormat::Contiguous);
+        weights_ = stored.permute({0, 3, 1, 2}).contiguous();
         source_ = stored;
         version_ = versionOf(stored);
         blocked_.clear();
