@@ -34,8 +34,11 @@ AudioConv2d::AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels
 }
 
 at::Tensor AudioConv2d::operator()(const at::Tensor& x) const {
-    return weights_.convolve(parameter("weight"), x, parameter("bias"), {2, 2}, {1, 1}, 1,
-                             MLXCommon::Activation::gelu);
+    // Its pieces are batch items, each of which reorders the weights once
+    // for several chunks: the blocked kernel's copies measured no faster.
+    return MLXCommon::pooledConv2d(x, weights_.channelsFirst(parameter("weight")),
+                                   parameter("bias"), {2, 2}, {1, 1}, 1,
+                                   MLXCommon::Activation::gelu);
 }
 
 void AudioConv2d::clearParameters() {
