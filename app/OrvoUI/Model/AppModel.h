@@ -203,6 +203,8 @@ class AppModel final : public QObject,
         playbackMeetingID,
         playPosition,
         playingLineID,
+        // Onboarding.
+        onboardingStep,
     };
     Q_ENUM(Topic)
 
@@ -783,6 +785,10 @@ class AppModel final : public QObject,
     std::optional<LiveBannerKind> analyticsLastBanner;
     // Not observed: the state trackLiveSummary last reported; never cleared.
     std::optional<LiveSummaryState> analyticsLiveSummaryState;
+    // Not observed: onboarding steps reported as viewed in this run.
+    std::set<std::int64_t> analyticsViewedSteps;
+    // Not observed: the live watch runs; set by the first real sink.
+    bool analyticsObservingLive = false;
     void recordingDidStart(AnalyticsEvent::RecordingTrigger trigger);
     // Sends at most one end per start.
     void recordingDidEnd(AnalyticsEvent::EndReason reason);
@@ -1167,6 +1173,20 @@ class AppModel final : public QObject,
     // The player's time callback.
     void playerDidMove(double seconds);
 
+    // Onboarding steps (AppModelOnboarding.cpp): the page number and its
+    // step events. Step 7 is never shown; the sample library also shows the
+    // languages and glossary pages.
+    Observed<AppModel, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};
+    std::vector<std::int64_t> onboardingSteps() const;
+    // The listed step `offset` places from `step`, clamped to the list; a
+    // step not listed counts from the last listed one below it.
+    std::int64_t onboardingStepAfter(std::int64_t step, std::int64_t offset) const;
+    // Once per page per run.
+    void onboardingStepShown();
+    void continueOnboarding();
+    void skipOnboardingStep();
+    void previousOnboardingStep();
+
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
 
@@ -1230,6 +1250,11 @@ class AppModel final : public QObject,
                                           std::vector<std::filesystem::path> files);
     // The player tells the model each new time while both exist.
     void followPlayer();
+    // The live watch: capture conditions as they appear, and a recording
+    // that went idle without the model finishing it.
+    void watchLive();
+    void liveDidChange();
+
     // The loops that run from construction until the model is released.
     void startLoops();
     // Keeps the session's glossary terms equal to the library's, in order.
@@ -1429,6 +1454,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::playbackMeetingID, "playbackMeetingID"},
         {T::playPosition, "playPosition"},
         {T::playingLineID, "playingLineID"},
+        {T::onboardingStep, "onboardingStep"},
     });
 }
 
