@@ -22,6 +22,14 @@ class RecordingArea : public BridgeArea {
     Q_PROPERTY(OrvoUI::App::TranscriptLineListModel* liveLines READ liveLines CONSTANT)
     // A stopped recording is being finished and saved.
     Q_PROPERTY(bool isFinishing READ isFinishing NOTIFY isFinishingChanged)
+    // The speech model setup: "idle", "starting", "downloading",
+    // "finishing" or "failed", the download's fraction (-1 while unknown)
+    // and the failure's text.
+    Q_PROPERTY(QString modelSetup READ modelSetup NOTIFY modelSetupChanged)
+    Q_PROPERTY(double modelSetupFraction READ modelSetupFraction NOTIFY modelSetupChanged)
+    Q_PROPERTY(QString modelSetupProblem READ modelSetupProblem NOTIFY modelSetupChanged)
+    Q_PROPERTY(bool modelsRequired READ modelsRequired NOTIFY modelsRequiredChanged)
+    Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
 
   public:
     explicit RecordingArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -31,11 +39,27 @@ class RecordingArea : public BridgeArea {
     FolderChoice recordingFolderChoice() const;
     TranscriptLineListModel* liveLines() { return &liveLines_; }
     bool isFinishing() const;
+    QString modelSetup() const;
+    double modelSetupFraction() const;
+    QString modelSetupProblem() const;
+    bool modelsRequired() const;
+    bool modelsSetupDone() const;
+
+    Q_INVOKABLE void downloadSpeechFiles();
+    Q_INVOKABLE void cancelSpeechDownload();
+    Q_INVOKABLE void retryModelDownload();
+    // The speech files (false) or the translation files (true).
+    Q_INVOKABLE void deleteFiles(bool translation);
+    // "" clears the name.
+    Q_INVOKABLE void nameSpeakerAtEnd(const QString& speakerKey, const QString& name);
 
   signals:
     void newMeetingsAIOnChanged();
     void recordingFolderChoiceChanged();
     void isFinishingChanged();
+    void modelSetupChanged();
+    void modelsRequiredChanged();
+    void modelsSetupDoneChanged();
 
   private:
     void refreshLiveLines();

@@ -42,6 +42,7 @@
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/MeetingsLayout.h"
 #include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/ModelSetup.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Panel.h"
@@ -205,6 +206,10 @@ class AppModel final : public QObject,
         playingLineID,
         // Onboarding.
         onboardingStep,
+        // Speech model setup.
+        modelSetup,
+        modelsRequired,
+        modelsSetupDone,
     };
     Q_ENUM(Topic)
 
@@ -1173,6 +1178,28 @@ class AppModel final : public QObject,
     // The player's time callback.
     void playerDidMove(double seconds);
 
+    // Speech model setup, downloaded files and the end-of-meeting names
+    // (AppModelRecording.cpp; deleteFiles with the housekeeping). The root
+    // writes the installer's progress into modelSetup.
+    enum class DownloadedFiles { speech, translation };
+    Observed<AppModel, ModelSetup> modelSetup{*this, Topic::modelSetup};
+    // The speech models must be set up before the app can be used.
+    Observed<AppModel, bool> modelsRequired{*this, Topic::modelsRequired, false};
+    Observed<AppModel, bool> modelsSetupDone{*this, Topic::modelsSetupDone, false};
+    // The bytes freed; may throw.
+    std::function<std::int64_t(DownloadedFiles)> deleteDownloadedFiles;
+    // Needs a signed-in account; nothing while the setup runs.
+    void downloadSpeechFiles();
+    // Only while the setup runs: a failure stays shown.
+    void cancelSpeechDownload();
+    // Once; a restored state tells nobody.
+    void markModelsSetupDone(bool restoring);
+    // Refused while a recording is active; the outcome is a toast.
+    void deleteFiles(DownloadedFiles kind);
+    // "me" and "pending" are never named; a blank name clears it. The
+    // recording's stored meeting follows.
+    void nameSpeakerAtEnd(const std::string& speakerKey, const std::optional<std::string>& name);
+
     // Onboarding steps (AppModelOnboarding.cpp): the page number and its
     // step events. Step 7 is never shown; the sample library also shows the
     // languages and glossary pages.
@@ -1455,6 +1482,9 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::playPosition, "playPosition"},
         {T::playingLineID, "playingLineID"},
         {T::onboardingStep, "onboardingStep"},
+        {T::modelSetup, "modelSetup"},
+        {T::modelsRequired, "modelsRequired"},
+        {T::modelsSetupDone, "modelsSetupDone"},
     });
 }
 

@@ -359,6 +359,21 @@ TEST(BridgeSignals, OnboardingStepsAreSignalledByTheirArea) {
     EXPECT_EQ(rig.testing.analytics->texts().size(), 3u);
 }
 
+TEST(BridgeSignals, TheSpeechModelSetupIsSignalledByTheRecordingArea) {
+    BridgeRig rig;
+    RecordingArea& recording = *rig.bridge.recording();
+    rig.testing->modelSetup.set(Model::ModelSetup::downloading({0.25, 10, 40}));
+    EXPECT_EQ(rig.spies.take(), Signals({{"recording.modelSetupChanged", 1}}));
+    EXPECT_EQ(recording.modelSetup(), "downloading");
+    EXPECT_DOUBLE_EQ(recording.modelSetupFraction(), 0.25);
+    recording.cancelSpeechDownload();
+    EXPECT_EQ(recording.modelSetup(), "idle");
+    rig.testing->markModelsSetupDone(false);
+    EXPECT_TRUE(recording.modelsSetupDone());
+    EXPECT_EQ(rig.spies.take(), Signals({{"recording.modelSetupChanged", 1},
+                                         {"recording.modelsSetupDoneChanged", 1}}));
+}
+
 TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
