@@ -2,8 +2,8 @@
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
 // recording, ask, library, summaries, playback, AI access, context, settings, analytics,
-// account, gate, translation, speakers). QML binds to the areas' properties, calls their
-// invokables and shows their list models; it never reaches a service.
+// account, gate, translation, speakers, onboarding). QML binds to the areas' properties, calls
+// their invokables and shows their list models; it never reaches a service.
 //
 // The composition root makes the bridge with the model and installs it on
 // the engine before the engine loads QML that uses it; an engine without
@@ -22,6 +22,7 @@
 #include "OrvoUI/App/LayoutArea.h"
 #include "OrvoUI/App/LibraryArea.h"
 #include "OrvoUI/App/NavigationArea.h"
+#include "OrvoUI/App/OnboardingArea.h"
 #include "OrvoUI/App/PlaybackArea.h"
 #include "OrvoUI/App/RecordingArea.h"
 #include "OrvoUI/App/SettingsArea.h"
@@ -61,6 +62,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::GateArea* gate READ gate CONSTANT)
     Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
+    Q_PROPERTY(OrvoUI::App::OnboardingArea* onboarding READ onboarding CONSTANT)
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -88,6 +90,7 @@ class AppBridge : public QObject {
     GateArea* gate() { return &gate_; }
     TranslationArea* translation() { return &translation_; }
     SpeakersArea* speakers() { return &speakers_; }
+    OnboardingArea* onboarding() { return &onboarding_; }
 
     std::vector<BridgeArea*> areas();
 
@@ -108,6 +111,7 @@ class AppBridge : public QObject {
     GateArea gate_;
     TranslationArea translation_;
     SpeakersArea speakers_;
+    OnboardingArea onboarding_;
 };
 
 }  // namespace OrvoUI::App

@@ -37,6 +37,17 @@ bool RecordingArea::isFinishing() const {
     return read<bool>([](const AppModel& m) { return m.isFinishing.get(); });
 }
 
+void RecordingArea::deleteFiles(bool translation) {
+    act([translation](AppModel& m) {
+        m.deleteFiles(translation ? AppModel::DownloadedFiles::translation
+                                  : AppModel::DownloadedFiles::speech);
+    });
+}
+
+void RecordingArea::nameSpeakerAtEnd(const QString& speakerKey, const QString& name) {
+    act([&](AppModel& m) { m.nameSpeakerAtEnd(speakerKey.toStdString(), name.toStdString()); });
+}
+
 FolderChoice RecordingArea::recordingFolderChoice() const {
     return read<FolderChoice>(
         [](const AppModel& m) { return FolderChoice(m.recordingFolderChoice.get()); });

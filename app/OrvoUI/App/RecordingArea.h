@@ -32,6 +32,11 @@ class RecordingArea : public BridgeArea {
     TranscriptLineListModel* liveLines() { return &liveLines_; }
     bool isFinishing() const;
 
+    // The speech files (false) or the translation files (true).
+    Q_INVOKABLE void deleteFiles(bool translation);
+    // "" clears the name.
+    Q_INVOKABLE void nameSpeakerAtEnd(const QString& speakerKey, const QString& name);
+
   signals:
     void newMeetingsAIOnChanged();
     void recordingFolderChoiceChanged();

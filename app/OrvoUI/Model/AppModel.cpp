@@ -59,6 +59,13 @@ AppModel::~AppModel() = default;
 void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) {
     assertMainThread();
     analytics_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
+    if (analyticsObservingLive ||
+        std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(analytics_)) {
+        return;
+    }
+    analyticsObservingLive = true;
+    analyticsLastBanner = live_->banner();
+    watchLive();
 }
 
 void AppModel::installHooks() {

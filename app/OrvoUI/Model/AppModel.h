@@ -215,6 +215,8 @@ class AppModel final : public QObject,
         playbackMeetingID,
         playPosition,
         playingLineID,
+        // Onboarding.
+        onboardingStep,
     };
     Q_ENUM(Topic)
 
@@ -867,6 +869,10 @@ class AppModel final : public QObject,
     std::optional<LiveBannerKind> analyticsLastBanner;
     // Not observed: the state trackLiveSummary last reported; never cleared.
     std::optional<LiveSummaryState> analyticsLiveSummaryState;
+    // Not observed: onboarding steps reported as viewed in this run.
+    std::set<std::int64_t> analyticsViewedSteps;
+    // Not observed: the live watch runs; set by the first real sink.
+    bool analyticsObservingLive = false;
     void recordingDidStart(AnalyticsEvent::RecordingTrigger trigger);
     // Sends at most one end per start.
     void recordingDidEnd(AnalyticsEvent::EndReason reason);
@@ -1279,6 +1285,32 @@ class AppModel final : public QObject,
     // The player's time callback.
     void playerDidMove(double seconds);
 
+    // Downloaded files and the end-of-meeting names (AppModelRecording.cpp;
+    // deleteFiles with the housekeeping); the speech model setup is with the
+    // account gate.
+    enum class DownloadedFiles { speech, translation };
+    // The bytes freed; may throw.
+    std::function<std::int64_t(DownloadedFiles)> deleteDownloadedFiles;
+    // Refused while a recording is active; the outcome is a toast.
+    void deleteFiles(DownloadedFiles kind);
+    // "me" and "pending" are never named; a blank name clears it. The
+    // recording's stored meeting follows.
+    void nameSpeakerAtEnd(const std::string& speakerKey, const std::optional<std::string>& name);
+
+    // Onboarding steps (AppModelOnboarding.cpp): the page number and its
+    // step events. Step 7 is never shown; the sample library also shows the
+    // languages and glossary pages.
+    Observed<AppModel, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};
+    std::vector<std::int64_t> onboardingSteps() const;
+    // The listed step `offset` places from `step`, clamped to the list; a
+    // step not listed counts from the last listed one below it.
+    std::int64_t onboardingStepAfter(std::int64_t step, std::int64_t offset) const;
+    // Once per page per run.
+    void onboardingStepShown();
+    void continueOnboarding();
+    void skipOnboardingStep();
+    void previousOnboardingStep();
+
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
 
@@ -1342,6 +1374,11 @@ class AppModel final : public QObject,
                                           std::vector<std::filesystem::path> files);
     // The player tells the model each new time while both exist.
     void followPlayer();
+    // The live watch: capture conditions as they appear, and a recording
+    // that went idle without the model finishing it.
+    void watchLive();
+    void liveDidChange();
+
     // The loops that run from construction until the model is released.
     void startLoops();
     // Keeps the session's glossary terms equal to the library's, in order.
@@ -1573,6 +1610,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::playbackMeetingID, "playbackMeetingID"},
         {T::playPosition, "playPosition"},
         {T::playingLineID, "playingLineID"},
+        {T::onboardingStep, "onboardingStep"},
     });
 }
 

@@ -78,6 +78,24 @@ void AppModel::cleanUpModelsNow() {
     device_->refresh();
 }
 
+void AppModel::deleteFiles(DownloadedFiles kind) {
+    assertMainThread();
+    if (live_->state() != LiveState::idle) {
+        showToast("Stop the recording first");
+        return;
+    }
+    if (!deleteDownloadedFiles) return;
+    std::int64_t freed = 0;
+    if (!ranWithoutThrowing("deleting downloaded files",
+                            [&] { freed = deleteDownloadedFiles(kind); })) {
+        showToast("Couldn\u2019t delete the files");
+        sendEvent(Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
+        return;
+    }
+    showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed) : std::string("Nothing to delete"));
+    device_->refresh();
+}
+
 void AppModel::importSampleMeetings() {
     assertMainThread();
     if (!loadSampleMeetings) return;

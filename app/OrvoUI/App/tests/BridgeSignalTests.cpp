@@ -413,6 +413,20 @@ TEST(BridgeSignals, SummaryJobsAndPlaybackAreSignalledByTheirAreas) {
     EXPECT_DOUBLE_EQ(playback.duration("m1"), 40);
 }
 
+TEST(BridgeSignals, OnboardingStepsAreSignalledByTheirArea) {
+    BridgeRig rig;
+    OnboardingArea& onboarding = *rig.bridge.onboarding();
+    EXPECT_EQ(onboarding.steps(), QVariantList({1, 2, 3, 6, 8}));
+    onboarding.stepShown();
+    onboarding.continueOnboarding();
+    onboarding.skipStep();
+    EXPECT_EQ(onboarding.step(), 3);
+    EXPECT_EQ(rig.spies.take(), Signals({{"onboarding.stepChanged", 2}}));
+    onboarding.previousStep();
+    EXPECT_EQ(onboarding.step(), 2);
+    EXPECT_EQ(rig.testing.analytics->texts().size(), 3u);
+}
+
 TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     BridgeRig rig;
     AppModel& model = *rig.testing;

@@ -1,0 +1,132 @@
+// The speech model setup as the model drives it, deleting downloaded files,
+// and naming a speaker on the end-of-meeting sheet.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace OrvoUI::Model;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+
+namespace {
+
+TEST(AppModelRecording, TheSpeechDownloadNeedsAnAccountAndStartsOnceAtATime) {
+    AppModelTesting rig;
+    int downloads = 0;
+    int cancels = 0;
+    rig->onDownloadSpeechFiles = [&] { ++downloads; };
+    rig->onCancelSpeechDownload = [&] { ++cancels; };
+    rig->downloadSpeechFiles();
+    EXPECT_EQ(rig->toast(), "Sign in to download");
+    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::idle());
+
+    rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
+    rig->downloadSpeechFiles();
+    rig->downloadSpeechFiles();  // running: nothing
+    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::starting());
+    EXPECT_EQ(downloads, 1);
+    rig->cancelSpeechDownload();
+    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(cancels, 1);
+
+    // After a failure: a cancel leaves it shown, a download starts again.
+    rig->modelSetup.set(ModelSetup::failed("The download stopped."));
+    rig->cancelSpeechDownload();
+    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::failed("The download stopped."));
+    EXPECT_EQ(cancels, 1);
+    rig->downloadSpeechFiles();
+    EXPECT_EQ(rig->modelSetup.get(), ModelSetup::starting());
+    EXPECT_EQ(downloads, 2);
+}
+
+TEST(AppModelRecording, TheSetupIsMarkedDoneOnceAndARestoredOneTellsNobody) {
+    for (bool restoring : {false, true}) {
+        SCOPED_TRACE(restoring ? "restoring" : "finished now");
+        AppModelTesting rig;
+        int told = 0;
+        rig->onModelsSetupDone = [&] { ++told; };
+        rig->markModelsSetupDone(restoring);
+        rig->markModelsSetupDone(false);
+        EXPECT_TRUE(rig->modelsSetupDone.get());
+        EXPECT_EQ(told, restoring ? 0 : 1);
+    }
+}
+
+TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        bool recording;
+        std::function<std::int64_t(AppModel::DownloadedFiles)> deletion;
+        std::string toast;
+        std::size_t refreshes;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"while recording",
+         true,
+         [](AppModel::DownloadedFiles) { return std::int64_t{5}; },
+         "Stop the recording first",
+         0,
+         {}},
+        {"freed",
+         false,
+         [](AppModel::DownloadedFiles) { return std::int64_t{1'500'000}; },
+         "Freed 1.5 MB",
+         1,
+         {}},
+        {"nothing there",
+         false,
+         [](AppModel::DownloadedFiles) { return std::int64_t{0}; },
+         "Nothing to delete",
+         1,
+         {}},
+        {"failing",
+         false,
+         [](AppModel::DownloadedFiles) -> std::int64_t { throw std::runtime_error("/home/x"); },
+         "Couldn\u2019t delete the files",
+         0,
+         {"error_shown(code=unknown surface=settings)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppModelTesting rig;
+        if (c.recording) {
+            rig.live->start();
+            rig.live->pause();
+        }
+        std::vector<AppModel::DownloadedFiles> asked;
+        rig->deleteDownloadedFiles = [&](AppModel::DownloadedFiles kind) {
+            asked.push_back(kind);
+            return c.deletion(kind);
+        };
+        rig->deleteFiles(AppModel::DownloadedFiles::translation);
+        EXPECT_EQ(rig->toast(), c.toast);
+        EXPECT_EQ(rig.device->refreshCount, c.refreshes);
+        EXPECT_EQ(asked.size(), c.recording ? 0u : 1u);
+        EXPECT_EQ(rig.analytics->texts(), c.events);
+    }
+}
+
+TEST(AppModelRecording, ASpeakerNamedAtTheEndIsNamedInTheSessionAndTheStoredMeeting) {
+    AppModelTesting rig;
+    Meeting meeting;
+    meeting.id = "m1";
+    rig.store->addMeeting(meeting, {});
+    rig.live->setRecordedMeetingID("m1");
+    rig->nameSpeakerAtEnd("me", "Someone");
+    rig->nameSpeakerAtEnd("pending", "Someone");
+    EXPECT_TRUE(rig.store->speakerCalls.empty());
+    rig->nameSpeakerAtEnd("s2", std::string("  Lan \n"));
+    rig->nameSpeakerAtEnd("s3", std::string(" \n "));
+    EXPECT_EQ(rig.store->speakerCalls, (std::vector<std::string>{"renameSpeaker(m1, s2, Lan)",
+                                                                 "renameSpeaker(m1, s3, none)"}));
+    EXPECT_EQ(rig.live->displayName("s2"), "Lan");
+}
+
+}  // namespace
