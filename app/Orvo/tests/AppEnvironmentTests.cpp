@@ -120,6 +120,8 @@ struct RunCase {
     std::optional<std::string_view> toast{};
     std::vector<std::string> errorLines{};
     bool agent = false;
+    SummaryViewMode summaryView = SummaryViewMode::overview;
+    bool sampleLoader = false;  // the library may take the demo meetings
 };
 
 std::vector<std::string> appLines(const platform::testing::LogCapture& logs,
@@ -167,12 +169,16 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .freshScreen = Screen::Kind::home,
          .agent = true},
         {.name = "UI test",
-         .environment = {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_REQUIRE_ACCOUNT", "1"}},
+         .environment = {{"ORVO_UITEST", "1"},
+                         {"ORVO_UITEST_REQUIRE_ACCOUNT", "1"},
+                         {"ORVO_SUMMARY_VIEW", "document"}},
          .store = StoreKind::library,
          .dataMode = "Local store \u00b7 sample live session \u00b7 UI test",
          .freshScreen = Screen::Kind::home,
          .requiresAccount = true,
-         .agent = true},
+         .agent = true,
+         .summaryView = SummaryViewMode::document,
+         .sampleLoader = true},
         {.name = "end to end",
          .environment = {{"ORVO_REAL_E2E", "1"}},
          .store = StoreKind::library,
@@ -184,7 +190,8 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .dataMode = "Local store \u00b7 real capture",
          .freshScreen = Screen::Kind::home,
          .requiresAccount = true,
-         .agent = true},
+         .agent = true,
+         .sampleLoader = true},
         {.name = "library fails",
          .failingOpens = 1,
          .store = StoreKind::temporary,
@@ -217,9 +224,11 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             RunFactories factories;
             factories.failingOpens = c.failingOpens;
             auto settings = std::make_shared<MemorySettings>();
+            const std::map<std::string, double> widths{{"sidebar.m", 250}};
             if (onboarded) {
                 settings->setBoolean("OrvoOnboardingCompleted", true);
                 settings->setBoolean("OrvoNewMeetingsAI", true);
+                settings->setNumberMap("OrvoPanelWidths", widths);
             }
             AppEnvironment environment(executor);
             const auto model =
@@ -288,6 +297,21 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
             EXPECT_EQ(model->askHasAnswer.get(), c.store == StoreKind::sample);
             EXPECT_EQ(model->searchQuery.get(), c.store == StoreKind::sample ? "e-KYC" : "");
+            // Sample data opens with a line playing; a library with none.
+            EXPECT_EQ(model->playingLineID.get(), c.store == StoreKind::sample
+                                                      ? std::optional<std::string>("l8")
+                                                      : std::nullopt);
+            EXPECT_EQ(model->playPosition.get(), c.store == StoreKind::sample ? 0.245 : 0.0);
+            EXPECT_EQ(model->summaryViewMode.get(), c.summaryView);
+            EXPECT_EQ(static_cast<bool>(model->loadSampleMeetings), c.sampleLoader);
+            EXPECT_EQ(static_cast<bool>(model->pictureReader), c.backend);
+            EXPECT_EQ(static_cast<bool>(model->summaryAssistant),
+                      c.backend || c.environment.contains("ORVO_UITEST"));
+            // UI tests start from the default widths and keep none.
+            const bool uiTest = c.environment.contains("ORVO_UITEST");
+            EXPECT_EQ(model->panelWidths.get(),
+                      (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
+            EXPECT_EQ(static_cast<bool>(model->onPanelWidthsChange), !uiTest);
             EXPECT_EQ(model->newMeetingsAIOn.get(),
                       c.capture ? onboarded : model->live().aiEnabled());
             EXPECT_EQ(model->toast(),
@@ -523,6 +547,245 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     EXPECT_EQ(OrvoBackend::Testing::leakedSecrets(service, planted.planted),
               std::vector<std::string>{});
     service.releaseJobs();
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+TEST(AppEnvironment, TheAgentSessionComesBackAsItWasLeftAndOnlyExactlyAutoIsAuto) {
+    struct ModeCase {
+        std::optional<std::string> stored;
+        AgentApprovalMode restored;
+    };
+    const std::vector<ModeCase> cases{{"auto", AgentApprovalMode::auto_},
+                                      {"Auto", AgentApprovalMode::manual},
+                                      {"manual", AgentApprovalMode::manual},
+                                      {std::nullopt, AgentApprovalMode::manual}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("(absent)"));
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto settings = std::make_shared<MemorySettings>();
+        settings->setStringArray("OrvoAgentRoots", {"/srv/a", "/srv/b"});
+        if (c.stored) settings->setString("OrvoAgentMode", *c.stored);
+        AppEnvironment environment(executor);
+        const auto model = environment.makeModel({}, settings, factories.dependencies());
+        auto& agent = model->agent();
+        EXPECT_EQ(agent.roots(), (std::vector<std::filesystem::path>{"/srv/a", "/srv/b"}));
+        EXPECT_EQ(agent.mode(), c.restored);
+        // Restoring wrote nothing back.
+        EXPECT_EQ(settings->string("OrvoAgentMode"), c.stored);
+
+        agent.setRoots({"/srv/c"});
+        EXPECT_EQ(settings->stringArray("OrvoAgentRoots"), std::vector<std::string>{"/srv/c"});
+        EXPECT_EQ(settings->string("OrvoAgentMode"), c.restored == AgentApprovalMode::auto_
+                                                         ? std::optional<std::string>("auto")
+                                                         : std::optional<std::string>("manual"));
+        agent.setMode(AgentApprovalMode::auto_);
+        EXPECT_EQ(settings->string("OrvoAgentMode"), "auto");
+    }
+}
+
+TEST(AppEnvironment, TheTestHooksActOnlyOnTheExactValuesTheyTake) {
+    struct HookCase {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool agentEnabled = false;
+        double webDelay = 4;  // the sample store's own
+        bool speakerHint = false;
+        std::vector<std::filesystem::path> agentRoots{};
+    };
+    const std::vector<HookCase> cases{
+        {"UI test, agent on", {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_AGENT", "1"}}, true},
+        {"UI test, agent true", {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_AGENT", "true"}}},
+        {"UI test, agent yes", {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_AGENT", "yes"}}},
+        // The web-summary and speaker hooks reach only the sample store.
+        {"sample UI test, negative delay",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_WEB_SUMMARY_MS", "-5"}},
+         false,
+         0},
+        {"sample UI test, long delay",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_WEB_SUMMARY_MS", "90000"}},
+         false,
+         60},
+        {"sample UI test, signed delay",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_WEB_SUMMARY_MS", "+250"}},
+         false,
+         0.25},
+        {"sample UI test, no number",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_WEB_SUMMARY_MS", "25ms"}}},
+        {"sample UI test, speaker hint",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_SPEAKER_HINT", "1"}},
+         false,
+         4,
+         true},
+        {"sample UI test, speaker hint yes",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_SPEAKER_HINT", "yes"}}},
+        {"end to end, agent over a folder",
+         {{"ORVO_REAL_E2E", "1"}, {"ORVO_UITEST_AGENT", "1"}, {"ORVO_UITEST_AGENT_ROOT", "/srv/x"}},
+         true,
+         4,
+         false,
+         {"/srv/x"}},
+        {"end to end, relative folder",
+         {{"ORVO_REAL_E2E", "1"}, {"ORVO_UITEST_AGENT", "1"}, {"ORVO_UITEST_AGENT_ROOT", "srv/x"}},
+         true},
+        {"end to end, folder without the agent",
+         {{"ORVO_REAL_E2E", "1"}, {"ORVO_UITEST_AGENT_ROOT", "/srv/x"}}},
+        // Only UI tests and end-to-end runs read them.
+        {"normal run", {{"ORVO_UITEST_AGENT", "1"}, {"ORVO_UITEST_AGENT_ROOT", "/srv/x"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        AppEnvironment environment(executor);
+        const auto model = environment.makeModel(c.environment, std::make_shared<MemorySettings>(),
+                                                 factories.dependencies());
+        EXPECT_EQ(model->agentEnabled.get(), c.agentEnabled);
+        EXPECT_EQ(model->agent().roots(), c.agentRoots);
+        if (const auto* sample = dynamic_cast<const SampleMeetingStore*>(&model->store())) {
+            EXPECT_DOUBLE_EQ(sample->webGenerationDelay(), c.webDelay);
+            EXPECT_EQ(sample->sampleSpeakerHints(),
+                      c.speakerHint ? std::vector<SpeakerHint>{SpeakerHint::sample()}
+                                    : SampleMeetingStore(executor, {}).sampleSpeakerHints());
+        }
+    }
+}
+
+TEST(AppEnvironment, AnswersComeWithASuggestionAsTheModelSaysAndAfterIt) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    auto model =
+        environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
+    const auto* adapter =
+        dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&model->ask());
+    ASSERT_NE(adapter, nullptr);
+    const auto service = adapter->service();
+    ASSERT_TRUE(service->suggestsAnswers());
+    EXPECT_TRUE(service->suggestsAnswers()());
+    model->suggestAnswers.set(false);
+    EXPECT_FALSE(service->suggestsAnswers()());
+    model.reset();
+    EXPECT_TRUE(service->suggestsAnswers()());
+}
+
+TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.openLibrary = [&](const std::optional<std::filesystem::path>& root) {
+        return std::make_shared<OrvoStore::OrvoStore>(root.value_or(factories.folder.path()));
+    };
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({{"ORVO_UITEST", "1"}},
+                                             std::make_shared<MemorySettings>(), dependencies);
+    ASSERT_TRUE(model->loadSampleMeetings);
+    EXPECT_TRUE(model->store().meetings().empty());
+    model->loadSampleMeetings();
+    EXPECT_FALSE(model->store().meetings().empty());
+    // A library that holds meetings refuses, and keeps them.
+    const auto count = model->store().meetings().size();
+    EXPECT_THROW(model->loadSampleMeetings(), OrvoStore::SQLite::StoreError);
+    EXPECT_EQ(model->store().meetings().size(), count);
+}
+
+SummaryAssistantRequest cannedAssistantRequest(std::string meetingID, std::string operation,
+                                               std::string document = {},
+                                               std::string selection = {},
+                                               std::vector<SummaryMention> mentions = {}) {
+    SummaryAssistantRequest request;
+    request.meetingID = std::move(meetingID);
+    request.operation = std::move(operation);
+    request.document = std::move(document);
+    request.selection = std::move(selection);
+    request.mentions = std::move(mentions);
+    return request;
+}
+
+TEST(AppEnvironment, TheUITestAssistantAnswersFromItsScriptForMeetingsWithAI) {
+    struct AssistantCase {
+        const char* name;
+        SummaryAssistantRequest request;
+        std::optional<std::string> markdown;  // none: AI is off
+    };
+    const std::vector<AssistantCase> cases{
+        {"ask", cannedAssistantRequest("m1", "ask"), "The meeting confirms the upload scope."},
+        {"refine a selection", cannedAssistantRequest("m1", "shorten", "whole", "part"),
+         "Refined: part"},
+        {"refine the document", cannedAssistantRequest("m1", "shorten", "whole"), "Refined: whole"},
+        {"with mentions",
+         cannedAssistantRequest("m1", "ask", "", "",
+                                {SummaryMention::meeting("m2", "Budget review m2"),
+                                 SummaryMention::folder("w1", "Finance"),
+                                 {SummaryMention::Kind::file, "/home/ann/notes/plan.txt", ""}}),
+         "The meeting confirms the upload scope. [used: Budget review m2, Finance, plan.txt]"},
+        {"AI off", cannedAssistantRequest("m3", "ask"), std::nullopt},
+    };
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel(
+        {{"ORVO_UITEST", "1"}}, std::make_shared<MemorySettings>(), factories.dependencies());
+    ASSERT_TRUE(model->summaryAssistant);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.markdown) {
+            const auto result = executor.runUntilDone(model->summaryAssistant(c.request));
+            EXPECT_EQ(result.markdown, *c.markdown);
+            EXPECT_TRUE(result.citations.empty());
+        } else {
+            try {
+                executor.runUntilDone(model->summaryAssistant(c.request));
+                ADD_FAILURE() << "answered with AI off";
+            } catch (const AIServiceError& error) {
+                EXPECT_EQ(error.errorCase(), AIServiceError::Case::aiOff);
+            }
+        }
+    }
+}
+
+TEST(AppEnvironment, APictureTheServiceCannotReadFailsAsAnUnknownServiceFailure) {
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    const auto model =
+        environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
+    ASSERT_TRUE(model->pictureReader);
+    // The service is not configured, and not signed in.
+    try {
+        executor.runUntilDone(model->pictureReader({0xff, 0xd8, 0xff}, "board.jpg"));
+        ADD_FAILURE() << "read a picture without a service";
+    } catch (const AIServiceError& error) {
+        EXPECT_EQ(error.errorCase(), AIServiceError::Case::failed);
+        EXPECT_EQ(error.failureKind(), AIFailureKind::unknown);
+        EXPECT_FALSE(error.message().empty());
+    }
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+TEST(AppEnvironment, TheStandardCaptureOptionsCarryThisProcesssEnvironment) {
+    ::setenv("ORVO_CAPTURE_OPTIONS_PROBE", "a=b", 1);
+    const auto options = OrvoCapture::SystemCaptureOptions::standard();
+    ::unsetenv("ORVO_CAPTURE_OPTIONS_PROBE");
+    EXPECT_FALSE(options.echoCancellation);
+    EXPECT_FALSE(options.allowModelDownload);
+    EXPECT_EQ(options.language, std::nullopt);
+    EXPECT_EQ(options.diarizer, OrvoCapture::DiarizerMode::hybrid);
+    ASSERT_TRUE(options.environment.contains("ORVO_CAPTURE_OPTIONS_PROBE"));
+    EXPECT_EQ(options.environment.at("ORVO_CAPTURE_OPTIONS_PROBE"), "a=b");
 }
 
 }  // namespace
