@@ -14,6 +14,7 @@
 #include "OrvoBackend/Agent/AgentRunner.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendSettings.h"
+#include "OrvoBackend/Configuration/RegionStore.h"
 #include "OrvoCapture/Capture.h"
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/FrontEndModels.h"
@@ -413,6 +414,35 @@ void endToEndAgentHooks(AppModel& model, const std::map<std::string, std::string
     if (root && root->starts_with('/')) model.agent().setRoots({std::filesystem::path(*root)});
 }
 
+using OrvoBackend::Configuration::RegionStore;
+
+// The stored region directory as the settings show it; nothing before one
+// was fetched.
+void publishRegions(AppModel& model, const RegionStore& regions, const std::string& edgeURL) {
+    const auto directory = regions.directory();
+    if (!directory) return;
+    std::vector<AppModel::ServerRegion> shown;
+    std::optional<std::string> inUse;
+    for (const auto& region : directory->regions) {
+        shown.push_back(
+            {region.id, region.name,
+             region.status == OrvoBackend::Configuration::ServiceRegion::Status::active});
+        if (!inUse && region.apiURL == edgeURL) inUse = region.name;
+    }
+    model.serverRegions.set(std::move(shown));
+    model.serverPreference.set(regions.preference().fixedID.value_or("auto"));
+    model.serverRegionInUse.set(std::move(inUse));
+}
+
+// One fetch of the directory per launch; what it brings reaches the model.
+QCoro::Task<void> regionRefresh(OrvoRuntime::MainExecutor& executor, RegionStore regions,
+                                std::shared_ptr<OrvoBackend::API::HTTPTransport> transport,
+                                std::string edgeURL, std::shared_ptr<ModelRef> modelRef) {
+    co_await OrvoBackend::Configuration::RegionRefresher::refresh(edgeURL, regions, *transport,
+                                                                  executor);
+    if (const auto model = modelRef->get()) publishRegions(*model, regions, edgeURL);
+}
+
 // What the model keeps alive without reading it: the agent runner and the
 // backend the hooks reach.
 struct KeptAlive {
@@ -694,6 +724,22 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     model->agentRunner = kept;
     if ((options.uiTesting || options.forceSample) && !kept->runner)
         SampleAgent::attach(model->agent(), executor_, "loan", "l7");
+
+    // 14. The service's regions, except in end-to-end runs, which keep the
+    // built-in one.
+    if (backend && !options.realE2E) {
+        RegionStore regions = dependencies.regionDomainSuffix
+                                  ? RegionStore(settings, *dependencies.regionDomainSuffix)
+                                  : RegionStore(settings);
+        const std::string edgeURL = backend->configuration().edgeURL;
+        publishRegions(*model, regions, edgeURL);
+        model->onServerPreferenceChange = [regions](const std::string& regionID) mutable {
+            regions.setPreference(
+                OrvoBackend::Configuration::RegionPreference::fromStored(regionID));
+        };
+        OrvoRuntime::spawn(regionRefresh(executor_, regions, backend->session(), edgeURL, modelRef),
+                           "region refresh");
+    }
 
     // 17. Gates.
     if (backend) {

@@ -67,6 +67,9 @@ class AppEnvironment {
         MakeCapture makeCapture;
         // Empty: this machine's device status.
         MakeDeviceStatus makeDeviceStatus;
+        // The domain suffix the service's region hosts must have; none: the
+        // build's own.
+        std::optional<std::string> regionDomainSuffix;
     };
 
     // The toasts and the data mode's words.

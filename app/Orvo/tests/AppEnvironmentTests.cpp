@@ -790,3 +790,68 @@ TEST(AppEnvironment, TheStandardCaptureOptionsCarryThisProcesssEnvironment) {
 
 }  // namespace
 }  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+std::vector<std::uint8_t> storedRegionDirectory() {
+    std::string regions;
+    for (const auto& [id, status] : std::vector<std::pair<std::string, std::string>>{
+             {"sg", "active"}, {"eu", "active"}, {"us", "maintenance"}}) {
+        if (!regions.empty()) regions += ",";
+        regions += R"({"id":")" + id + R"(","name":"Region )" + id + R"(","api_url":"https://)" +
+                   id + R"(.api.orvo.example","cognito_region":"ap-southeast-1",)" +
+                   R"("cognito_client_id":"client)" + id + R"(0123456789abcd",)" +
+                   R"("login_domain":"login.)" + id + R"(.orvo.example","status":")" + status +
+                   R"("})";
+    }
+    const std::string text =
+        R"({"schema_version":1,"revision":1,"default":"sg","regions":[)" + regions + "]}";
+    return {text.begin(), text.end()};
+}
+
+TEST(AppEnvironment, TheStoredRegionsReachTheSettingsWithTheOneInUseExceptEndToEnd) {
+    for (const bool endToEnd : {false, true}) {
+        SCOPED_TRACE(endToEnd ? "end to end" : "normal");
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto dependencies = factories.dependencies();
+        dependencies.regionDomainSuffix = ".orvo.example";
+        dependencies.makeBackend = [](OrvoRuntime::MainExecutor& main,
+                                      std::shared_ptr<Settings> settings) {
+            return std::make_shared<OrvoBackend::Adapters::BackendServices>(
+                main,
+                OrvoBackend::Configuration::BackendConfiguration("https://eu.api.orvo.example",
+                                                                 "eu-west-1", "client-1",
+                                                                 std::nullopt, "orvoapp"),
+                std::move(settings), std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+        };
+        auto settings = std::make_shared<MemorySettings>();
+        settings->setBytes("OrvoRegionDirectory", storedRegionDirectory());
+        settings->setString("OrvoRegionPreference", "eu");
+        AppEnvironment environment(executor);
+        std::map<std::string, std::string> run;
+        if (endToEnd) run["ORVO_REAL_E2E"] = "1";
+        const auto model = environment.makeModel(run, settings, dependencies);
+        if (endToEnd) {
+            EXPECT_TRUE(model->serverRegions.get().empty());
+            EXPECT_FALSE(model->onServerPreferenceChange);
+            continue;
+        }
+        using Region = AppModel::ServerRegion;
+        EXPECT_EQ(model->serverRegions.get(), (std::vector<Region>{{"sg", "Region sg", true},
+                                                                   {"eu", "Region eu", true},
+                                                                   {"us", "Region us", false}}));
+        EXPECT_EQ(model->serverPreference.get(), "eu");
+        EXPECT_EQ(model->serverRegionInUse.get(), "Region eu");
+        model->chooseServer("sg");
+        EXPECT_EQ(settings->string("OrvoRegionPreference"), "sg");
+        model->chooseServer("auto");
+        EXPECT_EQ(settings->string("OrvoRegionPreference"), "auto");
+    }
+}
+
+}  // namespace
+}  // namespace Orvo
