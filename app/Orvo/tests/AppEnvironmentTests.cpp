@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -850,6 +851,58 @@ TEST(AppEnvironment, TheStoredRegionsReachTheSettingsWithTheOneInUseExceptEndToE
         EXPECT_EQ(settings->string("OrvoRegionPreference"), "sg");
         model->chooseServer("auto");
         EXPECT_EQ(settings->string("OrvoRegionPreference"), "auto");
+    }
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay) {
+    struct PreloadCase {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool preloadModels = true;
+        bool warms = false;
+    };
+    const std::vector<PreloadCase> cases{
+        {"capture run", {}, true, true},
+        {"preloading off", {}, false, false},
+        {"sample data with live capture", {{"ORVO_SAMPLE", "1"}, {"ORVO_LIVE", "1"}}, true, false},
+        {"UI test", {{"ORVO_UITEST", "1"}}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto dependencies = factories.dependencies();
+        // The session over this machine, with a loader that finds nothing
+        // installed and so loads nothing.
+        dependencies.makeCapture = nullptr;
+        dependencies.preloadModels = c.preloadModels;
+        dependencies.preloadDelay = 0.8;
+        auto looks = std::make_shared<std::atomic<int>>(0);
+        OrvoCapture::SpeechModelWarmup::Loader loader;
+        loader.missing = [looks](SpeakerEngine) {
+            ++*looks;
+            return std::vector<std::string>{"recognizer"};
+        };
+        loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
+        loader.unload = [] {};
+        loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
+        dependencies.warmupLoader = loader;
+        AppEnvironment environment(executor);
+        const auto model =
+            environment.makeModel(c.environment, std::make_shared<MemorySettings>(), dependencies);
+        const int before = looks->load();
+        executor.advance(0.7);
+        EXPECT_EQ(looks->load(), before);
+        executor.advance(0.2);
+        EXPECT_EQ(looks->load() > before, c.warms);
     }
 }
 
