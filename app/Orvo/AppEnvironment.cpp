@@ -2,6 +2,7 @@
 
 #include "Orvo/AskProviders.h"
 
+#include "Crypto/Crypto.h"
 #include "Error/Error.h"
 #include "Log/Log.h"
 #include "MLXCommon/CoreMLLoader.h"
@@ -36,6 +37,8 @@
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUpdates/AppBundleInfo.h"
 #include "OrvoUpdates/FeedAppUpdater.h"
+#include "OrvoUpdates/FeedUpdateEngine.h"
+#include "Updates/InstallSwap.h"
 
 #include <cxxabi.h>
 #include <unistd.h>
@@ -504,6 +507,33 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
     return library;
 }
 
+OrvoUpdates::UpdateEngineFactory AppEnvironment::updateEngines(
+    OrvoRuntime::MainExecutor& executor, const OrvoUpdates::AppBundle& bundle,
+    std::function<void(const std::filesystem::path& executable)> relaunch) {
+    const auto info = OrvoUpdates::AppBundleInfo::current(bundle);
+    OrvoUpdates::FeedUpdateEngine::Options options;
+    options.executor = &executor;
+    // A key that does not read leaves none, and the engine refuses to start.
+    if (const auto found = bundle.info.find(OrvoUpdates::AppBundleInfo::publicKeyInfoKey);
+        found != bundle.info.end()) {
+        if (const auto* text = std::get_if<std::string>(&found->second)) {
+            const auto begin = text->find_first_not_of(" \t\r\n");
+            const auto end = text->find_last_not_of(" \t\r\n");
+            if (begin != std::string::npos)
+                options.publicKey = platform::crypto::fromBase64(
+                                        std::string_view(*text).substr(begin, end - begin + 1))
+                                        .value_or(std::vector<std::uint8_t>{});
+        }
+    }
+    options.currentBuild = info.build;
+    options.channel = std::string(platform::rawValue(info.channel));
+    options.system = OrvoUpdates::UpdateStatusMapping::runningSystem();
+    options.stateFolder =
+        platform::updates::InstallSwap::defaultStateFolder().value_or(std::filesystem::path());
+    options.relaunch = std::move(relaunch);
+    return OrvoUpdates::feedUpdateEngineFactory(std::move(options));
+}
+
 std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const std::map<std::string, std::string>& environment, std::shared_ptr<Settings> settings,
     Dependencies dependencies) {
@@ -638,9 +668,12 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const auto bundle = OrvoUpdates::AppBundle::main();
     if (backend) {
         account = backend->accountService();
+        OrvoUpdates::FeedAppUpdater::Dependencies feedDependencies;
+        if (dependencies.relaunch)
+            feedDependencies.makeEngine = updateEngines(executor_, bundle, dependencies.relaunch);
         auto feed = std::make_shared<OrvoUpdates::FeedAppUpdater>(
             executor_, backend->configuration().edgeURL, bundle, settings,
-            OrvoUpdates::FeedAppUpdater::Dependencies{});
+            std::move(feedDependencies));
         feed->setDownloadAuthorization(
             [auth = backend->auth()]() -> QCoro::Task<std::optional<std::string>> {
                 try {

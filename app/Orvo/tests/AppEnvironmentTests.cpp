@@ -908,3 +908,55 @@ TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay)
 
 }  // namespace
 }  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+TEST(AppEnvironment, AnUpdateEngineStartsOnlyWithAKeyOfTheBuildThatReads) {
+    struct EngineCase {
+        const char* name;
+        std::optional<std::string> key;
+        bool starts = false;
+    };
+    // 32 zero bytes, as a build would carry its key (spaces around it too).
+    const std::string key = std::string(43, 'A') + "=";
+    const std::vector<EngineCase> cases{
+        {"the build's key", " " + key + "\n", true},
+        {"no key", std::nullopt, false},
+        {"a key that does not read", "not base64!", false},
+        {"a short key", "AAAA", false},
+    };
+    const char* stateBefore = std::getenv("XDG_STATE_HOME");
+    const std::optional<std::string> savedState =
+        stateBefore ? std::optional<std::string>(stateBefore) : std::nullopt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        platform::testing::TemporaryFolder folder{"orvo-engine"};
+        ::setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
+        OrvoUpdates::AppBundle bundle;
+        bundle.url = folder.path() / "Orvo.app";
+        std::filesystem::create_directories(bundle.url / "bin");
+        bundle.info = OrvoUpdates::AppBundle::compiledInfo();
+        bundle.info.erase(std::string(OrvoUpdates::AppBundleInfo::publicKeyInfoKey));
+        if (c.key) bundle.info[std::string(OrvoUpdates::AppBundleInfo::publicKeyInfoKey)] = *c.key;
+        const auto factory =
+            AppEnvironment::updateEngines(executor, bundle, [](const std::filesystem::path&) {});
+        ASSERT_TRUE(factory);
+        const auto engine =
+            factory({bundle.url, std::make_shared<OrvoUpdates::FeedUpdaterDelegate>(nullptr),
+                     std::make_shared<OrvoUpdates::InPlaceUserDriver>(nullptr)});
+        ASSERT_TRUE(engine);
+        if (c.starts)
+            EXPECT_NO_THROW(engine->start());
+        else
+            EXPECT_THROW(engine->start(), platform::Error);
+    }
+    if (savedState)
+        ::setenv("XDG_STATE_HOME", savedState->c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace
+}  // namespace Orvo
