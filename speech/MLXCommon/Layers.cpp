@@ -234,12 +234,12 @@ Conv2d::Conv2d(std::int64_t inputChannels, std::int64_t outputChannels, Pair ker
 
 at::Tensor Conv2d::forwardChannelsFirst(const at::Tensor& x, Activation activation,
                                         const at::Tensor& residual) const {
-    return pooledConv2d(x, channelsFirst_(parameter("weight")), parameter("bias"), stride_,
-                        padding_, groups_, activation, residual);
+    return weights_.convolve(parameter("weight"), x, parameter("bias"), stride_, padding_, groups_,
+                             activation, residual);
 }
 
 void Conv2d::clearParameters() {
-    channelsFirst_.clear();
+    weights_.clear();
     Module::clearParameters();
 }
 

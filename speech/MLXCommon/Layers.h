@@ -124,7 +124,7 @@ class Conv2d final : public Module {
     Pair stride_;
     Pair padding_;
     std::int64_t groups_;
-    ChannelsFirstWeights channelsFirst_;
+    ConvolutionWeights weights_;
 };
 
 // A token table kept packed: lookups dequantize only the rows they take, and

@@ -23,6 +23,14 @@ constexpr std::int64_t columnQuantum = 16;
 // set-up than they save.
 constexpr std::int64_t narrowestBand = 16;
 
+// Weights of fewer values than this are left for the blocked kernel to
+// reorder at each call, which costs it little. Its copies are made for a
+// stand-in input, and for the narrowest layers (32 output channels, or one
+// input channel) it picks another layout for the real input, so a copy made
+// in advance cost a reorder of the copy at every call, slower than from the
+// plain weights: the trunk's first layers took twice their time on one thread.
+constexpr std::int64_t smallestBlockedWeight = 16384;
+
 bool plainFloat(const at::Tensor& t) {
     return t.scalar_type() == at::kFloat && t.device().is_cpu() && !t.requires_grad();
 }
@@ -139,10 +147,26 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
     return output.view(shape);
 }
 
-at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& givenWeight, const at::Tensor& bias,
-                        std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
-                        std::int64_t groups, Activation activation, const at::Tensor& residual,
-                        int threads) {
+namespace {
+
+// Whether libtorch 1.13 gives a float convolution of these operands, at one
+// intra-op thread, to its blocked kernel (oneDNN) rather than to its own
+// unfolding one: its own rule, so that the pieces of a cut convolution take
+// the kernel the whole one would, whatever their size.
+bool takesBlockedKernel(const at::Tensor& x, const at::Tensor& weight,
+                        std::array<std::int64_t, 2> stride, std::int64_t groups) {
+    if (!at::hasMKLDNN() || !at::globalContext().userEnabledMkldnn()) return false;
+    const bool pointwise = weight.size(2) == 1 && weight.size(3) == 1;
+    const bool strided = stride[0] != 1 || stride[1] != 1;
+    if (pointwise && !strided && x.size(0) < 16) return false;
+    return groups > 1 || (weight.size(2) > 3 && weight.size(3) > 3) || x.size(0) > 1 ||
+           x.numel() > 20480;
+}
+
+at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const at::Tensor& bias,
+                       std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
+                       std::int64_t groups, Activation activation, const at::Tensor& residual,
+                       int threads, const ConvolutionWeights* prepared) {
     // Weights stored channels-last and passed as a permuted view look
     // channels-last to libtorch, which then makes the whole convolution
     // channels-last: it reorders the input to match, and its output, whose
@@ -167,8 +191,11 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& givenWeight, cons
                         kernelWidth * static_cast<double>(std::max<std::int64_t>(height, 0)) *
                         static_cast<double>(std::max<std::int64_t>(width, 0));
     const std::int64_t wanted = pieceCount(macs, threads);
-    if (wanted <= 1 || !plainFloat(x) || !plainFloat(weight) || (withBias && !plainFloat(bias)) ||
-        height < 1 || width < 1) {
+    const bool plain = plainFloat(x) && plainFloat(weight) && (!withBias || plainFloat(bias)) &&
+                       height >= 1 && width >= 1;
+    const bool blocked = prepared != nullptr && plain && weight.numel() >= smallestBlockedWeight &&
+                         takesBlockedKernel(x, weight, stride, groups);
+    if (wanted <= 1 || !plain) {
         at::Tensor y = at::conv2d(x, weight, bias, {stride[0], stride[1]}, {padding[0], padding[1]},
                                   {1, 1}, groups);
         if (residual.defined()) y = y + residual;
@@ -191,6 +218,19 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& givenWeight, cons
     const at::Tensor input = x.contiguous();
     const std::int64_t inputWidth = input.size(3);
     at::Tensor output = at::empty({batch, channels, height, width}, at::kFloat);
+    // The blocked kernel's copies of each group's weights, made before any
+    // piece starts; the bands pad their columns themselves. (A convolution
+    // left whole reorders its weights once a call, which on one thread its
+    // arithmetic dwarfs, and measured no faster from the copies.)
+    std::vector<at::Tensor> kernels;
+    if (blocked) {
+        std::vector<ConvolutionWeights::Range> ranges;
+        for (std::int64_t group = 0; group < channelGroups; ++group) {
+            const auto [low, high] = rangeOf(group, channelGroups, channels, columnQuantum);
+            ranges.push_back({low, std::max(low, high)});
+        }
+        kernels = prepared->blocked(weight, ranges, {padding[0], 0}, stride, groups);
+    }
     auto make = [&](std::int64_t piece) {
         const std::int64_t group = piece % channelGroups;
         const std::int64_t band = piece / channelGroups % bands;
@@ -210,8 +250,12 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& givenWeight, cons
         const at::Tensor kernel = channelGroups > 1 ? weight.narrow(0, low, high - low) : weight;
         const at::Tensor offset =
             withBias && channelGroups > 1 ? bias.narrow(0, low, high - low) : bias;
-        at::Tensor y = at::conv2d(source, kernel, offset, {stride[0], stride[1]}, {padding[0], 0},
-                                  {1, 1}, groups);
+        at::Tensor y = blocked
+                           ? at::mkldnn_convolution(
+                                 source.contiguous(), kernels[static_cast<std::size_t>(group)],
+                                 offset, {padding[0], 0}, {stride[0], stride[1]}, {1, 1}, groups)
+                           : at::conv2d(source, kernel, offset, {stride[0], stride[1]},
+                                        {padding[0], 0}, {1, 1}, groups);
         auto region = [&](const at::Tensor& t) {
             return t.narrow(0, first, last - first)
                 .narrow(1, low, high - low)
@@ -225,6 +269,16 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& givenWeight, cons
     return output;
 }
 
+}  // namespace
+
+at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
+                        std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
+                        std::int64_t groups, Activation activation, const at::Tensor& residual,
+                        int threads) {
+    return convolution(x, weight, bias, stride, padding, groups, activation, residual, threads,
+                       nullptr);
+}
+
 namespace {
 
 // Inference tensors keep no version counter, and nothing changes them.
@@ -234,20 +288,61 @@ std::int64_t versionOf(const at::Tensor& t) {
 
 }  // namespace
 
-at::Tensor ChannelsFirstWeights::operator()(const at::Tensor& stored) const {
+at::Tensor ConvolutionWeights::channelsFirst(const at::Tensor& stored) const {
     const std::lock_guard lock(mutex_);
     if (!source_.defined() || !source_.is_same(stored) || versionOf(stored) != version_) {
         weights_ = stored.permute({0, 3, 1, 2}).contiguous();
         source_ = stored;
         version_ = versionOf(stored);
+        blocked_.clear();
     }
     return weights_;
 }
 
-void ChannelsFirstWeights::clear() {
+at::Tensor ConvolutionWeights::convolve(const at::Tensor& stored, const at::Tensor& x,
+                                        const at::Tensor& bias, Pair stride, Pair padding,
+                                        std::int64_t groups, Activation activation,
+                                        const at::Tensor& residual, int threads) const {
+    return convolution(x, channelsFirst(stored), bias, stride, padding, groups, activation,
+                       residual, threads, this);
+}
+
+std::vector<at::Tensor> ConvolutionWeights::blocked(const at::Tensor& weight,
+                                                    const std::vector<Range>& ranges, Pair padding,
+                                                    Pair stride, std::int64_t groups) const {
+    std::vector<std::int64_t> key{padding[0], padding[1], stride[0], stride[1], groups};
+    for (const Range& range : ranges) {
+        key.push_back(range.low);
+        key.push_back(range.high);
+    }
+    auto make = [&] {
+        std::vector<at::Tensor> kernels;
+        for (const Range& range : ranges) {
+            kernels.push_back(at::mkldnn_reorder_conv2d_weight(
+                weight.narrow(0, range.low, range.high - range.low).contiguous().to_mkldnn(),
+                {padding[0], padding[1]}, {stride[0], stride[1]}, {1, 1}, groups));
+        }
+        return kernels;
+    };
+    const std::lock_guard lock(mutex_);
+    // Only the channels-first copy this object made is kept track of.
+    if (!weights_.defined() || !weights_.is_same(weight)) return make();
+    for (const Blocked& set : blocked_) {
+        if (set.key == key) return set.kernels;
+    }
+    Blocked set{std::move(key), make()};
+    // A few ways of cutting at most: the thread count rarely changes.
+    constexpr std::size_t kept = 4;
+    if (blocked_.size() >= kept) blocked_.erase(blocked_.begin());
+    blocked_.push_back(std::move(set));
+    return blocked_.back().kernels;
+}
+
+void ConvolutionWeights::clear() {
     const std::lock_guard lock(mutex_);
     source_ = at::Tensor();
     weights_ = at::Tensor();
+    blocked_.clear();
 }
 
 }  // namespace MLXCommon

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace MLXCommon {
 
@@ -40,22 +41,52 @@ at::Tensor pooledConv2d(const at::Tensor& x, const at::Tensor& weight, const at:
                         std::int64_t groups = 1, Activation activation = Activation::none,
                         const at::Tensor& residual = {}, int threads = tensorThreads());
 
-// A convolution's weights stored as the checkpoints keep them, [out, kH, kW,
-// in], in the channels-first order pooledConv2d wants: made once for each
-// stored tensor rather than copied at every call, where the copy of a deep
-// layer's weights took a sixth of its convolution on 8 threads.
-class ChannelsFirstWeights {
+// A convolution layer's weights stored as the checkpoints keep them, [out,
+// kH, kW, in], made ready once for each stored tensor rather than at every
+// call: channels-first (the copy of a deep layer's weights took a sixth of
+// its convolution on 8 threads), and, where libtorch hands the convolution to
+// its blocked kernel (oneDNN), also in that kernel's own layout for each
+// group of output channels the convolution is cut into. That kernel reorders
+// plain weights at every call, so each piece of a cut convolution reordered
+// the whole weight, the pieces side by side writing fresh copies of it: the
+// trunk's deep layers took 10-20 % longer for it on 8 threads.
+class ConvolutionWeights {
   public:
+    using Pair = std::array<std::int64_t, 2>;
+
     // [out, in, kH, kW], contiguous; made again when `stored` is another
     // tensor or was changed in place.
-    at::Tensor operator()(const at::Tensor& stored) const;
-    // Lets go of the copy (and of the stored tensor it was made from).
+    at::Tensor channelsFirst(const at::Tensor& stored) const;
+    // pooledConv2d with the weights `stored`: the same values as libtorch's
+    // convolution of the whole input.
+    at::Tensor convolve(const at::Tensor& stored, const at::Tensor& x, const at::Tensor& bias,
+                        Pair stride, Pair padding, std::int64_t groups = 1,
+                        Activation activation = Activation::none, const at::Tensor& residual = {},
+                        int threads = tensorThreads()) const;
+    // Lets go of the copies (and of the stored tensor they were made from).
     void clear();
 
+    // The blocked kernel's copies of output channels [low, high) of the
+    // channels-first `weight` for convolutions of `padding`, `stride` and
+    // `groups`, one for each of `ranges`: kept from the first call that wants
+    // them when `weight` is this object's channelsFirst copy, else made anew.
+    struct Range {
+        std::int64_t low, high;
+    };
+    std::vector<at::Tensor> blocked(const at::Tensor& weight, const std::vector<Range>& ranges,
+                                    Pair padding, Pair stride, std::int64_t groups) const;
+
   private:
+    struct Blocked {
+        std::vector<std::int64_t> key;
+        std::vector<at::Tensor> kernels;
+    };
     mutable std::mutex mutex_;
     mutable at::Tensor source_, weights_;
     mutable std::int64_t version_ = 0;
+    // One set for each way of cutting the layer met so far (it follows the
+    // thread count), the oldest let go first.
+    mutable std::vector<Blocked> blocked_;
 };
 
 }  // namespace MLXCommon

@@ -34,12 +34,15 @@ AudioConv2d::AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels
 }
 
 at::Tensor AudioConv2d::operator()(const at::Tensor& x) const {
-    return MLXCommon::pooledConv2d(x, channelsFirst_(parameter("weight")), parameter("bias"),
-                                   {2, 2}, {1, 1}, 1, MLXCommon::Activation::gelu);
+    // Its pieces are batch items, each of which reorders the weights once
+    // for several chunks: the blocked kernel's copies measured no faster.
+    return MLXCommon::pooledConv2d(x, weights_.channelsFirst(parameter("weight")),
+                                   parameter("bias"), {2, 2}, {1, 1}, 1,
+                                   MLXCommon::Activation::gelu);
 }
 
 void AudioConv2d::clearParameters() {
-    channelsFirst_.clear();
+    weights_.clear();
     Module::clearParameters();
 }
 

@@ -29,7 +29,7 @@ class AudioConv2d final : public MLXCommon::Module {
     void clearParameters() override;
 
   private:
-    MLXCommon::ChannelsFirstWeights channelsFirst_;
+    MLXCommon::ConvolutionWeights weights_;
 };
 
 class AudioSelfAttention final : public MLXCommon::Module {

@@ -54,6 +54,10 @@ QString AccountArea::lastError() const {
     return read<QString>([](const AppModel& m) { return qmlText(m.account().lastError()); });
 }
 
+bool AccountArea::offersGoogle() const {
+    return read<bool>([](const AppModel& m) { return m.account().offersGoogle(); });
+}
+
 bool AccountArea::requiresAccount() const {
     return read<bool>([](const AppModel& m) { return m.requiresAccount.get(); });
 }
@@ -103,6 +107,32 @@ void AccountArea::signInNow(const QString& username, const QString& password,
                                        convertEnum<AnalyticsEvent::SignInTrigger>(trigger)),
                            "sign-in");
     });
+}
+
+// Each task is made while the model is held and awaited without it: the
+// model's and the account's own tasks keep what they need.
+QCoro::Task<void> AccountArea::signInAttempt(std::string username, std::string password,
+                                             AppEnums::SignInTrigger trigger) {
+    std::optional<QCoro::Task<void>> attempt;
+    act([&](AppModel& m) {
+        attempt.emplace(m.signInNow(std::move(username), std::move(password),
+                                    convertEnum<AnalyticsEvent::SignInTrigger>(trigger)));
+    });
+    if (attempt) co_await std::move(*attempt);
+}
+
+QCoro::Task<void> AccountArea::registerAttempt(std::string email, std::string password) {
+    std::optional<QCoro::Task<void>> attempt;
+    act([&](AppModel& m) {
+        attempt.emplace(m.account().registerAccount(std::move(email), std::move(password)));
+    });
+    if (attempt) co_await std::move(*attempt);
+}
+
+QCoro::Task<void> AccountArea::googleAttempt() {
+    std::optional<QCoro::Task<void>> attempt;
+    act([&](AppModel& m) { attempt.emplace(m.account().signInWithGoogle()); });
+    if (attempt) co_await std::move(*attempt);
 }
 
 }  // namespace OrvoUI::App

@@ -7,8 +7,12 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/BridgeArea.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <QVariantList>
+
+#include <string>
 
 namespace OrvoUI::App {
 
@@ -23,6 +27,8 @@ class AccountArea : public BridgeArea {
     Q_PROPERTY(QString email READ email NOTIFY stateChanged)
     // The last failure's message, "" for none.
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    // Read again with each state change; the service announces no change of it.
+    Q_PROPERTY(bool offersGoogle READ offersGoogle NOTIFY stateChanged)
     Q_PROPERTY(bool requiresAccount READ requiresAccount NOTIFY requiresAccountChanged)
     Q_PROPERTY(OrvoUI::App::AppEnums::SignInTrigger signInTrigger READ signInTrigger NOTIFY
                    signInTriggerChanged)
@@ -41,6 +47,7 @@ class AccountArea : public BridgeArea {
     QString name() const;
     QString email() const;
     QString lastError() const;
+    bool offersGoogle() const;
     bool requiresAccount() const;
     AppEnums::SignInTrigger signInTrigger() const;
     QVariantList serverRegions() const;
@@ -52,6 +59,13 @@ class AccountArea : public BridgeArea {
     Q_INVOKABLE void signIn(OrvoUI::App::AppEnums::SignInTrigger trigger);
     Q_INVOKABLE void signInNow(const QString& username, const QString& password,
                                OrvoUI::App::AppEnums::SignInTrigger trigger);
+
+    // The sign-in form's attempts, awaited by its draft so that it can drop
+    // the password once each is over. Each does nothing once the model is gone.
+    QCoro::Task<void> signInAttempt(std::string username, std::string password,
+                                    AppEnums::SignInTrigger trigger);
+    QCoro::Task<void> registerAttempt(std::string email, std::string password);
+    QCoro::Task<void> googleAttempt();
 
   signals:
     void stateChanged();

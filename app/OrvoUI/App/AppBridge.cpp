@@ -27,6 +27,7 @@ AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* par
       settings_(model, this),
       analytics_(model, this),
       account_(model, this),
+      gate_(model, this),
       translation_(model, this),
       speakers_(model, this) {
     if (!model) return;
@@ -55,9 +56,9 @@ AppBridge* AppBridge::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 std::vector<BridgeArea*> AppBridge::areas() {
-    return {&navigation_, &layout_,    &toast_,    &recording_,   &ask_,
-            &library_,    &summaries_, &playback_, &aiAccess_,    &context_,
-            &settings_,   &analytics_, &account_,  &translation_, &speakers_};
+    return {&navigation_, &layout_,   &toast_,       &recording_, &ask_,      &library_,
+            &summaries_,  &playback_, &aiAccess_,    &context_,   &settings_, &analytics_,
+            &account_,    &gate_,     &translation_, &speakers_};
 }
 
 }  // namespace OrvoUI::App

@@ -2,8 +2,8 @@
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
 // recording, ask, library, summaries, playback, AI access, context, settings, analytics,
-// account, translation, speakers). QML binds to the areas' properties, calls their invokables and
-// shows their list models; it never reaches a service.
+// account, gate, translation, speakers). QML binds to the areas' properties, calls their
+// invokables and shows their list models; it never reaches a service.
 //
 // The composition root makes the bridge with the model and installs it on
 // the engine before the engine loads QML that uses it; an engine without
@@ -18,6 +18,7 @@
 #include "OrvoUI/App/AnalyticsArea.h"
 #include "OrvoUI/App/AskArea.h"
 #include "OrvoUI/App/ContextArea.h"
+#include "OrvoUI/App/GateArea.h"
 #include "OrvoUI/App/LayoutArea.h"
 #include "OrvoUI/App/LibraryArea.h"
 #include "OrvoUI/App/NavigationArea.h"
@@ -57,6 +58,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
     Q_PROPERTY(OrvoUI::App::AnalyticsArea* analytics READ analytics CONSTANT)
     Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
+    Q_PROPERTY(OrvoUI::App::GateArea* gate READ gate CONSTANT)
     Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
 
@@ -83,6 +85,7 @@ class AppBridge : public QObject {
     SettingsArea* settings() { return &settings_; }
     AnalyticsArea* analytics() { return &analytics_; }
     AccountArea* account() { return &account_; }
+    GateArea* gate() { return &gate_; }
     TranslationArea* translation() { return &translation_; }
     SpeakersArea* speakers() { return &speakers_; }
 
@@ -102,6 +105,7 @@ class AppBridge : public QObject {
     SettingsArea settings_;
     AnalyticsArea analytics_;
     AccountArea account_;
+    GateArea gate_;
     TranslationArea translation_;
     SpeakersArea speakers_;
 };

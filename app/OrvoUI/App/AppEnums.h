@@ -102,6 +102,13 @@ enum class AudioRetention { Week = 7, Month = 30, Quarter = 90, Forever = 0 };
 Q_ENUM_NS(AudioRetention)
 enum class AccountState { Unknown, SignedOut, SigningIn, SignedIn };
 Q_ENUM_NS(AccountState)
+// What covers the main window: None for the window shell, else the gate's
+// screen.
+enum class AccountGate { None, Checking, SignIn, Models };
+Q_ENUM_NS(AccountGate)
+// The first-run speech model setup's step, in the model's case order.
+enum class ModelSetup { Idle, Starting, Downloading, Finishing, Failed };
+Q_ENUM_NS(ModelSetup)
 // The on-device translation engine's state, in the model's case order.
 enum class TranslationEngine {
     NotLoaded,

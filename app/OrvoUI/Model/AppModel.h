@@ -43,6 +43,7 @@
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/MeetingsLayout.h"
 #include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/ModelSetup.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Panel.h"
@@ -182,6 +183,10 @@ class AppModel final : public QObject,
         serverRegions,
         serverPreference,
         serverRegionInUse,
+        // The first-run speech model setup.
+        modelSetup,
+        modelsRequired,
+        modelsSetupDone,
         // On-device translation.
         translationEngine,
         modelResidency,
@@ -926,6 +931,34 @@ class AppModel final : public QObject,
     QCoro::Task<void> signInNow(std::string username, std::string password,
                                 AnalyticsEvent::SignInTrigger trigger);
 
+    // The first-run speech model setup and the account gate
+    // (AppModelAccountGate.cpp). The installer's progress is written into
+    // modelSetup by the root; the operations below start, cancel and finish
+    // it through the root's hooks.
+    Observed<AppModel, ModelSetup> modelSetup{*this, Topic::modelSetup};
+    Observed<AppModel, bool> modelsRequired{*this, Topic::modelsRequired, false};
+    Observed<AppModel, bool> modelsSetupDone{*this, Topic::modelsSetupDone, false};
+    // Ignored while a setup runs; signed out, the toast "Sign in to
+    // download" and nothing else.
+    void downloadSpeechFiles();
+    // Only while a setup runs: the cancel hook, then idle.
+    void cancelSpeechDownload();
+    // Once: onModelsSetupDone is called unless restoring.
+    void markModelsSetupDone(bool restoring);
+
+    // What covers the main window before it can be used: nothing without a
+    // required account or while recording, else the first that holds of
+    // checking (the account state is not known yet), signIn (signed out or
+    // signing in) and models (signed in, models required and not set up, the
+    // device reporting a missing file).
+    struct AccountGate {
+        enum class Kind { checking, signIn, models };
+        Kind kind = Kind::checking;
+        ModelSetup setup;  // only for `models`
+        bool operator==(const AccountGate&) const = default;
+    };
+    std::optional<AccountGate> accountGate() const;
+
     // Speakers of one transcript, a stored meeting's or the live recording's
     // (AppModelSpeakers.cpp). An edit of the meeting being recorded (the
     // session recording or paused, its recordedMeetingID that meeting) also
@@ -1512,6 +1545,9 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::serverRegions, "serverRegions"},
         {T::serverPreference, "serverPreference"},
         {T::serverRegionInUse, "serverRegionInUse"},
+        {T::modelSetup, "modelSetup"},
+        {T::modelsRequired, "modelsRequired"},
+        {T::modelsSetupDone, "modelsSetupDone"},
         {T::translationEngine, "translationEngine"},
         {T::modelResidency, "modelResidency"},
         {T::translationPlan, "translationPlan"},

@@ -37,10 +37,32 @@ Flickable {
     readonly property summaryPageGeometry page: SummaryDocumentPage.fit(width, height,
                                                                         edit.contentHeight,
                                                                         inlineRows.bottom)
-    property real canvasTextWidth: 0
 
-    onPageChanged: root.canvasTextWidth = SummaryDocumentPage.textWidth(root.canvasTextWidth,
-                                                                         root.page.textWidth)
+    // Where and how wide the text is laid out; set only by fitText(), so
+    // that the reader's paragraph is noted before the text moves or wraps
+    // anew, and kept where it was on the screen.
+    property real laidTextWidth: 0
+    property point laidTextPosition: Qt.point(0, 0)
+
+    function fitText() {
+        const onPaper = root.documentCanvas && root.page.valid;
+        const width = onPaper ? SummaryDocumentPage.textWidth(root.laidTextWidth, root.page.textWidth)
+                              : root.width;
+        const position = onPaper ? Qt.point(root.page.textX, root.page.textY) : Qt.point(0, 0);
+        if (width === root.laidTextWidth && position.x === root.laidTextPosition.x
+                && position.y === root.laidTextPosition.y)
+            return;
+        surface.holdPlace();
+        root.laidTextPosition = position;
+        root.laidTextWidth = width;
+    }
+
+    // Later, not inside the page's binding: the text's new width changes its
+    // height, which the page depends on.
+    onPageChanged: textFit.restart()
+    onWidthChanged: textFit.restart()
+    onDocumentCanvasChanged: textFit.restart()
+    Component.onCompleted: fitText()
 
     objectName: root.primaryDocument ? AccessibilityID.summaryDocumentViewport
                                      : AccessibilityID.summaryTranslationViewport
@@ -63,11 +85,12 @@ Flickable {
         objectName: root.identifier.length > 0 ? root.identifier
                                                : root.primaryDocument ? AccessibilityID.summaryMarkdownEditor
                                                                       : AccessibilityID.summaryTranslationText
-        // On the paper the width changes only beyond half a point, so that
-        // rounding does not wrap the text anew on every layout.
-        x: root.documentCanvas && root.page.valid ? root.page.textX : 0
-        y: root.documentCanvas && root.page.valid ? root.page.textY : 0
-        width: root.documentCanvas && root.page.valid ? root.canvasTextWidth : root.width
+        // Placed by fitText(): on the paper the width changes only beyond
+        // half a point, so that rounding does not wrap the text anew on
+        // every layout.
+        x: root.laidTextPosition.x
+        y: root.laidTextPosition.y
+        width: root.laidTextWidth
         height: root.documentCanvas && root.page.valid ? root.page.textHeight : implicitHeight
         leftPadding: root.documentCanvas ? 0 : 22
         rightPadding: leftPadding
@@ -95,11 +118,13 @@ Flickable {
         onCursorRectangleChanged: {
             if (!activeFocus)
                 return;
-            const r = cursorRectangle;
-            if (r.y < root.contentY)
-                root.contentY = r.y;
-            else if (r.y + r.height > root.contentY + root.height)
-                root.contentY = r.y + r.height - root.height;
+            // In the flickable's content, where the text lies on its paper.
+            const top = cursorRectangle.y + y;
+            const bottom = top + cursorRectangle.height;
+            if (top < root.contentY)
+                root.contentY = top;
+            else if (bottom > root.contentY + root.height)
+                root.contentY = bottom - root.height;
         }
 
         // The selection clipboard would paste past the safety check.
@@ -122,6 +147,12 @@ Flickable {
             width: root.textEdit.width
             height: modelData.height
         }
+    }
+
+    Timer {
+        id: textFit
+        interval: 0
+        onTriggered: root.fitText()
     }
 
     // Rows only on the paper; elsewhere a translation shows beside.

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace OrvoUI::Screens {
 
@@ -119,6 +120,29 @@ void SummaryEditorSurface::update() {
     updating_ = false;
     later([controller = QPointer(controller_)] {
         if (controller) controller->refresh();
+    });
+}
+
+void SummaryEditorSurface::holdPlace() {
+    // Several width steps before the text settles keep the first place.
+    if (holdingPlace_ || !view_) return;
+    QQuickItem* viewport = view_->viewport();
+    auto* content = viewport ? viewport->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!content) return;
+    heldPlace_ =
+        Model::SummaryReadingAnchor::at(viewport->property("contentY").toDouble(),
+                                        SummaryDocumentPage::paragraphTops(*view_, *content));
+    if (!heldPlace_) return;
+    holdingPlace_ = true;
+    later([this, alive = std::weak_ptr<bool>(alive_)] {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        holdingPlace_ = false;
+        const auto anchor = std::exchange(heldPlace_, std::nullopt);
+        if (!view_ || !anchor) return;
+        if (QQuickItem* viewport = view_->viewport()) {
+            restorePlace(*viewport, viewport->property("contentY").toDouble(), anchor);
+        }
     });
 }
 

@@ -52,6 +52,11 @@ class SummaryEditorSurface : public QObject {
     bool revealChanges() const { return revealChanges_; }
     void setRevealChanges(bool reveal);
 
+    // Called just before the text on the page takes a new width: notes the
+    // reader's paragraph and, one turn later, when the text has wrapped
+    // anew, scrolls it back to the same distance from the top.
+    Q_INVOKABLE void holdPlace();
+
     // Where the later turns run; without one they go through Qt's event loop.
     void setExecutor(OrvoRuntime::MainExecutor* executor) { executor_ = executor; }
 
@@ -80,6 +85,9 @@ class SummaryEditorSurface : public QObject {
     bool primaryDocument_ = true;
     bool revealChanges_ = false;
     bool updating_ = false;
+    // The reader's place held across a change of the text's width.
+    std::optional<Model::SummaryReadingAnchor> heldPlace_;
+    bool holdingPlace_ = false;
     QPointer<SummaryTextView> view_;
     QPointer<SummaryEditorController> controller_;
     OrvoRuntime::MainExecutor* executor_ = nullptr;

@@ -100,6 +100,60 @@ TEST(PooledProducts, ConvolutionPiecesEqualTheWholeConvolution) {
     }
 }
 
+TEST(PooledProducts, PreparedWeightsGiveLibtorchsConvolution) {
+    struct Case {
+        std::vector<std::int64_t> inputShape;  // B, C, H, W
+        std::int64_t outputs, kernel, stride, padding;
+        bool residual;
+        Activation activation;
+        int threads;
+    };
+    // Weights large enough for the blocked kernel's own copies, whole (one
+    // thread: libtorch's own call) and cut into batch items, column bands
+    // (strided, too) and channel groups; a small stem-like layer and a
+    // pointwise one that keep the plain weights.
+    const Case cases[] = {
+        {{1, 64, 12, 60}, 64, 3, 1, 1, true, Activation::relu, 1},
+        {{1, 64, 12, 60}, 64, 3, 1, 1, true, Activation::relu, 8},
+        {{1, 64, 10, 40}, 128, 3, 1, 1, false, Activation::relu, 8},
+        {{6, 16, 32, 25}, 128, 3, 2, 1, false, Activation::gelu, 4},
+        {{1, 128, 40, 125}, 128, 1, 2, 0, false, Activation::none, 6},
+        {{1, 1, 80, 400}, 32, 3, 1, 1, false, Activation::relu, 8},
+        {{1, 128, 16, 40}, 128, 1, 1, 0, true, Activation::none, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << at::IntArrayRef(c.inputShape) << " -> " << c.outputs << " k" << c.kernel
+                     << " s" << c.stride << " threads " << c.threads);
+        const at::Tensor x = at::randn(c.inputShape);
+        // The checkpoints' layout, [out, kH, kW, in].
+        at::Tensor stored = at::randn({c.outputs, c.kernel, c.kernel, c.inputShape[1]}) * 0.2;
+        const at::Tensor b = at::randn({c.outputs});
+        auto reference = [&](const at::Tensor& residual) {
+            at::Tensor y = at::conv2d(x, stored.permute({0, 3, 1, 2}).contiguous(), b,
+                                      {c.stride, c.stride}, {c.padding, c.padding});
+            if (residual.defined()) y = y + residual;
+            return activatedReference(y, c.activation);
+        };
+        const at::Tensor residual = c.residual ? at::randn(reference({}).sizes()) : at::Tensor();
+        const ConvolutionWeights weights;
+        auto convolve = [&] {
+            return weights.convolve(stored, x, b, {c.stride, c.stride}, {c.padding, c.padding}, 1,
+                                    c.activation, residual, c.threads);
+        };
+        const at::Tensor first = convolve();
+        EXPECT_TRUE(allClose(first, reference(residual), 1e-5));
+        EXPECT_TRUE(first.is_contiguous());
+        // The second call takes the copies the first made.
+        EXPECT_TRUE(at::equal(convolve(), first));
+        // Weights changed in place, as loading does, are copied again.
+        stored.mul_(-0.5);
+        EXPECT_TRUE(allClose(convolve(), reference(residual), 1e-5));
+        stored = at::randn(stored.sizes()) * 0.2;
+        EXPECT_TRUE(allClose(convolve(), reference(residual), 1e-5));
+    }
+}
+
 TEST(PooledProductsDeathTest, AResidualOfAnotherShapeIsAProgrammingError) {
     const at::Tensor x = at::randn({1, 2, 8, 8}), w = at::randn({4, 2, 3, 3});
     EXPECT_DEATH(

@@ -182,7 +182,10 @@ TEST(BridgeSignals, TheContextsItemsAreSignalledOnceTheModelSeesTheirChange) {
     ASSERT_EQ(model.addContextNote("Agenda", "budget"), std::nullopt);
     EXPECT_EQ(rig.spies.take(), Signals({{"context.pendingContextChanged", 1}}));
     rig.testing.executor.runQueued();
-    EXPECT_EQ(rig.spies.take(), Signals({{"context.itemsChanged", 1}}));
+    // The panel's headline and describe flag follow the items.
+    EXPECT_EQ(rig.spies.take(), Signals({{"context.itemsChanged", 1},
+                                         {"context.headlineChanged", 1},
+                                         {"context.canDescribeChanged", 1}}));
     EXPECT_EQ(rig.bridge.context()->itemCount(), 1);
 }
 
@@ -225,6 +228,9 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
                                          {"toast.textChanged", 1},
                                          {"aiAccess.enabledChanged", 1},
                                          {"aiAccess.pickerMeetingsChanged", 2},
+                                         // follow the AI flags
+                                         {"context.aiOnChanged", 1},
+                                         {"context.canDescribeChanged", 1},
                                          // follows every write of the library's meeting data
                                          {"speakers.speakersChanged", 1}}));
     EXPECT_TRUE(access.currentEnabled());
@@ -235,8 +241,10 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     rig.spies.take();
     rig.testing.live->setAIEnabled(true);
     rig.testing.executor.runQueued();
-    EXPECT_EQ(rig.spies.take(),
-              Signals({{"aiAccess.enabledChanged", 1}, {"aiAccess.pickerMeetingsChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(), Signals({{"aiAccess.enabledChanged", 1},
+                                         {"aiAccess.pickerMeetingsChanged", 1},
+                                         {"context.aiOnChanged", 1},
+                                         {"context.canDescribeChanged", 1}}));
     EXPECT_TRUE(access.currentEnabled());
     access.requestChange();
     EXPECT_FALSE(rig.testing.live->aiEnabled());
@@ -449,6 +457,38 @@ TEST(BridgeSignalsDeathTest, AnAreaUsedOffTheMainThreadStopsDebugBuilds) {
             worker.join();
         },
         "off the main thread");
+}
+
+TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
+    BridgeRig rig;
+    AppModel& model = *rig.testing;
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
+    model.requiresAccount.set(true);
+    EXPECT_EQ(rig.spies.take(),
+              Signals({{"account.requiresAccountChanged", 1}, {"gate.kindChanged", 1}}));
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::SignIn);
+
+    // Signing in moves the screen once; the state's own steps are the account's.
+    rig.testing.account->setAccountState(Model::AccountState::signingIn());
+    EXPECT_EQ(rig.spies.take(), Signals({{"account.stateChanged", 1}}));
+    model.modelsRequired.set(true);
+    rig.testing.device->setSpeechFilesPresent(false);
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelsRequiredChanged", 1}}));
+    rig.testing.account->setAccountState(Model::AccountState::signedIn("Ann", "a@example.com"));
+    EXPECT_EQ(rig.spies.take(), Signals({{"account.stateChanged", 1}, {"gate.kindChanged", 1}}));
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::Models);
+
+    // Progress within the setup is the setup's signal alone.
+    model.modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
+    model.modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelSetupChanged", 1}}));
+    EXPECT_EQ(rig.bridge.gate()->setupStep(), AppEnums::ModelSetup::Downloading);
+    EXPECT_TRUE(rig.bridge.gate()->setupRunning());
+
+    // The files arriving take the gate away; so would a recording.
+    rig.testing.device->setSpeechFilesPresent(true);
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.kindChanged", 1}}));
+    EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
 }
 
 }  // namespace

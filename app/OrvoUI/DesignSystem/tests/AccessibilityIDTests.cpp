@@ -71,7 +71,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 272);
+    EXPECT_EQ(constants, 275);
     EXPECT_EQ(builders, 95);
 }
 

@@ -21,4 +21,36 @@ QCoro::Task<void> ScriptedAccountService::signIn(std::string username, std::stri
     co_await FakeAccountService::signIn(std::move(username), std::move(password));
 }
 
+QCoro::Task<void> ScriptedAccountService::registerAccount(std::string email, std::string) {
+    assertMainThread();
+    registerCalls.push_back(email);
+    if (registerSeconds > 0) {
+        setState(AccountState::signingIn());
+        co_await executor_.sleep(registerSeconds);
+    }
+    setLastError(std::nullopt);
+    setState(AccountState::signedIn(std::nullopt, std::move(email)));
+}
+
+QCoro::Task<void> ScriptedAccountService::signInWithGoogle() {
+    assertMainThread();
+    ++googleCalls;
+    if (googleSeconds > 0) {
+        setState(AccountState::signingIn());
+        co_await executor_.sleep(googleSeconds);
+    }
+    if (!googleUser) {
+        if (state().kind == AccountState::Kind::signingIn) setState(AccountState::signedOut());
+        co_await FakeAccountService::signInWithGoogle();
+        co_return;
+    }
+    setLastError(std::nullopt);
+    setState(AccountState::signedIn(std::nullopt, *googleUser));
+}
+
+bool ScriptedAccountService::offersGoogle() const {
+    assertMainThread();
+    return googleOffered;
+}
+
 }  // namespace OrvoUI::Model::ContractKit

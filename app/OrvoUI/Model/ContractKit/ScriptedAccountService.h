@@ -10,6 +10,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,12 +29,28 @@ class ScriptedAccountService : public FakeAccountService {
     // The user name of every signIn call, in order.
     std::vector<std::string> signInCalls;
 
+    // Registration: every call's e-mail, in order; it signs in as that
+    // address after `registerSeconds` (signing in meanwhile), without a
+    // sign-in call.
+    std::vector<std::string> registerCalls;
+    double registerSeconds = 0;
+    // Google sign-in is offered when set. An attempt signs in as `googleUser`
+    // after `googleSeconds` (signing in meanwhile); without one it fails as
+    // the plain fake does.
+    bool googleOffered = false;
+    double googleSeconds = 0;
+    std::optional<std::string> googleUser;
+    std::size_t googleCalls = 0;
+
     void setAccountState(AccountState state) { setState(std::move(state)); }
     void setLastErrorText(std::optional<std::string> error) { setLastError(std::move(error)); }
     void setLastSignInFailure(std::optional<SignInFailure> failure);
 
     std::optional<SignInFailure> lastSignInFailure() const override;
     QCoro::Task<void> signIn(std::string username, std::string password) override;
+    QCoro::Task<void> registerAccount(std::string email, std::string password) override;
+    QCoro::Task<void> signInWithGoogle() override;
+    bool offersGoogle() const override;
 
   private:
     OrvoRuntime::MainExecutor& executor_;

@@ -53,12 +53,12 @@ struct PlaybackDesk {
     AppModelTesting rig;
 
     PlaybackDesk() {
-        rig.store->addMeeting(playbackMeeting("a"), {playbackLine("a1", "00:00:00"),
-                                                     playbackLine("a2", "00:00:10"),
-                                                     playbackLine("a3", "00:00:20")});
-        rig.store->addMeeting(playbackMeeting("b"), {playbackLine("b1", "00:00:00"),
-                                                     playbackLine("b2", "00:00:10"),
-                                                     playbackLine("b3", "00:00:20")});
+        rig.store->addMeeting(playbackMeeting("a"),
+                              {playbackLine("a1", "00:00:00"), playbackLine("a2", "00:00:10"),
+                               playbackLine("a3", "00:00:20")});
+        rig.store->addMeeting(playbackMeeting("b"),
+                              {playbackLine("b1", "00:00:00"), playbackLine("b2", "00:00:10"),
+                               playbackLine("b3", "00:00:20")});
         rig.store->addMeeting(playbackMeeting("c", 100),
                               {playbackLine("c1", "00:00:05"), playbackLine("c2", "00:00:10")});
         rig.store->setAudioFiles("a", {audioFile("video.mov"), audioFile("a60.m4a")});
@@ -202,20 +202,22 @@ TEST(AppModelPlayback, ThePlaybackDurationComesFromTheBestSourceThereIs) {
          "a", 60},
         {"the sample store", [](PlaybackDesk& d) { d.rig.store->sampleStore = true; }, "a", 3128},
         {"the waveform",
-         [](PlaybackDesk& d) { d.rig.store->setWaveform("c", MeetingWaveform{{0.5}, 42.5}); }, "c",
-         42.5},
+         [](PlaybackDesk& d) {
+             d.rig.store->setWaveform("c", MeetingWaveform{{0.5}, 42.5});
+         },
+         "c", 42.5},
         {"an empty waveform", [](PlaybackDesk& d) { d.rig.store->setWaveform("c", {}); }, "c", 100},
         {"the last line and a second", [](PlaybackDesk&) {}, "a", 21},
         {"the meeting's own lines, not another's",
          [](PlaybackDesk& d) {
-             d.model().preparePlayback(
-                 "c", std::vector<TranscriptLine>{playbackLine("x", "00:10:00")});
+             d.model().preparePlayback("c",
+                                       std::vector<TranscriptLine>{playbackLine("x", "00:10:00")});
          },
          "a", 21},
         {"the lines prepared for it",
          [](PlaybackDesk& d) {
-             d.model().preparePlayback(
-                 "a", std::vector<TranscriptLine>{playbackLine("x", "00:01:00")});
+             d.model().preparePlayback("a",
+                                       std::vector<TranscriptLine>{playbackLine("x", "00:01:00")});
          },
          "a", 61},
         {"nothing at all", [](PlaybackDesk& d) { d.rig.store->addMeeting(playbackMeeting("e")); },

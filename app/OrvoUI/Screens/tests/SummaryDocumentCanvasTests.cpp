@@ -91,5 +91,46 @@ TEST(SummaryDocumentCanvas, AReplacedTextKeepsTheReadersParagraphInPlace) {
     EXPECT_EQ(page.area->property("contentY").toDouble(), 0.5);
 }
 
+// On the paper and in the plain view of a translation alike.
+TEST(SummaryDocumentCanvas, ANewWidthKeepsTheReadersParagraphInPlace) {
+    for (const bool primary : {true, false}) {
+        SCOPED_TRACE(primary ? "paper" : "plain");
+        EditorPage page({.editable = false, .primary = primary, .height = 300});
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(canvasParagraphs(24, QStringLiteral("Start.")));
+        const std::vector<double> before = canvasTops(page);
+        page.area->setProperty("contentY", before[12] + 6);
+
+        // Narrower: the text wraps onto more lines and the paragraph moves down.
+        auto* holder = page.area->parentItem();
+        holder->setWidth(330);
+        page.harness.settle();
+        const std::vector<double> narrow = canvasTops(page);
+        ASSERT_GT(narrow[12], before[12] + 1);
+        EXPECT_NEAR(page.area->property("contentY").toDouble(), narrow[12] + 6, 0.25);
+
+        // Wider again: back up with it.
+        holder->setWidth(600);
+        page.harness.settle();
+        const std::vector<double> wide = canvasTops(page);
+        EXPECT_NEAR(wide[12], before[12], 0.5);
+        EXPECT_NEAR(page.area->property("contentY").toDouble(), wide[12] + 6, 0.25);
+    }
+}
+
+TEST(SummaryDocumentCanvas, TheCaretMovedToTheEndOfALongTextIsScrolledIntoViewOnThePaper) {
+    EditorPage page({.height = 300});
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown(canvasParagraphs(24, QStringLiteral("Start.")));
+    ASSERT_TRUE(page.edit->hasActiveFocus());
+    page.select(page.view->length(), 0);
+
+    const QRectF caret = page.edit->property("cursorRectangle").toRectF();
+    const double top = page.edit->y() + caret.y();
+    const double visible = page.area->property("contentY").toDouble();
+    EXPECT_GE(top, visible);
+    EXPECT_LE(top + caret.height(), visible + 300);
+}
+
 }  // namespace
 }  // namespace OrvoUI::Screens

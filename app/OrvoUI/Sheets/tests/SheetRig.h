@@ -65,6 +65,18 @@ struct SheetRig {
     // window is drawn), as the user would see it.
     void draw() { harness.grab(); }
 
+    // Runs the window's events, the model's queued work and its timers in
+    // turn (virtual time moving to each) until nothing is left.
+    void runAll() {
+        for (int turn = 0; turn < 20; ++turn) {
+            harness.settle();
+            testing.executor.runQueued();
+            if (!testing.executor.advanceToNextTimer()) break;
+        }
+        testing.executor.runQueued();
+        harness.settle();
+    }
+
     QString textOf(const char* objectName) const {
         QObject* item = harness.find(QString::fromLatin1(objectName));
         return item ? item->property("text").toString() : QStringLiteral("(missing)");

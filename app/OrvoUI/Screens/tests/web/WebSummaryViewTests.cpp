@@ -37,6 +37,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orvo_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Orvo_ScreensPlugin)
+Q_IMPORT_QML_PLUGIN(Orvo_SheetsPlugin)
 
 namespace OrvoUI::Screens {
 namespace {

@@ -1,0 +1,59 @@
+#pragma once
+// `AppBridge.gate`: what covers the main window before it can be used (the
+// account gate's screen, worked out from the account, the recording, the
+// device's speech models and the setup flags) and the first-run speech
+// model setup it shows, with the setup screen's operations. `kind` notifies
+// only when the screen changes; the setup's own progress notifies through
+// `modelSetupChanged`.
+
+#include "OrvoUI/App/AppEnums.h"
+#include "OrvoUI/App/BridgeArea.h"
+
+#include <optional>
+
+namespace OrvoUI::App {
+
+class GateArea : public BridgeArea {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("an area of AppBridge")
+    Q_PROPERTY(OrvoUI::App::AppEnums::AccountGate kind READ kind NOTIFY kindChanged)
+    Q_PROPERTY(OrvoUI::App::AppEnums::ModelSetup setupStep READ setupStep NOTIFY modelSetupChanged)
+    Q_PROPERTY(bool setupRunning READ setupRunning NOTIFY modelSetupChanged)
+    Q_PROPERTY(bool modelsRequired READ modelsRequired NOTIFY modelsRequiredChanged)
+    Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
+
+  public:
+    explicit GateArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
+
+    AppEnums::AccountGate kind() const;
+    AppEnums::ModelSetup setupStep() const;
+    bool setupRunning() const;
+    bool modelsRequired() const;
+    bool modelsSetupDone() const;
+    // The setup as the model holds it; idle once the model is gone.
+    Model::ModelSetup modelSetup() const;
+
+    Q_INVOKABLE void downloadSpeechFiles();
+    // Does nothing unless a setup runs.
+    Q_INVOKABLE void cancelSpeechDownload();
+    Q_INVOKABLE void retryModelDownload();
+    // Started, not awaited: the gate follows the account.
+    Q_INVOKABLE void signOut();
+
+  signals:
+    void kindChanged();
+    void modelSetupChanged();
+    void modelsRequiredChanged();
+    void modelsSetupDoneChanged();
+
+  protected:
+    void modelChanged(Topic topic) override;
+
+  private:
+    void follow();
+
+    AppEnums::AccountGate kind_ = AppEnums::AccountGate::None;
+};
+
+}  // namespace OrvoUI::App

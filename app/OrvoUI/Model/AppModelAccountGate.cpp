@@ -1,0 +1,51 @@
+// The first-run speech model setup as the gate drives it, and the rule of
+// what covers the main window before it can be used.
+
+#include "OrvoUI/Model/AppModel.h"
+
+namespace OrvoUI::Model {
+
+void AppModel::downloadSpeechFiles() {
+    assertMainThread();
+    if (modelSetup.get().isRunning()) return;
+    if (!account_->isSignedIn()) {
+        showToast("Sign in to download");
+        return;
+    }
+    modelSetup.set(ModelSetup::starting());
+    if (onDownloadSpeechFiles) onDownloadSpeechFiles();
+}
+
+void AppModel::cancelSpeechDownload() {
+    assertMainThread();
+    if (!modelSetup.get().isRunning()) return;
+    onCancelSpeechDownload();
+    modelSetup.set(ModelSetup::idle());
+}
+
+void AppModel::markModelsSetupDone(bool restoring) {
+    assertMainThread();
+    if (modelsSetupDone.get()) return;
+    modelsSetupDone.set(true);
+    if (!restoring) onModelsSetupDone();
+}
+
+std::optional<AppModel::AccountGate> AppModel::accountGate() const {
+    assertMainThread();
+    if (!requiresAccount.get() || live_->state() != LiveState::idle) return std::nullopt;
+    switch (account_->state().kind) {
+        case AccountState::Kind::unknown:
+            return AccountGate{AccountGate::Kind::checking, {}};
+        case AccountState::Kind::signedOut:
+        case AccountState::Kind::signingIn:
+            return AccountGate{AccountGate::Kind::signIn, {}};
+        case AccountState::Kind::signedIn:
+            break;
+    }
+    if (!modelsRequired.get() || modelsSetupDone.get()) return std::nullopt;
+    const auto speech = device_->speechModels();
+    if (!speech || speech->missing.empty()) return std::nullopt;
+    return AccountGate{AccountGate::Kind::models, modelSetup.get()};
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,22 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// A small secondary button of the context panel: an icon and its title.
+OrvoButton {
+    id: root
+
+    required property string iconName
+
+    kind: "secondary"
+    styleHeight: 24
+    paddingX: 8
+    fontSize: 11.5
+    fontWeight: Font.Normal
+    radius: 6
+    leadingSpacing: 4
+    leading: IconView {
+        icon: root.iconName
+        size: 14
+        color: root.look.text
+    }
+}

@@ -1,0 +1,140 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+
+// The pictures without text that the AI may describe: one row per offer
+// with its skip button, "Leave them" for every offer listed, and "Describe
+// with AI" while a reader and AI are there and nothing is being described.
+ContextSectionFrame {
+    id: offers
+
+    objectName: AccessibilityID.contextPictures
+    Accessible.name: AppBridge.context.picturesTitle
+
+    Text {
+        width: offers.innerWidth
+        text: AppBridge.context.picturesTitle
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        Styled.textStyle: Type.BodyEmphasis
+        color: Tok.t1
+    }
+    Text {
+        width: offers.innerWidth
+        text: AppBridge.context.picturesExplanation
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        Styled.textStyle: Type.Footnote
+        color: Tok.t3
+    }
+    Repeater {
+        model: AppBridge.context.pictureOffers
+
+        Item {
+            id: offerRow
+
+            required property string id
+            required property string name
+            required property string size
+
+            width: offers.innerWidth
+            implicitHeight: 20
+
+            IconView {
+                id: offerIcon
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "description"
+                size: 14
+                color: Tok.t2
+            }
+            Text {
+                id: offerName
+                anchors.left: offerIcon.right
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, offerRow.width - offerIcon.width - offerSize.implicitWidth - 56)
+                text: offerRow.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Styled.textStyle: Type.Body
+                color: Tok.t1
+            }
+            Text {
+                id: offerSize
+                anchors.left: offerName.right
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: offerRow.size
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Footnote
+                color: Tok.t3
+            }
+            IconButton {
+                objectName: AccessibilityID.contextPictureSkip(offerRow.name)
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "close"
+                size: 12
+                frame: 20
+                color: Tok.t2
+                help: qsTr("Don’t describe")
+                onActivated: AppBridge.context.skipPictureOffer(offerRow.id)
+            }
+        }
+    }
+    Item {
+        width: offers.innerWidth
+        implicitHeight: describeButton.implicitHeight
+
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: AppBridge.context.describing
+            spacing: 6
+
+            Spinner {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 13
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Describing…")
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Secondary
+                color: Tok.t2
+            }
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            OrvoButton {
+                objectName: AccessibilityID.contextPictureLeave
+                text: qsTr("Leave them")
+                kind: "secondary"
+                styleHeight: 24
+                paddingX: 8
+                fontSize: 11.5
+                fontWeight: Font.Normal
+                radius: 6
+                // The offers the section lists now, in their order.
+                onActivated: AppBridge.context.leavePictures(AppBridge.context.pictureOfferIDs)
+            }
+            OrvoButton {
+                id: describeButton
+                objectName: AccessibilityID.contextPictureDescribe
+                text: qsTr("Describe with AI")
+                kind: "primary"
+                styleHeight: 24
+                paddingX: 10
+                fontSize: 11.5
+                fontWeight: Font.DemiBold
+                radius: 6
+                enabled: AppBridge.context.canDescribePictures && !AppBridge.context.describing
+                onActivated: AppBridge.context.describePictures()
+            }
+        }
+    }
+}

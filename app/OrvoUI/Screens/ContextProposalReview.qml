@@ -1,0 +1,178 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// The folder proposal under review: the scan's files, each a tick the whole
+// row toggles, a note of what was left out, the estimate of the ticked text
+// and the buttons that end the proposal. Everything goes through the model.
+ContextSectionFrame {
+    id: review
+
+    objectName: AccessibilityID.contextProposal
+    Accessible.name: AppBridge.context.proposalTitle
+
+    Text {
+        width: review.innerWidth
+        text: AppBridge.context.proposalTitle
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        Styled.textStyle: Type.BodyEmphasis
+        color: Tok.t1
+    }
+    Text {
+        width: review.innerWidth
+        text: qsTr("Documents first, subfolders included. Untick what you don’t want, then add.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        Styled.textStyle: Type.Footnote
+        color: Tok.t3
+    }
+    Flickable {
+        id: files
+        width: review.innerWidth
+        height: Math.min(fileColumn.implicitHeight, 170)
+        contentHeight: fileColumn.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Shown whenever the rows do not fit.
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            visible: files.contentHeight > files.height
+        }
+
+        Column {
+            id: fileColumn
+            width: files.width
+
+            Repeater {
+                model: AppBridge.context.proposalFiles
+
+                T.AbstractButton {
+                    id: fileRow
+
+                    required property string path
+                    required property string name
+                    required property string meta
+                    required property bool chosen
+
+                    objectName: AccessibilityID.contextProposalFile(name)
+                    width: fileColumn.width
+                    implicitHeight: fileLine.implicitHeight + 8
+                    focusPolicy: Qt.StrongFocus
+                    onClicked: AppBridge.context.setProposalChosen(fileRow.path, !fileRow.chosen)
+                    onActiveFocusChanged: {
+                        if (activeFocus) {
+                            files.contentY = Math.max(0, Math.min(fileRow.y,
+                                files.contentHeight - files.height));
+                        }
+                    }
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: name
+                    Accessible.checkable: true
+                    Accessible.checked: chosen
+                    Accessible.description: chosen ? qsTr("Checked") : qsTr("Unchecked")
+
+                    background: FocusRing {
+                        radius: 6
+                        visible: fileRow.visualFocus
+                    }
+                    Row {
+                            id: fileLine
+                            y: 4
+                            width: parent.width
+                            spacing: 8
+
+                            IconView {
+                                icon: fileRow.chosen ? "check_circle" : "radio_button_unchecked"
+                                size: 15
+                                color: fileRow.chosen ? Tok.accentText : Tok.t3
+                            }
+                            Column {
+                                width: fileLine.width - 23
+                                spacing: 1
+
+                                Text {
+                                    width: parent.width
+                                    text: fileRow.name
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    Styled.textStyle: Type.Body
+                                    color: Tok.t1
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: fileRow.meta
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideMiddle
+                                    maximumLineCount: 1
+                                    Styled.textStyle: Type.Footnote
+                                    color: Tok.t3
+                                }
+                            }
+                        }
+                }
+            }
+        }
+    }
+    Text {
+        width: review.innerWidth
+        visible: text.length > 0
+        text: AppBridge.context.proposalNote
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        Styled.textStyle: Type.Footnote
+        color: Tok.warnText
+    }
+    Item {
+        width: review.innerWidth
+        implicitHeight: Math.max(estimate.implicitHeight, addButton.implicitHeight)
+
+        Text {
+            id: estimate
+            anchors.left: parent.left
+            anchors.right: buttons.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: AppBridge.context.proposalEstimate
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Type.mono(10.5, Font.Medium)
+            color: Tok.t3
+        }
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            OrvoButton {
+                objectName: AccessibilityID.contextProposalCancel
+                text: qsTr("Cancel")
+                kind: "secondary"
+                styleHeight: 24
+                paddingX: 8
+                fontSize: 11.5
+                fontWeight: Font.Normal
+                radius: 6
+                onActivated: AppBridge.context.cancelProposal()
+            }
+            OrvoButton {
+                id: addButton
+                objectName: AccessibilityID.contextProposalAdd
+                text: AppBridge.context.proposalAddLabel
+                kind: "primary"
+                styleHeight: 24
+                paddingX: 10
+                fontSize: 11.5
+                fontWeight: Font.DemiBold
+                radius: 6
+                enabled: AppBridge.context.proposalChosenCount > 0
+                onActivated: AppBridge.context.confirmProposal()
+            }
+        }
+    }
+}

@@ -1,0 +1,570 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// What the AI gets to read for the recording under way or the next one:
+// notes, files and a folder's useful files, each switched in or out or
+// removed, with the progress of reading and scanning, the folder review,
+// the picture offers, the last problem and the footer's token estimate.
+// While AI is off only the note that asks for it shows. Hosts give it a
+// width (at most 520 on the start card, 336 in the live popover); the note
+// editor's texts live as long as the panel.
+Column {
+    id: panel
+
+    property string noteTitle: ""
+    property string noteText: ""
+    property bool writing: false
+    // Where files and a folder are chosen; tests hand a scripted one.
+    property ContextChooser chooser: platformChooser
+
+    readonly property bool aiOn: AppBridge.context.aiOn
+    readonly property bool scanning: AppBridge.context.discoveringFolder.length > 0
+    readonly property bool showsList: AppBridge.context.itemCount > 0 || scanning
+        || AppBridge.context.reading > 0 || writing
+    readonly property color faintFill: Environment.colorScheme === "dark"
+        ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
+
+    function saveNote() {
+        if (!AppBridge.context.noteSavable(panel.noteText)) {
+            return;
+        }
+        if (AppBridge.context.addNote(panel.noteTitle, panel.noteText)) {
+            // Keys go back to the toggle rather than to the closed editor.
+            const fromKeys = saveButton.activeFocus;
+            panel.noteTitle = "";
+            panel.noteText = "";
+            panel.writing = false;
+            if (fromKeys) {
+                noteToggle.forceActiveFocus(Qt.TabFocusReason);
+            }
+        }
+    }
+
+    objectName: AccessibilityID.contextPanel
+    spacing: 10
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Context")
+
+    ContextChooser {
+        id: platformChooser
+    }
+    Connections {
+        target: panel.chooser
+        function onFilesChosen(files: var) {
+            AppBridge.context.addFiles(files);
+        }
+        function onFolderChosen(folder: url) {
+            AppBridge.context.addFolder(folder);
+        }
+    }
+
+    // Header
+    Row {
+        width: panel.width
+        visible: panel.aiOn
+        spacing: 6
+
+        CountBadge {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: AppBridge.context.itemCount > 0
+            text: String(AppBridge.context.itemCount)
+            size: 15
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: panel.width - (AppBridge.context.itemCount > 0 ? 21 : 0)
+            text: AppBridge.context.headline
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            Styled.textStyle: Type.Secondary
+            color: Tok.t2
+        }
+    }
+
+    // AI off
+    Item {
+        objectName: AccessibilityID.contextAIOff
+        width: panel.width
+        visible: !panel.aiOn
+        implicitHeight: offRow.implicitHeight + 20
+        Accessible.role: Accessible.Grouping
+        Accessible.name: offText.text
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: panel.faintFill
+        }
+        Row {
+            id: offRow
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 8
+
+            IconView {
+                y: 1
+                icon: "auto_awesome"
+                size: 15
+                color: Tok.t3
+            }
+            Column {
+                width: offRow.width - 23
+                spacing: 8
+
+                Text {
+                    id: offText
+                    width: parent.width
+                    text: qsTr("Context is for the AI. Turn on Use AI to add files, folders or notes; turning it off removes them.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    Styled.textStyle: Type.Secondary
+                    color: Tok.t2
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.contextTurnOnAI
+                    text: qsTr("Turn on AI")
+                    kind: "secondary"
+                    styleHeight: 24
+                    paddingX: 10
+                    fontSize: 11.5
+                    fontWeight: Font.Normal
+                    radius: 6
+                    onActivated: AppBridge.context.turnOnAI()
+                }
+            }
+        }
+    }
+
+    // Actions
+    FlowRow {
+        width: panel.width
+        visible: panel.aiOn
+        spacing: 6
+        lineSpacing: 6
+
+        ContextActionButton {
+            objectName: AccessibilityID.contextAddFiles
+            text: qsTr("Add files…")
+            iconName: "upload_file"
+            enabled: !panel.scanning
+            onActivated: panel.chooser.chooseFiles()
+        }
+        ContextActionButton {
+            objectName: AccessibilityID.contextAddFolder
+            text: qsTr("Add folder…")
+            iconName: "folder_open"
+            enabled: !panel.scanning
+            onActivated: panel.chooser.chooseFolder()
+        }
+        ContextActionButton {
+            id: noteToggle
+            objectName: AccessibilityID.contextAddNote
+            text: panel.writing ? qsTr("Close note") : qsTr("Write a note")
+            iconName: "edit"
+            enabled: !panel.scanning
+            onActivated: panel.writing = !panel.writing
+        }
+    }
+
+    // Note editor
+    Column {
+        width: panel.width
+        visible: panel.aiOn && panel.writing
+        spacing: 6
+
+        Item {
+            width: parent.width
+            height: 24
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 6
+                color: Tok.win
+                borderColor: titleField.activeFocus ? Tok.accent : Tok.border
+                borderWidth: 1
+            }
+            TextInput {
+                id: titleField
+                objectName: AccessibilityID.contextNoteTitle
+                x: 7
+                width: parent.width - 14
+                anchors.verticalCenter: parent.verticalCenter
+                activeFocusOnTab: true
+                clip: true
+                selectByMouse: true
+                text: panel.noteTitle
+                font: Type.font(Type.Control, Environment.uiScale)
+                color: Tok.t1
+                selectionColor: Tok.accentSoft
+                selectedTextColor: Tok.t1
+                onTextEdited: panel.noteTitle = text
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Title (optional)")
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: titleField.text.length === 0
+                    text: qsTr("Title (optional)")
+                    textFormat: Text.PlainText
+                    font: titleField.font
+                    color: Tok.t3
+                }
+            }
+        }
+        Item {
+            width: parent.width
+            height: 84
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 7
+                color: Tok.win
+                borderColor: noteField.activeFocus ? Tok.accent : Tok.border
+                borderWidth: 1
+            }
+            Flickable {
+                id: noteScroll
+                anchors.fill: parent
+                anchors.margins: 5
+                contentWidth: width
+                contentHeight: noteField.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                TextEdit {
+                    id: noteField
+                    objectName: AccessibilityID.contextNoteText
+                    width: noteScroll.width
+                    activeFocusOnTab: true
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    selectByMouse: true
+                    text: panel.noteText
+                    // A fixed size: the editor does not follow the UI scale.
+                    font: Type.font(Type.Control, 1)
+                    color: Tok.t1
+                    selectionColor: Tok.accentSoft
+                    selectedTextColor: Tok.t1
+                    onTextChanged: {
+                        if (text !== panel.noteText) {
+                            panel.noteText = text;
+                        }
+                    }
+                    onCursorRectangleChanged: {
+                        if (cursorRectangle.y < noteScroll.contentY) {
+                            noteScroll.contentY = cursorRectangle.y;
+                        } else if (cursorRectangle.y + cursorRectangle.height
+                                   > noteScroll.contentY + noteScroll.height) {
+                            noteScroll.contentY = cursorRectangle.y + cursorRectangle.height
+                                - noteScroll.height;
+                        }
+                    }
+                    // Tab leaves the editor instead of typing a tab.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: qsTr("Note")
+                }
+            }
+        }
+        Item {
+            width: parent.width
+            implicitHeight: saveButton.implicitHeight
+
+            Text {
+                objectName: AccessibilityID.contextNoteCounter
+                anchors.verticalCenter: parent.verticalCenter
+                text: AppBridge.context.noteCounter(panel.noteText)
+                textFormat: Text.PlainText
+                font: Type.mono(10.5, Font.Medium)
+                color: AppBridge.context.noteCharacters(panel.noteText) > AppBridge.context.noteLimit()
+                    ? Tok.danger : Tok.t3
+            }
+            OrvoButton {
+                id: saveButton
+                objectName: AccessibilityID.contextNoteSave
+                anchors.right: parent.right
+                text: qsTr("Add note")
+                kind: "primary"
+                styleHeight: 24
+                paddingX: 10
+                fontSize: 11.5
+                fontWeight: Font.DemiBold
+                radius: 6
+                enabled: AppBridge.context.noteSavable(panel.noteText)
+                onActivated: panel.saveNote()
+            }
+        }
+    }
+
+    // Progress
+    Row {
+        objectName: AccessibilityID.contextDiscovering
+        width: panel.width
+        visible: panel.aiOn && panel.scanning
+        spacing: 6
+        Accessible.role: Accessible.StaticText
+        Accessible.name: discoveringText.text
+
+        Spinner {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 13
+        }
+        Text {
+            id: discoveringText
+            anchors.verticalCenter: parent.verticalCenter
+            width: panel.width - 19
+            text: AppBridge.context.discoveringText
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            Styled.textStyle: Type.Secondary
+            color: Tok.t2
+        }
+    }
+    Row {
+        objectName: AccessibilityID.contextReading
+        width: panel.width
+        visible: panel.aiOn && AppBridge.context.reading > 0
+        spacing: 6
+        Accessible.role: Accessible.StaticText
+        Accessible.name: readingText.text
+
+        Spinner {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 13
+        }
+        Text {
+            id: readingText
+            anchors.verticalCenter: parent.verticalCenter
+            text: AppBridge.context.readingText
+            textFormat: Text.PlainText
+            Styled.textStyle: Type.Secondary
+            color: Tok.t2
+        }
+    }
+
+    ContextProposalReview {
+        width: panel.width
+        visible: panel.aiOn && AppBridge.context.proposalShown
+    }
+    ContextPictureOffers {
+        width: panel.width
+        visible: panel.aiOn && AppBridge.context.pictureOfferCount > 0
+    }
+
+    // Notice
+    Item {
+        objectName: AccessibilityID.contextProblem
+        width: panel.width
+        visible: panel.aiOn && AppBridge.context.problem.length > 0
+        implicitHeight: Math.max(problemText.implicitHeight, 20) + 16
+        Accessible.role: Accessible.Grouping
+        Accessible.name: problemText.text
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.warnSoft
+        }
+        IconView {
+            id: problemIcon
+            x: 10
+            y: 9
+            icon: "info"
+            size: 14
+            color: Tok.warnText
+        }
+        Text {
+            id: problemText
+            anchors.left: problemIcon.right
+            anchors.leftMargin: 8
+            anchors.right: dismiss.left
+            anchors.rightMargin: 8
+            y: 8
+            text: AppBridge.context.problem
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            Styled.textStyle: Type.Secondary
+            color: Tok.t1
+        }
+        IconButton {
+            id: dismiss
+            objectName: AccessibilityID.contextProblemDismiss
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            y: 8
+            iconName: "close"
+            size: 12
+            frame: 20
+            color: Tok.t2
+            help: qsTr("Dismiss")
+            onActivated: AppBridge.context.dismissProblem()
+        }
+    }
+
+    // Empty state
+    Column {
+        width: panel.width
+        visible: panel.aiOn && !panel.showsList
+        spacing: 3
+
+        Text {
+            width: parent.width
+            text: qsTr("An agenda, a brief, notes or a folder of documents helps the AI name things right and keep the summary on topic.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            Styled.textStyle: Type.Footnote
+            color: Tok.t3
+        }
+        Text {
+            width: parent.width
+            text: qsTr("Reads text, CSV, PDF, Word, RTF and pictures.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            Styled.textStyle: Type.Footnote
+            color: Tok.t3
+        }
+    }
+
+    // List
+    Flickable {
+        id: list
+        width: panel.width
+        visible: panel.aiOn && panel.showsList
+        height: Math.min(rows.implicitHeight, 220)
+        contentHeight: rows.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Shown whenever the rows do not fit.
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            visible: list.contentHeight > list.height
+        }
+
+        Column {
+            id: rows
+            width: list.width
+
+            Repeater {
+                model: AppBridge.context.items
+
+                Item {
+                    id: row
+
+                    required property string id
+                    required property string kind
+                    required property string name
+                    required property string meta
+                    required property bool included
+
+                    // Brings the row into view when a key reaches one of its buttons.
+                    function reveal() {
+                        list.contentY = Math.max(0, Math.min(row.y, list.contentHeight - list.height));
+                    }
+
+                    objectName: AccessibilityID.contextItem(name)
+                    width: rows.width
+                    implicitHeight: lines.implicitHeight + 10
+                    Accessible.role: Accessible.Grouping
+                    Accessible.name: name
+
+                    T.AbstractButton {
+                        id: include
+                        objectName: AccessibilityID.contextInclude(row.name)
+                        y: 5 + nameText.baselineOffset - implicitHeight * 0.8
+                        implicitWidth: 15 * Environment.uiScale
+                        implicitHeight: 15 * Environment.uiScale
+                        focusPolicy: Qt.StrongFocus
+                        hoverEnabled: true
+                        onClicked: AppBridge.context.setIncluded(row.id, !row.included)
+                        onActiveFocusChanged: if (activeFocus) row.reveal()
+                        Keys.onReturnPressed: AppBridge.context.setIncluded(row.id, !row.included)
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: row.included ? qsTr("Used") : qsTr("Left out")
+                        Accessible.checkable: true
+                        Accessible.checked: row.included
+                        ToolTip.visible: hovered
+                        ToolTip.delay: ComponentRules.tooltipDelay
+                        ToolTip.text: row.included ? qsTr("Used. Click to leave it out.")
+                                                   : qsTr("Left out. Click to use it.")
+
+                        background: FocusRing {
+                            radius: width / 2
+                            visible: include.visualFocus
+                        }
+                        contentItem: IconView {
+                            icon: row.included ? "check_circle" : "radio_button_unchecked"
+                            size: 15
+                            color: row.included ? Tok.accentText : Tok.t3
+                        }
+                    }
+                    Column {
+                        id: lines
+                        x: include.width + 8
+                        y: 5
+                        width: row.width - x - remove.width - 8
+                        spacing: 1
+
+                        Text {
+                            id: nameText
+                            width: parent.width
+                            text: row.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Styled.textStyle: Type.Body
+                            color: row.included ? Tok.t1 : Tok.t3
+                        }
+                        Text {
+                            width: parent.width
+                            text: row.meta
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Styled.textStyle: Type.Footnote
+                            color: Tok.t3
+                        }
+                    }
+                    IconButton {
+                        id: remove
+                        objectName: AccessibilityID.contextRemove(row.name)
+                        anchors.right: parent.right
+                        y: 5 + nameText.baselineOffset - height * 0.7
+                        iconName: "close"
+                        size: 13
+                        frame: 22
+                        color: Tok.t2
+                        help: qsTr("Remove")
+                        onActivated: AppBridge.context.remove(row.id)
+                        onActiveFocusChanged: if (activeFocus) row.reveal()
+                    }
+                    Hairline {
+                        edge: Qt.BottomEdge
+                        color: Tok.border
+                    }
+                }
+            }
+        }
+    }
+
+    // Footer
+    Text {
+        objectName: AccessibilityID.contextCost
+        width: panel.width
+        visible: panel.aiOn && text.length > 0
+        text: AppBridge.context.cost
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        Styled.textStyle: Type.Footnote
+        color: Tok.t3
+    }
+}

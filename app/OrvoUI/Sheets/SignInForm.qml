@@ -1,0 +1,293 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Sheets
+
+// The one sign-in form of the app, in the gate, the sheet, onboarding and
+// settings (`context` is the host's word in the identifiers "signIn.<context>.…").
+// It shows the account's state and last error and keeps only what is typed,
+// in its draft: the password goes from the field to the draft on each edit
+// and nowhere else, and is dropped after every attempt and once the form is
+// hidden. Signing in goes through the model under `trigger`, registration
+// (with `allowsRegistration`) and Google sign-in straight to the account.
+// Return in the user name moves on to an empty password, else submits;
+// Return in the password submits; Tab runs user name, password, submit,
+// mode switch.
+FocusScope {
+    id: root
+
+    required property string context
+    property bool autofocus: false
+    property bool allowsRegistration: false
+    property int trigger: AppEnums.SignInTrigger.AiPrompt
+
+    // Where Tab goes after the form's last stop and Shift+Tab before its
+    // first: the host's next control, else round the form again.
+    property Item nextStop: null
+    property Item previousStop: null
+
+    property bool registering: false
+    // A Google attempt from this form is the one under way.
+    property bool googleAttempt: false
+
+    readonly property alias draft: draft
+    readonly property bool signingIn: AppBridge.account.state === AppEnums.AccountState.SigningIn
+    readonly property bool signedIn: AppBridge.account.state === AppEnums.AccountState.SignedIn
+    // The first and last of the form's keyboard stops, for a host's chain.
+    readonly property Item firstStop: google.visible ? google as Item : username as Item
+    readonly property Item lastStop: modeSwitch.visible ? modeSwitch as Item : submit as Item
+
+    // The submit button's and the Return key's one path.
+    function send() {
+        draft.send(AppBridge.account, root.registering, root.trigger);
+    }
+    function takeFocus() {
+        if (username.visible) {
+            username.forceActiveFocus();
+        }
+    }
+
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight
+    onVisibleChanged: {
+        if (!visible) {
+            draft.clearPassword();
+        } else if (autofocus) {
+            takeFocus();
+        }
+    }
+    onSigningInChanged: {
+        if (!signingIn) {
+            googleAttempt = false;
+        }
+    }
+    Component.onCompleted: {
+        if (autofocus && visible) {
+            takeFocus();
+        }
+    }
+    Component.onDestruction: draft.clearPassword()
+
+    SignInDraft {
+        id: draft
+    }
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 10
+
+        OrvoButton {
+            id: google
+            objectName: AccessibilityID.signInGoogle(root.context)
+            Layout.fillWidth: true
+            visible: AppBridge.account.offersGoogle && !root.signingIn
+            text: qsTr("Continue with Google")
+            kind: "secondary"
+            styleHeight: 32
+            paddingX: 16
+            fontSize: 13
+            fontWeight: Font.Normal
+            radius: 7
+            leading: GoogleMark {
+                width: 16
+                height: 16
+            }
+            leadingSpacing: 8
+            KeyNavigation.tab: username.visible ? username as Item : submit as Item
+            KeyNavigation.backtab: root.previousStop ? root.previousStop : root.lastStop
+            onActivated: {
+                root.googleAttempt = true;
+                draft.continueWithGoogle(AppBridge.account);
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: google.visible
+            spacing: 8
+            Accessible.ignored: true
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Tok.border
+            }
+            Text {
+                text: qsTr("or")
+                textFormat: Text.PlainText
+                color: Tok.t3
+                Styled.textStyle: Type.Meta
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Tok.border
+            }
+        }
+
+        ContinuousRect {
+            objectName: AccessibilityID.signInProgress(root.context)
+            Layout.fillWidth: true
+            visible: root.signingIn
+            implicitHeight: progressRow.implicitHeight + 24
+            radius: 9
+            color: Tok.accentSoft
+            borderColor: Tok.border
+            borderWidth: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: qsTr("Signing in securely")
+
+            RowLayout {
+                id: progressRow
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 9
+
+                Spinner {
+                    size: 16
+                    color: Tok.accentText
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: qsTr("Signing in securely…")
+                        textFormat: Text.PlainText
+                        color: Tok.t1
+                        Styled.textStyle: Type.BodyEmphasis
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        visible: root.googleAttempt
+                        text: qsTr("Complete sign-in in your browser, then Orvo returns here automatically.")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tok.t2
+                        Styled.textStyle: Type.Secondary
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+
+        SignInField {
+            id: username
+            Layout.fillWidth: true
+            visible: !root.signingIn
+            objectName: AccessibilityID.signInUsername(root.context)
+            caption: root.registering ? qsTr("Email") : qsTr("Username or email")
+            placeholder: "name@example.com"
+            text: draft.username
+            inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhEmailCharactersOnly
+            KeyNavigation.tab: password
+            KeyNavigation.backtab: google.visible ? google as Item : root.previousStop ? root.previousStop : root.lastStop
+            onTextEdited: draft.username = text
+            onAccepted: {
+                if (draft.password.length > 0) {
+                    root.send();
+                } else {
+                    password.forceActiveFocus();
+                }
+            }
+        }
+        SignInField {
+            id: password
+            Layout.fillWidth: true
+            visible: !root.signingIn
+            objectName: AccessibilityID.signInPassword(root.context)
+            caption: qsTr("Password")
+            placeholder: qsTr("Password")
+            echoMode: TextInput.Password
+            inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            text: draft.password
+            KeyNavigation.tab: submit
+            KeyNavigation.backtab: username
+            onTextEdited: draft.password = text
+            onAccepted: root.send()
+        }
+
+        RowLayout {
+            objectName: AccessibilityID.signInError(root.context)
+            Layout.fillWidth: true
+            visible: !root.signingIn && !root.signedIn && AppBridge.account.lastError.length > 0
+            spacing: 4
+            Accessible.role: Accessible.StaticText
+            Accessible.name: AppBridge.account.lastError
+
+            IconView {
+                Layout.alignment: Qt.AlignTop
+                icon: "error"
+                size: 14.5
+                color: Tok.danger
+            }
+            Text {
+                Layout.fillWidth: true
+                text: AppBridge.account.lastError
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.danger
+                font: ComponentRules.font(false, 12, Font.Normal)
+                Accessible.ignored: true
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+
+            OrvoButton {
+                id: submit
+                objectName: AccessibilityID.signInSubmit(root.context)
+                text: root.registering ? qsTr("Create account") : qsTr("Sign in")
+                kind: "primary"
+                enabled: draft.canSubmit && !root.signingIn && !draft.submitting
+                styleHeight: 30
+                paddingX: 16
+                fontSize: 13
+                fontWeight: Font.DemiBold
+                radius: 7
+                KeyNavigation.tab: modeSwitch.visible ? modeSwitch as Item : root.nextStop ? root.nextStop : root.firstStop
+                KeyNavigation.backtab: password.visible ? password as Item : google.visible ? google as Item : root.previousStop ? root.previousStop : root.lastStop
+                onActivated: root.send()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            T.AbstractButton {
+                id: modeSwitch
+                objectName: AccessibilityID.signInModeToggle(root.context)
+                visible: root.allowsRegistration && !root.signingIn
+                focusPolicy: Qt.StrongFocus
+                padding: 0
+                implicitWidth: contentItem.implicitWidth
+                implicitHeight: contentItem.implicitHeight
+                text: root.registering ? qsTr("I have an account") : qsTr("Create account")
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                KeyNavigation.tab: root.nextStop ? root.nextStop : root.firstStop
+                KeyNavigation.backtab: submit
+                onClicked: root.registering = !root.registering
+                Keys.onReturnPressed: root.registering = !root.registering
+                Keys.onEnterPressed: root.registering = !root.registering
+
+                contentItem: Text {
+                    text: modeSwitch.text
+                    textFormat: Text.PlainText
+                    color: Tok.accentText
+                    Styled.textStyle: Type.BodyEmphasis
+                    Accessible.ignored: true
+                }
+                background: FocusRing {
+                    radius: 3
+                    visible: modeSwitch.visualFocus
+                }
+            }
+        }
+    }
+}
