@@ -777,8 +777,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 17. Gates.
     if (backend) {
         model->requiresAccount.set(!options.forceSample);
+        model->modelsRequired.set(!options.forceSample && !options.realE2E);
     } else {
         model->requiresAccount.set(options.requireAccount);
+        model->modelsRequired.set(false);
     }
     if (options.summaryView) model->summaryViewMode.set(*options.summaryView);
 
@@ -838,6 +840,15 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 26. The translation model comes from the service.
     canDownloadTranslation_ = backend && !options.uiTesting;
+
+    // 27. A speech setup finished once stays finished.
+    if (backend && !options.uiTesting) {
+        if (settings->boolean("OrvoSpeechSetupDone").value_or(false))
+            model->markModelsSetupDone(true);
+        model->onModelsSetupDone = [settings] {
+            settings->setBoolean("OrvoSpeechSetupDone", true);
+        };
+    }
 
     // 28. This machine's device status measures for the front end in use.
     if (const auto machine = std::dynamic_pointer_cast<OrvoCapture::LinuxDeviceStatus>(device)) {

@@ -118,6 +118,7 @@ struct RunCase {
     std::string dataMode{};
     Screen::Kind freshScreen = Screen::Kind::onboarding;
     bool requiresAccount = false;
+    bool modelsRequired = false;
     std::optional<std::string_view> toast{};
     std::vector<std::string> errorLines{};
     bool agent = false;
@@ -153,6 +154,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .deviceMade = true,
          .dataMode = "Local store \u00b7 real capture",
          .requiresAccount = true,
+         .modelsRequired = true,
          .agent = true},
         {.name = "sample",
          .environment = {{"ORVO_SAMPLE", "1"}},
@@ -203,6 +205,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .deviceMade = true,
          .dataMode = "Temporary store \u00b7 real capture",
          .requiresAccount = true,
+         .modelsRequired = true,
          .toast = AppEnvironment::temporaryLibraryToast,
          .errorLines = {unavailable},
          .agent = true},
@@ -214,6 +217,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .deviceMade = true,
          .dataMode = "Sample data \u00b7 real capture",
          .requiresAccount = true,
+         .modelsRequired = true,
          .toast = AppEnvironment::sampleFallbackToast,
          .errorLines = {unavailable, sampleToo}},
     };
@@ -227,6 +231,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             auto settings = std::make_shared<MemorySettings>();
             const std::map<std::string, double> widths{{"sidebar.m", 250}};
             if (onboarded) {
+                settings->setBoolean("OrvoSpeechSetupDone", true);
                 settings->setBoolean("OrvoOnboardingCompleted", true);
                 settings->setBoolean("OrvoNewMeetingsAI", true);
                 settings->setNumberMap("OrvoPanelWidths", widths);
@@ -296,6 +301,14 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;
             EXPECT_EQ(model->screen.get().kind, screen);
             EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
+            EXPECT_EQ(model->modelsRequired.get(), c.modelsRequired);
+            // A finished speech setup is kept by every run with a service
+            // and restored without being written again.
+            EXPECT_EQ(model->modelsSetupDone.get(), onboarded && c.backend);
+            if (c.backend && !onboarded) {
+                model->markModelsSetupDone(false);
+                EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
+            }
             EXPECT_EQ(model->askHasAnswer.get(), c.store == StoreKind::sample);
             EXPECT_EQ(model->searchQuery.get(), c.store == StoreKind::sample ? "e-KYC" : "");
             // Sample data opens with a line playing; a library with none.
