@@ -2,6 +2,7 @@
 
 #include "Orvo/AskProviders.h"
 
+#include "Crypto/Crypto.h"
 #include "Error/Error.h"
 #include "Log/Log.h"
 #include "MLXCommon/CoreMLLoader.h"
@@ -9,10 +10,12 @@
 #include "OrvoAnalytics/AnalyticsContext.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
+#include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
 #include "OrvoBackend/Agent/AgentRunner.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendSettings.h"
+#include "OrvoBackend/Configuration/RegionStore.h"
 #include "OrvoCapture/Capture.h"
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/FrontEndModels.h"
@@ -23,6 +26,7 @@
 #include "OrvoCapture/SpeechModelCache.h"
 #include "OrvoSpeech/SpeechNetworks.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoStore/SampleDataImporter.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAgent.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -33,11 +37,15 @@
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUpdates/AppBundleInfo.h"
 #include "OrvoUpdates/FeedAppUpdater.h"
+#include "OrvoUpdates/FeedUpdateEngine.h"
+#include "Updates/InstallSwap.h"
 
 #include <cxxabi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -284,6 +292,160 @@ OrvoAnalytics::AnalyticsClient::AccessTokenProvider analyticsToken(
     };
 }
 
+// The agent's folders and approval mode, kept between runs.
+constexpr std::string_view agentRootsKey = "OrvoAgentRoots";
+constexpr std::string_view agentModeKey = "OrvoAgentMode";
+
+void restoreAgentSession(AgentSession& session, const Settings& settings) {
+    if (const auto roots = settings.stringArray(agentRootsKey))
+        session.setRoots({roots->begin(), roots->end()});
+    session.setMode(settings.string(agentModeKey) == "auto" ? AgentApprovalMode::auto_
+                                                            : AgentApprovalMode::manual);
+}
+
+void storeAgentSession(const AgentSession& session, Settings& settings) {
+    std::vector<std::string> roots;
+    for (const auto& root : session.roots()) roots.push_back(root.string());
+    settings.setStringArray(agentRootsKey, roots);
+    settings.setString(agentModeKey, platform::rawValue(session.mode()));
+}
+
+AIServiceError accountUnavailable() {
+    return AIServiceError::failed("The account is unavailable.", AIFailureKind::unknown);
+}
+
+// The service describes pictures for the model and the agent alike.
+OrvoBackend::Agent::PictureReader pictureReader(const std::shared_ptr<BackendServices>& backend) {
+    return [weak = std::weak_ptr<BackendServices>(backend)](
+               std::vector<std::uint8_t> jpeg, std::string name) -> QCoro::Task<std::string> {
+        const auto backend = weak.lock();
+        if (!backend) throw accountUnavailable();
+        const auto client = backend->client();
+        std::string text;
+        try {
+            text = co_await client->describePicture(std::move(jpeg), std::move(name));
+        } catch (const platform::CancellationError&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw AIServiceError::failed(error.what(), AIFailureKind::unknown);
+        }
+        co_return text;
+    };
+}
+
+using SummaryAssistant = decltype(AppModel::summaryAssistant);
+
+SummaryAssistant serviceSummaryAssistant(const std::shared_ptr<BackendServices>& backend,
+                                         const std::shared_ptr<MeetingStore>& store,
+                                         std::shared_ptr<ModelRef> modelRef) {
+    return [weakBackend = std::weak_ptr<BackendServices>(backend),
+            weakStore = std::weak_ptr<MeetingStore>(store), modelRef = std::move(modelRef)](
+               SummaryAssistantRequest request) -> QCoro::Task<SummaryAssistantResult> {
+        const auto backend = weakBackend.lock();
+        const auto store = weakStore.lock();
+        if (!backend || !store || !modelRef->get()) throw accountUnavailable();
+        OrvoBackend::Adapters::SummaryAssistantAdapter adapter(backend->client());
+        co_return co_await adapter.run(std::move(request), store);
+    };
+}
+
+// The UI tests' assistant: a fixed answer that names what was mentioned.
+SummaryAssistant cannedSummaryAssistant(OrvoRuntime::MainExecutor& executor,
+                                        std::shared_ptr<ModelRef> modelRef) {
+    return [&executor, modelRef = std::move(modelRef)](
+               SummaryAssistantRequest request) -> QCoro::Task<SummaryAssistantResult> {
+        {
+            const auto model = modelRef->get();
+            if (!model || !model->store().isAIAllowed(request.meetingID))
+                throw AIServiceError::aiOff();
+        }
+        co_await executor.sleep(0.2);
+        SummaryAssistantResult result;
+        if (request.operation == "ask")
+            result.markdown = "The meeting confirms the upload scope.";
+        else
+            result.markdown =
+                "Refined: " + (request.selection.empty() ? request.document : request.selection);
+        if (!request.mentions.empty()) {
+            std::string labels;
+            for (const auto& mention : request.mentions) {
+                if (!labels.empty()) labels += ", ";
+                labels += mention.kind == SummaryMention::Kind::file
+                              ? std::filesystem::path(mention.target).filename().string()
+                              : mention.name;
+            }
+            result.markdown += " [used: " + labels + "]";
+        }
+        co_return result;
+    };
+}
+
+// A whole decimal number, with an optional sign; none for anything else.
+std::optional<std::int64_t> decimalInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> environmentValue(const std::map<std::string, std::string>& environment,
+                                            const std::string& key) {
+    const auto found = environment.find(key);
+    return found == environment.end() ? std::nullopt : std::optional(found->second);
+}
+
+void uiTestHooks(AppModel& model, const std::shared_ptr<MeetingStore>& store,
+                 const std::map<std::string, std::string>& environment) {
+    if (environmentValue(environment, "ORVO_UITEST_AGENT") == "1") model.agentEnabled.set(true);
+    auto* sample = dynamic_cast<SampleMeetingStore*>(store.get());
+    if (!sample) return;
+    if (const auto delay = environmentValue(environment, "ORVO_UITEST_WEB_SUMMARY_MS")) {
+        if (const auto ms = decimalInteger(*delay))
+            sample->setWebGenerationDelay(
+                static_cast<double>(std::clamp<std::int64_t>(*ms, 0, 60000)) / 1000.0);
+    }
+    if (environmentValue(environment, "ORVO_UITEST_SPEAKER_HINT") == "1")
+        sample->setSampleSpeakerHints({SpeakerHint::sample()});
+}
+
+void endToEndAgentHooks(AppModel& model, const std::map<std::string, std::string>& environment) {
+    if (environmentValue(environment, "ORVO_UITEST_AGENT") != "1") return;
+    model.agentEnabled.set(true);
+    const auto root = environmentValue(environment, "ORVO_UITEST_AGENT_ROOT");
+    if (root && root->starts_with('/')) model.agent().setRoots({std::filesystem::path(*root)});
+}
+
+using OrvoBackend::Configuration::RegionStore;
+
+// The stored region directory as the settings show it; nothing before one
+// was fetched.
+void publishRegions(AppModel& model, const RegionStore& regions, const std::string& edgeURL) {
+    const auto directory = regions.directory();
+    if (!directory) return;
+    std::vector<AppModel::ServerRegion> shown;
+    std::optional<std::string> inUse;
+    for (const auto& region : directory->regions) {
+        shown.push_back(
+            {region.id, region.name,
+             region.status == OrvoBackend::Configuration::ServiceRegion::Status::active});
+        if (!inUse && region.apiURL == edgeURL) inUse = region.name;
+    }
+    model.serverRegions.set(std::move(shown));
+    model.serverPreference.set(regions.preference().fixedID.value_or("auto"));
+    model.serverRegionInUse.set(std::move(inUse));
+}
+
+// One fetch of the directory per launch; what it brings reaches the model.
+QCoro::Task<void> regionRefresh(OrvoRuntime::MainExecutor& executor, RegionStore regions,
+                                std::shared_ptr<OrvoBackend::API::HTTPTransport> transport,
+                                std::string edgeURL, std::shared_ptr<ModelRef> modelRef) {
+    co_await OrvoBackend::Configuration::RegionRefresher::refresh(edgeURL, regions, *transport,
+                                                                  executor);
+    if (const auto model = modelRef->get()) publishRegions(*model, regions, edgeURL);
+}
+
 // What the model keeps alive without reading it: the agent runner and the
 // backend the hooks reach.
 struct KeptAlive {
@@ -343,6 +505,33 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
         library.bothFailed = true;
     }
     return library;
+}
+
+OrvoUpdates::UpdateEngineFactory AppEnvironment::updateEngines(
+    OrvoRuntime::MainExecutor& executor, const OrvoUpdates::AppBundle& bundle,
+    std::function<void(const std::filesystem::path& executable)> relaunch) {
+    const auto info = OrvoUpdates::AppBundleInfo::current(bundle);
+    OrvoUpdates::FeedUpdateEngine::Options options;
+    options.executor = &executor;
+    // A key that does not read leaves none, and the engine refuses to start.
+    if (const auto found = bundle.info.find(OrvoUpdates::AppBundleInfo::publicKeyInfoKey);
+        found != bundle.info.end()) {
+        if (const auto* text = std::get_if<std::string>(&found->second)) {
+            const auto begin = text->find_first_not_of(" \t\r\n");
+            const auto end = text->find_last_not_of(" \t\r\n");
+            if (begin != std::string::npos)
+                options.publicKey = platform::crypto::fromBase64(
+                                        std::string_view(*text).substr(begin, end - begin + 1))
+                                        .value_or(std::vector<std::uint8_t>{});
+        }
+    }
+    options.currentBuild = info.build;
+    options.channel = std::string(platform::rawValue(info.channel));
+    options.system = OrvoUpdates::UpdateStatusMapping::runningSystem();
+    options.stateFolder =
+        platform::updates::InstallSwap::defaultStateFolder().value_or(std::filesystem::path());
+    options.relaunch = std::move(relaunch);
+    return OrvoUpdates::feedUpdateEngineFactory(std::move(options));
 }
 
 std::shared_ptr<AppModel> AppEnvironment::makeModel(
@@ -413,8 +602,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     std::shared_ptr<LiveSession> live;
     if (liveCapture && backend) {
         // Every default but the download, over this process's environment.
-        OrvoCapture::SystemCaptureOptions captureOptions;
-        captureOptions.environment = processEnvironment();
+        auto captureOptions = OrvoCapture::SystemCaptureOptions::standard();
         captureOptions.allowModelDownload = options.realE2E;
         const auto makeCapture =
             dependencies.makeCapture ? dependencies.makeCapture : systemCapture;
@@ -464,6 +652,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 return store ? askNotes(question, meetingID, *store)
                              : OrvoBackend::Adapters::AskNotes{};
             });
+        // Until the model is there, answers come with their suggestion.
+        service->service()->setSuggestsAnswers([modelRef] {
+            const auto model = modelRef->get();
+            return !model || model->suggestAnswers.get();
+        });
         ask = std::move(service);
     } else {
         ask = std::make_shared<SampleAskService>(executor_, 0.7);
@@ -475,9 +668,12 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const auto bundle = OrvoUpdates::AppBundle::main();
     if (backend) {
         account = backend->accountService();
+        OrvoUpdates::FeedAppUpdater::Dependencies feedDependencies;
+        if (dependencies.relaunch)
+            feedDependencies.makeEngine = updateEngines(executor_, bundle, dependencies.relaunch);
         auto feed = std::make_shared<OrvoUpdates::FeedAppUpdater>(
             executor_, backend->configuration().edgeURL, bundle, settings,
-            OrvoUpdates::FeedAppUpdater::Dependencies{});
+            std::move(feedDependencies));
         feed->setDownloadAuthorization(
             [auth = backend->auth()]() -> QCoro::Task<std::optional<std::string>> {
                 try {
@@ -551,21 +747,55 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (backend && persistent) {
         kept->runner = std::make_shared<OrvoBackend::Agent::AgentRunner>(
             backend->client(), std::make_shared<StoreAgentEnvironment>(persistent), executor_);
+        kept->runner->pictureReader = pictureReader(backend);
         kept->runner->attach(model->agent());
+        restoreAgentSession(model->agent(), *settings);
+        model->agent().onChange = [modelRef, settings] {
+            if (const auto model = modelRef->get()) storeAgentSession(model->agent(), *settings);
+        };
     }
     model->agentRunner = kept;
     if ((options.uiTesting || options.forceSample) && !kept->runner)
         SampleAgent::attach(model->agent(), executor_, "loan", "l7");
 
+    // 14. The service's regions, except in end-to-end runs, which keep the
+    // built-in one.
+    if (backend && !options.realE2E) {
+        RegionStore regions = dependencies.regionDomainSuffix
+                                  ? RegionStore(settings, *dependencies.regionDomainSuffix)
+                                  : RegionStore(settings);
+        const std::string edgeURL = backend->configuration().edgeURL;
+        publishRegions(*model, regions, edgeURL);
+        model->onServerPreferenceChange = [regions](const std::string& regionID) mutable {
+            regions.setPreference(
+                OrvoBackend::Configuration::RegionPreference::fromStored(regionID));
+        };
+        OrvoRuntime::spawn(regionRefresh(executor_, regions, backend->session(), edgeURL, modelRef),
+                           "region refresh");
+    }
+
     // 17. Gates.
     if (backend) {
         model->requiresAccount.set(!options.forceSample);
+        model->modelsRequired.set(!options.forceSample && !options.realE2E);
     } else {
         model->requiresAccount.set(options.requireAccount);
+        model->modelsRequired.set(false);
     }
+    if (options.summaryView) model->summaryViewMode.set(*options.summaryView);
 
     // 18, 20. The model is there for the hooks.
     modelRef->model = model;
+
+    // 19. Pictures and summary edits go through the service; a UI test
+    // answers from a script.
+    if (backend) {
+        model->pictureReader = pictureReader(backend);
+        model->summaryAssistant = serviceSummaryAssistant(backend, store, modelRef);
+    } else if (options.uiTesting) {
+        model->summaryAssistant = cannedSummaryAssistant(executor_, modelRef);
+    }
+
     model_ = model;
 
     // 21. One update check per process.
@@ -578,10 +808,15 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 22. Presets: sample data shows an answered question and a search.
     model->askHasAnswer.set(!persistent);
-    if (persistent)
+    if (persistent) {
         model->searchQuery.set(std::string());
-    else
+        model->playingLineID.set(std::nullopt);
+        model->playPosition.set(0);
+    } else {
         model->searchQuery.set(std::string(SampleData::searchQuery));
+        model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
+        model->playPosition.set(AppModel::samplePlayPosition);
+    }
 
     // 23. New meetings' AI.
     if (liveCapture)
@@ -598,9 +833,22 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             settings->setBoolean("OrvoOnboardingCompleted", true);
         };
     }
+    if (options.uiTesting) uiTestHooks(*model, store, environment);
+
+    // 25. End-to-end runs may start with the agent on, over one folder.
+    if (options.realE2E) endToEndAgentHooks(*model, environment);
 
     // 26. The translation model comes from the service.
     canDownloadTranslation_ = backend && !options.uiTesting;
+
+    // 27. A speech setup finished once stays finished.
+    if (backend && !options.uiTesting) {
+        if (settings->boolean("OrvoSpeechSetupDone").value_or(false))
+            model->markModelsSetupDone(true);
+        model->onModelsSetupDone = [settings] {
+            settings->setBoolean("OrvoSpeechSetupDone", true);
+        };
+    }
 
     // 28. This machine's device status measures for the front end in use.
     if (const auto machine = std::dynamic_pointer_cast<OrvoCapture::LinuxDeviceStatus>(device)) {
@@ -628,6 +876,27 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     model->device().refresh();
     if (library.temporary) model->showToast(std::string(temporaryLibraryToast));
     if (library.bothFailed) model->showToast(std::string(sampleFallbackToast));
+
+    // 32. Runs that start empty may fill the library with the demo meetings.
+    if (persistent && (options.uiTesting || options.realE2E)) {
+        model->loadSampleMeetings = [weak = std::weak_ptr<PersistentMeetingStore>(persistent)] {
+            const auto store = weak.lock();
+            if (!store) return;
+            OrvoStore::SampleDataImporter::importSampleData(
+                store->store(), OrvoStore::SampleDataImporter::demoData(), std::nullopt,
+                Calendar::current());
+            store->reload();
+        };
+    }
+
+    // 33. The panels keep the widths the user gave them.
+    if (!options.uiTesting) {
+        if (auto widths = settings->numberMap(AppModel::panelWidthsKey))
+            model->panelWidths.set(std::move(*widths));
+        model->onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
+            settings->setNumberMap(AppModel::panelWidthsKey, widths);
+        };
+    }
 
     // 34. Usage analytics reach the model and start.
     if (analytics_) {

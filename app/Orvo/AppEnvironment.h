@@ -21,6 +21,8 @@
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Model/Summarizers.h"
+#include "OrvoUpdates/AppBundleInfo.h"
+#include "OrvoUpdates/FeedAppUpdater.h"
 
 #include <filesystem>
 #include <functional>
@@ -67,6 +69,12 @@ class AppEnvironment {
         MakeCapture makeCapture;
         // Empty: this machine's device status.
         MakeDeviceStatus makeDeviceStatus;
+        // The domain suffix the service's region hosts must have; none: the
+        // build's own.
+        std::optional<std::string> regionDomainSuffix;
+        // Hands over to the new build once an update is in place (the
+        // shell quits, then starts it); empty: an install cannot start.
+        std::function<void(const std::filesystem::path& executable)> relaunch;
     };
 
     // The toasts and the data mode's words.
@@ -90,6 +98,12 @@ class AppEnvironment {
     std::shared_ptr<OrvoUI::Model::AppModel> makeModel(
         const std::map<std::string, std::string>& environment,
         std::shared_ptr<OrvoUI::Model::Settings> settings);
+
+    // The installs of this build: its key, build and channel, the running
+    // system, the swap's state folder and `relaunch`.
+    static OrvoUpdates::UpdateEngineFactory updateEngines(
+        OrvoRuntime::MainExecutor& executor, const OrvoUpdates::AppBundle& bundle,
+        std::function<void(const std::filesystem::path& executable)> relaunch);
 
     // The model makeModel returned last, while it lives.
     std::shared_ptr<OrvoUI::Model::AppModel> model() const { return model_.lock(); }

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,9 +118,12 @@ struct RunCase {
     std::string dataMode{};
     Screen::Kind freshScreen = Screen::Kind::onboarding;
     bool requiresAccount = false;
+    bool modelsRequired = false;
     std::optional<std::string_view> toast{};
     std::vector<std::string> errorLines{};
     bool agent = false;
+    SummaryViewMode summaryView = SummaryViewMode::overview;
+    bool sampleLoader = false;  // the library may take the demo meetings
 };
 
 std::vector<std::string> appLines(const platform::testing::LogCapture& logs,
@@ -150,6 +154,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .deviceMade = true,
          .dataMode = "Local store \u00b7 real capture",
          .requiresAccount = true,
+         .modelsRequired = true,
          .agent = true},
         {.name = "sample",
          .environment = {{"ORVO_SAMPLE", "1"}},
@@ -167,12 +172,16 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .freshScreen = Screen::Kind::home,
          .agent = true},
         {.name = "UI test",
-         .environment = {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_REQUIRE_ACCOUNT", "1"}},
+         .environment = {{"ORVO_UITEST", "1"},
+                         {"ORVO_UITEST_REQUIRE_ACCOUNT", "1"},
+                         {"ORVO_SUMMARY_VIEW", "document"}},
          .store = StoreKind::library,
          .dataMode = "Local store \u00b7 sample live session \u00b7 UI test",
          .freshScreen = Screen::Kind::home,
          .requiresAccount = true,
-         .agent = true},
+         .agent = true,
+         .summaryView = SummaryViewMode::document,
+         .sampleLoader = true},
         {.name = "end to end",
          .environment = {{"ORVO_REAL_E2E", "1"}},
          .store = StoreKind::library,
@@ -184,7 +193,8 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .dataMode = "Local store \u00b7 real capture",
          .freshScreen = Screen::Kind::home,
          .requiresAccount = true,
-         .agent = true},
+         .agent = true,
+         .sampleLoader = true},
         {.name = "library fails",
          .failingOpens = 1,
          .store = StoreKind::temporary,
@@ -195,6 +205,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .deviceMade = true,
          .dataMode = "Temporary store \u00b7 real capture",
          .requiresAccount = true,
+         .modelsRequired = true,
          .toast = AppEnvironment::temporaryLibraryToast,
          .errorLines = {unavailable},
          .agent = true},
@@ -206,6 +217,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
          .deviceMade = true,
          .dataMode = "Sample data \u00b7 real capture",
          .requiresAccount = true,
+         .modelsRequired = true,
          .toast = AppEnvironment::sampleFallbackToast,
          .errorLines = {unavailable, sampleToo}},
     };
@@ -217,9 +229,12 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             RunFactories factories;
             factories.failingOpens = c.failingOpens;
             auto settings = std::make_shared<MemorySettings>();
+            const std::map<std::string, double> widths{{"sidebar.m", 250}};
             if (onboarded) {
+                settings->setBoolean("OrvoSpeechSetupDone", true);
                 settings->setBoolean("OrvoOnboardingCompleted", true);
                 settings->setBoolean("OrvoNewMeetingsAI", true);
+                settings->setNumberMap("OrvoPanelWidths", widths);
             }
             AppEnvironment environment(executor);
             const auto model =
@@ -286,8 +301,31 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;
             EXPECT_EQ(model->screen.get().kind, screen);
             EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
+            EXPECT_EQ(model->modelsRequired.get(), c.modelsRequired);
+            // A finished speech setup is kept by every run with a service
+            // and restored without being written again.
+            EXPECT_EQ(model->modelsSetupDone.get(), onboarded && c.backend);
+            if (c.backend && !onboarded) {
+                model->markModelsSetupDone(false);
+                EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
+            }
             EXPECT_EQ(model->askHasAnswer.get(), c.store == StoreKind::sample);
             EXPECT_EQ(model->searchQuery.get(), c.store == StoreKind::sample ? "e-KYC" : "");
+            // Sample data opens with a line playing; a library with none.
+            EXPECT_EQ(model->playingLineID.get(), c.store == StoreKind::sample
+                                                      ? std::optional<std::string>("l8")
+                                                      : std::nullopt);
+            EXPECT_EQ(model->playPosition.get(), c.store == StoreKind::sample ? 0.245 : 0.0);
+            EXPECT_EQ(model->summaryViewMode.get(), c.summaryView);
+            EXPECT_EQ(static_cast<bool>(model->loadSampleMeetings), c.sampleLoader);
+            EXPECT_EQ(static_cast<bool>(model->pictureReader), c.backend);
+            EXPECT_EQ(static_cast<bool>(model->summaryAssistant),
+                      c.backend || c.environment.contains("ORVO_UITEST"));
+            // UI tests start from the default widths and keep none.
+            const bool uiTest = c.environment.contains("ORVO_UITEST");
+            EXPECT_EQ(model->panelWidths.get(),
+                      (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
+            EXPECT_EQ(static_cast<bool>(model->onPanelWidthsChange), !uiTest);
             EXPECT_EQ(model->newMeetingsAIOn.get(),
                       c.capture ? onboarded : model->live().aiEnabled());
             EXPECT_EQ(model->toast(),
@@ -523,6 +561,414 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     EXPECT_EQ(OrvoBackend::Testing::leakedSecrets(service, planted.planted),
               std::vector<std::string>{});
     service.releaseJobs();
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+TEST(AppEnvironment, TheAgentSessionComesBackAsItWasLeftAndOnlyExactlyAutoIsAuto) {
+    struct ModeCase {
+        std::optional<std::string> stored;
+        AgentApprovalMode restored;
+    };
+    const std::vector<ModeCase> cases{{"auto", AgentApprovalMode::auto_},
+                                      {"Auto", AgentApprovalMode::manual},
+                                      {"manual", AgentApprovalMode::manual},
+                                      {std::nullopt, AgentApprovalMode::manual}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("(absent)"));
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto settings = std::make_shared<MemorySettings>();
+        settings->setStringArray("OrvoAgentRoots", {"/srv/a", "/srv/b"});
+        if (c.stored) settings->setString("OrvoAgentMode", *c.stored);
+        AppEnvironment environment(executor);
+        const auto model = environment.makeModel({}, settings, factories.dependencies());
+        auto& agent = model->agent();
+        EXPECT_EQ(agent.roots(), (std::vector<std::filesystem::path>{"/srv/a", "/srv/b"}));
+        EXPECT_EQ(agent.mode(), c.restored);
+        // Restoring wrote nothing back.
+        EXPECT_EQ(settings->string("OrvoAgentMode"), c.stored);
+
+        agent.setRoots({"/srv/c"});
+        EXPECT_EQ(settings->stringArray("OrvoAgentRoots"), std::vector<std::string>{"/srv/c"});
+        EXPECT_EQ(settings->string("OrvoAgentMode"), c.restored == AgentApprovalMode::auto_
+                                                         ? std::optional<std::string>("auto")
+                                                         : std::optional<std::string>("manual"));
+        agent.setMode(AgentApprovalMode::auto_);
+        EXPECT_EQ(settings->string("OrvoAgentMode"), "auto");
+    }
+}
+
+TEST(AppEnvironment, TheTestHooksActOnlyOnTheExactValuesTheyTake) {
+    struct HookCase {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool agentEnabled = false;
+        double webDelay = 4;  // the sample store's own
+        bool speakerHint = false;
+        std::vector<std::filesystem::path> agentRoots{};
+    };
+    const std::vector<HookCase> cases{
+        {"UI test, agent on", {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_AGENT", "1"}}, true},
+        {"UI test, agent true", {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_AGENT", "true"}}},
+        {"UI test, agent yes", {{"ORVO_UITEST", "1"}, {"ORVO_UITEST_AGENT", "yes"}}},
+        // The web-summary and speaker hooks reach only the sample store.
+        {"sample UI test, negative delay",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_WEB_SUMMARY_MS", "-5"}},
+         false,
+         0},
+        {"sample UI test, long delay",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_WEB_SUMMARY_MS", "90000"}},
+         false,
+         60},
+        {"sample UI test, signed delay",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_WEB_SUMMARY_MS", "+250"}},
+         false,
+         0.25},
+        {"sample UI test, no number",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_WEB_SUMMARY_MS", "25ms"}}},
+        {"sample UI test, speaker hint",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_SPEAKER_HINT", "1"}},
+         false,
+         4,
+         true},
+        {"sample UI test, speaker hint yes",
+         {{"ORVO_UITEST", "1"}, {"ORVO_SAMPLE", "1"}, {"ORVO_UITEST_SPEAKER_HINT", "yes"}}},
+        {"end to end, agent over a folder",
+         {{"ORVO_REAL_E2E", "1"}, {"ORVO_UITEST_AGENT", "1"}, {"ORVO_UITEST_AGENT_ROOT", "/srv/x"}},
+         true,
+         4,
+         false,
+         {"/srv/x"}},
+        {"end to end, relative folder",
+         {{"ORVO_REAL_E2E", "1"}, {"ORVO_UITEST_AGENT", "1"}, {"ORVO_UITEST_AGENT_ROOT", "srv/x"}},
+         true},
+        {"end to end, folder without the agent",
+         {{"ORVO_REAL_E2E", "1"}, {"ORVO_UITEST_AGENT_ROOT", "/srv/x"}}},
+        // Only UI tests and end-to-end runs read them.
+        {"normal run", {{"ORVO_UITEST_AGENT", "1"}, {"ORVO_UITEST_AGENT_ROOT", "/srv/x"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        AppEnvironment environment(executor);
+        const auto model = environment.makeModel(c.environment, std::make_shared<MemorySettings>(),
+                                                 factories.dependencies());
+        EXPECT_EQ(model->agentEnabled.get(), c.agentEnabled);
+        EXPECT_EQ(model->agent().roots(), c.agentRoots);
+        if (const auto* sample = dynamic_cast<const SampleMeetingStore*>(&model->store())) {
+            EXPECT_DOUBLE_EQ(sample->webGenerationDelay(), c.webDelay);
+            EXPECT_EQ(sample->sampleSpeakerHints(),
+                      c.speakerHint ? std::vector<SpeakerHint>{SpeakerHint::sample()}
+                                    : SampleMeetingStore(executor, {}).sampleSpeakerHints());
+        }
+    }
+}
+
+TEST(AppEnvironment, AnswersComeWithASuggestionAsTheModelSaysAndAfterIt) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    auto model =
+        environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
+    const auto* adapter =
+        dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&model->ask());
+    ASSERT_NE(adapter, nullptr);
+    const auto service = adapter->service();
+    ASSERT_TRUE(service->suggestsAnswers());
+    EXPECT_TRUE(service->suggestsAnswers()());
+    model->suggestAnswers.set(false);
+    EXPECT_FALSE(service->suggestsAnswers()());
+    model.reset();
+    EXPECT_TRUE(service->suggestsAnswers()());
+}
+
+TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.openLibrary = [&](const std::optional<std::filesystem::path>& root) {
+        return std::make_shared<OrvoStore::OrvoStore>(root.value_or(factories.folder.path()));
+    };
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({{"ORVO_UITEST", "1"}},
+                                             std::make_shared<MemorySettings>(), dependencies);
+    ASSERT_TRUE(model->loadSampleMeetings);
+    EXPECT_TRUE(model->store().meetings().empty());
+    model->loadSampleMeetings();
+    EXPECT_FALSE(model->store().meetings().empty());
+    // A library that holds meetings refuses, and keeps them.
+    const auto count = model->store().meetings().size();
+    EXPECT_THROW(model->loadSampleMeetings(), OrvoStore::SQLite::StoreError);
+    EXPECT_EQ(model->store().meetings().size(), count);
+}
+
+SummaryAssistantRequest cannedAssistantRequest(std::string meetingID, std::string operation,
+                                               std::string document = {},
+                                               std::string selection = {},
+                                               std::vector<SummaryMention> mentions = {}) {
+    SummaryAssistantRequest request;
+    request.meetingID = std::move(meetingID);
+    request.operation = std::move(operation);
+    request.document = std::move(document);
+    request.selection = std::move(selection);
+    request.mentions = std::move(mentions);
+    return request;
+}
+
+TEST(AppEnvironment, TheUITestAssistantAnswersFromItsScriptForMeetingsWithAI) {
+    struct AssistantCase {
+        const char* name;
+        SummaryAssistantRequest request;
+        std::optional<std::string> markdown;  // none: AI is off
+    };
+    const std::vector<AssistantCase> cases{
+        {"ask", cannedAssistantRequest("m1", "ask"), "The meeting confirms the upload scope."},
+        {"refine a selection", cannedAssistantRequest("m1", "shorten", "whole", "part"),
+         "Refined: part"},
+        {"refine the document", cannedAssistantRequest("m1", "shorten", "whole"), "Refined: whole"},
+        {"with mentions",
+         cannedAssistantRequest("m1", "ask", "", "",
+                                {SummaryMention::meeting("m2", "Budget review m2"),
+                                 SummaryMention::folder("w1", "Finance"),
+                                 {SummaryMention::Kind::file, "/home/ann/notes/plan.txt", ""}}),
+         "The meeting confirms the upload scope. [used: Budget review m2, Finance, plan.txt]"},
+        {"AI off", cannedAssistantRequest("m3", "ask"), std::nullopt},
+    };
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel(
+        {{"ORVO_UITEST", "1"}}, std::make_shared<MemorySettings>(), factories.dependencies());
+    ASSERT_TRUE(model->summaryAssistant);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.markdown) {
+            const auto result = executor.runUntilDone(model->summaryAssistant(c.request));
+            EXPECT_EQ(result.markdown, *c.markdown);
+            EXPECT_TRUE(result.citations.empty());
+        } else {
+            try {
+                executor.runUntilDone(model->summaryAssistant(c.request));
+                ADD_FAILURE() << "answered with AI off";
+            } catch (const AIServiceError& error) {
+                EXPECT_EQ(error.errorCase(), AIServiceError::Case::aiOff);
+            }
+        }
+    }
+}
+
+TEST(AppEnvironment, APictureTheServiceCannotReadFailsAsAnUnknownServiceFailure) {
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    const auto model =
+        environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
+    ASSERT_TRUE(model->pictureReader);
+    // The service is not configured, and not signed in.
+    try {
+        executor.runUntilDone(model->pictureReader({0xff, 0xd8, 0xff}, "board.jpg"));
+        ADD_FAILURE() << "read a picture without a service";
+    } catch (const AIServiceError& error) {
+        EXPECT_EQ(error.errorCase(), AIServiceError::Case::failed);
+        EXPECT_EQ(error.failureKind(), AIFailureKind::unknown);
+        EXPECT_FALSE(error.message().empty());
+    }
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+TEST(AppEnvironment, TheStandardCaptureOptionsCarryThisProcesssEnvironment) {
+    ::setenv("ORVO_CAPTURE_OPTIONS_PROBE", "a=b", 1);
+    const auto options = OrvoCapture::SystemCaptureOptions::standard();
+    ::unsetenv("ORVO_CAPTURE_OPTIONS_PROBE");
+    EXPECT_FALSE(options.echoCancellation);
+    EXPECT_FALSE(options.allowModelDownload);
+    EXPECT_EQ(options.language, std::nullopt);
+    EXPECT_EQ(options.diarizer, OrvoCapture::DiarizerMode::hybrid);
+    ASSERT_TRUE(options.environment.contains("ORVO_CAPTURE_OPTIONS_PROBE"));
+    EXPECT_EQ(options.environment.at("ORVO_CAPTURE_OPTIONS_PROBE"), "a=b");
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+std::vector<std::uint8_t> storedRegionDirectory() {
+    std::string regions;
+    for (const auto& [id, status] : std::vector<std::pair<std::string, std::string>>{
+             {"sg", "active"}, {"eu", "active"}, {"us", "maintenance"}}) {
+        if (!regions.empty()) regions += ",";
+        regions += R"({"id":")" + id + R"(","name":"Region )" + id + R"(","api_url":"https://)" +
+                   id + R"(.api.orvo.example","cognito_region":"ap-southeast-1",)" +
+                   R"("cognito_client_id":"client)" + id + R"(0123456789abcd",)" +
+                   R"("login_domain":"login.)" + id + R"(.orvo.example","status":")" + status +
+                   R"("})";
+    }
+    const std::string text =
+        R"({"schema_version":1,"revision":1,"default":"sg","regions":[)" + regions + "]}";
+    return {text.begin(), text.end()};
+}
+
+TEST(AppEnvironment, TheStoredRegionsReachTheSettingsWithTheOneInUseExceptEndToEnd) {
+    for (const bool endToEnd : {false, true}) {
+        SCOPED_TRACE(endToEnd ? "end to end" : "normal");
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto dependencies = factories.dependencies();
+        dependencies.regionDomainSuffix = ".orvo.example";
+        dependencies.makeBackend = [](OrvoRuntime::MainExecutor& main,
+                                      std::shared_ptr<Settings> settings) {
+            return std::make_shared<OrvoBackend::Adapters::BackendServices>(
+                main,
+                OrvoBackend::Configuration::BackendConfiguration("https://eu.api.orvo.example",
+                                                                 "eu-west-1", "client-1",
+                                                                 std::nullopt, "orvoapp"),
+                std::move(settings), std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+        };
+        auto settings = std::make_shared<MemorySettings>();
+        settings->setBytes("OrvoRegionDirectory", storedRegionDirectory());
+        settings->setString("OrvoRegionPreference", "eu");
+        AppEnvironment environment(executor);
+        std::map<std::string, std::string> run;
+        if (endToEnd) run["ORVO_REAL_E2E"] = "1";
+        const auto model = environment.makeModel(run, settings, dependencies);
+        if (endToEnd) {
+            EXPECT_TRUE(model->serverRegions.get().empty());
+            EXPECT_FALSE(model->onServerPreferenceChange);
+            continue;
+        }
+        using Region = AppModel::ServerRegion;
+        EXPECT_EQ(model->serverRegions.get(), (std::vector<Region>{{"sg", "Region sg", true},
+                                                                   {"eu", "Region eu", true},
+                                                                   {"us", "Region us", false}}));
+        EXPECT_EQ(model->serverPreference.get(), "eu");
+        EXPECT_EQ(model->serverRegionInUse.get(), "Region eu");
+        model->chooseServer("sg");
+        EXPECT_EQ(settings->string("OrvoRegionPreference"), "sg");
+        model->chooseServer("auto");
+        EXPECT_EQ(settings->string("OrvoRegionPreference"), "auto");
+    }
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+using namespace OrvoUI::Model;
+
+TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay) {
+    struct PreloadCase {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool preloadModels = true;
+        bool warms = false;
+    };
+    const std::vector<PreloadCase> cases{
+        {"capture run", {}, true, true},
+        {"preloading off", {}, false, false},
+        {"sample data with live capture", {{"ORVO_SAMPLE", "1"}, {"ORVO_LIVE", "1"}}, true, false},
+        {"UI test", {{"ORVO_UITEST", "1"}}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto dependencies = factories.dependencies();
+        // The session over this machine, with a loader that finds nothing
+        // installed and so loads nothing.
+        dependencies.makeCapture = nullptr;
+        dependencies.preloadModels = c.preloadModels;
+        dependencies.preloadDelay = 0.8;
+        auto looks = std::make_shared<std::atomic<int>>(0);
+        OrvoCapture::SpeechModelWarmup::Loader loader;
+        loader.missing = [looks](SpeakerEngine) {
+            ++*looks;
+            return std::vector<std::string>{"recognizer"};
+        };
+        loader.load = [](const std::optional<std::string>&, SpeakerEngine, std::stop_token) {};
+        loader.unload = [] {};
+        loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
+        dependencies.warmupLoader = loader;
+        AppEnvironment environment(executor);
+        const auto model =
+            environment.makeModel(c.environment, std::make_shared<MemorySettings>(), dependencies);
+        const int before = looks->load();
+        executor.advance(0.7);
+        EXPECT_EQ(looks->load(), before);
+        executor.advance(0.2);
+        EXPECT_EQ(looks->load() > before, c.warms);
+    }
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+TEST(AppEnvironment, AnUpdateEngineStartsOnlyWithAKeyOfTheBuildThatReads) {
+    struct EngineCase {
+        const char* name;
+        std::optional<std::string> key;
+        bool starts = false;
+    };
+    // 32 zero bytes, as a build would carry its key (spaces around it too).
+    const std::string key = std::string(43, 'A') + "=";
+    const std::vector<EngineCase> cases{
+        {"the build's key", " " + key + "\n", true},
+        {"no key", std::nullopt, false},
+        {"a key that does not read", "not base64!", false},
+        {"a short key", "AAAA", false},
+    };
+    const char* stateBefore = std::getenv("XDG_STATE_HOME");
+    const std::optional<std::string> savedState =
+        stateBefore ? std::optional<std::string>(stateBefore) : std::nullopt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        platform::testing::TemporaryFolder folder{"orvo-engine"};
+        ::setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
+        OrvoUpdates::AppBundle bundle;
+        bundle.url = folder.path() / "Orvo.app";
+        std::filesystem::create_directories(bundle.url / "bin");
+        bundle.info = OrvoUpdates::AppBundle::compiledInfo();
+        bundle.info.erase(std::string(OrvoUpdates::AppBundleInfo::publicKeyInfoKey));
+        if (c.key) bundle.info[std::string(OrvoUpdates::AppBundleInfo::publicKeyInfoKey)] = *c.key;
+        const auto factory =
+            AppEnvironment::updateEngines(executor, bundle, [](const std::filesystem::path&) {});
+        ASSERT_TRUE(factory);
+        const auto engine =
+            factory({bundle.url, std::make_shared<OrvoUpdates::FeedUpdaterDelegate>(nullptr),
+                     std::make_shared<OrvoUpdates::InPlaceUserDriver>(nullptr)});
+        ASSERT_TRUE(engine);
+        if (c.starts)
+            EXPECT_NO_THROW(engine->start());
+        else
+            EXPECT_THROW(engine->start(), platform::Error);
+    }
+    if (savedState)
+        ::setenv("XDG_STATE_HOME", savedState->c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ class BackendServices {
     const std::shared_ptr<Auth::TokenStore>& tokenStore() const { return tokenStore_; }
     const std::shared_ptr<Auth::AuthManager>& auth() const { return auth_; }
     const std::shared_ptr<API::OrvoAPIClient>& client() const { return client_; }
+    // The one transport of the sign-in manager and the client.
+    const std::shared_ptr<API::HTTPTransport>& session() const { return session_; }
     const std::shared_ptr<AccountModel>& account() const { return account_; }
 
     // Reaches only services made after it is set.
