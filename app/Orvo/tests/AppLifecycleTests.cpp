@@ -3,6 +3,7 @@
 #include "OrvoAnalytics/AnalyticsPreferences.h"
 #include "OrvoAnalytics/SettingsStore.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,9 @@ TEST(AppLifecycle, TheEndOfRunWaitsAreBoundedAndTheBoundIsReported) {
     EXPECT_FALSE(lifecycle->finishRun(0.05));
     // The marker's end came first; the rest is abandoned.
     EXPECT_EQ(rig.analytics.steps, std::vector<std::string>{"end run"});
+    // The abandoned worker still reaches the rig: it must end first.
     release.set_value();
+    EXPECT_TRUE(platform::testing::eventually([&] { return rig.analytics.steps.size() == 3; }));
 }
 
 TEST(AppLifecycle, OnlyAKilledRunWithConsentOnReportsACrash) {
