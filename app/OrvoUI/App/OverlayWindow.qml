@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.DesignSystem
 
@@ -24,7 +23,6 @@ Window {
         id: standIn
         Text {
             padding: 16
-            text: overlay.mode
             textFormat: Text.PlainText
             color: Tok.t1
             font.pixelSize: 13
@@ -43,5 +41,13 @@ Window {
         id: body
         anchors.fill: parent
         sourceComponent: overlay.content
+    }
+
+    // The stand-in names the mode it stands for.
+    Binding {
+        target: body.item
+        property: "text"
+        value: overlay.mode
+        when: body.item !== null && overlay.content === standIn
     }
 }
