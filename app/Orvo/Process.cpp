@@ -1,11 +1,11 @@
 #include "Orvo/Process.h"
 
 #include "Orvo/AppEnvironment.h"
-#include "Orvo/UITestWindowPlacement.h"
+#include "Orvo/AppLifecycle.h"
+#include "Orvo/AppShell.h"
 #include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/QmlModules.h"
 #include "OrvoUI/App/WebSummaryPreview.h"
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
@@ -50,20 +50,35 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     OrvoUI::DesignSystem::attachViewExecutor(engine, executor);
     OrvoUI::DesignSystem::attachWindowActions(engine, windowActions);
     OrvoUI::DesignSystem::attachTitleBarSettings(engine, titleBarSettings);
-    QQuickWindow* window = OrvoUI::App::openMainWindow(engine);
+    // Every quit, whoever asks, goes through the lifecycle's one path.
+    AppLifecycle::Setup lifecycleSetup;
+    if (const auto& client = environment.analytics())
+        lifecycleSetup.analytics = AppLifecycle::Analytics::of(client);
+    lifecycleSetup.launchedAsLoginItem =
+        AppLifecycle::launchKind(std::vector<std::string>(argv, argv + argc)) ==
+        OrvoAnalytics::AnalyticsEvent::LaunchKind::loginItem;
+    lifecycleSetup.endEventLoop = [] { QCoreApplication::exit(0); };
+    AppLifecycle lifecycle(executor, model, std::move(lifecycleSetup));
+    AppShell::Setup shellSetup;
+    shellSetup.options = options;
+    shellSetup.tray = systemTrayIcon();
+    shellSetup.requestQuit = [&lifecycle] { lifecycle.requestQuit(); };
+    shellSetup.handleQuitSignals = true;
+    AppShell shell(engine, model, std::move(shellSetup));
+    QQuickWindow* window = shell.openMainWindow();
     if (!window) return 1;
     windowActions.registerMainWindow(window);
-    if (options.uiTesting && options.windowOrigin)
-        UITestWindowPlacement::install(window, *options.windowOrigin);
     // A first frame shown is the new build's proof that it starts; until
     // then an update stays ready to be undone.
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [] { UpdateStartup::confirmStarted(); },
+        &shell, &AppShell::firstFrame, &shell, [] { UpdateStartup::confirmStarted(); },
         Qt::SingleShotConnection);
+    lifecycle.didFinishLaunching();
     // An installed update quits through the app's own path (relaunch.hook
-    // with QCoreApplication::quit); the new build starts once the loop ends.
+    // with the lifecycle's quit); the new build starts once the loop ends.
     UpdateStartup::Relaunch relaunch;
     const int status = QApplication::exec();
+    lifecycle.finishRun();
     relaunch.execIfRequested();
     return status;
 }

@@ -230,6 +230,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void resume() override;
     void stop() override;
     QCoro::Task<void> finish() override;
+    QCoro::Task<void> stopForQuit() override;
     void toggleBookmark(const std::string& lineID) override;
     void toggleHighlight(const std::string& lineID) override;
     void bookmarkNow() override;

@@ -324,6 +324,18 @@ QCoro::Task<void> CaptureLiveSession::finish() {
     self->setFinishing(false);
 }
 
+QCoro::Task<void> CaptureLiveSession::stopForQuit() {
+    assertMainThread();
+    if (state_ == LiveState::idle || !backend_) co_return;
+    // No final pass: what is stored now is what the next launch finishes
+    // the meeting from, and closed files keep their index.
+    accumulate();
+    persistLines();
+    if (recorder_ && recordedMeetingID_) recorder_->checkpointLiveMeeting(*recordedMeetingID_);
+    closeAudio();
+    if (auto closing = audioClosing_) co_await *closing;
+}
+
 void CaptureLiveSession::reset() {
     setLines({});
     const auto counts = std::make_tuple(transcript_.filteredLineCount, transcript_.echoLineCount,

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace OrvoCapture::testing {
@@ -84,6 +85,32 @@ TEST_F(ProgressSaves, TheFirstLineMakesTheMeetingUnderThePlannedIDWithItsAudio) 
     EXPECT_EQ(session.recordedMeetingID(), planned) << "kept after the end";
     EXPECT_EQ(count("speakers:hybrid"), 1u);
     EXPECT_EQ(count("roomVoices"), 1u);
+}
+
+TEST_F(ProgressSaves, AQuitStoresTheLinesAndClosesReadableAudioWithoutEndingTheRecording) {
+    line("a", 1, "the first words of the meeting");
+    line("b", 3, "and the last words before the quit");
+    // Two seconds of the user's voice reach the file.
+    std::vector<float> voice(32000);
+    for (std::size_t i = 0; i < voice.size(); ++i) voice[i] = 0.3f * std::sin(0.17f * i);
+    rig.backend().audio->me()->append(voice);
+    const auto before = recorder->calls.size();
+
+    rig.runKeepingTheRun(session.stopForQuit());
+    EXPECT_EQ(count("finish"), 0u) << "no final pass at a quit";
+    EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording);
+    const auto calls = names(recorder->calls);
+    const std::vector<std::string> quit(calls.begin() + static_cast<std::ptrdiff_t>(before),
+                                        calls.end());
+    EXPECT_EQ(quit, (std::vector<std::string>{"sync", "progress", "checkpoint", "audio"}));
+    ASSERT_EQ(recorder->calls.back().files.size(), 2u);
+    const auto& me = recorder->calls.back().files[0];
+    EXPECT_NEAR(me.durationSeconds, 2.0, 0.1);
+    EXPECT_NEAR(static_cast<double>(OrvoAudio::AudioFileDecoder::load(me.url).size()), 32000, 2048);
+
+    // A second quit request finds nothing left to close.
+    rig.runKeepingTheRun(session.stopForQuit());
+    EXPECT_EQ(count("audio"), 2u);
 }
 
 TEST_F(ProgressSaves, TheTickerSavesFiveSecondsAfterTheLastSaveWhileRecording) {

@@ -428,6 +428,14 @@ class SessionRig {
         ASSERT_TRUE(*done) << "the command did not finish";
     }
 
+    // Runs a command that leaves the run going, so its thread is not joined.
+    void runKeepingTheRun(QCoro::Task<void> task) {
+        auto done = std::make_shared<bool>(false);
+        auto watched = watchDone(std::move(task), done);
+        executor->drain();
+        ASSERT_TRUE(*done) << "the command did not finish";
+    }
+
     std::function<void(ScriptedBackend&)> prepareBackend;
     bool runsEndWithBackend = true;
     std::shared_ptr<OrvoRuntime::ManualMainExecutor> executor;

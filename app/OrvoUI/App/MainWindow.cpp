@@ -15,7 +15,7 @@ QQuickWindow* openMainWindow(QQmlApplicationEngine& engine) {
     // Every window of the app (the overlay too) shows the brand mark.
     QGuiApplication::setWindowIcon(DesignSystem::BrandImages::mark().icon());
     const int before = static_cast<int>(engine.rootObjects().size());
-    engine.load(QUrl(QStringLiteral("qrc:/Orvo/App/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Orvo/App/MainWindow.qml")));
     const auto roots = engine.rootObjects();
     if (roots.size() <= before) return nullptr;
     return qobject_cast<QQuickWindow*>(roots.last());

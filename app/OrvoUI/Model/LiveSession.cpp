@@ -24,6 +24,11 @@ std::optional<LiveSummaryScheduler::Pause> LiveSession::summaryPause() const {
     return std::nullopt;
 }
 
+QCoro::Task<void> LiveSession::stopForQuit() {
+    assertMainThread();
+    co_return;
+}
+
 bool LiveSession::isPreparing() const {
     assertMainThread();
     return false;

@@ -149,6 +149,11 @@ class LiveSession : public QObject, public virtual MainThreadBound {
     // Stops capture, waits for the final pass, stores the meeting, returns to
     // idle; at once when idle.
     virtual QCoro::Task<void> finish() = 0;
+    // The app is quitting: a running recording stores its lines and progress
+    // and closes its audio files, so that the next launch can finish the
+    // meeting from them; the recording itself is left as it is. At once
+    // when idle or when nothing is kept on disk.
+    virtual QCoro::Task<void> stopForQuit();
     virtual void toggleBookmark(const std::string& lineID) = 0;
     virtual void toggleHighlight(const std::string& lineID) = 0;
     virtual void bookmarkNow() = 0;

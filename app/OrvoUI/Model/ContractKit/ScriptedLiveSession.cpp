@@ -15,6 +15,12 @@ void ScriptedLiveSession::setSpeakerHints(std::vector<SpeakerHint> hints) {
     setIfChanged(hints_, hints, [&] { emit changed(Topic::speakerHints); });
 }
 
+QCoro::Task<void> ScriptedLiveSession::stopForQuit() {
+    assertMainThread();
+    ++quitSaves;
+    if (quitSave) co_await quitSave();
+}
+
 std::vector<TranscriptLine> ScriptedLiveSession::lines() const {
     auto lines = FakeLiveSession::lines();
     for (auto& line : lines) {

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,6 +67,10 @@ class ScriptedLiveSession : public FakeLiveSession {
     SpeechModelState speechModels() const override;
     // Announced when it changes.
     void setSpeechModels(SpeechModelState state);
+    // Counts each save for a quit, which then does `quitSave` when set.
+    int quitSaves = 0;
+    std::function<QCoro::Task<void>()> quitSave;
+    QCoro::Task<void> stopForQuit() override;
 
   private:
     std::optional<std::string> recordedMeetingID_;

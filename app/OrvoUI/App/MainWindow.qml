@@ -3,15 +3,27 @@ import QtQuick.Controls.Basic
 import Orvo.DesignSystem
 
 // The main window: frameless, since its views draw the window's own
-// controls. Its content comes with the shell and the root view.
+// controls. The shell sizes it from the launch options; it is no smaller
+// than what its content needs.
 ApplicationWindow {
+    id: window
     objectName: "main"
     width: 1200
     height: 780
+    minimumWidth: Math.max(1, content.implicitWidth)
+    minimumHeight: Math.max(1, content.implicitHeight)
     visible: true
     title: "Orvo"
     flags: Qt.Window | Qt.FramelessWindowHint
     color: Tok.win
     // Until the root view lays out a sidebar, content has the whole width.
     WindowLayout.size: Qt.size(width, height)
+
+    // Where the root view goes; empty until then.
+    Item {
+        id: content
+        anchors.fill: parent
+        implicitWidth: childrenRect.width
+        implicitHeight: childrenRect.height
+    }
 }

@@ -1,0 +1,287 @@
+#include "Orvo/AppShell.h"
+
+#include "Orvo/UITestWindowPlacement.h"
+#include "OrvoUI/App/MainWindow.h"
+#include "OrvoUI/DesignSystem/BrandImages.h"
+#include "OrvoUI/DesignSystem/Environment.h"
+
+#include "Log/Log.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QPainterPath>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QRegion>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <csignal>
+
+namespace Orvo {
+
+namespace {
+
+using OrvoUI::Model::AppModel;
+using OrvoUI::Model::LiveSession;
+using OrvoUI::Model::LiveState;
+using OrvoUI::Model::OverlayMode;
+
+const platform::Logger& shellLog() {
+    static const platform::Logger& logger = platform::appLogger("app");
+    return logger;
+}
+
+class SystemTrayIcon final : public TrayIcon {
+  public:
+    SystemTrayIcon() {
+        icon_.setToolTip(QStringLiteral("Orvo"));
+        auto* quit = menu_.addAction(QStringLiteral("Quit Orvo"));
+        QObject::connect(quit, &QAction::triggered, &icon_, [this] {
+            if (onQuit) onQuit();
+        });
+        icon_.setContextMenu(&menu_);
+        QObject::connect(
+            &icon_, &QSystemTrayIcon::activated, &icon_,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Context) return;
+                const QRect at = icon_.geometry();
+                if (onActivated)
+                    onActivated(at.isValid() && !at.isEmpty() ? std::optional(at) : std::nullopt);
+            });
+        setRecording(false);
+    }
+
+    bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    void show() override { icon_.show(); }
+    void setRecording(bool recording) override {
+        // The panel of most trays is dark.
+        const auto& image = OrvoUI::DesignSystem::BrandImages::menuBarIcon(recording).in(
+            OrvoUI::DesignSystem::ColorScheme::dark);
+        icon_.setIcon(image.icon());
+        icon_.setToolTip(image.label());
+    }
+
+  private:
+    QMenu menu_;
+    QSystemTrayIcon icon_;
+};
+
+// A signal handler may only write to a pipe; the notifier reads it on the
+// main thread.
+int quitSignalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(quitSignalPipe[1], &byte, 1);
+}
+
+QRegion roundedMask(const QSize& size, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+}  // namespace
+
+std::unique_ptr<TrayIcon> systemTrayIcon() {
+    return std::make_unique<SystemTrayIcon>();
+}
+
+AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> model, Setup setup)
+    : engine_(engine),
+      model_(std::move(model)),
+      setup_(std::move(setup)),
+      tray_(std::move(setup_.tray)) {
+    // Closing the main window keeps the app, its tray icon and a running
+    // recording going; only a quit request ends it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The desktop's window controls are gone; the views draw their own.
+    // UI tests draw animations as still frames.
+    // The modules' qmldir files are resources at qrc:/Orvo/<module>/.
+    engine_.addImportPath(QStringLiteral("qrc:/"));
+    auto* environment = OrvoUI::DesignSystem::Environment::of(engine_);
+    auto overrides = environment->overrides();
+    overrides.drawsWindowControls = true;
+    overrides.staticMotion = setup_.options.uiTesting;
+    environment->setOverrides(overrides);
+
+    // The initial mode opens nothing; only a change does.
+    connect(model_.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+        if (topic == AppModel::Topic::overlay) overlayChanged();
+    });
+    connect(&model_->live(), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
+        if (topic == LiveSession::Topic::state) updateTray();
+    });
+    if (tray_) {
+        tray_->onActivated = [this](std::optional<QRect> at) { openTrayPanel(at); };
+        tray_->onQuit = [this] {
+            if (setup_.requestQuit) setup_.requestQuit();
+        };
+        updateTray();
+        if (tray_->isAvailable()) tray_->show();
+    }
+    if (setup_.handleQuitSignals) installQuitSignals();
+}
+
+AppShell::~AppShell() {
+    delete overlay_.data();
+    delete trayPanel_.data();
+}
+
+QIcon AppShell::windowIcon() {
+    return QIcon::fromTheme(QStringLiteral("orvo"),
+                            OrvoUI::DesignSystem::BrandImages::mark().icon());
+}
+
+QQuickWindow* AppShell::openMainWindow() {
+    if (main_) return main_;
+    QQuickWindow* window = OrvoUI::App::openMainWindow(engine_);
+    if (!window) return nullptr;
+    QGuiApplication::setWindowIcon(windowIcon());
+    main_ = window;
+    const auto size = setup_.options.windowSize;
+    window->resize(size ? QSize(static_cast<int>(size->width), static_cast<int>(size->height))
+                        : QSize(defaultWidth, defaultHeight));
+    if (setup_.options.windowOrigin)
+        UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
+    connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
+            Qt::SingleShotConnection);
+    return window;
+}
+
+void AppShell::showMainWindow() {
+    if (!main_) {
+        openMainWindow();
+        return;
+    }
+    main_->show();
+    main_->raise();
+    main_->requestActivate();
+}
+
+void AppShell::setOverlayContent(QQmlComponent* component) {
+    overlayContent_ = component;
+    if (overlay_ && component) overlay_->setProperty("content", QVariant::fromValue(component));
+}
+
+void AppShell::setTrayPanelContent(QQmlComponent* component) {
+    trayPanelContent_ = component;
+    if (trayPanel_ && component) trayPanel_->setProperty("content", QVariant::fromValue(component));
+}
+
+QQuickWindow* AppShell::createWindow(const char* file, QQmlComponent* content) {
+    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Orvo/App/") + QLatin1String(file)));
+    QObject* made = component.create();
+    auto* window = qobject_cast<QQuickWindow*>(made);
+    if (!window) {
+        shellLog().error("cannot open the window {}: {}", platform::pub(file),
+                         platform::pub(component.errorString().toStdString()));
+        delete made;
+        return nullptr;
+    }
+    if (content) window->setProperty("content", QVariant::fromValue(content));
+    return window;
+}
+
+void AppShell::overlayChanged() {
+    const auto mode = model_->overlay.get();
+    if (!mode) {
+        closeOverlay();
+        return;
+    }
+    openOverlay(*mode);
+}
+
+void AppShell::openOverlay(OverlayMode mode) {
+    const QString name = QString::fromUtf8(std::string(OrvoUI::Model::rawValue(mode)));
+    if (overlay_) {
+        overlay_->setProperty("mode", name);
+        return;
+    }
+    QQuickWindow* window = createWindow("OverlayWindow.qml", overlayContent_);
+    if (!window) return;
+    overlay_ = window;
+    window->setProperty("mode", name);
+    const qreal radius = window->property("cornerRadius").toReal();
+    auto mask = [window, radius] { window->setMask(roundedMask(window->size(), radius)); };
+    connect(window, &QWindow::widthChanged, window, mask);
+    connect(window, &QWindow::heightChanged, window, mask);
+    mask();
+    if (overlayPosition_) {
+        window->setPosition(*overlayPosition_);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // First at the top-right corner of the area windows may use.
+        const QRect area = screen->availableGeometry();
+        window->setPosition(area.right() + 1 - window->width(), area.top());
+    }
+    window->show();
+}
+
+void AppShell::closeOverlay() {
+    if (!overlay_) return;
+    overlayPosition_ = overlay_->position();
+    overlay_->close();
+    overlay_->deleteLater();
+    overlay_ = nullptr;
+}
+
+void AppShell::updateTray() {
+    if (!tray_) return;
+    tray_->setRecording(model_->live().state() != LiveState::idle);
+}
+
+void AppShell::openTrayPanel(std::optional<QRect> at) {
+    if (!trayPanel_) {
+        trayPanel_ = createWindow("TrayPopupWindow.qml", trayPanelContent_);
+        if (!trayPanel_) return;
+    }
+    QQuickWindow* panel = trayPanel_;
+    const QPoint anchor = at ? at->bottomLeft() + QPoint(0, 1) : QCursor::pos();
+    QPoint place = anchor;
+    if (const QScreen* screen = QGuiApplication::screenAt(anchor)) {
+        const QRect area = screen->availableGeometry();
+        // A tray at the bottom of the screen: above the icon.
+        if (place.y() + panel->height() > area.bottom() + 1)
+            place.setY((at ? at->top() : anchor.y()) - panel->height());
+        place.setX(std::clamp(place.x(), area.left(),
+                              std::max(area.left(), area.right() + 1 - panel->width())));
+        place.setY(std::clamp(place.y(), area.top(),
+                              std::max(area.top(), area.bottom() + 1 - panel->height())));
+    }
+    panel->setPosition(place);
+    panel->show();
+    panel->requestActivate();
+}
+
+void AppShell::installQuitSignals() {
+    static bool installed = false;
+    if (installed) return;
+    if (::pipe2(quitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        shellLog().error("cannot watch for quit signals");
+        return;
+    }
+    installed = true;
+    quitSignals_ = new QSocketNotifier(quitSignalPipe[0], QSocketNotifier::Read, this);
+    connect(quitSignals_, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(quitSignalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        if (setup_.requestQuit) setup_.requestQuit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace Orvo

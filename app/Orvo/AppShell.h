@@ -1,0 +1,120 @@
+#pragma once
+// The app's windows around the model: the main window, the floating
+// overlay that follows the model's overlay mode, the tray icon that shows
+// whether a recording runs and opens its panel, and the quit signals.
+// Main thread only; the engine and the model outlive the shell.
+
+#include "Orvo/LaunchOptions.h"
+
+#include "OrvoUI/Model/AppModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QIcon;
+class QQmlApplicationEngine;
+class QSocketNotifier;
+
+namespace Orvo {
+
+// The tray icon as the shell drives it; tests give a fake, the app the
+// system's (see systemTrayIcon).
+class TrayIcon {
+  public:
+    virtual ~TrayIcon() = default;
+    // False with no tray host on the desktop: the shell then leaves the
+    // icon hidden and its entries stay in the main window's menu.
+    virtual bool isAvailable() const = 0;
+    virtual void show() = 0;
+    virtual void setRecording(bool recording) = 0;
+
+    // Set by the shell. `at` is the icon's place on the screen when the
+    // host tells it.
+    std::function<void(std::optional<QRect> at)> onActivated;
+    std::function<void()> onQuit;
+};
+
+// QSystemTrayIcon with the brand icon and a menu holding Quit.
+std::unique_ptr<TrayIcon> systemTrayIcon();
+
+class AppShell : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Setup {
+        LaunchOptions options;
+        std::unique_ptr<TrayIcon> tray;  // none: no tray icon
+        // Every quit request of the shell (tray Quit, SIGTERM, SIGINT).
+        std::function<void()> requestQuit;
+        // Whether SIGTERM and SIGINT are turned into quit requests; once per
+        // process.
+        bool handleQuitSignals = false;
+    };
+
+    static constexpr int defaultWidth = 1200;
+    static constexpr int defaultHeight = 780;
+
+    AppShell(QQmlApplicationEngine& engine, std::shared_ptr<OrvoUI::Model::AppModel> model,
+             Setup setup);
+    ~AppShell() override;
+
+    // Loads and shows the main window; null when it could not be loaded
+    // (the engine has said why).
+    QQuickWindow* openMainWindow();
+    QQuickWindow* mainWindow() const { return main_; }
+    // Shows the main window again and asks for it to be brought forward;
+    // a window system may refuse the focus (Wayland does).
+    void showMainWindow();
+
+    // While open.
+    QQuickWindow* overlayWindow() const { return overlay_; }
+    QQuickWindow* trayPanel() const { return trayPanel_; }
+    TrayIcon* tray() const { return tray_.get(); }
+
+    // What the overlay and the tray panel show; the overlay's content reads
+    // the window's `mode`. Null: the stand-in.
+    void setOverlayContent(QQmlComponent* component);
+    void setTrayPanelContent(QQmlComponent* component);
+
+    // Opens the tray panel below (or above) the icon's place, else at the
+    // pointer.
+    void openTrayPanel(std::optional<QRect> at);
+
+    // The icon theme's "orvo" when installed, else the brand mark.
+    static QIcon windowIcon();
+
+  signals:
+    // The main window's first frame is on the screen.
+    void firstFrame();
+
+  private:
+    void overlayChanged();
+    void openOverlay(OrvoUI::Model::OverlayMode mode);
+    void closeOverlay();
+    void updateTray();
+    QQuickWindow* createWindow(const char* file, QQmlComponent* content);
+    void installQuitSignals();
+
+    QQmlApplicationEngine& engine_;
+    std::shared_ptr<OrvoUI::Model::AppModel> model_;
+    Setup setup_;
+    std::unique_ptr<TrayIcon> tray_;
+    QPointer<QQuickWindow> main_;
+    QPointer<QQuickWindow> overlay_;
+    QPointer<QQuickWindow> trayPanel_;
+    QPointer<QQmlComponent> overlayContent_;
+    QPointer<QQmlComponent> trayPanelContent_;
+    // Where the overlay was when it last closed; its next opening starts
+    // there.
+    std::optional<QPoint> overlayPosition_;
+    QSocketNotifier* quitSignals_ = nullptr;
+};
+
+}  // namespace Orvo

@@ -1,0 +1,223 @@
+#include "Orvo/AppShell.h"
+
+#include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvo {
+namespace {
+
+using OrvoUI::Model::OverlayMode;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+
+class FakeTray final : public TrayIcon {
+  public:
+    bool available = true;
+    int shows = 0;
+    std::vector<bool> recording;  // every icon set, in order
+
+    bool isAvailable() const override { return available; }
+    void show() override { ++shows; }
+    void setRecording(bool on) override { recording.push_back(on); }
+};
+
+struct ShellRig {
+    OrvoUI::Testing::QmlHarness harness;
+    AppModelTesting testing;
+    FakeTray* tray = nullptr;
+    int quitRequests = 0;
+    std::unique_ptr<AppShell> shell;
+
+    explicit ShellRig(const std::map<std::string, std::string>& environment = {},
+                      bool trayAvailable = true) {
+        AppShell::Setup setup;
+        setup.options = LaunchOptions(environment);
+        auto fake = std::make_unique<FakeTray>();
+        fake->available = trayAvailable;
+        tray = fake.get();
+        setup.tray = std::move(fake);
+        setup.requestQuit = [this] { ++quitRequests; };
+        shell = std::make_unique<AppShell>(harness.engine(), testing.model, std::move(setup));
+    }
+
+    QString overlayText() const {
+        QQuickWindow* overlay = shell->overlayWindow();
+        if (!overlay) return {};
+        std::vector<QQuickItem*> items{overlay->contentItem()};
+        while (!items.empty()) {
+            QQuickItem* item = items.back();
+            items.pop_back();
+            if (item->inherits("QQuickText")) return item->property("text").toString();
+            for (QQuickItem* child : item->childItems()) items.push_back(child);
+        }
+        return {};
+    }
+};
+
+TEST(AppShell, TheMainWindowTakesItsSizeAndFlagsFromTheOptionsAndClosingItKeepsTheApp) {
+    struct Case {
+        std::map<std::string, std::string> environment;
+        QSize size;
+        bool staticMotion;
+    };
+    const Case cases[] = {
+        {{}, QSize(1200, 780), false},
+        {{{"ORVO_WINDOW_SIZE", "1400x900"}}, QSize(1400, 900), false},
+        {{{"ORVO_UITEST", "1"}}, QSize(1200, 780), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        ShellRig rig(c.environment);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(rig.shell->openMainWindow(), main);  // once
+        rig.harness.settle();
+        EXPECT_EQ(main->objectName(), "main");
+        EXPECT_EQ(main->title(), "Orvo");
+        if (c.staticMotion) {
+            // A UI test's placement: at 24,24 inside the visible area, cut
+            // to fit it.
+            const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_EQ(main->geometry(), QRect(visible.topLeft() + QPoint(24, 24),
+                                              c.size.boundedTo(visible.size() - QSize(24, 24))));
+        } else {
+            EXPECT_EQ(main->size(), c.size);
+        }
+        EXPECT_TRUE(main->flags().testFlag(Qt::FramelessWindowHint));
+        const auto& environment = *OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
+        EXPECT_TRUE(environment.drawsWindowControls());
+        EXPECT_EQ(environment.staticMotion(), c.staticMotion);
+
+        main->close();
+        rig.harness.settle();
+        EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+        rig.shell->showMainWindow();
+        rig.harness.settle();
+        EXPECT_TRUE(main->isVisible());
+    }
+}
+
+TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
+    ShellRig rig;
+    ASSERT_NE(rig.shell->openMainWindow(), nullptr);
+    rig.harness.settle();
+    EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
+
+    rig.testing->overlay.set(OverlayMode::compact);
+    rig.harness.settle();
+    QQuickWindow* overlay = rig.shell->overlayWindow();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->objectName(), "overlay");
+    EXPECT_EQ(overlay->title(), "Overlay");
+    for (const auto flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint})
+        EXPECT_TRUE(overlay->flags().testFlag(flag)) << flag;
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(rig.overlayText(), "compact");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(overlay->position(), QPoint(area.right() + 1 - overlay->width(), area.top()));
+    // Sized by its content, its corners cut off.
+    EXPECT_GT(overlay->width(), 1);
+    EXPECT_FALSE(overlay->mask().isEmpty());
+    EXPECT_FALSE(overlay->mask().contains(QPoint(0, 0)));
+
+    rig.testing->overlay.set(OverlayMode::ask);
+    rig.harness.settle();
+    EXPECT_EQ(rig.shell->overlayWindow(), overlay);
+    EXPECT_EQ(rig.overlayText(), "ask");
+
+    // The user moved it; the next opening starts where it was.
+    overlay->setPosition(area.topLeft() + QPoint(40, 50));
+    rig.testing->overlay.set(std::nullopt);
+    rig.harness.settle();
+    EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
+    rig.testing->overlay.set(OverlayMode::standard);
+    rig.harness.settle();
+    ASSERT_NE(rig.shell->overlayWindow(), nullptr);
+    EXPECT_EQ(rig.shell->overlayWindow()->position(), area.topLeft() + QPoint(40, 50));
+    EXPECT_EQ(rig.overlayText(), "standard");
+}
+
+TEST(AppShell, AModeSetBeforeTheShellOpensNothingUntilItChanges) {
+    OrvoUI::Testing::QmlHarness harness;
+    AppModelTesting testing;
+    testing->overlay.set(OverlayMode::standard);
+    AppShell::Setup setup;
+    AppShell shell(harness.engine(), testing.model, std::move(setup));
+    ASSERT_NE(shell.openMainWindow(), nullptr);
+    harness.settle();
+    EXPECT_EQ(shell.overlayWindow(), nullptr);
+    testing->overlay.set(OverlayMode::compact);
+    harness.settle();
+    EXPECT_NE(shell.overlayWindow(), nullptr);
+}
+
+TEST(AppShell, TheTrayShowsRecordingUnlessIdleOpensItsPanelAndQuits) {
+    ShellRig rig;
+    EXPECT_EQ(rig.tray->shows, 1);
+    EXPECT_EQ(rig.tray->recording, std::vector<bool>{false});
+    rig.testing.live->start();
+    rig.testing.live->pause();
+    rig.testing.executor.runUntilDone(rig.testing.live->finish());
+    EXPECT_EQ(rig.tray->recording, (std::vector<bool>{false, true, true, false}));
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect icon(area.left() + 100, area.top(), 24, 24);
+    rig.tray->onActivated(icon);
+    rig.harness.settle();
+    QQuickWindow* panel = rig.shell->trayPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->position(), QPoint(icon.left(), icon.bottom() + 1));
+
+    rig.tray->onQuit();
+    EXPECT_EQ(rig.quitRequests, 1);
+}
+
+TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {
+    ShellRig rig({}, false);
+    EXPECT_EQ(rig.tray->shows, 0);
+}
+
+// Not a check: with ORVO_SHELL_PNGS set, the windows as drawn, light and
+// dark, for a person to look at.
+TEST(AppShell, DrawsItsWindowsForALook) {
+    const char* folder = std::getenv("ORVO_SHELL_PNGS");
+    if (!folder) GTEST_SKIP() << "ORVO_SHELL_PNGS not set";
+    for (const auto scheme :
+         {OrvoUI::DesignSystem::ColorScheme::light, OrvoUI::DesignSystem::ColorScheme::dark}) {
+        ShellRig rig;
+        OrvoUI::DesignSystem::EnvironmentOverrides overrides;
+        overrides.colorScheme = scheme;
+        rig.harness.setEnvironment(overrides);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.testing->overlay.set(OverlayMode::compact);
+        rig.tray->onActivated(std::nullopt);
+        rig.harness.settle();
+        const std::string name =
+            scheme == OrvoUI::DesignSystem::ColorScheme::light ? "light" : "dark";
+        main->grabWindow().save(
+            QString::fromStdString(std::string(folder) + "/main-" + name + ".png"));
+        rig.shell->overlayWindow()->grabWindow().save(
+            QString::fromStdString(std::string(folder) + "/overlay-" + name + ".png"));
+        rig.shell->trayPanel()->grabWindow().save(
+            QString::fromStdString(std::string(folder) + "/tray-" + name + ".png"));
+    }
+}
+
+}  // namespace
+}  // namespace Orvo

@@ -1,0 +1,53 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// The floating overlay: a frameless tool window above the others, exactly
+// as large as what it shows. The shell opens and closes it, places it and
+// gives it its mode and the component that draws that mode.
+Window {
+    id: overlay
+    objectName: "overlay"
+    title: "Overlay"
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: "transparent"
+    width: Math.max(1, body.implicitWidth)
+    height: Math.max(1, body.implicitHeight)
+
+    // "compact", "standard" or "ask".
+    property string mode: "compact"
+    // Shown with `mode` in reach; until one is registered, a plain label.
+    property Component content: standIn
+    readonly property real cornerRadius: 12
+
+    Component {
+        id: standIn
+        Text {
+            padding: 16
+            textFormat: Text.PlainText
+            color: Tok.t1
+            font.pixelSize: 13
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: overlay.cornerRadius
+        color: Tok.pop
+        border.color: Tok.border
+        border.width: 1
+    }
+
+    Loader {
+        id: body
+        anchors.fill: parent
+        sourceComponent: overlay.content
+    }
+
+    // The stand-in names the mode it stands for.
+    Binding {
+        target: body.item
+        property: "text"
+        value: overlay.mode
+        when: body.item !== null && overlay.content === standIn
+    }
+}

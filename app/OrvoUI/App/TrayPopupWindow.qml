@@ -1,0 +1,42 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// The panel the tray icon opens: a frameless popup as large as what it
+// shows, placed by the shell at the icon or the pointer.
+Window {
+    id: panel
+    objectName: "trayPanel"
+    title: "Orvo"
+    flags: Qt.Popup | Qt.FramelessWindowHint
+    color: "transparent"
+    width: Math.max(1, body.implicitWidth)
+    height: Math.max(1, body.implicitHeight)
+
+    // Until one is registered, a plain label.
+    property Component content: standIn
+
+    Component {
+        id: standIn
+        Text {
+            padding: 16
+            text: "Orvo"
+            textFormat: Text.PlainText
+            color: Tok.t1
+            font.pixelSize: 13
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: Tok.pop
+        border.color: Tok.border
+        border.width: 1
+    }
+
+    Loader {
+        id: body
+        anchors.fill: parent
+        sourceComponent: panel.content
+    }
+}
