@@ -192,32 +192,5 @@ TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {
     EXPECT_EQ(rig.tray->shows, 0);
 }
 
-// Not a check: with ORVO_SHELL_PNGS set, the windows as drawn, light and
-// dark, for a person to look at.
-TEST(AppShell, DrawsItsWindowsForALook) {
-    const char* folder = std::getenv("ORVO_SHELL_PNGS");
-    if (!folder) GTEST_SKIP() << "ORVO_SHELL_PNGS not set";
-    for (const auto scheme :
-         {OrvoUI::DesignSystem::ColorScheme::light, OrvoUI::DesignSystem::ColorScheme::dark}) {
-        ShellRig rig;
-        OrvoUI::DesignSystem::EnvironmentOverrides overrides;
-        overrides.colorScheme = scheme;
-        rig.harness.setEnvironment(overrides);
-        QQuickWindow* main = rig.shell->openMainWindow();
-        ASSERT_NE(main, nullptr);
-        rig.testing->overlay.set(OverlayMode::compact);
-        rig.tray->onActivated(std::nullopt);
-        rig.harness.settle();
-        const std::string name =
-            scheme == OrvoUI::DesignSystem::ColorScheme::light ? "light" : "dark";
-        main->grabWindow().save(
-            QString::fromStdString(std::string(folder) + "/main-" + name + ".png"));
-        rig.shell->overlayWindow()->grabWindow().save(
-            QString::fromStdString(std::string(folder) + "/overlay-" + name + ".png"));
-        rig.shell->trayPanel()->grabWindow().save(
-            QString::fromStdString(std::string(folder) + "/tray-" + name + ".png"));
-    }
-}
-
 }  // namespace
 }  // namespace Orvo
