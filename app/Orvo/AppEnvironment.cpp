@@ -1,6 +1,7 @@
 #include "Orvo/AppEnvironment.h"
 
 #include "Orvo/AskProviders.h"
+#include "Orvo/ModelBundleInstaller.h"
 
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
@@ -174,6 +175,178 @@ QCoro::Task<void> preloadTask(OrvoRuntime::MainExecutor& executor,
     } catch (const platform::CancellationError&) {
     }
     if (const auto live = session.lock()) live->preloadModels();
+}
+
+// The sample device pretends to fetch its speech files: half-way at once,
+// present shortly after, even when the wait is cut short.
+QCoro::Task<void> sampleSpeechDownload(OrvoRuntime::MainExecutor& executor,
+                                       std::shared_ptr<SampleDeviceStatus> device,
+                                       std::shared_ptr<ModelRef> modelRef) {
+    if (const auto model = modelRef->get())
+        model->modelSetup.set(ModelSetup::downloading(
+            DownloadProgress{.fraction = 0.5, .bytesWritten = 0, .totalBytes = std::nullopt}));
+    try {
+        co_await executor.sleep(0.6);
+    } catch (const platform::CancellationError&) {
+    }
+    device->setSpeechFilesPresent(true);
+    if (const auto model = modelRef->get()) model->modelSetup.set(ModelSetup::idle());
+}
+
+void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
+                       const std::shared_ptr<SampleDeviceStatus>& device,
+                       const std::shared_ptr<ModelRef>& modelRef) {
+    model.deleteDownloadedFiles = [device, modelRef](AppModel::DownloadedFiles kind) {
+        if (kind == AppModel::DownloadedFiles::speech) {
+            device->setSpeechFilesPresent(false);
+            return SampleDeviceStatus::speechModelBytes;
+        }
+        device->setTranslationFilesPresent(false);
+        if (const auto model = modelRef->get()) model->setTranslationNeedsDownload();
+        return SampleDeviceStatus::translationModelBytes;
+    };
+    model.onDownloadSpeechFiles = [&executor, device, modelRef] {
+        OrvoRuntime::spawn(sampleSpeechDownload(executor, device, modelRef),
+                           "sample speech download");
+    };
+}
+
+constexpr std::string_view speechDownloadFailed =
+    "Orvo couldn\u2019t download what it needs. Check your connection, then try again.";
+
+using EnsureSpeechModels = AppEnvironment::Dependencies::EnsureSpeechModels;
+
+EnsureSpeechModels bundleInstaller(OrvoRuntime::MainExecutor& executor,
+                                   const std::shared_ptr<BackendServices>& backend,
+                                   std::shared_ptr<Settings> settings) {
+    return [&executor, client = backend->client(), settings = std::move(settings)](
+               std::function<void(const ModelSetup&)> progress,
+               std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
+        const auto environment = ModelBundleInstaller::processEnvironment();
+        const auto modelRoot = ModelBundleInstaller::defaultModelRoot(environment);
+        const auto bundleRoot = ModelBundleInstaller::defaultBundleRoot(environment);
+        if (!modelRoot || !bundleRoot) co_return false;
+        ModelBundleInstaller installer(client, settings, *modelRoot, *bundleRoot, executor);
+        installer.setOnProgress(std::move(progress));
+        co_return co_await installer.ensureInstalled(
+            std::string(ModelBundleInstaller::speechBundleID), ModelBundleInstaller::appBuild(),
+            stop);
+    };
+}
+
+// One install of the speech bundle, its progress and outcome shown in the
+// model's setup.
+QCoro::Task<void> installModels(OrvoRuntime::MainExecutor& executor, EnsureSpeechModels ensure,
+                                std::shared_ptr<ModelRef> modelRef,
+                                std::shared_ptr<OrvoAnalytics::AnalyticsClient> analytics,
+                                std::stop_token stop) {
+    {
+        const auto model = modelRef->get();
+        if (!model) co_return;
+        model->modelSetup.set(ModelSetup::starting());
+        model->device().refresh();
+    }
+    // Reports may come from a worker; each reaches the model on the main
+    // thread, in order.
+    auto progress = [&executor, modelRef](const ModelSetup& setup) {
+        executor.post([modelRef, setup] {
+            if (const auto model = modelRef->get()) model->modelSetup.set(setup);
+        });
+    };
+    const auto result = co_await ensure(std::move(progress), stop);
+    const auto model = modelRef->get();
+    if (!model) co_return;
+    if (stop.stop_requested()) {
+        model->modelSetup.set(ModelSetup::idle());
+        co_return;
+    }
+    using Event = OrvoAnalytics::AnalyticsEvent;
+    if (result == true) {
+        if (analytics)
+            analytics->track(Event::ModelDownloadFinished{Event::DownloadOutcome::ok, {}});
+        if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model->live()))
+            capture->installedModelsChanged();
+        model->device().refresh();
+        model->modelSetup.set(ModelSetup::idle());
+    } else if (result == false) {
+        if (analytics)
+            analytics->track(Event::ModelDownloadFinished{Event::DownloadOutcome::failed, {}});
+        model->device().refresh();
+        model->modelSetup.set(ModelSetup::failed(std::string(speechDownloadFailed)));
+    } else {
+        model->device().refresh();
+        const auto speech = model->device().speechModels();
+        if (!model->account().isSignedIn() || !speech || speech->isReady())
+            model->modelSetup.set(ModelSetup::idle());
+        else
+            model->modelSetup.set(ModelSetup::failed(std::string(speechDownloadFailed)));
+    }
+}
+
+// At most one install the user started; pressing again while one runs,
+// even one being cancelled, does nothing.
+struct SpeechDownloadBox {
+    bool running = false;
+    std::stop_source stop;
+};
+
+QCoro::Task<void> boxedInstall(OrvoRuntime::MainExecutor& executor, EnsureSpeechModels ensure,
+                               std::shared_ptr<ModelRef> modelRef,
+                               std::shared_ptr<OrvoAnalytics::AnalyticsClient> analytics,
+                               std::shared_ptr<SpeechDownloadBox> box) {
+    co_await installModels(executor, std::move(ensure), std::move(modelRef), std::move(analytics),
+                           box->stop.get_token());
+    box->running = false;
+}
+
+void modelDownloadHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
+                        const EnsureSpeechModels& ensure, const std::shared_ptr<ModelRef>& modelRef,
+                        const std::shared_ptr<OrvoAnalytics::AnalyticsClient>& analytics) {
+    auto box = std::make_shared<SpeechDownloadBox>();
+    auto download = [&executor, ensure, modelRef, analytics, box] {
+        if (box->running) return;
+        box->running = true;
+        box->stop = std::stop_source();
+        OrvoRuntime::spawn(boxedInstall(executor, ensure, modelRef, analytics, box),
+                           "speech model download");
+    };
+    model.onDownloadSpeechFiles = download;
+    model.onRetryModelDownload = download;
+    model.onCancelSpeechDownload = [box] {
+        if (box->running) box->stop.request_stop();
+    };
+
+    // The setup is done once the device finds the speech models ready.
+    auto readiness = [modelRef] {
+        const auto model = modelRef->get();
+        if (!model) return;
+        const auto speech = model->device().speechModels();
+        if (speech && speech->isReady()) model->markModelsSetupDone(false);
+    };
+    readiness();
+    QObject::connect(&model.device(), &DeviceStatus::changed, &model.device(),
+                     [readiness](DeviceStatus::Topic topic) {
+                         if (topic == DeviceStatus::Topic::speechModels) readiness();
+                     });
+
+    // Installed when signed in, and again on each later sign-in, until the
+    // setup is done.
+    auto signedIn = std::make_shared<bool>(model.account().isSignedIn());
+    auto install = [&executor, ensure, modelRef, analytics] {
+        const auto model = modelRef->get();
+        if (!model || model->modelsSetupDone.get()) return;
+        OrvoRuntime::spawn(installModels(executor, ensure, modelRef, analytics, {}),
+                           "speech model install");
+    };
+    if (*signedIn) install();
+    QObject::connect(&model.account(), &AccountService::changed, &model.account(),
+                     [modelRef, signedIn, install](AccountService::Topic topic) {
+                         const auto model = modelRef->get();
+                         if (topic != AccountService::Topic::state || !model) return;
+                         const bool now = model->account().isSignedIn();
+                         const bool was = std::exchange(*signedIn, now);
+                         if (!was && now) install();
+                     });
 }
 
 QCoro::Task<void> launchTask(std::shared_ptr<BackendServices> backend, bool realE2E,
@@ -774,6 +947,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                            "region refresh");
     }
 
+    // 16. The sample device fakes its downloads and deletions.
+    if (const auto sample = std::dynamic_pointer_cast<SampleDeviceStatus>(device))
+        sampleDeviceHooks(executor_, *model, sample, modelRef);
+
     // 17. Gates.
     if (backend) {
         model->requiresAccount.set(!options.forceSample);
@@ -848,6 +1025,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->onModelsSetupDone = [settings] {
             settings->setBoolean("OrvoSpeechSetupDone", true);
         };
+        modelDownloadHooks(executor_, *model,
+                           dependencies.ensureSpeechModels
+                               ? dependencies.ensureSpeechModels
+                               : bundleInstaller(executor_, backend, settings),
+                           modelRef, analytics_);
     }
 
     // 28. This machine's device status measures for the front end in use.

@@ -72,6 +72,12 @@ class AppEnvironment {
         // The domain suffix the service's region hosts must have; none: the
         // build's own.
         std::optional<std::string> regionDomainSuffix;
+        // Brings the speech model bundle up to date, reporting its progress
+        // (true installed, false failed, none nothing to do); empty: the
+        // bundle installer over the service.
+        using EnsureSpeechModels = std::function<QCoro::Task<std::optional<bool>>(
+            std::function<void(const OrvoUI::Model::ModelSetup&)> progress, std::stop_token)>;
+        EnsureSpeechModels ensureSpeechModels;
         // Hands over to the new build once an update is in place (the
         // shell quits, then starts it); empty: an install cannot start.
         std::function<void(const std::filesystem::path& executable)> relaunch;

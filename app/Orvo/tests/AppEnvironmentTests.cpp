@@ -53,6 +53,11 @@ struct RunFactories {
     std::vector<std::optional<std::filesystem::path>> deviceRoots;
     std::shared_ptr<DeviceStatus> device;
     int backends = 0;
+    // The speech bundle "installer": nothing to do unless a test gives it an
+    // executor to take a second on and the outcomes to answer in turn.
+    OrvoRuntime::MainExecutor* installClock = nullptr;
+    std::vector<std::optional<bool>> installOutcomes;
+    int installs = 0;
 
     ~RunFactories() {
         // The temporary libraries a run chose live outside the folder.
@@ -98,6 +103,20 @@ struct RunFactories {
             deviceRoots.push_back(setup.libraryRoot);
             device = std::make_shared<SampleDeviceStatus>(false, MicrophonePermission::denied);
             return device;
+        };
+        d.ensureSpeechModels = [this](std::function<void(const ModelSetup&)> progress,
+                                      std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
+            ++installs;
+            if (!installClock) co_return std::nullopt;
+            progress(ModelSetup::downloading(
+                DownloadProgress{.fraction = 0.25, .bytesWritten = 10, .totalBytes = 40}));
+            co_await installClock->sleep(1);
+            std::optional<bool> outcome;
+            if (!installOutcomes.empty()) {
+                outcome = installOutcomes.front();
+                installOutcomes.erase(installOutcomes.begin());
+            }
+            co_return stop.stop_requested() ? std::nullopt : outcome;
         };
         return d;
     }
@@ -303,9 +322,14 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->requiresAccount.get(), c.requiresAccount);
             EXPECT_EQ(model->modelsRequired.get(), c.modelsRequired);
             // A finished speech setup is kept by every run with a service
-            // and restored without being written again.
-            EXPECT_EQ(model->modelsSetupDone.get(), onboarded && c.backend);
-            if (c.backend && !onboarded) {
+            // and restored without being written again; such a run also
+            // finds it done when the device has the models.
+            const auto speech = model->device().speechModels();
+            const bool ready = speech && speech->isReady();
+            EXPECT_EQ(model->modelsSetupDone.get(), c.backend && (onboarded || ready));
+            EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone").has_value(),
+                      onboarded || (c.backend && ready));
+            if (c.backend && !onboarded && !ready) {
                 model->markModelsSetupDone(false);
                 EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
             }
@@ -436,6 +460,116 @@ TEST(AppEnvironment, TheLaunchOptionRootWinsAndAUITestOffersTheUpdateItIsGiven) 
     updater.checkForUpdates();
     executor.advance(5);
     EXPECT_EQ(updater.status(), AppUpdateStatus::available("9.9.9", updater.currentBuild() + 1));
+}
+
+TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
+    // A run without a service; with one, the service's download replaces
+    // the sample's.
+    {
+        const std::map<std::string, std::string> run = {{"ORVO_UITEST", "1"}};
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        AppEnvironment environment(executor);
+        const auto model = environment.makeModel(run, std::make_shared<MemorySettings>(),
+                                                 factories.dependencies());
+        auto& device = dynamic_cast<SampleDeviceStatus&>(model->device());
+        device.setStorage(StorageUsage{.translationModelBytes = 5});
+        ASSERT_TRUE(model->deleteDownloadedFiles);
+        ASSERT_TRUE(model->onDownloadSpeechFiles);
+
+        EXPECT_EQ(model->deleteDownloadedFiles(AppModel::DownloadedFiles::translation),
+                  1'700'000'000);
+        EXPECT_EQ(device.storage()->translationModelBytes, 0);
+        EXPECT_EQ(model->translationEngine.get(), TranslationEngineState::needsDownload());
+
+        EXPECT_EQ(model->deleteDownloadedFiles(AppModel::DownloadedFiles::speech), 1'400'000'000);
+        ASSERT_TRUE(device.speechModels());
+        EXPECT_FALSE(device.speechModels()->isReady());
+
+        model->onDownloadSpeechFiles();
+        executor.drain();
+        EXPECT_EQ(model->modelSetup.get(),
+                  ModelSetup::downloading(DownloadProgress{
+                      .fraction = 0.5, .bytesWritten = 0, .totalBytes = std::nullopt}));
+        EXPECT_FALSE(device.speechModels()->isReady());
+        executor.advance(0.5);
+        EXPECT_TRUE(model->modelSetup.get().isRunning());
+        executor.advance(0.2);
+        EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+        EXPECT_TRUE(device.speechModels()->isReady());
+    }
+}
+
+TEST(AppEnvironment, TheSpeechDownloadShowsItsProgressAndOutcomeInTheSetup) {
+    const auto failed = ModelSetup::failed(
+        "Orvo couldn\u2019t download what it needs. Check your connection, then try again.");
+    struct OutcomeCase {
+        const char* name;
+        std::optional<bool> outcome;
+        bool retry;
+        ModelSetup after;
+    };
+    const std::vector<OutcomeCase> cases = {
+        {"installed", true, false, ModelSetup::idle()},
+        {"failed", false, false, failed},
+        {"failed on retry", false, true, failed},
+        // Nothing to do while signed out is no failure.
+        {"nothing while signed out", std::nullopt, false, ModelSetup::idle()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        factories.installClock = &executor;
+        factories.installOutcomes = {c.outcome};
+        AppEnvironment environment(executor);
+        const auto model =
+            environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
+        executor.drain();
+        ASSERT_EQ(factories.installs, 0);  // signed out: nothing starts by itself
+        c.retry ? model->onRetryModelDownload() : model->onDownloadSpeechFiles();
+        executor.drain();
+        EXPECT_EQ(factories.installs, 1);
+        EXPECT_EQ(model->modelSetup.get(),
+                  ModelSetup::downloading(
+                      DownloadProgress{.fraction = 0.25, .bytesWritten = 10, .totalBytes = 40}));
+        executor.advance(1);
+        EXPECT_EQ(model->modelSetup.get(), c.after);
+    }
+}
+
+TEST(AppEnvironment, OneSpeechDownloadRunsAtATimeEvenWhileACancelledOneEnds) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    factories.installClock = &executor;
+    factories.installOutcomes = {true, true};
+    AppEnvironment environment(executor);
+    auto settings = std::make_shared<MemorySettings>();
+    const auto model = environment.makeModel({}, settings, factories.dependencies());
+    model->onDownloadSpeechFiles();
+    model->onRetryModelDownload();
+    executor.drain();
+    EXPECT_EQ(factories.installs, 1);
+
+    model->onCancelSpeechDownload();
+    model->onDownloadSpeechFiles();
+    executor.drain();
+    EXPECT_EQ(factories.installs, 1);
+    executor.advance(1);
+    // A cancelled install shows nothing went wrong.
+    EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+
+    model->onDownloadSpeechFiles();
+    executor.drain();
+    EXPECT_EQ(factories.installs, 2);
+    executor.advance(1);
+    EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+
+    // The setup is done once the device finds the models, and stays done.
+    EXPECT_FALSE(model->modelsSetupDone.get());
+    dynamic_cast<SampleDeviceStatus&>(model->device()).setSpeechFilesPresent(true);
+    EXPECT_TRUE(model->modelsSetupDone.get());
+    EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
 }
 
 TEST(AppEnvironment, ASecondRunSharesTheUpdateCheckAndNoHookKeepsAModelAlive) {
