@@ -665,8 +665,14 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     const auto store = environment.lastBuilt().store.lock();
     ASSERT_TRUE(backend);
     ASSERT_TRUE(store);
+    EXPECT_EQ(factories.installs, 0);
     executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
     ASSERT_TRUE(model->account().state().isSignedIn());
+    // Signing in brings the speech models while the setup is not done; an
+    // install that found nothing to do leaves the missing models a failure.
+    executor.drain();
+    EXPECT_EQ(factories.installs, 1);
+    EXPECT_TRUE(model->modelSetup.get().isFailed());
 
     AttachedContext::Item context;
     context.id = "c1";
