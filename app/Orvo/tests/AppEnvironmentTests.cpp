@@ -7,6 +7,7 @@
 #include "OrvoBackend/Testing/FakeCognito.h"
 #include "OrvoBackend/Testing/FakeOrvoService.h"
 #include "OrvoBackend/Testing/PlantedSecrets.h"
+#include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
@@ -657,10 +658,23 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
         left.lifecycle = OrvoStore::MeetingLifecycle::recording;
         library->createMeeting(left);
     }
+    // A capture session that never records, for the summarizers the run
+    // gives it.
+    std::shared_ptr<OrvoCapture::CaptureLiveSession> capture;
+    dependencies.makeCapture = [&](OrvoRuntime::MainExecutor& main,
+                                   const OrvoCapture::SystemCaptureOptions&,
+                                   std::shared_ptr<LiveMeetingRecorder>,
+                                   std::optional<OrvoCapture::SpeechModelWarmup::Loader>) {
+        capture = std::make_shared<OrvoCapture::CaptureLiveSession>(
+            main, std::nullopt, [] { return std::shared_ptr<OrvoCapture::CaptureBackend>(); });
+        return capture;
+    };
     AppEnvironment environment(executor);
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                               "finished 1 interrupted recording(s) from what was saved"));
+    ASSERT_TRUE(capture);
+    ASSERT_TRUE(capture->makeSummarizer());
     const auto backend = environment.lastBuilt().backend.lock();
     const auto store = environment.lastBuilt().store.lock();
     ASSERT_TRUE(backend);
@@ -698,6 +712,23 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     executor.runUntilDone(
         model->ask().answerQuestion("What about the budget?", AskScope::allMeetings()));
     EXPECT_GE(service.jobs().size(), 4u);
+    // A live summary of a recording whose lines hold them too.
+    const auto sent = service.requests().size();
+    capture->setAIEnabled(true);
+    const auto summarizer = capture->makeSummarizer()("m1");
+    ASSERT_TRUE(summarizer);
+    std::vector<TranscriptLine> live;
+    for (std::size_t i = 0; i < planted.texts.size(); ++i)
+        live.push_back(
+            TranscriptLine{.id = "L" + std::to_string(i),
+                           .time = "00:00:0" + std::to_string(i % 10),
+                           .speakerID = "s1",
+                           .text = "the budget " + planted.texts[i] + " " + std::string(60, 'b')});
+    live.push_back(TranscriptLine{
+        .id = "L9", .time = "00:00:09", .speakerID = "s1", .text = "call me on " + phone});
+    const auto update = executor.runUntilDone(summarizer->update(live));
+    EXPECT_EQ(update.state, LiveSummaryState::ok);
+    EXPECT_GT(service.requests().size(), sent);
     EXPECT_EQ(OrvoBackend::Testing::leakedSecrets(service, planted.planted),
               std::vector<std::string>{});
     service.releaseJobs();
