@@ -687,6 +687,14 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     executor.drain();
     EXPECT_EQ(factories.installs, 1);
     EXPECT_TRUE(model->modelSetup.get().isFailed());
+    // Signing out installs nothing; signing in again tries again.
+    executor.runUntilDone(model->account().signOut());
+    executor.drain();
+    EXPECT_EQ(factories.installs, 1);
+    executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
+    ASSERT_TRUE(model->account().state().isSignedIn());
+    executor.drain();
+    EXPECT_EQ(factories.installs, 2);
 
     AttachedContext::Item context;
     context.id = "c1";
