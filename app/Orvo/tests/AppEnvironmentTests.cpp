@@ -971,5 +971,32 @@ TEST(AppEnvironment, AnUpdateEngineStartsOnlyWithAKeyOfTheBuildThatReads) {
         ::unsetenv("XDG_STATE_HOME");
 }
 
+TEST(AppEnvironment, UpdateChecksComeAShortWhileAfterLaunchThenEverySixHoursOncePerProcess) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    auto settings = std::make_shared<MemorySettings>();
+    const std::map<std::string, std::string> uiTest{{"ORVO_UITEST", "1"}};
+    const auto first = environment.makeModel(uiTest, settings, factories.dependencies());
+    const auto* updater = dynamic_cast<const SampleAppUpdater*>(&first->updater());
+    ASSERT_NE(updater, nullptr);
+    executor.advance(0.299);
+    EXPECT_EQ(updater->backgroundChecks(), 0);
+    executor.advance(0.001);
+    EXPECT_EQ(updater->backgroundChecks(), 1);
+
+    // A second model in the same process starts no checks of its own.
+    const auto second = environment.makeModel(uiTest, settings, factories.dependencies());
+    const auto* secondUpdater = dynamic_cast<const SampleAppUpdater*>(&second->updater());
+    ASSERT_NE(secondUpdater, nullptr);
+    executor.advance(21600 - 0.001);
+    EXPECT_EQ(updater->backgroundChecks(), 1);
+    executor.advance(0.001);
+    EXPECT_EQ(updater->backgroundChecks(), 2);
+    executor.advance(21600);
+    EXPECT_EQ(updater->backgroundChecks(), 3);
+    EXPECT_EQ(secondUpdater->backgroundChecks(), 0);
+}
+
 }  // namespace
 }  // namespace Orvo
