@@ -22,7 +22,9 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include <functional>
 #include <iostream>
+#include <memory>
 
 ORVO_IMPORT_QML_MODULES()
 
@@ -42,8 +44,17 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // The services and the model, built once for the run; the bridge
     // outlives the engine that shows it.
     AppEnvironment environment(executor);
-    const auto model =
-        environment.makeModel(processEnvironment(), OrvoUI::Model::FileSettings::user());
+    // An installed update quits through the app's own path, then the new
+    // build replaces this process once the loop has ended. The update engine
+    // is made with the model, before the lifecycle its quit goes through.
+    UpdateStartup::Relaunch relaunch;
+    auto quitForRelaunch = std::make_shared<std::function<void()>>();
+    AppEnvironment::Dependencies dependencies;
+    dependencies.relaunch = relaunch.hook([quitForRelaunch] {
+        if (*quitForRelaunch) (*quitForRelaunch)();
+    });
+    const auto model = environment.makeModel(
+        processEnvironment(), OrvoUI::Model::FileSettings::user(), std::move(dependencies));
     OrvoUI::App::AppBridge bridge(model);
     QQmlApplicationEngine engine;
     OrvoUI::App::AppBridge::install(engine, bridge);
@@ -59,6 +70,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         OrvoAnalytics::AnalyticsEvent::LaunchKind::loginItem;
     lifecycleSetup.endEventLoop = [] { QCoreApplication::exit(0); };
     AppLifecycle lifecycle(executor, model, std::move(lifecycleSetup));
+    *quitForRelaunch = [&lifecycle] { lifecycle.requestQuit(); };
     AppShell::Setup shellSetup;
     shellSetup.options = options;
     shellSetup.tray = systemTrayIcon();
@@ -74,10 +86,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         &shell, &AppShell::firstFrame, &shell, [] { UpdateStartup::confirmStarted(); },
         Qt::SingleShotConnection);
     lifecycle.didFinishLaunching();
-    // An installed update quits through the app's own path (relaunch.hook
-    // with the lifecycle's quit); the new build starts once the loop ends.
-    UpdateStartup::Relaunch relaunch;
     const int status = QApplication::exec();
+    *quitForRelaunch = nullptr;
     lifecycle.finishRun();
     relaunch.execIfRequested();
     return status;

@@ -2,6 +2,7 @@
 
 #include "ProviderLibrary.h"
 
+#include "Http/testing/LoopbackServer.h"
 #include "OrvoBackend/Adapters/BackendAdapters.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Testing/FakeCognito.h"
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1148,6 +1150,81 @@ TEST(AppEnvironment, AnUpdateEngineStartsOnlyWithAKeyOfTheBuildThatReads) {
         ::setenv("XDG_STATE_HOME", savedState->c_str(), 1);
     else
         ::unsetenv("XDG_STATE_HOME");
+}
+
+TEST(AppEnvironment, UpdateChecksComeAShortWhileAfterLaunchThenEverySixHoursOncePerProcess) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    auto settings = std::make_shared<MemorySettings>();
+    const std::map<std::string, std::string> uiTest{{"ORVO_UITEST", "1"}};
+    const auto first = environment.makeModel(uiTest, settings, factories.dependencies());
+    const auto* updater = dynamic_cast<const SampleAppUpdater*>(&first->updater());
+    ASSERT_NE(updater, nullptr);
+    executor.advance(0.299);
+    EXPECT_EQ(updater->backgroundChecks(), 0);
+    executor.advance(0.001);
+    EXPECT_EQ(updater->backgroundChecks(), 1);
+
+    // A second model in the same process starts no checks of its own.
+    const auto second = environment.makeModel(uiTest, settings, factories.dependencies());
+    const auto* secondUpdater = dynamic_cast<const SampleAppUpdater*>(&second->updater());
+    ASSERT_NE(secondUpdater, nullptr);
+    executor.advance(21600 - 0.001);
+    EXPECT_EQ(updater->backgroundChecks(), 1);
+    executor.advance(0.001);
+    EXPECT_EQ(updater->backgroundChecks(), 2);
+    executor.advance(21600);
+    EXPECT_EQ(updater->backgroundChecks(), 3);
+    EXPECT_EQ(secondUpdater->backgroundChecks(), 0);
+}
+
+// A service whose update feed only counts the checks it is asked for.
+struct CountedUpdateFeed {
+    std::mutex mutex;
+    int checks = 0;
+    platform::http::testing::LoopbackServer server;
+
+    CountedUpdateFeed() {
+        server.server().Get("/edge/v1/app/updates",
+                            [this](const httplib::Request&, httplib::Response& response) {
+                                std::lock_guard lock(mutex);
+                                ++checks;
+                                response.status = 503;
+                            });
+    }
+    int count() {
+        std::lock_guard lock(mutex);
+        return checks;
+    }
+};
+
+TEST(AppEnvironment, WithAServiceTheFirstUpdateCheckComesFiveSecondsAfterLaunch) {
+    OrvoRuntime::ManualMainExecutor executor(
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
+    RunFactories factories;
+    CountedUpdateFeed feed;
+    auto dependencies = factories.dependencies();
+    dependencies.makeBackend = [&feed](OrvoRuntime::MainExecutor& executor,
+                                       std::shared_ptr<Settings> settings) {
+        return std::make_shared<OrvoBackend::Adapters::BackendServices>(
+            executor,
+            OrvoBackend::Configuration::BackendConfiguration(feed.server.url("/edge"), "",
+                                                             "unconfigured"),
+            std::move(settings), std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+    };
+    AppEnvironment environment(executor);
+    const auto model =
+        environment.makeModel({}, std::make_shared<MemorySettings>(), std::move(dependencies));
+    // Each step waits for the exchanges it started, so a check made early
+    // has reached the feed by the time it is counted.
+    const std::vector<std::pair<double, int>> steps{
+        {4.999, 0}, {0.001, 1}, {21600 - 0.001, 1}, {0.001, 2}};
+    for (const auto& [seconds, checks] : steps) {
+        executor.advance(seconds);
+        executor.drain();
+        EXPECT_EQ(feed.count(), checks) << "at " << executor.now() << " s";
+    }
 }
 
 }  // namespace

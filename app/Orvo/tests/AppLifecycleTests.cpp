@@ -1,6 +1,12 @@
 #include "Orvo/AppLifecycle.h"
 
+#include "Orvo/UpdateStartup.h"
+
+#include "Clock/ManualClock.h"
+#include "Http/testing/LoopbackServer.h"
+#include "OrvoAnalytics/AnalyticsContext.h"
 #include "OrvoAnalytics/AnalyticsPreferences.h"
+#include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "testing/Deadline.h"
@@ -8,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -292,6 +301,99 @@ TEST(AppLifecycle, TheLoginItemFlagMakesALoginItemLaunch) {
     EXPECT_EQ(AppLifecycle::launchKind({"orvo", "--login-item"}),
               AnalyticsEvent::LaunchKind::loginItem);
     EXPECT_EQ(AppLifecycle::launchKind({"orvo"}), AnalyticsEvent::LaunchKind::user);
+}
+
+TEST(AppLifecycle, AnInstalledUpdateQuitsThroughTheLifecycleAndLeavesTheExecForAfterTheLoop) {
+    LifecycleRig rig;
+    rig.startRecording();
+    const auto before = rig.events().size();
+    std::unique_ptr<AppLifecycle> lifecycle;
+    // Made before the lifecycle, as the update engine is.
+    UpdateStartup::Relaunch relaunch;
+    const auto hook = relaunch.hook([&lifecycle] {
+        if (lifecycle) lifecycle->requestQuit();
+    });
+    lifecycle = rig.make(true);
+    hook("/opt/Orvo.app/bin/orvo");
+    hook("/opt/Orvo.app/bin/orvo");
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(relaunch.requested(), std::filesystem::path("/opt/Orvo.app/bin/orvo"));
+    EXPECT_TRUE(lifecycle->isQuitting());
+    // The orderly quit runs whole: one interrupted event, the flush's second.
+    EXPECT_EQ(rig.events().size(), before + 1);
+    EXPECT_EQ(rig.loopEnds, 0);
+    rig.testing.executor.advance(AppLifecycle::quitFlushTimeout);
+    EXPECT_EQ(rig.loopEnds, 1);
+    EXPECT_TRUE(lifecycle->finishRun());
+    rig.testing.executor.releaseBackground();
+    rig.testing.executor.runQueued();
+}
+
+// The usage endpoint on a loopback server: takes every batch in and notes
+// how many quits had ended the loop when each arrived.
+struct UsageEndpoint {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> batches;
+    std::atomic<int> loopEnds{0};
+    platform::http::testing::LoopbackServer server;
+
+    UsageEndpoint() {
+        server.server().Post("/edge/v1/analytics/events", [this](const httplib::Request& request,
+                                                                 httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex);
+                batches.emplace_back(request.body, loopEnds.load());
+            }
+            response.status = 200;
+            response.set_content(R"({"accepted":1,"duplicates":0,"rejected":[]})",
+                                 "application/json");
+        });
+    }
+};
+
+TEST(AppLifecycle, WithTheRealClientTheInterruptedEventIsUploadedBeforeTheLoopEnds) {
+    UsageEndpoint endpoint;
+    platform::testing::TemporaryFolder folder{"orvo-usage"};
+    // The client's quit time-out runs on this clock, which never moves: the
+    // flush ends when the upload does.
+    const auto clock = std::make_shared<platform::ManualClock>();
+    const auto client = std::make_shared<OrvoAnalytics::AnalyticsClient>(
+        OrvoAnalytics::AnalyticsClient::Configuration(endpoint.server.url("/edge")),
+        OrvoAnalytics::AnalyticsPreferences(
+            std::make_shared<OrvoAnalytics::InMemorySettingsStore>()),
+        std::make_shared<OrvoAnalytics::AnalyticsQueue>(folder.path() / "queue.json", 1000, 524288),
+        OrvoAnalytics::AnalyticsContext("1.4.0", "812", "beta", "12.0", "x86_64", "laptop",
+                                        "en-US"),
+        [](bool, std::stop_token) { return std::optional<std::string>("token"); },
+        OrvoAnalytics::AnalyticsClient::systemNow, [] { return 1.0; }, clock);
+    LifecycleRig rig;
+    rig.testing.model->setAnalytics(client);
+    rig.testing.executor.setBackgroundMode(
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
+    rig.startRecording();
+    AppLifecycle::Setup setup;
+    setup.analytics = AppLifecycle::Analytics::of(client);
+    setup.reportDirectories = {};
+    setup.wallClock = [&rig] { return rig.testing.wallTime; };
+    setup.endEventLoop = [&endpoint] { ++endpoint.loopEnds; };
+    AppLifecycle lifecycle(rig.testing.executor, rig.testing.model, std::move(setup));
+    lifecycle.requestQuit();
+    rig.testing.executor.drain();
+    ASSERT_EQ(endpoint.loopEnds.load(), 1);
+    EXPECT_EQ(rig.testing.executor.now(), 0);
+    {
+        std::lock_guard lock(endpoint.mutex);
+        // On the wire a recording's end, the quit's included, is
+        // "meeting.saved".
+        const auto saved =
+            std::find_if(endpoint.batches.begin(), endpoint.batches.end(), [](const auto& batch) {
+                return batch.first.find("\"meeting.saved\"") != std::string::npos;
+            });
+        ASSERT_NE(saved, endpoint.batches.end());
+        EXPECT_EQ(saved->second, 0);
+    }
+    EXPECT_TRUE(lifecycle.finishRun());
+    EXPECT_EQ(client->queue()->count(), 0u);
 }
 
 }  // namespace
