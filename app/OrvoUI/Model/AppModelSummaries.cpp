@@ -25,14 +25,6 @@ constexpr std::string_view regenerateReason =
     "Enable AI, then choose Generate summary when you\u2019re ready.";
 constexpr std::string_view rewriteDoneToast = "Changed that part";
 
-// Writes a copy, so that only a real change is announced.
-template <class Field, class Edit>
-void editCopy(Field& field, Edit&& edit) {
-    auto value = field.get();
-    edit(value);
-    field.set(std::move(value));
-}
-
 bool isGenerating(const std::map<std::string, AIJobStatus>& jobs, const std::string& meetingID) {
     const auto found = jobs.find(meetingID);
     return found != jobs.end() && found->second.isGenerating();
@@ -50,25 +42,24 @@ bool AppModel::startSummaryJob(const std::string& meetingID, const std::string& 
     summaryGenerationRequest.set(std::nullopt);
     // One job per meeting, written or page.
     if (isGenerating(summaryJobs.get(), meetingID)) return false;
-    editCopy(summaryJobs,
-             [&](auto& jobs) { jobs.insert_or_assign(meetingID, AIJobStatus::generating()); });
+    summaryJobs.update(
+        [&](auto& jobs) { jobs.insert_or_assign(meetingID, AIJobStatus::generating()); });
     const double startedAt = environment_.wallClock();
-    editCopy(summaryJobStarted,
-             [&](auto& started) { started.insert_or_assign(meetingID, startedAt); });
+    summaryJobStarted.update(
+        [&](auto& started) { started.insert_or_assign(meetingID, startedAt); });
     return true;
 }
 
 void AppModel::endSummaryJob(const std::string& meetingID, double started,
                              const std::optional<AIServiceError>& error) {
     if (error) {
-        editCopy(summaryJobs, [&](auto& jobs) {
-            jobs.insert_or_assign(meetingID, AIJobStatus::failed(*error));
-        });
+        summaryJobs.update(
+            [&](auto& jobs) { jobs.insert_or_assign(meetingID, AIJobStatus::failed(*error)); });
     } else {
-        editCopy(summaryJobs, [&](auto& jobs) { jobs.erase(meetingID); });
+        summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
     }
     trackSummary(meetingID, started, error);
-    editCopy(summaryJobStarted, [&](auto& all) { all.erase(meetingID); });
+    summaryJobStarted.update([&](auto& all) { all.erase(meetingID); });
 }
 
 QCoro::Task<void> AppModel::generateSummary(std::string meetingID, std::string instruction) {
@@ -106,10 +97,10 @@ QCoro::Task<void> AppModel::generateWebSummary(std::string meetingID, std::strin
     const auto self = model.lock();
     if (!self) co_return;
     if (!error) {
-        editCopy(self->webLayoutChoice,
-                 [&](auto& choices) { choices.insert_or_assign(meetingID, layout); });
+        self->webLayoutChoice.update(
+            [&](auto& choices) { choices.insert_or_assign(meetingID, layout); });
         // The stored page now answers the style.
-        editCopy(self->summaryStyleChoice, [&](auto& choices) { choices.erase(meetingID); });
+        self->summaryStyleChoice.update([&](auto& choices) { choices.erase(meetingID); });
     }
     self->endSummaryJob(meetingID, started, error);
 }
@@ -129,7 +120,7 @@ QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string 
     const WebSummaryLayout layout = webLayout(meetingID);
     std::optional<WebSummary> before = store_->webSummary(meetingID, layout);
     if (!before) co_return;
-    editCopy(webPartBusy, [&](auto& busy) { busy.insert(meetingID); });
+    webPartBusy.update([&](auto& busy) { busy.insert(meetingID); });
     const auto model = weak_from_this();
     const auto store = store_;
     std::optional<std::string> failure;
@@ -160,7 +151,7 @@ QCoro::Task<void> AppModel::editWebSelection(std::string meetingID, std::string 
                 }
             }));
     }
-    editCopy(self->webPartBusy, [&](auto& busy) { busy.erase(meetingID); });
+    self->webPartBusy.update([&](auto& busy) { busy.erase(meetingID); });
 }
 
 void AppModel::requestRegenerate(const std::string& meetingID) {
@@ -173,7 +164,7 @@ void AppModel::requestRegenerate(const std::string& meetingID) {
 void AppModel::restoreSummaryVersion(const std::string& meetingID, std::int64_t version) {
     assertMainThread();
     store_->restoreSummary(meetingID, version);
-    editCopy(summaryCompare, [&](auto& compare) { compare.erase(meetingID); });
+    summaryCompare.update([&](auto& compare) { compare.erase(meetingID); });
     showToast("Restored version " + std::to_string(version));
 }
 
@@ -194,7 +185,7 @@ WebSummaryLayout AppModel::webLayout(const std::string& meetingID) const {
 
 void AppModel::chooseWebLayout(WebSummaryLayout layout, const std::string& meetingID) {
     assertMainThread();
-    editCopy(webLayoutChoice, [&](auto& choices) { choices.insert_or_assign(meetingID, layout); });
+    webLayoutChoice.update([&](auto& choices) { choices.insert_or_assign(meetingID, layout); });
     webSummaryLayout.set(layout);
 }
 

@@ -41,14 +41,6 @@ constexpr std::string_view summaryPreparingToast =
     "Translation is preparing. Try again when it is ready.";
 constexpr std::string_view summaryFailedToast = "Couldn\u2019t translate the summary. Try again.";
 
-// Announces only a real change.
-void putSummaryText(Observed<AppModel, std::map<std::string, std::string>>& field,
-                    const std::string& key, const std::string& text) {
-    const auto& map = field.get();
-    if (const auto found = map.find(key); found != map.end() && found->second == text) return;
-    field.modify([&](auto& entries) { entries[key] = text; });
-}
-
 // The draft under the key when the run with this id owns it.
 const SummaryTranslationDraft* ownedDraft(
     const std::map<std::string, SummaryTranslationDraft>& drafts, const std::string& key,
@@ -122,7 +114,8 @@ bool AppModel::saveSummaryMarkdown(const std::string& markdown, const std::strin
         showToast(std::string(summarySaveFailedToast));
         return false;
     }
-    putSummaryText(summaryDocuments, summaryDocumentKey(meetingID), markdown);
+    summaryDocuments.update(
+        [&](auto& entries) { entries[summaryDocumentKey(meetingID)] = markdown; });
     return true;
 }
 
@@ -262,7 +255,8 @@ std::optional<AppModel::SummaryRun> AppModel::startSummaryRun(
     }
     run.completed = static_cast<std::int64_t>(run.start);
     if (run.steps.empty()) {
-        putSummaryText(summaryTranslations, run.key, unicode::join(run.lines, "\n"));
+        summaryTranslations.update(
+            [&](auto& entries) { entries[run.key] = unicode::join(run.lines, "\n"); });
         return std::nullopt;
     }
     summaryTranslationDrafts.modify([&](auto& all) {
@@ -301,7 +295,8 @@ void AppModel::recordSummaryStep(SummaryRun& run, std::size_t step,
 }
 
 void AppModel::finishSummaryRun(const SummaryRun& run) {
-    putSummaryText(summaryTranslations, run.key, unicode::join(run.lines, "\n"));
+    summaryTranslations.update(
+        [&](auto& entries) { entries[run.key] = unicode::join(run.lines, "\n"); });
     summaryTranslationDrafts.modify([&](auto& all) { all.erase(run.key); });
 }
 

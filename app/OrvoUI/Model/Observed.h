@@ -66,6 +66,15 @@ class Observed {
         hook_(old);
     }
 
+    // `edit` changes a copy, which is then set: under the onChange rule
+    // only a real change is announced, where `modify` always announces.
+    template <class Edit>
+    void update(Edit&& edit) {
+        T value = get();
+        std::forward<Edit>(edit)(value);
+        set(std::move(value));
+    }
+
   private:
     friend Owner;
 
