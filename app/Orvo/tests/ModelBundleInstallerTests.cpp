@@ -39,9 +39,6 @@ using OrvoUI::Model::ModelSetup;
 namespace {
 
 constexpr const char* translationPrefix = "translation/M2M100-418M-MLX-FP16/";
-const char* const translationModelFiles[] = {
-    "base/config.json", "base/vocab.json", "base/sentencepiece.bpe.model",
-    "base/special_tokens_map.json", "m2m100_model_fp16.safetensors"};
 
 std::vector<ZipEntry> translationFiles(const std::string& tag) {
     std::vector<ZipEntry> files;

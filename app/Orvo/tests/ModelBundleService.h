@@ -23,6 +23,11 @@
 
 namespace Orvo::bundlefixtures {
 
+// The five files of an installed translation model.
+inline const char* const translationModelFiles[] = {
+    "base/config.json", "base/vocab.json", "base/sentencepiece.bpe.model",
+    "base/special_tokens_map.json", "m2m100_model_fp16.safetensors"};
+
 // The speech models a recording needs, each file's bytes marked with `tag`.
 inline std::vector<ZipEntry> speechFiles(const std::string& tag) {
     std::vector<ZipEntry> files;

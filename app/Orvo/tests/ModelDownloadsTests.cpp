@@ -156,12 +156,13 @@ std::shared_ptr<OrvoCapture::SpeechModelWarmup> countingWarmup(OrvoRuntime::Main
 TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesWhenDeleted) {
     DownloadsRun run;
     const auto files = downloads::speechFiles("v1");
-    downloads::publishBundle(run.service, run.key, run.folder.path() / "scratch.zip",
-                             ModelBundleInstaller::speechBundleID, downloads::listedEntries(files),
-                             "\"v1\"", [](OrvoBackend::API::ModelBundleManifest& manifest) {
-                                 // No later build than this one may be asked for.
-                                 manifest.minimumAppBuild = ModelBundleInstaller::appBuild();
-                             });
+    const auto manifest = downloads::publishBundle(
+        run.service, run.key, run.folder.path() / "scratch.zip",
+        ModelBundleInstaller::speechBundleID, downloads::listedEntries(files), "\"v1\"",
+        [](OrvoBackend::API::ModelBundleManifest& manifest) {
+            // No later build than this one may be asked for.
+            manifest.minimumAppBuild = ModelBundleInstaller::appBuild();
+        });
     const auto capture = std::make_shared<OrvoCapture::CaptureLiveSession>(
         run.executor, std::nullopt, [] { return std::shared_ptr<OrvoCapture::CaptureBackend>(); });
     const auto unloads = std::make_shared<int>(0);
@@ -173,7 +174,14 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     EXPECT_TRUE(run.manifestRequests().empty()) << "nothing is asked for while signed out";
 
     // Signing in fetches, checks and unpacks the bundle into the speech
-    // cache; the device then finds the models and the setup is done.
+    // cache, the setup showing how far it got; the device then finds the
+    // models and the setup is done.
+    std::vector<ModelSetup> shown;
+    QObject::connect(model.get(), &AppModel::changed, model.get(),
+                     [&shown, &observed = *model](AppModel::Topic topic) {
+                         if (topic == AppModel::Topic::modelSetup)
+                             shown.push_back(observed.modelSetup.get());
+                     });
     run.signIn();
     ASSERT_EQ(run.archiveDownloads(), 1u);
     const ModelBundleInstaller::Keys keys(ModelBundleInstaller::speechBundleID);
@@ -182,7 +190,15 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
         EXPECT_TRUE(fs::is_regular_file(run.speechModels / "kestrova" /
                                         fs::path(file.name).lexically_relative("models/kestrova")))
             << file.name;
-    EXPECT_EQ(model->modelSetup.get(), ModelSetup::idle());
+    const std::int64_t size = manifest.sizeBytes;
+    EXPECT_EQ(shown, (std::vector<ModelSetup>{
+                         ModelSetup::starting(),
+                         ModelSetup::downloading({}),
+                         ModelSetup::downloading({0.0, 0, size}),
+                         ModelSetup::downloading({1.0, size, size}),
+                         ModelSetup::finishing(),
+                         ModelSetup::idle(),
+                     }));
     EXPECT_TRUE(speechReady(*model));
     EXPECT_TRUE(model->modelsSetupDone.get());
     EXPECT_EQ(run.settings->boolean("OrvoSpeechSetupDone"), true);
@@ -205,8 +221,8 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     EXPECT_FALSE(fs::exists(run.bundles / "versions" / "0.zip"));
     EXPECT_FALSE(run.settings->contains(keys.status));
     EXPECT_FALSE(run.settings->contains(keys.etag));
-    EXPECT_EQ(*unloads, 1);
     run.executor.drain();
+    EXPECT_EQ(*unloads, 1);
     EXPECT_FALSE(speechReady(*model));
 
     // Forgotten, the bundle is fetched whole again.
@@ -221,10 +237,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
 TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
     DownloadsRun run;
     auto& fake = dynamic_cast<OrvoUI::Model::ContractKit::FakeLiveSession&>(*run.live);
-    const std::vector<std::string> translationFiles = {
-        "base/config.json", "base/vocab.json", "base/sentencepiece.bpe.model",
-        "base/special_tokens_map.json", "m2m100_model_fp16.safetensors"};
-    for (const auto& file : translationFiles)
+    for (const char* file : downloads::translationModelFiles)
         run.write(run.translationModel / file, std::string(1000, 't'));
     for (const auto& file : downloads::speechFiles("placed"))
         run.write(run.speechModels / "kestrova" /
