@@ -73,6 +73,15 @@ TEST(BridgeRecording, ARefusedStartSaysWhyAndACancelEndsTheWait) {
     testing.live->setSpeechModels(SpeechModelState::ready());
     testing.executor.advance(AppModel::pendingStartPollSeconds * 2);
     EXPECT_FALSE(recording.isRecordingActive());
+
+    // Once the model is gone: the defaults, and calls that do nothing.
+    testing.live->setSpeechModels(SpeechModelState::unavailable("gone"));
+    testing.release();
+    EXPECT_EQ(recording.startAvailability(), AppEnums::StartAvailability::Now);
+    EXPECT_EQ(recording.startBlockedReason(), "");
+    recording.startRecording(Trigger::Manual);
+    recording.finishMeeting(true);
+    EXPECT_EQ(testing.live->commandCalls, std::vector<std::string>{"loadSpeechModels"});
 }
 
 TEST(BridgeRecording, AFinishAppliesTheChosenTemplateAndOpensTheMeeting) {

@@ -202,6 +202,19 @@ TEST(AppModelLifecycle, APendingStartEndsWhenTheModelsFailOrItIsCancelled) {
     }
 }
 
+TEST(AppModelLifecycle, APendingStartEndsSilentlyWithTheModel) {
+    AppModelTesting rig;
+    rig->startRecording(Trigger::manual);
+    ASSERT_TRUE(rig->pendingStart.get());
+    // Neither the poll nor the watch keeps the model.
+    const auto model = rig.release();
+    EXPECT_TRUE(model.expired());
+    rig.live->setSpeechModels(SpeechModelState::ready());
+    rig.executor.advance(AppModel::pendingStartPollSeconds * 2);
+    EXPECT_EQ(rig.executor.timerCount(), 0u);
+    EXPECT_EQ(rig.live->commandCalls, Texts{"loadSpeechModels"});
+}
+
 TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
     for (bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused, toggled" : "recording");
