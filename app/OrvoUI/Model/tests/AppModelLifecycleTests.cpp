@@ -471,6 +471,21 @@ TEST(AppModelLifecycle, TheSummaryIsAskedForOnlyWithAIOnAndAllowed) {
     }
 }
 
+TEST(AppModelLifecycle, TheEndOfMeetingRowsReadTheSessionsSpeakers) {
+    Recording recording;
+    AppModelTesting& rig = recording.rig;
+    rig.live->addLine(TranscriptLine{.id = "l1", .speakerID = "s2", .text = "Hello all"});
+    rig.live->addLine(TranscriptLine{.id = "l2", .speakerID = "pending", .text = "..."});
+    rig.live->addLine(TranscriptLine{.id = "l3", .speakerID = "me", .text = "Hi"});
+    rig->nameSpeakerAtEnd("s2", std::string("Lan"));
+    const auto rows = rig->endOfMeetingSpeakers();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].isMe);
+    EXPECT_EQ(rows[1].speakerID, "s2");
+    EXPECT_EQ(rows[1].name, "Lan");
+    EXPECT_FALSE(rows[1].isUnnamed);
+}
+
 TEST(AppModelLifecycle, ResumingClosesTheSheetAndResumesTheSession) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
