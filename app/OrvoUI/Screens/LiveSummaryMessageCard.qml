@@ -27,12 +27,12 @@ Item {
             implicitWidth: 44
             implicitHeight: 44
             radius: 12
-            color: Tok.alpha(root.panel.messageBg, 1)
+            color: Tok[root.panel.messageBg]
             IconView {
                 anchors.centerIn: parent
                 icon: root.panel.messageIcon
                 size: 24
-                color: Tok.alpha(root.panel.messageFg, 1)
+                color: Tok[root.panel.messageFg]
             }
         }
         Text {

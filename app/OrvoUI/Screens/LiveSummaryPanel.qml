@@ -116,13 +116,16 @@ Item {
                     T.AbstractButton {
                         id: updateButton
                         objectName: "live.summaryUpdate"
+                        text: panelModel.updating ? qsTr("Updating…") : qsTr("Update now")
                         enabled: !panelModel.updating
                         focusPolicy: Qt.StrongFocus
                         hoverEnabled: true
+                        leftPadding: 6
+                        rightPadding: 6
                         implicitHeight: 24
-                        implicitWidth: updateLabel.implicitWidth + 12
+                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
                         Accessible.role: Accessible.Button
-                        Accessible.name: updateText.text
+                        Accessible.name: text
                         ToolTip.visible: hovered
                         ToolTip.delay: ComponentRules.tooltipDelay
                         ToolTip.text: qsTr("Update now")
@@ -130,41 +133,33 @@ Item {
                         Keys.onReturnPressed: panelModel.updateNow()
                         Keys.onEnterPressed: panelModel.updateNow()
 
-                        contentItem: Item {}
-                        background: Item {
-                            FocusRing {
-                                anchors.fill: parent
-                                visible: updateButton.visualFocus
-                                radius: 6
-                            }
-                            Row {
-                                id: updateLabel
-                                x: 6
+                        contentItem: Row {
+                            spacing: 4
+                            Spinner {
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 4
-                                Spinner {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: panelModel.updating
-                                    size: 12
-                                    turning: visible
-                                }
-                                IconView {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: !panelModel.updating
-                                    icon: "refresh"
-                                    size: 15
-                                    color: Tok.accentText
-                                }
-                                Text {
-                                    id: updateText
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: panelModel.updating ? qsTr("Updating…") : qsTr("Update now")
-                                    textFormat: Text.PlainText
-                                    Styled.textStyle: Type.Secondary
-                                    color: Tok.accentText
-                                    Accessible.ignored: true
-                                }
+                                visible: panelModel.updating
+                                size: 12
+                                turning: visible
                             }
+                            IconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !panelModel.updating
+                                icon: "refresh"
+                                size: 15
+                                color: Tok.accentText
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: updateButton.text
+                                textFormat: Text.PlainText
+                                Styled.textStyle: Type.Secondary
+                                color: Tok.accentText
+                                Accessible.ignored: true
+                            }
+                        }
+                        background: FocusRing {
+                            visible: updateButton.visualFocus
+                            radius: 6
                         }
                     }
                 }
@@ -176,7 +171,7 @@ Item {
                         implicitWidth: 6
                         implicitHeight: 6
                         radius: 3
-                        color: Tok.alpha(panelModel.statusDot, 1)
+                        color: Tok[panelModel.statusDot]
                     }
                     Text {
                         objectName: "live.summaryStatus"
@@ -311,14 +306,10 @@ Item {
                         cadenceControl.selection = Qt.binding(() => panelModel.cadence);
                     }
                 }
-                Item {
-                    Layout.fillWidth: true
-                }
                 Text {
                     id: caption
                     objectName: "live.summaryUsage"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
                     text: panelModel.usageCaption
                     textFormat: Text.PlainText
                     maximumLineCount: 1

@@ -51,25 +51,24 @@ std::string formatCountdown(double seconds) {
 }
 
 LiveSummaryRowListModel::LiveSummaryRowListModel(QObject* parent)
-    : RecordListModel(
-          [](const LiveSummaryRow& row) { return row.id; },
-          {
-              field("rowID", &LiveSummaryRow::id),
-              field("header", &LiveSummaryRow::header),
-              field("icon", &LiveSummaryRow::icon),
-              field("title", &LiveSummaryRow::title),
-              field("itemID", &LiveSummaryRow::itemID),
-              field("text", &LiveSummaryRow::text),
-              field("styled", &LiveSummaryRow::styled),
-              field("ownerName", &LiveSummaryRow::ownerName),
-              field("ownerInitials", &LiveSummaryRow::ownerInitials),
-              field("ownerSlot", &LiveSummaryRow::ownerSlot),
-              field("citeTime", &LiveSummaryRow::citeTime),
-              field("isNew", &LiveSummaryRow::isNew),
-              field("edited", &LiveSummaryRow::edited),
-              field("pinned", &LiveSummaryRow::pinned),
-          },
-          parent) {}
+    : RecordListModel([](const LiveSummaryRow& row) { return row.id; },
+                      {
+                          field("rowID", &LiveSummaryRow::id),
+                          field("header", &LiveSummaryRow::header),
+                          field("icon", &LiveSummaryRow::icon),
+                          field("title", &LiveSummaryRow::title),
+                          field("itemID", &LiveSummaryRow::itemID),
+                          field("text", &LiveSummaryRow::text),
+                          field("styled", &LiveSummaryRow::styled),
+                          field("ownerName", &LiveSummaryRow::ownerName),
+                          field("ownerInitials", &LiveSummaryRow::ownerInitials),
+                          field("ownerSlot", &LiveSummaryRow::ownerSlot),
+                          field("citeTime", &LiveSummaryRow::citeTime),
+                          field("isNew", &LiveSummaryRow::isNew),
+                          field("edited", &LiveSummaryRow::edited),
+                          field("pinned", &LiveSummaryRow::pinned),
+                      },
+                      parent) {}
 
 LiveSummaryPanelModel::LiveSummaryPanelModel(QObject* parent) : QObject(parent) {}
 
@@ -284,8 +283,8 @@ std::optional<std::string> LiveSummaryPanelModel::countdownText() const {
     if (!model) return std::nullopt;
     const auto retryAt = model->live().summaryRetryAt();
     const State state = stateOf(model);
-    if (!retryAt || !aiOn() || (state != State::error && state != State::offline) ||
-        !signedIn() || sampleMode())
+    if (!retryAt || !aiOn() || (state != State::error && state != State::offline) || !signedIn() ||
+        sampleMode())
         return std::nullopt;
     const double now = model->environment().wallClock();
     const std::string prefix = state == State::offline ? "Offline" : "Update failed";
@@ -370,12 +369,11 @@ bool LiveSummaryPanelModel::showsPausedNote() const {
 QString LiveSummaryPanelModel::pausedNoteText() const {
     const auto pause = pauseOf(held());
     if (!pause) return {};
-    return QString::fromStdString(
-        lead("Paused",
-             *pause == Pause::noNewText
-                 ? " \u00b7 nothing new was said, so no summary was requested. Transcription "
-                   "continues."
-                 : " \u00b7 the last 3 updates added nothing new. Transcription continues."));
+    return QString::fromStdString(lead(
+        "Paused", *pause == Pause::noNewText
+                      ? " \u00b7 nothing new was said, so no summary was requested. Transcription "
+                        "continues."
+                      : " \u00b7 the last 3 updates added nothing new. Transcription continues."));
 }
 
 bool LiveSummaryPanelModel::failureIsBudget() const {
@@ -492,8 +490,13 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
                 sampleMode() ? "Uses your Orvo account \u00b7 about $0.02 per 10 min"
                              : "Uses your Orvo account"};
     if (state == State::budget)
-        return {Icon::savings,  "warnSoft",   "warnText", "Out of tokens for this week",
-                budgetText(),   std::nullopt, "Transcription continues locally"};
+        return {Icon::savings,
+                "warnSoft",
+                "warnText",
+                "Out of tokens for this week",
+                budgetText(),
+                std::nullopt,
+                "Transcription continues locally"};
     if (state == State::error) {
         if (const auto error = model->live().summaryError())
             return {Icon::error,

@@ -11,6 +11,7 @@ Item {
     id: root
 
     required property LiveSummaryPanelModel panel
+    required property int index
     required property string rowID
     required property bool header
     required property string icon
@@ -26,9 +27,11 @@ Item {
     required property bool edited
     required property bool pinned
     readonly property bool hovered: !header && panel.hoverItem === itemID
+    // Sections stand 14 apart, their rows 2.
+    readonly property real topGap: header && index > 0 ? 12 : 0
 
     objectName: header ? "live.summarySection." + rowID.slice(8) : "live.summaryItem." + itemID
-    implicitHeight: header ? headerRow.implicitHeight + 4 : itemRow.implicitHeight + 12
+    implicitHeight: header ? topGap + headerRow.implicitHeight + 4 : itemRow.implicitHeight + 12
     Accessible.role: header ? Accessible.Heading : Accessible.Grouping
     Accessible.name: header ? title : (ownerName.length > 0 ? ownerName + " – " + text : text)
 
@@ -36,6 +39,7 @@ Item {
         id: headerRow
         visible: root.header
         x: 6
+        y: root.topGap
         width: parent.width - 12
         spacing: 6
         IconView {

@@ -41,8 +41,8 @@ Model::LiveSummarySection sectionOf(std::string key, std::vector<Model::LiveSumm
 Model::LiveSummaryItem itemOf(std::string id, std::string text,
                               std::optional<std::string> owner = std::nullopt,
                               std::optional<std::string> due = std::nullopt) {
-    return {std::move(id), std::move(text), Model::Citation("l1", "00:12", "m1"),
-            std::move(owner), std::move(due)};
+    return {std::move(id), std::move(text), Model::Citation("l1", "00:12", "m1"), std::move(owner),
+            std::move(due)};
 }
 
 struct SummaryRig {
@@ -80,9 +80,9 @@ TEST(LiveSummaryPanelModelTest, ContentFollowsAIAccountStateAndSummary) {
         const char* contents;
     };
     const Case cases[] = {
-        {true, true, false, "OOMMMM"},  {true, true, true, "OOMLLM"},
-        {true, false, false, "MMMMMM"}, {true, false, true, "MMMMMM"},
-        {false, true, false, "MMMMMM"}, {false, true, true, "MMMMMM"},
+        {true, true, false, "OOMMMM"},   {true, true, true, "OOMLLM"},
+        {true, false, false, "MMMMMM"},  {true, false, true, "MMMMMM"},
+        {false, true, false, "MMMMMM"},  {false, true, true, "MMMMMM"},
         {false, false, false, "MMMMMM"}, {false, false, true, "MMMMMM"},
     };
     for (const Case& c : cases) {
@@ -101,8 +101,7 @@ TEST(LiveSummaryPanelModelTest, ContentFollowsAIAccountStateAndSummary) {
                                : expected == 'L' ? LiveSummaryContent::lastSummary
                                                  : LiveSummaryContent::message);
             EXPECT_EQ(rig.panel->showsOfflineBanner(), c.aiOn && state == State::offline);
-            const bool dimmed =
-                expected == 'L' || (expected == 'O' && state == State::offline);
+            const bool dimmed = expected == 'L' || (expected == 'O' && state == State::offline);
             EXPECT_DOUBLE_EQ(rig.panel->sectionOpacity(), dimmed ? 0.7 : 1.0);
             // Rows are the outline's only while it shows.
             EXPECT_EQ(rig.panel->rows()->count() > 0, expected != 'M' && c.summary);
@@ -159,18 +158,17 @@ TEST(LiveSummaryPanelModelTest, StatusTextAndDot) {
          "Waiting for enough content", "warn"},
         {"sample ai off", false, true, true, State::ok, false, none, "AI off for this meeting",
          "t3"},
-        {"updating wins over paused", true, true, false, State::ok, true, paused,
-         "Updating\u2026", "warn"},
+        {"updating wins over paused", true, true, false, State::ok, true, paused, "Updating\u2026",
+         "warn"},
         {"paused", true, true, false, State::ok, false, paused,
          "Paused \u00b7 the transcript keeps going", "warn"},
         {"paused offline", true, true, false, State::offline, false, paused,
          "Offline \u00b7 updates when you\u2019re back online", "warn"},
         {"paused with ai off", false, true, false, State::ok, false, paused,
          "AI off for this meeting", "warn"},
-        {"ai off", false, false, false, State::error, false, none, "AI off for this meeting",
-         "t3"},
-        {"ok", true, true, false, State::ok, false, none,
-         "Up to date \u00b7 updates every 5 min", "local"},
+        {"ai off", false, false, false, State::error, false, none, "AI off for this meeting", "t3"},
+        {"ok", true, true, false, State::ok, false, none, "Up to date \u00b7 updates every 5 min",
+         "local"},
         {"offline", true, true, false, State::offline, false, none,
          "Offline \u00b7 updates when you\u2019re back online", "warn"},
         {"off", true, true, false, State::off, false, none, "AI off for this meeting", "t3"},
@@ -254,7 +252,10 @@ TEST(LiveSummaryPanelModelTest, UsageCaptionSumsTheRecordedMeetingsTokens) {
         {"no counts, ai on", true, false, "m1", uncounted, "0 tok sent"},
         {"no counts, ai off", false, false, "m1", uncounted, "0 tok \u00b7 local"},
         {"850", true, false, "m1", {entry(850, std::nullopt)}, "850 tokens used"},
-        {"every kind adds up", true, false, "m1",
+        {"every kind adds up",
+         true,
+         false,
+         "m1",
          {entry(1000, std::nullopt, Model::CloudRequestKind::ask),
           entry(std::nullopt, 500, Model::CloudRequestKind::catchUp)},
          "1.5k tokens used"},

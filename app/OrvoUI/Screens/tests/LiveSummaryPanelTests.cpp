@@ -217,7 +217,9 @@ TEST(LiveSummaryPanelQml, AnswerBlockOnlyInSampleModeAtXL) {
         int height;
         double block;  // 0: none
     };
-    const Case cases[] = {{true, 1920, 1000, 400}, {true, 1920, 500, 220}, {true, 1600, 1000, 0},
+    const Case cases[] = {{true, 1920, 1000, 400},
+                          {true, 1920, 500, 220},
+                          {true, 1600, 1000, 0},
                           {false, 1920, 1000, 0}};
     for (const Case& c : cases) {
         PanelQmlRig rig({}, c.sample);
