@@ -11,7 +11,6 @@ Item {
 
     required property LiveSummaryPanelModel panel
 
-    objectName: "live.summaryMessage"
     implicitHeight: Math.max(360, column.implicitHeight + 48)
     Accessible.role: Accessible.Grouping
     Accessible.name: root.panel.messageTitle
@@ -36,7 +35,6 @@ Item {
             }
         }
         Text {
-            objectName: "live.summaryMessage.title"
             Layout.fillWidth: true
             text: root.panel.messageTitle
             textFormat: Text.PlainText
@@ -48,7 +46,7 @@ Item {
             Accessible.name: text
         }
         Text {
-            objectName: "live.summaryMessage.body"
+            objectName: AccessibilityID.liveSummaryMessageBody
             Layout.fillWidth: true
             text: root.panel.messageBody
             textFormat: Text.PlainText
@@ -62,7 +60,7 @@ Item {
             Accessible.name: text
         }
         OrvoButton {
-            objectName: root.panel.messageIsSignIn ? AccessibilityID.aiSignIn : "live.summaryMessage.action"
+            objectName: root.panel.messageIsSignIn ? AccessibilityID.aiSignIn : AccessibilityID.liveSummaryMessageAction
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             visible: root.panel.messageCta.length > 0
@@ -77,7 +75,6 @@ Item {
             onActivated: root.panel.cardAction()
         }
         Text {
-            objectName: "live.summaryMessage.sub"
             Layout.fillWidth: true
             visible: text.length > 0
             text: root.panel.messageSub

@@ -15,6 +15,7 @@ ContinuousRect {
     // The accessible name: the note's lead word.
     required property string leadName
     required property string styledText
+    property string textName: ""
     property string buttonName: ""
     property string buttonTitle: ""
     property bool buttonEnabled: true
@@ -43,7 +44,7 @@ ContinuousRect {
             Layout.fillWidth: true
             spacing: 6
             Text {
-                objectName: root.objectName + ".text"
+                objectName: root.textName
                 Layout.fillWidth: true
                 text: root.styledText
                 textFormat: Text.StyledText

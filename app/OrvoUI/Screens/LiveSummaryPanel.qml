@@ -92,7 +92,7 @@ Item {
                     spacing: 6
 
                     OrvoButton {
-                        objectName: "live.summaryDone"
+                        objectName: AccessibilityID.liveSummaryDone
                         visible: root.sheetStyle
                         text: qsTr("Done")
                         kind: "borderless"
@@ -115,7 +115,7 @@ Item {
                     }
                     T.AbstractButton {
                         id: updateButton
-                        objectName: "live.summaryUpdate"
+                        objectName: AccessibilityID.liveSummaryUpdate
                         text: panelModel.updating ? qsTr("Updating…") : qsTr("Update now")
                         enabled: !panelModel.updating
                         focusPolicy: Qt.StrongFocus
@@ -167,14 +167,13 @@ Item {
                     Layout.fillWidth: true
                     spacing: 5
                     Rectangle {
-                        objectName: "live.summaryDot"
                         implicitWidth: 6
                         implicitHeight: 6
                         radius: 3
                         color: Tok[panelModel.statusDot]
                     }
                     Text {
-                        objectName: "live.summaryStatus"
+                        objectName: AccessibilityID.liveSummaryStatus
                         Layout.fillWidth: true
                         text: panelModel.statusLine
                         textFormat: Text.PlainText
@@ -194,7 +193,6 @@ Item {
         // The scrolling area: the offline banner, then the outline or the card.
         Flickable {
             id: scroller
-            objectName: "live.summaryScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -215,7 +213,6 @@ Item {
                 LiveSummaryNote {
                     Layout.fillWidth: true
                     visible: panelModel.showsOfflineBanner
-                    objectName: "live.summaryOffline"
                     icon: "schedule_send"
                     iconColor: Tok.t2
                     fill: Tok.fill
@@ -240,12 +237,13 @@ Item {
                     Layout.fillWidth: true
                     visible: panelModel.content === "lastSummary"
                     objectName: AccessibilityID.liveSummaryFailure
+                    textName: AccessibilityID.liveSummaryFailureText
                     icon: panelModel.failureIsBudget ? "savings" : "error"
                     iconColor: panelModel.failureIsBudget ? Tok.warnText : Tok.danger
                     fill: panelModel.failureIsBudget ? Tok.warnSoft : Tok.dangerSoft
                     leadName: panelModel.failureIsBudget ? qsTr("Paused") : qsTr("Couldn’t update")
                     styledText: panelModel.failureNoteText
-                    buttonName: "live.summaryRetry"
+                    buttonName: AccessibilityID.liveSummaryRetry
                     buttonTitle: panelModel.failureButtonTitle
                     buttonEnabled: !panelModel.updating
                     onPressed: panelModel.updateNow()
@@ -292,7 +290,7 @@ Item {
                 }
                 SegmentedControl {
                     id: cadenceControl
-                    objectName: "live.summaryCadence"
+                    objectName: AccessibilityID.liveSummaryCadence
                     options: [{label: qsTr("5m")}, {label: qsTr("10m")}, {label: qsTr("20m")},
                               {label: qsTr("Manual")}]
                     selection: panelModel.cadence
@@ -308,7 +306,6 @@ Item {
                 }
                 Text {
                     id: caption
-                    objectName: "live.summaryUsage"
                     Layout.fillWidth: true
                     text: panelModel.usageCaption
                     textFormat: Text.PlainText
@@ -334,7 +331,7 @@ Item {
 
         // The canned catch-up answers, in sample mode at XL.
         LiveSummaryHistory {
-            objectName: "live.summaryHistory"
+            objectName: AccessibilityID.liveSummaryHistory
             Layout.fillWidth: true
             Layout.preferredHeight: panelModel.historyHeight
             visible: panelModel.showsHistory

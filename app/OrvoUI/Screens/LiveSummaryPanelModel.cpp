@@ -106,8 +106,11 @@ void LiveSummaryPanelModel::follow(const std::shared_ptr<AppModel>& model) {
                                                case T::summaryRetryAt:
                                                case T::summaryPause:
                                                case T::recordedMeeting:
-                                               case T::elapsed:
                                                    refresh();
+                                                   break;
+                                               case T::elapsed:
+                                                   // Only the waiting card's clock reads it.
+                                                   emit changed();
                                                    break;
                                                default:
                                                    break;

@@ -12,7 +12,6 @@ Item {
 
     required property LiveSummaryPanelModel panel
     required property int index
-    required property string rowID
     required property bool header
     required property string icon
     required property string title
@@ -30,7 +29,7 @@ Item {
     // Sections stand 14 apart, their rows 2.
     readonly property real topGap: header && index > 0 ? 12 : 0
 
-    objectName: header ? "live.summarySection." + rowID.slice(8) : "live.summaryItem." + itemID
+    objectName: header ? "" : AccessibilityID.liveSummaryItem(itemID)
     implicitHeight: header ? topGap + headerRow.implicitHeight + 4 : itemRow.implicitHeight + 12
     Accessible.role: header ? Accessible.Heading : Accessible.Grouping
     Accessible.name: header ? title : (ownerName.length > 0 ? ownerName + " – " + text : text)
@@ -91,7 +90,6 @@ Item {
             Layout.fillWidth: true
             spacing: 4
             Text {
-                objectName: "live.summaryItem." + root.itemID + ".text"
                 Layout.fillWidth: true
                 text: root.styled.length > 0 ? root.styled : root.text
                 textFormat: root.styled.length > 0 ? Text.StyledText : Text.PlainText
@@ -104,7 +102,7 @@ Item {
             RowLayout {
                 spacing: 6
                 CitationChip {
-                    objectName: "live.summaryItem." + root.itemID + ".cite"
+                    objectName: AccessibilityID.liveSummaryItemCite(root.itemID)
                     time: root.citeTime
                     size: 10.5
                     showsPlay: true

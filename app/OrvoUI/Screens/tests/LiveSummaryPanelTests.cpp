@@ -42,6 +42,7 @@ constexpr const char* summaryScene = R"(
         id: scene
         property bool sheet: false
         property int doneCount: 0
+        property color bg2: Tok.bg2
         width: 340
         height: 900
         color: Tok.win
@@ -273,12 +274,18 @@ TEST(LiveSummaryPanelQml, KeyboardReachesUpdateCadenceAndTheCard) {
     EXPECT_TRUE(rig.testing.account->intervalCalls.empty());
 }
 
-TEST(LiveSummaryPanelQml, SheetStyleHasDoneAndTheSideStyleNone) {
+TEST(LiveSummaryPanelQml, SheetStyleIsRoundedWithDoneAndTheSideStyleSquare) {
     PanelQmlRig rig;
     ASSERT_NE(rig.root, nullptr);
+    const QColor bg2 = rig.root->property("bg2").value<QColor>();
     EXPECT_FALSE(rig.shows("live.summaryDone"));
+    // The corner is the panel's own colour at the side, the window's past
+    // the rounding as a sheet.
+    EXPECT_EQ(QColor(rig.harness.grab().pixel(2, 2)), bg2);
     rig.root->setProperty("sheet", true);
     rig.settle();
+    EXPECT_NE(QColor(rig.harness.grab().pixel(2, 2)), bg2);
+    EXPECT_EQ(QColor(rig.harness.grab().pixel(170, 400)), bg2);
     ASSERT_TRUE(rig.shows("live.summaryDone"));
     rig.harness.click(rig.item("live.summaryDone"));
     EXPECT_EQ(rig.root->property("doneCount").toInt(), 1);
