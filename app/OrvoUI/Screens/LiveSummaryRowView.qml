@@ -29,7 +29,6 @@ Item {
     // Sections stand 14 apart, their rows 2.
     readonly property real topGap: header && index > 0 ? 12 : 0
 
-    objectName: header ? "" : AccessibilityID.liveSummaryItem(itemID)
     implicitHeight: header ? topGap + headerRow.implicitHeight + 4 : itemRow.implicitHeight + 12
     Accessible.role: header ? Accessible.Heading : Accessible.Grouping
     Accessible.name: header ? title : (ownerName.length > 0 ? ownerName + " – " + text : text)
@@ -60,7 +59,10 @@ Item {
         }
     }
 
+    // The item's background names it; a header's stays hidden.
     ContinuousRect {
+        readonly property bool hovered: root.hovered
+        objectName: AccessibilityID.liveSummaryItem(root.itemID)
         visible: !root.header
         anchors.fill: parent
         radius: 7
