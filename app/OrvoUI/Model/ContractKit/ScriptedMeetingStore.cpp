@@ -478,4 +478,18 @@ std::vector<CloudRequestLog> ScriptedMeetingStore::cloudLog(const std::string& m
     return found == cloudLogs_.end() ? std::vector<CloudRequestLog>{} : found->second;
 }
 
+std::vector<SummaryTemplate> ScriptedMeetingStore::templates() const {
+    assertMainThread();
+    return templateList;
+}
+
+void ScriptedMeetingStore::setTemplate(const std::string& meetingID,
+                                       const std::string& templateName) {
+    assertMainThread();
+    templateCalls.push_back("setTemplate(" + meetingID + ", " + templateName + ")");
+    Meeting* meeting = find(meetingID);
+    if (meeting == nullptr || failWrites) return;
+    setIfChanged(meeting->template_, templateName, [&] { emit changed(Topic::meetings); });
+}
+
 }  // namespace OrvoUI::Model::ContractKit
