@@ -15,8 +15,6 @@ namespace {
 using Model::AppModel;
 using Model::LiveState;
 using Model::NavSection;
-using Model::Screen;
-using Model::SheetKind;
 
 // The sections of the View menu, in NavSection's order; live and search
 // have no digit.
@@ -200,7 +198,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
 
     add(C::settings, "Settings\u2026", !model->accountGate(), with([](AppModel& m) {
             m.sheet.set(std::nullopt);
-            m.go({Screen::Kind::settings});
+            m.go({Model::Screen::Kind::settings});
         }));
     add(C::quit, "Quit Orvo", true, [this] {
         if (quit) quit();
@@ -225,13 +223,13 @@ std::vector<CommandItem> OrvoCommands::table() const {
                 m.overlay.set(Model::OverlayMode::standard);
         }));
     add(C::exportMeeting, "Export\u2026", true,
-        with([](AppModel& m) { m.sheet.set(SheetKind::of(SheetKind::Kind::export_)); }));
+        with([](AppModel& m) { m.sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_)); }));
     add(C::commandPalette, "Command Palette", true, with([](AppModel& m) {
             const auto open = m.sheet.get();
-            if (open && open->kind == SheetKind::Kind::palette)
+            if (open && open->kind == Model::SheetKind::Kind::palette)
                 m.sheet.set(std::nullopt);
             else
-                m.sheet.set(SheetKind::of(SheetKind::Kind::palette));
+                m.sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
         }));
 
     add(C::increaseUIScale, "Increase UI Scale", !(scale >= AppModel::uiScaleMaximum),
@@ -244,7 +242,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
         with([](AppModel& m) { m.toggleInspector(); }));
     add(C::back, "Back", model->canGoBack(), with([](AppModel& m) { m.back(); }));
     add(C::forward, "Forward", model->canGoForward(), with([](AppModel& m) { m.forward(); }));
-    add(C::search, "Search", true, with([](AppModel& m) { m.go({Screen::Kind::search}); }));
+    add(C::search, "Search", true, with([](AppModel& m) { m.go({Model::Screen::Kind::search}); }));
     const bool scrolls = model->canScrollTranscript();
     add(C::scrollToTop, "Scroll to Top", scrolls,
         with([](AppModel& m) { m.scrollTranscript(Model::ScrollRequest::Edge::top); }));

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
+import Orvo.App
 import Orvo.DesignSystem
 
 // The main window's menu bar over the command table, and the table's keys
@@ -35,10 +36,11 @@ MenuBar {
                 title: spec.title
             });
             for (const id of spec.entries) {
+                // Made in the bar's scene; the menu takes them over.
                 if (id.length === 0)
-                    menu.addItem(separatorComponent.createObject(menu));
+                    menu.addItem(separatorComponent.createObject(root));
                 else
-                    menu.addItem(itemComponent.createObject(menu, {
+                    menu.addItem(itemComponent.createObject(root, {
                         commandID: id
                     }));
             }

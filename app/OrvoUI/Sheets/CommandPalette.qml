@@ -5,6 +5,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Sheets
 
 // The command palette: a field, the entries it narrows and a footer of key
 // hints, 70 points below the top of the window. A modal in-window popup,
@@ -27,7 +28,7 @@ Popup {
     closePolicy: Popup.NoAutoClose
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: 70
-    width: paletteState.cardWidth(WindowLayout.context.contentWidth)
+    width: paletteState.cardWidth(card.windowContentWidth)
     padding: 0
     onOpened: field.forceActiveFocus()
 
@@ -58,6 +59,11 @@ Popup {
     }
 
     FocusScope {
+        id: card
+
+        // Read in the window, where the popup's own items are.
+        readonly property real windowContentWidth: WindowLayout.context.contentWidth
+
         anchors.fill: parent
         focus: true
         implicitHeight: header.height + list.height + footer.height
@@ -153,8 +159,12 @@ Popup {
             model: paletteState.commands
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Commands")
+            // Whether the rows are taller than the list, which then shows its bar.
+            readonly property bool scrolls: contentHeight + topMargin + bottomMargin > height + 0.5
+
             ScrollBar.vertical: ScrollBar {
-                policy: list.contentHeight + 12 > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                width: 8
+                policy: list.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 
             delegate: T.AbstractButton {
@@ -170,7 +180,8 @@ Popup {
 
                 objectName: AccessibilityID.paletteRow(commandID)
                 x: 6
-                width: ListView.view.width - 12
+                // Clear of the bar while it shows.
+                width: ListView.view.width - 12 - (list.scrolls ? 6 : 0)
                 height: 38
                 leftPadding: 10
                 rightPadding: 10
@@ -218,7 +229,7 @@ Popup {
                     Text {
                         id: rowSub
                         // Never more than half the row, so a long label keeps its start.
-                        x: rowKeys.x - (rowKeys.visible ? 10 : 0) - width
+                        x: parent.width - rowKeys.slot - (rowKeys.visible ? 10 : 0) - width
                         width: Math.min(implicitWidth, parent.width / 2)
                         visible: text.length > 0
                         anchors.verticalCenter: parent.verticalCenter
@@ -232,11 +243,13 @@ Popup {
                     }
                     Text {
                         id: rowKeys
-                        x: parent.width - width
-                        width: visible ? Math.max(44, implicitWidth) : 0
+
+                        // At least 44 wide, the keys at its trailing end.
+                        readonly property real slot: visible ? Math.max(44, implicitWidth) : 0
+
+                        x: parent.width - implicitWidth
                         visible: text.length > 0
                         anchors.verticalCenter: parent.verticalCenter
-                        horizontalAlignment: Text.AlignRight
                         text: row.keys
                         textFormat: Text.PlainText
                         color: row.highlighted ? "white" : Tok.t3
