@@ -7,6 +7,8 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QDir>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -30,14 +33,19 @@ struct MenuRig {
     Testing::QmlHarness harness;
     QQuickWindow* main = nullptr;
 
-    MenuRig() {
+    explicit MenuRig(DesignSystem::ColorScheme scheme = DesignSystem::ColorScheme::light) {
+        DesignSystem::EnvironmentOverrides overrides;
+        overrides.colorScheme = scheme;
+        harness.setEnvironment(overrides);
         QObject* root = harness.loadInline(R"(
             import QtQuick
             import QtQuick.Controls.Basic
             import Orvo.App
+            import Orvo.DesignSystem
             ApplicationWindow {
                 width: 720; height: 420
                 visible: true
+                color: Tok.win
                 menuBar: OrvoMenuBar { objectName: "bar" }
                 TextField { objectName: "typing"; width: 200; focus: true }
             })");
@@ -175,6 +183,37 @@ TEST(OrvoMenuBar, EveryKeyOfIncreaseScalesUp) {
     EXPECT_EQ(rig.testing->uiScale.get(), 1.1);
     rig.press(rig.main, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(rig.testing->uiScale.get(), 1.0);
+}
+
+TEST(OrvoMenuBar, AnOpenMenuDrawsItsItemsInTheSchemesColours) {
+    // With ORVO_MENU_RENDERS set to a folder, the images are written there.
+    const char* folder = std::getenv("ORVO_MENU_RENDERS");
+    for (const auto scheme : {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+        const bool dark = scheme == DesignSystem::ColorScheme::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        MenuRig rig(scheme);
+        ASSERT_NE(rig.main, nullptr);
+        rig.testing.live->start();
+        QObject* bar = rig.harness.find(QStringLiteral("bar"));
+        const QQmlListReference menus(bar, "menus");
+        ASSERT_EQ(menus.count(), 3);
+        QMetaObject::invokeMethod(menus.at(1), "open");
+        rig.harness.settle();
+        const QImage image = rig.harness.grab();
+        if (folder) {
+            image.save(QDir(QString::fromLocal8Bit(folder))
+                           .filePath(QStringLiteral("menu-%1.png").arg(dark ? "dark" : "light")));
+        }
+        auto* item = qobject_cast<QQuickItem*>(rig.item("toggleRecording"));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isVisible());
+        // The menu's surface behind its first item, and the bar above it.
+        const QColor surface = image.pixelColor(
+            item->mapToScene(QPointF(item->width() - 6, item->height() / 2)).toPoint());
+        EXPECT_EQ(surface.lightness() > 128, !dark) << surface.name().toStdString();
+        const QColor strip = image.pixelColor(600, 10);
+        EXPECT_EQ(strip.lightness() > 128, !dark) << strip.name().toStdString();
+    }
 }
 
 }  // namespace
