@@ -4,6 +4,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Sheets/PaletteState.h"
 
 #include <QColor>
@@ -205,6 +206,38 @@ TEST(CommandPalette, TheCardFollowsTheContentWidthAndTheFieldHasTheFocus) {
                   QStringLiteral("Command"));
         EXPECT_EQ(palette.popup->property("y").toDouble(), 70);
     }
+}
+
+TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
+    SheetRig rig;
+    App::OrvoCommands commands(rig.testing.model);
+    rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+    rig.harness.loadInline(R"(
+        import QtQuick
+        import QtQuick.Controls.Basic
+        import Orvo.App
+        import Orvo.Sheets
+        ApplicationWindow {
+            width: 800; height: 500; visible: true
+            WindowLayout.size: Qt.size(width, height)
+            menuBar: OrvoMenuBar { objectName: "bar" }
+            CommandPalette {}
+        })");
+    QObject* bar = rig.harness.find(QStringLiteral("bar"));
+    QObject* popup = rig.harness.find(QStringLiteral("palette"));
+    ASSERT_TRUE(bar && popup);
+    bar->setProperty("commands", QVariant::fromValue(&commands));
+    QMetaObject::invokeMethod(popup, "open");
+    rig.draw();
+    QQuickItem* field = rig.harness.findItem(QStringLiteral("palette.field"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasActiveFocus());
+    rig.harness.type(QStringLiteral("ov"));
+    rig.harness.key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(popup->property("opened").toBool());
+    // The field took nothing of it.
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("ov"));
 }
 
 bool nearColor(QColor a, QColor b) {
