@@ -169,9 +169,18 @@ OrvoCommands::OrvoCommands(const std::shared_ptr<AppModel>& model, QObject* pare
         // account and the device through the account gate; a change of any
         // of them may move one.
         connect(model.get(), &AppModel::changed, this, &OrvoCommands::refresh);
-        connect(&model->live(), &Model::LiveSession::changed, this, &OrvoCommands::refresh);
-        connect(&model->account(), &Model::AccountService::changed, this, &OrvoCommands::refresh);
-        connect(&model->device(), &Model::DeviceStatus::changed, this, &OrvoCommands::refresh);
+        connect(&model->live(), &Model::LiveSession::changed, this,
+                [this](Model::LiveSession::Topic topic) {
+                    if (topic == Model::LiveSession::Topic::state) refresh();
+                });
+        connect(&model->account(), &Model::AccountService::changed, this,
+                [this](Model::AccountService::Topic topic) {
+                    if (topic == Model::AccountService::Topic::state) refresh();
+                });
+        connect(&model->device(), &Model::DeviceStatus::changed, this,
+                [this](Model::DeviceStatus::Topic topic) {
+                    if (topic == Model::DeviceStatus::Topic::speechModels) refresh();
+                });
     }
     shown_ = items();
 }

@@ -45,8 +45,11 @@ void PaletteState::follow() {
     if (!held) return;
     // The entries read the model, the session and the library.
     following_.push_back(connect(held.get(), &AppModel::changed, this, &PaletteState::rebuild));
-    following_.push_back(
-        connect(&held->live(), &Model::LiveSession::changed, this, &PaletteState::rebuild));
+    following_.push_back(connect(&held->live(), &Model::LiveSession::changed, this,
+                                 [this](Model::LiveSession::Topic topic) {
+                                     using T = Model::LiveSession::Topic;
+                                     if (topic == T::state || topic == T::aiEnabled) rebuild();
+                                 }));
     following_.push_back(
         connect(&held->store(), &Model::MeetingStore::changed, this, &PaletteState::rebuild));
 }
