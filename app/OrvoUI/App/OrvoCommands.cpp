@@ -214,7 +214,9 @@ std::vector<CommandItem> OrvoCommands::table() const {
     });
 
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
-        true, {});
+        true, with([](AppModel& m) {
+            m.toggleRecording(Model::RecordingTrigger::shortcut);
+        }));
     add(C::pauseResume, state == LiveState::paused ? "Resume" : "Pause", state != LiveState::idle,
         with([](AppModel& m) {
             if (m.live().state() == LiveState::paused)

@@ -37,7 +37,8 @@ std::string captureSummary(const AppModel& model) {
     std::string capture = !sources.microphone    ? "System only"
                           : sources.systemAudio ? "Mic + System"
                                                 : "Mic only";
-    return capture + " \u00B7 " + "Auto-detect template";
+    const auto& chosen = model.endOfMeetingTemplate.get();
+    return capture + " \u00B7 " + (chosen ? *chosen + " template" : "Auto-detect template");
 }
 
 std::vector<PaletteCommand> normal(const AppModel& model) {
@@ -132,6 +133,7 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
     switch (command.action) {
         case Action::toggleRecording:
             close();
+            model.toggleRecording(Model::RecordingTrigger::manual);
             break;
         case Action::askCatchUp:
             close();

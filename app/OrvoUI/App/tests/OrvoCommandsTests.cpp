@@ -264,6 +264,48 @@ TEST(OrvoCommands, TheRecordingCommandsDriveTheSessionOnlyWhileItRecords) {
     EXPECT_EQ(live.state(), LiveState::recording);
 }
 
+// How many of the recorded events are recording starts.
+int starts(const AppModelTesting& testing) {
+    int count = 0;
+    for (const std::string& text : testing.analytics->texts())
+        if (text.rfind("recording_started(", 0) == 0) ++count;
+    return count;
+}
+
+TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger) {
+    Rig rig;
+    auto& live = *rig.testing.live;
+    live.setSpeechModels(Model::SpeechModelState::ready());
+    EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
+    EXPECT_EQ(live.state(), LiveState::recording);
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::live});
+    ASSERT_EQ(starts(rig.testing), 1);
+    EXPECT_NE(rig.testing.analytics->texts().back().find("trigger=shortcut"), std::string::npos);
+
+    // While a finish runs, a stop does nothing.
+    rig.testing->isFinishing.set(true);
+    EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
+    EXPECT_EQ(live.state(), LiveState::recording);
+    rig.testing->isFinishing.set(false);
+
+    // Paused, the item reads "Start Recording" and takes the start path: the
+    // live screen again, no second start.
+    live.pause();
+    rig.testing->go({ModelScreen::Kind::home});
+    EXPECT_EQ(rig.shown(C::toggleRecording), "Start Recording");
+    EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
+    EXPECT_EQ(live.state(), LiveState::paused);
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::live});
+    EXPECT_EQ(starts(rig.testing), 1);
+
+    // Recording: the item stops and finishes.
+    live.resume();
+    EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(live.state(), LiveState::idle);
+    EXPECT_EQ(rig.shown(C::toggleRecording), "Start Recording");
+}
+
 TEST(OrvoCommands, ScrollRequestsOnlyWhereATranscriptScrolls) {
     Rig rig;
     AppModel& model = *rig.testing;

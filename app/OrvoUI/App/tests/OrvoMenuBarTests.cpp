@@ -114,6 +114,17 @@ TEST(OrvoMenuBar, ShortcutsRunOverAFocusedFieldAndADisabledOneDoesNot) {
     rig.harness.settle();
     ASSERT_TRUE(field->hasActiveFocus());
 
+    rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
+    rig.press(rig.main, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rig.testing.live->state(), Model::LiveState::recording);
+    EXPECT_EQ(rig.title("toggleRecording"), QStringLiteral("Stop Recording"));
+    rig.press(rig.main, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    rig.testing.executor.runQueued();
+    rig.harness.settle();
+    EXPECT_EQ(rig.testing.live->state(), Model::LiveState::idle);
+    field->forceActiveFocus();
+    rig.harness.settle();
+
     rig.press(rig.main, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::palette));
     rig.press(rig.main, Qt::Key_K, Qt::ControlModifier);

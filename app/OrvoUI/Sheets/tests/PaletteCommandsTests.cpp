@@ -158,6 +158,12 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
          {{"rec",
            "rec radio_button_checked | Start recording | Mic only \u00B7 Auto-detect template | "
            "Ctrl+Shift+R"}}},
+        {"a template chosen for the end",
+         {},
+         [](AppModelTesting& t) { t->endOfMeetingTemplate.set(std::string("Standup")); },
+         {{"rec",
+           "rec radio_button_checked | Start recording | Mic + System \u00B7 Standup template | "
+           "Ctrl+Shift+R"}}},
         {"system audio only",
          {},
          [](AppModelTesting& t) {
@@ -338,6 +344,24 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
     EXPECT_FALSE(model.sheet.get().has_value());
     EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::ask});
     EXPECT_EQ(model.askFolderID.get(), std::string("f1"));
+}
+
+TEST(PaletteCommands, TheRecordingEntryTogglesThroughTheModelWithTheManualTrigger) {
+    AppModelTesting testing;
+    testing.live->setSpeechModels(Model::SpeechModelState::ready());
+    const auto rec = [&testing] { return PaletteCommands::normal(*testing).front(); };
+    testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+    ASSERT_EQ(rec().id, "rec");
+    PaletteCommands::run(*testing, rec());
+    EXPECT_FALSE(testing->sheet.get().has_value());
+    EXPECT_EQ(testing.live->state(), Model::LiveState::recording);
+    const auto texts = testing.analytics->texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("trigger=manual"), std::string::npos) << texts.back();
+    EXPECT_EQ(rec().label, "Stop recording");
+    PaletteCommands::run(*testing, rec());
+    testing.executor.runQueued();
+    EXPECT_EQ(testing.live->state(), Model::LiveState::idle);
 }
 
 TEST(PaletteCommands, TheDemoLibrarysTemplateEntryOpensAnEmptyEditor) {
