@@ -206,6 +206,13 @@ void EmbeddingStageConvolution(benchmark::State& state) {
     const at::Tensor x = at::randn({1, channels, height, width});
     // The layer itself, whose weights keep the layout they are stored in.
     const MLXCommon::Conv2d conv(channels, channels, {3, 3}, {1, 1}, {1, 1});
+    // A window first, as in the trunk: freeing its larger tensors raises the
+    // size from which the allocator maps fresh pages, and a process that had
+    // only ever freed this layer's output mapped and faulted in a new one at
+    // every call, which made the first stage's layer take three times as
+    // long on one thread.
+    benchmark::DoNotOptimize(bundle().embedding->prediction(embeddingInputs()));
+    benchmark::DoNotOptimize(conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, x));
     const yardstick::WallClock clock;
     for (auto _ : state) {
         benchmark::DoNotOptimize(conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, x));
