@@ -39,6 +39,7 @@ Item {
             anchors.centerIn: parent
             visible: root.look.spinner
             size: root.look.indicatorSize
+            Accessible.ignored: true
         }
     }
     Text {

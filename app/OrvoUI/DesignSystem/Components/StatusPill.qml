@@ -43,6 +43,7 @@ Rectangle {
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 size: root.look.indicatorSize
                 color: root.fg
+                Accessible.ignored: true
             }
         }
         Repeater {
