@@ -1,5 +1,6 @@
 #include "Orvo/AppEnvironment.h"
 
+#include "LoopbackBackend.h"
 #include "ProviderLibrary.h"
 
 #include "Http/testing/LoopbackServer.h"
@@ -624,15 +625,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     platform::testing::LogCapture logs;
     RunFactories factories;
     auto dependencies = factories.dependencies();
-    dependencies.makeBackend = [&](OrvoRuntime::MainExecutor& main,
-                                   std::shared_ptr<Settings> settings) {
-        OrvoBackend::Configuration::BackendConfiguration configuration(
-            service.baseURL(), "eu-west-1", "client-1", std::nullopt, "orvoapp");
-        configuration.cognitoEndpointOverride = cognito.endpoint();
-        return std::make_shared<OrvoBackend::Adapters::BackendServices>(
-            main, configuration, std::move(settings),
-            std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
-    };
+    dependencies.makeBackend = testing::loopbackBackend(service, cognito);
 
     auto planted = OrvoBackend::Testing::plantedTexts(7, 4);
     const std::string phone = "0912 345 678";
@@ -869,6 +862,20 @@ TEST(AppEnvironment, AnswersComeWithASuggestionAsTheModelSaysAndAfterIt) {
     EXPECT_FALSE(service->suggestsAnswers()());
     model.reset();
     EXPECT_TRUE(service->suggestsAnswers()());
+}
+
+TEST(AppEnvironment, AUITestWithSimulatedSpeechModelsWaitsForThem) {
+    for (bool simulated : {true, false}) {
+        SCOPED_TRACE(simulated ? "simulated models" : "no simulation");
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        AppEnvironment environment(executor);
+        std::map<std::string, std::string> run{{"ORVO_UITEST", "1"}};
+        if (simulated) run["ORVO_UITEST_SPEECH_STATE"] = "notloaded";
+        const auto model = environment.makeModel(run, std::make_shared<MemorySettings>(),
+                                                 factories.dependencies());
+        EXPECT_EQ(model->enforcesModelReadiness.get(), simulated);
+    }
 }
 
 TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
