@@ -416,7 +416,7 @@ FocusScope {
         }
         Text {
             id: emptyNote
-            visible: root.draft.rows.count === 0
+            visible: rowRepeater.count === 0
             Layout.fillWidth: true
             Layout.topMargin: 8
             Layout.bottomMargin: 8
@@ -441,6 +441,7 @@ FocusScope {
                 spacing: 2
 
                 Repeater {
+                    id: rowRepeater
                     model: root.draft.rows
                     delegate: SpeakerRow {}
                 }
