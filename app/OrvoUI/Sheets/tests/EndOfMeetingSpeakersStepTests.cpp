@@ -181,6 +181,24 @@ TEST(EndOfMeetingSpeakersStep, ReturnInAFieldCommitsEveryTypedNameAndGoesNoFurth
     EXPECT_EQ(step.status("s1"), QStringLiteral("Named"));
 }
 
+TEST(EndOfMeetingSpeakersStep, TheMergeMenuMergesFromTheKeyboard) {
+    StepRig step({"me", "s1", "s2", "unknown"});
+    step.rig.testing.live->rename("s1", "Lân");
+    step.rig.draw();
+    QQuickItem* menuButton = step.item(QStringLiteral("endOfMeeting.mergeMenu.s2"));
+    ASSERT_NE(menuButton, nullptr);
+    menuButton->forceActiveFocus();
+    step.rig.harness.key(Qt::Key_Space);
+    step.rig.draw();
+    // The entries: "Me", then "Lân (Speaker 1)"; "unknown" is never one.
+    step.rig.harness.key(Qt::Key_Down);
+    step.rig.harness.key(Qt::Key_Down);
+    step.rig.harness.key(Qt::Key_Return);
+    step.rig.draw();
+    EXPECT_EQ(step.rig.testing.model->toast(), "Merged Speaker 2 into Lân");
+    EXPECT_EQ(step.item(QStringLiteral("endOfMeeting.row.s2")), nullptr);
+}
+
 // The step with a planned and a kept-separate note, light and dark, in the
 // narrow card of a small window and the full card: written for a look.
 TEST(EndOfMeetingSpeakersStep, DrawsPlannedAndKeptNotesInBothSchemes) {
