@@ -300,6 +300,16 @@ TEST(EndOfMeetingNaming, RowViews) {
     EXPECT_TRUE(rig.view("s3").accentBorder);
     EXPECT_EQ(rig.view("s3").libraryNote, "");
 
+    // A count of 0 takes the plural too.
+    struct NoLines : SessionHost {
+        std::vector<EndOfMeetingNaming::Row> rows() const override {
+            return {
+                EndOfMeetingSpeaker{.speakerID = "s4", .label = "Speaker 4", .name = "Speaker 4"}};
+        }
+    };
+    const auto quiet = std::make_shared<NoLines>();
+    EXPECT_EQ(EndOfMeetingNaming(quiet).view().rows.at(0).caption, "Speaker 4 · 0 lines");
+
     // A single speaker has nobody to merge into.
     SessionHost alone;
     alone.live.addLine(said("a", "s1", "hello"));

@@ -179,6 +179,15 @@ TEST(EndOfMeetingSpeakersStep, ReturnInAFieldCommitsEveryTypedNameAndGoesNoFurth
     EXPECT_EQ(step.root->property("returns").toInt(), 0) << "Return is consumed by the field";
     EXPECT_EQ(step.field("s1")->property("text").toString(), QStringLiteral("Bo"));
     EXPECT_EQ(step.status("s1"), QStringLiteral("Named"));
+
+    // The field shows the committed name, a library person's spelling.
+    step.rig.testing.store->addPerson(Model::Person{"p7", "Lân", "L", "", 3});
+    step.rig.harness.click(step.field("s1"));
+    step.rig.harness.key(Qt::Key_A, Qt::ControlModifier);
+    step.rig.harness.type(QStringLiteral("LAN"));
+    step.rig.harness.key(Qt::Key_Return);
+    step.rig.draw();
+    EXPECT_EQ(step.field("s1")->property("text").toString(), QStringLiteral("Lân"));
 }
 
 TEST(EndOfMeetingSpeakersStep, TheMergeMenuMergesFromTheKeyboard) {
