@@ -20,11 +20,7 @@ class ModelHost final : public EndOfMeetingNaming::Host {
     std::vector<Row> rows() const override {
         const auto model = model_.lock();
         if (!model) return {};
-        const LiveSession& live = model->live();
-        return EndOfMeetingSpeaker::from(
-            live.lines(), [&](const std::string& key) { return live.displayName(key); },
-            [&](const std::string& key) { return live.isUnnamed(key); },
-            [&](const std::string& key) { return live.presence(key); });
+        return model->endOfMeetingSpeakers();
     }
     std::vector<Person> people() const override {
         const auto model = model_.lock();
