@@ -224,6 +224,56 @@ void ScriptedLiveSession::setSpeechModels(SpeechModelState state) {
     setIfChanged(speechModels_, state, [&] { emit changed(Topic::speechModels); });
 }
 
+void ScriptedLiveSession::setSummary(std::vector<LiveSummarySection> summary) {
+    setIfChanged(summary_, std::move(summary), [&] { emit changed(Topic::summary); });
+}
+
+void ScriptedLiveSession::setSummaryError(std::optional<std::string> error) {
+    setIfChanged(summaryError_, std::move(error), [&] { emit changed(Topic::summaryError); });
+}
+
+void ScriptedLiveSession::setUpdatingSummary(bool updating) {
+    setIfChanged(updatingSummary_, updating, [&] { emit changed(Topic::updatingSummary); });
+}
+
+void ScriptedLiveSession::setSummaryRetryAt(std::optional<double> at) {
+    setIfChanged(summaryRetryAt_, at, [&] { emit changed(Topic::summaryRetryAt); });
+}
+
+void ScriptedLiveSession::setSummaryPause(std::optional<LiveSummaryScheduler::Pause> pause) {
+    setIfChanged(summaryPause_, pause, [&] { emit changed(Topic::summaryPause); });
+}
+
+std::vector<LiveSummarySection> ScriptedLiveSession::summary() const {
+    assertMainThread();
+    return summary_;
+}
+
+std::optional<std::string> ScriptedLiveSession::summaryError() const {
+    assertMainThread();
+    return summaryError_;
+}
+
+bool ScriptedLiveSession::isUpdatingSummary() const {
+    assertMainThread();
+    return updatingSummary_;
+}
+
+std::optional<double> ScriptedLiveSession::summaryRetryAt() const {
+    assertMainThread();
+    return summaryRetryAt_;
+}
+
+std::optional<LiveSummaryScheduler::Pause> ScriptedLiveSession::summaryPause() const {
+    assertMainThread();
+    return summaryPause_;
+}
+
+void ScriptedLiveSession::retrySummary() {
+    assertMainThread();
+    ++summaryRetries;
+}
+
 void ScriptedLiveSession::stop() {
     commandCalls.push_back("stop");
     FakeLiveSession::stop();

@@ -89,6 +89,22 @@ class ScriptedLiveSession : public FakeLiveSession {
     std::function<QCoro::Task<void>()> quitSave;
     QCoro::Task<void> stopForQuit() override;
 
+    // The live summary as the session's loop leaves it; each setter
+    // announces its topic when the value changes.
+    void setSummary(std::vector<LiveSummarySection> summary);
+    void setSummaryError(std::optional<std::string> error);
+    void setUpdatingSummary(bool updating);
+    void setSummaryRetryAt(std::optional<double> at);  // seconds since 1970
+    void setSummaryPause(std::optional<LiveSummaryScheduler::Pause> pause);
+    std::vector<LiveSummarySection> summary() const override;
+    std::optional<std::string> summaryError() const override;
+    bool isUpdatingSummary() const override;
+    std::optional<double> summaryRetryAt() const override;
+    std::optional<LiveSummaryScheduler::Pause> summaryPause() const override;
+    // Counts every call and changes nothing else.
+    int summaryRetries = 0;
+    void retrySummary() override;
+
   private:
     struct HeldFinish {
         std::coroutine_handle<> waiter{};
@@ -113,6 +129,11 @@ class ScriptedLiveSession : public FakeLiveSession {
     bool keepsModelsLoaded_ = true;
     bool speakersInBackground_ = false;
     SpeechModelState speechModels_ = SpeechModelState::notLoaded();
+    std::vector<LiveSummarySection> summary_;
+    std::optional<std::string> summaryError_;
+    bool updatingSummary_ = false;
+    std::optional<double> summaryRetryAt_;
+    std::optional<LiveSummaryScheduler::Pause> summaryPause_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

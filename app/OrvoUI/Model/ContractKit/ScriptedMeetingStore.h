@@ -144,6 +144,10 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::optional<MeetingWaveform> waveform(const std::string& meetingID) override;
     bool isSampleStore() const override { return sampleStore; }
 
+    // A meeting's cloud request log as seeded; seeding announces nothing.
+    void setCloudLog(const std::string& meetingID, std::vector<CloudRequestLog> log);
+    std::vector<CloudRequestLog> cloudLog(const std::string& meetingID) const override;
+
     // Knowledge notes kept in memory, most recently updated first, as the
     // library lists them; a save replaces the note with its id. failWrites
     // drops a save or deletion without a word, as the guarded library does.
@@ -201,6 +205,7 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::string, std::vector<AudioFileInfo>> audioFiles_;
     std::map<std::string, MeetingWaveform> waveforms_;
     std::vector<KnowledgeNote> knowledge_;
+    std::map<std::string, std::vector<CloudRequestLog>> cloudLogs_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

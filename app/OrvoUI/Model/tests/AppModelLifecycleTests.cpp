@@ -486,6 +486,17 @@ TEST(AppModelLifecycle, TheEndOfMeetingRowsReadTheSessionsSpeakers) {
     EXPECT_FALSE(rows[1].isUnnamed);
 }
 
+TEST(AppModelLifecycle, ABlankNameAtTheEndClearsItInTheSessionAndTheStoredMeeting) {
+    Recording recording;
+    AppModelTesting& rig = recording.rig;
+    rig->nameSpeakerAtEnd("s3", std::string("Bo"));
+    ASSERT_FALSE(rig.live->isUnnamed("s3"));
+    rig.store->speakerCalls.clear();
+    rig->nameSpeakerAtEnd("s3", std::string(" \t\n"));
+    EXPECT_TRUE(rig.live->isUnnamed("s3"));
+    EXPECT_EQ(rig.store->speakerCalls, Texts{"renameSpeaker(m1, s3, none)"});
+}
+
 TEST(AppModelLifecycle, ResumingClosesTheSheetAndResumesTheSession) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
