@@ -730,8 +730,8 @@ class AppModel final : public QObject,
     // clears it.
     Observed<AppModel, std::optional<FolderScope>> recordingFolderChoice{
         *this, Topic::recordingFolderChoice};
-    // Every assignment that changes it is told to onSidebarOutlineChange,
-    // which stores it.
+    // Every assignment or edit in place that changes any of its fields is
+    // told to onSidebarOutlineChange, which stores it.
     Observed<AppModel, SidebarOutlineState> sidebarOutline{*this, Topic::sidebarOutline};
     std::function<void(const SidebarOutlineState&)> onSidebarOutlineChange;
 
