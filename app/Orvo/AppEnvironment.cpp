@@ -1,6 +1,7 @@
 #include "Orvo/AppEnvironment.h"
 
 #include "Orvo/AskProviders.h"
+#include "Orvo/DownloadedFiles.h"
 #include "Orvo/ModelBundleInstaller.h"
 
 #include "Crypto/Crypto.h"
@@ -218,20 +219,24 @@ using EnsureSpeechModels = AppEnvironment::Dependencies::EnsureSpeechModels;
 
 EnsureSpeechModels bundleInstaller(OrvoRuntime::MainExecutor& executor,
                                    const std::shared_ptr<BackendServices>& backend,
-                                   std::shared_ptr<Settings> settings) {
-    return [&executor, client = backend->client(), settings = std::move(settings)](
-               std::function<void(const ModelSetup&)> progress,
-               std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
-        const auto environment = ModelBundleInstaller::processEnvironment();
-        const auto modelRoot = ModelBundleInstaller::defaultModelRoot(environment);
-        const auto bundleRoot = ModelBundleInstaller::defaultBundleRoot(environment);
-        if (!modelRoot || !bundleRoot) co_return false;
-        ModelBundleInstaller installer(client, settings, *modelRoot, *bundleRoot, executor);
-        installer.setOnProgress(std::move(progress));
-        co_return co_await installer.ensureInstalled(
-            std::string(ModelBundleInstaller::speechBundleID), ModelBundleInstaller::appBuild(),
-            stop);
-    };
+                                   std::shared_ptr<Settings> settings,
+                                   ModelBundleInstaller::Options options) {
+    return
+        [&executor, client = backend->client(), settings = std::move(settings),
+         options = std::move(options)](std::function<void(const ModelSetup&)> progress,
+                                       std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
+            const auto environment =
+                options.environment.value_or(ModelBundleInstaller::processEnvironment());
+            const auto modelRoot = ModelBundleInstaller::defaultModelRoot(environment);
+            const auto bundleRoot = ModelBundleInstaller::defaultBundleRoot(environment);
+            if (!modelRoot || !bundleRoot) co_return false;
+            ModelBundleInstaller installer(client, settings, *modelRoot, *bundleRoot, executor,
+                                           options);
+            installer.setOnProgress(std::move(progress));
+            co_return co_await installer.ensureInstalled(
+                std::string(ModelBundleInstaller::speechBundleID), ModelBundleInstaller::appBuild(),
+                stop);
+        };
 }
 
 // One install of the speech bundle, its progress and outcome shown in the
@@ -893,7 +898,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             dependencies.makeDeviceStatus ? dependencies.makeDeviceStatus : systemDeviceStatus;
         std::optional<std::filesystem::path> root;
         if (persistent) root = persistent->store().root();
-        device = make(executor_, {root, processEnvironment()});
+        device = make(executor_,
+                      {root, dependencies.modelBundles.environment.value_or(processEnvironment())});
     }
 
     // 11. The first screen.
@@ -1025,11 +1031,15 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->onModelsSetupDone = [settings] {
             settings->setBoolean("OrvoSpeechSetupDone", true);
         };
-        modelDownloadHooks(executor_, *model,
-                           dependencies.ensureSpeechModels
-                               ? dependencies.ensureSpeechModels
-                               : bundleInstaller(executor_, backend, settings),
-                           modelRef, analytics_);
+        modelDownloadHooks(
+            executor_, *model,
+            dependencies.ensureSpeechModels
+                ? dependencies.ensureSpeechModels
+                : bundleInstaller(executor_, backend, settings, dependencies.modelBundles),
+            modelRef, analytics_);
+        model->deleteDownloadedFiles = downloadedFilesDeletion(
+            modelRef, settings,
+            dependencies.modelBundles.environment.value_or(processEnvironment()));
     }
 
     // 28. This machine's device status measures for the front end in use.

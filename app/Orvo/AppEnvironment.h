@@ -6,6 +6,7 @@
 // permission, the model built last). Main thread only.
 
 #include "Orvo/LaunchOptions.h"
+#include "Orvo/ModelBundleInstaller.h"
 #include "Orvo/ModelRef.h"
 
 #include "OrvoAnalytics/AnalyticsClient.h"
@@ -78,6 +79,10 @@ class AppEnvironment {
         using EnsureSpeechModels = std::function<QCoro::Task<std::optional<bool>>(
             std::function<void(const OrvoUI::Model::ModelSetup&)> progress, std::stop_token)>;
         EnsureSpeechModels ensureSpeechModels;
+        // How the model bundles are installed. Its environment, when set,
+        // stands for the process's wherever model files are looked for: the
+        // device status, the installs and the deletion of downloaded files.
+        ModelBundleInstaller::Options modelBundles;
         // Hands over to the new build once an update is in place (the
         // shell quits, then starts it); empty: an install cannot start.
         std::function<void(const std::filesystem::path& executable)> relaunch;

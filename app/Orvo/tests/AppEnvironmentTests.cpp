@@ -1,5 +1,6 @@
 #include "Orvo/AppEnvironment.h"
 
+#include "LoopbackBackend.h"
 #include "ProviderLibrary.h"
 
 #include "Http/testing/LoopbackServer.h"
@@ -624,15 +625,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     platform::testing::LogCapture logs;
     RunFactories factories;
     auto dependencies = factories.dependencies();
-    dependencies.makeBackend = [&](OrvoRuntime::MainExecutor& main,
-                                   std::shared_ptr<Settings> settings) {
-        OrvoBackend::Configuration::BackendConfiguration configuration(
-            service.baseURL(), "eu-west-1", "client-1", std::nullopt, "orvoapp");
-        configuration.cognitoEndpointOverride = cognito.endpoint();
-        return std::make_shared<OrvoBackend::Adapters::BackendServices>(
-            main, configuration, std::move(settings),
-            std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
-    };
+    dependencies.makeBackend = testing::loopbackBackend(service, cognito);
 
     auto planted = OrvoBackend::Testing::plantedTexts(7, 4);
     const std::string phone = "0912 345 678";

@@ -2,6 +2,7 @@
 // route, a file route for the archive, archives and signatures made here.
 
 #include "ModelBundleFixtures.h"
+#include "ModelBundleService.h"
 
 #include "Orvo/ModelBundleInstaller.h"
 #include "OrvoBackend/API/OrvoAPIClient.h"
@@ -38,21 +39,6 @@ using OrvoUI::Model::ModelSetup;
 namespace {
 
 constexpr const char* translationPrefix = "translation/M2M100-418M-MLX-FP16/";
-const char* const translationModelFiles[] = {
-    "base/config.json", "base/vocab.json", "base/sentencepiece.bpe.model",
-    "base/special_tokens_map.json", "m2m100_model_fp16.safetensors"};
-
-// The speech models a recording needs, each file's bytes marked with `tag`.
-std::vector<ZipEntry> speechFiles(const std::string& tag) {
-    std::vector<ZipEntry> files;
-    for (const auto& model : OrvoCapture::SpeechModels::capture(
-             OrvoUI::Model::SpeakerEngine::unified, OrvoCapture::DiarizerMode::hybrid)) {
-        for (const auto& file : model.files) {
-            files.push_back({"models/" + model.id + "/" + file, tag + ":" + model.id + "/" + file});
-        }
-    }
-    return files;
-}
 
 std::vector<ZipEntry> translationFiles(const std::string& tag) {
     std::vector<ZipEntry> files;
@@ -113,16 +99,7 @@ struct Install : ::testing::Test {
         options.environment = environment;
         options.builtInPublicKey = "";
         options.temporaryFolder = temporary;
-        // The manifest names https addresses only; the fake serves plain
-        // http on loopback.
-        options.downloader = [](platform::http::Request request,
-                                const platform::http::StreamHandler& handler,
-                                std::stop_token stop) {
-            EXPECT_EQ(request.url.rfind("https://127.0.0.1:", 0), 0u);
-            EXPECT_FALSE(request.bearerToken);
-            request.url.replace(0, 5, "http");
-            return platform::http::Client().send(request, handler, std::move(stop));
-        };
+        options.downloader = loopbackDownloader();
         options.rename = [this](const fs::path& from, const fs::path& to) {
             if (failRename && failRename(from, to)) {
                 throw fs::filesystem_error("rename", from, to,
@@ -153,23 +130,8 @@ struct Install : ::testing::Test {
                                 std::optional<std::string> etag = "\"v1\"",
                                 const std::function<void(ModelBundleManifest&)>& change = {},
                                 std::string version = "1") {
-        const std::string bytes = zipBytes(folder / "scratch.zip", entries);
-        fs::remove(folder / "scratch.zip");
-        const std::string route = "files/" + std::string(bundleID) + "-" + version + ".zip";
-        service.setFile(route, FakeAnswer::json(200, bytes));
-        ModelBundleManifest manifest;
-        manifest.bundleID = std::string(bundleID);
-        manifest.version = version;
-        manifest.minimumAppBuild = 50;
-        manifest.sizeBytes = static_cast<std::int64_t>(bytes.size());
-        manifest.sha256 = sha256Hex(bytes);
-        manifest.signature = key.signatureBase64(bytes);
-        manifest.downloadURL =
-            "https://127.0.0.1:" + std::to_string(service.port()) + "/" + route + "?sig=secret";
-        manifest.expiresAt = 1741064767;
-        if (change) change(manifest);
-        service.setModelBundle(std::string(bundleID), "macos", manifest, std::move(etag));
-        return manifest;
+        return publishBundle(service, key, folder / "scratch.zip", bundleID, entries,
+                             std::move(etag), change, std::move(version));
     }
 
     // Installed models that a failed or refused install must leave alone.

@@ -336,7 +336,7 @@ class SessionRig {
     explicit SessionRig(OrvoRuntime::ManualMainExecutor::BackgroundMode mode =
                             OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate)
         : executor(std::make_shared<OrvoRuntime::ManualMainExecutor>(mode)) {
-        session = std::make_unique<CaptureLiveSession>(*executor, std::string("Stand-up"),
+        session = std::make_shared<CaptureLiveSession>(*executor, std::string("Stand-up"),
                                                        [this] { return makeBackend(); });
         session->setRunPipeline([this](const PipelineRunner& runner, std::stop_token) {
             std::shared_ptr<ScriptedRun> run;
@@ -439,7 +439,8 @@ class SessionRig {
     std::function<void(ScriptedBackend&)> prepareBackend;
     bool runsEndWithBackend = true;
     std::shared_ptr<OrvoRuntime::ManualMainExecutor> executor;
-    std::unique_ptr<CaptureLiveSession> session;
+    // Shared, so that an app model can hold it as its live session.
+    std::shared_ptr<CaptureLiveSession> session;
     std::vector<std::shared_ptr<ScriptedBackend>> backends;
     std::vector<std::shared_ptr<ScriptedRun>> runs;
 

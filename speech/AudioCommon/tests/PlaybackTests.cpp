@@ -113,7 +113,7 @@ TEST_F(Playback, PlayerToneReachesTheSinkWithoutUnderflows) {
     ASSERT_TRUE(eventually([&] { return monitor.loudPart().size() > 28300; }));
     const auto heard = monitor.loudPart();
     EXPECT_NEAR(static_cast<double>(heard.size()), 28800, 480);  // no gap, nothing doubled
-    EXPECT_NEAR(capture::amplitudeAt(heard, 1000, 48000), 0.5, 0.03);
+    EXPECT_NEAR(capture::levelAt(heard, 1000, 48000), 0.5, 0.03);
     EXPECT_LT(capture::amplitudeAt(heard, 1500, 48000), 0.02);
 
     player.stop();
@@ -132,7 +132,7 @@ TEST_F(Playback, MicrophoneCapturePlaysItsPlayerThroughItsOwnStream) {
     mic.player().markGenerationComplete();
     ASSERT_TRUE(eventually([&] { return !mic.player().isPlaying(); }));
     ASSERT_TRUE(eventually([&] { return monitor.loudPart().size() > 19000; }));
-    EXPECT_NEAR(capture::amplitudeAt(monitor.loudPart(), 660, 48000), 0.5, 0.05);
+    EXPECT_NEAR(capture::levelAt(monitor.loudPart(), 660, 48000), 0.5, 0.05);
 
     mic.stopMicrophone();
     EXPECT_EQ(mic.player().sampleRate(), 0);
@@ -231,7 +231,7 @@ TEST_F(Playback, FullDuplexCapturesAndPlaysAtOnce) {
 
     const auto heard = monitor.loudPart();
     EXPECT_NEAR(static_cast<double>(heard.size()), 0.8 * 48000, 2400);
-    EXPECT_NEAR(capture::amplitudeAt(heard, 1000, 48000), 0.5, 0.05);
+    EXPECT_NEAR(capture::levelAt(heard, 1000, 48000), 0.5, 0.05);
 
     io.stop();
     EXPECT_EQ(io.state(), FullDuplexAudioIO::State::stopped());

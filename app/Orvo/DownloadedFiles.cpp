@@ -1,0 +1,66 @@
+#include "Orvo/DownloadedFiles.h"
+
+#include "Orvo/ModelBundleInstaller.h"
+
+#include "OrvoCapture/CaptureLiveSession.h"
+#include "OrvoCapture/SpeechModelWarmup.h"
+#include "OrvoCapture/SpeechModels.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace Orvo {
+
+namespace {
+
+using OrvoUI::Model::AppModel;
+
+std::int64_t deleteSpeechModels(AppModel* model, OrvoUI::Model::Settings& settings,
+                                const std::map<std::string, std::string>& environment) {
+    auto* capture =
+        model ? dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model->live()) : nullptr;
+    // Loaded networks would keep the deleted files' memory and answer as
+    // though the models were still there.
+    if (capture && capture->warmup()) capture->warmup()->unload();
+    std::int64_t freed = OrvoCapture::SpeechModels::removeDownloaded(
+        OrvoCapture::SpeechModels::cacheDirectory(environment));
+    if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(environment))
+        freed += ModelBundleInstaller::removeDownloads(*bundles, std::nullopt);
+    ModelBundleInstaller::forget(ModelBundleInstaller::speechBundleID, settings);
+    if (capture) capture->installedModelsChanged();
+    return freed;
+}
+
+std::int64_t deleteTranslationModel(AppModel* model, OrvoUI::Model::Settings& settings,
+                                    const std::map<std::string, std::string>& environment) {
+    std::int64_t freed = 0;
+    if (model) {
+        if (const auto storage = model->device().storage()) freed = storage->translationModelBytes;
+    }
+    if (const auto folder = ModelBundleInstaller::defaultModelRoot(environment)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder, ignored);
+    }
+    ModelBundleInstaller::forget(ModelBundleInstaller::translationBundleID, settings);
+    // With the model gone and a service to fetch it from, translation waits
+    // for a download.
+    if (model) model->setTranslationNeedsDownload();
+    return freed;
+}
+
+}  // namespace
+
+std::function<std::int64_t(AppModel::DownloadedFiles)> downloadedFilesDeletion(
+    std::shared_ptr<ModelRef> modelRef, std::shared_ptr<OrvoUI::Model::Settings> settings,
+    std::map<std::string, std::string> environment) {
+    return [modelRef = std::move(modelRef), settings = std::move(settings),
+            environment = std::move(environment)](AppModel::DownloadedFiles kind) {
+        const auto model = modelRef->get();
+        return kind == AppModel::DownloadedFiles::speech
+                   ? deleteSpeechModels(model.get(), *settings, environment)
+                   : deleteTranslationModel(model.get(), *settings, environment);
+    };
+}
+
+}  // namespace Orvo

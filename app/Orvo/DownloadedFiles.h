@@ -1,0 +1,27 @@
+#pragma once
+// The settings' "delete downloaded files" for a run with a service: the
+// speech models and their bundle archives, or the translation model, taken
+// off the disk and forgotten by the installer, so that the next install
+// fetches them whole. Main thread only.
+
+#include "Orvo/ModelRef.h"
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Settings.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Orvo {
+
+// The model's deleteDownloadedFiles hook; answers the bytes freed and never
+// throws. The folders come from `environment`, the process's in a real run.
+// Holds the model box, never the model.
+std::function<std::int64_t(OrvoUI::Model::AppModel::DownloadedFiles)> downloadedFilesDeletion(
+    std::shared_ptr<ModelRef> modelRef, std::shared_ptr<OrvoUI::Model::Settings> settings,
+    std::map<std::string, std::string> environment);
+
+}  // namespace Orvo
