@@ -477,4 +477,18 @@ void ScriptedMeetingStore::deleteKnowledge(const std::string& noteID) {
     emit changed(Topic::knowledge);
 }
 
+std::vector<SummaryTemplate> ScriptedMeetingStore::templates() const {
+    assertMainThread();
+    return templateList;
+}
+
+void ScriptedMeetingStore::setTemplate(const std::string& meetingID,
+                                       const std::string& templateName) {
+    assertMainThread();
+    templateCalls.push_back("setTemplate(" + meetingID + ", " + templateName + ")");
+    Meeting* meeting = find(meetingID);
+    if (meeting == nullptr || failWrites) return;
+    setIfChanged(meeting->template_, templateName, [&] { emit changed(Topic::meetings); });
+}
+
 }  // namespace OrvoUI::Model::ContractKit

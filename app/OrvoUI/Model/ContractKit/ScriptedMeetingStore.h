@@ -162,6 +162,14 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     void saveKnowledge(const KnowledgeNote& note, const std::string& origin) override;
     void deleteKnowledge(const std::string& noteID) override;
 
+    // The library's templates as seeded, and every template choice as
+    // "setTemplate(meeting, name)"; a known meeting takes it unless
+    // failWrites.
+    std::vector<SummaryTemplate> templateList;
+    std::vector<std::string> templateCalls;
+    std::vector<SummaryTemplate> templates() const override;
+    void setTemplate(const std::string& meetingID, const std::string& templateName) override;
+
   private:
     struct HeldAI {
         std::coroutine_handle<> waiter{};
