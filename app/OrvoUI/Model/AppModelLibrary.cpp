@@ -73,7 +73,7 @@ std::optional<std::int64_t> AppModel::openActionItemCount() const {
 
 std::vector<SmartFolder> AppModel::smartFolders() const {
     assertMainThread();
-    if (store_->isSampleStore()) return SampleData::smartFolders();
+    if (isSampleData()) return SampleData::smartFolders();
     return SmartFolder::compute(libraryMeetings(), environment_.wallClock(), environment_.calendar,
                                 smartFolderLimit);
 }
