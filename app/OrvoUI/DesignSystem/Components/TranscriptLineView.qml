@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvo.DesignSystem
@@ -10,7 +9,8 @@ import Orvo.DesignSystem
 // `metrics` those of TranscriptMetrics (TranscriptRules.standard, …).
 // `tappable` says a tap does something: only then does a tap emit
 // `tapped()` and the pointer tint the row. Keyboard: Return or Space taps,
-// Shift+F10 or the menu key opens the line's menu, which holds every action.
+// Shift+F10, the menu key or a right click opens the line's menu, which
+// holds every action (Qt 6.4's accessibility offers no showMenu action).
 // `actionKeys` are the command table's keys the toolbar's tooltips name.
 Item {
     id: root
@@ -58,7 +58,6 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: TranscriptRules.accessibleLabel(line, showFiller)
     Accessible.description: TranscriptRules.accessibilityValue(lineState)
-    Accessible.onShowMenuAction: root.openMenu()
     // Only a row that can be tapped offers press.
     Connections {
         target: root.tappable ? root.Accessible : null
