@@ -936,6 +936,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     model->agentRunner = kept;
     if ((options.uiTesting || options.forceSample) && !kept->runner)
         SampleAgent::attach(model->agent(), executor_, "loan", "l7");
+    // Simulated speech models are waited for even over sample data.
+    if (options.uiTesting && options.simulatedSpeech) model->enforcesModelReadiness.set(true);
 
     // 14. The service's regions, except in end-to-end runs, which keep the
     // built-in one.

@@ -864,6 +864,20 @@ TEST(AppEnvironment, AnswersComeWithASuggestionAsTheModelSaysAndAfterIt) {
     EXPECT_TRUE(service->suggestsAnswers()());
 }
 
+TEST(AppEnvironment, AUITestWithSimulatedSpeechModelsWaitsForThem) {
+    for (bool simulated : {true, false}) {
+        SCOPED_TRACE(simulated ? "simulated models" : "no simulation");
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        AppEnvironment environment(executor);
+        std::map<std::string, std::string> run{{"ORVO_UITEST", "1"}};
+        if (simulated) run["ORVO_UITEST_SPEECH_STATE"] = "notloaded";
+        const auto model = environment.makeModel(run, std::make_shared<MemorySettings>(),
+                                                 factories.dependencies());
+        EXPECT_EQ(model->enforcesModelReadiness.get(), simulated);
+    }
+}
+
 TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
     OrvoRuntime::ManualMainExecutor executor;
     RunFactories factories;

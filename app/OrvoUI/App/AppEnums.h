@@ -135,6 +135,11 @@ enum class ExportDestination { File, Clipboard, ShareSheet };
 Q_ENUM_NS(ExportDestination)
 enum class SignInTrigger { Onboarding, Settings, AiPrompt, Gate };
 Q_ENUM_NS(SignInTrigger)
+enum class RecordingTrigger { Manual, Shortcut, Calendar, Overlay };
+Q_ENUM_NS(RecordingTrigger)
+// Whether a recording may start, in the model's case order.
+enum class StartAvailability { Now, WhenReady, Blocked };
+Q_ENUM_NS(StartAvailability)
 
 }  // namespace OrvoUI::App::AppEnums
 

@@ -45,4 +45,8 @@ void OnboardingArea::previousStep() {
     act([](AppModel& m) { m.previousOnboardingStep(); });
 }
 
+void OnboardingArea::finishOnboarding(bool startRecording) {
+    act([startRecording](AppModel& m) { m.finishOnboarding(startRecording); });
+}
+
 }  // namespace OrvoUI::App

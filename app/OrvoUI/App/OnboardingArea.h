@@ -26,6 +26,8 @@ class OnboardingArea : public BridgeArea {
     Q_INVOKABLE void continueOnboarding();
     Q_INVOKABLE void skipStep();
     Q_INVOKABLE void previousStep();
+    // Completes the last page; true starts a manual recording, else home.
+    Q_INVOKABLE void finishOnboarding(bool startRecording);
 
   signals:
     void stepChanged();

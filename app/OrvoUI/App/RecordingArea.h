@@ -1,9 +1,12 @@
 #pragma once
-// `AppBridge.recording`: the recording's own fields the model holds so far
-// (whether new recordings start with AI on, the workspace chosen for the
-// next one, whether a stopped one is being finished) and the live recording's transcript lines,
-// which follow the live session.
+// `AppBridge.recording`: the recording's own fields the model holds (whether
+// new recordings start with AI on, the workspace chosen for the next one,
+// the start that waits for the speech models or was refused, whether a
+// stopped one is being finished, the end-of-meeting template), the live
+// recording's transcript lines, which follow the live session, and the
+// operations that start, stop, resume and finish a recording.
 
+#include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/BridgeArea.h"
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/ListModels.h"
@@ -22,6 +25,34 @@ class RecordingArea : public BridgeArea {
     Q_PROPERTY(OrvoUI::App::TranscriptLineListModel* liveLines READ liveLines CONSTANT)
     // A stopped recording is being finished and saved.
     Q_PROPERTY(bool isFinishing READ isFinishing NOTIFY isFinishingChanged)
+    // Wall-clock seconds since 1970 at which finishing began; 0 while not
+    // finishing.
+    Q_PROPERTY(double finishingSince READ finishingSince NOTIFY finishingSinceChanged)
+    // Worked out on every read; follows the session's state and speech
+    // models and the readiness rule.
+    Q_PROPERTY(OrvoUI::App::AppEnums::StartAvailability startAvailability READ startAvailability
+                   NOTIFY startAvailabilityChanged)
+    // Shown while waiting, or why no start is possible; "" for now.
+    Q_PROPERTY(QString startAvailabilityReason READ startAvailabilityReason NOTIFY
+                   startAvailabilityChanged)
+    Q_PROPERTY(bool isStartPending READ isStartPending NOTIFY pendingStartChanged)
+    Q_PROPERTY(QString pendingStartReason READ pendingStartReason NOTIFY pendingStartChanged)
+    // "" unless the last start was refused.
+    Q_PROPERTY(QString startBlockedReason READ startBlockedReason NOTIFY startBlockedReasonChanged)
+    Q_PROPERTY(bool enforcesModelReadiness READ enforcesModelReadiness NOTIFY
+                   enforcesModelReadinessChanged)
+    Q_PROPERTY(bool isSampleData READ isSampleData CONSTANT)
+    // Recording or paused; follows the live session.
+    Q_PROPERTY(bool isRecordingActive READ isRecordingActive NOTIFY isRecordingActiveChanged)
+    // The template chosen on the end-of-meeting sheet; "" follows the
+    // suggestion.
+    Q_PROPERTY(QString endOfMeetingTemplate READ endOfMeetingTemplate WRITE setEndOfMeetingTemplate
+                   NOTIFY endOfMeetingTemplateChanged)
+    // The choice, else the suggestion; "" without templates. Follows the
+    // choice, the session's title and meeting and the library.
+    Q_PROPERTY(QString chosenEndTemplate READ chosenEndTemplate NOTIFY chosenEndTemplateChanged)
+    Q_PROPERTY(
+        QString suggestedEndTemplate READ suggestedEndTemplate NOTIFY chosenEndTemplateChanged)
 
   public:
     explicit RecordingArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -31,6 +62,29 @@ class RecordingArea : public BridgeArea {
     FolderChoice recordingFolderChoice() const;
     TranscriptLineListModel* liveLines() { return &liveLines_; }
     bool isFinishing() const;
+    double finishingSince() const;
+    AppEnums::StartAvailability startAvailability() const;
+    QString startAvailabilityReason() const;
+    bool isStartPending() const;
+    QString pendingStartReason() const;
+    QString startBlockedReason() const;
+    bool enforcesModelReadiness() const;
+    bool isSampleData() const;
+    bool isRecordingActive() const;
+    QString endOfMeetingTemplate() const;
+    void setEndOfMeetingTemplate(const QString& name);
+    QString chosenEndTemplate() const;
+    QString suggestedEndTemplate() const;
+
+    Q_INVOKABLE void startRecording(OrvoUI::App::AppEnums::RecordingTrigger trigger);
+    Q_INVOKABLE void cancelPendingStart();
+    Q_INVOKABLE void stopRecording();
+    Q_INVOKABLE void toggleRecording(OrvoUI::App::AppEnums::RecordingTrigger trigger);
+    Q_INVOKABLE void resumeRecording();
+    // Returns at once; the outcome comes back as isFinishing and the screen.
+    Q_INVOKABLE void finishMeeting(bool summarize);
+    // AI for the recording under way.
+    Q_INVOKABLE void setMeetingAI(bool on);
 
     // The speech files (false) or the translation files (true).
     Q_INVOKABLE void deleteFiles(bool translation);
@@ -41,6 +95,14 @@ class RecordingArea : public BridgeArea {
     void newMeetingsAIOnChanged();
     void recordingFolderChoiceChanged();
     void isFinishingChanged();
+    void finishingSinceChanged();
+    void startAvailabilityChanged();
+    void pendingStartChanged();
+    void startBlockedReasonChanged();
+    void enforcesModelReadinessChanged();
+    void isRecordingActiveChanged();
+    void endOfMeetingTemplateChanged();
+    void chosenEndTemplateChanged();
 
   private:
     void refreshLiveLines();

@@ -90,6 +90,7 @@ void AppModel::installHooks() {
     tellChanges(summaryViewMode, onSummaryViewModeChange);
     tellChanges(showWebCitations, onShowWebCitationsChange);
     installTranslationHooks();
+    installRecordingHooks();
     // Set after every assignment, equal or not.
     askFolderID.setHook([this](const std::optional<std::string>&) {
         if (askFolderID.get()) askAllMeetings.set(false);

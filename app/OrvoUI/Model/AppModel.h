@@ -33,6 +33,7 @@
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/ContextProposal.h"
 #include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
@@ -57,6 +58,7 @@
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
 #include "OrvoUI/Model/SmartFolder.h"
+#include "OrvoUI/Model/StartAvailability.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
@@ -112,6 +114,12 @@ class AppModel final : public QObject,
         aiConsentProblem,
         aiEnabled,  // derived: some target's flag changed
         isFinishing,
+        // The recording's start and finish.
+        finishingSince,
+        pendingStart,
+        startBlockedReason,
+        enforcesModelReadiness,
+        endOfMeetingTemplate,
         pendingContext,
         contextDiscovery,
         contextProposal,
@@ -1285,6 +1293,60 @@ class AppModel final : public QObject,
     // The player's time callback.
     void playerDidMove(double seconds);
 
+    // The recording lifecycle (AppModelLifecycle.cpp): a start that begins
+    // now, waits for the speech models or is refused; stop, toggle and
+    // resume; and one finish that waits for the session to store the meeting
+    // and then opens it on its summary tab with its template and, with AI
+    // on, the summary. Every screen that records calls these, never the
+    // session itself. Refusals are toasts; nothing here throws.
+    //
+    // The start waiting for the speech models; none cancels its poll.
+    Observed<AppModel, std::optional<PendingStart>> pendingStart{*this, Topic::pendingStart};
+    // Why the last start was refused, for the screens.
+    Observed<AppModel, std::optional<std::string>> startBlockedReason{*this,
+                                                                      Topic::startBlockedReason};
+    // Wall-clock seconds since 1970 at which finishing began, exactly while
+    // isFinishing.
+    Observed<AppModel, std::optional<double>> finishingSince{*this, Topic::finishingSince};
+    // Sample data waits for the speech models like a real library; set by
+    // the root.
+    Observed<AppModel, bool> enforcesModelReadiness{*this, Topic::enforcesModelReadiness, false};
+    // Chosen on the end-of-meeting sheet; none follows the suggestion.
+    Observed<AppModel, std::optional<std::string>> endOfMeetingTemplate{
+        *this, Topic::endOfMeetingTemplate};
+    static constexpr double pendingStartPollSeconds = 0.5;
+    static constexpr std::string_view startRefusedPrefix = "Can\u2019t start recording: ";
+
+    // The library is the demo one.
+    bool isSampleData() const;
+    // The session is recording or paused.
+    bool isRecordingActive() const;
+    // Cheap, and evaluated on every call: an active recording is `now` (it
+    // is only shown); sample data starts whatever the models unless
+    // readiness is enforced.
+    StartAvailability startAvailability() const;
+    // Begins now, waits (a second press keeps the first trigger and asks the
+    // models nothing more) or refuses with a toast. A refused or waiting
+    // start made from onboarding goes home.
+    void startRecording(RecordingTrigger trigger);
+    void cancelPendingStart();
+    // Pauses capture and finishes; nothing while finishing.
+    void stopRecording();
+    // Starts (or shows a paused recording) unless recording; a recording
+    // stops and finishes unless it is finishing already.
+    void toggleRecording(RecordingTrigger trigger);
+    void resumeRecording();
+    // Returns at once; the completion runs as a task that holds the model.
+    // The template is the one chosen or suggested now, before the session
+    // resets. Nothing while finishing.
+    void finishMeeting(bool summarize);
+    // The end-of-meeting sheet's rows and template.
+    std::vector<EndOfMeetingSpeaker> endOfMeetingSpeakers() const;
+    // From the session's title, the stored meeting's template ("General"
+    // without one) and the library's templates.
+    std::optional<std::string> suggestedEndTemplate() const;
+    std::optional<std::string> chosenEndTemplate() const;
+
     // Downloaded files and the end-of-meeting names (AppModelRecording.cpp;
     // deleteFiles with the housekeeping); the speech model setup is with the
     // account gate.
@@ -1310,6 +1372,8 @@ class AppModel final : public QObject,
     void continueOnboarding();
     void skipOnboardingStep();
     void previousOnboardingStep();
+    // Completes the last page, then starts a manual recording or goes home.
+    void finishOnboarding(bool startRecording);
 
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
@@ -1374,6 +1438,24 @@ class AppModel final : public QObject,
                                           std::vector<std::filesystem::path> files);
     // The player tells the model each new time while both exist.
     void followPlayer();
+    // The recording lifecycle (AppModelLifecycle.cpp).
+    void installRecordingHooks();
+    void beginRecording(RecordingTrigger trigger);
+    void watchPendingStart();
+    void armPendingStartWatch();
+    void pendingStartCheck();
+    // Ends the start: a toast and startBlockedReason.
+    void refuseStart(const std::string& reason);
+    static QCoro::Task<void> pendingStartPollTask(OrvoRuntime::MainExecutor& executor,
+                                                  std::weak_ptr<AppModel> model,
+                                                  std::stop_token stop);
+    static QCoro::Task<void> completeMeeting(std::shared_ptr<AppModel> model, bool summarize,
+                                             std::optional<std::string> chosenTemplate);
+    // The running poll of the pending start.
+    std::optional<std::stop_source> pendingStartPoll_;
+    // A change of the session's speech models is awaited: one watch at a
+    // time, however often the poll re-arms it.
+    bool pendingStartWatchArmed_ = false;
     // The live watch: capture conditions as they appear, and a recording
     // that went idle without the model finishing it.
     void watchLive();
@@ -1516,6 +1598,11 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::aiConsentProblem, "aiConsentProblem"},
         {T::aiEnabled, "aiEnabled"},
         {T::isFinishing, "isFinishing"},
+        {T::finishingSince, "finishingSince"},
+        {T::pendingStart, "pendingStart"},
+        {T::startBlockedReason, "startBlockedReason"},
+        {T::enforcesModelReadiness, "enforcesModelReadiness"},
+        {T::endOfMeetingTemplate, "endOfMeetingTemplate"},
         {T::pendingContext, "pendingContext"},
         {T::contextDiscovery, "contextDiscovery"},
         {T::contextProposal, "contextProposal"},

@@ -329,6 +329,8 @@ void AppModel::setMeetingAI(bool on) {
     }
     live_->setAIEnabled(on);
     if (!on) discardContext();
+    // The sample session has no summarizer to say so itself.
+    if (isSampleData()) live_->setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
     setPrivacyConfirm(false);
 }
 

@@ -84,6 +84,17 @@ void AppModel::previousOnboardingStep() {
     onboardingStep.set(onboardingStepAfter(onboardingStep.get(), -1));
 }
 
+void AppModel::finishOnboarding(bool startRecording) {
+    assertMainThread();
+    sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
+    if (onOnboardingFinished) onOnboardingFinished();
+    if (startRecording) {
+        this->startRecording(RecordingTrigger::manual);
+    } else {
+        go(Screen{Screen::Kind::home});
+    }
+}
+
 void AppModel::watchLive() {
     // Each reaction reads the session as it is then, so a burst is one.
     startWatchLoop(

@@ -71,10 +71,10 @@ inline double levelAt(const std::vector<float>& s, double hz, double rate) {
     const auto block = static_cast<std::size_t>(rate / 50);
     std::vector<double> levels;
     for (std::size_t at = 0; at + block <= s.size(); at += block) {
-        levels.push_back(amplitudeAt(
-            std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(at),
-                               s.begin() + static_cast<std::ptrdiff_t>(at + block)),
-            hz, rate));
+        levels.push_back(
+            amplitudeAt(std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(at),
+                                           s.begin() + static_cast<std::ptrdiff_t>(at + block)),
+                        hz, rate));
     }
     if (levels.empty()) return amplitudeAt(s, hz, rate);
     const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);

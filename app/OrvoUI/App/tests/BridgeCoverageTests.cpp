@@ -100,6 +100,8 @@ TEST(BridgeCoverage, QmlEnumerationsCarryTheModelsRawValuesInItsOrder) {
              mismatches<AppEnums::ExportDestination,
                         OrvoAnalytics::AnalyticsEvent::ExportDestination>(),
              mismatches<AppEnums::SignInTrigger, OrvoAnalytics::AnalyticsEvent::SignInTrigger>(),
+             mismatches<AppEnums::RecordingTrigger,
+                        OrvoAnalytics::AnalyticsEvent::RecordingTrigger>(),
          }) {
         wrong.insert(wrong.end(), list.begin(), list.end());
     }

@@ -61,6 +61,7 @@ TEST(BridgeTranslation, WritesGoThroughTheModelAndAnEqualWriteSignalsNothing) {
     std::vector<Model::ModelResidency> told;
     rig.testing->onResidencyChange = [&](const Model::ModelResidency& r) { told.push_back(r); };
     rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
+    rig.spies.take();  // the recording's start availability follows the models
 
     ASSERT_TRUE(rig.area.setProperty("memoryBudget",
                                      QVariant::fromValue(AppEnums::ModelMemoryBudget::Gb2)));

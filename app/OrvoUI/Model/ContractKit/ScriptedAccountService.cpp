@@ -53,4 +53,27 @@ bool ScriptedAccountService::offersGoogle() const {
     return googleOffered;
 }
 
+void ScriptedAccountService::setPlan(std::optional<std::string> plan) {
+    setIfChanged(plan_, std::move(plan), [&] { emit changed(Topic::plan); });
+}
+
+void ScriptedAccountService::setUsage(std::optional<AccountUsage> usage) {
+    setIfChanged(usage_, std::move(usage), [&] { emit changed(Topic::usage); });
+}
+
+std::optional<std::string> ScriptedAccountService::plan() const {
+    assertMainThread();
+    return plan_;
+}
+
+std::optional<AccountUsage> ScriptedAccountService::usage() const {
+    assertMainThread();
+    return usage_;
+}
+
+QCoro::Task<void> ScriptedAccountService::setLiveSummaryInterval(std::int64_t seconds) {
+    intervalCalls.push_back(seconds);
+    co_await FakeAccountService::setLiveSummaryInterval(seconds);
+}
+
 }  // namespace OrvoUI::Model::ContractKit

@@ -11,6 +11,7 @@
 #include "OrvoRuntime/MainExecutor.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,16 @@ class ScriptedAccountService : public FakeAccountService {
     void setLastErrorText(std::optional<std::string> error) { setLastError(std::move(error)); }
     void setLastSignInFailure(std::optional<SignInFailure> failure);
 
+    // The plan and weekly allowance, announced when they change.
+    void setPlan(std::optional<std::string> plan);
+    void setUsage(std::optional<AccountUsage> usage);
+    std::optional<std::string> plan() const override;
+    std::optional<AccountUsage> usage() const override;
+    // The seconds of every setLiveSummaryInterval call, in order; each is
+    // stored as the plain fake does.
+    std::vector<std::int64_t> intervalCalls;
+    QCoro::Task<void> setLiveSummaryInterval(std::int64_t seconds) override;
+
     std::optional<SignInFailure> lastSignInFailure() const override;
     QCoro::Task<void> signIn(std::string username, std::string password) override;
     QCoro::Task<void> registerAccount(std::string email, std::string password) override;
@@ -55,6 +66,8 @@ class ScriptedAccountService : public FakeAccountService {
   private:
     OrvoRuntime::MainExecutor& executor_;
     std::optional<SignInFailure> lastSignInFailure_;
+    std::optional<std::string> plan_;
+    std::optional<AccountUsage> usage_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

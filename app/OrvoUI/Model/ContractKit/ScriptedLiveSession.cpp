@@ -4,6 +4,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace OrvoUI::Model::ContractKit {
 
@@ -97,6 +98,7 @@ std::string ScriptedLiveSession::newSpeakerID() const {
 }
 
 void ScriptedLiveSession::start() {
+    commandCalls.push_back("start");
     if (state() != LiveState::idle) return;
     if (!overrides_.isEmpty()) {
         overrides_ = {};
@@ -220,6 +222,92 @@ SpeechModelState ScriptedLiveSession::speechModels() const {
 void ScriptedLiveSession::setSpeechModels(SpeechModelState state) {
     assertMainThread();
     setIfChanged(speechModels_, state, [&] { emit changed(Topic::speechModels); });
+}
+
+void ScriptedLiveSession::setSummary(std::vector<LiveSummarySection> summary) {
+    setIfChanged(summary_, std::move(summary), [&] { emit changed(Topic::summary); });
+}
+
+void ScriptedLiveSession::setSummaryError(std::optional<std::string> error) {
+    setIfChanged(summaryError_, std::move(error), [&] { emit changed(Topic::summaryError); });
+}
+
+void ScriptedLiveSession::setUpdatingSummary(bool updating) {
+    setIfChanged(updatingSummary_, updating, [&] { emit changed(Topic::updatingSummary); });
+}
+
+void ScriptedLiveSession::setSummaryRetryAt(std::optional<double> at) {
+    setIfChanged(summaryRetryAt_, at, [&] { emit changed(Topic::summaryRetryAt); });
+}
+
+void ScriptedLiveSession::setSummaryPause(std::optional<LiveSummaryScheduler::Pause> pause) {
+    setIfChanged(summaryPause_, pause, [&] { emit changed(Topic::summaryPause); });
+}
+
+std::vector<LiveSummarySection> ScriptedLiveSession::summary() const {
+    assertMainThread();
+    return summary_;
+}
+
+std::optional<std::string> ScriptedLiveSession::summaryError() const {
+    assertMainThread();
+    return summaryError_;
+}
+
+bool ScriptedLiveSession::isUpdatingSummary() const {
+    assertMainThread();
+    return updatingSummary_;
+}
+
+std::optional<double> ScriptedLiveSession::summaryRetryAt() const {
+    assertMainThread();
+    return summaryRetryAt_;
+}
+
+std::optional<LiveSummaryScheduler::Pause> ScriptedLiveSession::summaryPause() const {
+    assertMainThread();
+    return summaryPause_;
+}
+
+void ScriptedLiveSession::retrySummary() {
+    assertMainThread();
+    ++summaryRetries;
+}
+
+void ScriptedLiveSession::stop() {
+    commandCalls.push_back("stop");
+    FakeLiveSession::stop();
+}
+
+void ScriptedLiveSession::resume() {
+    commandCalls.push_back("resume");
+    FakeLiveSession::resume();
+}
+
+QCoro::Task<void> ScriptedLiveSession::finish() {
+    assertMainThread();
+    commandCalls.push_back("finish");
+    if (holdFinish) co_await heldFinish();
+    co_await FakeLiveSession::finish();
+}
+
+ScriptedLiveSession::HeldFinishWait ScriptedLiveSession::heldFinish() {
+    heldFinishes_.push_back(std::make_shared<HeldFinish>());
+    return HeldFinishWait{heldFinishes_.back()};
+}
+
+void ScriptedLiveSession::releaseFinish() {
+    assertMainThread();
+    if (heldFinishes_.empty()) return;
+    const auto held = heldFinishes_.front();
+    heldFinishes_.pop_front();
+    held->released = true;
+    if (held->waiter) std::exchange(held->waiter, nullptr).resume();
+}
+
+void ScriptedLiveSession::loadSpeechModels() {
+    assertMainThread();
+    commandCalls.push_back("loadSpeechModels");
 }
 
 }  // namespace OrvoUI::Model::ContractKit

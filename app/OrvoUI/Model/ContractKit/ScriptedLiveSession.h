@@ -9,8 +9,12 @@
 
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 
+#include <coroutine>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,7 +53,6 @@ class ScriptedLiveSession : public FakeLiveSession {
     void setSpeakerOverrides(const SpeakerOverrides& overrides) override;
     std::string newSpeakerID() const override;
     // A new recording starts without overrides or a stored meeting.
-    void start() override;
 
     std::int64_t elapsedSeconds() const override;
     CaptureSources sources() const override;
@@ -67,12 +70,55 @@ class ScriptedLiveSession : public FakeLiveSession {
     SpeechModelState speechModels() const override;
     // Announced when it changes.
     void setSpeechModels(SpeechModelState state);
+    // Every command in order, as "start", "stop", "resume", "finish" or
+    // "loadSpeechModels", also one that changes nothing.
+    std::vector<std::string> commandCalls;
+    // Each finish from now on waits, the session as it was, until the test
+    // releases it; the oldest held one then goes idle and resumes its
+    // caller. A test releases every finish it held.
+    bool holdFinish = false;
+    std::size_t heldFinishes() const { return heldFinishes_.size(); }
+    void releaseFinish();
+    void start() override;
+    void stop() override;
+    void resume() override;
+    QCoro::Task<void> finish() override;
+    void loadSpeechModels() override;
     // Counts each save for a quit, which then does `quitSave` when set.
     int quitSaves = 0;
     std::function<QCoro::Task<void>()> quitSave;
     QCoro::Task<void> stopForQuit() override;
 
+    // The live summary as the session's loop leaves it; each setter
+    // announces its topic when the value changes.
+    void setSummary(std::vector<LiveSummarySection> summary);
+    void setSummaryError(std::optional<std::string> error);
+    void setUpdatingSummary(bool updating);
+    void setSummaryRetryAt(std::optional<double> at);  // seconds since 1970
+    void setSummaryPause(std::optional<LiveSummaryScheduler::Pause> pause);
+    std::vector<LiveSummarySection> summary() const override;
+    std::optional<std::string> summaryError() const override;
+    bool isUpdatingSummary() const override;
+    std::optional<double> summaryRetryAt() const override;
+    std::optional<LiveSummaryScheduler::Pause> summaryPause() const override;
+    // Counts every call and changes nothing else.
+    int summaryRetries = 0;
+    void retrySummary() override;
+
   private:
+    struct HeldFinish {
+        std::coroutine_handle<> waiter{};
+        bool released = false;
+    };
+    struct HeldFinishWait {
+        std::shared_ptr<HeldFinish> held;
+        bool await_ready() const noexcept { return held->released; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { held->waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+    // Made outside the coroutine, so the frame holds the wait's only copy.
+    HeldFinishWait heldFinish();
+    std::deque<std::shared_ptr<HeldFinish>> heldFinishes_;
     std::optional<std::string> recordedMeetingID_;
     std::vector<SpeakerHint> hints_;
     SpeakerOverrides overrides_;
@@ -83,6 +129,11 @@ class ScriptedLiveSession : public FakeLiveSession {
     bool keepsModelsLoaded_ = true;
     bool speakersInBackground_ = false;
     SpeechModelState speechModels_ = SpeechModelState::notLoaded();
+    std::vector<LiveSummarySection> summary_;
+    std::optional<std::string> summaryError_;
+    bool updatingSummary_ = false;
+    std::optional<double> summaryRetryAt_;
+    std::optional<LiveSummaryScheduler::Pause> summaryPause_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -467,4 +467,29 @@ void ScriptedMeetingStore::deleteKnowledge(const std::string& noteID) {
     emit changed(Topic::knowledge);
 }
 
+void ScriptedMeetingStore::setCloudLog(const std::string& meetingID,
+                                       std::vector<CloudRequestLog> log) {
+    cloudLogs_[meetingID] = std::move(log);
+}
+
+std::vector<CloudRequestLog> ScriptedMeetingStore::cloudLog(const std::string& meetingID) const {
+    assertMainThread();
+    const auto found = cloudLogs_.find(meetingID);
+    return found == cloudLogs_.end() ? std::vector<CloudRequestLog>{} : found->second;
+}
+
+std::vector<SummaryTemplate> ScriptedMeetingStore::templates() const {
+    assertMainThread();
+    return templateList;
+}
+
+void ScriptedMeetingStore::setTemplate(const std::string& meetingID,
+                                       const std::string& templateName) {
+    assertMainThread();
+    templateCalls.push_back("setTemplate(" + meetingID + ", " + templateName + ")");
+    Meeting* meeting = find(meetingID);
+    if (meeting == nullptr || failWrites) return;
+    setIfChanged(meeting->template_, templateName, [&] { emit changed(Topic::meetings); });
+}
+
 }  // namespace OrvoUI::Model::ContractKit

@@ -144,6 +144,10 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::optional<MeetingWaveform> waveform(const std::string& meetingID) override;
     bool isSampleStore() const override { return sampleStore; }
 
+    // A meeting's cloud request log as seeded; seeding announces nothing.
+    void setCloudLog(const std::string& meetingID, std::vector<CloudRequestLog> log);
+    std::vector<CloudRequestLog> cloudLog(const std::string& meetingID) const override;
+
     // Knowledge notes kept in memory, most recently updated first, as the
     // library lists them; a save replaces the note with its id. failWrites
     // drops a save or deletion without a word, as the guarded library does.
@@ -153,6 +157,14 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::vector<KnowledgeNote> knowledge() const override;
     void saveKnowledge(const KnowledgeNote& note, const std::string& origin) override;
     void deleteKnowledge(const std::string& noteID) override;
+
+    // The library's templates as seeded, and every template choice as
+    // "setTemplate(meeting, name)"; a known meeting takes it unless
+    // failWrites.
+    std::vector<SummaryTemplate> templateList;
+    std::vector<std::string> templateCalls;
+    std::vector<SummaryTemplate> templates() const override;
+    void setTemplate(const std::string& meetingID, const std::string& templateName) override;
 
   private:
     struct HeldAI {
@@ -193,6 +205,7 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::string, std::vector<AudioFileInfo>> audioFiles_;
     std::map<std::string, MeetingWaveform> waveforms_;
     std::vector<KnowledgeNote> knowledge_;
+    std::map<std::string, std::vector<CloudRequestLog>> cloudLogs_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

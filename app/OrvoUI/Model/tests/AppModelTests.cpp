@@ -118,12 +118,16 @@ TEST(AppModelConstruction, TranslationWaitsWhileTheSessionRecognisesAndNotForAGo
 }
 
 TEST(AppModelConstruction, CallsOffTheMainThreadStopDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the main-thread check runs in debug builds only";
+#else
     AppModelTesting rig;
     EXPECT_DEATH(std::thread([&] { rig->showToast("Saved"); }).join(), "off the main thread");
     EXPECT_DEATH(std::thread([&] { (void)rig->contextReading.get(); }).join(),
                  "off the main thread");
     EXPECT_DEATH(std::thread([&] { rig->pendingContext.modify([](auto&) {}); }).join(),
                  "off the main thread");
+#endif
 }
 
 TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncomparedAssignment) {

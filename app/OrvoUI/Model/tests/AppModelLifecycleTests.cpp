@@ -1,0 +1,595 @@
+// Starting a recording by the speech models' state, the start that waits for
+// them, and finishing a recording into its stored meeting, over the kit's
+// scripted session and store.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace OrvoUI::Model;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+using OrvoUI::Model::ContractKit::ChangeCounter;
+using Texts = std::vector<std::string>;
+using Trigger = RecordingTrigger;
+
+namespace {
+
+const std::string loading = "Loading speech models\u2026";
+
+// The events' names in order, without their properties.
+Texts eventNames(const AppModelTesting& rig) {
+    Texts names;
+    for (const auto& text : rig.analytics->texts()) names.push_back(text.substr(0, text.find('(')));
+    return names;
+}
+
+bool lastEventHas(const AppModelTesting& rig, const std::string& property) {
+    const auto texts = rig.analytics->texts();
+    return !texts.empty() && texts.back().find(property) != std::string::npos;
+}
+
+void addMeeting(AppModelTesting& rig, const std::string& id, const std::string& templateName) {
+    Meeting meeting;
+    meeting.id = id;
+    meeting.template_ = templateName;
+    rig.store->addMeeting(meeting, {});
+}
+
+std::vector<SummaryTemplate> templates(std::initializer_list<const char*> names) {
+    std::vector<SummaryTemplate> list;
+    for (const char* name : names) list.push_back(SummaryTemplate{.name = name});
+    return list;
+}
+
+Screen screenOf(Screen::Kind kind) {
+    return Screen{kind};
+}
+
+TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
+    struct Case {
+        const char* name;
+        SpeechModelState speech;
+        bool fromOnboarding;
+        Texts calls;
+        Screen::Kind screen;
+        std::optional<PendingStart> pending;
+        std::optional<std::string> blocked;
+        std::optional<std::string> toast;
+    };
+    const std::vector<Case> cases = {
+        {"ready", SpeechModelState::ready(), false, {"start"}, Screen::Kind::live, {}, {}, {}},
+        {"ready, from onboarding",
+         SpeechModelState::ready(),
+         true,
+         {"start"},
+         Screen::Kind::live,
+         {},
+         {},
+         {}},
+        {"not loaded",
+         SpeechModelState::notLoaded(),
+         false,
+         {"loadSpeechModels"},
+         Screen::Kind::home,
+         PendingStart{Trigger::shortcut, loading},
+         {},
+         {}},
+        {"preparing, from onboarding",
+         SpeechModelState::preparing(),
+         true,
+         {"loadSpeechModels"},
+         Screen::Kind::home,
+         PendingStart{Trigger::shortcut, loading},
+         {},
+         {}},
+        {"unavailable, from onboarding",
+         SpeechModelState::unavailable("The speech model files are missing."),
+         true,
+         {},
+         Screen::Kind::home,
+         {},
+         "The speech model files are missing.",
+         "Can\u2019t start recording: The speech model files are missing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppModelTesting::Options options;
+        options.screen = screenOf(c.fromOnboarding ? Screen::Kind::onboarding : Screen::Kind::home);
+        AppModelTesting rig(options);
+        rig.live->setSpeechModels(c.speech);
+        rig->startRecording(Trigger::shortcut);
+        // A second press changes nothing, whatever the first one did.
+        rig->startRecording(Trigger::overlay);
+        rig.executor.runQueued();
+        std::vector<std::string> calls = rig.live->commandCalls;
+        if (c.speech.kind == SpeechModelState::Kind::ready) {
+            // The second press only shows the running recording.
+            EXPECT_EQ(calls, (Texts{"start", "start"}));
+            EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
+            EXPECT_NE(rig.analytics->texts().front().find("trigger=shortcut"), std::string::npos);
+        } else {
+            EXPECT_EQ(calls, c.calls);
+            EXPECT_EQ(eventNames(rig), Texts{});
+        }
+        EXPECT_EQ(rig->screen.get().kind, c.screen);
+        EXPECT_EQ(rig->pendingStart.get(), c.pending);
+        EXPECT_EQ(rig->startBlockedReason.get(), c.blocked);
+        EXPECT_EQ(rig->toast(), c.toast);
+    }
+}
+
+TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
+    enum class Way { watch, watchAndPollOnOneTurn, poll };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    for (const Case& c : {Case{"the models' change", Way::watch},
+                          Case{"the change and the poll on one turn", Way::watchAndPollOnOneTurn},
+                          Case{"the poll alone", Way::poll}}) {
+        SCOPED_TRACE(c.name);
+        AppModelTesting rig;
+        // Sample data that enforces readiness waits like a real library;
+        // letting go of the enforcement changes nothing the watch sees.
+        rig.store->sampleStore = true;
+        rig->enforcesModelReadiness.set(true);
+        rig.live->setSpeechModels(SpeechModelState::notLoaded());
+        rig->startRecording(Trigger::calendar);
+        rig.live->setSpeechModels(SpeechModelState::preparing());
+        rig.executor.runQueued();
+        rig.executor.advance(AppModel::pendingStartPollSeconds);
+        ASSERT_TRUE(rig->pendingStart.get());
+        switch (c.way) {
+            case Way::watch:
+                rig.live->setSpeechModels(SpeechModelState::ready());
+                rig.executor.runQueued();
+                break;
+            case Way::watchAndPollOnOneTurn:
+                rig.live->setSpeechModels(SpeechModelState::ready());
+                rig.executor.advance(AppModel::pendingStartPollSeconds);
+                break;
+            case Way::poll:
+                rig->enforcesModelReadiness.set(false);
+                rig.executor.runQueued();
+                EXPECT_TRUE(rig->pendingStart.get());
+                rig.executor.advance(AppModel::pendingStartPollSeconds);
+                break;
+        }
+        EXPECT_FALSE(rig->pendingStart.get());
+        EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
+        EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
+        EXPECT_TRUE(lastEventHas(rig, "trigger=calendar"));
+        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::live);
+        // The poll is gone.
+        rig.executor.runQueued();
+        EXPECT_EQ(rig.executor.timerCount(), 0u);
+    }
+}
+
+TEST(AppModelLifecycle, APendingStartEndsWhenTheModelsFailOrItIsCancelled) {
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "models unavailable");
+        AppModelTesting rig;
+        rig->startRecording(Trigger::manual);
+        ASSERT_EQ(rig.executor.timerCount(), 1u);  // the poll
+        if (cancelled) {
+            rig->cancelPendingStart();
+        } else {
+            rig.live->setSpeechModels(SpeechModelState::unavailable("No room for the models."));
+        }
+        rig.executor.runQueued();
+        EXPECT_FALSE(rig->pendingStart.get());
+        EXPECT_EQ(rig->startBlockedReason.get(),
+                  cancelled ? std::nullopt : std::optional<std::string>("No room for the models."));
+        EXPECT_EQ(rig->toast(), cancelled
+                                    ? std::nullopt
+                                    : std::optional<std::string>(
+                                          "Can\u2019t start recording: No room for the models."));
+        // Only the toast's timer is left; models ready later start nothing.
+        EXPECT_EQ(rig.executor.timerCount(), cancelled ? 0u : 1u);
+        rig.live->setSpeechModels(SpeechModelState::ready());
+        rig.executor.advance(AppModel::pendingStartPollSeconds * 3);
+        EXPECT_EQ(rig.live->commandCalls, Texts{"loadSpeechModels"});
+        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::home);
+    }
+}
+
+TEST(AppModelLifecycle, APendingStartEndsSilentlyWithTheModel) {
+    AppModelTesting rig;
+    rig->startRecording(Trigger::manual);
+    ASSERT_TRUE(rig->pendingStart.get());
+    // Neither the poll nor the watch keeps the model.
+    const auto model = rig.release();
+    EXPECT_TRUE(model.expired());
+    rig.live->setSpeechModels(SpeechModelState::ready());
+    rig.executor.advance(AppModel::pendingStartPollSeconds * 2);
+    EXPECT_EQ(rig.executor.timerCount(), 0u);
+    EXPECT_EQ(rig.live->commandCalls, Texts{"loadSpeechModels"});
+}
+
+TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
+    for (bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused, toggled" : "recording");
+        AppModelTesting rig;
+        rig.live->setSpeechModels(SpeechModelState::ready());
+        rig->startRecording(Trigger::manual);
+        rig.live->addLine(TranscriptLine{.id = "l1"});
+        if (paused) rig.live->pause();
+        rig->go(screenOf(Screen::Kind::meetings));
+        rig->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        const auto generation = rig->liveAIConsentGeneration;
+        const auto revisions = rig->aiAccessRevisions;
+        rig.live->setSpeechModels(SpeechModelState::unavailable("gone"));  // not asked
+        if (paused) {
+            rig->toggleRecording(Trigger::shortcut);
+        } else {
+            rig->startRecording(Trigger::shortcut);
+        }
+        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::live);
+        EXPECT_FALSE(rig->sheet.get());
+        EXPECT_EQ(rig.live->state(), paused ? LiveState::paused : LiveState::recording);
+        EXPECT_EQ(rig.live->lines().size(), 1u);
+        EXPECT_EQ(rig->liveAIConsentGeneration, generation);
+        EXPECT_EQ(rig->aiAccessRevisions, revisions);
+        EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
+        EXPECT_EQ(rig->toast(), std::nullopt);
+    }
+}
+
+TEST(AppModelLifecycle, SampleDataStartsWhateverTheModelsUnlessReadinessIsEnforced) {
+    struct Case {
+        bool enforced;
+        SpeechModelState speech;
+        StartAvailability expected;
+    };
+    const std::vector<Case> cases = {
+        {false, SpeechModelState::notLoaded(), StartAvailability::now()},
+        {false, SpeechModelState::unavailable("none"), StartAvailability::now()},
+        {true, SpeechModelState::notLoaded(), StartAvailability::whenReady(loading)},
+        {true, SpeechModelState::unavailable("none"), StartAvailability::blocked("none")},
+        {true, SpeechModelState::ready(), StartAvailability::now()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.enforced ? "enforced, " : "") + c.speech.message);
+        AppModelTesting rig;
+        rig.store->sampleStore = true;
+        EXPECT_TRUE(rig->isSampleData());
+        rig->enforcesModelReadiness.set(c.enforced);
+        rig.live->setSpeechModels(c.speech);
+        EXPECT_EQ(rig->startAvailability(), c.expected);
+    }
+    AppModelTesting rig;
+    EXPECT_FALSE(rig->isSampleData());
+    rig.live->setSpeechModels(SpeechModelState::unavailable("none"));
+    EXPECT_EQ(rig->startAvailability(), StartAvailability::blocked("none"));
+}
+
+TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
+    AppModelTesting rig;
+    rig.live->setSpeechModels(SpeechModelState::ready());
+    rig->aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
+    rig->aiConsentProgress.set(0.5);
+    rig->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    rig->startRecording(Trigger::manual);
+    EXPECT_EQ(rig->liveAIConsentGeneration, 1);
+    EXPECT_EQ(rig->aiAccessRevisions.at("live"), 1);
+    EXPECT_FALSE(rig->aiAccessRequest.get());
+    EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
+    EXPECT_EQ(rig->recordingFolderChoice.get(), FolderScope::unfiled());
+    EXPECT_FALSE(rig->sheet.get());
+    EXPECT_TRUE(rig->isRecordingActive());
+    EXPECT_TRUE(lastEventHas(rig, "trigger=manual"));
+}
+
+// A recording under way whose session has stored meeting m1.
+struct Recording {
+    AppModelTesting rig;
+
+    explicit Recording(bool aiOn = false, const std::string& storedTemplate = "General") {
+        rig.store->templateList = templates({"General", "Standup", "Interview"});
+        addMeeting(rig, "m1", storedTemplate);
+        rig.live->setSpeechModels(SpeechModelState::ready());
+        rig.live->setAIEnabled(aiOn);
+        rig->startRecording(Trigger::manual);
+        rig.live->setRecordedMeetingID("m1");
+        rig.live->holdFinish = true;
+        rig.live->commandCalls.clear();
+    }
+    ~Recording() {
+        while (rig.live->heldFinishes() > 0) rig.live->releaseFinish();
+        while (rig.store->heldAICount() > 0) rig.store->finishAI();
+        rig.executor.runQueued();
+    }
+};
+
+TEST(AppModelLifecycle, AStopWhileFinishingDoesNothing) {
+    Recording recording;
+    AppModelTesting& rig = recording.rig;
+    rig.wallTime = 1'700'000'123;
+    rig->stopRecording();
+    rig->stopRecording();
+    rig->toggleRecording(Trigger::shortcut);
+    rig->finishMeeting(false);
+    // The toggle found the session paused and only showed it.
+    EXPECT_EQ(rig.live->commandCalls, (Texts{"stop", "finish", "start"}));
+    EXPECT_TRUE(rig->isFinishing.get());
+    EXPECT_EQ(rig->finishingSince.get(), 1'700'000'123.0);
+    rig.live->releaseFinish();
+    rig.executor.runQueued();
+    EXPECT_FALSE(rig->isFinishing.get());
+    EXPECT_FALSE(rig->finishingSince.get());
+    // The live watch saw the session go idle, and counted no second end.
+    EXPECT_EQ(eventNames(rig), (Texts{"recording_started", "recording_stopped"}));
+    EXPECT_TRUE(lastEventHas(rig, "reason=user"));
+}
+
+TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
+    Recording recording(true);
+    AppModelTesting& rig = recording.rig;
+    rig.store->setAIAllowed("m1", true);
+    rig->endOfMeetingTemplate.set(std::string("Interview"));
+    rig->aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::Live{}}});
+    Texts log;
+    const auto modelLog =
+        QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
+            using T = AppModel::Topic;
+            for (T logged : {T::isFinishing, T::aiAccessRequest, T::endOfMeetingTemplate,
+                             T::recordingFolderChoice, T::screen, T::summaryJobs}) {
+                if (topic == logged) log.push_back(std::string(rawValue(topic)));
+            }
+        });
+    const auto liveLog =
+        QObject::connect(rig.live.get(), &LiveSession::changed, [&](LiveSession::Topic topic) {
+            if (topic == LiveSession::Topic::state) log.push_back("live.state");
+            if (topic == LiveSession::Topic::aiEnabled) log.push_back("live.aiEnabled");
+        });
+    const auto generation = rig->liveAIConsentGeneration;
+    rig->stopRecording();
+    // Before the session's finish returns.
+    EXPECT_EQ(rig->liveAIConsentGeneration, generation + 1);
+    EXPECT_EQ(rig->aiAccessRevisions.at("live"), 2);
+    EXPECT_EQ(eventNames(rig), (Texts{"recording_started", "recording_stopped"}));
+    EXPECT_EQ(log, (Texts{"live.state", "isFinishing", "aiAccessRequest"}));
+    log.clear();
+    rig.live->releaseFinish();
+    rig.executor.runQueued();
+    QObject::disconnect(modelLog);
+    QObject::disconnect(liveLog);
+    EXPECT_EQ(log, (Texts{"live.state", "isFinishing", "live.aiEnabled", "endOfMeetingTemplate",
+                          "recordingFolderChoice", "screen", "summaryJobs"}));
+    EXPECT_EQ(rig.device->refreshCount, 1u);
+    EXPECT_EQ(rig.store->templateCalls, Texts{"setTemplate(m1, Interview)"});
+    EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
+    EXPECT_EQ(rig.store->aiRequests, Texts{"summary m1 "});
+    EXPECT_FALSE(rig->recordingFolderChoice.get());
+}
+
+TEST(AppModelLifecycle, ACompletionWithoutAStoredMeetingOpensTheMeetingsList) {
+    for (const char* recorded : {"", "gone"}) {
+        SCOPED_TRACE(recorded);
+        Recording recording(true);
+        AppModelTesting& rig = recording.rig;
+        rig.store->setAIAllowed("m1", true);
+        rig->endOfMeetingTemplate.set(std::string("Interview"));
+        rig.live->setRecordedMeetingID(*recorded ? std::optional<std::string>(recorded)
+                                                 : std::nullopt);
+        rig->stopRecording();
+        rig.live->releaseFinish();
+        rig.executor.runQueued();
+        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::meetings);
+        EXPECT_EQ(rig.store->templateCalls, Texts{});
+        EXPECT_EQ(rig.store->aiRequests, Texts{});
+        EXPECT_EQ(rig->toast(), std::nullopt);
+        EXPECT_FALSE(rig->endOfMeetingTemplate.get());
+    }
+}
+
+TEST(AppModelLifecycle, TheTemplateIsTheOneChosenOrSuggestedWhenTheFinishBegan) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> chosen;
+        std::string stored;
+        std::string title;
+        bool meetingKnownAtTheCall;
+        Texts calls;
+    };
+    const std::vector<Case> cases = {
+        {"chosen, as stored", "Interview", "Interview", "Weekly standup", true, {}},
+        {"chosen", "Standup", "General", "Interview prep", true, {"setTemplate(m1, Standup)"}},
+        {"suggested from the title",
+         {},
+         "General",
+         "Weekly standup",
+         true,
+         {"setTemplate(m1, Standup)"}},
+        {"suggested: the stored one", {}, "Interview", "Budget", true, {}},
+        {"suggested without a stored meeting: General",
+         {},
+         "Interview",
+         "Budget",
+         false,
+         {"setTemplate(m1, General)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording recording(false, c.stored);
+        AppModelTesting& rig = recording.rig;
+        rig.live->setTitle(c.title);
+        if (c.chosen) rig->endOfMeetingTemplate.set(*c.chosen);
+        if (!c.meetingKnownAtTheCall) rig.live->setRecordedMeetingID(std::nullopt);
+        rig->stopRecording();
+        // The session resets and stores the meeting meanwhile.
+        rig.live->setTitle("Recording");
+        rig.live->setRecordedMeetingID("m1");
+        rig.live->releaseFinish();
+        rig.executor.runQueued();
+        EXPECT_EQ(rig.store->templateCalls, c.calls);
+        EXPECT_FALSE(rig->endOfMeetingTemplate.get());
+        EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
+    }
+}
+
+TEST(AppModelLifecycle, TheSummaryIsAskedForOnlyWithAIOnAndAllowed) {
+    struct Case {
+        const char* name;
+        bool summarize;
+        bool aiOn;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"everything", true, true, true},
+        {"finished without the summary", false, true, true},
+        {"AI off for the recording", true, false, true},
+        {"AI not allowed for the meeting", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recording recording(c.aiOn);
+        AppModelTesting& rig = recording.rig;
+        rig.store->setAIAllowed("m1", c.allowed);
+        if (c.summarize) {
+            rig->stopRecording();
+        } else {
+            rig.live->stop();
+            rig->finishMeeting(false);
+        }
+        rig.live->releaseFinish();
+        rig.executor.runQueued();
+        const bool asked = c.summarize && c.aiOn && c.allowed;
+        EXPECT_EQ(rig.store->aiRequests, asked ? Texts{"summary m1 "} : Texts{});
+        EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
+        EXPECT_EQ(rig->aiAccessRequest.get(), std::nullopt);
+        EXPECT_EQ(rig->toast(), std::nullopt);
+    }
+}
+
+TEST(AppModelLifecycle, TheEndOfMeetingRowsReadTheSessionsSpeakers) {
+    Recording recording;
+    AppModelTesting& rig = recording.rig;
+    rig.live->addLine(TranscriptLine{.id = "l1", .speakerID = "s2", .text = "Hello all"});
+    rig.live->addLine(TranscriptLine{.id = "l2", .speakerID = "pending", .text = "..."});
+    rig.live->addLine(TranscriptLine{.id = "l3", .speakerID = "me", .text = "Hi"});
+    rig->nameSpeakerAtEnd("s2", std::string("Lan"));
+    const auto rows = rig->endOfMeetingSpeakers();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].isMe);
+    EXPECT_EQ(rows[1].speakerID, "s2");
+    EXPECT_EQ(rows[1].name, "Lan");
+    EXPECT_FALSE(rows[1].isUnnamed);
+}
+
+TEST(AppModelLifecycle, ABlankNameAtTheEndClearsItInTheSessionAndTheStoredMeeting) {
+    Recording recording;
+    AppModelTesting& rig = recording.rig;
+    rig->nameSpeakerAtEnd("s3", std::string("Bo"));
+    ASSERT_FALSE(rig.live->isUnnamed("s3"));
+    rig.store->speakerCalls.clear();
+    rig->nameSpeakerAtEnd("s3", std::string(" \t\n"));
+    EXPECT_TRUE(rig.live->isUnnamed("s3"));
+    EXPECT_EQ(rig.store->speakerCalls, Texts{"renameSpeaker(m1, s3, none)"});
+}
+
+TEST(AppModelLifecycle, ResumingClosesTheSheetAndResumesTheSession) {
+    Recording recording;
+    AppModelTesting& rig = recording.rig;
+    rig.live->pause();
+    rig->sheet.set(SheetKind::of(SheetKind::Kind::endOfMeeting));
+    rig->resumeRecording();
+    EXPECT_FALSE(rig->sheet.get());
+    EXPECT_EQ(rig.live->state(), LiveState::recording);
+    EXPECT_EQ(rig.live->commandCalls, Texts{"resume"});
+}
+
+TEST(AppModelLifecycleAI, TurnedOffMidRecordingItCountsDiscardsTheContextAndSkipsTheSummary) {
+    Recording recording(true);
+    AppModelTesting& rig = recording.rig;
+    rig.store->setAIAllowed("m1", true);
+    ASSERT_TRUE(rig.store->saveMeetingContext({.id = "c1", .name = "Notes", .text = "t"}, "m1"));
+    rig.store->contextCalls.clear();
+    const auto revisions = rig->aiAccessRevisions;
+    rig->setMeetingAI(false);
+    EXPECT_EQ(rig->aiAccessRevisions["live"], revisions.at("live") + 1);
+    EXPECT_EQ(rig->aiAccessRevisions["meeting.m1"], 1);
+    EXPECT_EQ(rig.store->contextCalls, Texts{"delete m1 c1"});
+    EXPECT_FALSE(rig.live->aiEnabled());
+    rig->stopRecording();
+    rig.live->releaseFinish();
+    rig.executor.runQueued();
+    EXPECT_EQ(rig.store->aiRequests, Texts{});
+    EXPECT_EQ(rig->screen.get(), Screen::detail("m1", DetailTab::summary));
+}
+
+TEST(AppModelLifecycleAI, TheNewMeetingDefaultWaitsForTheRecordingToEnd) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        Recording recording(!on);
+        AppModelTesting& rig = recording.rig;
+        rig->newMeetingsAIOn.set(on);
+        EXPECT_EQ(rig.live->aiEnabled(), !on);
+        rig->stopRecording();
+        EXPECT_EQ(rig.live->aiEnabled(), !on);
+        rig.live->releaseFinish();
+        rig.executor.runQueued();
+        EXPECT_EQ(rig.live->aiEnabled(), on);
+    }
+}
+
+TEST(AppModelLifecycleAI, SampleDataShowsTheLiveSummaryFollowingTheSwitch) {
+    for (bool sample : {true, false}) {
+        SCOPED_TRACE(sample ? "sample data" : "a real library");
+        Recording recording;
+        AppModelTesting& rig = recording.rig;
+        rig.store->sampleStore = sample;
+        rig->setMeetingAI(true);
+        EXPECT_EQ(rig.live->summaryState(), sample ? LiveSummaryState::ok : LiveSummaryState::off);
+        rig.live->setSummaryState(LiveSummaryState::waiting);
+        rig->setMeetingAI(false);
+        EXPECT_EQ(rig.live->summaryState(),
+                  sample ? LiveSummaryState::off : LiveSummaryState::waiting);
+    }
+}
+
+TEST(AppModelLifecycleAI, PrivacyConfirmOpensTheRequestAndClosingResetsItsProgress) {
+    AppModelTesting rig;
+    rig->aiConsentProgress.set(0.0);
+    rig->aiConsentProblem.set(std::string("The switch could not be saved."));
+    rig->setPrivacyConfirm(false);  // no request open: still reset
+    EXPECT_EQ(rig->aiConsentProblem.get(), std::nullopt);
+    rig->setPrivacyConfirm(true);
+    ASSERT_TRUE(rig->aiAccessRequest.get());
+    EXPECT_EQ(rig->aiAccessRequest.get()->target, AIAccessTarget{AIAccessTarget::NextRecording{}});
+    rig->updateAIConsentSlide(0.6);
+    rig->setPrivacyConfirm(false);
+    EXPECT_FALSE(rig->privacyConfirm());
+    EXPECT_EQ(rig->aiConsentProgress.get(), 0.0);
+}
+
+TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {
+    for (bool start : {true, false}) {
+        SCOPED_TRACE(start ? "recording" : "home");
+        AppModelTesting::Options options;
+        options.screen = screenOf(Screen::Kind::onboarding);
+        AppModelTesting rig(options);
+        rig.live->setSpeechModels(SpeechModelState::notLoaded());
+        int finished = 0;
+        rig->onOnboardingFinished = [&] { ++finished; };
+        rig->finishOnboarding(start);
+        EXPECT_EQ(finished, 1);
+        // A start that waits for the models goes home as well.
+        EXPECT_EQ(rig->screen.get().kind, Screen::Kind::home);
+        EXPECT_EQ(rig->pendingStart.get(),
+                  start ? std::optional<PendingStart>(PendingStart{Trigger::manual, loading})
+                        : std::nullopt);
+        EXPECT_EQ(rig.analytics->texts(), Texts{"onboarding_step_completed(step=ready)"});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The rolling AI summary beside the live transcript, or over it as a sheet
+// in narrow windows: the header with "Update now" and the status line, the
+// outline or one message card, the cadence and the tokens sent, and in
+// sample mode at XL the canned catch-up answers. Every rule and text comes
+// from its LiveSummaryPanelModel; this file lays them out. The host gives
+// it its size and, for the sheet style, handles `done`.
+Item {
+    id: root
+
+    property bool sheetStyle: false
+    signal done()
+    readonly property LiveSummaryPanelModel panel: panelModel
+    readonly property real sheetRadius: 12
+
+    objectName: AccessibilityID.liveSummaryPanel
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Live summary")
+
+    LiveSummaryPanelModel {
+        id: panelModel
+        bridge: AppBridge
+        layoutSize: Qt.size(root.WindowLayout.context.width, root.WindowLayout.context.height)
+        leadColor: Tok.t1
+        dimColor: Tok.t2
+    }
+
+    // The background: square at the side, rounded on top with the kit's
+    // pop shadow as a sheet; clipped at the bottom edge, so that only the
+    // top corners round.
+    Item {
+        anchors.fill: parent
+        anchors.topMargin: -24
+        anchors.leftMargin: -24
+        anchors.rightMargin: -24
+        clip: root.sheetStyle
+
+        PopShadow {
+            visible: root.sheetStyle
+            x: 24
+            y: 24
+            width: root.width
+            height: root.height + root.sheetRadius
+            radius: root.sheetRadius
+            ContinuousRect {
+                anchors.fill: parent
+                radius: root.sheetRadius
+                color: Tok.bg2
+            }
+        }
+        Rectangle {
+            visible: !root.sheetStyle
+            x: 24
+            y: 24
+            width: root.width
+            height: root.height
+            color: Tok.bg2
+        }
+    }
+    Hairline {
+        edge: Qt.LeftEdge
+        visible: !root.sheetStyle
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header: title row and status row.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 22
+
+            ColumnLayout {
+                id: header
+                x: 14
+                y: 12
+                width: parent.width - 28
+                spacing: 4
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    OrvoButton {
+                        objectName: AccessibilityID.liveSummaryDone
+                        visible: root.sheetStyle
+                        text: qsTr("Done")
+                        kind: "borderless"
+                        styleHeight: 24
+                        paddingX: 8
+                        fontSize: 12
+                        fontWeight: Font.DemiBold
+                        radius: 7
+                        onActivated: root.done()
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: qsTr("Live summary")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Type.ui(13.5, 700)
+                        color: Tok.t1
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    T.AbstractButton {
+                        id: updateButton
+                        objectName: AccessibilityID.liveSummaryUpdate
+                        text: panelModel.updating ? qsTr("Updating…") : qsTr("Update now")
+                        enabled: !panelModel.updating
+                        focusPolicy: Qt.StrongFocus
+                        hoverEnabled: true
+                        leftPadding: 6
+                        rightPadding: 6
+                        implicitHeight: 24
+                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        ToolTip.visible: hovered
+                        ToolTip.delay: ComponentRules.tooltipDelay
+                        ToolTip.text: qsTr("Update now")
+                        onClicked: panelModel.updateNow()
+                        Keys.onReturnPressed: panelModel.updateNow()
+                        Keys.onEnterPressed: panelModel.updateNow()
+
+                        contentItem: Row {
+                            spacing: 4
+                            Spinner {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: panelModel.updating
+                                size: 12
+                                turning: visible
+                            }
+                            IconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !panelModel.updating
+                                icon: "refresh"
+                                size: 15
+                                color: Tok.accentText
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: updateButton.text
+                                textFormat: Text.PlainText
+                                Styled.textStyle: Type.Secondary
+                                color: Tok.accentText
+                                Accessible.ignored: true
+                            }
+                        }
+                        background: FocusRing {
+                            visible: updateButton.visualFocus
+                            radius: 6
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 5
+                    Rectangle {
+                        implicitWidth: 6
+                        implicitHeight: 6
+                        radius: 3
+                        color: Tok[panelModel.statusDot]
+                    }
+                    Text {
+                        objectName: AccessibilityID.liveSummaryStatus
+                        Layout.fillWidth: true
+                        text: panelModel.statusLine
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        Styled.textStyle: Type.Meta
+                        color: Tok.t2
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+            Hairline {
+                edge: Qt.BottomEdge
+            }
+        }
+
+        // The scrolling area: the offline banner, then the outline or the card.
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: scrolled.implicitHeight + 24
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
+
+            ColumnLayout {
+                id: scrolled
+                x: 10
+                y: 10
+                width: scroller.width - 20
+                spacing: 14
+
+                LiveSummaryNote {
+                    Layout.fillWidth: true
+                    visible: panelModel.showsOfflineBanner
+                    icon: "schedule_send"
+                    iconColor: Tok.t2
+                    fill: Tok.fill
+                    leadName: panelModel.sampleMode ? qsTr("Queued") : qsTr("Offline")
+                    styledText: panelModel.offlineBannerText
+                }
+                LiveSummaryNote {
+                    Layout.fillWidth: true
+                    visible: panelModel.showsPausedNote
+                    objectName: AccessibilityID.liveSummaryPaused
+                    icon: "pause"
+                    iconColor: Tok.warnText
+                    fill: Tok.warnSoft
+                    leadName: qsTr("Paused")
+                    styledText: panelModel.pausedNoteText
+                    buttonName: AccessibilityID.liveSummaryResume
+                    buttonTitle: qsTr("Resume summary")
+                    buttonEnabled: !panelModel.updating
+                    onPressed: panelModel.updateNow()
+                }
+                LiveSummaryNote {
+                    Layout.fillWidth: true
+                    visible: panelModel.content === "lastSummary"
+                    objectName: AccessibilityID.liveSummaryFailure
+                    textName: AccessibilityID.liveSummaryFailureText
+                    icon: panelModel.failureIsBudget ? "savings" : "error"
+                    iconColor: panelModel.failureIsBudget ? Tok.warnText : Tok.danger
+                    fill: panelModel.failureIsBudget ? Tok.warnSoft : Tok.dangerSoft
+                    leadName: panelModel.failureIsBudget ? qsTr("Paused") : qsTr("Couldn’t update")
+                    styledText: panelModel.failureNoteText
+                    buttonName: AccessibilityID.liveSummaryRetry
+                    buttonTitle: panelModel.failureButtonTitle
+                    buttonEnabled: !panelModel.updating
+                    onPressed: panelModel.updateNow()
+                }
+                Column {
+                    Layout.fillWidth: true
+                    visible: panelModel.content !== "message"
+                    opacity: panelModel.sectionOpacity
+                    spacing: 2
+
+                    Repeater {
+                        model: panelModel.rows
+                        delegate: LiveSummaryRowView {
+                            width: scrolled.width
+                            panel: panelModel
+                        }
+                    }
+                }
+                LiveSummaryMessageCard {
+                    Layout.fillWidth: true
+                    visible: panelModel.content === "message"
+                    panel: panelModel
+                }
+            }
+        }
+
+        // Footer: the cadence and the tokens sent.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: footer.implicitHeight + 16
+
+            RowLayout {
+                id: footer
+                x: 12
+                y: 8
+                width: parent.width - 24
+                spacing: 8
+
+                Text {
+                    text: qsTr("Every")
+                    textFormat: Text.PlainText
+                    Styled.textStyle: Type.Footnote
+                    color: Tok.t2
+                }
+                SegmentedControl {
+                    id: cadenceControl
+                    objectName: AccessibilityID.liveSummaryCadence
+                    options: [{label: qsTr("5m")}, {label: qsTr("10m")}, {label: qsTr("20m")},
+                              {label: qsTr("Manual")}]
+                    selection: panelModel.cadence
+                    segmentHeight: 20
+                    fontSize: 11
+                    paddingX: 6
+                    radius: 6
+                    onSelected: (index) => {
+                        panelModel.cadence = index;
+                        // Shows the account's interval until the service reports the new one.
+                        cadenceControl.selection = Qt.binding(() => panelModel.cadence);
+                    }
+                }
+                Text {
+                    id: caption
+                    Layout.fillWidth: true
+                    text: panelModel.usageCaption
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignRight
+                    font: Type.mono(10.5, Font.Medium)
+                    color: Tok.t2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    HoverHandler {
+                        id: captionHover
+                    }
+                    ToolTip.visible: captionHover.hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: qsTr("Tokens sent this meeting · estimated cost")
+                }
+            }
+            Hairline {
+                edge: Qt.TopEdge
+            }
+        }
+
+        // The canned catch-up answers, in sample mode at XL.
+        LiveSummaryHistory {
+            objectName: AccessibilityID.liveSummaryHistory
+            Layout.fillWidth: true
+            Layout.preferredHeight: panelModel.historyHeight
+            visible: panelModel.showsHistory
+            answers: panelModel.history
+        }
+    }
+}
