@@ -75,11 +75,10 @@ struct TranscriptMenu {
         bool operator==(const NewSpeakerForParagraph&) const = default;
     };
 
-    using Action =
-        std::variant<Play, Bookmark, Highlight, CopyLine, Ask, TranslateParagraph,
-                     TranslateSelection, TranslateAll, CopyTranslation, Retranslate,
-                     HideTranslation, ToggleLiveTranslation, Display, MoveLine, MoveParagraph,
-                     NewSpeakerForLine, NewSpeakerForParagraph>;
+    using Action = std::variant<Play, Bookmark, Highlight, CopyLine, Ask, TranslateParagraph,
+                                TranslateSelection, TranslateAll, CopyTranslation, Retranslate,
+                                HideTranslation, ToggleLiveTranslation, Display, MoveLine,
+                                MoveParagraph, NewSpeakerForLine, NewSpeakerForParagraph>;
 
     struct Item;
     struct Command {

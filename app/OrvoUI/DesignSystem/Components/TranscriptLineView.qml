@@ -33,7 +33,7 @@ Item {
     readonly property real timeInset: TranscriptRules.timeInset(metrics)
     readonly property real fontSize: metrics.fontSize
     readonly property alias menu: lineMenu
-    readonly property alias toolbar: actionsLoader
+    readonly property alias toolbar: actions
     readonly property alias textItem: lineText
     readonly property alias marker: markerBar
     readonly property alias timeLabel: time
@@ -161,20 +161,18 @@ Item {
         borderWidth: 1
     }
 
-    Loader {
-        id: actionsLoader
-        active: root.showsActions && root.hovering
+    LineActions {
+        id: actions
+        visible: root.showsActions && root.hovering
         anchors.right: parent.right
         anchors.rightMargin: 4
         y: -16
         z: 2
-        sourceComponent: LineActions {
-            lineState: root.lineState
-            keys: root.actionKeys
-            onBookmark: root.bookmark()
-            onHighlight: root.highlight()
-            onAsk: root.ask()
-        }
+        lineState: root.lineState
+        keys: root.actionKeys
+        onBookmark: root.bookmark()
+        onHighlight: root.highlight()
+        onAsk: root.ask()
     }
 
     FocusRing {

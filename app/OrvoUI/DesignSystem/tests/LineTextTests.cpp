@@ -29,8 +29,7 @@ struct RunLook {
 std::vector<RunLook> looksOf(const StyledLineText& line) {
     std::vector<RunLook> out;
     for (const auto& range : line.formats) {
-        out.push_back({line.text.mid(range.start, range.length),
-                       range.format.foreground().color(),
+        out.push_back({line.text.mid(range.start, range.length), range.format.foreground().color(),
                        range.format.underlineStyle() == QTextCharFormat::DotLine,
                        range.format.underlineColor()});
     }
@@ -53,7 +52,7 @@ TEST(LineText, RunsBecomeFormats) {
         QString text;
     };
     for (const Case& c : {Case{ColorScheme::light, false, "the roadmap slips"},
-                         Case{ColorScheme::dark, true, "Um, the roadmap slips"}}) {
+                          Case{ColorScheme::dark, true, "Um, the roadmap slips"}}) {
         const StyledLineText line = makeLineText(mixedRuns, c.showFiller, {base, faded, c.scheme});
         EXPECT_EQ(line.text, c.text);
         EXPECT_EQ(line.tagStart, -1);
@@ -162,7 +161,8 @@ TEST(LineTextItem, HeightFollowsTheWidth) {
     EXPECT_GT(item.implicitHeight(), oneLine * 2);
     item.setWidth(item.implicitWidth() + 1);
     EXPECT_EQ(item.implicitHeight(), oneLine);
-    EXPECT_EQ(item.styled().text, "The roadmap slips a week because  the vendor has not signed yet  EN");
+    EXPECT_EQ(item.styled().text,
+              "The roadmap slips a week because  the vendor has not signed yet  EN");
 }
 
 TEST(TranscriptRules, LinesFromQml) {
@@ -181,8 +181,8 @@ TEST(TranscriptRules, LinesFromQml) {
         const QVariantMap line{{"id", "l1"}, {"time", c.time}, {"text", c.text}};
         EXPECT_EQ(TranscriptRules::accessibleLabel(line, c.showFiller), c.label);
     }
-    EXPECT_EQ(TranscriptRules::stateOf(QVariantMap{{"translationStatus", "Refined"},
-                                                   {"translation", "Xin chào"}}),
+    EXPECT_EQ(TranscriptRules::stateOf(
+                  QVariantMap{{"translationStatus", "Refined"}, {"translation", "Xin chào"}}),
               (Model::LineState{.translation = "Xin chào",
                                 .translationStatus = Model::LineTranslationStatus::refined}));
     EXPECT_EQ(TranscriptRules::metricsOf(TranscriptRules::caption()),

@@ -33,8 +33,10 @@ QByteArray lineScene(const QByteArray& props, const QByteArray& time = "00:12:34
                 id: view
                 y: 40
                 width: parent.width
-                line: ({id: "l7", time: ")" + time + R"(", text: ")" + text + R"(", language: "EN"})
-                )" + props + R"(
+                line: ({id: "l7", time: ")" +
+           time + R"(", text: ")" + text + R"(", language: "EN"})
+                )" +
+           props + R"(
             }
             property alias view: view
         })";
@@ -57,7 +59,8 @@ struct LineScene {
     void hover() {
         const QPoint at =
             view->mapToScene(QPointF(view->width() - 30, view->height() / 2)).toPoint();
-        for (int step = 3; step >= 0; --step) QTest::mouseMove(harness.window(), at + QPoint(step, 0));
+        for (int step = 3; step >= 0; --step)
+            QTest::mouseMove(harness.window(), at + QPoint(step, 0));
         harness.settle();
     }
     QObject* part(const char* name) { return view->property(name).value<QObject*>(); }
@@ -73,7 +76,8 @@ QColor over(const OrvoColor& token, const OrvoColor& under) {
     const QColor f = token.color(ColorScheme::light);
     const QColor b = under.color(ColorScheme::light);
     const double a = f.alphaF();
-    return QColor::fromRgbF(f.redF() * a + b.redF() * (1 - a), f.greenF() * a + b.greenF() * (1 - a),
+    return QColor::fromRgbF(f.redF() * a + b.redF() * (1 - a),
+                            f.greenF() * a + b.greenF() * (1 - a),
                             f.blueF() * a + b.blueF() * (1 - a));
 }
 
@@ -95,10 +99,12 @@ TEST(TranscriptLineQml, TintsByState) {
         {"plain", "", false, window},
         {"plain, hovered, tappable", "tappable: true", true, over(Tok::hover(), Tok::win())},
         {"plain, hovered, not tappable", "", true, window},
+        {"hovered without actions", "tappable: true; showsActions: false", true,
+         over(Tok::hover(), Tok::win())},
         {"cited and highlighted", "lineState: ({cited: true, highlighted: true})", false,
          over(Tok::accentSoft(), Tok::win())},
-        {"highlighted, hovered, tappable", "tappable: true; lineState: ({highlighted: true})",
-         true, over(Tok::warnSoft(), Tok::win())},
+        {"highlighted, hovered, tappable", "tappable: true; lineState: ({highlighted: true})", true,
+         over(Tok::warnSoft(), Tok::win())},
         {"playing", "lineState: ({playing: true})", false, over(Tok::accentSoft(), Tok::win())},
         {"bookmarked only", "lineState: ({bookmarked: true})", false, window},
     };
@@ -108,6 +114,8 @@ TEST(TranscriptLineQml, TintsByState) {
         ASSERT_NE(scene.view, nullptr);
         if (c.hovered) scene.hover();
         EXPECT_EQ(scene.view->property("hovering").toBool(), c.hovered);
+        EXPECT_EQ(qobject_cast<QQuickItem*>(scene.part("toolbar"))->isVisible(),
+                  c.hovered && !c.props.contains("showsActions: false"));
         expectNear(scene.tint(), c.expected, c.name);
     }
 }
@@ -143,18 +151,18 @@ TEST(TranscriptLineQml, MarksTimeFrameAndDimming) {
         EXPECT_FALSE(qobject_cast<QQuickItem*>(scene.part("marker"))->isVisible());
         EXPECT_TRUE(qobject_cast<QQuickItem*>(scene.part("editFrame"))->isVisible());
         const QImage image = scene.harness.grab();
-        expectNear(image.pixelColor(
-                       scene.view->mapToScene(QPointF(scene.view->width() / 2, 0)).toPoint()),
-                   over(Tok::borderStrong(), Tok::win()), "frame");
+        expectNear(
+            image.pixelColor(scene.view->mapToScene(QPointF(scene.view->width() / 2, 0)).toPoint()),
+            over(Tok::borderStrong(), Tok::win()), "frame");
     }
     {
         LineScene scene("lineState: ({dimmed: true})");
         ASSERT_NE(scene.view, nullptr);
         scene.hover();
         EXPECT_DOUBLE_EQ(scene.view->opacity(), 0.3);
-        auto* loader = scene.part("toolbar");
-        auto* toolbar = loader->property("item").value<QQuickItem*>();
+        auto* toolbar = qobject_cast<QQuickItem*>(scene.part("toolbar"));
         ASSERT_NE(toolbar, nullptr);
+        EXPECT_TRUE(toolbar->isVisible());
         // The row's opacity covers the toolbar inside it.
         EXPECT_TRUE(scene.view->isAncestorOf(toolbar));
         EXPECT_DOUBLE_EQ(toolbar->opacity(), 1);
@@ -222,7 +230,6 @@ TEST(TranscriptLineQml, AccessibleNamesAndIdentifier) {
     EXPECT_EQ(marked.accessible()->text(QAccessible::Description),
               "Bookmarked, Translation: Hello");
 }
-
 
 QObject* menuItemTitled(QObject* menu, const QString& title) {
     for (QObject* child : menu->findChildren<QObject*>())
@@ -357,13 +364,15 @@ QByteArray partialScene(const QByteArray& props) {
         PartialLineView {
             width: 420
             time: "00:03:12"
-            )" + props + R"(
+            )" +
+           props + R"(
         })";
 }
 
 TEST(PartialLineQml, NameTimeAndCaret) {
     Testing::QmlHarness harness;
-    QObject* view = harness.loadInline(partialScene("text: \"so the plan\"; metrics: TranscriptRules.compact"));
+    QObject* view =
+        harness.loadInline(partialScene("text: \"so the plan\"; metrics: TranscriptRules.compact"));
     ASSERT_NE(view, nullptr);
     harness.settle();
     EXPECT_EQ(view->objectName(), "live.partial");

@@ -24,14 +24,10 @@ TEST(LineState, DefaultsAreAPlainLine) {
 TEST(LineState, EveryFieldTakesPartInEquality) {
     const LineState base;
     const std::vector<LineState> changed = {
-        {.bookmarked = true},
-        {.highlighted = true},
-        {.cited = true},
-        {.playing = true},
-        {.translation = ""},
-        {.translationStatus = LineTranslationStatus::pending},
-        {.dimmed = true},
-        {.editing = true},
+        {.bookmarked = true}, {.highlighted = true},
+        {.cited = true},      {.playing = true},
+        {.translation = ""},  {.translationStatus = LineTranslationStatus::pending},
+        {.dimmed = true},     {.editing = true},
     };
     for (std::size_t i = 0; i < changed.size(); ++i) EXPECT_NE(changed[i], base) << i;
     EXPECT_NE((LineState{.translationStatus = LineTranslationStatus::done}),

@@ -90,13 +90,31 @@ TEST(TranscriptMenu, MarksKeepTheirActions) {
 
 TEST(TranscriptMenu, EverythingOn) {
     const Menu menu(everything());
-    EXPECT_EQ(menu.titles(),
-              (Titles{"Play from Here", "Remove Bookmark", "Remove Highlight", "Copy Line",
-                      "Ask About This", "Translate Paragraph", "Translate Selection",
-                      "Translate All", "Copy Translation", "Retranslate", "Hide Translation",
-                      "Live Translation", "Display", "Inline", "Side by side", "Translation only",
-                      "Off", "Speaker", "A", "B", "New Speaker\u2026", "Move Paragraph to", "A",
-                      "B", "New Speaker\u2026"}));
+    EXPECT_EQ(menu.titles(), (Titles{"Play from Here",
+                                     "Remove Bookmark",
+                                     "Remove Highlight",
+                                     "Copy Line",
+                                     "Ask About This",
+                                     "Translate Paragraph",
+                                     "Translate Selection",
+                                     "Translate All",
+                                     "Copy Translation",
+                                     "Retranslate",
+                                     "Hide Translation",
+                                     "Live Translation",
+                                     "Display",
+                                     "Inline",
+                                     "Side by side",
+                                     "Translation only",
+                                     "Off",
+                                     "Speaker",
+                                     "A",
+                                     "B",
+                                     "New Speaker\u2026",
+                                     "Move Paragraph to",
+                                     "A",
+                                     "B",
+                                     "New Speaker\u2026"}));
     EXPECT_EQ(menu.titles().size(), 25u);
     ASSERT_EQ(menu.items.size(), 17u);
     int separators = 0;
@@ -136,9 +154,9 @@ TEST(TranscriptMenu, CurrentSpeakerIsCheckedAndDisabledInBothMenus) {
         Menu::Action moveToB;
         Menu::Action newSpeaker;
     };
-    for (const auto& e : {Expect{"Speaker", Menu::MoveLine{"s2"}, Menu::NewSpeakerForLine{}},
-                          Expect{"Move Paragraph to", Menu::MoveParagraph{"s2"},
-                                 Menu::NewSpeakerForParagraph{}}}) {
+    for (const auto& e :
+         {Expect{"Speaker", Menu::MoveLine{"s2"}, Menu::NewSpeakerForLine{}},
+          Expect{"Move Paragraph to", Menu::MoveParagraph{"s2"}, Menu::NewSpeakerForParagraph{}}}) {
         const auto& sub = submenu(menu, e.menu);
         ASSERT_EQ(titlesOf(sub.items), (Titles{"A", "B", "---", "New Speaker\u2026"})) << e.menu;
         const auto& a = *sub.items[0].command();
@@ -170,8 +188,8 @@ TEST(TranscriptMenu, EmptySpeakerList) {
                          .currentSpeakerID = "me",
                          .paragraphLineCount = 1,
                          .canAddSpeaker = c.canAddSpeaker});
-        EXPECT_EQ(titlesOf(menu.items), (Titles{"Bookmark", "Highlight", "Copy Line", "---",
-                                                "Speaker"}));
+        EXPECT_EQ(titlesOf(menu.items),
+                  (Titles{"Bookmark", "Highlight", "Copy Line", "---", "Speaker"}));
         EXPECT_EQ(titlesOf(submenu(menu, "Speaker").items), c.speakerMenu) << c.canAddSpeaker;
     }
 }
