@@ -12,4 +12,12 @@ std::string lineTimeText(const TranscriptLine& line) {
     return line.time;
 }
 
+std::map<std::string, std::string, std::less<>> glossaryTipsOf(
+    const std::vector<GlossaryTerm>& glossary) {
+    std::map<std::string, std::string, std::less<>> tips;
+    for (const GlossaryTerm& term : glossary)
+        if (!term.definition.empty()) tips.emplace(term.term, term.definition);
+    return tips;
+}
+
 }  // namespace OrvoUI::Model

@@ -4,9 +4,12 @@
 // screens use. The column keeps its width also when no time is shown. Also
 // the time text a line shows beside it. Plain values, in points.
 
+#include "OrvoUI/Model/GlossaryTerm.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace OrvoUI::Model {
 
@@ -40,5 +43,10 @@ inline const TranscriptMetrics TranscriptMetrics::sample{52, 14, 10.5, 24, true}
 // "00:", so the first hour reads as minutes and seconds ("12:34") and a
 // later time keeps its hours ("01:02:05"). `shortTime` would drop them.
 std::string lineTimeText(const TranscriptLine& line);
+
+// The hover tips of a window, term → tip: every glossary term with a
+// definition, under its term as a line's brackets write it.
+std::map<std::string, std::string, std::less<>> glossaryTipsOf(
+    const std::vector<GlossaryTerm>& glossary);
 
 }  // namespace OrvoUI::Model

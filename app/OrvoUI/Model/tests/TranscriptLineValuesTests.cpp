@@ -88,6 +88,19 @@ TEST(TranscriptMetrics, LineTimeKeepsHoursPastTheFirst) {
     }
 }
 
+TEST(TranscriptMetrics, GlossaryTipsKeepTermsWithADefinition) {
+    std::vector<GlossaryTerm> glossary(3);
+    glossary[0].term = "e-KYC";
+    glossary[0].definition = "Electronic identity check";
+    glossary[1].term = "roadmap";
+    glossary[2].term = "SLA";
+    glossary[2].definition = "Service level agreement";
+    EXPECT_EQ(glossaryTipsOf(glossary),
+              (std::map<std::string, std::string, std::less<>>{
+                  {"e-KYC", "Electronic identity check"}, {"SLA", "Service level agreement"}}));
+    EXPECT_TRUE(glossaryTipsOf({}).empty());
+}
+
 TEST(ParagraphRecords, RenderComparesEveryField) {
     ParagraphRender render;
     render.lines = {TranscriptLine{.id = "l1", .time = "00:00:01", .text = "Hi"}};
