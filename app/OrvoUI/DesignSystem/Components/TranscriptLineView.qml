@@ -181,8 +181,15 @@ Item {
         visible: root.activeFocus
     }
 
+    // In the theme's colours, light or dark.
     Menu {
         id: lineMenu
+        palette.window: Tok.pop
+        palette.windowText: Tok.t1
+        palette.light: Tok.accentSoft
+        palette.midlight: Tok.accentSoft
+        palette.dark: Tok.border
+        palette.mid: Tok.border
 
         MenuItem {
             text: qsTr("Play from Here")

@@ -103,5 +103,43 @@ TEST(TranscriptLineRender, StateGridInBothSchemes) {
     }
 }
 
+// The line's menu follows the scheme: its items stand on the popover colour.
+TEST(TranscriptLineRender, TheMenuInBothSchemes) {
+    const QString folder = qEnvironmentVariable("ORVO_WRITE_RENDERS");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Testing::QmlHarness harness;
+        EnvironmentOverrides environment;
+        environment.colorScheme = scheme;
+        harness.setEnvironment(environment);
+        QObject* root = harness.loadInline(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            Rectangle {
+                width: 360; height: 240
+                color: Tok.win
+                property alias view: view
+                TranscriptLineView {
+                    id: view
+                    width: parent.width; tappable: true
+                    line: ({id: "a", time: "00:12:34", text: "the [roadmap] slips", language: "EN"})
+                }
+            })");
+        ASSERT_NE(root, nullptr);
+        auto* view = root->property("view").value<QQuickItem*>();
+        QMetaObject::invokeMethod(view, "openMenu");
+        harness.settle();
+        harness.grab();
+        const QImage image = harness.grab();
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(scheme == ColorScheme::dark ? "menu-dark.png"
+                                                                         : "menu-light.png"));
+        const QColor pop = Tok::pop().color(scheme);
+        const QColor inside = image.pixelColor(20, static_cast<int>(view->height()) + 60);
+        EXPECT_NEAR(inside.red(), pop.red(), 3);
+        EXPECT_NEAR(inside.green(), pop.green(), 3);
+        EXPECT_NEAR(inside.blue(), pop.blue(), 3);
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::DesignSystem
