@@ -1,0 +1,170 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The detail screen's side panel: the meeting's whole transcript by
+// speaker, following playback and citations (a new playing line is scrolled
+// to the middle), a click playing from any line, and the mini player bar at
+// the bottom. The host gives it its width. The list is lazy, so a
+// multi-hour meeting makes only the rows on show.
+Rectangle {
+    id: root
+
+    property string meetingID
+
+    color: Tok.bg2
+
+    TranscriptInspectorModel {
+        id: inspector
+        bridge: AppBridge
+        meetingID: root.meetingID
+    }
+    MeetingPlayerModel {
+        id: playerModel
+        bridge: AppBridge
+        meetingID: root.meetingID
+    }
+
+    Hairline {
+        edge: Qt.LeftEdge
+        color: Tok.border
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 1
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                spacing: 8
+
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Transcript")
+                    textFormat: Text.PlainText
+                    Styled.textStyle: Type.BodyStrong
+                    color: Tok.t1
+                }
+                Text {
+                    text: qsTr("citations scroll here")
+                    textFormat: Text.PlainText
+                    Styled.textStyle: Type.Meta
+                    color: Tok.t3
+                }
+            }
+            Hairline {
+                edge: Qt.BottomEdge
+                color: Tok.border
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "inspector.list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: inspector.rows
+            topMargin: 10
+            bottomMargin: 16
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
+
+            // Works out where the row sits centred, then moves there.
+            function centre(lineID: string) {
+                const row = inspector.rowOf(lineID);
+                if (row < 0)
+                    return;
+                const from = contentY;
+                positionViewAtIndex(row, ListView.Center);
+                const to = contentY;
+                contentY = from;
+                centring.stop();
+                centring.from = from;
+                centring.to = to;
+                centring.start();
+            }
+
+            NumberAnimation {
+                id: centring
+                objectName: "inspector.centring"
+                target: list
+                property: "contentY"
+                duration: Environment.reduceMotion ? 0 : 250
+                easing.type: Easing.InOutQuad
+            }
+
+            Connections {
+                target: inspector
+                function onPlayingLineIDChanged() {
+                    if (inspector.playingLineID.length > 0)
+                        list.centre(inspector.playingLineID);
+                }
+            }
+
+            delegate: Column {
+                id: entry
+
+                required property string lineID
+                required property string time
+                required property string text
+                required property bool groupStart
+                required property string speakerName
+                required property string initials
+                required property int slot
+                required property int index
+
+                objectName: "inspector.row." + lineID
+                width: ListView.view.width - 16
+                x: 4
+                topPadding: groupStart && index > 0 ? 12 : 0
+
+                RowLayout {
+                    visible: entry.groupStart
+                    x: 52
+                    spacing: 7
+                    height: visible ? 24 : 0
+
+                    SpeakerAvatar {
+                        initials: entry.initials
+                        slot: entry.slot
+                        size: 20
+                    }
+                    Text {
+                        text: entry.speakerName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Type.ui(12.5, 700)
+                        color: Tok.t1
+                    }
+                }
+                InspectorLine {
+                    width: parent.width
+                    time: entry.time
+                    text: entry.text
+                    playing: inspector.playingLineID === entry.lineID
+                    onAction: inspector.play(entry.lineID)
+                }
+            }
+        }
+
+        MiniPlayerBar {
+            Layout.fillWidth: true
+            player: playerModel
+        }
+    }
+}
