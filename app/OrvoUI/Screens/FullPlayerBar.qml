@@ -50,7 +50,7 @@ Rectangle {
             playing: root.player.isPlaying
             size: 36
             help: root.player.playHelp
-            onAction: root.player.togglePlayback()
+            onActivated: root.player.togglePlayback()
         }
         IconButton {
             objectName: AccessibilityID.playerForward

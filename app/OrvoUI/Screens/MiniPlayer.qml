@@ -38,7 +38,7 @@ Rectangle {
             playing: root.player.isPlaying
             size: 30
             help: root.player.playHelp
-            onAction: root.player.togglePlayback()
+            onActivated: root.player.togglePlayback()
         }
         ColumnLayout {
             Layout.fillWidth: true

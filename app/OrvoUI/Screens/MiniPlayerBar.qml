@@ -35,7 +35,7 @@ Item {
             playing: root.player.isPlaying
             size: 28
             help: root.player.playHelp
-            onAction: root.player.togglePlayback()
+            onActivated: root.player.togglePlayback()
         }
         SeekableWaveform {
             visible: root.player.miniBars !== null

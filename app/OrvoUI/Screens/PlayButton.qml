@@ -12,7 +12,7 @@ T.AbstractButton {
     property bool playing: false
     property real size: 36
     property string help
-    signal action()
+    signal activated()
 
     objectName: AccessibilityID.playerPlayPause
     implicitWidth: size
@@ -21,9 +21,9 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     opacity: enabled ? 1 : 0.45
-    onClicked: action()
-    Keys.onReturnPressed: if (enabled) action()
-    Keys.onEnterPressed: if (enabled) action()
+    onClicked: activated()
+    Keys.onReturnPressed: if (enabled) activated()
+    Keys.onEnterPressed: if (enabled) activated()
     Accessible.role: Accessible.Button
     Accessible.name: playing ? qsTr("Pause") : qsTr("Play")
     ToolTip.visible: hovered && help.length > 0

@@ -96,7 +96,7 @@ PopShadow {
                 playing: root.player.isPlaying
                 size: 44
                 help: root.player.playHelp
-                onAction: root.player.togglePlayback()
+                onActivated: root.player.togglePlayback()
             }
             IconButton {
                 objectName: AccessibilityID.playerForward

@@ -84,11 +84,16 @@ Rectangle {
                 policy: ScrollBar.AsNeeded
             }
 
-            // Works out where the row sits centred, then moves there.
+            property int centredRow: -1
+
+            // Works out where the row sits centred, then moves there; rows
+            // not made yet have estimated places, so the end puts the row
+            // exactly in the middle.
             function centre(lineID: string) {
                 const row = inspector.rowOf(lineID);
                 if (row < 0)
                     return;
+                centredRow = row;
                 const from = contentY;
                 positionViewAtIndex(row, ListView.Center);
                 const to = contentY;
@@ -106,6 +111,10 @@ Rectangle {
                 property: "contentY"
                 duration: Environment.reduceMotion ? 0 : 250
                 easing.type: Easing.InOutQuad
+                onFinished: {
+                    if (list.centredRow >= 0 && list.centredRow < list.count)
+                        list.positionViewAtIndex(list.centredRow, ListView.Center);
+                }
             }
 
             Connections {
@@ -116,7 +125,9 @@ Rectangle {
                 }
             }
 
-            delegate: Column {
+            // Heights are worked out, not laid out later, so that a row is
+            // centred on its final size.
+            delegate: Item {
                 id: entry
 
                 required property string lineID
@@ -127,24 +138,29 @@ Rectangle {
                 required property string initials
                 required property int slot
                 required property int index
+                readonly property real headerHeight: groupStart ? (index > 0 ? 12 : 0) + 24 : 0
 
                 objectName: "inspector.row." + lineID
                 width: ListView.view.width - 16
                 x: 4
-                topPadding: groupStart && index > 0 ? 12 : 0
+                height: headerHeight + lineView.implicitHeight
 
-                RowLayout {
+                Row {
                     visible: entry.groupStart
                     x: 52
+                    y: entry.headerHeight - 24
+                    height: 24
                     spacing: 7
-                    height: visible ? 24 : 0
 
                     SpeakerAvatar {
+                        anchors.verticalCenter: parent.verticalCenter
                         initials: entry.initials
                         slot: entry.slot
                         size: 20
                     }
                     Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, entry.width - 80)
                         text: entry.speakerName
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -153,6 +169,8 @@ Rectangle {
                     }
                 }
                 InspectorLine {
+                    id: lineView
+                    y: entry.headerHeight
                     width: parent.width
                     time: entry.time
                     text: entry.text

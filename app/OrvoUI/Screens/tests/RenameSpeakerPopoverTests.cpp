@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QQmlContext>
 #include <QQmlProperty>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
