@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvo.DesignSystem
@@ -106,10 +107,11 @@ Rectangle {
                 model: root.player.bookmarks
 
                 BookmarkDiamond {
+                    id: diamond
                     required property real modelData
                     size: 9
-                    x: modelData * strip.width - size / 2
-                    y: -2 - size / 2
+                    x: modelData * strip.width - diamond.size / 2
+                    y: -2 - diamond.size / 2
                     Accessible.ignored: true
                 }
             }

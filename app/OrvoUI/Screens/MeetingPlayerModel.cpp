@@ -94,7 +94,8 @@ bool MeetingPlayerModel::isPlaying() const {
 
 QString MeetingPlayerModel::audioState() const {
     const auto player = context();
-    return QString::fromStdString(rawValue(player ? player->audioState() : PlayerAudioState::absent));
+    return QString::fromStdString(
+        rawValue(player ? player->audioState() : PlayerAudioState::absent));
 }
 
 QString MeetingPlayerModel::durationText() const {

@@ -47,7 +47,8 @@ PlayerAudioState PlayerContext::audioState() const {
 }
 
 std::string PlayerContext::durationText() const {
-    if (model->store().isSampleStore()) return Model::formatShortClock(Model::SampleData::meetingSeconds);
+    if (model->store().isSampleStore())
+        return Model::formatShortClock(Model::SampleData::meetingSeconds);
     return Model::formatShortClock(
         static_cast<std::int64_t>(std::llround(model->playbackDuration(meetingID))));
 }
@@ -71,7 +72,8 @@ std::optional<std::vector<Model::WaveBar>> PlayerContext::bars(int count) const 
     const auto waveform = store.waveform(meetingID);
     if (!waveform) return std::nullopt;
     const auto lines = store.transcript(meetingID);
-    return waveform->bars(count, [&lines](double seconds) { return Model::speakerAt(lines, seconds); });
+    return waveform->bars(count,
+                          [&lines](double seconds) { return Model::speakerAt(lines, seconds); });
 }
 
 std::vector<double> PlayerContext::bookmarks() const {

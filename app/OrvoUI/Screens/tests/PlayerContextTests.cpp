@@ -148,7 +148,8 @@ TEST(PlayerContext, DurationTextsAndBarsFromTheStoredWaveform) {
         person.name = "Bo";
         return person;
     }());
-    desk.rig.store->setTranscript("a", {line("a1", "00:00:10", "p1"), line("a2", "00:00:30", "p2")});
+    desk.rig.store->setTranscript("a",
+                                  {line("a1", "00:00:10", "p1"), line("a2", "00:00:30", "p2")});
     const auto bars = desk.context("a").bars(6);
     ASSERT_TRUE(bars.has_value());
     ASSERT_EQ(bars->size(), 6u);
@@ -176,7 +177,7 @@ TEST(PlayerContext, ThePlayingLineFallsBackToThePlayhead) {
     Desk desk;
     const auto player = desk.context("a");
     EXPECT_EQ(player.playingLine()->id, "a1");  // at 0 the first line, at 0:00
-    desk.rig->playPosition.set(20.0 / 60);       // silence between 10 s and 30 s
+    desk.rig->playPosition.set(20.0 / 60);      // silence between 10 s and 30 s
     EXPECT_EQ(player.playingLine()->id, "a2");
     desk.rig->playingLineID.set("gone");
     EXPECT_EQ(player.playingLine()->id, "a2");

@@ -74,15 +74,15 @@ struct BarsRig {
     QObject* root = nullptr;
 
     explicit BarsRig(const std::function<void(AppModelTesting&)>& prepare = {}) {
-        testing.store->addMeeting([] {
-            Model::Meeting m;
-            m.id = "a";
-            m.title = "Weekly sync";
-            m.durationSeconds = 60;
-            return m;
-        }(),
-                                  {textLine("a1", 0, "p1"), textLine("a2", 20, "p2"),
-                                   textLine("a3", 40, "p1")});
+        testing.store->addMeeting(
+            [] {
+                Model::Meeting m;
+                m.id = "a";
+                m.title = "Weekly sync";
+                m.durationSeconds = 60;
+                return m;
+            }(),
+            {textLine("a1", 0, "p1"), textLine("a2", 20, "p2"), textLine("a3", 40, "p1")});
         testing.store->addAudio("a", {1});
         testing.store->setAudioFiles("a", {[] {
                                          Model::AudioFileInfo f;
@@ -243,13 +243,14 @@ struct InspectorRig {
 
     explicit InspectorRig(std::vector<Model::TranscriptLine> lines,
                           std::optional<std::string> playing = std::nullopt) {
-        testing.store->addMeeting([] {
-            Model::Meeting m;
-            m.id = "t";
-            m.title = "Long";
-            return m;
-        }(),
-                                  std::move(lines));
+        testing.store->addMeeting(
+            [] {
+                Model::Meeting m;
+                m.id = "t";
+                m.title = "Long";
+                return m;
+            }(),
+            std::move(lines));
         testing->playingLineID.set(std::move(playing));
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(inspectorScene);
@@ -338,6 +339,116 @@ TEST(TranscriptInspectorQml, AFiveThousandLineMeetingMakesOnlyVisibleRows) {
     }
     EXPECT_GT(made, 0);
     EXPECT_LT(made, 60);
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens
+
+namespace OrvoUI::Screens {
+namespace {
+
+// The player views as the meeting detail screen will hold them, on the
+// sample services: the full bar under the transcript with the inspector
+// beside it from M on, the mini player below that; the sheet open over the
+// narrow form. Drawn as the snapshot scenes draw, light and dark.
+constexpr const char* detailScene = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: host
+        property bool sheetOpen: false
+        readonly property bool wide: host.WindowLayout.context.atLeastM
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        MeetingPlayerModel {
+            id: player
+            bridge: AppBridge
+            meetingID: "loan"
+        }
+        Item {
+            id: column
+            width: host.wide ? host.width - 320 : host.width
+            height: host.height
+            Text {
+                x: 24; y: 24
+                text: "Transcript"
+                textFormat: Text.PlainText
+                color: Tok.t3
+            }
+            FullPlayerBar {
+                visible: host.wide
+                anchors.bottom: parent.bottom
+                width: parent.width
+                player: player
+            }
+            MiniPlayer {
+                visible: !host.wide
+                anchors.bottom: parent.bottom
+                width: parent.width
+                player: player
+            }
+            PlayerSheet {
+                visible: !host.wide && host.sheetOpen
+                anchors.bottom: parent.bottom
+                width: parent.width
+                player: player
+            }
+        }
+        TranscriptInspector {
+            visible: host.wide
+            x: column.width
+            width: 320
+            height: host.height
+            meetingID: "loan"
+        }
+    })";
+
+void playPartWay(Model::AppModel& model, Model::SampleLiveSession&) {
+    model.seek("loan", 760);
+    model.transcriptViewport.set(Model::ClosedRange{0.2, 0.32});
+}
+
+TEST(PlayerViewsScenes, RenderLightAndDarkAtEveryClass) {
+    Testing::QmlHarness harness;  // the process's application
+    platform::testing::TemporaryFolder folder{"orvo-player-views"};
+    const QUrl root = QUrl::fromLocalFile(
+        QString::fromStdString(folder.write("PlayerHost.qml", detailScene).string()));
+    std::string sheetText = detailScene;
+    sheetText.replace(sheetText.find("sheetOpen: false"), 16, "sheetOpen: true");
+    const QUrl sheetRoot = QUrl::fromLocalFile(
+        QString::fromStdString(folder.write("PlayerSheetHost.qml", sheetText).string()));
+    using Snapshot::SnapshotScene;
+    const Model::AccountState demo = Model::AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
+    const auto detail = Model::Screen::detail("loan", Model::DetailTab::transcript);
+    const std::vector<SnapshotScene> scenes = {
+        SnapshotScene::window("detail-transcript", detail, false, demo,
+                              Model::AppUpdateStatus::notChecked(), root, playPartWay),
+        SnapshotScene::window("detail-noaudio", detail, false, demo,
+                              Model::AppUpdateStatus::notChecked(), root,
+                              [](Model::AppModel& model, Model::SampleLiveSession& live) {
+                                  playPartWay(model, live);
+                                  model.store().deleteAudio("loan");
+                              }),
+    };
+    const char* kept = std::getenv("ORVO_PLAYER_PNG");
+    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path() / "png";
+    auto files = Snapshot::SnapshotRenderer::renderAll(
+        out, {Model::allSizeClasses.begin(), Model::allSizeClasses.end()}, std::nullopt, scenes,
+        [](std::string_view) {});
+    EXPECT_EQ(files.size(), 2u * 5u * 2u);
+    const auto sheet = Snapshot::SnapshotRenderer::renderAll(
+        out / "sheet", {Model::SizeClass::xs}, std::nullopt,
+        {SnapshotScene::window("detail-player-sheet", detail, false, demo,
+                               Model::AppUpdateStatus::notChecked(), sheetRoot, playPartWay)},
+        [](std::string_view) {});
+    EXPECT_EQ(sheet.size(), 2u);
+    files.insert(files.end(), sheet.begin(), sheet.end());
+    for (const auto& file : files) {
+        const QImage image(QString::fromStdString(file.string()));
+        EXPECT_FALSE(image.isNull()) << file;
+    }
 }
 
 }  // namespace

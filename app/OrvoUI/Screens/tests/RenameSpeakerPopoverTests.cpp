@@ -9,9 +9,9 @@
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
