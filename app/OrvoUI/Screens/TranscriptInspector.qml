@@ -80,11 +80,32 @@ Rectangle {
             bottomMargin: 16
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
+            // Keys: Tab reaches the list, the arrows move between lines,
+            // Return or Space plays from the current one.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            currentIndex: -1
+            highlightFollowsCurrentItem: false
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Transcript")
+            Keys.onReturnPressed: playCurrent()
+            Keys.onEnterPressed: playCurrent()
+            Keys.onSpacePressed: playCurrent()
+            onActiveFocusChanged: {
+                if (activeFocus && currentIndex < 0 && count > 0)
+                    currentIndex = Math.max(indexAt(width / 2, contentY + 1), 0);
+            }
             ScrollBar.vertical: ScrollBar {
                 policy: ScrollBar.AsNeeded
             }
 
             property int centredRow: -1
+
+            function playCurrent() {
+                const row = currentItem as Item;
+                if (row)
+                    inspector.play(row.objectName.substring("inspector.row.".length));
+            }
 
             // Works out where the row sits centred, then moves there; rows
             // not made yet have estimated places, so the end puts the row
@@ -176,6 +197,14 @@ Rectangle {
                     text: entry.text
                     playing: inspector.playingLineID === entry.lineID
                     onAction: inspector.play(entry.lineID)
+
+                    FocusRing {
+                        anchors.fill: parent
+                        anchors.topMargin: 2
+                        anchors.bottomMargin: 2
+                        radius: 6
+                        visible: list.activeFocus && list.currentIndex === entry.index
+                    }
                 }
             }
         }

@@ -329,6 +329,21 @@ TEST(TranscriptInspectorQml, CentresANewPlayingLineOnly) {
     EXPECT_DOUBLE_EQ(rig.testing->playPosition.get() * rig.testing->playbackDuration("t"), 363);
 }
 
+TEST(TranscriptInspectorQml, TheKeysMoveBetweenLinesAndPlayFromOne) {
+    InspectorRig rig(manyLines(20));
+    rig.list()->forceActiveFocus();
+    QWindow* window = rig.harness.window();
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing->playingLineID.get(), "l2");
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(rig.testing->playingLineID.get(), "l1");
+}
+
 TEST(TranscriptInspectorQml, AFiveThousandLineMeetingMakesOnlyVisibleRows) {
     InspectorRig rig(manyLines(5000));
     int made = 0;
