@@ -11,12 +11,10 @@ import Orvo.Screens
 // to the middle), a click playing from any line, and the mini player bar at
 // the bottom. The host gives it its width. The list is lazy, so a
 // multi-hour meeting makes only the rows on show.
-Rectangle {
+InspectorPanel {
     id: root
 
     property string meetingID
-
-    color: Tok.bg2
 
     TranscriptInspectorModel {
         id: inspector
@@ -29,14 +27,9 @@ Rectangle {
         meetingID: root.meetingID
     }
 
-    Hairline {
-        edge: Qt.LeftEdge
-        color: Tok.border
-    }
-
     ColumnLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 1
+        width: root.width
+        height: root.height
         spacing: 0
 
         Item {
