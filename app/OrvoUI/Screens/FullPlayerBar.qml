@@ -109,6 +109,8 @@ Rectangle {
                 BookmarkDiamond {
                     id: diamond
                     required property real modelData
+                    required property int index
+                    objectName: "player.bookmark." + index
                     size: 9
                     x: modelData * strip.width - diamond.size / 2
                     y: -2 - diamond.size / 2

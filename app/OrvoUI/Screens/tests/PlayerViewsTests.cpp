@@ -160,8 +160,15 @@ TEST(PlayerViewsQml, ClicksAtTheEdgesAndDragsSeek) {
     // A diamond over the waveform's top edge lets the click through.
     rig.testing.store->toggleMark(Model::LineMark::bookmark, "a", "a2");
     rig.settle();
-    const double diamondX = w * (20.0 / 60);
-    QTest::mouseClick(window, Qt::LeftButton, {}, rig.at(waveform, diamondX, 1));
+    QQuickItem* diamond = rig.item("player.bookmark.0");
+    ASSERT_NE(diamond, nullptr);
+    // Its lowest point reaches into the strip's hit area, a point above the
+    // waveform.
+    const double centreX = diamond->mapToItem(waveform, QPointF(diamond->width() / 2, 0)).x();
+    const QPoint press = rig.at(waveform, centreX, -0.75);
+    ASSERT_TRUE(diamond->contains(diamond->mapFromScene(press)));
+    ASSERT_GE(waveform->mapFromScene(press).y(), -1);
+    QTest::mouseClick(window, Qt::LeftButton, {}, press);
     EXPECT_NEAR(rig.testing->playPosition.get(), 20.0 / 60, 0.02);
 }
 
