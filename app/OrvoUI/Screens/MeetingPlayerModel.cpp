@@ -43,7 +43,7 @@ void MeetingPlayerModel::setMeetingID(const QString& meetingID) {
     if (id == meetingID_) return;
     meetingID_ = id;
     emit meetingIDChanged();
-    emit changed();
+    announceAll();
 }
 
 void MeetingPlayerModel::follow(const std::shared_ptr<AppModel>& model) {
@@ -56,9 +56,11 @@ void MeetingPlayerModel::follow(const std::shared_ptr<AppModel>& model) {
                 switch (topic) {
                     case AppModel::Topic::playPosition:
                     case AppModel::Topic::playingLineID:
+                        emit timeChanged();
+                        break;
                     case AppModel::Topic::playbackMeetingID:
                     case AppModel::Topic::transcriptViewport:
-                        emit changed();
+                        announceAll();
                         break;
                     default:
                         break;
@@ -68,17 +70,22 @@ void MeetingPlayerModel::follow(const std::shared_ptr<AppModel>& model) {
                                        [this](Model::MeetingPlayer::Topic topic) {
                                            // The position reaches the views as playPosition.
                                            if (topic != Model::MeetingPlayer::Topic::currentTime)
-                                               emit changed();
+                                               announceAll();
                                        }));
         connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this,
                                        [this](Model::MeetingStore::Topic topic) {
                                            using T = Model::MeetingStore::Topic;
                                            if (topic == T::meetingData || topic == T::meetings ||
                                                topic == T::people)
-                                               emit changed();
+                                               announceAll();
                                        }));
     }
+    announceAll();
+}
+
+void MeetingPlayerModel::announceAll() {
     emit changed();
+    emit timeChanged();
 }
 
 std::optional<PlayerContext> MeetingPlayerModel::context() const {

@@ -39,11 +39,11 @@ class MeetingPlayerModel : public QObject {
     // "playable", "missing" or "absent".
     Q_PROPERTY(QString audioState READ audioState NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
-    Q_PROPERTY(QString currentTimeText READ currentTimeText NOTIFY changed)
+    Q_PROPERTY(QString currentTimeText READ currentTimeText NOTIFY timeChanged)
     // The waveform's accessible value: "12:04 of 52:08".
-    Q_PROPERTY(QString waveformValue READ waveformValue NOTIFY changed)
+    Q_PROPERTY(QString waveformValue READ waveformValue NOTIFY timeChanged)
     Q_PROPERTY(QString rateText READ rateText NOTIFY changed)
-    Q_PROPERTY(double position READ position NOTIFY changed)
+    Q_PROPERTY(double position READ position NOTIFY timeChanged)
     // [lower, upper] of what the transcript shows, or null.
     Q_PROPERTY(QVariant viewport READ viewport NOTIFY changed)
     // The full bar's 150 and the mini bars' 75 bars, or null without a
@@ -52,7 +52,7 @@ class MeetingPlayerModel : public QObject {
     Q_PROPERTY(QVariant miniBars READ miniBars NOTIFY changed)
     Q_PROPERTY(QList<qreal> bookmarks READ bookmarks NOTIFY changed)
     Q_PROPERTY(QVariantList segments READ segments NOTIFY changed)
-    Q_PROPERTY(QString lineLabel READ lineLabel NOTIFY changed)
+    Q_PROPERTY(QString lineLabel READ lineLabel NOTIFY timeChanged)
     Q_PROPERTY(QString sheetTitle READ sheetTitle NOTIFY changed)
     Q_PROPERTY(QString playHelp READ playHelp CONSTANT)
     Q_PROPERTY(QString backHelp READ backHelp CONSTANT)
@@ -101,9 +101,11 @@ class MeetingPlayerModel : public QObject {
     void bridgeChanged();
     void meetingIDChanged();
     void changed();
+    void timeChanged();
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
+    void announceAll();
     QVariant barsValue(int count) const;
 
     QPointer<App::AppBridge> bridge_;

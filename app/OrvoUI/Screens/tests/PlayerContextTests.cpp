@@ -289,24 +289,29 @@ TEST(PlayerContext, TheLineLabelCutsAtFortyGraphemes) {
     EXPECT_EQ(desk.context("a").sheetTitle(), "Review · Audio");
 }
 
-TEST(PlayerContext, TheModelAnnouncesPlayerAndStoreChanges) {
+TEST(PlayerContext, TheModelAnnouncesThePlayheadApartFromTheRest) {
     Desk desk;
     MeetingPlayerModel player(desk.rig.model, "a");
     int changes = 0;
+    int ticks = 0;
     QObject::connect(&player, &MeetingPlayerModel::changed, [&] { ++changes; });
+    QObject::connect(&player, &MeetingPlayerModel::timeChanged, [&] { ++ticks; });
     EXPECT_TRUE(player.fullBars().isNull());
     desk.rig->playPosition.set(0.5);
-    EXPECT_EQ(changes, 1);
     desk.rig->playingLineID.set("a2");
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 0) << "the bars stay as they are while the playhead moves";
+    EXPECT_EQ(ticks, 2);
     desk.rig->player().cycleRate();
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ticks, 3);
+    desk.rig->transcriptViewport.set(Model::ClosedRange{0.1, 0.2});
+    EXPECT_EQ(changes, 2);
     Model::MeetingWaveform waveform;
     waveform.peaks = {0.2, 0.4};
     waveform.durationSeconds = 60;
     desk.rig.store->setWaveform("a", waveform);  // finished in the background
     desk.rig.store->toggleMark(Model::LineMark::bookmark, "a", "a1");
-    EXPECT_GE(changes, 4);
+    EXPECT_EQ(changes, 3);
     EXPECT_FALSE(player.fullBars().isNull());
 }
 
