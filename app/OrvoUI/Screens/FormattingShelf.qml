@@ -156,44 +156,49 @@ Item {
                         root.closeRequested();
                     }
 
-                    contentItem: Column {
-                        id: label
+                    // The two lines centred down the cell, at its leading edge.
+                    contentItem: Item {
+                        Column {
+                            id: label
 
-                        spacing: 5
-
-                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
-                            height: cell.modelData.titleSize * 1.3
-                            text: cell.modelData.title
-                            textFormat: Text.PlainText
-                            color: cell.current ? Tok.accentText : Tok.t1
-                            font.family: Fonts.sans
-                            font.pixelSize: cell.modelData.titleSize
-                            font.weight: cell.modelData.semibold ? Font.DemiBold : Font.Normal
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: cell.modelData.titleSize * 0.8
-                            wrapMode: Text.NoWrap
-                            elide: Text.ElideRight
-                            verticalAlignment: Text.AlignVCenter
-                        }
-                        Row {
-                            width: parent.width
-                            spacing: 4
+                            spacing: 5
 
-                            IconView {
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: cell.current
-                                icon: "check"
-                                size: 11
-                                color: Tok.accentText
-                            }
                             Text {
-                                width: parent.width - (cell.current ? 15 : 0)
-                                text: cell.modelData.description
+                                width: parent.width
+                                height: cell.modelData.titleSize * 1.3
+                                text: cell.modelData.title
                                 textFormat: Text.PlainText
-                                color: Tok.t3
+                                color: cell.current ? Tok.accentText : Tok.t1
+                                font.family: Fonts.sans
+                                font.pixelSize: cell.modelData.titleSize
+                                font.weight: cell.modelData.semibold ? Font.DemiBold : Font.Normal
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: cell.modelData.titleSize * 0.8
+                                wrapMode: Text.NoWrap
                                 elide: Text.ElideRight
-                                Styled.textStyle: Type.Footnote
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            Row {
+                                width: parent.width
+                                spacing: 4
+
+                                IconView {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: cell.current
+                                    icon: "check"
+                                    size: 11
+                                    color: Tok.accentText
+                                }
+                                Text {
+                                    width: parent.width - (cell.current ? 15 : 0)
+                                    text: cell.modelData.description
+                                    textFormat: Text.PlainText
+                                    color: Tok.t3
+                                    elide: Text.ElideRight
+                                    Styled.textStyle: Type.Footnote
+                                }
                             }
                         }
                     }

@@ -35,6 +35,10 @@ SummaryGeneratingPresenter::~SummaryGeneratingPresenter() {
     stop();
 }
 
+App::AppBridge* SummaryGeneratingPresenter::bridge() const {
+    return bridge_;
+}
+
 void SummaryGeneratingPresenter::setBridge(App::AppBridge* bridge) {
     if (bridge_ == bridge) return;
     bridge_ = bridge;

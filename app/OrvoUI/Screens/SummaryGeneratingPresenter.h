@@ -64,7 +64,7 @@ class SummaryGeneratingPresenter : public QObject, public QQmlParserStatus {
     explicit SummaryGeneratingPresenter(QObject* parent = nullptr);
     ~SummaryGeneratingPresenter() override;
 
-    App::AppBridge* bridge() const { return bridge_; }
+    App::AppBridge* bridge() const;
     void setBridge(App::AppBridge* bridge);
     QString style() const;
     void setStyle(const QString& style);

@@ -192,10 +192,13 @@ Card {
         Item {
             id: preview
 
+            // Whether the newest block pulses.
+            readonly property bool pulsing: root.animates && root.visible
             // The newest block's opacity: 1, or pulsing towards 0.45.
             property real pulse: 1
             readonly property real innerWidth: width - 28
 
+            objectName: AccessibilityID.summaryGeneratingPreview
             width: content.width - left.width - content.spacing
             height: 210
             Accessible.ignored: true
@@ -254,7 +257,7 @@ Card {
                                     color: block.modelData.kind === 0 ? Tok.alpha("t3", 0.55)
                                            : block.modelData.kind === 2 || block.modelData.kind === 4 ? Tok.accentSoft
                                            : block.modelData.kind === 3 ? Tok.localSoft : Tok.fill
-                                    opacity: block.newest ? preview.pulse : 1
+                                    opacity: block.newest && preview.pulsing ? preview.pulse : 1
                                 }
                             }
                         }
@@ -264,7 +267,7 @@ Card {
 
             // The newest block's pulse, only where motion is allowed.
             SequentialAnimation on pulse {
-                running: root.animates && root.visible
+                running: preview.pulsing
                 loops: Animation.Infinite
                 NumberAnimation { to: 0.45; duration: 900; easing.type: Easing.InOutQuad }
                 NumberAnimation { to: 1; duration: 900; easing.type: Easing.InOutQuad }

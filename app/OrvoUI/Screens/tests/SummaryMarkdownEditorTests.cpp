@@ -336,7 +336,7 @@ TEST(SummaryMarkdownEditorScenes, RenderLightAndDark) {
     for (const Scene& scene : scenes) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(std::string(scene.name) + (dark ? " dark" : " light"));
-            EditorView page({.width = scene.width});
+            EditorView page({.width = scene.width, .height = scene.shelf ? 520 : 420});
             ASSERT_TRUE(page.ready());
             DesignSystem::EnvironmentOverrides look;
             look.colorScheme =
