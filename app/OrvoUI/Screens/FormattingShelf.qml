@@ -136,7 +136,7 @@ Item {
 
                     objectName: AccessibilityID.summaryStyle(modelData.style)
                     width: grid.cellWidth
-                    implicitHeight: Math.max(55, label.implicitHeight + 16)
+                    implicitHeight: 55
                     leftPadding: 10
                     rightPadding: 10
                     hoverEnabled: true
@@ -159,8 +159,6 @@ Item {
                     // The two lines centred down the cell, at its leading edge.
                     contentItem: Item {
                         Column {
-                            id: label
-
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
                             spacing: 5

@@ -92,8 +92,7 @@ QVariantList SummaryEditorRules::blockStyleList() {
 }
 
 bool SummaryEditorRules::showsToolbar(int selectionLength, bool selectionVisible,
-                                      bool formattingOpen, bool editingLocked,
-                                      bool hasAssistance) {
+                                      bool formattingOpen, bool editingLocked, bool hasAssistance) {
     return showsSelectionToolbar(
         {selectionLength, selectionVisible, formattingOpen, editingLocked, hasAssistance});
 }

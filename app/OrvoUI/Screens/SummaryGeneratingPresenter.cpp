@@ -50,8 +50,8 @@ QString SummaryGeneratingPresenter::style() const {
 }
 
 void SummaryGeneratingPresenter::setStyle(const QString& style) {
-    const auto value =
-        Model::fromRawValue<Model::SummaryStyle>(style.toStdString()).value_or(Model::SummaryStyle::text);
+    const auto value = Model::fromRawValue<Model::SummaryStyle>(style.toStdString())
+                           .value_or(Model::SummaryStyle::text);
     if (value == style_) return;
     style_ = value;
     changeInputs();
@@ -166,8 +166,8 @@ QCoro::Task<void> SummaryGeneratingPresenter::beat(QPointer<SummaryGeneratingPre
         // The next half second after the start on the wall clock; a start
         // still to come waits for the start itself.
         const double elapsed = self->wallNow() - *self->since_;
-        const double wait = elapsed < 0 ? -elapsed
-                                        : Timeline::period - std::fmod(elapsed, Timeline::period);
+        const double wait =
+            elapsed < 0 ? -elapsed : Timeline::period - std::fmod(elapsed, Timeline::period);
         try {
             co_await executor.sleep(wait, stop);
         } catch (const platform::CancellationError&) {

@@ -32,9 +32,9 @@ std::string SummaryGeneratingTimeline::title(SummaryStyle style) {
 
 const std::vector<SummaryGeneratingTimeline::Block>& SummaryGeneratingTimeline::blocks(
     SummaryStyle style, WebSummaryLayout layout) {
-    static const std::vector<Block> text = {{0.5, 14, 0},  {0.95, 8, 1}, {0.85, 8, 1},
-                                            {0.4, 11, 0},  {0.9, 8, 1},  {0.8, 8, 1},
-                                            {0.4, 11, 0},  {0.95, 8, 1}, {0.6, 8, 1}};
+    static const std::vector<Block> text = {{0.5, 14, 0}, {0.95, 8, 1}, {0.85, 8, 1},
+                                            {0.4, 11, 0}, {0.9, 8, 1},  {0.8, 8, 1},
+                                            {0.4, 11, 0}, {0.95, 8, 1}, {0.6, 8, 1}};
     static const std::vector<Block> brief = {{0.55, 16, 0}, {0.95, 9, 1},  {0.7, 9, 1},
                                              {0.32, 64, 2}, {0.32, 64, 2}, {0.32, 64, 2}};
     static const std::vector<Block> report = {{0.55, 16, 0}, {0.95, 9, 1},  {0.8, 9, 1},
@@ -102,10 +102,10 @@ SummaryGeneratingTimeline::Reading SummaryGeneratingTimeline::at(SummaryStyle st
     reading.visibleBlocks =
         std::max(1, static_cast<int>(std::ceil(reading.progress * count - 1e-9)));
     reading.clock = clockText(t);
-    reading.estimateText = t < double(reading.estimate) + 5
-                               ? "Usually about " + std::to_string(reading.estimate) +
-                                     " s for a meeting this long"
-                               : "Taking longer than usual; it is still working";
+    reading.estimateText =
+        t < double(reading.estimate) + 5
+            ? "Usually about " + std::to_string(reading.estimate) + " s for a meeting this long"
+            : "Taking longer than usual; it is still working";
     reading.accessibilityLabel =
         title(style) + ". " + steps(style)[static_cast<std::size_t>(reading.currentStep)].title;
     return reading;

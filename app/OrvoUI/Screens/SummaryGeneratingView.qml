@@ -266,11 +266,24 @@ Card {
             }
 
             // The newest block's pulse, only where motion is allowed.
-            SequentialAnimation on pulse {
+            SequentialAnimation {
                 running: preview.pulsing
                 loops: Animation.Infinite
-                NumberAnimation { to: 0.45; duration: 900; easing.type: Easing.InOutQuad }
-                NumberAnimation { to: 1; duration: 900; easing.type: Easing.InOutQuad }
+                NumberAnimation {
+                    target: preview
+                    property: "pulse"
+                    from: 1
+                    to: 0.45
+                    duration: 900
+                    easing.type: Easing.InOutQuad
+                }
+                NumberAnimation {
+                    target: preview
+                    property: "pulse"
+                    to: 1
+                    duration: 900
+                    easing.type: Easing.InOutQuad
+                }
             }
         }
     }

@@ -105,9 +105,8 @@ TEST(SummaryGeneratingTimeline, OnlyAPageChangesTheThirdStepAndTheTitle) {
     const char* titles[] = {"Reading the transcript", "Finding decisions",
                             "Collecting action items", "Writing the summary",
                             "Checking every citation"};
-    const Model::Icon icons[] = {Model::Icon::description, Model::Icon::gavel,
-                                 Model::Icon::taskAlt, Model::Icon::article,
-                                 Model::Icon::verified};
+    const Model::Icon icons[] = {Model::Icon::description, Model::Icon::gavel, Model::Icon::taskAlt,
+                                 Model::Icon::article, Model::Icon::verified};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(text[i].id, i);
         EXPECT_EQ(text[i].title, titles[i]);
@@ -126,8 +125,7 @@ TEST(SummaryGeneratingTimeline, OnlyAPageChangesTheThirdStepAndTheTitle) {
 }
 
 TEST(SummaryGeneratingTimeline, TheLabelFollowsTheCurrentStep) {
-    const T::Reading last =
-        T::at(SummaryStyle::web, WebSummaryLayout::report, 0, start, start + 9);
+    const T::Reading last = T::at(SummaryStyle::web, WebSummaryLayout::report, 0, start, start + 9);
     EXPECT_EQ(last.accessibilityLabel, "Making the summary page. Checking every citation");
     EXPECT_EQ(textAt(0, 2.5).accessibilityLabel, "Writing the summary. Finding decisions");
 }

@@ -111,8 +111,8 @@ TEST(SummaryMarkdownEditor, TheToolbarFollowsAVisibleSelectionAtTheRulesCentre) 
     page.select(page.offset(QStringLiteral("ship the beta")), 13);
     ASSERT_TRUE(page.toolbarShown());
     QQuickItem* toolbar = page.item("summary.selectionToolbar");
-    const QPointF centre = SummaryEditorRules::toolbarCentre(page.controller->selectionAnchor(),
-                                                             600, 420, false);
+    const QPointF centre =
+        SummaryEditorRules::toolbarCentre(page.controller->selectionAnchor(), 600, 420, false);
     EXPECT_DOUBLE_EQ(toolbar->x() + toolbar->width() / 2, centre.x());
     EXPECT_DOUBLE_EQ(toolbar->y() + toolbar->height() / 2, centre.y());
     EXPECT_TRUE(page.item("summary.stylePicker")->isVisible());
@@ -228,10 +228,9 @@ TEST(SummaryMarkdownEditor, LockingClosesTheShelfKeepsTheSelectionAndOffersOnlyR
     EXPECT_FALSE(page.item("summary.format.bold")->isVisible());
     EXPECT_TRUE(page.item("summary.selectionRefine")->isVisible());
     QQuickItem* toolbar = page.item("summary.selectionToolbar");
-    EXPECT_DOUBLE_EQ(toolbar->x() + toolbar->width() / 2,
-                     SummaryEditorRules::toolbarCentre(page.controller->selectionAnchor(), 600,
-                                                       420, true)
-                         .x());
+    EXPECT_DOUBLE_EQ(
+        toolbar->x() + toolbar->width() / 2,
+        SummaryEditorRules::toolbarCentre(page.controller->selectionAnchor(), 600, 420, true).x());
     page.harness.click(page.item("summary.selectionRefine"));
     EXPECT_EQ(page.holder->property("refined").toInt(), 1);
 
@@ -257,9 +256,9 @@ TEST(SummaryMarkdownEditor, AReadOnlyEditorIsTheTextAloneUnderItsIdentifier) {
         QString identifier;
         QString name;
     };
-    const Case cases[] = {{QString(), QStringLiteral("summary.translationCanvas")},
-                          {QStringLiteral("summary.proposalText"),
-                           QStringLiteral("summary.proposalText")}};
+    const Case cases[] = {
+        {QString(), QStringLiteral("summary.translationCanvas")},
+        {QStringLiteral("summary.proposalText"), QStringLiteral("summary.proposalText")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         EditorView page({.editable = false, .identifier = c.identifier});
@@ -283,9 +282,9 @@ TEST(SummaryMarkdownEditor, TabReachesEveryControlAndTheShelfsCloseButtonGivesTh
     page.select(page.offset(QStringLiteral("ship the beta")), 4);
     ASSERT_TRUE(page.edit->hasActiveFocus());
     const QString before = page.surface->markdown();
-    const char* chain[] = {"summary.editMode",     "summary.stylePicker", "summary.format.bold",
-                           "summary.format.italic", "summary.format.strike",
-                           "summary.format.code",  "summary.selectionRefine"};
+    const char* chain[] = {"summary.editMode",       "summary.stylePicker",   "summary.format.bold",
+                           "summary.format.italic",  "summary.format.strike", "summary.format.code",
+                           "summary.selectionRefine"};
     for (const char* name : chain) {
         page.harness.key(Qt::Key_Tab);
         EXPECT_TRUE(page.item(name)->hasActiveFocus()) << name;
@@ -300,8 +299,8 @@ TEST(SummaryMarkdownEditor, TabReachesEveryControlAndTheShelfsCloseButtonGivesTh
     EXPECT_TRUE(page.item("summary.style.body")->hasActiveFocus());
     for (const QVariant& entry : SummaryEditorRules::blockStyleList().mid(1)) {
         page.harness.key(Qt::Key_Tab);
-        const QString name =
-            QStringLiteral("summary.style.") + entry.toMap().value(QStringLiteral("style")).toString();
+        const QString name = QStringLiteral("summary.style.") +
+                             entry.toMap().value(QStringLiteral("style")).toString();
         EXPECT_TRUE(page.harness.findItem(name)->hasActiveFocus()) << name.toStdString();
     }
     // Before the cells: the shelf's inline formats, and its close button first.
