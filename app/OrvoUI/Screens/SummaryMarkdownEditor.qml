@@ -76,6 +76,18 @@ Item {
         }
     }
 
+    // The toolbar follows its selection while the text scrolls: the
+    // controller reads the anchor afresh for every new viewport.
+    Connections {
+        target: area
+        function onContentYChanged() {
+            root.controller.refresh();
+        }
+        function onHeightChanged() {
+            root.controller.refresh();
+        }
+    }
+
     Connections {
         target: area.surface
         function onSelectionReported(location: int, length: int, text: string) {

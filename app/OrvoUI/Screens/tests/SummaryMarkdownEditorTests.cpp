@@ -122,6 +122,38 @@ TEST(SummaryMarkdownEditor, TheToolbarFollowsAVisibleSelectionAtTheRulesCentre) 
     EXPECT_FALSE(page.toolbarShown());
 }
 
+TEST(SummaryMarkdownEditor, ASelectionScrolledAwayOrNearTheBottomShowsNoToolbar) {
+    EditorView page({.height = 300});
+    ASSERT_TRUE(page.ready());
+    QString longer = sample;
+    for (int i = 0; i < 30; ++i)
+        longer += QStringLiteral("\n\nParagraph %1 adds a little more to the notes.").arg(i);
+    page.surface->setMarkdown(longer);
+    page.harness.settle();
+    page.select(page.offset(QStringLiteral("ship the beta")), 13);
+    ASSERT_TRUE(page.toolbarShown());
+    auto* area = page.editor->property("area").value<QQuickItem*>();
+    const QPointF anchor = page.controller->selectionAnchor();
+
+    // Scrolled so that the line sits 6 points above the bottom edge.
+    area->setProperty("contentY", anchor.y() - 294);
+    page.harness.settle();
+    EXPECT_NEAR(page.controller->selectionAnchor().y(), 294, 0.5);
+    EXPECT_FALSE(page.toolbarShown());
+
+    // Back where the line is in view: the toolbar follows it.
+    area->setProperty("contentY", anchor.y() - 150);
+    page.harness.settle();
+    ASSERT_TRUE(page.toolbarShown());
+    QQuickItem* toolbar = page.item("summary.selectionToolbar");
+    EXPECT_NEAR(toolbar->y() + toolbar->height() / 2, 150 - 28, 0.5);
+
+    // Scrolled past it.
+    area->setProperty("contentY", anchor.y() + 200);
+    page.harness.settle();
+    EXPECT_FALSE(page.toolbarShown());
+}
+
 TEST(SummaryMarkdownEditor, TheShelfReplacesTheToolbarUntilTheSelectionMovesElsewhere) {
     EditorView page;
     ASSERT_TRUE(page.ready());
