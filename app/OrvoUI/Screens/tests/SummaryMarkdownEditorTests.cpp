@@ -11,10 +11,12 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,44 @@ TEST(SummaryMarkdownEditor, LockingClosesTheShelfKeepsTheSelectionAndOffersOnlyR
     page.harness.click(page.item("summary.editMode"));
     EXPECT_TRUE(page.view->editable());
     EXPECT_TRUE(page.item("summary.stylePicker")->isVisible());
+}
+
+// From the keys: the capsule takes them, and one executor turn after the
+// change they are back in the text, whose selection stayed.
+TEST(SummaryMarkdownEditor, LockingFromTheKeysHandsThemBackToTheTextOneTurnLater) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    const int at = page.offset(QStringLiteral("old importer"));
+    page.select(at, 12);
+    page.harness.key(Qt::Key_Tab);
+    QQuickItem* capsule = page.item("summary.editMode");
+    ASSERT_TRUE(capsule->hasActiveFocus());
+
+    QTest::keyClick(page.harness.window(), Qt::Key_Space);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(page.prop("editingLocked"));
+    EXPECT_TRUE(capsule->hasActiveFocus());  // not yet
+    page.harness.settle();
+    EXPECT_TRUE(page.edit->hasActiveFocus());
+    EXPECT_EQ(page.view->selection().location, at);
+    EXPECT_EQ(page.view->selection().length, 12);
+    EXPECT_TRUE(page.toolbarShown());  // "Refine" only
+}
+
+TEST(SummaryMarkdownEditor, UnderReduceMotionTheShelfComesAndGoesAtOnce) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    DesignSystem::EnvironmentOverrides look;
+    look.reduceMotion = true;
+    page.harness.setEnvironment(look);
+    QQuickItem* shelf = page.item("summary.formatPanel");
+    page.editor->setProperty("formattingOpen", true);
+    page.harness.settle();
+    EXPECT_EQ(shelf->opacity(), 1);
+    page.editor->setProperty("formattingOpen", false);
+    page.harness.settle();
+    EXPECT_EQ(shelf->opacity(), 0);
+    EXPECT_FALSE(shelf->isVisible());
 }
 
 TEST(SummaryMarkdownEditor, LockedWithoutAssistanceShowsNoToolbar) {
