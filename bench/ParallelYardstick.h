@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -52,17 +53,38 @@ inline double parallelCeiling(int threads) {
     return threads <= 1 ? 1.0 : multiplyAddRate(threads) / multiplyAddRate(1);
 }
 
-// Wall-clock seconds per iteration from the moment it is made.
+// The processor time of every thread of the process, in seconds.
+inline double processSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Wall-clock seconds per iteration from the moment it is made, and the
+// processor time the process's threads took meanwhile. On a shared machine
+// the cores a run had (processor time over wall time) bound what N threads
+// can show: 8 threads given two cores' worth run at most about twice as fast
+// as one, however well the work is cut.
 class WallClock {
   public:
     double secondsPerIteration(const benchmark::State& state) const {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-        return elapsed.count() /
-               static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        return elapsed.count() / iterations(state);
+    }
+    // Spinning while waiting for other threads counts, as it takes a core.
+    double processSecondsPerIteration(const benchmark::State& state) const {
+        return (processSeconds() - processStart_) / iterations(state);
+    }
+    double coresHad(const benchmark::State& state) const {
+        return processSecondsPerIteration(state) / secondsPerIteration(state);
     }
 
   private:
+    static double iterations(const benchmark::State& state) {
+        return static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    }
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    double processStart_ = processSeconds();
 };
 
 }  // namespace yardstick

@@ -2,6 +2,7 @@
 
 #include "Orvo/UITestWindowPlacement.h"
 #include "OrvoUI/App/MainWindow.h"
+#include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 
@@ -15,6 +16,7 @@
 #include <QPainterPath>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegion>
 #include <QScreen>
@@ -152,9 +154,29 @@ QQuickWindow* AppShell::openMainWindow() {
                         : QSize(defaultWidth, defaultHeight));
     if (setup_.options.windowOrigin)
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
+    installMenuBar(window);
     connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
             Qt::SingleShotConnection);
     return window;
+}
+
+void AppShell::installMenuBar(QQuickWindow* window) {
+    if (!commands_) {
+        commands_ = new OrvoUI::App::OrvoCommands(model_, this);
+        commands_->quit = [this] {
+            if (setup_.requestQuit) setup_.requestQuit();
+        };
+    }
+    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/Orvo/App/OrvoMenuBar.qml")));
+    QObject* bar = component.createWithInitialProperties(
+        {{QStringLiteral("commands"), QVariant::fromValue(commands_)}});
+    if (!bar) {
+        shellLog().error("cannot make the menu bar: {}",
+                         platform::pub(component.errorString().toStdString()));
+        return;
+    }
+    bar->setParent(window);
+    window->setProperty("menuBar", QVariant::fromValue(qobject_cast<QQuickItem*>(bar)));
 }
 
 void AppShell::showMainWindow() {

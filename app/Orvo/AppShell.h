@@ -22,6 +22,10 @@ class QIcon;
 class QQmlApplicationEngine;
 class QSocketNotifier;
 
+namespace OrvoUI::App {
+class OrvoCommands;
+}
+
 namespace Orvo {
 
 // The tray icon as the shell drives it; tests give a fake, the app the
@@ -73,6 +77,10 @@ class AppShell : public QObject {
     // a window system may refuse the focus (Wayland does).
     void showMainWindow();
 
+    // The command table of the main window's menu bar and shortcuts; its
+    // "Quit Orvo" is a quit request. Null until the main window opens.
+    OrvoUI::App::OrvoCommands* commands() const { return commands_; }
+
     // While open.
     QQuickWindow* overlayWindow() const { return overlay_; }
     QQuickWindow* trayPanel() const { return trayPanel_; }
@@ -100,6 +108,7 @@ class AppShell : public QObject {
     void closeOverlay();
     void updateTray();
     QQuickWindow* createWindow(const char* file, QQmlComponent* content);
+    void installMenuBar(QQuickWindow* window);
     void installQuitSignals();
 
     QQmlApplicationEngine& engine_;
@@ -107,6 +116,7 @@ class AppShell : public QObject {
     Setup setup_;
     std::unique_ptr<TrayIcon> tray_;
     QPointer<QQuickWindow> main_;
+    OrvoUI::App::OrvoCommands* commands_ = nullptr;
     QPointer<QQuickWindow> overlay_;
     QPointer<QQuickWindow> trayPanel_;
     QPointer<QQmlComponent> overlayContent_;

@@ -3,7 +3,7 @@
 // threads, reported as seconds per 30 s and GFLOP/s beside libtorch's own
 // float32 matrix product (one thread, and cut into pieces on the worker pool
 // past one) and the processor's ceiling for a speed-up on 8 threads, all
-// measured in the same run.
+// measured in the same run, with the cores the encoder's passes had.
 
 #include "../ParallelYardstick.h"
 #include "MLXCommon/PooledProducts.h"
@@ -77,11 +77,16 @@ void Encoder(benchmark::State& state) {
     at::manual_seed(1);
     Qwen3AudioEncoder encoder(Qwen3AudioEncoderConfig::small);
     const at::Tensor features = at::randn({1, 128, frames30s});
-    const auto start = Clock::now();
+    // The first pass makes the weights' copies and the blocked kernel's code
+    // for this thread count, which a recognizer has long made by its second
+    // clip: with two timed passes it was half of the figure's passes.
+    benchmark::DoNotOptimize(encoder(features));
+    const yardstick::WallClock clock;
     for (auto _ : state) benchmark::DoNotOptimize(encoder(features));
     const EncoderWork work = encoderWork(encoder, frames30s);
-    const double seconds = secondsPerIteration(start, state);
+    const double seconds = clock.secondsPerIteration(state);
     state.counters["s per 30 s"] = seconds;
+    state.counters["cores had"] = clock.coresHad(state);
     state.counters["GFLOP/s"] = work.total * 1e-9 / seconds;
     state.counters["GFLOP total"] = work.total * 1e-9;
     state.counters["GFLOP in convolutions"] = work.convolutions * 1e-9;

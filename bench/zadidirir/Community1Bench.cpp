@@ -8,8 +8,10 @@
 // threads (ParallelCeiling), libtorch's one-thread float product, and the
 // window on 8 threads while a recognizer-sized decoder (8-bit products of a
 // 28-layer 0.6B stack, one token after another) runs beside it on the same
-// pool (WindowBesideDecoder, with the decoder's steps per second). Random
-// weights written to a temporary bundle.
+// pool (WindowBesideDecoder, with the decoder's steps per second), the
+// processor time and cores each window had, and the embedding on 1 and 8
+// threads by turns (EmbeddingSpeedUp). Random weights written to a temporary
+// bundle.
 
 #include "../ParallelYardstick.h"
 #include "MLXCommon/Layers.h"
@@ -26,7 +28,9 @@
 #include <ATen/ATen.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -111,12 +115,19 @@ MLMultiArray waveform() {
                         std::vector<float>(x.data_ptr<float>(), x.data_ptr<float>() + 160000)};
 }
 
-void report(benchmark::State& state, const yardstick::WallClock& clock, double flops) {
+// `alone`: nothing but the window ran meanwhile, so the process's processor
+// time is the window's.
+void report(benchmark::State& state, const yardstick::WallClock& clock, double flops,
+            bool alone = true) {
     const double seconds = clock.secondsPerIteration(state);
     state.counters["ms per window"] = seconds * 1e3;
     state.counters["GFLOP per window"] = flops * 1e-9;
     state.counters["GFLOP/s"] = flops * 1e-9 / seconds;
     state.counters["real-time share"] = seconds;  // a window per second of audio
+    if (alone) {
+        state.counters["CPU ms per window"] = clock.processSecondsPerIteration(state) * 1e3;
+        state.counters["cores had"] = clock.coresHad(state);
+    }
 }
 
 MLFeatures segmentationInputs() {
@@ -129,9 +140,13 @@ MLFeatures embeddingInputs() {
     return {{"waveform", waveform()}, {"weights", MLMultiArray{{1, 3, 589}, masks}}};
 }
 
+// The first window of a thread count makes the weights' copies and the
+// blocked kernel's code for it: run before the clock starts, as a live
+// session has long made them by its second window.
 void Segmentation(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
     const MLFeatures inputs = segmentationInputs();
+    benchmark::DoNotOptimize(bundle().segmentation->prediction(inputs));
     const yardstick::WallClock clock;
     for (auto _ : state) benchmark::DoNotOptimize(bundle().segmentation->prediction(inputs));
     report(state, clock, ZadidiRIR::bench::segmentationWindowFlops());
@@ -140,9 +155,44 @@ void Segmentation(benchmark::State& state) {
 void Embedding(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
     const MLFeatures inputs = embeddingInputs();
+    benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
     const yardstick::WallClock clock;
     for (auto _ : state) benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
     report(state, clock, embeddingWindowFlops());
+}
+
+// One window on 1 thread and one on 8, by turns, so that both meet the same
+// load on a shared machine (run one after the other, a minute apart, the two
+// figures met loads that differed by half): the speed-up, beside the cores
+// the 8-thread windows had and the processor's own ceiling measured just
+// before.
+void EmbeddingSpeedUp(benchmark::State& state) {
+    const MLFeatures inputs = embeddingInputs();
+    for (const int threads : {1, 8}) {
+        MLXCommon::configureTensorThreads(threads);
+        benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
+    }
+    const double ceiling = yardstick::parallelCeiling(8);
+    double one = 0, eight = 0, eightProcess = 0;
+    for (auto _ : state) {
+        MLXCommon::configureTensorThreads(1);
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
+        one += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        MLXCommon::configureTensorThreads(8);
+        const double process = yardstick::processSeconds();
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
+        eight += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        eightProcess += yardstick::processSeconds() - process;
+    }
+    const double n =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms on 1"] = one / n * 1e3;
+    state.counters["ms on 8"] = eight / n * 1e3;
+    state.counters["speed-up"] = one / eight;
+    state.counters["cores had on 8"] = eightProcess / eight;
+    state.counters["speed-up ceiling"] = ceiling;
 }
 
 // One 3x3 convolution of each stage of the trunk on a window (channels,
@@ -156,6 +206,13 @@ void EmbeddingStageConvolution(benchmark::State& state) {
     const at::Tensor x = at::randn({1, channels, height, width});
     // The layer itself, whose weights keep the layout they are stored in.
     const MLXCommon::Conv2d conv(channels, channels, {3, 3}, {1, 1}, {1, 1});
+    // A window first, as in the trunk: freeing its larger tensors raises the
+    // size from which the allocator maps fresh pages, and a process that had
+    // only ever freed this layer's output mapped and faulted in a new one at
+    // every call, which made the first stage's layer take three times as
+    // long on one thread.
+    benchmark::DoNotOptimize(bundle().embedding->prediction(embeddingInputs()));
+    benchmark::DoNotOptimize(conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, x));
     const yardstick::WallClock clock;
     for (auto _ : state) {
         benchmark::DoNotOptimize(conv.forwardChannelsFirst(x, MLXCommon::Activation::relu, x));
@@ -174,6 +231,7 @@ void runWindow(const MLFeatures& segmentation, const MLFeatures& embedding) {
 void Window(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
     const MLFeatures segmentation = segmentationInputs(), embedding = embeddingInputs();
+    runWindow(segmentation, embedding);
     const yardstick::WallClock clock;
     for (auto _ : state) runWindow(segmentation, embedding);
     report(state, clock, ZadidiRIR::bench::segmentationWindowFlops() + embeddingWindowFlops());
@@ -217,10 +275,12 @@ void WindowBesideDecoder(benchmark::State& state) {
         }
     });
     const MLFeatures segmentation = segmentationInputs(), embedding = embeddingInputs();
+    runWindow(segmentation, embedding);
     const auto start = std::chrono::steady_clock::now();
     const yardstick::WallClock clock;
     for (auto _ : state) runWindow(segmentation, embedding);
-    report(state, clock, ZadidiRIR::bench::segmentationWindowFlops() + embeddingWindowFlops());
+    report(state, clock, ZadidiRIR::bench::segmentationWindowFlops() + embeddingWindowFlops(),
+           false);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     stop.store(true);
     beside.join();
@@ -244,6 +304,7 @@ void ParallelCeiling(benchmark::State& state) {
 BENCHMARK(ParallelCeiling)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Segmentation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Embedding)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EmbeddingSpeedUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(EmbeddingStageConvolution)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
     ->Unit(benchmark::kMillisecond)

@@ -4,6 +4,8 @@
 #include "MLXCommon/WorkerPool.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace MLXCommon {
 
@@ -91,6 +93,48 @@ void finish(at::Tensor& piece, Activation activation) {
     }
 }
 
+// Whether writeFinished takes these: y a contiguous float [B, C, H, w]
+// piece, a float residual view whose rows of w are contiguous or none, and
+// an activation it applies itself.
+bool finishedInOnePass(const at::Tensor& y, const at::Tensor& residual, Activation activation) {
+    return activation != Activation::gelu && y.scalar_type() == at::kFloat && y.dim() == 4 &&
+           y.is_contiguous() &&
+           (!residual.defined() ||
+            (residual.scalar_type() == at::kFloat && residual.stride(3) == 1));
+}
+
+// region = activation(y + residual) in one pass (see finishedInOnePass), the
+// region's rows of w contiguous too. A pass of libtorch's own for each of the
+// sum, the activation and the copy into place read and wrote the piece three
+// times; the values are the same.
+void writeFinished(const at::Tensor& y, const at::Tensor& residual, const at::Tensor& region,
+                   Activation activation) {
+    const bool relu = activation == Activation::relu;
+    const std::int64_t width = y.size(3);
+    const float* from = y.data_ptr<float>();
+    float* to = region.data_ptr<float>();
+    const float* add = residual.defined() ? residual.data_ptr<float>() : nullptr;
+    for (std::int64_t b = 0; b < y.size(0); ++b) {
+        for (std::int64_t c = 0; c < y.size(1); ++c) {
+            for (std::int64_t h = 0; h < y.size(2); ++h) {
+                const float* in = from + ((b * y.size(1) + c) * y.size(2) + h) * width;
+                float* out =
+                    to + b * region.stride(0) + c * region.stride(1) + h * region.stride(2);
+                const float* plus = add == nullptr
+                                        ? nullptr
+                                        : add + b * residual.stride(0) + c * residual.stride(1) +
+                                              h * residual.stride(2);
+                for (std::int64_t w = 0; w < width; ++w) {
+                    float v = plus == nullptr ? in[w] : in[w] + plus[w];
+                    // relu as libtorch's: a NaN stays NaN.
+                    if (relu) v = v < 0.0f ? 0.0f : v;
+                    out[w] = v;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 at::Tensor activate(const at::Tensor& y, Activation activation) {
@@ -104,6 +148,49 @@ at::Tensor activate(const at::Tensor& y, Activation activation) {
     }
     return y;
 }
+
+namespace {
+
+// What the pieces of a cut product or convolution read and write.
+struct Operands {
+    at::Tensor input, weight, bias, output;
+    Activation activation = Activation::none;
+};
+
+// A cut product as a repeatable job, for the reason and on the terms of
+// ConvolutionJob below: each piece is a block of the output, its rows of the
+// input times a block of weight rows, made aside and copied into its place
+// by the first run of it to finish.
+class ProductJob final : public WorkerPool::Job, Operands {
+  public:
+    ProductJob(Operands operands, std::int64_t rowBlocks, std::int64_t columnBlocks)
+        : Job(rowBlocks * columnBlocks, true),
+          Operands(std::move(operands)),
+          rowBlocks(rowBlocks),
+          columnBlocks(columnBlocks) {}
+
+  private:
+    const std::int64_t rowBlocks, columnBlocks;
+
+    void run(std::int64_t piece) override {
+        const auto [first, last] = rangeOf(piece / columnBlocks, rowBlocks, output.size(0), 1);
+        const auto [begin, end] =
+            rangeOf(piece % columnBlocks, columnBlocks, output.size(1), columnQuantum);
+        if (end <= begin || last <= first) {
+            if (deliver(piece)) delivered(piece);
+            return;
+        }
+        at::Tensor block = at::mm(input.narrow(0, first, last - first).contiguous(),
+                                  weight.narrow(0, begin, end - begin).t());
+        if (bias.defined()) block.add_(bias.narrow(0, begin, end - begin));
+        finish(block, activation);
+        if (!deliver(piece)) return;
+        output.narrow(0, first, last - first).narrow(1, begin, end - begin).copy_(block);
+        delivered(piece);
+    }
+};
+
+}  // namespace
 
 at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at::Tensor& bias,
                         Activation activation, int threads) {
@@ -126,24 +213,16 @@ at::Tensor pooledLinear(const at::Tensor& x, const at::Tensor& weight, const at:
     // gathered by the piece that reads them, unless several pieces would
     // each gather the same rows.
     if (columnBlocks > 1 || rowBlocks * columnBlocks <= 1) input = input.contiguous();
-    // Each piece is a block of the output: its rows of the input times a
-    // block of weight rows, written straight into its place in the output.
-    auto make = [&, rowBlocks = rowBlocks, columnBlocks = columnBlocks](std::int64_t piece) {
-        const auto [first, last] = rangeOf(piece / columnBlocks, rowBlocks, rows, 1);
-        const auto [begin, end] =
-            rangeOf(piece % columnBlocks, columnBlocks, outputs, columnQuantum);
-        if (end <= begin || last <= first) return;
-        at::Tensor block = output.narrow(0, first, last - first).narrow(1, begin, end - begin);
-        at::mm_out(block, input.narrow(0, first, last - first).contiguous(),
-                   weight.narrow(0, begin, end - begin).t());
-        if (withBias) block.add_(bias.narrow(0, begin, end - begin));
-        finish(block, activation);
-    };
     if (rowBlocks * columnBlocks <= 1) {
-        make(0);
-    } else {
-        WorkerPool::shared().run(rowBlocks * columnBlocks, threads, make);
+        at::mm_out(output, input, weight.t());
+        if (withBias) output.add_(bias);
+        finish(output, activation);
+        return output.view(shape);
     }
+    WorkerPool::shared().run(
+        std::make_shared<ProductJob>(Operands{input, weight, bias, output, activation}, rowBlocks,
+                                     columnBlocks),
+        threads);
     return output.view(shape);
 }
 
@@ -162,6 +241,91 @@ bool takesBlockedKernel(const at::Tensor& x, const at::Tensor& weight,
     return groups > 1 || (weight.size(2) > 3 && weight.size(3) > 3) || x.size(0) > 1 ||
            x.numel() > 20480;
 }
+
+// A cut convolution as a repeatable job: a worker the system deschedules in
+// the middle of its piece would otherwise hold up the whole layer for the
+// rest of another program's time slice, so the caller runs such a piece again
+// itself and the first to finish writes it. The job owns every tensor its
+// pieces read, as a late worker may still be reading them after the caller
+// has returned.
+class ConvolutionJob final : public WorkerPool::Job, Operands {
+  public:
+    using Pair = std::array<std::int64_t, 2>;
+    // Batch items, bands of output columns, groups of output channels.
+    struct Cut {
+        std::int64_t items, bands, channelGroups;
+    };
+    // `kernels`: the blocked kernel's copies, one per channel group, or none.
+    ConvolutionJob(Operands operands, at::Tensor residual, std::vector<at::Tensor> kernels, Cut cut,
+                   Pair stride, Pair padding, std::int64_t groups)
+        : Job(cut.items * cut.bands * cut.channelGroups, true),
+          Operands(std::move(operands)),
+          residual(std::move(residual)),
+          kernels(std::move(kernels)),
+          items(cut.items),
+          bands(cut.bands),
+          channelGroups(cut.channelGroups),
+          groups(groups),
+          stride(stride),
+          padding(padding) {}
+
+  private:
+    const at::Tensor residual;
+    const std::vector<at::Tensor> kernels;
+    const std::int64_t items, bands, channelGroups, groups;
+    const Pair stride, padding;
+
+    void run(std::int64_t piece) override {
+        const std::int64_t batch = output.size(0), channels = output.size(1);
+        const std::int64_t width = output.size(3), inputWidth = input.size(3);
+        const std::int64_t kernelWidth = weight.size(3);
+        const std::int64_t group = piece % channelGroups;
+        const std::int64_t band = piece / channelGroups % bands;
+        const std::int64_t item = piece / (channelGroups * bands);
+        const auto [first, last] = rangeOf(item, items, batch, 1);
+        const auto [from, to] = rangeOf(band, bands, width, 1);
+        const auto [low, high] = rangeOf(group, channelGroups, channels, columnQuantum);
+        if (last <= first || to <= from || high <= low) {
+            if (deliver(piece)) delivered(piece);
+            return;
+        }
+        const std::int64_t begin = from * stride[1] - padding[1];
+        const std::int64_t end = begin + (to - from - 1) * stride[1] + kernelWidth;
+        const std::int64_t inside = std::clamp<std::int64_t>(begin, 0, inputWidth);
+        const std::int64_t stop = std::clamp<std::int64_t>(end, inside, inputWidth);
+        at::Tensor source = input.narrow(0, first, last - first).narrow(3, inside, stop - inside);
+        if (inside > begin || end > stop) {
+            source = at::constant_pad_nd(source, {inside - begin, end - stop});
+        }
+        const at::Tensor kernel = channelGroups > 1 ? weight.narrow(0, low, high - low) : weight;
+        const at::Tensor offset =
+            bias.defined() && channelGroups > 1 ? bias.narrow(0, low, high - low) : bias;
+        at::Tensor y = !kernels.empty()
+                           ? at::mkldnn_convolution(
+                                 source.contiguous(), kernels[static_cast<std::size_t>(group)],
+                                 offset, {padding[0], 0}, {stride[0], stride[1]}, {1, 1}, groups)
+                           : at::conv2d(source, kernel, offset, {stride[0], stride[1]},
+                                        {padding[0], 0}, {1, 1}, groups);
+        auto region = [&](const at::Tensor& t) {
+            return t.narrow(0, first, last - first)
+                .narrow(1, low, high - low)
+                .narrow(3, from, to - from);
+        };
+        const at::Tensor added = residual.defined() ? region(residual) : at::Tensor();
+        const bool fused = finishedInOnePass(y, added, activation);
+        if (!fused) {
+            if (added.defined()) y.add_(added);
+            finish(y, activation);
+        }
+        if (!deliver(piece)) return;
+        if (fused) {
+            writeFinished(y, added, region(output), activation);
+        } else {
+            region(output).copy_(y);
+        }
+        delivered(piece);
+    }
+};
 
 at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const at::Tensor& bias,
                        std::array<std::int64_t, 2> stride, std::array<std::int64_t, 2> padding,
@@ -198,6 +362,10 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
     if (wanted <= 1 || !plain) {
         at::Tensor y = at::conv2d(x, weight, bias, {stride[0], stride[1]}, {padding[0], padding[1]},
                                   {1, 1}, groups);
+        if (plain && finishedInOnePass(y, residual, activation)) {
+            writeFinished(y, residual, y, activation);
+            return y;
+        }
         if (residual.defined()) y = y + residual;
         return activate(y, activation);
     }
@@ -216,7 +384,6 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
     // only where it meets an edge: padding the whole input first would be a
     // copy of all of it on the calling thread before any piece starts.
     const at::Tensor input = x.contiguous();
-    const std::int64_t inputWidth = input.size(3);
     at::Tensor output = at::empty({batch, channels, height, width}, at::kFloat);
     // The blocked kernel's copies of each group's weights, made before any
     // piece starts; the bands pad their columns themselves. (A convolution
@@ -231,41 +398,11 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
         }
         kernels = prepared->blocked(weight, ranges, {padding[0], 0}, stride, groups);
     }
-    auto make = [&](std::int64_t piece) {
-        const std::int64_t group = piece % channelGroups;
-        const std::int64_t band = piece / channelGroups % bands;
-        const std::int64_t item = piece / (channelGroups * bands);
-        const auto [first, last] = rangeOf(item, items, batch, 1);
-        const auto [from, to] = rangeOf(band, bands, width, 1);
-        const auto [low, high] = rangeOf(group, channelGroups, channels, columnQuantum);
-        if (last <= first || to <= from || high <= low) return;
-        const std::int64_t begin = from * stride[1] - padding[1];
-        const std::int64_t end = begin + (to - from - 1) * stride[1] + kernelWidth;
-        const std::int64_t inside = std::clamp<std::int64_t>(begin, 0, inputWidth);
-        const std::int64_t stop = std::clamp<std::int64_t>(end, inside, inputWidth);
-        at::Tensor source = input.narrow(0, first, last - first).narrow(3, inside, stop - inside);
-        if (inside > begin || end > stop) {
-            source = at::constant_pad_nd(source, {inside - begin, end - stop});
-        }
-        const at::Tensor kernel = channelGroups > 1 ? weight.narrow(0, low, high - low) : weight;
-        const at::Tensor offset =
-            withBias && channelGroups > 1 ? bias.narrow(0, low, high - low) : bias;
-        at::Tensor y = blocked
-                           ? at::mkldnn_convolution(
-                                 source.contiguous(), kernels[static_cast<std::size_t>(group)],
-                                 offset, {padding[0], 0}, {stride[0], stride[1]}, {1, 1}, groups)
-                           : at::conv2d(source, kernel, offset, {stride[0], stride[1]},
-                                        {padding[0], 0}, {1, 1}, groups);
-        auto region = [&](const at::Tensor& t) {
-            return t.narrow(0, first, last - first)
-                .narrow(1, low, high - low)
-                .narrow(3, from, to - from);
-        };
-        if (residual.defined()) y.add_(region(residual));
-        finish(y, activation);
-        region(output).copy_(y);
-    };
-    WorkerPool::shared().run(items * bands * channelGroups, threads, make);
+    WorkerPool::shared().run(
+        std::make_shared<ConvolutionJob>(
+            Operands{input, weight, bias, output, activation}, residual, std::move(kernels),
+            ConvolutionJob::Cut{items, bands, channelGroups}, stride, padding, groups),
+        threads);
     return output;
 }
 

@@ -34,6 +34,10 @@ constexpr auto idleSpin = std::chrono::microseconds(100);
 // descheduled worker waits for. A decoder step's chunks take microseconds:
 // a fixed wait sized for the largest chunks cost many times a product's own
 // time whenever the system descheduled a worker.
+// Chunks longer than the upper bound (the pieces of a float network's
+// layers take about a millisecond) are run again once the caller has waited
+// as long as one of its own took: a worker still inside one by then has
+// most likely been descheduled, and another program's time slice is longer.
 constexpr auto shortestRescueDelay = std::chrono::microseconds(20);
 constexpr auto longestRescueDelay = std::chrono::microseconds(200);
 
@@ -197,10 +201,12 @@ void WorkerPool::run(const std::shared_ptr<Job>& job, int threads) {
         const auto started = Clock::now();
         const std::int64_t ran = job->participate(workers);
         const auto finished = Clock::now();
-        const auto rescueAt = finished + (ran > 0 ? std::clamp<Clock::duration>(
-                                                        3 * (finished - started) / ran,
-                                                        shortestRescueDelay, longestRescueDelay)
-                                                  : longestRescueDelay);
+        const Clock::duration perChunk = ran > 0 ? (finished - started) / ran : Clock::duration{};
+        const auto rescueAt =
+            finished + (ran > 0 ? std::clamp<Clock::duration>(
+                                      3 * perChunk, shortestRescueDelay,
+                                      std::max<Clock::duration>(longestRescueDelay, perChunk))
+                                : longestRescueDelay);
         std::int64_t firstUndelivered = 0;
         for (int spins = 0; job->repeatable_ ? !job->allDelivered(firstUndelivered)
                                              : job->done_.load() < chunks;) {

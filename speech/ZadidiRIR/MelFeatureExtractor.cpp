@@ -1,11 +1,15 @@
 #include "ZadidiRIR/MelFeatureExtractor.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 
 #include <kiss_fftr.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -24,6 +28,9 @@ kiss_fftr_cfg threadPlan() {
     if (plan.cfg == nullptr) platform::programmingError("Failed to create FFT setup");
     return plan.cfg;
 }
+
+// About a millisecond of work: enough to be worth handing to a worker.
+constexpr std::int64_t framesPerBlock = 64;
 
 double melOf(double hertz) {
     return 2595.0 * std::log10(1.0 + hertz / 700.0);
@@ -62,6 +69,13 @@ MelFeatureExtractor::MelFeatureExtractor()
             melFilterbank_[static_cast<std::size_t>(m * nBins + k)] =
                 static_cast<float>(weight * area);
         }
+        const auto row = melFilterbank_.begin() + m * nBins;
+        const auto first = std::find_if(row, row + nBins, [](float w) { return w != 0.0f; });
+        const auto end =
+            std::find_if(std::make_reverse_iterator(row + nBins), std::make_reverse_iterator(first),
+                         [](float w) { return w != 0.0f; })
+                .base();
+        bandBins_.emplace_back(static_cast<int>(first - row), static_cast<int>(end - row));
     }
 }
 
@@ -91,30 +105,49 @@ MelFeatureExtractor::Features MelFeatureExtractor::melEnergies(
     Features features;
     features.nFrames = n / hopLength + 1;
     features.melSpec.resize(static_cast<std::size_t>(features.nFrames * nMels));
-    const kiss_fftr_cfg plan = threadPlan();
-    std::vector<float> frame(paddedFFT, 0.0f);
-    std::vector<kiss_fft_cpx> spectrum(nBins);
-    std::vector<float> power(nBins);
-    for (std::int64_t t = 0; t < features.nFrames; ++t) {
-        const float* start = padded.data() + t * hopLength;
-        for (int i = 0; i < nFFT; ++i) {
-            frame[static_cast<std::size_t>(i)] = start[i] * window_[static_cast<std::size_t>(i)];
+    // Frames are independent: blocks of them run on the worker pool, each
+    // thread with its own plan and scratch. (On one thread this front end
+    // was a twentieth of an embedding window, which on 8 threads then waited
+    // for it.)
+    auto frames = [&](std::int64_t block) {
+        const kiss_fftr_cfg plan = threadPlan();
+        std::array<float, paddedFFT> frame{};
+        std::array<kiss_fft_cpx, nBins> spectrum{};
+        std::array<float, nBins> power{};
+        const std::int64_t last = std::min(features.nFrames, (block + 1) * framesPerBlock);
+        for (std::int64_t t = block * framesPerBlock; t < last; ++t) {
+            const float* start = padded.data() + t * hopLength;
+            for (int i = 0; i < nFFT; ++i) {
+                frame[static_cast<std::size_t>(i)] =
+                    start[i] * window_[static_cast<std::size_t>(i)];
+            }
+            kiss_fftr(plan, frame.data(), spectrum.data());
+            // The design's FFT gives twice the transform; its 4|X|^2 is kept,
+            // since the energy floor below is not scale-free.
+            bool finite = true;
+            for (int k = 0; k < nBins; ++k) {
+                const kiss_fft_cpx& x = spectrum[static_cast<std::size_t>(k)];
+                power[static_cast<std::size_t>(k)] = 4.0f * (x.r * x.r + x.i * x.i);
+                finite = finite && std::isfinite(power[static_cast<std::size_t>(k)]);
+            }
+            float* energies = features.melSpec.data() + t * nMels;
+            for (int m = 0; m < nMels; ++m) {
+                const float* weights = melFilterbank_.data() + m * nBins;
+                // Bins outside the band have weight zero and add exactly
+                // nothing to a finite sum; a non-finite power takes every
+                // bin, as its product with zero is not zero.
+                const auto [first, end] =
+                    finite ? bandBins_[static_cast<std::size_t>(m)] : std::pair<int, int>{0, nBins};
+                float sum = 0.0f;
+                for (int k = first; k < end; ++k) {
+                    sum += power[static_cast<std::size_t>(k)] * weights[k];
+                }
+                energies[m] = std::clamp(sum, 1e-10f, std::numeric_limits<float>::max());
+            }
         }
-        kiss_fftr(plan, frame.data(), spectrum.data());
-        // The design's FFT gives twice the transform; its 4|X|^2 is kept,
-        // since the energy floor below is not scale-free.
-        for (int k = 0; k < nBins; ++k) {
-            const kiss_fft_cpx& x = spectrum[static_cast<std::size_t>(k)];
-            power[static_cast<std::size_t>(k)] = 4.0f * (x.r * x.r + x.i * x.i);
-        }
-        float* energies = features.melSpec.data() + t * nMels;
-        for (int m = 0; m < nMels; ++m) {
-            const float* weights = melFilterbank_.data() + m * nBins;
-            float sum = 0.0f;
-            for (int k = 0; k < nBins; ++k) sum += power[static_cast<std::size_t>(k)] * weights[k];
-            energies[m] = std::clamp(sum, 1e-10f, std::numeric_limits<float>::max());
-        }
-    }
+    };
+    const std::int64_t blocks = (features.nFrames + framesPerBlock - 1) / framesPerBlock;
+    MLXCommon::WorkerPool::shared().run(blocks, MLXCommon::tensorThreads(), frames);
     return features;
 }
 

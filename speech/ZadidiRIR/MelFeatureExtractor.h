@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace ZadidiRIR {
@@ -42,6 +43,8 @@ class MelFeatureExtractor {
   private:
     std::vector<float> window_;
     std::vector<float> melFilterbank_;
+    // Each band's bins of non-zero weight, [first, end).
+    std::vector<std::pair<int, int>> bandBins_;
 };
 
 }  // namespace ZadidiRIR

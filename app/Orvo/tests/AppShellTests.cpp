@@ -1,5 +1,7 @@
 #include "Orvo/AppShell.h"
 
+#include "OrvoUI/App/OrvoCommands.h"
+
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -185,6 +187,26 @@ TEST(AppShell, TheTrayShowsRecordingUnlessIdleOpensItsPanelAndQuits) {
 
     rig.tray->onQuit();
     EXPECT_EQ(rig.quitRequests, 1);
+}
+
+TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {
+    ShellRig rig;
+    QQuickWindow* window = rig.shell->openMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(rig.shell->commands(), nullptr);
+    auto* bar = window->property("menuBar").value<QQuickItem*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), QStringLiteral("menu.bar"));
+    EXPECT_EQ(bar->property("count").toInt(), 3);
+
+    EXPECT_TRUE(rig.shell->commands()->trigger(QStringLiteral("quit")));
+    EXPECT_EQ(rig.quitRequests, 1);
+    // The bar's items run the same table.
+    QObject* overlay = rig.harness.find(QStringLiteral("menu.command.toggleOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    QMetaObject::invokeMethod(overlay, "triggered");
+    rig.harness.settle();
+    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
 }
 
 TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {

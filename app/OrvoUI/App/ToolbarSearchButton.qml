@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
+import Orvo.App
 import Orvo.DesignSystem
 
 // The search-field-shaped button of a screen toolbar: the search icon
@@ -12,8 +13,8 @@ import Orvo.DesignSystem
 T.AbstractButton {
     id: root
 
-    // The Search command's keys, as the command table binds them.
-    property var keys: "Ctrl+Shift+F"
+    // The Search command's keys, from the command table that binds them.
+    property var keys: CommandKeys.sequence("search")
     signal activated()
 
     readonly property bool wide: WindowLayout.context.atLeastM

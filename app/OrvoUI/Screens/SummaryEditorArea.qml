@@ -113,6 +113,9 @@ Flickable {
         Keys.onPressed: (event) => {
             event.accepted = textView.handleKey(event.key, event.modifiers);
         }
+        Keys.onShortcutOverride: (event) => {
+            event.accepted = textView.claimsKey(event.key, event.modifiers);
+        }
         onLinkActivated: (link) => {}
         // The caret stays in view while the user types or moves it.
         onCursorRectangleChanged: {

@@ -543,53 +543,57 @@ void SummaryTextView::redo() {
 }
 
 bool SummaryTextView::handleKey(int key, int modifiers) {
+    return keyAction(key, modifiers, true);
+}
+
+bool SummaryTextView::claimsKey(int key, int modifiers) {
+    return keyAction(key, modifiers, false);
+}
+
+bool SummaryTextView::keyAction(int key, int modifiers, bool perform) {
     const auto flags = Qt::KeyboardModifiers(modifiers) & (Qt::ShiftModifier | Qt::ControlModifier |
                                                            Qt::AltModifier | Qt::MetaModifier);
+    // Whether the key is the view's; `act` runs only when the key is handled.
+    const auto take = [perform](auto act) {
+        if (perform) act();
+        return true;
+    };
     const bool ctrl = flags.testFlag(Qt::ControlModifier);
     if (ctrl && key == Qt::Key_Z) {
         // A read-only view swallows undo and redo.
         if (!editable_) return true;
-        if (flags == (Qt::ControlModifier | Qt::ShiftModifier))
-            redo();
-        else if (flags == Qt::ControlModifier)
-            undo();
-        return true;
+        return take([&] {
+            if (flags == (Qt::ControlModifier | Qt::ShiftModifier))
+                redo();
+            else if (flags == Qt::ControlModifier)
+                undo();
+        });
     }
-    if (flags == Qt::ShiftModifier && key == Qt::Key_Insert) {
-        paste();
-        return true;
-    }
+    if (flags == Qt::ShiftModifier && key == Qt::Key_Insert) return take([&] { paste(); });
     if (!editable_) return false;
     if (flags == (Qt::ControlModifier | Qt::AltModifier) && key >= Qt::Key_0 && key <= Qt::Key_3) {
         static constexpr SummaryBlockStyle styles[] = {
             SummaryBlockStyle::body, SummaryBlockStyle::heading1, SummaryBlockStyle::heading2,
             SummaryBlockStyle::heading3};
-        applyBlock(styles[key - Qt::Key_0]);
-        return true;
+        return take([&] { applyBlock(styles[key - Qt::Key_0]); });
     }
-    if (flags == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_X) {
-        toggleInline(QStringLiteral("strikethrough"));
-        return true;
-    }
+    if (flags == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_X)
+        return take([&] { toggleInline(QStringLiteral("strikethrough")); });
     if (flags == Qt::ControlModifier) {
         switch (key) {
             case Qt::Key_B:
-                toggleInline(QStringLiteral("strong"));
-                return true;
+                return take([&] { toggleInline(QStringLiteral("strong")); });
             case Qt::Key_I:
-                toggleInline(QStringLiteral("emphasis"));
-                return true;
+                return take([&] { toggleInline(QStringLiteral("emphasis")); });
             case Qt::Key_V:
-                paste();
-                return true;
+                return take([&] { paste(); });
             default:
                 return false;
         }
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (flags & ~Qt::ShiftModifier) == 0 &&
         !flags.testFlag(Qt::ShiftModifier) && !preediting()) {
-        insertNewline();
-        return true;
+        return take([&] { insertNewline(); });
     }
     return false;
 }

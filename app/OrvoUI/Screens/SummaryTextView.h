@@ -75,6 +75,9 @@ class SummaryTextView : public QObject {
     // Whether the key was one of the view's own; the QML forwards every key
     // press here before the TextEdit sees it.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
+    // Whether handleKey would take the key, doing nothing: the QML claims
+    // these ahead of the app's shortcuts (Ctrl+B stays bold here).
+    Q_INVOKABLE bool claimsKey(int key, int modifiers);
 
     // Replaces the whole text as one undo step (when `recordUndo`), selects
     // `selection` clamped to it and reports the change as an edit.
@@ -131,6 +134,8 @@ class SummaryTextView : public QObject {
     class SnapshotCommand;
     friend class SnapshotCommand;
 
+    // handleKey, or with `perform` false only whether it would take the key.
+    bool keyAction(int key, int modifiers, bool perform);
     void attachDocument();
     void contentsChange(int position, int removed, int added);
     void contentsChanged();

@@ -1,9 +1,12 @@
 #include "ZadidiRIR/MelFeatureExtractor.h"
 
+#include "MLXCommon/TensorThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -148,6 +151,38 @@ TEST(MelFeatureExtractor, WindowAndBandsHaveTheirShapes) {
     double area = 0;
     for (int k = 0; k < 257; ++k) area += bank[40 * 257 + k] * 31.25;
     EXPECT_NEAR(area, 1.0, 0.05);
+}
+
+TEST(MelFeatureExtractor, FramesOnThePoolEqualFramesOnOneThread) {
+    const Extractor extractor;
+    const int threadsBefore = MLXCommon::tensorThreads();
+    // Frame counts on either side of the blocks the pool is handed, and a
+    // window's worth; the shortest also against the direct transform (over
+    // more frames some faint band's float error passes its bound).
+    for (std::size_t samples : {10080u, 10240u, 20640u, 160000u}) {
+        SCOPED_TRACE(samples);
+        const std::vector<float> x = normalNoise(samples, 5);
+        MLXCommon::configureTensorThreads(1);
+        const auto one = extractor.melEnergies(x);
+        MLXCommon::configureTensorThreads(8);
+        const auto eight = extractor.melEnergies(x);
+        EXPECT_EQ(eight.nFrames, one.nFrames);
+        EXPECT_EQ(eight.melSpec, one.melSpec);
+        if (samples < 15000) expectRelativelyClose(eight.melSpec, naiveEnergies(x));
+    }
+    MLXCommon::configureTensorThreads(threadsBefore);
+}
+
+TEST(MelFeatureExtractor, ANonFinitePowerReachesEveryBand) {
+    // Its product with a band's zero weights is NaN, as in a sum over every
+    // bin; a frame beside it keeps finite energies.
+    const Extractor extractor;
+    std::vector<float> x = normalNoise(1600, 9);
+    x[0] = std::numeric_limits<float>::infinity();
+    const auto features = extractor.melEnergies(x);
+    for (int m = 0; m < 80; ++m) EXPECT_TRUE(std::isnan(features.melSpec[m])) << m;
+    const std::size_t last = features.melSpec.size() - 80;
+    for (int m = 0; m < 80; ++m) EXPECT_TRUE(std::isfinite(features.melSpec[last + m])) << m;
 }
 
 TEST(MelFeatureExtractor, OneExtractorServesThreadsAtOnce) {

@@ -1,0 +1,175 @@
+#pragma once
+// The app's command table: every menu command with its menu, title, keys,
+// enabled state and action, read from the application model afresh. The
+// main window's menu bar shows it, its shortcuts bind its keys in every Orvo
+// window, and every shortcut hint in the app is written from it, in the
+// Linux key names ("Bookmark  Ctrl+B"); a hint for a key the table does not
+// bind is not shown.
+//
+// The keys are fixed per command, so `keys`, `keyText` and `hint` need no
+// model; QML reads them through the `CommandKeys` singleton. `OrvoCommands`
+// holds the model weakly: once it is gone the table is empty and nothing
+// runs. It tells `changed` only when a title or an enabled state moved.
+// Main thread only.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/RawValues.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace OrvoUI::App {
+
+// In the order of the menus.
+enum class CommandID {
+    settings,
+    quit,
+    toggleRecording,
+    pauseResume,
+    bookmark,
+    toggleOverlay,
+    exportMeeting,
+    commandPalette,
+    increaseUIScale,
+    decreaseUIScale,
+    toggleSidebar,
+    toggleInspector,
+    back,
+    forward,
+    search,
+    scrollToTop,
+    scrollToBottom,
+    home,
+    meetings,
+    actions,
+    ask,
+    templates,
+    glossary,
+    people,
+};
+
+constexpr auto rawValueTable(CommandID) {
+    using T = CommandID;
+    return platform::rawValues<T>({
+        {T::settings, "settings"},
+        {T::quit, "quit"},
+        {T::toggleRecording, "toggleRecording"},
+        {T::pauseResume, "pauseResume"},
+        {T::bookmark, "bookmark"},
+        {T::toggleOverlay, "toggleOverlay"},
+        {T::exportMeeting, "export"},
+        {T::commandPalette, "commandPalette"},
+        {T::increaseUIScale, "increaseUIScale"},
+        {T::decreaseUIScale, "decreaseUIScale"},
+        {T::toggleSidebar, "toggleSidebar"},
+        {T::toggleInspector, "toggleInspector"},
+        {T::back, "back"},
+        {T::forward, "forward"},
+        {T::search, "search"},
+        {T::scrollToTop, "scrollToTop"},
+        {T::scrollToBottom, "scrollToBottom"},
+        {T::home, "home"},
+        {T::meetings, "meetings"},
+        {T::actions, "actions"},
+        {T::ask, "ask"},
+        {T::templates, "templates"},
+        {T::glossary, "glossary"},
+        {T::people, "people"},
+    });
+}
+
+enum class CommandMenu { orvo, meeting, view };
+
+// "Orvo", "Meeting", "View".
+std::string_view title(CommandMenu menu);
+
+struct CommandItem {
+    CommandID id = CommandID::settings;
+    CommandMenu menu = CommandMenu::orvo;
+    std::string title;
+    // The first is the one hints name.
+    std::vector<QKeySequence> keys;
+    bool enabled = true;
+    // A separator follows it in its menu.
+    bool separatorAfter = false;
+    std::function<void()> action;
+};
+
+class OrvoCommands : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app shell")
+    // [{title, entries: [id or "" for a separator]}], in menu order; fixed.
+    Q_PROPERTY(QVariantList menus READ menus CONSTANT)
+    // [{id, sequences: [portable text]}] for every command; fixed.
+    Q_PROPERTY(QVariantList bindings READ bindings CONSTANT)
+    // id → {title, enabled, keyText}.
+    Q_PROPERTY(QVariantMap items READ items NOTIFY changed)
+
+  public:
+    explicit OrvoCommands(const std::shared_ptr<Model::AppModel>& model,
+                          QObject* parent = nullptr);
+
+    // What "Quit Orvo" runs: the shell's one quit path. None: it does nothing.
+    std::function<void()> quit;
+
+    // Every command in menu order, titles and states as the model has them
+    // now; empty once the model is gone.
+    std::vector<CommandItem> table() const;
+    std::optional<CommandItem> item(CommandID id) const;
+    // Runs the command when it is enabled; whether it ran.
+    bool trigger(CommandID id);
+
+    // The keys a command binds; the first one is what a hint names.
+    static std::vector<QKeySequence> keys(CommandID id);
+    // "Ctrl+Shift+R".
+    static QString keyText(CommandID id);
+    // "Bookmark  Ctrl+B".
+    static QString hint(const QString& label, CommandID id);
+
+    QVariantList menus() const;
+    QVariantList bindings() const;
+    QVariantMap items() const;
+    // An unknown id runs nothing.
+    Q_INVOKABLE bool trigger(const QString& id);
+
+  signals:
+    void changed();
+
+  private:
+    void refresh();
+
+    std::weak_ptr<Model::AppModel> model_;
+    QVariantMap shown_;
+};
+
+// The table's keys for QML, by command id ("search", "bookmark", …); an
+// unknown id binds nothing and gives "" or the label alone.
+class CommandKeys : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+  public:
+    explicit CommandKeys(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The first key sequence, as portable text ("Ctrl+Shift+F").
+    Q_INVOKABLE static QString sequence(const QString& id);
+    Q_INVOKABLE static QString keyText(const QString& id);
+    Q_INVOKABLE static QString hint(const QString& label, const QString& id);
+};
+
+}  // namespace OrvoUI::App

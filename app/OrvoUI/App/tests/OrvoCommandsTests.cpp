@@ -1,0 +1,403 @@
+// The command table over the model's states: each command's title and
+// enabled state, what the commands do when run, the keys in the Linux
+// names that every hint is written from, and when the table tells its
+// change.
+
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+namespace {
+
+using Model::AppModel;
+using Model::DetailTab;
+using Model::LiveState;
+using ModelScreen = Model::Screen;
+using ModelSheet = Model::SheetKind;
+using Model::ContractKit::AppModelTesting;
+using C = CommandID;
+
+struct Rig {
+    AppModelTesting testing;
+    OrvoCommands commands{testing.model};
+
+    std::string shown(C id) const {
+        const auto entry = commands.item(id);
+        if (!entry) return "(missing)";
+        return entry->title + (entry->enabled ? "" : " (disabled)");
+    }
+};
+
+TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
+    struct Case {
+        const char* state;
+        std::function<void(Rig&)> setUp;
+        // The commands whose title or state the case is about; every other
+        // command keeps its fresh-start title and state.
+        std::map<C, std::string> expected;
+    };
+    const std::map<C, std::string> fresh = {
+        {C::settings, "Settings\u2026"},
+        {C::quit, "Quit Orvo"},
+        {C::toggleRecording, "Start Recording"},
+        {C::pauseResume, "Pause (disabled)"},
+        {C::bookmark, "Bookmark (disabled)"},
+        {C::toggleOverlay, "Show Overlay"},
+        {C::exportMeeting, "Export\u2026"},
+        {C::commandPalette, "Command Palette"},
+        {C::increaseUIScale, "Increase UI Scale"},
+        {C::decreaseUIScale, "Decrease UI Scale"},
+        {C::toggleSidebar, "Toggle Sidebar"},
+        {C::toggleInspector, "Toggle Inspector"},
+        {C::back, "Back (disabled)"},
+        {C::forward, "Forward (disabled)"},
+        {C::search, "Search"},
+        {C::scrollToTop, "Scroll to Top (disabled)"},
+        {C::scrollToBottom, "Scroll to Bottom (disabled)"},
+        {C::home, "Home"},
+        {C::meetings, "Meetings"},
+        {C::actions, "Action Items"},
+        {C::ask, "Ask"},
+        {C::templates, "Templates"},
+        {C::glossary, "Glossary"},
+        {C::people, "People"},
+    };
+    const auto setScreen = [](ModelScreen screen) {
+        return [screen](Rig& rig) { rig.testing->screen.set(screen); };
+    };
+    const std::vector<Case> cases = {
+        {"live idle", [](Rig&) {}, {}},
+        {"recording",
+         [](Rig& rig) { rig.testing.live->start(); },
+         {{C::toggleRecording, "Stop Recording"},
+          {C::pauseResume, "Pause"},
+          {C::bookmark, "Bookmark"}}},
+        {"paused",
+         [](Rig& rig) {
+             rig.testing.live->start();
+             rig.testing.live->pause();
+         },
+         {{C::toggleRecording, "Start Recording"},
+          {C::pauseResume, "Resume"},
+          {C::bookmark, "Bookmark"}}},
+        {"recording while finishing",
+         [](Rig& rig) {
+             rig.testing.live->start();
+             rig.testing->isFinishing.set(true);
+         },
+         {{C::toggleRecording, "Stop Recording"},
+          {C::pauseResume, "Pause"},
+          {C::bookmark, "Bookmark"}}},
+        {"overlay shown",
+         [](Rig& rig) { rig.testing->overlay.set(Model::OverlayMode::compact); },
+         {{C::toggleOverlay, "Hide Overlay"}}},
+        {"palette open",
+         [](Rig& rig) { rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette)); },
+         {}},
+        {"export open",
+         [](Rig& rig) { rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::export_)); },
+         {}},
+        {"scale 0.8",
+         [](Rig& rig) { rig.testing->uiScale.set(0.8); },
+         {{C::decreaseUIScale, "Decrease UI Scale (disabled)"}}},
+        {"scale 1.2", [](Rig& rig) { rig.testing->uiScale.set(1.2); }, {}},
+        {"scale 1.3",
+         [](Rig& rig) { rig.testing->uiScale.set(1.3); },
+         {{C::increaseUIScale, "Increase UI Scale (disabled)"}}},
+        {"after one navigation",
+         [](Rig& rig) { rig.testing->go({ModelScreen::Kind::meetings}); },
+         {{C::back, "Back"}}},
+        {"after back",
+         [](Rig& rig) {
+             rig.testing->go({ModelScreen::Kind::meetings});
+             rig.testing->back();
+         },
+         {{C::forward, "Forward"}}},
+        {"live screen",
+         setScreen({ModelScreen::Kind::live}),
+         {{C::scrollToTop, "Scroll to Top"}, {C::scrollToBottom, "Scroll to Bottom"}}},
+        {"summary tab", setScreen(ModelScreen::detail("m1", DetailTab::summary)), {}},
+        {"transcript tab",
+         setScreen(ModelScreen::detail("m1", DetailTab::transcript)),
+         {{C::scrollToTop, "Scroll to Top"}, {C::scrollToBottom, "Scroll to Bottom"}}},
+        {"account gate",
+         [](Rig& rig) {
+             rig.testing->requiresAccount.set(true);
+             rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
+         },
+         {{C::settings, "Settings\u2026 (disabled)"}}},
+        {"account required and signed in",
+         [](Rig& rig) {
+             rig.testing->requiresAccount.set(true);
+             rig.testing.account->setAccountState({Model::AccountState::Kind::signedIn});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Rig rig;
+        c.setUp(rig);
+        std::map<C, std::string> expected = fresh;
+        for (const auto& [id, text] : c.expected) expected[id] = text;
+        const auto table = rig.commands.table();
+        ASSERT_EQ(table.size(), expected.size());
+        for (const CommandItem& item : table) {
+            SCOPED_TRACE(std::string(Model::rawValue(item.id)));
+            EXPECT_EQ(rig.shown(item.id), expected.at(item.id));
+        }
+    }
+}
+
+TEST(OrvoCommands, TheMenusHoldTheCommandsInOrderWithTheirSeparators) {
+    Rig rig;
+    QStringList layout;
+    for (const QVariant& menu : rig.commands.menus()) {
+        const QVariantMap spec = menu.toMap();
+        QStringList entries;
+        for (const QVariant& entry : spec.value(QStringLiteral("entries")).toList())
+            entries.push_back(entry.toString().isEmpty() ? QStringLiteral("|") : entry.toString());
+        layout.push_back(spec.value(QStringLiteral("title")).toString() + ": " +
+                         entries.join(QLatin1Char(' ')));
+    }
+    EXPECT_EQ(layout, (QStringList{
+                          "Orvo: settings | quit",
+                          "Meeting: toggleRecording pauseResume bookmark | toggleOverlay export "
+                          "commandPalette",
+                          "View: increaseUIScale decreaseUIScale | toggleSidebar toggleInspector | "
+                          "back forward search | scrollToTop scrollToBottom | home meetings actions "
+                          "ask templates glossary people",
+                      }));
+}
+
+TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
+    Rig rig;
+    AppModel& model = *rig.testing;
+
+    // Meetings shows the whole library, whatever was chosen before.
+    rig.testing.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
+    model.meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    model.selectLibraryFolder(Model::FolderScope::folder("f1"));
+    EXPECT_TRUE(rig.commands.trigger(C::meetings));
+    EXPECT_FALSE(model.meetingsFolder.get().has_value());
+    EXPECT_FALSE(model.libraryFolder.get().has_value());
+    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::meetings});
+
+    // People opens the user's own page.
+    EXPECT_TRUE(rig.commands.trigger(C::people));
+    EXPECT_EQ(model.screen.get(), ModelScreen::people("me"));
+
+    // Home on home changes nothing, not even the history.
+    model.go({ModelScreen::Kind::home});
+    const auto history = model.backStack();
+    EXPECT_TRUE(rig.commands.trigger(C::home));
+    EXPECT_EQ(model.backStack(), history);
+    EXPECT_TRUE(model.forwardStack().empty());
+
+    // From 1.2 one step gives exactly 1.3, and then the step is disabled.
+    model.uiScale.set(1.2);
+    EXPECT_TRUE(rig.commands.trigger(C::increaseUIScale));
+    EXPECT_EQ(model.uiScale.get(), 1.3);
+    EXPECT_FALSE(rig.commands.trigger(C::increaseUIScale));
+    EXPECT_EQ(model.uiScale.get(), 1.3);
+    EXPECT_TRUE(rig.commands.trigger(C::decreaseUIScale));
+    EXPECT_EQ(model.uiScale.get(), 1.2);
+
+    // The palette opens over no sheet, replaces another and closes itself.
+    const auto palette = ModelSheet::of(ModelSheet::Kind::palette);
+    EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
+    EXPECT_EQ(model.sheet.get(), palette);
+    EXPECT_TRUE(rig.commands.trigger(C::exportMeeting));
+    EXPECT_EQ(model.sheet.get(), ModelSheet::of(ModelSheet::Kind::export_));
+    EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
+    EXPECT_EQ(model.sheet.get(), palette);
+    EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
+    EXPECT_FALSE(model.sheet.get().has_value());
+
+    // Settings closes the sheet first.
+    model.sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    EXPECT_TRUE(rig.commands.trigger(C::settings));
+    EXPECT_FALSE(model.sheet.get().has_value());
+    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::settings});
+
+    // The overlay between hidden and its standard form.
+    EXPECT_TRUE(rig.commands.trigger(C::toggleOverlay));
+    EXPECT_EQ(model.overlay.get(), Model::OverlayMode::standard);
+    EXPECT_TRUE(rig.commands.trigger(C::toggleOverlay));
+    EXPECT_FALSE(model.overlay.get().has_value());
+
+    // Back and forward walk the history.
+    const ModelScreen before = model.screen.get();
+    model.go({ModelScreen::Kind::search});
+    EXPECT_TRUE(rig.commands.trigger(C::back));
+    EXPECT_EQ(model.screen.get(), before);
+    EXPECT_TRUE(rig.commands.trigger(C::forward));
+    EXPECT_EQ(model.screen.get(), ModelScreen{ModelScreen::Kind::search});
+    EXPECT_FALSE(rig.commands.trigger(C::forward));
+}
+
+TEST(OrvoCommands, TheRecordingCommandsDriveTheSessionOnlyWhileItRecords) {
+    Rig rig;
+    auto& live = *rig.testing.live;
+    live.addLine({"l1"});
+    // Idle: pause and bookmark are disabled and do nothing.
+    EXPECT_FALSE(rig.commands.trigger(C::pauseResume));
+    EXPECT_FALSE(rig.commands.trigger(C::bookmark));
+    EXPECT_TRUE(live.bookmarks().empty());
+
+    live.start();
+    live.addLine({"l2"});
+    EXPECT_TRUE(rig.commands.trigger(C::bookmark));
+    EXPECT_EQ(live.bookmarks(), (std::set<std::string>{"l2"}));
+    EXPECT_TRUE(rig.commands.trigger(C::pauseResume));
+    EXPECT_EQ(live.state(), LiveState::paused);
+    EXPECT_TRUE(rig.commands.trigger(C::pauseResume));
+    EXPECT_EQ(live.state(), LiveState::recording);
+}
+
+// How many of the recorded events are recording starts.
+int starts(const AppModelTesting& testing) {
+    int count = 0;
+    for (const std::string& text : testing.analytics->texts())
+        if (text.rfind("recording_started(", 0) == 0) ++count;
+    return count;
+}
+
+TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger) {
+    Rig rig;
+    auto& live = *rig.testing.live;
+    live.setSpeechModels(Model::SpeechModelState::ready());
+    EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
+    EXPECT_EQ(live.state(), LiveState::recording);
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::live});
+    ASSERT_EQ(starts(rig.testing), 1);
+    EXPECT_NE(rig.testing.analytics->texts().back().find("trigger=shortcut"), std::string::npos);
+
+    // While a finish runs, a stop does nothing.
+    rig.testing->isFinishing.set(true);
+    EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
+    EXPECT_EQ(live.state(), LiveState::recording);
+    rig.testing->isFinishing.set(false);
+
+    // Paused, the item reads "Start Recording" and takes the start path: the
+    // live screen again, no second start.
+    live.pause();
+    rig.testing->go({ModelScreen::Kind::home});
+    EXPECT_EQ(rig.shown(C::toggleRecording), "Start Recording");
+    EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
+    EXPECT_EQ(live.state(), LiveState::paused);
+    EXPECT_EQ(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::live});
+    EXPECT_EQ(starts(rig.testing), 1);
+
+    // Recording: the item stops and finishes.
+    live.resume();
+    EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(live.state(), LiveState::idle);
+    EXPECT_EQ(rig.shown(C::toggleRecording), "Start Recording");
+}
+
+TEST(OrvoCommands, ScrollRequestsOnlyWhereATranscriptScrolls) {
+    Rig rig;
+    AppModel& model = *rig.testing;
+    model.screen.set(ModelScreen::detail("m1", DetailTab::summary));
+    EXPECT_FALSE(rig.commands.trigger(C::scrollToTop));
+    EXPECT_FALSE(model.scrollRequest.get().has_value());
+
+    model.screen.set({ModelScreen::Kind::live});
+    EXPECT_TRUE(rig.commands.trigger(C::scrollToTop));
+    ASSERT_TRUE(model.scrollRequest.get().has_value());
+    EXPECT_EQ(model.scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
+    const auto first = model.scrollRequest.get()->token;
+    EXPECT_TRUE(rig.commands.trigger(C::scrollToBottom));
+    EXPECT_EQ(model.scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
+    EXPECT_NE(model.scrollRequest.get()->token, first);
+}
+
+TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
+    Rig rig;
+    int quits = 0;
+    EXPECT_TRUE(rig.commands.trigger(C::quit));  // no hook yet: nothing
+    rig.commands.quit = [&quits] { ++quits; };
+    EXPECT_TRUE(rig.commands.trigger(QStringLiteral("quit")));
+    EXPECT_EQ(quits, 1);
+
+    rig.testing->requiresAccount.set(true);
+    rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
+    EXPECT_FALSE(rig.commands.trigger(C::settings));
+    EXPECT_NE(rig.testing->screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_FALSE(rig.commands.trigger(QStringLiteral("no such command")));
+}
+
+TEST(OrvoCommands, KeysReadInTheLinuxNamesAndNoTwoCommandsShareOne) {
+    const std::map<C, QString> texts = {
+        {C::settings, "Ctrl+,"},          {C::quit, "Ctrl+Q"},
+        {C::toggleRecording, "Ctrl+Shift+R"}, {C::pauseResume, "Ctrl+P"},
+        {C::bookmark, "Ctrl+B"},          {C::toggleOverlay, "Ctrl+Shift+O"},
+        {C::exportMeeting, "Ctrl+E"},     {C::commandPalette, "Ctrl+K"},
+        {C::increaseUIScale, "Ctrl++"},   {C::decreaseUIScale, "Ctrl+-"},
+        {C::toggleSidebar, "Ctrl+Meta+S"}, {C::toggleInspector, "Ctrl+Alt+I"},
+        {C::back, "Ctrl+["},              {C::forward, "Ctrl+]"},
+        {C::search, "Ctrl+Shift+F"},      {C::scrollToTop, "Ctrl+Up"},
+        {C::scrollToBottom, "Ctrl+Down"}, {C::home, "Ctrl+1"},
+        {C::meetings, "Ctrl+2"},          {C::actions, "Ctrl+3"},
+        {C::ask, "Ctrl+4"},               {C::templates, "Ctrl+5"},
+        {C::glossary, "Ctrl+6"},          {C::people, "Ctrl+7"},
+    };
+    std::set<QString> bound;
+    for (const C id : Model::allCases<C>()) {
+        SCOPED_TRACE(std::string(Model::rawValue(id)));
+        EXPECT_EQ(OrvoCommands::keyText(id), texts.at(id));
+        for (const QKeySequence& keys : OrvoCommands::keys(id))
+            EXPECT_TRUE(bound.insert(keys.toString(QKeySequence::PortableText)).second);
+    }
+    EXPECT_EQ(OrvoCommands::keys(C::increaseUIScale).size(), 3u);
+    EXPECT_EQ(OrvoCommands::hint(QStringLiteral("Bookmark"), C::bookmark),
+              QStringLiteral("Bookmark  Ctrl+B"));
+    EXPECT_EQ(CommandKeys::hint(QStringLiteral("Search"), QStringLiteral("search")),
+              QStringLiteral("Search  Ctrl+Shift+F"));
+    EXPECT_EQ(CommandKeys::sequence(QStringLiteral("search")), QStringLiteral("Ctrl+Shift+F"));
+    // Nothing binds an unknown command: the label stands alone.
+    EXPECT_EQ(CommandKeys::hint(QStringLiteral("Ask"), QStringLiteral("askAnything")),
+              QStringLiteral("Ask"));
+    EXPECT_EQ(CommandKeys::keyText(QStringLiteral("askAnything")), QString());
+}
+
+TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
+    Rig rig;
+    QSignalSpy changes(&rig.commands, &OrvoCommands::changed);
+    rig.testing->searchQuery.set("standup");
+    rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    EXPECT_EQ(changes.count(), 0);
+    rig.testing.live->start();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(rig.commands.items()
+                  .value(QStringLiteral("toggleRecording"))
+                  .toMap()
+                  .value(QStringLiteral("title"))
+                  .toString(),
+              QStringLiteral("Stop Recording"));
+    rig.testing->overlay.set(Model::OverlayMode::standard);
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST(OrvoCommands, OnceTheModelIsGoneTheTableIsEmptyAndNothingRuns) {
+    auto testing = std::make_unique<AppModelTesting>();
+    OrvoCommands commands(testing->model);
+    testing.reset();
+    EXPECT_TRUE(commands.table().empty());
+    EXPECT_FALSE(commands.trigger(C::home));
+    EXPECT_TRUE(commands.items().isEmpty());
+}
+
+}  // namespace
+}  // namespace OrvoUI::App

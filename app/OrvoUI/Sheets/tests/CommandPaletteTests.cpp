@@ -1,0 +1,285 @@
+// The command palette in a window: the keys of its field, the pointer over
+// its rows, its width and field, and how it draws in light and dark at two
+// window widths.
+
+#include "SheetRig.h"
+
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Sheets/PaletteState.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Sheets {
+namespace {
+
+using ModelScreen = Model::Screen;
+using ModelSheet = Model::SheetKind;
+
+struct PaletteRig {
+    SheetRig rig;
+    QObject* popup = nullptr;
+    PaletteState* state = nullptr;
+
+    explicit PaletteRig(double width = 900, double height = 640,
+                        DesignSystem::ColorScheme scheme = DesignSystem::ColorScheme::light) {
+        DesignSystem::EnvironmentOverrides overrides;
+        overrides.colorScheme = scheme;
+        rig.harness.setEnvironment(overrides);
+        rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+        const QByteArray scene = QStringLiteral(R"(
+            import QtQuick
+            import Orvo.App
+            import Orvo.Sheets
+            import Orvo.DesignSystem
+            Rectangle {
+                width: %1; height: %2
+                color: Tok.win
+                WindowLayout.size: Qt.size(width, height)
+                Text { x: 20; y: 20; text: "Meetings"; color: Tok.t1; font.pixelSize: 22 }
+                CommandPalette {}
+            })")
+                                     .arg(width)
+                                     .arg(height)
+                                     .toUtf8();
+        rig.harness.loadInline(scene);
+        popup = rig.harness.find(QStringLiteral("palette"));
+        if (!popup) return;
+        state = popup->property("paletteState").value<PaletteState*>();
+        QMetaObject::invokeMethod(popup, "open");
+        rig.draw();
+    }
+
+    QStringList shown() const {
+        QStringList ids;
+        for (const PaletteCommand& c : state->rows()) ids.push_back(QString::fromStdString(c.id));
+        return ids;
+    }
+    bool isOpen() const { return popup->property("opened").toBool(); }
+    void key(Qt::Key key) { rig.harness.key(key); }
+};
+
+TEST(CommandPalette, TheFieldsKeysMoveRunAndLeave) {
+    struct Step {
+        enum Kind { key, type } kind;
+        Qt::Key pressed = Qt::Key_unknown;
+        const char* text = "";
+        int times = 1;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int index;  // -2: the last row
+        bool open;
+    };
+    const auto press = [](Qt::Key key, int times = 1) {
+        return Step{Step::key, key, "", times};
+    };
+    const auto type = [](const char* text) { return Step{Step::type, Qt::Key_unknown, text, 1}; };
+    const std::vector<Case> cases = {
+        {"down twenty times stays on the last row", {press(Qt::Key_Down, 20)}, -2, true},
+        {"up on the first row stays", {press(Qt::Key_Up)}, 0, true},
+        {"down then up", {press(Qt::Key_Down, 3), press(Qt::Key_Up)}, 2, true},
+        {"no match: down highlights nothing", {type("zzzz"), press(Qt::Key_Down)}, -1, true},
+        {"no match: up comes back to the first",
+         {type("zzzz"), press(Qt::Key_Down), press(Qt::Key_Up)},
+         0,
+         true},
+        {"no match: return does nothing",
+         {type("zzzz"), press(Qt::Key_Down), press(Qt::Key_Return)},
+         -1,
+         true},
+        {"typing puts the highlight back on the first row",
+         {press(Qt::Key_Down, 2), type("e")},
+         0,
+         true},
+        {"escape closes", {press(Qt::Key_Escape)}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaletteRig palette;
+        ASSERT_NE(palette.state, nullptr);
+        for (const Step& step : c.steps) {
+            for (int i = 0; i < step.times; ++i) {
+                if (step.kind == Step::key)
+                    palette.key(step.pressed);
+                else
+                    palette.rig.harness.type(QString::fromLatin1(step.text));
+            }
+        }
+        const int count = static_cast<int>(palette.state->rows().size());
+        EXPECT_EQ(palette.state->index(), c.index == -2 ? count - 1 : c.index);
+        EXPECT_EQ(palette.rig.testing->sheet.get().has_value(), c.open);
+        EXPECT_EQ(palette.isOpen(), c.open);
+        // Nothing ran.
+        EXPECT_FALSE(palette.rig.testing->overlay.get().has_value());
+    }
+}
+
+TEST(CommandPalette, ReturnRunsTheHighlightedRowAndClosesThePalette) {
+    PaletteRig palette;
+    ASSERT_NE(palette.state, nullptr);
+    palette.rig.harness.type(QStringLiteral("overlay"));
+    EXPECT_EQ(palette.shown(), QStringList{"ov"});
+    palette.key(Qt::Key_Return);
+    EXPECT_EQ(palette.rig.testing->overlay.get(), Model::OverlayMode::standard);
+    EXPECT_FALSE(palette.rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(palette.isOpen());
+}
+
+TEST(CommandPalette, WorkspaceModeKeepsThePaletteAndEscapeLeavesItFirst) {
+    PaletteRig palette;
+    ASSERT_NE(palette.state, nullptr);
+    palette.rig.testing->screen.set(ModelScreen::detail("m3", Model::DetailTab::summary));
+    palette.rig.harness.settle();
+    palette.rig.harness.type(QStringLiteral("workspace"));
+    palette.key(Qt::Key_Down);
+    // "New workspace…" first, then "Move to workspace…".
+    ASSERT_EQ(palette.shown(), (QStringList{"newFolder", "moveToFolder"}));
+    palette.key(Qt::Key_Return);
+    EXPECT_EQ(palette.state->moving(), QStringLiteral("m3"));
+    EXPECT_EQ(palette.state->query(), QString());
+    EXPECT_EQ(palette.rig.textOf("palette.field"), QString());
+    EXPECT_EQ(palette.state->index(), 0);
+    EXPECT_EQ(palette.shown(), (QStringList{"folder:unfiled", "folder:f1", "folder:f2", "folder:new"}));
+    EXPECT_EQ(palette.state->placeholder(), QStringLiteral("Move \u201C\u201D to\u2026"));
+    EXPECT_TRUE(palette.isOpen());
+
+    // The filter applies here too.
+    palette.rig.harness.type(QStringLiteral("pla"));
+    EXPECT_EQ(palette.shown(), (QStringList{"folder:f2"}));
+    palette.key(Qt::Key_Escape);
+    EXPECT_EQ(palette.state->moving(), QString());
+    EXPECT_EQ(palette.state->query(), QString());
+    EXPECT_EQ(palette.shown().front(), QStringLiteral("rec"));
+    EXPECT_TRUE(palette.isOpen());
+    palette.key(Qt::Key_Escape);
+    EXPECT_FALSE(palette.rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(palette.isOpen());
+}
+
+TEST(CommandPalette, HoveringARowHighlightsItAndLeavingKeepsTheHighlight) {
+    PaletteRig palette;
+    ASSERT_NE(palette.state, nullptr);
+    QQuickItem* row = palette.rig.harness.findItem(QStringLiteral("palette.row.ov"));
+    ASSERT_NE(row, nullptr);
+    QQuickWindow* window = palette.rig.harness.window();
+    const QPoint inside = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mouseMove(window, inside);
+    palette.rig.harness.settle();
+    const int at = palette.shown().indexOf(QStringLiteral("ov"));
+    EXPECT_EQ(palette.state->index(), at);
+    EXPECT_TRUE(row->property("highlighted").toBool());
+    QTest::mouseMove(window, QPoint(4, window->height() - 4));
+    palette.rig.harness.settle();
+    EXPECT_EQ(palette.state->index(), at);
+
+    // A click runs the row.
+    palette.rig.harness.click(row);
+    EXPECT_EQ(palette.rig.testing->overlay.get(), Model::OverlayMode::standard);
+    EXPECT_FALSE(palette.isOpen());
+}
+
+TEST(CommandPalette, TheCardFollowsTheContentWidthAndTheFieldHasTheFocus) {
+    for (const auto& [content, card] :
+         std::vector<std::pair<double, double>>{{200, 280}, {600, 576}, {2000, 580}}) {
+        SCOPED_TRACE(content);
+        PaletteRig palette(content, 640);
+        ASSERT_NE(palette.popup, nullptr);
+        EXPECT_EQ(palette.popup->property("width").toDouble(), card);
+        QQuickItem* field = palette.rig.harness.findItem(QStringLiteral("palette.field"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->hasActiveFocus());
+        EXPECT_EQ(QQmlProperty(field, QStringLiteral("Accessible.name"), qmlContext(field))
+                      .read()
+                      .toString(),
+                  QStringLiteral("Command"));
+        EXPECT_EQ(palette.popup->property("y").toDouble(), 70);
+    }
+}
+
+TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
+    SheetRig rig;
+    App::OrvoCommands commands(rig.testing.model);
+    rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+    rig.harness.loadInline(R"(
+        import QtQuick
+        import QtQuick.Controls.Basic
+        import Orvo.App
+        import Orvo.Sheets
+        ApplicationWindow {
+            width: 800; height: 500; visible: true
+            WindowLayout.size: Qt.size(width, height)
+            menuBar: OrvoMenuBar { objectName: "bar" }
+            CommandPalette {}
+        })");
+    QObject* bar = rig.harness.find(QStringLiteral("bar"));
+    QObject* popup = rig.harness.find(QStringLiteral("palette"));
+    ASSERT_TRUE(bar && popup);
+    bar->setProperty("commands", QVariant::fromValue(&commands));
+    QMetaObject::invokeMethod(popup, "open");
+    rig.draw();
+    QQuickItem* field = rig.harness.findItem(QStringLiteral("palette.field"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasActiveFocus());
+    rig.harness.type(QStringLiteral("ov"));
+    rig.harness.key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(rig.testing->sheet.get().has_value());
+    EXPECT_FALSE(popup->property("opened").toBool());
+    // The field took nothing of it.
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("ov"));
+}
+
+bool nearColor(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+}
+
+TEST(CommandPalette, DrawsTheHighlightInTheAccentAndTheTextInTheSchemesColours) {
+    // With ORVO_PALETTE_RENDERS set to a folder, the images are written there.
+    const char* folder = std::getenv("ORVO_PALETTE_RENDERS");
+    for (const auto scheme : {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+        for (const double width : {600.0, 1400.0}) {
+            const bool dark = scheme == DesignSystem::ColorScheme::dark;
+            SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light"));
+            PaletteRig palette(width, 640, scheme);
+            ASSERT_NE(palette.state, nullptr);
+            palette.rig.testing.live->start();
+            palette.rig.harness.settle();
+            palette.key(Qt::Key_Down);
+            const QImage image = palette.rig.harness.grab();
+            if (folder) {
+                image.save(QDir(QString::fromLocal8Bit(folder))
+                               .filePath(QStringLiteral("palette-%1-%2.png")
+                                             .arg(width)
+                                             .arg(dark ? "dark" : "light")));
+            }
+            QQuickItem* highlighted =
+                palette.rig.harness.findItem(QStringLiteral("palette.row.ask"));
+            ASSERT_NE(highlighted, nullptr);
+            EXPECT_TRUE(highlighted->property("highlighted").toBool());
+            // Inside the highlight, left of its icon.
+            const QPoint left = highlighted->mapToScene(QPointF(4, 19)).toPoint();
+            const QColor fill = image.pixelColor(left);
+            const QQuickItem* other = palette.rig.harness.findItem(QStringLiteral("palette.row.rec"));
+            ASSERT_NE(other, nullptr);
+            const QColor plain = image.pixelColor(other->mapToScene(QPointF(4, 19)).toPoint());
+            EXPECT_FALSE(nearColor(fill, plain)) << fill.name().toStdString();
+            // The accent is a blue violet in both schemes.
+            EXPECT_GT(fill.blue(), fill.green() + 60) << fill.name().toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Sheets
