@@ -19,7 +19,9 @@ QVariantList smartFolderMaps(const std::vector<Model::SmartFolder>& folders) {
     for (const Model::SmartFolder& folder : folders) {
         list.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(folder.id())},
                                    {QStringLiteral("label"), QString::fromStdString(folder.label)},
-                                   {QStringLiteral("count"), static_cast<qlonglong>(folder.count)}});
+                                   {QStringLiteral("count"), static_cast<qlonglong>(folder.count)},
+                                   {QStringLiteral("icon"), QString::fromUtf8(std::string(
+                                                                Model::rawValue(folder.icon())))}});
     }
     return list;
 }

@@ -33,7 +33,8 @@ class LibraryArea : public BridgeArea {
                    pendingActionDeletionsChanged)
     // The sidebar's badge: open action items, 0 for no badge.
     Q_PROPERTY(int openActionItemCount READ openActionItemCount NOTIFY openActionItemCountChanged)
-    // The sidebar's smart workspaces, each a map of "id", "label" and "count".
+    // The sidebar's smart workspaces, each a map of "id", "label", "count" and
+    // "icon" (the icon's raw name).
     Q_PROPERTY(QVariantList smartFolders READ smartFolders NOTIFY smartFoldersChanged)
     // The smart workspace selected, "" for none.
     Q_PROPERTY(QString meetingsFolderID READ meetingsFolderID NOTIFY meetingsFolderChanged)
@@ -100,7 +101,8 @@ class LibraryArea : public BridgeArea {
     Q_INVOKABLE void requestRenameMeeting(const QString& meetingID);
     Q_INVOKABLE void toggleStar(const QString& meetingID);
     Q_INVOKABLE void exportMeeting(const QString& meetingID);
-    Q_INVOKABLE void moveActionItem(const QString& itemID, OrvoUI::App::AppEnums::ActionStatus status);
+    Q_INVOKABLE void moveActionItem(const QString& itemID,
+                                    OrvoUI::App::AppEnums::ActionStatus status);
     // One of smartFolders by id; "" or an id not listed shows all meetings.
     Q_INVOKABLE void openFolder(const QString& smartFolderID);
     // The text the term sheet shows, or "" once saved; "" edits nothing.

@@ -1,11 +1,17 @@
 #include "OrvoUI/App/StatusCardModel.h"
 
+#include "OrvoUI/App/AppEnums.h"
+#include "OrvoUI/DesignSystem/Components/StatusRules.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/ClockText.h"
+#include "OrvoUI/Model/NavSection.h"
 
 #include "Error/Error.h"
 
 #include <QPointer>
+#include <QVariantMap>
+
+#include <array>
 
 namespace OrvoUI::App {
 
@@ -56,6 +62,22 @@ QString toneName(UsageMeter::Tone tone) {
             return QStringLiteral("danger");
     }
     return QStringLiteral("accent");
+}
+
+template <std::size_t N>
+QVariantList sectionRows(const std::array<Model::NavSection, N>& sections) {
+    QVariantList rows;
+    for (const Model::NavSection section : sections) {
+        rows.push_back(QVariantMap{
+            {QStringLiteral("section"),
+             QVariant::fromValue(convertEnum<AppEnums::NavSection>(section))},
+            {QStringLiteral("id"), QString::fromUtf8(std::string(Model::rawValue(section)))},
+            {QStringLiteral("label"), QString::fromUtf8(std::string(Model::label(section)))},
+            {QStringLiteral("icon"),
+             QString::fromUtf8(std::string(Model::rawValue(Model::icon(section))))},
+        });
+    }
+    return rows;
 }
 
 }  // namespace
@@ -147,9 +169,9 @@ void StatusCardModel::restartLoop() {
     act([this](AppModel& m) {
         loopSignedIn_ = m.account().isSignedIn();
         loop_.emplace();
-        OrvoRuntime::spawn(keepUsageFresh(m.environment().executor, m.weak_from_this(),
-                                          loop_->get_token()),
-                           "usage refresh loop");
+        OrvoRuntime::spawn(
+            keepUsageFresh(m.environment().executor, m.weak_from_this(), loop_->get_token()),
+            "usage refresh loop");
     });
 }
 
@@ -209,6 +231,12 @@ QString StatusCardModel::modelSize() const {
 bool StatusCardModel::updateShown() const {
     return read<bool>([](const AppModel& m) {
         return updateOffered(m.updater().status(), m.updater().installBlockedReason());
+    });
+}
+
+QVariantMap StatusCardModel::updateStatus() const {
+    return read<QVariantMap>([](const AppModel& m) {
+        return DesignSystem::StatusRules::updateStatusObject(m.updater().status());
     });
 }
 
@@ -298,6 +326,14 @@ QString StatusCardModel::liveState() const {
             return QStringLiteral("idle");
         },
         QStringLiteral("idle"));
+}
+
+QVariantList StatusCardModel::primarySections() {
+    return sectionRows(Model::NavSections::primary);
+}
+
+QVariantList StatusCardModel::workspaceSections() {
+    return sectionRows(Model::NavSections::workspace);
 }
 
 QString StatusCardModel::liveClock() const {

@@ -19,6 +19,8 @@
 #include "OrvoRuntime/MainExecutor.h"
 
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 #include <stop_token>
@@ -37,6 +39,8 @@ class StatusCardModel : public BridgeArea {
     // "" when no size is shown.
     Q_PROPERTY(QString modelSize READ modelSize NOTIFY deviceChanged)
     Q_PROPERTY(bool updateShown READ updateShown NOTIFY updateChanged)
+    // The updater's status in the update button's form.
+    Q_PROPERTY(QVariantMap updateStatus READ updateStatus NOTIFY updateChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY usageChanged)
     // Signed in with usage known.
     Q_PROPERTY(bool meterShown READ meterShown NOTIFY usageChanged)
@@ -49,6 +53,11 @@ class StatusCardModel : public BridgeArea {
     // "idle", "recording" or "paused".
     Q_PROPERTY(QString liveState READ liveState NOTIFY liveChanged)
     Q_PROPERTY(QString liveClock READ liveClock NOTIFY liveChanged)
+    // The navigation rows, in the sidebar's order: maps of "section" (an
+    // AppEnums.NavSection), "id" (its raw value, also its command's id),
+    // "label" and "icon" (the icon's raw name).
+    Q_PROPERTY(QVariantList primarySections READ primarySections CONSTANT)
+    Q_PROPERTY(QVariantList workspaceSections READ workspaceSections CONSTANT)
 
   public:
     static constexpr double refreshSeconds = 60;
@@ -64,6 +73,7 @@ class StatusCardModel : public BridgeArea {
     QString modelHelp() const;
     QString modelSize() const;
     bool updateShown() const;
+    QVariantMap updateStatus() const;
     bool signedIn() const;
     bool meterShown() const;
     QString tokensLeft() const;
@@ -73,6 +83,8 @@ class StatusCardModel : public BridgeArea {
     QString meterHelp() const;
     QString liveState() const;
     QString liveClock() const;
+    static QVariantList primarySections();
+    static QVariantList workspaceSections();
 
     Q_INVOKABLE double fillWidth(double barWidth) const;
     // Read at the moment asked (the view asks again on each tick of its

@@ -54,16 +54,15 @@ UsageMeter UsageMeter::make(const Model::AccountUsage& usage) {
     UsageMeter meter;
     // 1 − the used fraction, worked out from the remainder so that exactly a
     // tenth left is a tenth and not a hair below it.
-    meter.remainingFraction =
-        usage.weeklyLimit > 0
-            ? std::clamp(static_cast<double>(usage.weeklyRemaining()) /
-                             static_cast<double>(usage.weeklyLimit),
-                         0.0, 1.0)
-            : 0.0;
+    meter.remainingFraction = usage.weeklyLimit > 0
+                                  ? std::clamp(static_cast<double>(usage.weeklyRemaining()) /
+                                                   static_cast<double>(usage.weeklyLimit),
+                                               0.0, 1.0)
+                                  : 0.0;
     meter.remaining = usage.weeklyRemaining();
     meter.leftText = Model::CountFormat::compact(usage.availableTokens) + " left";
     meter.leftDanger = usage.availableTokens < 1;
-    meter.fill = meter.leftDanger                     ? Tone::danger
+    meter.fill = meter.leftDanger                      ? Tone::danger
                  : meter.remainingFraction < warnBelow ? Tone::warn
                                                        : Tone::accent;
     meter.help = std::to_string(meter.remaining) + " of " + std::to_string(usage.weeklyLimit) +

@@ -56,19 +56,27 @@ TEST(StatusCardReadiness, TheDemoLibraryDescribesFilesAndEveryOtherCaseTheSummar
          {.onDisk = std::nullopt, .loaded = preparing, .recording = true},
          "Speech models · in use",
          Tone::ready},
-        {"unmeasured", {.loaded = SpeechModelState::ready()}, "Speech models · checking…",
+        {"unmeasured",
+         {.loaded = SpeechModelState::ready()},
+         "Speech models · checking…",
          Tone::idle},
-        {"missing", {.onDisk = onDisk({"encoder"}), .loaded = SpeechModelState::ready()},
-         "Speech models · missing", Tone::problem},
+        {"missing",
+         {.onDisk = onDisk({"encoder"}), .loaded = SpeechModelState::ready()},
+         "Speech models · missing",
+         Tone::problem},
         {"not loaded", {.onDisk = onDisk({})}, "Speech models · load at start", Tone::idle},
         {"preparing for a start",
          {.onDisk = onDisk({}), .loaded = preparing, .pendingStart = true},
          "Loading models · starting soon",
          Tone::working},
-        {"preparing", {.onDisk = onDisk({}), .loaded = preparing}, "Loading speech models…",
+        {"preparing",
+         {.onDisk = onDisk({}), .loaded = preparing},
+         "Loading speech models…",
          Tone::working},
-        {"ready", {.onDisk = onDisk({}), .loaded = SpeechModelState::ready()},
-         "Speech models · ready", Tone::ready},
+        {"ready",
+         {.onDisk = onDisk({}), .loaded = SpeechModelState::ready()},
+         "Speech models · ready",
+         Tone::ready},
         {"unavailable",
          {.onDisk = onDisk({}), .loaded = SpeechModelState::unavailable("Not enough memory")},
          "Not enough memory",
@@ -101,8 +109,8 @@ TEST(StatusCardUpdate, TheButtonIsOfferedOnlyForAnUpdateThisCopyCanInstall) {
     const Case cases[] = {
         {AppUpdateStatus::available("2.1", 60), std::nullopt, true},
         {AppUpdateStatus::updating("2.1"), std::nullopt, true},
-        {AppUpdateStatus::installing("2.1", Model::InstallPhase::downloading, 0.4),
-         std::nullopt, true},
+        {AppUpdateStatus::installing("2.1", Model::InstallPhase::downloading, 0.4), std::nullopt,
+         true},
         {AppUpdateStatus::available("2.1", 60), "Installed by the package manager", false},
         {AppUpdateStatus::updating("2.1"), "Read-only install", false},
         {AppUpdateStatus::failed("Signature mismatch"), std::nullopt, false},
@@ -145,10 +153,10 @@ TEST(StatusCardMeter, FiguresColoursAndTextsFollowTheWeeksAllowance) {
          "1k left", "1000 of 10000 tokens left this week"},
         {"used above the limit", usage(10'000, 12'000, 0), 200, 0, T::danger, true, "0 left",
          "0 of 10000 tokens left this week"},
-        {"compact count", usage(20'000, 7'500, 12'500), 200, 125, T::accent, false,
-         "12.5k left", "12500 of 20000 tokens left this week"},
-        {"none available though the week has some", usage(20'000, 5'000, 0), 200, 150,
-         T::danger, true, "0 left", "15000 of 20000 tokens left this week"},
+        {"compact count", usage(20'000, 7'500, 12'500), 200, 125, T::accent, false, "12.5k left",
+         "12500 of 20000 tokens left this week"},
+        {"none available though the week has some", usage(20'000, 5'000, 0), 200, 150, T::danger,
+         true, "0 left", "15000 of 20000 tokens left this week"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +267,7 @@ TEST(StatusCardRefresh, SigningInStartsTheLoopAtOnceAndSigningOutEndsIt) {
 }
 
 TEST(StatusCardRefresh, EachSummaryEndAndAgentEndRefreshesOnce) {
-    CardRig rig(false, true);  // no loop refreshes to tell apart
+    CardRig rig(false, true);                    // no loop refreshes to tell apart
     rig.testing.live->setUpdatingSummary(true);  // the first value seen is not an end
     rig.show();
     EXPECT_TRUE(rig.account->refreshedAt.empty());
