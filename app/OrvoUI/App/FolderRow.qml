@@ -45,7 +45,10 @@ T.AbstractButton {
     Accessible.selectable: root.selected
     Accessible.selected: root.selected
 
-    contentItem: Item {
+    contentItem: row
+
+    // The label row, apart from `contentItem` so that its parts have ids.
+    Item {
         id: row
 
         implicitWidth: 16 + 8 + labelText.implicitWidth + 8 + countText.implicitWidth

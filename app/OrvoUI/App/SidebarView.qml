@@ -96,7 +96,11 @@ Rectangle {
                 AppBridge.navigation.goToSection(navRow.row.section);
         }
 
-        contentItem: Item {
+        contentItem: navContent
+
+        Item {
+            id: navContent
+
             IconView {
                 id: navGlyph
                 x: root.full ? 0 : (parent.width - width) / 2
@@ -345,11 +349,9 @@ Rectangle {
 
     // The status card is on screen with the full column: the usage stays
     // fresh meanwhile.
-    Binding {
-        target: AppBridge.statusCard
-        property: "shown"
-        value: root.full && root.visible
-    }
+    readonly property bool cardShown: root.full && root.visible
+    onCardShownChanged: AppBridge.statusCard.shown = root.cardShown
+    Component.onCompleted: AppBridge.statusCard.shown = root.cardShown
 
     ColumnLayout {
         anchors.fill: parent
@@ -394,6 +396,10 @@ Rectangle {
             id: capsule
 
             readonly property bool onLive: root.screen.kind === AppEnums.Screen.Live
+
+            function goLive() {
+                AppBridge.navigation.goToSection(AppEnums.NavSection.Live);
+            }
             readonly property bool recording: AppBridge.statusCard.liveState === "recording"
             readonly property string clock: AppBridge.statusCard.liveClock
 
@@ -411,9 +417,9 @@ Rectangle {
             bottomPadding: 4
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
-            onClicked: AppBridge.navigation.go(AppEnums.Screen.Live)
-            Keys.onReturnPressed: AppBridge.navigation.go(AppEnums.Screen.Live)
-            Keys.onEnterPressed: AppBridge.navigation.go(AppEnums.Screen.Live)
+            onClicked: capsule.goLive()
+            Keys.onReturnPressed: capsule.goLive()
+            Keys.onEnterPressed: capsule.goLive()
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Live, recording %1").arg(capsule.clock)
             Accessible.selectable: capsule.onLive
@@ -422,7 +428,11 @@ Rectangle {
             ToolTip.delay: ComponentRules.tooltipDelay
             ToolTip.text: qsTr("Back to the recording · %1").arg(capsule.clock)
 
-            contentItem: Item {
+            contentItem: capsuleContent
+
+            Item {
+                id: capsuleContent
+
                 implicitHeight: 28
                 Accessible.ignored: true
 
@@ -610,14 +620,14 @@ Rectangle {
             model: root.full ? 1 : 0
 
             delegate: StatusCard {
-                Layout.fillWidth: true
+                Layout.preferredWidth: root.width
             }
         }
         Repeater {
             model: root.full ? 0 : 1
 
             delegate: RailFooter {
-                Layout.fillWidth: true
+                Layout.preferredWidth: root.width
             }
         }
     }

@@ -13,8 +13,8 @@
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -197,8 +197,7 @@ TEST(SidebarView, CollapsingTheLibraryHidesOnlyPeopleTemplatesAndGlossary) {
         EXPECT_FALSE(scene.shows(row)) << row;
     for (const char* row : {"sidebar.home", "sidebar.meetings", "sidebar.ask", "sidebar.actions"})
         EXPECT_TRUE(scene.shows(row)) << row;
-    EXPECT_EQ(scene.accessible("sidebar.workspace")->text(QAccessible::Description),
-              "Collapsed");
+    EXPECT_EQ(scene.accessible("sidebar.workspace")->text(QAccessible::Description), "Collapsed");
 }
 
 TEST(SidebarView, SmartWorkspacesComeFromTheModelInOrderAndFollowTheChosenFolder) {
@@ -263,8 +262,9 @@ TEST(SidebarView, RowSelectionFollowsTheScreensSection) {
         {Screen::people("me"), "sidebar.people"},
         {Screen{.kind = Screen::Kind::settings}, nullptr},
     };
-    const char* rows[] = {"sidebar.home",   "sidebar.meetings",  "sidebar.ask",     "sidebar.actions",
-                          "sidebar.people", "sidebar.templates", "sidebar.glossary"};
+    const char* rows[] = {"sidebar.home",    "sidebar.meetings", "sidebar.ask",
+                          "sidebar.actions", "sidebar.people",   "sidebar.templates",
+                          "sidebar.glossary"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected ? c.selected : "none");
         scene.testing->go(c.screen);
@@ -284,9 +284,9 @@ TEST(SidebarView, TheDividerExistsOnlyWithAWidth) {
 
 TEST(SidebarView, TheCardShowsTheMeterOnlySignedInWithFigures) {
     SidebarScene scene;
-    scene.testing.account->setUsage(Model::AccountUsage::make(
-        "Pro", std::nullopt, 20'000, 7'500, scene.testing.wallTime + 2 * 86'400 + 5 * 3'600,
-        12'500, 0));
+    scene.testing.account->setUsage(
+        Model::AccountUsage::make("Pro", std::nullopt, 20'000, 7'500,
+                                  scene.testing.wallTime + 2 * 86'400 + 5 * 3'600, 12'500, 0));
     scene.settle();
     EXPECT_FALSE(scene.shows("sidebar.tokenUsage")) << "signed out";
 
@@ -350,8 +350,12 @@ constexpr const char* folderRows = R"(
     })";
 
 QColor fillOf(QQuickItem* row) {
-    return row->property("background").value<QQuickItem*>()->childItems().front()->property(
-        "color").value<QColor>();
+    return row->property("background")
+        .value<QQuickItem*>()
+        ->childItems()
+        .front()
+        ->property("color")
+        .value<QColor>();
 }
 
 TEST(FolderRow, ItReadsTheCountInWordsKeepsTheChosenFillAndElidesALongLabel) {
