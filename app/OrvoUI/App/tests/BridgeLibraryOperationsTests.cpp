@@ -91,7 +91,10 @@ TEST(BridgeLibraryOperations, TheBadgeAndSmartFoldersNotifyOnlyWhenTheyChange) {
     QSignalSpy badge(&r.library(), &LibraryArea::openActionItemCountChanged);
     QSignalSpy folders(&r.library(), &LibraryArea::smartFoldersChanged);
     const QVariantList standups{
-        QVariantMap{{"id", "template:Standup"}, {"label", "Standup"}, {"count", qlonglong{2}}}};
+        QVariantMap{{"id", "template:Standup"},
+                    {"label", "Standup"},
+                    {"count", qlonglong{2}},
+                    {"icon", "category"}}};
     EXPECT_EQ(r.library().smartFolders(), standups);
 
     r.testing.store->setStarred("m1", true);  // a new smart folder, the badge unchanged
