@@ -49,6 +49,12 @@ QByteArray sidebarScene(bool withWidth) {
         })";
 }
 
+DesignSystem::EnvironmentOverrides dark() {
+    DesignSystem::EnvironmentOverrides overrides;
+    overrides.colorScheme = DesignSystem::ColorScheme::dark;
+    return overrides;
+}
+
 struct SidebarScene {
     explicit SidebarScene(SizeClass sizeClass = SizeClass::l, bool sampleStore = false,
                           bool withWidth = false,
@@ -118,6 +124,11 @@ TEST(SidebarView, ClassMShowsTheRailAndClassLTheFullColumn) {
     EXPECT_EQ(rail.accessible("sidebar.home")->text(QAccessible::Name), "Home");
     EXPECT_EQ(rail.item("sidebar.home")->height(), 28);
     rail.render("rail-light");
+    rail.testing.live->start();
+    rail.harness.setEnvironment(dark());
+    rail.settle();
+    EXPECT_TRUE(rail.shows("sidebar.live"));
+    rail.render("rail-live-dark");
 
     SidebarScene full(SizeClass::l);
     EXPECT_EQ(full.sidebar()->width(), 220);
@@ -304,7 +315,7 @@ TEST(SidebarView, TheCardShowsTheMeterOnlySignedInWithFigures) {
     EXPECT_EQ(meter->text(QAccessible::Description),
               "12500 tokens, 12500 of 20000 this week, resets in 2d 5h");
     scene.render("full-signed-in-light");
-    scene.harness.setEnvironment({.colorScheme = DesignSystem::ColorScheme::dark});
+    scene.harness.setEnvironment(dark());
     scene.settle();
     scene.render("full-signed-in-dark");
 

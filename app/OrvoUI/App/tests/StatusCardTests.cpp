@@ -27,7 +27,11 @@ using Model::ContractKit::ScriptedAccountService;
 using Tone = SpeechReadinessSummary::Tone;
 
 SpeechModelStatus onDisk(std::vector<std::string> missing, std::int64_t bytes = 1'400'000'000) {
-    return {.name = "Qwen3 ASR", .missing = std::move(missing), .bytesOnDisk = bytes};
+    SpeechModelStatus status;
+    status.name = "Qwen3 ASR";
+    status.missing = std::move(missing);
+    status.bytesOnDisk = bytes;
+    return status;
 }
 
 TEST(StatusCardReadiness, TheDemoLibraryDescribesFilesAndEveryOtherCaseTheSummaryRule) {
@@ -38,49 +42,50 @@ TEST(StatusCardReadiness, TheDemoLibraryDescribesFilesAndEveryOtherCaseTheSummar
         Tone tone;
     };
     const SpeechModelState preparing = SpeechModelState::preparing();
+    const SpeechModelState ready = SpeechModelState::ready();
+    const SpeechModelState notLoaded = SpeechModelState::notLoaded();
+    const auto complete = onDisk({});
+    const auto missing = onDisk({"encoder"});
+    // Demo library, enforced readiness, files on disk, loaded, start
+    // pending, recording.
+    const auto in = [](bool sample, bool enforced, std::optional<SpeechModelStatus> files,
+                       SpeechModelState loaded, bool pending, bool recording) {
+        ReadinessInputs inputs;
+        inputs.sampleStore = sample;
+        inputs.enforcesModelReadiness = enforced;
+        inputs.onDisk = std::move(files);
+        inputs.loaded = std::move(loaded);
+        inputs.pendingStart = pending;
+        inputs.recording = recording;
+        return inputs;
+    };
     const Case cases[] = {
-        {"sample, unmeasured", {.sampleStore = true}, "Speech model · checking…", Tone::idle},
-        {"sample, all there",
-         {.sampleStore = true, .onDisk = onDisk({}), .loaded = preparing, .recording = true},
-         "Qwen3 ASR · ready",
-         Tone::ready},
-        {"sample, missing",
-         {.sampleStore = true, .onDisk = onDisk({"encoder"})},
-         "Qwen3 ASR · missing",
+        {"sample, unmeasured", in(true, false, std::nullopt, notLoaded, false, false),
+         "Speech model · checking…", Tone::idle},
+        {"sample, all there", in(true, false, complete, preparing, false, true),
+         "Qwen3 ASR · ready", Tone::ready},
+        {"sample, missing", in(true, false, missing, notLoaded, false, false),
+         "Qwen3 ASR · missing", Tone::problem},
+        {"sample, enforced readiness", in(true, true, complete, notLoaded, false, false),
+         "Speech models · load at start", Tone::idle},
+        {"recording beats everything", in(false, false, std::nullopt, preparing, false, true),
+         "Speech models · in use", Tone::ready},
+        {"unmeasured", in(false, false, std::nullopt, ready, false, false),
+         "Speech models · checking…", Tone::idle},
+        {"missing", in(false, false, missing, ready, false, false), "Speech models · missing",
          Tone::problem},
-        {"sample, enforced readiness",
-         {.sampleStore = true, .enforcesModelReadiness = true, .onDisk = onDisk({})},
-         "Speech models · load at start",
-         Tone::idle},
-        {"recording beats everything",
-         {.onDisk = std::nullopt, .loaded = preparing, .recording = true},
-         "Speech models · in use",
-         Tone::ready},
-        {"unmeasured",
-         {.loaded = SpeechModelState::ready()},
-         "Speech models · checking…",
-         Tone::idle},
-        {"missing",
-         {.onDisk = onDisk({"encoder"}), .loaded = SpeechModelState::ready()},
-         "Speech models · missing",
-         Tone::problem},
-        {"not loaded", {.onDisk = onDisk({})}, "Speech models · load at start", Tone::idle},
-        {"preparing for a start",
-         {.onDisk = onDisk({}), .loaded = preparing, .pendingStart = true},
-         "Loading models · starting soon",
+        {"not loaded", in(false, false, complete, notLoaded, false, false),
+         "Speech models · load at start", Tone::idle},
+        {"preparing for a start", in(false, false, complete, preparing, true, false),
+         "Loading models · starting soon", Tone::working},
+        {"preparing", in(false, false, complete, preparing, false, false), "Loading speech models…",
          Tone::working},
-        {"preparing",
-         {.onDisk = onDisk({}), .loaded = preparing},
-         "Loading speech models…",
-         Tone::working},
-        {"ready",
-         {.onDisk = onDisk({}), .loaded = SpeechModelState::ready()},
-         "Speech models · ready",
+        {"ready", in(false, false, complete, ready, false, false), "Speech models · ready",
          Tone::ready},
         {"unavailable",
-         {.onDisk = onDisk({}), .loaded = SpeechModelState::unavailable("Not enough memory")},
-         "Not enough memory",
-         Tone::problem},
+         in(false, false, complete, SpeechModelState::unavailable("Not enough memory"), false,
+            false),
+         "Not enough memory", Tone::problem},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
