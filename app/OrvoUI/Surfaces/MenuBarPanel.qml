@@ -26,17 +26,23 @@ FocusScope {
         bridge: AppBridge
     }
 
-    // Up and Down move along the focus chain, as Tab does.
+    // Up and Down move along the focus chain, as Tab and Shift+Tab do.
+    function step(forward) {
+        let item = root.Window.activeFocusItem;
+        for (let i = 0; i < 64 && item; ++i) {
+            item = item.nextItemInFocusChain(forward);
+            if (item && item !== root && item.activeFocusOnTab) {
+                item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                return;
+            }
+        }
+    }
     Keys.onUpPressed: (event) => {
-        const item = root.Window.activeFocusItem;
-        if (item)
-            item.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason);
+        root.step(false);
         event.accepted = true;
     }
     Keys.onDownPressed: (event) => {
-        const item = root.Window.activeFocusItem;
-        if (item)
-            item.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+        root.step(true);
         event.accepted = true;
     }
 
@@ -245,7 +251,6 @@ FocusScope {
         PanelMenuItem {
             objectName: AccessibilityID.menubarItemOverlay
             Layout.fillWidth: true
-            focus: panelModel.active
             iconName: "picture_in_picture_alt"
             label: panelModel.overlayLabel
             keys: CommandKeys.keyText("toggleOverlay")
