@@ -20,8 +20,8 @@ Window {
     // Shown with `mode` in reach; until one is registered, a plain label.
     property Component content: standIn
     readonly property bool ownContent: content !== standIn
-    readonly property real cornerRadius: ownContent && body.item && body.item.cornerRadius !== undefined
-                                         ? body.item.cornerRadius : 12
+    // The content's own radius when it tells one.
+    property real cornerRadius: 12
 
     Component {
         id: standIn
@@ -48,9 +48,11 @@ Window {
         sourceComponent: overlay.content
         // Either content shows the window's mode.
         onLoaded: {
-            if (sourceComponent !== standIn)
+            if (sourceComponent !== standIn) {
                 item.mode = Qt.binding(() => overlay.mode);
-            else
+                if (item["cornerRadius"] !== undefined)
+                    overlay.cornerRadius = Qt.binding(() => item["cornerRadius"]);
+            } else
                 item.text = Qt.binding(() => overlay.mode);
         }
     }

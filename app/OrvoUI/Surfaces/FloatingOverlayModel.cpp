@@ -108,8 +108,7 @@ FloatingOverlayModel::FloatingOverlayModel(QObject* parent) : QObject(parent) {
     refresh();
 }
 
-FloatingOverlayModel::FloatingOverlayModel(const std::shared_ptr<AppModel>& model,
-                                           QObject* parent)
+FloatingOverlayModel::FloatingOverlayModel(const std::shared_ptr<AppModel>& model, QObject* parent)
     : QObject(parent) {
     follow(model);
 }
@@ -126,10 +125,10 @@ void FloatingOverlayModel::follow(const std::shared_ptr<AppModel>& model) {
     connections_.clear();
     model_ = model;
     if (model) {
-        connections_.push_back(connect(model.get(), &AppModel::changed, this,
-                                       [this](AppModel::Topic topic) {
-                                           if (topic == AppModel::Topic::catchUpTurn) refresh();
-                                       }));
+        connections_.push_back(
+            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+                if (topic == AppModel::Topic::catchUpTurn) refresh();
+            }));
         connections_.push_back(connect(&model->live(), &Model::LiveSession::changed, this,
                                        [this](Model::LiveSession::Topic topic) {
                                            using T = Model::LiveSession::Topic;
@@ -264,7 +263,8 @@ void FloatingOverlayModel::openMainWindow() {
 void FloatingOverlayModel::askMiss(AppModel& model) {
     model.askCatchUp(CatchUpPrompt::miss);
     if (model.catchUpTurn.get()) return;
-    if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this)) windows->bringMainWindowForward();
+    if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this))
+        windows->bringMainWindowForward();
 }
 
 void FloatingOverlayModel::catchMeUp() {

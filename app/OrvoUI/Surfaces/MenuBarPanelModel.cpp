@@ -84,8 +84,8 @@ void MenuBarPanelModel::follow(const std::shared_ptr<AppModel>& model) {
     if (model) {
         // The AI target and its flags, the overlay, the library's workspace
         // and the capture sources all come as model topics.
-        connections_.push_back(connect(model.get(), &AppModel::changed, this,
-                                       [this](AppModel::Topic) { refresh(); }));
+        connections_.push_back(
+            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic) { refresh(); }));
         connections_.push_back(connect(&model->live(), &Model::LiveSession::changed, this,
                                        [this](Model::LiveSession::Topic topic) {
                                            using T = Model::LiveSession::Topic;
@@ -120,9 +120,10 @@ void MenuBarPanelModel::refresh() {
 QVariantList MenuBarPanelModel::recent() const {
     QVariantList rows;
     for (const auto& row : content_.recent)
-        rows.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(row.id)},
-                                {QStringLiteral("title"), QString::fromStdString(row.title)},
-                                {QStringLiteral("duration"), QString::fromStdString(row.duration)}});
+        rows.append(
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(row.id)},
+                        {QStringLiteral("title"), QString::fromStdString(row.title)},
+                        {QStringLiteral("duration"), QString::fromStdString(row.duration)}});
     return rows;
 }
 
@@ -170,7 +171,8 @@ void MenuBarPanelModel::toggleOverlay() {
 }
 
 void MenuBarPanelModel::bringForward() {
-    if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this)) windows->bringMainWindowForward();
+    if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this))
+        windows->bringMainWindowForward();
 }
 
 void MenuBarPanelModel::openOrvo() {

@@ -44,7 +44,7 @@ struct MenuBarContent {
     double levelOthers = 0;
     std::string readiness;
     bool sample = false;
-    std::string source;  // "Source: Mic + System"
+    std::string source;                    // "Source: Mic + System"
     std::vector<RecentMeetingRow> recent;  // the first three of the library
     bool overlayShown = false;
     bool aiOn = false;  // for the current AI target

@@ -126,8 +126,10 @@ TEST(FloatingOverlayModel, PlaceholdersFollowTheState) {
         const char* standard;
     } cases[] = {
         {LiveState::idle, "Not recording", "Not recording."},
-        {LiveState::recording, "Listening\u2026", "Listening\u2026 lines appear here as people speak."},
-        {LiveState::paused, "Listening\u2026", "Listening\u2026 lines appear here as people speak."},
+        {LiveState::recording, "Listening\u2026",
+         "Listening\u2026 lines appear here as people speak."},
+        {LiveState::paused, "Listening\u2026",
+         "Listening\u2026 lines appear here as people speak."},
     };
     for (const auto& c : cases) {
         OverlayRig rig;

@@ -117,8 +117,7 @@ TEST(MenuBarPanelModel, ListsTheFirstThreeMeetings) {
         EXPECT_EQ(recent[i].duration, meetings[i].duration);
     }
     rig.presenter.openMeeting(QString::fromStdString(recent[1].id));
-    EXPECT_EQ(rig.model().screen.get(),
-              Screen::detail(recent[1].id, Model::DetailTab::summary));
+    EXPECT_EQ(rig.model().screen.get(), Screen::detail(recent[1].id, Model::DetailTab::summary));
 }
 
 TEST(MenuBarPanelModel, TheSampleSourceRowNamesTheCaptureSources) {

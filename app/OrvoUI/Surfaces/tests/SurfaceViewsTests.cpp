@@ -344,8 +344,7 @@ TEST(SurfaceViews, ThePanelListsRecentMeetingsAndHintsFromTheCommandTable) {
               "Ctrl+Shift+O");
     rig.harness.click(recent);
     rig.settle();
-    EXPECT_EQ(rig.testing->screen.get(),
-              Model::Screen::detail("m2", Model::DetailTab::summary));
+    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m2", Model::DetailTab::summary));
 }
 
 }  // namespace
