@@ -1,7 +1,7 @@
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 
+#include "OrvoUI/Model/Initials.h"
 #include "OrvoUI/Model/RoomSpeaker.h"
-#include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 #include "OrvoUI/Model/SpeakerName.h"
 #include "OrvoUI/Model/TextNumbers.h"
@@ -136,7 +136,7 @@ std::string EndOfMeetingSpeaker::initials() const {
         }
         if (!digits.empty()) return "S" + digits;
     }
-    return SampleMeetingStore::initials(name);
+    return Model::initials(name);
 }
 
 }  // namespace OrvoUI::Model

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/SampleMeetingStore.h"
 
+#include "OrvoUI/Model/Initials.h"
 #include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SampleDataResults.h"
@@ -57,14 +58,6 @@ SampleMeetingStore::SampleMeetingStore(OrvoRuntime::MainExecutor& executor, Setu
       done_{{"a7", true}, {"a8", true}},
       lineMarks_{{"loan", {{LineMark::bookmark, {"l7"}}}}},
       cloudRequests_(sampleCloudLog(setup.calendar)) {}
-
-std::string SampleMeetingStore::initials(std::string_view name) {
-    const std::vector<std::string_view> words = unicode::wordsSeparatedByWhiteSpace(name);
-    if (words.empty()) return "?";
-    std::string initials(unicode::graphemes(words.front()).front());
-    if (words.size() >= 2) initials.append(unicode::graphemes(words.back()).front());
-    return platform::text::uppercased(initials);
-}
 
 std::vector<CloudRequestLog> SampleMeetingStore::sampleCloudLog(const Calendar& calendar) {
     const double base = dateAt(calendar, 2026, 10, 10, 10, 2, 10).value_or(0);
@@ -175,7 +168,7 @@ Person SampleMeetingStore::person(const std::string& id) const {
     }();
     if (const auto named = speakerNames_.find(id); named != speakerNames_.end()) {
         person.name = named->second;
-        person.initials = initials(named->second);
+        person.initials = Model::initials(named->second);
     }
     return person;
 }

@@ -68,10 +68,6 @@ class SampleMeetingStore final : public MeetingStore {
 
     SampleMeetingStore(OrvoRuntime::MainExecutor& executor, Setup setup);
 
-    // Avatar initials of a display name: the first characters of its first
-    // and last words, upper-cased; "?" when it has none.
-    static std::string initials(std::string_view name);
-
     // The demo cloud request log: three requests of "loan" from 10 October
     // 2026, 10:02:10 in the calendar's zone (1970 when that cannot be formed).
     static std::vector<CloudRequestLog> sampleCloudLog(const Calendar& calendar);

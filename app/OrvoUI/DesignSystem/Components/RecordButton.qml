@@ -10,6 +10,8 @@ Item {
     required property string title
     property bool large: false
     property bool loading: false
+    // Spoken with the title; the caller shows it as the tooltip.
+    property string help: ""
     signal activated()
 
     readonly property var metrics: ControlRules.recordMetrics(large, Environment.uiScale)
@@ -70,5 +72,6 @@ Item {
         }
         onActivated: root.activated()
         Accessible.name: root.title
+        Accessible.description: root.help
     }
 }

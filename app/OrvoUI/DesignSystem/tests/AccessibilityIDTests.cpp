@@ -71,8 +71,8 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 275);
-    EXPECT_EQ(builders, 95);
+    EXPECT_EQ(constants, 276);
+    EXPECT_EQ(builders, 96);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

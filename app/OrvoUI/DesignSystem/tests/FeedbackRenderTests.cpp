@@ -1,8 +1,9 @@
-// Offscreen renders of the toast and the banners, compared with the images
+// Offscreen renders of the toast, the banners and the status views, compared with the images
 // in references/. ORVO_WRITE_REFERENCES=1 writes the renders there instead;
 // look at them before committing.
 
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QColor>
@@ -68,18 +69,21 @@ double feedbackDifference(const QImage& actual, const QImage& expected) {
     return static_cast<double>(differing) / (actual.width() * actual.height());
 }
 
-TEST(FeedbackRender, ToastAndBannersMatchTheirReferenceImages) {
+// The scene rendered light and dark, against `<name>-light.png` and
+// `<name>-dark.png`; a stepped clock holds every animation at its start.
+void expectReferenceRenders(const char* scene, const QString& name) {
     const bool write = std::getenv("ORVO_WRITE_REFERENCES") != nullptr;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString name = scheme == ColorScheme::dark ? QStringLiteral("feedback-dark.png")
-                                                         : QStringLiteral("feedback-light.png");
+        const QString file = name + (scheme == ColorScheme::dark ? QStringLiteral("-dark.png")
+                                                                 : QStringLiteral("-light.png"));
         const QString path =
-            QStringLiteral(ORVO_APP_SOURCE_DIR "/OrvoUI/DesignSystem/tests/references/") + name;
+            QStringLiteral(ORVO_APP_SOURCE_DIR "/OrvoUI/DesignSystem/tests/references/") + file;
+        SteppedAnimationDriver clock;
         Testing::QmlHarness harness;  // fails the test on any QML warning
         EnvironmentOverrides environment;
         environment.colorScheme = scheme;
         harness.setEnvironment(environment);
-        ASSERT_NE(harness.loadInline(feedbackRenderScene), nullptr);
+        ASSERT_NE(harness.loadInline(scene), nullptr);
         harness.settle();
         harness.grab();  // lays the rows out
         const QImage actual = harness.grab().convertToFormat(QImage::Format_RGB32);
@@ -89,10 +93,68 @@ TEST(FeedbackRender, ToastAndBannersMatchTheirReferenceImages) {
         }
         const QImage expected(path);
         ASSERT_FALSE(expected.isNull()) << "no reference " << path.toStdString();
-        ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
+        ASSERT_EQ(actual.size(), expected.size()) << file.toStdString();
         EXPECT_LT(feedbackDifference(actual, expected.convertToFormat(QImage::Format_RGB32)), 0.002)
-            << name.toStdString();
+            << file.toStdString();
     }
+}
+
+TEST(FeedbackRender, ToastAndBannersMatchTheirReferenceImages) {
+    expectReferenceRenders(feedbackRenderScene, QStringLiteral("feedback"));
+}
+
+constexpr const char* statusRenderScene = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    Rectangle {
+        width: 440; height: 220
+        color: Tok.surface
+        Column {
+            x: 16; y: 16; spacing: 12
+            Row {
+                spacing: 8
+                StatusPill { phase: "starting"; time: "12:04"; animated: false }
+                StatusPill { phase: "recording"; time: "12:04"; animated: false }
+                StatusPill { phase: "paused"; time: "1:02:09"; animated: false }
+                StatusPill { phase: "saving"; time: ""; animated: false }
+                StatusPill { phase: "recording"; time: ""; animated: false }
+            }
+            Row {
+                spacing: 14
+                ReadinessBadge { text: "Models ready"; tone: "ready" }
+                ReadinessBadge { text: "Loading"; tone: "working" }
+                ReadinessBadge { text: "Not loaded"; tone: "idle" }
+                ReadinessBadge { text: "Ready"; tone: "ready"; compact: true }
+            }
+            Row {
+                spacing: 14
+                ReadinessBadge { text: "Problem"; tone: "problem"; compact: true }
+                ReadinessBadge { width: 120; tone: "problem"
+                                 text: "The speech models could not be loaded" }
+            }
+            SkeletonText { width: 200; lines: 3; lastWidth: 0.5 }
+            Row {
+                spacing: 12
+                ToolbarOverflow {
+                    visibleCount: 2
+                    items: [{id: "share", title: "Share", icon: "ios_share"},
+                            {id: "export", title: "Export", icon: "download"},
+                            {id: "delete", title: "Delete", icon: "delete"}]
+                }
+                UpdateButton { size: 28; status: ({kind: "available", version: "2.1"}) }
+                UpdateButton { size: 28; status: ({kind: "updating", version: "2.1"}) }
+                UpdateButton { size: 28
+                               status: ({kind: "installing", version: "2.1",
+                                         phase: "downloading", progress: 0.42}) }
+                UpdateButton { size: 24
+                               status: ({kind: "installing", version: "2.1",
+                                         phase: "downloading", progress: null}) }
+            }
+        }
+    })";
+
+TEST(FeedbackRender, StatusViewsMatchTheirReferenceImages) {
+    expectReferenceRenders(statusRenderScene, QStringLiteral("status"));
 }
 
 }  // namespace

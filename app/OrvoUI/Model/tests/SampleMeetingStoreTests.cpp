@@ -111,20 +111,6 @@ TEST(SampleStoreCloudLog, BaseTimeIsTheDemoDateInTheCalendarsZone) {
     EXPECT_FALSE(dateAt(Calendar{"UTC", "en_GB"}, 2026, 13, 1, 10, 0, 0));
 }
 
-TEST(SampleStoreInitials, FirstAndLastWordsFirstCharacters) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Anna Maria Berg", "AB"},
-        {"\u0111\u1ee9c", "\u0110"},  // đức: one word, one upper-cased letter
-        {"", "?"},
-        {"  ", "?"},
-        {"\u00a0ann\tlee\n", "AL"},      // Unicode white space splits and trims
-        {"e\u0301va nagy", "E\u0301N"},  // a character, not a code point
-        {"zofia", "Z"},
-    };
-    for (const auto& [name, initials] : cases)
-        EXPECT_EQ(SampleMeetingStore::initials(name), initials) << "'" << name << "'";
-}
-
 TEST(SampleStorePeople, PersonComesFromDemoFallbackOrKeyAndTakesStoredNames) {
     std::vector<std::string> asked;
     SampleStoreRig rig([&](const std::string& id) -> std::optional<Person> {

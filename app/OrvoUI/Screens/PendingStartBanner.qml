@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+
+// Explains a start that waits for the speech models, beside the start
+// button: a spinner, "Starting when ready" over the wait's reason, and
+// "Cancel", which drops the waiting start. With nothing waiting it is
+// hidden and zero high, so it takes no room in a column.
+Item {
+    id: root
+
+    readonly property bool pending: AppBridge.recording.isStartPending
+
+    objectName: AccessibilityID.readinessPendingStart
+    visible: pending
+    implicitWidth: pending ? row.implicitWidth + 24 : 0
+    implicitHeight: pending ? row.implicitHeight + 18 : 0
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title.text
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 9
+        color: Tok.infoSoft
+        borderColor: Tok.border
+        borderWidth: 1
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 9
+        anchors.bottomMargin: 9
+        spacing: 10
+
+        Spinner {
+            Layout.alignment: Qt.AlignVCenter
+            size: 14
+        }
+        ColumnLayout {
+            Layout.alignment: Qt.AlignVCenter
+            Layout.fillWidth: true
+            spacing: 1
+
+            Text {
+                id: title
+                Layout.fillWidth: true
+                text: qsTr("Starting when ready")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: ComponentRules.font(false, 12.5 * Environment.uiScale, Font.DemiBold)
+                color: Tok.t1
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: AccessibilityID.readinessPendingStartReason
+                Layout.fillWidth: true
+                text: AppBridge.recording.pendingStartReason
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Type.font(Type.Secondary, Environment.uiScale)
+                color: Tok.t2
+                Accessible.ignored: true
+            }
+        }
+        Item {
+            Layout.minimumWidth: 8
+            implicitWidth: 8
+        }
+        OrvoButton {
+            objectName: AccessibilityID.readinessCancelPendingStart
+            Layout.alignment: Qt.AlignVCenter
+            kind: "secondary"
+            styleHeight: 26
+            paddingX: 10
+            fontSize: 12
+            fontWeight: Font.Normal
+            radius: 7
+            text: qsTr("Cancel")
+            onActivated: AppBridge.recording.cancelPendingStart()
+        }
+    }
+}

@@ -1,0 +1,55 @@
+#include "OrvoUI/Screens/StartRecordingPresentation.h"
+
+#include "OrvoUI/DesignSystem/ShortcutHint.h"
+
+#include <QKeySequence>
+
+namespace OrvoUI::Screens {
+
+namespace {
+
+using Kind = Model::StartAvailability::Kind;
+
+std::string helpText(const Model::StartAvailability& availability, bool pending) {
+    if (pending) return "Recording starts when the speech models are loaded";
+    switch (availability.kind) {
+        case Kind::now:
+            return DesignSystem::shortcutHint(QStringLiteral("Start recording"),
+                                              QKeySequence(QString::fromLatin1(startRecordingKeys)))
+                .toStdString();
+        case Kind::whenReady:
+            // The reason ends its own sentence; one blank joins them.
+            return availability.reason + " Recording starts when they are ready.";
+        case Kind::blocked:
+            return availability.reason;
+    }
+    return availability.reason;
+}
+
+}  // namespace
+
+StartButtonPresentation presentStartButton(const Model::StartAvailability& availability,
+                                           bool pending, std::string_view title) {
+    StartButtonPresentation shown;
+    shown.title = pending ? std::string("Starting when ready\u2026") : std::string(title);
+    shown.loading = pending;
+    shown.enabled = availability.kind != Kind::blocked && !pending;
+    shown.help = helpText(availability, pending);
+    return shown;
+}
+
+QVariantMap StartRecordingRules::startButton(int availability, const QString& reason, bool pending,
+                                             const QString& title) {
+    const std::string why = reason.toStdString();
+    const Model::StartAvailability value =
+        availability == static_cast<int>(Kind::whenReady) ? Model::StartAvailability::whenReady(why)
+        : availability == static_cast<int>(Kind::blocked) ? Model::StartAvailability::blocked(why)
+                                                          : Model::StartAvailability::now();
+    const StartButtonPresentation shown = presentStartButton(value, pending, title.toStdString());
+    return {{"title", QString::fromStdString(shown.title)},
+            {"loading", shown.loading},
+            {"enabled", shown.enabled},
+            {"help", QString::fromStdString(shown.help)}};
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,475 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+
+// The first step of the end-of-meeting sheet: one row per speaker of the
+// recording that just ended, a name field for each, the merges that typing
+// the same name twice plans, an immediate merge into any other row, and the
+// library person a typed name stands for. Everything it shows and does is
+// the sheet's `draft`; the step keeps nothing. Return in a name field
+// commits every typed name and goes no further, so the sheet's default
+// button does not fire with it.
+FocusScope {
+    id: root
+
+    required property EndOfMeetingNamingDraft draft
+    readonly property alias emptyNote: emptyNote
+
+    implicitWidth: 600
+    implicitHeight: column.implicitHeight + 28
+
+    function toneColor(tone: string): color {
+        switch (tone) {
+        case "localText":
+            return Tok.localText;
+        case "accentText":
+            return Tok.accentText;
+        default:
+            return Tok.t3;
+        }
+    }
+
+    component NoteBox: ContinuousRect {
+        id: note
+
+        required property string speakerID
+        required property string kind
+        required property string text
+        required property string targetKey
+
+        implicitHeight: noteRow.implicitHeight + 12
+        radius: 7
+        color: Tok.accentSoft
+
+        RowLayout {
+            id: noteRow
+            x: 10
+            y: 6
+            width: parent.width - 20
+            spacing: 8
+
+            IconView {
+                icon: "merge"
+                size: 14
+                color: Tok.accentText
+            }
+            Text {
+                objectName: AccessibilityID.endOfMeetingMergeNote(note.speakerID)
+                Layout.fillWidth: true
+                text: note.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.t1
+                Styled.textStyle: Type.Meta
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            OrvoButton {
+                objectName: AccessibilityID.endOfMeetingMergeNow(note.speakerID)
+                text: note.kind === "planned" ? qsTr("Merge now") : qsTr("Merge")
+                kind: "secondary"
+                styleHeight: 22
+                paddingX: 8
+                fontSize: 11.5
+                fontWeight: Font.Normal
+                radius: 6
+                Accessible.name: text
+                onActivated: root.draft.mergeNow(note.speakerID, note.targetKey)
+            }
+            AbstractButton {
+                id: keep
+                objectName: AccessibilityID.endOfMeetingKeepSeparate(note.speakerID)
+                visible: note.kind === "planned"
+                text: qsTr("Keep separate")
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Keys.onReturnPressed: event => {
+                    event.accepted = true;
+                    keep.clicked();
+                }
+                onClicked: root.draft.keepSeparate(note.speakerID)
+                contentItem: Text {
+                    text: keep.text
+                    textFormat: Text.PlainText
+                    color: Tok.t2
+                    font.underline: keep.activeFocus || keep.hovered
+                    Styled.textStyle: Type.Meta
+                }
+                background: Item {}
+            }
+        }
+    }
+
+    component SpeakerRow: Item {
+        id: row
+
+        required property string speakerID
+        required property string label
+        required property string caption
+        required property string lineCountText
+        required property string sample
+        required property string name
+        required property bool isMe
+        required property bool editable
+        required property string fieldText
+        required property string fixedName
+        required property string initials
+        required property int slot
+        required property bool unassigned
+        required property bool accentBorder
+        required property string status
+        required property string statusTone
+        required property string note
+        required property string noteText
+        required property string noteTargetKey
+        required property string libraryNote
+        required property bool showsMergeMenu
+        required property var candidates
+
+        Layout.fillWidth: true
+        implicitHeight: rowColumn.implicitHeight + 16
+
+        Hairline {
+            edge: Qt.TopEdge
+            color: Tok.border
+        }
+
+        ColumnLayout {
+            id: rowColumn
+            y: 8
+            width: parent.width
+            spacing: 6
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
+                SpeakerAvatar {
+                    initials: row.initials
+                    slot: row.slot
+                    size: 28
+                    unassigned: row.unassigned
+                }
+                ColumnLayout {
+                    objectName: AccessibilityID.endOfMeetingRow(row.speakerID)
+                    Layout.fillWidth: true
+                    spacing: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: row.caption + ", “" + row.sample + "”"
+                    Accessible.description: row.lineCountText
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: row.caption
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Tok.t2
+                        Styled.textStyle: Type.Secondary
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "“" + row.sample + "”"
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Tok.t1
+                        Styled.textStyle: Type.Control
+                        Accessible.ignored: true
+                    }
+                }
+                ColumnLayout {
+                    Layout.preferredWidth: 190
+                    Layout.maximumWidth: 190
+                    spacing: 3
+
+                    ContinuousRect {
+                        Layout.fillWidth: true
+                        implicitHeight: 28
+                        radius: 6
+                        color: Tok.win
+                        borderColor: row.accentBorder ? Tok.accent : Tok.controlEdge
+                        borderWidth: 1
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 8
+                            anchors.rightMargin: 6
+                            spacing: 4
+
+                            Text {
+                                visible: !row.editable
+                                Layout.fillWidth: true
+                                text: row.fixedName
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Tok.t1
+                                Styled.textStyle: Type.Control
+                            }
+                            TextField {
+                                id: field
+                                objectName: AccessibilityID.endOfMeetingSpeaker(row.speakerID)
+                                visible: row.editable
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                padding: 0
+                                verticalAlignment: TextInput.AlignVCenter
+                                text: row.fieldText
+                                color: Tok.t1
+                                selectionColor: Tok.accent
+                                selectedTextColor: Tok.onAccent
+                                Styled.textStyle: Type.Control
+                                Accessible.role: Accessible.EditableText
+                                Accessible.name: qsTr("Name for %1").arg(row.label)
+                                // Only the user's edits are typed names; the
+                                // model's new names arrive through the binding.
+                                onTextEdited: root.draft.setName(row.speakerID, text)
+                                Keys.onShortcutOverride: event => {
+                                    event.accepted = event.key === Qt.Key_Return
+                                        || event.key === Qt.Key_Enter;
+                                }
+                                Keys.onReturnPressed: event => {
+                                    event.accepted = true;
+                                    root.draft.commitNames();
+                                }
+                                Keys.onEnterPressed: event => {
+                                    event.accepted = true;
+                                    root.draft.commitNames();
+                                }
+                                background: Item {
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: parent.width
+                                        visible: field.text.length === 0
+                                        text: row.name
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: Tok.t3
+                                        Styled.textStyle: Type.Control
+                                        Accessible.ignored: true
+                                    }
+                                }
+                            }
+                            IconView {
+                                icon: row.editable ? "edit" : "lock"
+                                size: row.editable ? 14 : 15
+                                color: Tok.t3
+                            }
+                        }
+                    }
+                    Text {
+                        text: row.status
+                        textFormat: Text.PlainText
+                        color: root.toneColor(row.statusTone)
+                        font: ComponentRules.font(false, 10.5, Font.Normal)
+                    }
+                }
+                Item {
+                    Layout.alignment: Qt.AlignTop
+                    implicitWidth: 26
+                    implicitHeight: 26
+
+                    ToolButton {
+                        id: mergeButton
+                        objectName: AccessibilityID.endOfMeetingMergeMenu(row.speakerID)
+                        visible: row.showsMergeMenu
+                        anchors.fill: parent
+                        padding: 0
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.ButtonMenu
+                        Accessible.name: qsTr("Merge %1 into…").arg(row.label)
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("Merge into another speaker: all of this speaker’s lines go to them")
+                        onClicked: mergeMenu.popup(mergeButton, 0, mergeButton.height)
+                        contentItem: IconView {
+                            icon: "merge"
+                            size: 14
+                            color: Tok.t2
+                        }
+                        background: ContinuousRect {
+                            radius: 6
+                            color: mergeButton.hovered || mergeButton.visualFocus ? Tok.hover
+                                                                                  : "transparent"
+                        }
+
+                        Menu {
+                            id: mergeMenu
+                            title: qsTr("Merge into")
+                            padding: 5
+
+                            MenuItem {
+                                text: mergeMenu.title
+                                enabled: false
+                                implicitHeight: 22
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                                contentItem: Text {
+                                    text: mergeMenu.title
+                                    textFormat: Text.PlainText
+                                    color: Tok.t3
+                                    Styled.textStyle: Type.Meta
+                                }
+                                background: Item {}
+                            }
+                            Instantiator {
+                                model: row.candidates
+                                delegate: MenuItem {
+                                    id: entry
+                                    required property var modelData
+                                    text: modelData.menuName
+                                    implicitHeight: 26
+                                    Accessible.role: Accessible.MenuItem
+                                    Accessible.name: text
+                                    onTriggered: root.draft.mergeNow(row.speakerID,
+                                                                     entry.modelData.key)
+                                    contentItem: Text {
+                                        text: entry.text
+                                        textFormat: Text.PlainText
+                                        color: entry.highlighted ? Tok.onAccent : Tok.t1
+                                        Styled.textStyle: Type.Control
+                                    }
+                                    background: ContinuousRect {
+                                        radius: 5
+                                        color: entry.highlighted ? Tok.accent : "transparent"
+                                    }
+                                }
+                                onObjectAdded: (index, object) => mergeMenu.insertItem(index + 1,
+                                                                                       object)
+                                onObjectRemoved: (index, object) => mergeMenu.removeItem(object)
+                            }
+                            background: PopShadow {
+                                implicitWidth: 200
+                                implicitHeight: 36
+                                radius: 8
+
+                                ContinuousRect {
+                                    anchors.fill: parent
+                                    radius: 8
+                                    color: Tok.pop
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            NoteBox {
+                visible: row.note !== "none"
+                Layout.fillWidth: true
+                Layout.leftMargin: 38
+                speakerID: row.speakerID
+                kind: row.note
+                text: row.noteText
+                targetKey: row.noteTargetKey
+            }
+            RowLayout {
+                visible: row.libraryNote !== ""
+                Layout.fillWidth: true
+                Layout.leftMargin: 38
+                spacing: 5
+
+                IconView {
+                    icon: "person_add"
+                    size: 14
+                    color: Tok.t2
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: row.libraryNote
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Meta
+                }
+            }
+        }
+    }
+
+    // In the step's right padding, so it never covers a row's controls.
+    ScrollBar {
+        id: scrollBar
+        x: column.x + column.width + 6
+        y: column.y + scroller.y
+        height: scroller.height
+        orientation: Qt.Vertical
+        policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+    }
+
+    ColumnLayout {
+        id: column
+        x: 22
+        y: 14
+        width: parent.width - 44
+        spacing: 2
+
+        Text {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            text: qsTr("Confirm who spoke. Names apply to every line of this meeting; a name typed twice merges those speakers.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t2
+            Styled.textStyle: Type.Control
+        }
+        Text {
+            id: emptyNote
+            visible: rowRepeater.count === 0
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            text: qsTr("Nobody spoke yet: there are no transcript lines to name.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t2
+            Styled.textStyle: Type.Control
+        }
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(300, rowList.implicitHeight)
+            contentHeight: rowList.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: scrollBar
+
+            ColumnLayout {
+                id: rowList
+                width: scroller.width
+                spacing: 2
+
+                Repeater {
+                    id: rowRepeater
+                    model: root.draft.rows
+                    delegate: SpeakerRow {}
+                }
+            }
+        }
+        RowLayout {
+            objectName: AccessibilityID.endOfMeetingMergeSummary
+            visible: root.draft.mergeSummary !== ""
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            spacing: 6
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.draft.mergeSummary
+
+            IconView {
+                icon: "merge"
+                size: 14
+                color: Tok.accentText
+            }
+            Text {
+                Layout.fillWidth: true
+                text: root.draft.mergeSummary
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+                Accessible.ignored: true
+            }
+        }
+    }
+}
