@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orvo.App
@@ -83,8 +84,7 @@ Item {
                 spacing: 0
                 Text {
                     visible: overlayModel.latestName.length > 0
-                    Styled.textStyle: Type.Body
-                    font.bold: true
+                    font: Type.ui(Type.size(Type.Body) * Environment.uiScale, Font.Bold)
                     color: Tok.t1
                     textFormat: Text.PlainText
                     text: overlayModel.latestName + ": "
@@ -281,6 +281,11 @@ Item {
                 Row {
                     visible: overlayModel.sample
                     spacing: 4
+                    ToolTip.visible: opacityHover.hovered
+                    ToolTip.text: qsTr("Opacity")
+                    HoverHandler {
+                        id: opacityHover
+                    }
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter
                         icon: "opacity"
