@@ -2,6 +2,7 @@
 // without the arguments it may leave out, every defaulted field compared with
 // the value it must start from.
 
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/Banner.h"
