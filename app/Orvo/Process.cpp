@@ -77,6 +77,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     shellSetup.requestQuit = [&lifecycle] { lifecycle.requestQuit(); };
     shellSetup.handleQuitSignals = true;
     AppShell shell(engine, model, std::move(shellSetup));
+    shell.installSurfaces();
     QQuickWindow* window = shell.openMainWindow();
     if (!window) return 1;
     windowActions.registerMainWindow(window);
