@@ -197,9 +197,7 @@ void PersistentMeetingStore::apply(const StoreChange& change, bool own) {
             return;
         // A failed read keeps what the list had, the knowledge notes too.
         case Kind::glossary:
-            reloadList(
-                glossary_, [&] { return store_->glossary(); },
-                [](const GlossaryRecord& r) { return uiTerm(r); }, Topic::glossary);
+            reloadGlossary();
             return;
         case Kind::knowledge:
             reloadKnowledge();
@@ -231,6 +229,12 @@ void PersistentMeetingStore::reloadKnowledge() {
     reloadList(
         knowledge_, [&] { return store_->allKnowledge(); },
         [](const KnowledgeRecord& r) { return ui(r); }, Topic::knowledge);
+}
+
+void PersistentMeetingStore::reloadGlossary() {
+    reloadList(
+        glossary_, [&] { return store_->glossary(); },
+        [](const GlossaryRecord& r) { return uiTerm(r); }, Topic::glossary);
 }
 
 void PersistentMeetingStore::reloadActions() {

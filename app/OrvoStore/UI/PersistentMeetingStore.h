@@ -411,6 +411,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void reloadActions();
     void reloadFolders();
     void reloadKnowledge();
+    void reloadGlossary();
     void forgetWaveform(const std::string& meetingID);
     // Among the cached meetings or being recorded. Edits that would
     // otherwise announce something (a reload, a person made for a name)

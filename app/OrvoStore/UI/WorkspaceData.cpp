@@ -52,13 +52,14 @@ void PersistentMeetingStore::saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm&
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) seen = 0;
     const GlossaryRecord record{term.term,     term.type, term.aliases, term.definition,
                                 term.language, seen,      "local"};
-    // The store's announcement brings the glossary list up to date.
-    load([&] { store_->upsertGlossaryTerm(record); });
+    // The list shows the write when the call returns, as the term sheet's
+    // read-back needs; the store's announcement then finds it up to date.
+    if (load([&] { store_->upsertGlossaryTerm(record); })) reloadGlossary();
 }
 
 void PersistentMeetingStore::deleteGlossaryTerm(const std::string& term) {
     executor_.assertMainThread();
-    load([&] { store_->deleteGlossaryTerm(term); });
+    if (load([&] { store_->deleteGlossaryTerm(term); })) reloadGlossary();
 }
 
 void PersistentMeetingStore::saveKnowledge(const OrvoUI::Model::KnowledgeNote& note,

@@ -73,6 +73,9 @@ enum class SettingsTab {
 Q_ENUM_NS(SettingsTab)
 enum class ActionView { List, Board };
 Q_ENUM_NS(ActionView)
+// Keyed by the case names, since the raw values are the texts shown.
+enum class ActionStatus { Todo, InProgress, Done };
+Q_ENUM_NS(ActionStatus)
 enum class MeetingsLayout { List, Cards, Compact };
 Q_ENUM_NS(MeetingsLayout)
 enum class AskMode { Ask, Agent };

@@ -14,6 +14,17 @@ QStringList textsOf(const std::set<std::string>& texts) {
     return list;
 }
 
+QVariantList smartFolderMaps(const std::vector<Model::SmartFolder>& folders) {
+    QVariantList list;
+    for (const Model::SmartFolder& folder : folders) {
+        list.push_back(
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(folder.id())},
+                        {QStringLiteral("label"), QString::fromStdString(folder.label)},
+                        {QStringLiteral("count"), static_cast<qlonglong>(folder.count)}});
+    }
+    return list;
+}
+
 }  // namespace
 
 LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
@@ -25,6 +36,7 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
       searchHits_(this) {
     static constexpr Entry<LibraryArea> table[] = {
         {Topic::pendingMeetingDeletions, &LibraryArea::pendingMeetingDeletionsChanged},
+        {Topic::pendingActionDeletions, &LibraryArea::pendingActionDeletionsChanged},
         {Topic::meetingsFolder, &LibraryArea::meetingsFolderChanged},
         {Topic::libraryFolder, &LibraryArea::libraryFolderChanged},
         {Topic::sidebarOutline, &LibraryArea::sidebarOutlineChanged},
@@ -35,6 +47,7 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
             switch (t) {
                 case MeetingStore::Topic::meetings:
                     refreshMeetings();
+                    refreshDerived();
                     emit contentChanged();
                     break;
                 case MeetingStore::Topic::folders:
@@ -47,6 +60,7 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
                     break;
                 case MeetingStore::Topic::actionItems:
                     refreshActionItems();
+                    refreshDerived();
                     break;
                 case MeetingStore::Topic::glossary:
                     refreshGlossary();
@@ -60,11 +74,27 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
     refreshTranscript();
     refreshActionItems();
     refreshGlossary();
+    shownOpenActionItemCount_ = openActionItemCount();
+    shownSmartFolders_ = smartFolders();
 }
 
 QStringList LibraryArea::pendingMeetingDeletions() const {
     return read<QStringList>(
         [](const AppModel& m) { return textsOf(m.pendingMeetingDeletions.get()); });
+}
+
+QStringList LibraryArea::pendingActionDeletions() const {
+    return read<QStringList>(
+        [](const AppModel& m) { return textsOf(m.pendingActionDeletions.get()); });
+}
+
+int LibraryArea::openActionItemCount() const {
+    return read<int>(
+        [](const AppModel& m) { return static_cast<int>(m.openActionItemCount().value_or(0)); });
+}
+
+QVariantList LibraryArea::smartFolders() const {
+    return read<QVariantList>([](const AppModel& m) { return smartFolderMaps(m.smartFolders()); });
 }
 
 QString LibraryArea::unfiledName() const {
@@ -161,6 +191,79 @@ bool LibraryArea::dropMeeting(const QString& dragged, const QString& folderID) {
         [&](AppModel& m) { return m.dropMeeting(dragged.toStdString(), modelText(folderID)); });
 }
 
+void LibraryArea::swipeDeleteMeeting(const QString& meetingID) {
+    act([&](AppModel& m) { m.swipeDeleteMeeting(meetingID.toStdString()); });
+}
+
+void LibraryArea::swipeDeleteActionItem(const QString& itemID) {
+    act([&](AppModel& m) { m.swipeDeleteActionItem(itemID.toStdString()); });
+}
+
+void LibraryArea::deleteMeeting(const QString& meetingID) {
+    act([&](AppModel& m) { m.deleteMeeting(meetingID.toStdString()); });
+}
+
+void LibraryArea::deleteAudio(const QString& meetingID) {
+    act([&](AppModel& m) { m.deleteAudio(meetingID.toStdString()); });
+}
+
+void LibraryArea::renameMeeting(const QString& meetingID, const QString& title) {
+    act([&](AppModel& m) { m.renameMeeting(meetingID.toStdString(), title.toStdString()); });
+}
+
+void LibraryArea::requestRenameMeeting(const QString& meetingID) {
+    act([&](AppModel& m) { m.requestRenameMeeting(meetingID.toStdString()); });
+}
+
+void LibraryArea::toggleStar(const QString& meetingID) {
+    act([&](AppModel& m) { m.toggleStar(meetingID.toStdString()); });
+}
+
+void LibraryArea::exportMeeting(const QString& meetingID) {
+    act([&](AppModel& m) { m.exportMeeting(meetingID.toStdString()); });
+}
+
+void LibraryArea::moveActionItem(const QString& itemID, AppEnums::ActionStatus status) {
+    act([&](AppModel& m) {
+        m.moveActionItem(itemID.toStdString(), convertEnum<Model::ActionStatus>(status));
+    });
+}
+
+void LibraryArea::openFolder(const QString& smartFolderID) {
+    act([&](AppModel& m) {
+        const std::string id = smartFolderID.toStdString();
+        std::optional<Model::SmartFolder> chosen;
+        for (Model::SmartFolder& folder : m.smartFolders()) {
+            if (folder.id() == id) {
+                chosen = std::move(folder);
+                break;
+            }
+        }
+        m.openFolder(chosen);
+    });
+}
+
+QString LibraryArea::saveGlossaryTerm(const QString& term, const QString& aliases,
+                                      const QString& definition, const QString& language,
+                                      const QString& replacing) {
+    return call<QString>([&](AppModel& m) {
+        return qmlText(m.saveGlossaryTerm(term.toStdString(), aliases.toStdString(),
+                                          definition.toStdString(), language.toStdString(),
+                                          modelText(replacing)));
+    });
+}
+
+void LibraryArea::deleteGlossaryTerm(const QString& term) {
+    act([&](AppModel& m) { m.deleteGlossaryTerm(term.toStdString()); });
+}
+
+int LibraryArea::importGlossary(const Model::GlossaryImport::Plan& plan,
+                                const QString& defaultLanguage) {
+    return call<int>([&](AppModel& m) {
+        return static_cast<int>(m.importGlossary(plan, defaultLanguage.toStdString()));
+    });
+}
+
 void LibraryArea::showSearchResults(const std::string& query,
                                     const std::vector<Model::SearchResultGroup>& groups) {
     searchHits_.show(query, SearchHitRow::of(groups));
@@ -170,7 +273,12 @@ void LibraryArea::modelChanged(Topic topic) {
     switch (topic) {
         case Topic::pendingMeetingDeletions:
             refreshMeetings();
+            refreshDerived();
             emit contentChanged();
+            break;
+        case Topic::pendingActionDeletions:
+            refreshActionItems();
+            refreshDerived();
             break;
         case Topic::libraryFolder:
         case Topic::meetingsFolder:
@@ -200,7 +308,18 @@ void LibraryArea::refreshTranscript() {
 }
 
 void LibraryArea::refreshActionItems() {
-    act([this](AppModel& m) { actionItems_.show(m.store().actionItems()); });
+    act([this](AppModel& m) { actionItems_.show(m.libraryActionItems()); });
+}
+
+void LibraryArea::refreshDerived() {
+    if (const int count = openActionItemCount(); count != shownOpenActionItemCount_) {
+        shownOpenActionItemCount_ = count;
+        emit openActionItemCountChanged();
+    }
+    if (QVariantList folders = smartFolders(); folders != shownSmartFolders_) {
+        shownSmartFolders_ = std::move(folders);
+        emit smartFoldersChanged();
+    }
 }
 
 void LibraryArea::refreshGlossary() {

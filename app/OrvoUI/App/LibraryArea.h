@@ -7,8 +7,12 @@
 // are made from; the search hits are filled by showSearchResults until the
 // model holds a search of its own. The workspace menus read the workspaces;
 // the drafts and look-ups of the workspace sheets and chips (FolderDrafts.h)
-// read the model through the area.
+// read the model through the area. The library operations (swipe deletions
+// with undo, confirmed deletions, rename, star, export, moving an item,
+// opening a smart workspace, glossary edits) forward to the model; the
+// sidebar's badge and smart workspaces notify only when their values move.
 
+#include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/BridgeArea.h"
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/App/ListModels.h"
@@ -25,6 +29,12 @@ class LibraryArea : public BridgeArea {
     QML_UNCREATABLE("an area of AppBridge")
     Q_PROPERTY(QStringList pendingMeetingDeletions READ pendingMeetingDeletions NOTIFY
                    pendingMeetingDeletionsChanged)
+    Q_PROPERTY(QStringList pendingActionDeletions READ pendingActionDeletions NOTIFY
+                   pendingActionDeletionsChanged)
+    // The sidebar's badge: open action items, 0 for no badge.
+    Q_PROPERTY(int openActionItemCount READ openActionItemCount NOTIFY openActionItemCountChanged)
+    // The sidebar's smart workspaces, each a map of "id", "label" and "count".
+    Q_PROPERTY(QVariantList smartFolders READ smartFolders NOTIFY smartFoldersChanged)
     // The smart workspace selected, "" for none.
     Q_PROPERTY(QString meetingsFolderID READ meetingsFolderID NOTIFY meetingsFolderChanged)
     Q_PROPERTY(QString meetingsFolderLabel READ meetingsFolderLabel NOTIFY meetingsFolderChanged)
@@ -46,6 +56,9 @@ class LibraryArea : public BridgeArea {
     explicit LibraryArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
 
     QStringList pendingMeetingDeletions() const;
+    QStringList pendingActionDeletions() const;
+    int openActionItemCount() const;
+    QVariantList smartFolders() const;
     QString meetingsFolderID() const;
     QString meetingsFolderLabel() const;
     FolderChoice libraryFolder() const;
@@ -77,6 +90,28 @@ class LibraryArea : public BridgeArea {
     // Whether the drag text named a known meeting and the target exists.
     Q_INVOKABLE bool dropMeeting(const QString& dragged, const QString& folderID);
 
+    // Library operations: a swipe hides at once behind a toast with undo;
+    // the confirmed deletions come from their alerts.
+    Q_INVOKABLE void swipeDeleteMeeting(const QString& meetingID);
+    Q_INVOKABLE void swipeDeleteActionItem(const QString& itemID);
+    Q_INVOKABLE void deleteMeeting(const QString& meetingID);
+    Q_INVOKABLE void deleteAudio(const QString& meetingID);
+    Q_INVOKABLE void renameMeeting(const QString& meetingID, const QString& title);
+    Q_INVOKABLE void requestRenameMeeting(const QString& meetingID);
+    Q_INVOKABLE void toggleStar(const QString& meetingID);
+    Q_INVOKABLE void exportMeeting(const QString& meetingID);
+    Q_INVOKABLE void moveActionItem(const QString& itemID,
+                                    OrvoUI::App::AppEnums::ActionStatus status);
+    // One of smartFolders by id; "" or an id not listed shows all meetings.
+    Q_INVOKABLE void openFolder(const QString& smartFolderID);
+    // The text the term sheet shows, or "" once saved; "" edits nothing.
+    Q_INVOKABLE QString saveGlossaryTerm(const QString& term, const QString& aliases,
+                                         const QString& definition, const QString& language,
+                                         const QString& replacing);
+    Q_INVOKABLE void deleteGlossaryTerm(const QString& term);
+    // For the import sheet's draft, which holds the plan.
+    int importGlossary(const Model::GlossaryImport::Plan& plan, const QString& defaultLanguage);
+
     // For the drafts and look-ups made over this area.
     std::weak_ptr<Model::AppModel> heldModel() const { return model(); }
 
@@ -86,6 +121,9 @@ class LibraryArea : public BridgeArea {
 
   signals:
     void pendingMeetingDeletionsChanged();
+    void pendingActionDeletionsChanged();
+    void openActionItemCountChanged();
+    void smartFoldersChanged();
     void meetingsFolderChanged();
     void libraryFolderChanged();
     void sidebarOutlineChanged();
@@ -102,12 +140,16 @@ class LibraryArea : public BridgeArea {
     void refreshTranscript();
     void refreshActionItems();
     void refreshGlossary();
+    // Emits the two derived properties' signals when their values moved.
+    void refreshDerived();
 
     MeetingListModel meetings_;
     TranscriptLineListModel transcript_;
     ActionItemListModel actionItems_;
     GlossaryTermListModel glossary_;
     SearchHitListModel searchHits_;
+    int shownOpenActionItemCount_ = 0;
+    QVariantList shownSmartFolders_;
 };
 
 }  // namespace OrvoUI::App

@@ -36,6 +36,7 @@
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/GlossaryImport.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -147,6 +148,7 @@ class AppModel final : public QObject,
         askMode,
         suggestAnswers,
         pendingMeetingDeletions,
+        pendingActionDeletions,
         meetingsFolder,
         libraryFolder,
         recordingFolderChoice,
@@ -736,10 +738,59 @@ class AppModel final : public QObject,
     // clears it.
     Observed<AppModel, std::optional<FolderScope>> recordingFolderChoice{
         *this, Topic::recordingFolderChoice};
-    // Every assignment that changes it is told to onSidebarOutlineChange,
-    // which stores it.
+    // Every assignment or edit in place that changes any of its fields is
+    // told to onSidebarOutlineChange, which stores it.
     Observed<AppModel, SidebarOutlineState> sidebarOutline{*this, Topic::sidebarOutline};
     std::function<void(const SidebarOutlineState&)> onSidebarOutlineChange;
+
+    // Library operations (AppModelLibrary.cpp) and glossary edits
+    // (AppModelGlossary.cpp). A swiped meeting or action item leaves every
+    // list at once while its store deletion waits as the commit of a toast
+    // with undo; an id stays pending exactly until that undo or commit ran.
+    // Nothing here throws: outcomes are toasts, or the texts the glossary
+    // sheets show. Ids that name nothing do nothing, except where the store
+    // is given the id anyway (rename, confirmed deletion, moving an item).
+    //
+    // Action items hidden by a swipe deletion whose commit or undo has not run.
+    Observed<AppModel, std::set<std::string>> pendingActionDeletions{*this,
+                                                                     Topic::pendingActionDeletions};
+    // The store's action items without those hidden by a pending deletion.
+    std::vector<ActionItem> libraryActionItems() const;
+    // Items of libraryActionItems not done; none instead of 0.
+    std::optional<std::int64_t> openActionItemCount() const;
+    // The demo list for the sample library, else computed over
+    // libraryMeetings with two templates and two tags at most.
+    std::vector<SmartFolder> smartFolders() const;
+    void swipeDeleteMeeting(const std::string& meetingID);
+    // The commit rejects the item: the contract deletes no action item.
+    void swipeDeleteActionItem(const std::string& itemID);
+    // After the confirmation alert; no undo.
+    void deleteMeeting(const std::string& meetingID);
+    // After the confirmation alert; the undo brings the files back.
+    void deleteAudio(const std::string& meetingID);
+    // Trimmed; blank, or the stored title unchanged, writes nothing.
+    void renameMeeting(const std::string& meetingID, const std::string& title);
+    // Puts the meeting's title into editing on its detail screen, keeping
+    // the tab when another meeting's detail is on screen.
+    void requestRenameMeeting(const std::string& meetingID);
+    void toggleStar(const std::string& meetingID);
+    // The meeting's detail screen with the export sheet over it.
+    void exportMeeting(const std::string& meetingID);
+    void moveActionItem(const std::string& itemID, ActionStatus status);
+    // Shows every workspace narrowed to the smart one (none: all).
+    void openFolder(const std::optional<SmartFolder>& folder);
+    // The text the term sheet shows, or none once saved. `replacing` is the
+    // term being edited; a failed save keeps it.
+    std::optional<std::string> saveGlossaryTerm(const std::string& term, const std::string& aliases,
+                                                const std::string& definition,
+                                                const std::string& language,
+                                                const std::optional<std::string>& replacing);
+    // The terms written; the toast's undo removes the added ones and puts the
+    // replaced ones back.
+    std::int64_t importGlossary(const GlossaryImport::Plan& plan,
+                                const std::string& defaultLanguage);
+    // With undo, which saves the deleted copy again.
+    void deleteGlossaryTerm(const std::string& term);
 
     std::vector<MeetingFolder> folders() const;
     FolderCounts folderCounts() const;  // of libraryMeetings
@@ -1630,6 +1681,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::askMode, "askMode"},
         {T::suggestAnswers, "suggestAnswers"},
         {T::pendingMeetingDeletions, "pendingMeetingDeletions"},
+        {T::pendingActionDeletions, "pendingActionDeletions"},
         {T::meetingsFolder, "meetingsFolder"},
         {T::libraryFolder, "libraryFolder"},
         {T::recordingFolderChoice, "recordingFolderChoice"},

@@ -180,6 +180,8 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     virtual void setMeetingContextIncluded(const std::string& itemID, const std::string& meetingID,
                                            bool included);
     virtual void deleteMeetingContext(const std::string& itemID, const std::string& meetingID);
+    // The glossary shows each write when the call returns: the model reads
+    // it back to tell a refused save from a saved term.
     virtual void saveGlossaryTerm(const GlossaryTerm& term);
     virtual void deleteGlossaryTerm(const std::string& term);
 

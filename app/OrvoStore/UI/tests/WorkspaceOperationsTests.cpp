@@ -41,6 +41,18 @@ TEST_F(ObservableStore, GlossarySeenTextsBecomeCounts) {
     ASSERT_TRUE(settle([&] { return observable->glossary().empty(); }));
 }
 
+TEST_F(ObservableStore, GlossaryWritesShowInTheListWhenTheCallReturns) {
+    auto observable = make(true);
+    observable->saveGlossaryTerm({"KYC", "Term", "", "Know your customer", "EN", "0"});
+    ASSERT_EQ(observable->glossary().size(), 1u);
+    EXPECT_EQ(observable->glossary()[0].definition, "Know your customer");
+    observable->saveGlossaryTerm({"Über", "Term", "", "", "DE", "0"});
+    EXPECT_EQ(observable->glossary().size(), 2u);
+    observable->deleteGlossaryTerm("KYC");
+    ASSERT_EQ(observable->glossary().size(), 1u);
+    EXPECT_EQ(observable->glossary()[0].term, "Über");
+}
+
 TEST_F(ObservableStore, KnowledgeAndTranslationsRoundTrip) {
     store->appendLines("m1", {NewLine::make("L1", 0, 1000, "s1", std::nullopt, LineLanguage::en,
                                             "Hello", std::nullopt)});

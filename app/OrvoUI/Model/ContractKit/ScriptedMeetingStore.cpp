@@ -123,9 +123,9 @@ std::vector<GlossaryTerm> ScriptedMeetingStore::glossary() const {
 void ScriptedMeetingStore::saveGlossaryTerm(const GlossaryTerm& term) {
     assertMainThread();
     if (failWrites) return;
-    const auto known =
-        std::find_if(glossary_.begin(), glossary_.end(),
-                     [&](const GlossaryTerm& entry) { return entry.term == term.term; });
+    const auto known = std::find_if(
+        glossary_.begin(), glossary_.end(),
+        [&](const GlossaryTerm& entry) { return sameLibraryTermKey(entry.term, term.term); });
     if (known != glossary_.end()) {
         *known = term;
     } else {
@@ -137,9 +137,20 @@ void ScriptedMeetingStore::saveGlossaryTerm(const GlossaryTerm& term) {
 void ScriptedMeetingStore::deleteGlossaryTerm(const std::string& term) {
     assertMainThread();
     if (failWrites) return;
-    if (std::erase_if(glossary_, [&](const GlossaryTerm& entry) { return entry.term == term; })) {
+    if (std::erase_if(glossary_, [&](const GlossaryTerm& entry) {
+            return sameLibraryTermKey(entry.term, term);
+        })) {
         emit changed(Topic::glossary);
     }
+}
+
+void ScriptedMeetingStore::setTitle(const std::string& meetingID, const std::string& title) {
+    assertMainThread();
+    titleCalls.emplace_back(meetingID, title);
+    Meeting* meeting = find(meetingID);
+    if (meeting == nullptr || failWrites || meeting->title == title) return;
+    meeting->title = title;
+    emit changed(Topic::meetings);
 }
 
 std::vector<TranscriptLine> ScriptedMeetingStore::transcript(const std::string& meetingID) const {

@@ -36,9 +36,17 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     // when equal, as every glossary change is.
     void setGlossary(std::vector<GlossaryTerm> glossary);
     std::vector<GlossaryTerm> glossary() const override;
-    // A known term is replaced where it stands, a new one goes last.
+    // Terms are keyed as the library keys them, ignoring ASCII letter case
+    // only: a known term is replaced where it stands (its new spelling
+    // included), a new one goes last, and a deletion removes the term under
+    // that key.
     void saveGlossaryTerm(const GlossaryTerm& term) override;
     void deleteGlossaryTerm(const std::string& term) override;
+
+    // Every setTitle call as (meeting, title), known meeting or not; a known
+    // meeting takes the title, unless failWrites.
+    std::vector<std::pair<std::string, std::string>> titleCalls;
+    void setTitle(const std::string& meetingID, const std::string& title) override;
 
     // failWrites makes the edits fail as a failed write does.
     void renameSpeaker(const std::string& meetingID, const std::string& speakerID,

@@ -1,0 +1,201 @@
+// Glossary edits on the application model over the kit's store, which keys
+// terms as the library does (ASCII letter case ignored): the term sheet's
+// refusals, adding, editing with the old seen count, a refused save, imports
+// with their undo, and deletion with undo.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+
+#include "GlossaryRows.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace OrvoUI::Model;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+using OrvoUI::Model::test_support::row;
+
+namespace {
+
+GlossaryTerm term(std::string text, std::string seen = "3", std::string definition = "") {
+    return {std::move(text), "Acronym", "", std::move(definition), "EN", std::move(seen)};
+}
+
+struct GlossaryRig {
+    AppModelTesting rig;
+
+    explicit GlossaryRig(std::vector<GlossaryTerm> glossary = {term("KYC", "12"), term("term", "5"),
+                                                               term("\u00FCber", "7"),
+                                                               term("SLA", "2")}) {
+        rig.store->setGlossary(std::move(glossary));
+    }
+
+    AppModel* operator->() const { return rig.model.get(); }
+    std::vector<GlossaryTerm> stored() const { return rig.store->glossary(); }
+    std::vector<std::string> terms() const {
+        std::vector<std::string> out;
+        for (const GlossaryTerm& t : stored()) out.push_back(t.term);
+        return out;
+    }
+    std::string toast() const { return rig->toast().value_or("<none>"); }
+    std::optional<std::string> save(const std::string& text,
+                                    const std::optional<std::string>& replacing = std::nullopt) {
+        return rig->saveGlossaryTerm(text, " know your customer ", "  Checks  ", "EN|VI",
+                                     replacing);
+    }
+};
+
+std::string graphemes(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "e\u0323\u0302";  // one "ệ", three code points
+    return text;
+}
+
+}  // namespace
+
+TEST(AppModelGlossary, TheTermSheetIsAnsweredWithoutTouchingTheGlossary) {
+    struct Case {
+        const char* what;
+        std::string term;
+        std::optional<std::string> replacing;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"empty", "", std::nullopt, "Type the term"},
+        {"blanks", " \n\t ", std::nullopt, "Type the term"},
+        {"81 characters", graphemes(81), std::nullopt, "That is too long for a term"},
+        {"another case, ASCII", " kyc ", std::nullopt,
+         "\u201Ckyc\u201D is already in the glossary"},
+        {"another case, beyond ASCII", "\u00DCBER", std::nullopt,
+         "\u201C\u00DCBER\u201D is already in the glossary"},
+        {"an edit onto another term", "Sla", "KYC", "\u201CSla\u201D is already in the glossary"},
+    };
+    for (const auto& c : cases) {
+        GlossaryRig r;
+        const auto before = r.stored();
+        EXPECT_EQ(r.save(c.term, c.replacing), c.problem) << c.what;
+        EXPECT_EQ(r.stored(), before) << c.what;
+        EXPECT_EQ(r->toast(), std::nullopt) << c.what;
+    }
+}
+
+TEST(AppModelGlossary, ANewTermIsAddedTrimmedWithNoSightings) {
+    GlossaryRig r;
+    EXPECT_EQ(r.save("  " + graphemes(80) + " "), std::nullopt);
+    EXPECT_EQ(r.stored().back(),
+              (GlossaryTerm{graphemes(80), "Term", "know your customer", "Checks", "EN|VI", "0"}));
+    EXPECT_EQ(r.toast(), "Added \u201C" + graphemes(80) + "\u201D to the glossary");
+}
+
+TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndDropsTheOldForm) {
+    struct Case {
+        const char* what;
+        std::string replacing;
+        std::string term;
+        std::vector<std::string> terms;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"a new spelling", "KYC", "eKYC", {"term", "\u00FCber", "SLA", "eKYC"}, "12"},
+        // One row under the library's key: replaced where it stands.
+        {"ASCII case only", "term", "Term", {"KYC", "Term", "\u00FCber", "SLA"}, "5"},
+        // Two rows under the library's key: the new one is added, the old deleted.
+        {"case beyond ASCII", "\u00FCber", "\u00DCber", {"KYC", "term", "SLA", "\u00DCber"}, "7"},
+        {"unchanged", "SLA", "SLA", {"KYC", "term", "\u00FCber", "SLA"}, "2"},
+        {"a term no longer stored",
+         "gone",
+         "Gone",
+         {"KYC", "term", "\u00FCber", "SLA", "Gone"},
+         "0"},
+    };
+    for (const auto& c : cases) {
+        GlossaryRig r;
+        EXPECT_EQ(r.save(c.term, c.replacing), std::nullopt) << c.what;
+        EXPECT_EQ(r.terms(), c.terms) << c.what;
+        for (const GlossaryTerm& t : r.stored()) {
+            if (t.term != c.term) continue;
+            EXPECT_EQ(
+                t, (GlossaryTerm{c.term, "Term", "know your customer", "Checks", "EN|VI", c.seen}))
+                << c.what;
+        }
+        EXPECT_EQ(r.toast(), "Saved \u201C" + c.term + "\u201D") << c.what;
+    }
+}
+
+TEST(AppModelGlossary, ARefusedSaveKeepsTheTermBeingEdited) {
+    for (const std::string replacing : {"KYC", "\u00FCber"}) {
+        GlossaryRig r;
+        const auto before = r.stored();
+        r.rig.store->failWrites = true;
+        const std::string problem = "Couldn\u2019t save \u201CeKYC\u201D";
+        EXPECT_EQ(r.save("eKYC", replacing), problem) << replacing;
+        EXPECT_EQ(r.stored(), before) << replacing;
+        EXPECT_EQ(r.toast(), problem) << replacing;
+    }
+}
+
+TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
+    const auto planOf = [](const std::vector<GlossaryImport::Row>& rows,
+                           const std::vector<GlossaryTerm>& stored) {
+        return GlossaryImport::plan({GlossaryImport::Format::list, rows, {}}, stored);
+    };
+    struct Case {
+        const char* what;
+        std::vector<GlossaryImport::Row> rows;
+        bool useImported;  // for the conflicts
+        std::int64_t written;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"nothing", {}, true, 0, "Nothing to import"},
+        {"only what is stored", {row("KYC", 1), row("sla", 2)}, true, 0, "Nothing to import"},
+        {"conflicts kept",
+         {row("KYC", 1, "", "Know your customer")},
+         false,
+         0,
+         "Nothing to import"},
+        {"one", {row("OKR", 1)}, true, 1, "Imported 1 term"},
+        {"two", {row("OKR", 1), row("SLO", 2)}, true, 2, "Imported 2 terms"},
+        {"with replacements",
+         {row("OKR", 1), row("kyc", 2, "", "Know your customer"), row("SLA", 3, "", "Agreement")},
+         true,
+         3,
+         "Imported 3 terms \u00B7 2 updated"},
+    };
+    for (const auto& c : cases) {
+        GlossaryRig r;
+        const auto before = r.stored();
+        GlossaryImport::Plan plan = planOf(c.rows, before);
+        for (auto& item : plan.items) {
+            if (item.kind.case_ == GlossaryImport::Kind::Case::conflict)
+                item.resolution = c.useImported ? GlossaryImport::Resolution::useImported
+                                                : GlossaryImport::Resolution::keepExisting;
+        }
+        EXPECT_EQ(r->importGlossary(plan, "EN"), c.written) << c.what;
+        EXPECT_EQ(r.toast(), c.toast) << c.what;
+        if (c.written == 0) {
+            EXPECT_EQ(r.stored(), before) << c.what;
+            EXPECT_FALSE(r->toastUndo()) << c.what;
+            continue;
+        }
+        EXPECT_NE(r.stored(), before) << c.what;
+        r->dismissToast(true);
+        EXPECT_EQ(r.stored(), before) << c.what;
+    }
+}
+
+TEST(AppModelGlossary, ADeletionIsUndoneWithTheDeletedCopy) {
+    GlossaryRig r({term("KYC", "12", "Know your customer"), term("SLA")});
+    r->deleteGlossaryTerm("kyc");  // terms are named exactly
+    EXPECT_EQ(r->toast(), std::nullopt);
+    EXPECT_EQ(r.terms(), (std::vector<std::string>{"KYC", "SLA"}));
+
+    r->deleteGlossaryTerm("KYC");
+    EXPECT_EQ(r.terms(), std::vector<std::string>{"SLA"});
+    EXPECT_EQ(r.toast(), "Deleted \u201CKYC\u201D");
+    r->dismissToast(true);
+    EXPECT_EQ(r.stored().back(), term("KYC", "12", "Know your customer"));
+}

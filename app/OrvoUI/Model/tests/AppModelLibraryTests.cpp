@@ -1,0 +1,598 @@
+// Library operations on the application model over the kit's fakes and the
+// virtual-time toast: swipe deletions with undo and their commits, confirmed
+// deletions of a meeting and its audio, the cut names, renaming, starring,
+// exporting, the filtered lists, smart folders and the sidebar outline.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SampleDataScreens.h"
+
+#include "UtcTime.h"
+#include "testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace OrvoUI::Model;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+using OrvoUI::Model::test_support::utc;
+
+namespace {
+
+// Meetings "a" Alpha, "b" Beta, "c" Gamma (in the store's order) and two
+// suggested action items, "i1" open and "i2" done.
+struct LibraryRig {
+    AppModelTesting rig;
+
+    explicit LibraryRig(AppModelTesting::Options options = {}) : rig(options) {
+        for (const auto& [id, title] : std::vector<std::pair<std::string, std::string>>{
+                 {"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}}) {
+            Meeting meeting;
+            meeting.id = id;
+            meeting.title = title;
+            rig.store->addMeeting(meeting);
+        }
+        for (const auto& [id, task] : std::vector<std::pair<std::string, std::string>>{
+                 {"i1", "Send the deck"}, {"i2", "Book the room"}}) {
+            ActionItem item;
+            item.id = id;
+            item.task = task;
+            item.meetingID = "a";
+            item.aiSuggested = true;
+            rig.store->addActionItem(item);
+        }
+        rig.store->setDone("i2", true);
+    }
+
+    AppModel* operator->() const { return rig.model.get(); }
+
+    std::vector<std::string> listed() const {
+        std::vector<std::string> ids;
+        for (const Meeting& m : rig->libraryMeetings()) ids.push_back(m.id);
+        return ids;
+    }
+    std::vector<std::string> items() const {
+        std::vector<std::string> ids;
+        for (const ActionItem& i : rig->libraryActionItems()) ids.push_back(i.id);
+        return ids;
+    }
+    bool stored(const std::string& id) const { return rig.store->meeting(id).has_value(); }
+    std::string toast() const { return rig->toast().value_or("<none>"); }
+    // A chat turn and a summary job for each meeting named.
+    void seedPerMeetingState(const std::vector<std::string>& ids) {
+        for (const std::string& id : ids) {
+            rig->chatTurns.update([&](auto& chats) { chats[id].push_back(AskTurn{1, "Why?"}); });
+            rig->summaryJobs.update(
+                [&](auto& jobs) { jobs.insert_or_assign(id, AIJobStatus::generating()); });
+        }
+    }
+    std::vector<std::string> chatKeys() const {
+        std::vector<std::string> keys;
+        for (const auto& [id, turns] : rig->chatTurns.get()) keys.push_back(id);
+        return keys;
+    }
+    std::vector<std::string> jobKeys() const {
+        std::vector<std::string> keys;
+        for (const auto& [id, job] : rig->summaryJobs.get()) keys.push_back(id);
+        return keys;
+    }
+};
+
+std::vector<std::string> idsOf(const std::vector<Meeting>& meetings) {
+    std::vector<std::string> ids;
+    for (const Meeting& m : meetings) ids.push_back(m.id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(AppModelLibrary, ASecondSwipeDeletesTheFirstMeetingInsideItsToastAndKeepsItsOwnWindow) {
+    LibraryRig r;
+    r.seedPerMeetingState({"a", "b", "c"});
+    r->swipeDeleteMeeting("a");
+    EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"a"});
+    EXPECT_EQ(r.listed(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_TRUE(r.stored("a"));
+    EXPECT_EQ(r.toast(), "Deleted \u201CAlpha\u201D");
+
+    r.rig.executor.advanceTo(3);
+    r->swipeDeleteMeeting("b");
+    // The first toast's commit ran when the second one came.
+    EXPECT_FALSE(r.stored("a"));
+    EXPECT_EQ(r.chatKeys(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(r.jobKeys(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"b"});
+    EXPECT_EQ(r.listed(), std::vector<std::string>{"c"});
+    EXPECT_EQ(r.toast(), "Deleted \u201CBeta\u201D");
+    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{3, 8}));
+
+    r.rig.executor.advanceTo(10.999);
+    EXPECT_TRUE(r.stored("b"));
+    r.rig.executor.advanceTo(11);
+    EXPECT_FALSE(r.stored("b"));
+    EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"c"});
+    EXPECT_EQ(r.jobKeys(), std::vector<std::string>{"c"});
+    EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
+    EXPECT_EQ(r.listed(), std::vector<std::string>{"c"});
+}
+
+TEST(AppModelLibrary, SwipesOfAPendingOrUnknownMeetingShowNoToast) {
+    LibraryRig r;
+    r->swipeDeleteMeeting("a");
+    r.rig.executor.advanceTo(2);
+    r->swipeDeleteMeeting("a");
+    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{0, 8}));  // still the first toast
+    EXPECT_TRUE(r.stored("a"));
+    r->swipeDeleteMeeting("nope");
+    EXPECT_EQ(r->toastCountdown(), (ToastCountdown{0, 8}));
+    EXPECT_EQ(r->pendingMeetingDeletions.get(), std::set<std::string>{"a"});
+}
+
+TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
+    LibraryRig r;
+    r.seedPerMeetingState({"a"});
+    r->swipeDeleteMeeting("a");
+    r->dismissToast(true);
+    EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
+    EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
+    r.rig.executor.advanceTo(20);
+    EXPECT_TRUE(r.stored("a"));
+    EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"a"});
+}
+
+TEST(AppModelLibrary, FlushingTheToastCommitsTheSwipe) {
+    LibraryRig r;
+    r->swipeDeleteMeeting("c");
+    r->flushToast();
+    EXPECT_FALSE(r.stored("c"));
+    EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
+    EXPECT_EQ(r->toast(), std::nullopt);
+}
+
+TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLogged) {
+    LibraryRig r;
+    platform::testing::LogCapture log;
+    r.rig.store->failWrites = true;
+    r->swipeDeleteMeeting("a");
+    r->flushToast();
+    EXPECT_TRUE(r.stored("a"));
+    EXPECT_TRUE(r->pendingMeetingDeletions.get().empty());
+    EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(log.contains(platform::LogLevel::error,
+                             "a swiped meeting is still in the library after its deletion"));
+}
+
+TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
+    LibraryRig r;
+    r->openMeeting("a", DetailTab::transcript);
+    std::vector<AppModel::Topic> order;
+    QObject::connect(r.rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
+        if (topic == AppModel::Topic::screen || topic == AppModel::Topic::toast)
+            order.push_back(topic);
+    });
+    r->swipeDeleteMeeting("a");
+    EXPECT_EQ(order,
+              (std::vector<AppModel::Topic>{AppModel::Topic::screen, AppModel::Topic::toast}));
+    EXPECT_EQ(r->screen.get(), Screen{Screen::Kind::meetings});
+
+    // Another meeting's detail stays.
+    r->openMeeting("b", DetailTab::summary);
+    r->swipeDeleteMeeting("c");
+    EXPECT_EQ(r->screen.get(), Screen::detail("b", DetailTab::summary));
+}
+
+TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesToMeetings) {
+    LibraryRig r;
+    r.seedPerMeetingState({"a", "b"});
+    r->openMeeting("a", DetailTab::summary);
+    r->sheet.set(SheetKind::deleteMeeting("a"));
+    r->deleteMeeting("a");
+    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_FALSE(r.stored("a"));
+    EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"b"});
+    EXPECT_EQ(r.jobKeys(), std::vector<std::string>{"b"});
+    EXPECT_EQ(r->screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(r.toast(), "Meeting deleted");
+    EXPECT_FALSE(r->toastUndo());
+}
+
+TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack) {
+    LibraryRig r;
+    r->sheet.set(SheetKind::deleteAudio("a"));
+    r->deleteAudio("a");
+    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_EQ(r.toast(), "No audio to delete");
+    EXPECT_FALSE(r->toastUndo());
+
+    r.rig.store->addAudio("a", {7, 8});
+    r->sheet.set(SheetKind::deleteAudio("a"));
+    r->deleteAudio("a");
+    EXPECT_EQ(r->sheet.get(), std::nullopt);
+    EXPECT_EQ(r.toast(), "Audio deleted \u00B7 transcript kept");
+    EXPECT_FALSE(r.rig.store->hasAudio("a"));  // gone while the toast shows
+    r->dismissToast(true);
+    EXPECT_TRUE(r.rig.store->hasAudio("a"));
+
+    // The timer only closes the toast: the files stay deleted.
+    r->deleteAudio("a");
+    r.rig.executor.advanceTo(30);
+    EXPECT_EQ(r->toast(), std::nullopt);
+    EXPECT_FALSE(r.rig.store->hasAudio("a"));
+}
+
+TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
+    const std::string a32(32, 'a');
+    // "Họp bàn kế hoạch quý với đối tác", 32 characters written with combining marks.
+    const std::string vietnamese =
+        "Ho\u0323p ba\u0300n ke\u0302\u0301 hoa\u0323ch quy\u0301 vo\u031B\u0301i "
+        "\u0111o\u0302\u0301i ta\u0301c";
+    struct Case {
+        const char* what;
+        std::string title;
+        std::string shown;
+    };
+    const Case titles[] = {
+        {"32 letters", a32, a32},
+        {"33 letters", a32 + "b", std::string(31, 'a') + "\u2026"},
+        {"32 with marks", vietnamese, vietnamese},
+        {"33 with marks", vietnamese + "?",
+         "Ho\u0323p ba\u0300n ke\u0302\u0301 hoa\u0323ch quy\u0301 vo\u031B\u0301i "
+         "\u0111o\u0302\u0301i ta\u0301\u2026"},
+    };
+    for (const auto& c : titles) {
+        AppModelTesting rig;
+        Meeting meeting;
+        meeting.id = "m";
+        meeting.title = c.title;
+        rig.store->addMeeting(meeting);
+        rig->swipeDeleteMeeting("m");
+        EXPECT_EQ(rig->toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
+    }
+    const Case tasks[] = {
+        {"36", std::string(36, 't'), std::string(36, 't')},
+        {"37", std::string(37, 't'), std::string(35, 't') + "\u2026"},
+    };
+    for (const auto& c : tasks) {
+        AppModelTesting rig;
+        ActionItem item;
+        item.id = "i";
+        item.task = c.title;
+        item.aiSuggested = true;
+        rig.store->addActionItem(item);
+        rig->swipeDeleteActionItem("i");
+        EXPECT_EQ(rig->toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
+    }
+}
+
+TEST(AppModelLibrary, ASwipedActionItemLeavesTheListsUntilUndoneOrRejected) {
+    LibraryRig r;
+    EXPECT_EQ(r->openActionItemCount(), 1);
+    r->swipeDeleteActionItem("i1");
+    EXPECT_EQ(r->pendingActionDeletions.get(), std::set<std::string>{"i1"});
+    EXPECT_EQ(r.items(), std::vector<std::string>{"i2"});
+    EXPECT_EQ(r->openActionItemCount(), std::nullopt);  // only the done one is left
+    r->swipeDeleteActionItem("i1");                     // pending: nothing more
+    r->swipeDeleteActionItem("nope");
+    r->dismissToast(true);
+    EXPECT_EQ(r.items(), (std::vector<std::string>{"i1", "i2"}));
+    EXPECT_EQ(r->openActionItemCount(), 1);
+
+    r->swipeDeleteActionItem("i1");
+    r->flushToast();
+    EXPECT_TRUE(r->pendingActionDeletions.get().empty());
+    EXPECT_EQ(r.items(), std::vector<std::string>{"i2"});
+    EXPECT_EQ(r.rig.store->actionItems().size(), 1u);  // rejected in the store
+}
+
+TEST(AppModelLibrary, TheOpenItemCountIsNoneRatherThanZero) {
+    AppModelTesting empty;
+    EXPECT_EQ(empty->openActionItemCount(), std::nullopt);
+    LibraryRig r;
+    r.rig.store->setDone("i1", true);
+    EXPECT_EQ(r->openActionItemCount(), std::nullopt);
+    r.rig.store->setDone("i2", false);
+    EXPECT_EQ(r->openActionItemCount(), 1);
+}
+
+TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
+    using Calls = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        std::string id;
+        std::string title;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"the same title", "a", "Alpha", {}},
+        {"the same title, padded", "a", "  Alpha\n", {}},
+        {"blanks", "a", " \t\n ", {}},
+        {"a new title, trimmed", "a", "  Kick-off \n", {{"a", "Kick-off"}}},
+        {"a case change", "a", "alpha", {{"a", "alpha"}}},
+        {"an unknown meeting", "nope", "Kick-off", {{"nope", "Kick-off"}}},
+    };
+    for (const auto& c : cases) {
+        LibraryRig r;
+        r->renameMeeting(c.id, c.title);
+        EXPECT_EQ(r.rig.store->titleCalls, c.calls) << c.what;
+    }
+}
+
+TEST(AppModelLibrary, ARenameRequestOpensTheMeetingKeepingAnotherMeetingsTab) {
+    struct Case {
+        const char* what;
+        Screen from;
+        Screen to;
+        std::size_t history;  // screens on the back history afterwards
+    };
+    const Case cases[] = {
+        {"from home", Screen{Screen::Kind::home}, Screen::detail("a", DetailTab::summary), 1},
+        {"from another meeting", Screen::detail("b", DetailTab::transcript),
+         Screen::detail("a", DetailTab::transcript), 1},
+        {"from its own detail", Screen::detail("a", DetailTab::actions),
+         Screen::detail("a", DetailTab::actions), 0},
+    };
+    for (const auto& c : cases) {
+        LibraryRig r;
+        r->screen.set(c.from);
+        r->requestRenameMeeting("a");
+        EXPECT_EQ(r->titleEditRequest.get(), "a") << c.what;
+        EXPECT_EQ(r->screen.get(), c.to) << c.what;
+        EXPECT_EQ(r->backStack().size(), c.history) << c.what;
+    }
+    LibraryRig r;
+    r->requestRenameMeeting("nope");
+    EXPECT_EQ(r->titleEditRequest.get(), std::nullopt);
+    EXPECT_EQ(r->screen.get(), Screen{});
+}
+
+TEST(AppModelLibrary, ExportOpensTheMeetingThenTheExportSheet) {
+    const SheetKind exportSheet = SheetKind::of(SheetKind::Kind::export_);
+    LibraryRig r;
+    r->exportMeeting("a");
+    EXPECT_EQ(r->screen.get(), Screen::detail("a", DetailTab::summary));
+    EXPECT_EQ(r->sheet.get(), exportSheet);
+
+    LibraryRig onTab;
+    onTab->openMeeting("a", DetailTab::transcript);
+    onTab->exportMeeting("a");
+    EXPECT_EQ(onTab->screen.get(), Screen::detail("a", DetailTab::transcript));
+    EXPECT_EQ(onTab->sheet.get(), exportSheet);
+
+    LibraryRig unknown;
+    unknown->exportMeeting("nope");
+    EXPECT_EQ(unknown->screen.get(), Screen{});
+    EXPECT_EQ(unknown->sheet.get(), std::nullopt);
+}
+
+TEST(AppModelLibrary, StarsToggleKnownMeetingsAndItemMovesReachTheStore) {
+    LibraryRig r;
+    r->toggleStar("a");
+    EXPECT_TRUE(r.rig.store->meeting("a")->starred);
+    r->toggleStar("a");
+    EXPECT_FALSE(r.rig.store->meeting("a")->starred);
+    r->toggleStar("nope");
+
+    r->moveActionItem("i1", ActionStatus::done);
+    r->moveActionItem("nope", ActionStatus::todo);
+    EXPECT_EQ(r.rig.store->setDoneCalls, (std::vector<std::pair<std::string, bool>>{
+                                             {"i2", true}, {"i1", true}, {"nope", false}}));
+}
+
+TEST(AppModelLibrary, PendingMeetingsLeaveTheLibraryAndEveryWorkspaceList) {
+    AppModelTesting rig;
+    rig.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
+    for (const auto& [id, folder] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"in1", "f1"}, {"in2", "f1"}, {"loose", std::nullopt}, {"orphan", "gone"}}) {
+        Meeting meeting;
+        meeting.id = id;
+        meeting.title = id;
+        meeting.folderID = folder;
+        rig.store->addMeeting(meeting);
+    }
+    struct Case {
+        const char* what;
+        std::optional<FolderScope> scope;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"all", std::nullopt, {"in1", "in2", "loose", "orphan"}},
+        {"a workspace", FolderScope::folder("f1"), {"in1", "in2"}},
+        {"unfiled, with the deleted workspace's meeting",
+         FolderScope::unfiled(),
+         {"loose", "orphan"}},
+        {"a deleted workspace", FolderScope::folder("gone"), {}},
+    };
+    for (const auto& c : cases) {
+        rig->libraryFolder.set(c.scope);
+        rig->pendingMeetingDeletions.set(std::set<std::string>{});
+        EXPECT_EQ(idsOf(rig->folderMeetings()), c.shown) << c.what;
+        rig->pendingMeetingDeletions.set(std::set<std::string>{"in2", "orphan"});
+        std::vector<std::string> left = c.shown;
+        std::erase_if(left, [](const std::string& id) { return id == "in2" || id == "orphan"; });
+        EXPECT_EQ(idsOf(rig->folderMeetings()), left) << c.what;
+    }
+    EXPECT_EQ(idsOf(rig->libraryMeetings()), (std::vector<std::string>{"in1", "loose"}));
+}
+
+TEST(AppModelLibrary, SmartFoldersNarrowTheListAcrossMidnightAndAWeekBoundary) {
+    // Sunday 13 and Monday 14 December 2026 in UTC, whose weeks start on
+    // Monday in the rig's calendar.
+    const double sundayLate = utc(2026, 12, 13, 23, 50);
+    const double mondayEarly = utc(2026, 12, 14, 0, 10);
+    struct Spec {
+        std::string id;
+        std::optional<double> startedAt;
+        std::string when;
+    };
+    const std::vector<Spec> specs = {
+        {"sun", sundayLate, "Sun 13 Dec, 23:50"},
+        {"mon", mondayEarly, "Mon 14 Dec, 00:10"},
+        {"todayText", std::nullopt, "Today, 09:00"},
+        {"yesterdayText", std::nullopt, "Yesterday, 09:00"},
+        {"olderText", std::nullopt, "Fri 11 Dec, 09:00"},
+    };
+    struct Case {
+        const char* what;
+        double now;
+        SmartFolder::Kind kind;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"today, Sunday night", sundayLate + 300, SmartFolder::Kind::today(), {"sun", "todayText"}},
+        {"today, after midnight",
+         mondayEarly + 300,
+         SmartFolder::Kind::today(),
+         {"mon", "todayText"}},
+        {"week, Sunday night",
+         sundayLate + 300,
+         SmartFolder::Kind::thisWeek(),
+         {"sun", "todayText", "yesterdayText"}},
+        {"week, Monday: a new week",
+         mondayEarly + 300,
+         SmartFolder::Kind::thisWeek(),
+         {"mon", "todayText", "yesterdayText"}},
+    };
+    for (const auto& c : cases) {
+        AppModelTesting rig;
+        for (const Spec& s : specs) {
+            Meeting m;
+            m.id = s.id;
+            m.startedAt = s.startedAt;
+            m.when = s.when;
+            rig.store->addMeeting(m);
+        }
+        rig.wallTime = c.now;
+        rig->meetingsFolder.set(SmartFolder(c.kind));
+        EXPECT_EQ(idsOf(rig->folderMeetings()), c.shown) << c.what;
+    }
+}
+
+TEST(AppModelLibrary, SmartFoldersOfTemplatesTagsAndStarsCombineWithTheWorkspace) {
+    AppModelTesting rig;
+    rig.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
+    struct Spec {
+        std::string id;
+        std::string template_;
+        std::vector<std::string> tags;
+        bool starred;
+        std::optional<std::string> folder;
+    };
+    for (const Spec& s : std::vector<Spec>{{"m1", "Standup", {"ops"}, true, "f1"},
+                                           {"m2", "Standup", {"q3", "ops"}, false, std::nullopt},
+                                           {"m3", "Retro", {}, true, std::nullopt},
+                                           {"m4", "standup", {"Ops"}, false, "f1"}}) {
+        Meeting m;
+        m.id = s.id;
+        m.template_ = s.template_;
+        m.tags = s.tags;
+        m.starred = s.starred;
+        m.folderID = s.folder;
+        rig.store->addMeeting(m);
+    }
+    struct Case {
+        SmartFolder::Kind kind;
+        std::optional<FolderScope> scope;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {SmartFolder::Kind::template_("Standup"), std::nullopt, {"m1", "m2"}},
+        {SmartFolder::Kind::tag("ops"), std::nullopt, {"m1", "m2"}},
+        {SmartFolder::Kind::starred(), std::nullopt, {"m1", "m3"}},
+        {SmartFolder::Kind::starred(), FolderScope::unfiled(), {"m3"}},
+        {SmartFolder::Kind::tag("ops"), FolderScope::folder("f1"), {"m1"}},
+    };
+    for (const auto& c : cases) {
+        rig->libraryFolder.set(c.scope);
+        rig->meetingsFolder.set(SmartFolder(c.kind));
+        EXPECT_EQ(idsOf(rig->folderMeetings()), c.shown) << SmartFolder(c.kind).id();
+    }
+}
+
+TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibrary) {
+    AppModelTesting sample({.sampleStore = true});
+    EXPECT_EQ(sample->smartFolders(), SampleData::smartFolders());
+
+    AppModelTesting rig;
+    for (const auto& [id, template_] :
+         std::vector<std::pair<std::string, std::string>>{{"m1", "Retro"},
+                                                          {"m2", "Retro"},
+                                                          {"m3", "Standup"},
+                                                          {"m4", "Standup"},
+                                                          {"m5", "Standup"},
+                                                          {"m6", "Interview"}}) {
+        Meeting m;
+        m.id = id;
+        m.template_ = template_;
+        m.starred = id == "m6";
+        rig.store->addMeeting(m);
+    }
+    const auto labels = [&] {
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        for (const SmartFolder& f : rig->smartFolders()) out.emplace_back(f.label, f.count);
+        return out;
+    };
+    // Two templates at most; a pending deletion no longer counts.
+    EXPECT_EQ(labels(), (std::vector<std::pair<std::string, std::int64_t>>{
+                            {"Starred", 1}, {"Standup", 3}, {"Retro", 2}}));
+    rig->pendingMeetingDeletions.set(std::set<std::string>{"m3", "m4", "m6"});
+    EXPECT_EQ(labels(),
+              (std::vector<std::pair<std::string, std::int64_t>>{{"Retro", 2}, {"Standup", 1}}));
+}
+
+TEST(AppModelLibrary, OpeningASmartFolderShowsEveryWorkspaceOnTheMeetingsScreen) {
+    AppModelTesting rig;
+    rig.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
+    rig->selectLibraryFolder(FolderScope::folder("f1"));
+    ASSERT_EQ(rig->searchFilters.get().folder, FolderScope::folder("f1"));
+    const SmartFolder starred(SmartFolder::Kind::starred());
+    rig->openFolder(starred);
+    EXPECT_EQ(rig->meetingsFolder.get(), starred);
+    EXPECT_EQ(rig->libraryFolder.get(), std::nullopt);
+    EXPECT_EQ(rig->searchFilters.get().folder, std::nullopt);
+    EXPECT_EQ(rig->screen.get(), Screen{Screen::Kind::meetings});
+    rig->openFolder(std::nullopt);
+    EXPECT_EQ(rig->meetingsFolder.get(), std::nullopt);
+}
+
+TEST(AppModelLibrary, TheOutlineIsToldOnlyOfARealChangeByAssignmentOrInPlace) {
+    AppModelTesting rig;
+    std::vector<SidebarOutlineState> told;
+    rig->onSidebarOutlineChange = [&](const SidebarOutlineState& s) { told.push_back(s); };
+    using Edit = std::function<void(SidebarOutlineState&)>;
+    struct Case {
+        const char* what;
+        Edit edit;
+        bool tells;
+    };
+    const Case cases[] = {
+        {"nothing", [](SidebarOutlineState&) {}, false},
+        {"meetings section", [](SidebarOutlineState& s) { s.meetingsExpanded = false; }, true},
+        {"workspaces section", [](SidebarOutlineState& s) { s.foldersExpanded = false; }, true},
+        {"an expanded workspace", [](SidebarOutlineState& s) { s.expandedFolderIDs.insert("f1"); },
+         true},
+        {"a manual order",
+         [](SidebarOutlineState& s) {
+             s.meetingOrder["f1"] = {"m2", "m1"};
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        for (const bool inPlace : {false, true}) {
+            rig->sidebarOutline.set(SidebarOutlineState{});
+            told.clear();
+            SidebarOutlineState expected;
+            c.edit(expected);
+            if (inPlace) {
+                rig->sidebarOutline.modify(c.edit);
+            } else {
+                rig->sidebarOutline.update(c.edit);
+            }
+            EXPECT_EQ(told, c.tells ? std::vector<SidebarOutlineState>{expected}
+                                    : std::vector<SidebarOutlineState>{})
+                << c.what << (inPlace ? " in place" : " assigned");
+        }
+    }
+}
