@@ -100,7 +100,8 @@ class LibraryArea : public BridgeArea {
     Q_INVOKABLE void requestRenameMeeting(const QString& meetingID);
     Q_INVOKABLE void toggleStar(const QString& meetingID);
     Q_INVOKABLE void exportMeeting(const QString& meetingID);
-    Q_INVOKABLE void moveActionItem(const QString& itemID, OrvoUI::App::AppEnums::ActionStatus status);
+    Q_INVOKABLE void moveActionItem(const QString& itemID,
+                                    OrvoUI::App::AppEnums::ActionStatus status);
     // One of smartFolders by id; "" or an id not listed shows all meetings.
     Q_INVOKABLE void openFolder(const QString& smartFolderID);
     // The text the term sheet shows, or "" once saved; "" edits nothing.

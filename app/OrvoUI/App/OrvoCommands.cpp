@@ -132,8 +132,8 @@ std::vector<QKeySequence> OrvoCommands::keys(CommandID id) {
         case C::decreaseUIScale:
             return {ctrl(Qt::Key_Minus)};
         case C::toggleSidebar:
-            return {QKeySequence(
-                QKeyCombination(Qt::ControlModifier | Qt::MetaModifier, Qt::Key_S))};
+            return {
+                QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::MetaModifier, Qt::Key_S))};
         case C::toggleInspector:
             return {
                 QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_I))};
@@ -159,7 +159,8 @@ QString OrvoCommands::keyText(CommandID id) {
 
 QString OrvoCommands::hint(const QString& label, CommandID id) {
     const auto sequences = keys(id);
-    return DesignSystem::shortcutHint(label, sequences.empty() ? QKeySequence() : sequences.front());
+    return DesignSystem::shortcutHint(label,
+                                      sequences.empty() ? QKeySequence() : sequences.front());
 }
 
 OrvoCommands::OrvoCommands(const std::shared_ptr<AppModel>& model, QObject* parent)
@@ -201,8 +202,8 @@ std::vector<CommandItem> OrvoCommands::table() const {
     std::vector<CommandItem> items;
     const auto add = [&](C id, std::string title, bool enabled, std::function<void()> action) {
         const Placement& at = placement(id);
-        items.push_back(
-            {id, at.menu, std::move(title), keys(id), enabled, at.separatorAfter, std::move(action)});
+        items.push_back({id, at.menu, std::move(title), keys(id), enabled, at.separatorAfter,
+                         std::move(action)});
     };
 
     add(C::settings, "Settings\u2026", !model->accountGate(), with([](AppModel& m) {
@@ -214,9 +215,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
     });
 
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
-        true, with([](AppModel& m) {
-            m.toggleRecording(Model::RecordingTrigger::shortcut);
-        }));
+        true, with([](AppModel& m) { m.toggleRecording(Model::RecordingTrigger::shortcut); }));
     add(C::pauseResume, state == LiveState::paused ? "Resume" : "Pause", state != LiveState::idle,
         with([](AppModel& m) {
             if (m.live().state() == LiveState::paused)
@@ -233,8 +232,9 @@ std::vector<CommandItem> OrvoCommands::table() const {
             else
                 m.overlay.set(Model::OverlayMode::standard);
         }));
-    add(C::exportMeeting, "Export\u2026", true,
-        with([](AppModel& m) { m.sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_)); }));
+    add(C::exportMeeting, "Export\u2026", true, with([](AppModel& m) {
+            m.sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_));
+        }));
     add(C::commandPalette, "Command Palette", true, with([](AppModel& m) {
             const auto open = m.sheet.get();
             if (open && open->kind == Model::SheetKind::Kind::palette)
@@ -301,9 +301,9 @@ QVariantList OrvoCommands::menus() const {
         }
         // A separator ends no menu.
         if (!entries.isEmpty() && entries.back().toString().isEmpty()) entries.pop_back();
-        menus.push_back(QVariantMap{{QStringLiteral("title"),
-                                     QString::fromUtf8(std::string(App::title(menu)))},
-                                    {QStringLiteral("entries"), entries}});
+        menus.push_back(
+            QVariantMap{{QStringLiteral("title"), QString::fromUtf8(std::string(App::title(menu)))},
+                        {QStringLiteral("entries"), entries}});
     }
     return menus;
 }
@@ -311,9 +311,9 @@ QVariantList OrvoCommands::menus() const {
 QVariantList OrvoCommands::bindings() const {
     QVariantList list;
     for (const CommandID id : Model::allCases<CommandID>()) {
-        list.push_back(QVariantMap{
-            {QStringLiteral("id"), QString::fromUtf8(std::string(Model::rawValue(id)))},
-            {QStringLiteral("sequences"), portableTexts(keys(id))}});
+        list.push_back(
+            QVariantMap{{QStringLiteral("id"), QString::fromUtf8(std::string(Model::rawValue(id)))},
+                        {QStringLiteral("sequences"), portableTexts(keys(id))}});
     }
     return list;
 }
@@ -340,8 +340,7 @@ QString CommandKeys::sequence(const QString& id) {
     const auto command = Model::fromRawValue<CommandID>(id.toStdString());
     if (!command) return {};
     const auto sequences = OrvoCommands::keys(*command);
-    return sequences.empty() ? QString()
-                             : sequences.front().toString(QKeySequence::PortableText);
+    return sequences.empty() ? QString() : sequences.front().toString(QKeySequence::PortableText);
 }
 
 QString CommandKeys::keyText(const QString& id) {

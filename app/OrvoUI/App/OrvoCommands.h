@@ -120,8 +120,7 @@ class OrvoCommands : public QObject {
     Q_PROPERTY(QVariantMap items READ items NOTIFY changed)
 
   public:
-    explicit OrvoCommands(const std::shared_ptr<Model::AppModel>& model,
-                          QObject* parent = nullptr);
+    explicit OrvoCommands(const std::shared_ptr<Model::AppModel>& model, QObject* parent = nullptr);
 
     // What "Quit Orvo" runs: the shell's one quit path. None: it does nothing.
     std::function<void()> quit;

@@ -752,8 +752,8 @@ class AppModel final : public QObject,
     // is given the id anyway (rename, confirmed deletion, moving an item).
     //
     // Action items hidden by a swipe deletion whose commit or undo has not run.
-    Observed<AppModel, std::set<std::string>> pendingActionDeletions{
-        *this, Topic::pendingActionDeletions};
+    Observed<AppModel, std::set<std::string>> pendingActionDeletions{*this,
+                                                                     Topic::pendingActionDeletions};
     // The store's action items without those hidden by a pending deletion.
     std::vector<ActionItem> libraryActionItems() const;
     // Items of libraryActionItems not done; none instead of 0.
@@ -781,8 +781,7 @@ class AppModel final : public QObject,
     void openFolder(const std::optional<SmartFolder>& folder);
     // The text the term sheet shows, or none once saved. `replacing` is the
     // term being edited; a failed save keeps it.
-    std::optional<std::string> saveGlossaryTerm(const std::string& term,
-                                                const std::string& aliases,
+    std::optional<std::string> saveGlossaryTerm(const std::string& term, const std::string& aliases,
                                                 const std::string& definition,
                                                 const std::string& language,
                                                 const std::optional<std::string>& replacing);

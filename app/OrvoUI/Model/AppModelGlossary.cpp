@@ -45,9 +45,9 @@ std::optional<std::string> AppModel::saveGlossaryTerm(const std::string& term,
         return "That is too long for a term";
     const std::vector<GlossaryTerm> glossary = store_->glossary();
     if (!replacing || !sameIgnoringCase(*replacing, t)) {
-        const bool taken = std::any_of(glossary.begin(), glossary.end(), [&](const GlossaryTerm& g) {
-            return sameIgnoringCase(g.term, t);
-        });
+        const bool taken =
+            std::any_of(glossary.begin(), glossary.end(),
+                        [&](const GlossaryTerm& g) { return sameIgnoringCase(g.term, t); });
         if (taken) return quoted(t) + " is already in the glossary";
     }
     std::string seen = "0";
@@ -98,8 +98,8 @@ std::int64_t AppModel::importGlossary(const GlossaryImport::Plan& plan,
     }
     std::string message = "Imported " + std::to_string(count) + (count == 1 ? " term" : " terms");
     if (!replaced.empty()) message += " \u00B7 " + std::to_string(replaced.size()) + " updated";
-    showToast(std::move(message), weakAction([added = std::move(added),
-                                              replaced = std::move(replaced)](AppModel& m) {
+    showToast(std::move(message),
+              weakAction([added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
                   for (const std::string& term : added) m.store().deleteGlossaryTerm(term);
                   for (const GlossaryTerm& term : replaced) m.store().saveGlossaryTerm(term);
               }));

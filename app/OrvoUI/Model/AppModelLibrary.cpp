@@ -84,17 +84,18 @@ void AppModel::swipeDeleteMeeting(const std::string& meetingID) {
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
     if (showsDetailOf(screen.get(), meetingID)) go(Screen{Screen::Kind::meetings});
-    showToast("Deleted " + quoted(cut(meeting->title, titleCharacters)),
-              weakAction([meetingID](AppModel& m) { release(m.pendingMeetingDeletions, meetingID); }),
-              weakAction([meetingID](AppModel& m) {
-                  m.store().deleteMeeting(meetingID);
-                  // The store logs its own failure and says nothing more;
-                  // releasing the id lists the meeting again.
-                  if (m.store().meeting(meetingID))
-                      logger().error("a swiped meeting is still in the library after its deletion");
-                  forgetMeeting(m, meetingID);
-                  release(m.pendingMeetingDeletions, meetingID);
-              }));
+    showToast(
+        "Deleted " + quoted(cut(meeting->title, titleCharacters)),
+        weakAction([meetingID](AppModel& m) { release(m.pendingMeetingDeletions, meetingID); }),
+        weakAction([meetingID](AppModel& m) {
+            m.store().deleteMeeting(meetingID);
+            // The store logs its own failure and says nothing more;
+            // releasing the id lists the meeting again.
+            if (m.store().meeting(meetingID))
+                logger().error("a swiped meeting is still in the library after its deletion");
+            forgetMeeting(m, meetingID);
+            release(m.pendingMeetingDeletions, meetingID);
+        }));
 }
 
 void AppModel::swipeDeleteActionItem(const std::string& itemID) {
@@ -164,8 +165,7 @@ void AppModel::toggleStar(const std::string& meetingID) {
 void AppModel::exportMeeting(const std::string& meetingID) {
     assertMainThread();
     if (!store_->meeting(meetingID)) return;
-    if (!showsDetailOf(screen.get(), meetingID))
-        go(Screen::detail(meetingID, DetailTab::summary));
+    if (!showsDetailOf(screen.get(), meetingID)) go(Screen::detail(meetingID, DetailTab::summary));
     sheet.set(SheetKind::of(SheetKind::Kind::export_));
 }
 

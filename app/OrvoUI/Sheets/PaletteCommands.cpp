@@ -34,7 +34,7 @@ namespace PaletteCommands {
 
 std::string captureSummary(const AppModel& model) {
     const Model::CaptureSources& sources = model.captureSources();
-    std::string capture = !sources.microphone    ? "System only"
+    std::string capture = !sources.microphone   ? "System only"
                           : sources.systemAudio ? "Mic + System"
                                                 : "Mic only";
     const auto& chosen = model.endOfMeetingTemplate.get();
@@ -64,8 +64,8 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
     list.push_back({"ov", Icon::pictureInPicture, "Toggle floating overlay", "Mini mode",
                     keysOf(App::CommandID::toggleOverlay), Action::toggleOverlay});
     const bool aiOn = model.aiEnabled(model.currentAITarget());
-    list.push_back({"ai", aiOn ? Icon::lock : Icon::cloud,
-                    aiOn ? "Switch to AI off" : "Turn AI on", "Privacy", "", Action::toggleAI});
+    list.push_back({"ai", aiOn ? Icon::lock : Icon::cloud, aiOn ? "Switch to AI off" : "Turn AI on",
+                    "Privacy", "", Action::toggleAI});
     list.push_back({"tpl", Icon::article, sample ? "New template" : "Templates", "Templates", "",
                     sample ? Action::newTemplate : Action::openTemplates});
     list.push_back({"keys", Icon::key, "Settings \u203A AI & account", "Settings",

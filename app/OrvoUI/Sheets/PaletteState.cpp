@@ -56,8 +56,8 @@ void PaletteState::follow() {
 
 void PaletteState::rebuild() {
     const auto held = model();
-    const bool shown = held && held->sheet.get() &&
-                       held->sheet.get()->kind == Model::SheetKind::Kind::palette;
+    const bool shown =
+        held && held->sheet.get() && held->sheet.get()->kind == Model::SheetKind::Kind::palette;
     std::vector<PaletteCommand> list;
     if (held) {
         list = moving_ ? PaletteCommands::folderCommands(*held, *moving_)

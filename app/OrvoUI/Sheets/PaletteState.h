@@ -36,7 +36,8 @@ class PaletteCommandListModel : public App::RecordListModel<PaletteCommand> {
 class PaletteState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(
+        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
     // Every change puts the highlight back on the first row.
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     // The highlighted row; one outside the list highlights nothing.

@@ -169,14 +169,15 @@ TEST(OrvoCommands, TheMenusHoldTheCommandsInOrderWithTheirSeparators) {
         layout.push_back(spec.value(QStringLiteral("title")).toString() + ": " +
                          entries.join(QLatin1Char(' ')));
     }
-    EXPECT_EQ(layout, (QStringList{
-                          "Orvo: settings | quit",
-                          "Meeting: toggleRecording pauseResume bookmark | toggleOverlay export "
-                          "commandPalette",
-                          "View: increaseUIScale decreaseUIScale | toggleSidebar toggleInspector | "
-                          "back forward search | scrollToTop scrollToBottom | home meetings actions "
-                          "ask templates glossary people",
-                      }));
+    EXPECT_EQ(layout,
+              (QStringList{
+                  "Orvo: settings | quit",
+                  "Meeting: toggleRecording pauseResume bookmark | toggleOverlay export "
+                  "commandPalette",
+                  "View: increaseUIScale decreaseUIScale | toggleSidebar toggleInspector | "
+                  "back forward search | scrollToTop scrollToBottom | home meetings actions "
+                  "ask templates glossary people",
+              }));
 }
 
 TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
@@ -340,18 +341,30 @@ TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
 
 TEST(OrvoCommands, KeysReadInTheLinuxNamesAndNoTwoCommandsShareOne) {
     const std::map<C, QString> texts = {
-        {C::settings, "Ctrl+,"},          {C::quit, "Ctrl+Q"},
-        {C::toggleRecording, "Ctrl+Shift+R"}, {C::pauseResume, "Ctrl+P"},
-        {C::bookmark, "Ctrl+B"},          {C::toggleOverlay, "Ctrl+Shift+O"},
-        {C::exportMeeting, "Ctrl+E"},     {C::commandPalette, "Ctrl+K"},
-        {C::increaseUIScale, "Ctrl++"},   {C::decreaseUIScale, "Ctrl+-"},
-        {C::toggleSidebar, "Ctrl+Meta+S"}, {C::toggleInspector, "Ctrl+Alt+I"},
-        {C::back, "Ctrl+["},              {C::forward, "Ctrl+]"},
-        {C::search, "Ctrl+Shift+F"},      {C::scrollToTop, "Ctrl+Up"},
-        {C::scrollToBottom, "Ctrl+Down"}, {C::home, "Ctrl+1"},
-        {C::meetings, "Ctrl+2"},          {C::actions, "Ctrl+3"},
-        {C::ask, "Ctrl+4"},               {C::templates, "Ctrl+5"},
-        {C::glossary, "Ctrl+6"},          {C::people, "Ctrl+7"},
+        {C::settings, "Ctrl+,"},
+        {C::quit, "Ctrl+Q"},
+        {C::toggleRecording, "Ctrl+Shift+R"},
+        {C::pauseResume, "Ctrl+P"},
+        {C::bookmark, "Ctrl+B"},
+        {C::toggleOverlay, "Ctrl+Shift+O"},
+        {C::exportMeeting, "Ctrl+E"},
+        {C::commandPalette, "Ctrl+K"},
+        {C::increaseUIScale, "Ctrl++"},
+        {C::decreaseUIScale, "Ctrl+-"},
+        {C::toggleSidebar, "Ctrl+Meta+S"},
+        {C::toggleInspector, "Ctrl+Alt+I"},
+        {C::back, "Ctrl+["},
+        {C::forward, "Ctrl+]"},
+        {C::search, "Ctrl+Shift+F"},
+        {C::scrollToTop, "Ctrl+Up"},
+        {C::scrollToBottom, "Ctrl+Down"},
+        {C::home, "Ctrl+1"},
+        {C::meetings, "Ctrl+2"},
+        {C::actions, "Ctrl+3"},
+        {C::ask, "Ctrl+4"},
+        {C::templates, "Ctrl+5"},
+        {C::glossary, "Ctrl+6"},
+        {C::people, "Ctrl+7"},
     };
     std::set<QString> bound;
     for (const C id : Model::allCases<C>()) {

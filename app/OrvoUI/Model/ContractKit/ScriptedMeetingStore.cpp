@@ -123,9 +123,9 @@ std::vector<GlossaryTerm> ScriptedMeetingStore::glossary() const {
 void ScriptedMeetingStore::saveGlossaryTerm(const GlossaryTerm& term) {
     assertMainThread();
     if (failWrites) return;
-    const auto known =
-        std::find_if(glossary_.begin(), glossary_.end(),
-                     [&](const GlossaryTerm& entry) { return sameLibraryTermKey(entry.term, term.term); });
+    const auto known = std::find_if(
+        glossary_.begin(), glossary_.end(),
+        [&](const GlossaryTerm& entry) { return sameLibraryTermKey(entry.term, term.term); });
     if (known != glossary_.end()) {
         *known = term;
     } else {
@@ -137,8 +137,9 @@ void ScriptedMeetingStore::saveGlossaryTerm(const GlossaryTerm& term) {
 void ScriptedMeetingStore::deleteGlossaryTerm(const std::string& term) {
     assertMainThread();
     if (failWrites) return;
-    if (std::erase_if(glossary_,
-                      [&](const GlossaryTerm& entry) { return sameLibraryTermKey(entry.term, term); })) {
+    if (std::erase_if(glossary_, [&](const GlossaryTerm& entry) {
+            return sameLibraryTermKey(entry.term, term);
+        })) {
         emit changed(Topic::glossary);
     }
 }

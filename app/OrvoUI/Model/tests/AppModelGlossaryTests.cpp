@@ -67,7 +67,8 @@ TEST(AppModelGlossary, TheTermSheetIsAnsweredWithoutTouchingTheGlossary) {
         {"empty", "", std::nullopt, "Type the term"},
         {"blanks", " \n\t ", std::nullopt, "Type the term"},
         {"81 characters", graphemes(81), std::nullopt, "That is too long for a term"},
-        {"another case, ASCII", " kyc ", std::nullopt, "\u201Ckyc\u201D is already in the glossary"},
+        {"another case, ASCII", " kyc ", std::nullopt,
+         "\u201Ckyc\u201D is already in the glossary"},
         {"another case, beyond ASCII", "\u00DCBER", std::nullopt,
          "\u201C\u00DCBER\u201D is already in the glossary"},
         {"an edit onto another term", "Sla", "KYC", "\u201CSla\u201D is already in the glossary"},
@@ -84,8 +85,8 @@ TEST(AppModelGlossary, TheTermSheetIsAnsweredWithoutTouchingTheGlossary) {
 TEST(AppModelGlossary, ANewTermIsAddedTrimmedWithNoSightings) {
     GlossaryRig r;
     EXPECT_EQ(r.save("  " + graphemes(80) + " "), std::nullopt);
-    EXPECT_EQ(r.stored().back(), (GlossaryTerm{graphemes(80), "Term", "know your customer",
-                                               "Checks", "EN|VI", "0"}));
+    EXPECT_EQ(r.stored().back(),
+              (GlossaryTerm{graphemes(80), "Term", "know your customer", "Checks", "EN|VI", "0"}));
     EXPECT_EQ(r.toast(), "Added \u201C" + graphemes(80) + "\u201D to the glossary");
 }
 
@@ -104,7 +105,10 @@ TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndDropsTheOldForm) {
         // Two rows under the library's key: the new one is added, the old deleted.
         {"case beyond ASCII", "\u00FCber", "\u00DCber", {"KYC", "term", "SLA", "\u00DCber"}, "7"},
         {"unchanged", "SLA", "SLA", {"KYC", "term", "\u00FCber", "SLA"}, "2"},
-        {"a term no longer stored", "gone", "Gone", {"KYC", "term", "\u00FCber", "SLA", "Gone"},
+        {"a term no longer stored",
+         "gone",
+         "Gone",
+         {"KYC", "term", "\u00FCber", "SLA", "Gone"},
          "0"},
     };
     for (const auto& c : cases) {
@@ -113,8 +117,8 @@ TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndDropsTheOldForm) {
         EXPECT_EQ(r.terms(), c.terms) << c.what;
         for (const GlossaryTerm& t : r.stored()) {
             if (t.term != c.term) continue;
-            EXPECT_EQ(t, (GlossaryTerm{c.term, "Term", "know your customer", "Checks", "EN|VI",
-                                       c.seen}))
+            EXPECT_EQ(
+                t, (GlossaryTerm{c.term, "Term", "know your customer", "Checks", "EN|VI", c.seen}))
                 << c.what;
         }
         EXPECT_EQ(r.toast(), "Saved \u201C" + c.term + "\u201D") << c.what;
@@ -148,7 +152,11 @@ TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
     const Case cases[] = {
         {"nothing", {}, true, 0, "Nothing to import"},
         {"only what is stored", {row("KYC", 1), row("sla", 2)}, true, 0, "Nothing to import"},
-        {"conflicts kept", {row("KYC", 1, "", "Know your customer")}, false, 0, "Nothing to import"},
+        {"conflicts kept",
+         {row("KYC", 1, "", "Know your customer")},
+         false,
+         0,
+         "Nothing to import"},
         {"one", {row("OKR", 1)}, true, 1, "Imported 1 term"},
         {"two", {row("OKR", 1), row("SLO", 2)}, true, 2, "Imported 2 terms"},
         {"with replacements",

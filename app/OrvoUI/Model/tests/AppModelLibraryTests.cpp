@@ -174,7 +174,8 @@ TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
             order.push_back(topic);
     });
     r->swipeDeleteMeeting("a");
-    EXPECT_EQ(order, (std::vector<AppModel::Topic>{AppModel::Topic::screen, AppModel::Topic::toast}));
+    EXPECT_EQ(order,
+              (std::vector<AppModel::Topic>{AppModel::Topic::screen, AppModel::Topic::toast}));
     EXPECT_EQ(r->screen.get(), Screen{Screen::Kind::meetings});
 
     // Another meeting's detail stays.
@@ -376,8 +377,8 @@ TEST(AppModelLibrary, StarsToggleKnownMeetingsAndItemMovesReachTheStore) {
 
     r->moveActionItem("i1", ActionStatus::done);
     r->moveActionItem("nope", ActionStatus::todo);
-    EXPECT_EQ(r.rig.store->setDoneCalls,
-              (std::vector<std::pair<std::string, bool>>{{"i2", true}, {"i1", true}, {"nope", false}}));
+    EXPECT_EQ(r.rig.store->setDoneCalls, (std::vector<std::pair<std::string, bool>>{
+                                             {"i2", true}, {"i1", true}, {"nope", false}}));
 }
 
 TEST(AppModelLibrary, PendingMeetingsLeaveTheLibraryAndEveryWorkspaceList) {
@@ -399,7 +400,8 @@ TEST(AppModelLibrary, PendingMeetingsLeaveTheLibraryAndEveryWorkspaceList) {
     const Case cases[] = {
         {"all", std::nullopt, {"in1", "in2", "loose", "orphan"}},
         {"a workspace", FolderScope::folder("f1"), {"in1", "in2"}},
-        {"unfiled, with the deleted workspace's meeting", FolderScope::unfiled(),
+        {"unfiled, with the deleted workspace's meeting",
+         FolderScope::unfiled(),
          {"loose", "orphan"}},
         {"a deleted workspace", FolderScope::folder("gone"), {}},
     };
@@ -440,11 +442,17 @@ TEST(AppModelLibrary, SmartFoldersNarrowTheListAcrossMidnightAndAWeekBoundary) {
     };
     const Case cases[] = {
         {"today, Sunday night", sundayLate + 300, SmartFolder::Kind::today(), {"sun", "todayText"}},
-        {"today, after midnight", mondayEarly + 300, SmartFolder::Kind::today(),
+        {"today, after midnight",
+         mondayEarly + 300,
+         SmartFolder::Kind::today(),
          {"mon", "todayText"}},
-        {"week, Sunday night", sundayLate + 300, SmartFolder::Kind::thisWeek(),
+        {"week, Sunday night",
+         sundayLate + 300,
+         SmartFolder::Kind::thisWeek(),
          {"sun", "todayText", "yesterdayText"}},
-        {"week, Monday: a new week", mondayEarly + 300, SmartFolder::Kind::thisWeek(),
+        {"week, Monday: a new week",
+         mondayEarly + 300,
+         SmartFolder::Kind::thisWeek(),
          {"mon", "todayText", "yesterdayText"}},
     };
     for (const auto& c : cases) {
@@ -508,9 +516,13 @@ TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibra
     EXPECT_EQ(sample->smartFolders(), SampleData::smartFolders());
 
     AppModelTesting rig;
-    for (const auto& [id, template_] : std::vector<std::pair<std::string, std::string>>{
-             {"m1", "Retro"}, {"m2", "Retro"}, {"m3", "Standup"}, {"m4", "Standup"},
-             {"m5", "Standup"}, {"m6", "Interview"}}) {
+    for (const auto& [id, template_] :
+         std::vector<std::pair<std::string, std::string>>{{"m1", "Retro"},
+                                                          {"m2", "Retro"},
+                                                          {"m3", "Standup"},
+                                                          {"m4", "Standup"},
+                                                          {"m5", "Standup"},
+                                                          {"m6", "Interview"}}) {
         Meeting m;
         m.id = id;
         m.template_ = template_;
@@ -526,8 +538,8 @@ TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibra
     EXPECT_EQ(labels(), (std::vector<std::pair<std::string, std::int64_t>>{
                             {"Starred", 1}, {"Standup", 3}, {"Retro", 2}}));
     rig->pendingMeetingDeletions.set(std::set<std::string>{"m3", "m4", "m6"});
-    EXPECT_EQ(labels(), (std::vector<std::pair<std::string, std::int64_t>>{{"Retro", 2},
-                                                                           {"Standup", 1}}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::pair<std::string, std::int64_t>>{{"Retro", 2}, {"Standup", 1}}));
 }
 
 TEST(AppModelLibrary, OpeningASmartFolderShowsEveryWorkspaceOnTheMeetingsScreen) {
@@ -561,7 +573,10 @@ TEST(AppModelLibrary, TheOutlineIsToldOnlyOfARealChangeByAssignmentOrInPlace) {
         {"workspaces section", [](SidebarOutlineState& s) { s.foldersExpanded = false; }, true},
         {"an expanded workspace", [](SidebarOutlineState& s) { s.expandedFolderIDs.insert("f1"); },
          true},
-        {"a manual order", [](SidebarOutlineState& s) { s.meetingOrder["f1"] = {"m2", "m1"}; },
+        {"a manual order",
+         [](SidebarOutlineState& s) {
+             s.meetingOrder["f1"] = {"m2", "m1"};
+         },
          true},
     };
     for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include "OrvoUI/Screens/ModelSetupPresentation.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 

@@ -33,7 +33,7 @@ TEST(SummaryEditorShortcuts, TheEditorKeepsItsKeysAndLetsTheOthersThrough) {
             }
             SummaryEditorArea { anchors.fill: parent; primaryDocument: true }
         })")
-                                                  .toUtf8());
+                                           .toUtf8());
     ASSERT_NE(root, nullptr);
     QQuickItem* area = harness.findItem(QStringLiteral("summary.documentViewport"));
     QQuickItem* edit = harness.findItem(QStringLiteral("summary.markdownEditor"));

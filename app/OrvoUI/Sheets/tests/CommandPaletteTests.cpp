@@ -82,9 +82,7 @@ TEST(CommandPalette, TheFieldsKeysMoveRunAndLeave) {
         int index;  // -2: the last row
         bool open;
     };
-    const auto press = [](Qt::Key key, int times = 1) {
-        return Step{Step::key, key, "", times};
-    };
+    const auto press = [](Qt::Key key, int times = 1) { return Step{Step::key, key, "", times}; };
     const auto type = [](const char* text) { return Step{Step::type, Qt::Key_unknown, text, 1}; };
     const std::vector<Case> cases = {
         {"down twenty times stays on the last row", {press(Qt::Key_Down, 20)}, -2, true},
@@ -151,7 +149,8 @@ TEST(CommandPalette, WorkspaceModeKeepsThePaletteAndEscapeLeavesItFirst) {
     EXPECT_EQ(palette.state->query(), QString());
     EXPECT_EQ(palette.rig.textOf("palette.field"), QString());
     EXPECT_EQ(palette.state->index(), 0);
-    EXPECT_EQ(palette.shown(), (QStringList{"folder:unfiled", "folder:f1", "folder:f2", "folder:new"}));
+    EXPECT_EQ(palette.shown(),
+              (QStringList{"folder:unfiled", "folder:f1", "folder:f2", "folder:new"}));
     EXPECT_EQ(palette.state->placeholder(), QStringLiteral("Move \u201C\u201D to\u2026"));
     EXPECT_TRUE(palette.isOpen());
 
@@ -271,7 +270,8 @@ TEST(CommandPalette, DrawsTheHighlightInTheAccentAndTheTextInTheSchemesColours) 
             // Inside the highlight, left of its icon.
             const QPoint left = highlighted->mapToScene(QPointF(4, 19)).toPoint();
             const QColor fill = image.pixelColor(left);
-            const QQuickItem* other = palette.rig.harness.findItem(QStringLiteral("palette.row.rec"));
+            const QQuickItem* other =
+                palette.rig.harness.findItem(QStringLiteral("palette.row.rec"));
             ASSERT_NE(other, nullptr);
             const QColor plain = image.pixelColor(other->mapToScene(QPointF(4, 19)).toPoint());
             EXPECT_FALSE(nearColor(fill, plain)) << fill.name().toStdString();

@@ -166,9 +166,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
            "Ctrl+Shift+R"}}},
         {"system audio only",
          {},
-         [](AppModelTesting& t) {
-             t->setCaptureSources(Model::CaptureSources::systemAudioOnly());
-         },
+         [](AppModelTesting& t) { t->setCaptureSources(Model::CaptureSources::systemAudioOnly()); },
          {{"rec",
            "rec radio_button_checked | Start recording | System only \u00B7 Auto-detect template "
            "| Ctrl+Shift+R"}}},
