@@ -66,11 +66,11 @@ MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting)
     }
     for (const std::string& speakerID : meeting_.speakerIDs) {
         const Model::Person person = model.store().person(speakerID);
-        people_.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
-                                      {QStringLiteral("name"), QString::fromStdString(person.name)},
-                                      {QStringLiteral("initials"),
-                                       QString::fromStdString(person.initials)},
-                                      {QStringLiteral("slot"), qint64(person.slot)}});
+        people_.push_back(
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
+                        {QStringLiteral("name"), QString::fromStdString(person.name)},
+                        {QStringLiteral("initials"), QString::fromStdString(person.initials)},
+                        {QStringLiteral("slot"), qint64(person.slot)}});
     }
 }
 

@@ -25,8 +25,6 @@
 #include <string>
 #include <vector>
 
-
-
 namespace OrvoUI::Model {
 class AppModel;
 }
@@ -103,7 +101,8 @@ class MeetingEntry {
 class MeetingEntries : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY revisionChanged)
+    Q_PROPERTY(
+        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY revisionChanged)
     // Moves whenever what an entry shows may have: read it in a binding
     // that asks for an entry.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)

@@ -28,7 +28,7 @@ Item {
     property var previewImage: null
 
     function open() {
-        AppBridge.navigation.openMeeting(root.meeting.id, AppEnums.Summary);
+        AppBridge.navigation.openMeeting(root.meeting.id, AppEnums.DetailTab.Summary);
     }
 
     // The commands as they are now, at `at` in the row (under the row's

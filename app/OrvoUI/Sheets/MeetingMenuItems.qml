@@ -36,7 +36,7 @@ Menu {
         }
     }
     // The workspace submenu's entry in this menu.
-    delegate: FolderMenuItems.Entry {
+    delegate: MenuEntry {
         id: submenuEntry
         objectName: AccessibilityID.meetingMenuMove
         glyph: "folder"
@@ -55,25 +55,25 @@ Menu {
         }
     }
 
-    FolderMenuItems.Entry {
+    MenuEntry {
         objectName: AccessibilityID.meetingMenuOpen
         text: qsTr("Open")
         glyph: "description"
-        onTriggered: AppBridge.navigation.openMeeting(root.meetingID, AppEnums.Summary)
+        onTriggered: AppBridge.navigation.openMeeting(root.meetingID, AppEnums.DetailTab.Summary)
     }
-    FolderMenuItems.Entry {
+    MenuEntry {
         objectName: AccessibilityID.meetingMenuRename
         text: qsTr("Rename…")
         glyph: "edit"
         onTriggered: AppBridge.library.requestRenameMeeting(root.meetingID)
     }
-    FolderMenuItems.Entry {
+    MenuEntry {
         objectName: AccessibilityID.meetingMenuStar
         text: root.starred ? qsTr("Remove Star") : qsTr("Star")
         glyph: "star"
         onTriggered: AppBridge.library.toggleStar(root.meetingID)
     }
-    FolderMenuItems.Divider {}
+    MenuDivider {}
     FolderMenuItems {
         title: qsTr("Move to Workspace")
         current: root.folderID
@@ -81,27 +81,27 @@ Menu {
         onChoose: folderID => AppBridge.library.moveMeeting(root.meetingID, folderID)
         onNewFolder: AppBridge.library.requestNewFolder(root.meetingID)
     }
-    FolderMenuItems.Divider {}
-    FolderMenuItems.Entry {
+    MenuDivider {}
+    MenuEntry {
         objectName: AccessibilityID.meetingMenuAsk
         text: qsTr("Ask About This Meeting")
         glyph: "auto_awesome"
-        onTriggered: AppBridge.navigation.openMeeting(root.meetingID, AppEnums.Chat)
+        onTriggered: AppBridge.navigation.openMeeting(root.meetingID, AppEnums.DetailTab.Chat)
     }
-    FolderMenuItems.Entry {
+    MenuEntry {
         objectName: AccessibilityID.meetingMenuAI
         text: root.aiOn ? qsTr("Turn AI Off") : qsTr("Allow AI…")
         glyph: root.aiOn ? "lock" : "cloud"
         onTriggered: AppBridge.aiAccess.requestChangeFor(AIAccessArea.Meeting, root.meetingID)
     }
-    FolderMenuItems.Entry {
+    MenuEntry {
         objectName: AccessibilityID.meetingMenuExport
         text: qsTr("Export…")
         glyph: "ios_share"
         onTriggered: AppBridge.library.exportMeeting(root.meetingID)
     }
-    FolderMenuItems.Divider {}
-    FolderMenuItems.Entry {
+    MenuDivider {}
+    MenuEntry {
         id: deleteEntry
         objectName: AccessibilityID.meetingMenuDelete
         text: qsTr("Delete")

@@ -27,8 +27,8 @@ using DesignSystem::MoveDrop;
 const QString meetingType = QString::fromUtf8(Payload::meetingType.data());
 
 TEST(MeetingDragData, CarriesTheIdUnchangedUnderThePrivateTypeOnly) {
-    for (const std::string id : {"m1", "a:b:c", "weekly sync 3", "họp-đầu-tuần", "two\nlines",
-                                 "orvo-meeting:m2"}) {
+    for (const std::string id :
+         {"m1", "a:b:c", "weekly sync 3", "họp-đầu-tuần", "two\nlines", "orvo-meeting:m2"}) {
         const std::unique_ptr<QMimeData> data = meetingDragData(id);
         EXPECT_EQ(data->formats(), QStringList{meetingType}) << id;
         EXPECT_FALSE(data->hasText()) << id;
@@ -60,8 +60,8 @@ TEST(MoveDropCheck, TakesOnlyThisProcesssSealedMeetingDrags) {
          QStringList{"orvo-meeting:m1"}},
         {"two payloads, in order", sealed(Payload::encode({"orvo-meeting:m2", "orvo-meeting:m1"})),
          QStringList{"orvo-meeting:m2", "orvo-meeting:m1"}},
-        {"another process's token",
-         sealed(Payload::encode({"orvo-meeting:m1"}, "another process")), std::nullopt},
+        {"another process's token", sealed(Payload::encode({"orvo-meeting:m1"}, "another process")),
+         std::nullopt},
         {"no token", sealed(R"({"strings":["orvo-meeting:m1"]})"), std::nullopt},
         {"plain text only", plain, std::nullopt},
         {"malformed JSON", sealed(R"({"token":)"), std::nullopt},
@@ -81,8 +81,10 @@ TEST(MoveDropCheck, TakesOnlyThisProcesssSealedMeetingDrags) {
 }
 
 TEST(MeetingStatusLook, EachToneHasItsIconAndColour) {
-    EXPECT_EQ(meetingStatusLook(Model::MeetingTone::ready), (MeetingStatusLook{"auto_awesome", "t2"}));
-    EXPECT_EQ(meetingStatusLook(Model::MeetingTone::local), (MeetingStatusLook{"lock", "localText"}));
+    EXPECT_EQ(meetingStatusLook(Model::MeetingTone::ready),
+              (MeetingStatusLook{"auto_awesome", "t2"}));
+    EXPECT_EQ(meetingStatusLook(Model::MeetingTone::local),
+              (MeetingStatusLook{"lock", "localText"}));
     EXPECT_EQ(meetingStatusLook(Model::MeetingTone::queued),
               (MeetingStatusLook{"schedule", "warnText"}));
 }
@@ -123,8 +125,7 @@ TEST(MeetingEntry, ResolvesTheWorkspaceAndEverySpeaker) {
     EXPECT_EQ(ann["slot"].toLongLong(), 2);
     // A speaker the library does not know is drawn as its placeholder.
     const Model::Person placeholder = testing.store->person("s9");
-    EXPECT_EQ(entry.people()[1].toMap()["initials"].toString().toStdString(),
-              placeholder.initials);
+    EXPECT_EQ(entry.people()[1].toMap()["initials"].toString().toStdString(), placeholder.initials);
 
     const MeetingEntry unfiled(*testing, orphan);
     EXPECT_EQ(unfiled.folderID(), "");
