@@ -82,6 +82,15 @@ QString MeetingEntry::statusColor() const {
     return QString::fromStdString(meetingStatusLook(meeting_.tone).color);
 }
 
+QString MeetingEntry::spokenName() const {
+    QStringList parts;
+    for (const std::string* text :
+         {&meeting_.title, &meeting_.when, &meeting_.duration, &meeting_.status}) {
+        if (!text->empty()) parts.append(QString::fromStdString(*text));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 QStringList MeetingEntry::tags() const {
     QStringList tags;
     for (const std::string& tag : meeting_.tags) tags.append(QString::fromStdString(tag));

@@ -66,6 +66,9 @@ class MeetingEntry {
     Q_PROPERTY(QString folderName READ folderName CONSTANT)
     // Each speaker as {id, name, initials, slot}, in the meeting's order.
     Q_PROPERTY(QVariantList people READ people CONSTANT)
+    // What assistive technologies call the whole view: the title, date,
+    // duration and status that are not empty, joined by ", ".
+    Q_PROPERTY(QString spokenName READ spokenName CONSTANT)
 
   public:
     MeetingEntry() = default;
@@ -85,6 +88,7 @@ class MeetingEntry {
     QString folderID() const { return folderID_; }
     QString folderName() const { return folderName_; }
     QVariantList people() const { return people_; }
+    QString spokenName() const;
 
     bool operator==(const MeetingEntry& other) const {
         return meeting_ == other.meeting_ && folderID_ == other.folderID_ &&

@@ -54,8 +54,7 @@ Item {
     implicitHeight: swipe.implicitHeight
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: [meeting.title, meeting.when, meeting.duration, meeting.status]
-        .filter(text => text !== "").join(", ")
+    Accessible.name: meeting.spokenName
     Accessible.onPressAction: root.open()
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {

@@ -131,6 +131,11 @@ TEST(MeetingEntry, ResolvesTheWorkspaceAndEverySpeaker) {
     EXPECT_EQ(unfiled.folderID(), "");
     EXPECT_EQ(unfiled.folderName(), "");
     EXPECT_TRUE(unfiled.people().isEmpty());
+    // Empty texts are left out of the spoken name.
+    orphan.title = "Standup";
+    orphan.when = "Today, 9:00";
+    orphan.status = "AI off";
+    EXPECT_EQ(MeetingEntry(*testing, orphan).spokenName(), "Standup, Today, 9:00, AI off");
 }
 
 }  // namespace
