@@ -28,7 +28,7 @@ MeetingInteractions {
         return index < root.columns.length ? root.columns[index] : 0;
     }
 
-    implicitHeight: Math.max(52, line.implicitHeight + 16)
+    implicitHeight: Math.max(52, line.implicitHeight)
 
     HoverHandler {
         id: hover

@@ -650,7 +650,22 @@ TEST(MeetingViewsQml, RendersHoveredAndNotInLightAndDark) {
                            (hovered ? "-hover" : "") + ".png");
             }
             EXPECT_GE(m1->height(), std::string(c.view) == "CompactMeetingRow" ? 32 : 52);
+            // The menu over the view, in the same appearance.
+            openMenuOf(rig, "m1");
+            ASSERT_NE(rig.harness.find("meetings.menu"), nullptr);
+            const QImage menu = rig.harness.grab();
+            menu.save(folder + "/" + c.view + (dark ? "-dark" : "-light") + "-menu.png");
+            EXPECT_EQ(menu.size(), QSize(1100, 560));
         }
+    }
+    // The list row at the narrow classes.
+    for (const double width : {600.0, 800.0}) {
+        PageRig rig(pageQml("MeetingRow", listExtra), width);
+        ASSERT_NE(rig.root, nullptr);
+        const QImage image = rig.harness.grab();
+        image.save(folder + QStringLiteral("/MeetingRow-%1.png").arg(width));
+        EXPECT_EQ(rig.row("m3")->height(), 52);  // no chips: the minimum
+        EXPECT_LT(rig.row("m1")->height(), 60);
     }
 }
 
