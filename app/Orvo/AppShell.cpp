@@ -5,6 +5,8 @@
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/TranscriptMetrics.h"
 
 #include "Log/Log.h"
 
@@ -34,6 +36,7 @@ namespace {
 using OrvoUI::Model::AppModel;
 using OrvoUI::Model::LiveSession;
 using OrvoUI::Model::LiveState;
+using OrvoUI::Model::MeetingStore;
 using OrvoUI::Model::OverlayMode;
 
 const platform::Logger& shellLog() {
@@ -114,6 +117,7 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     overrides.drawsWindowControls = true;
     overrides.staticMotion = setup_.options.uiTesting;
     environment->setOverrides(overrides);
+    showGlossaryTips(*environment);
 
     // The initial mode opens nothing; only a change does.
     connect(model_.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
@@ -131,6 +135,19 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
         if (tray_->isAvailable()) tray_->show();
     }
     if (setup_.handleQuitSignals) installQuitSignals();
+}
+
+void AppShell::showGlossaryTips(OrvoUI::DesignSystem::Environment& environment) {
+    // The sample library keeps the demo tips the environment starts with.
+    MeetingStore& store = model_->store();
+    if (dynamic_cast<const OrvoUI::Model::SampleMeetingStore*>(&store)) return;
+    const auto show = [&store, target = QPointer(&environment)] {
+        if (target) target->setGlossaryTips(OrvoUI::Model::glossaryTipsOf(store.glossary()));
+    };
+    show();
+    connect(&store, &MeetingStore::changed, this, [show](MeetingStore::Topic topic) {
+        if (topic == MeetingStore::Topic::glossary) show();
+    });
 }
 
 AppShell::~AppShell() {

@@ -22,6 +22,9 @@ class QIcon;
 class QQmlApplicationEngine;
 class QSocketNotifier;
 
+namespace OrvoUI::DesignSystem {
+class Environment;
+}
 namespace OrvoUI::App {
 class OrvoCommands;
 }
@@ -107,6 +110,8 @@ class AppShell : public QObject {
     void openOverlay(OrvoUI::Model::OverlayMode mode);
     void closeOverlay();
     void updateTray();
+    // The window's glossary tips follow the library's glossary.
+    void showGlossaryTips(OrvoUI::DesignSystem::Environment& environment);
     QQuickWindow* createWindow(const char* file, QQmlComponent* content);
     void installMenuBar(QQuickWindow* window);
     void installQuitSignals();

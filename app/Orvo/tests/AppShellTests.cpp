@@ -4,6 +4,7 @@
 
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SampleData.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QGuiApplication>
@@ -69,6 +70,34 @@ struct ShellRig {
         return {};
     }
 };
+
+TEST(AppShell, TheWindowsGlossaryTipsFollowTheLibrary) {
+    ShellRig rig;
+    const auto& environment = *OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
+    EXPECT_TRUE(environment.glossaryTips().empty());
+    OrvoUI::Model::GlossaryTerm defined;
+    defined.term = "e-KYC";
+    defined.definition = "Electronic identity check";
+    OrvoUI::Model::GlossaryTerm bare;
+    bare.term = "roadmap";
+    rig.testing.store->setGlossary({defined, bare});
+    rig.harness.settle();
+    EXPECT_EQ(
+        environment.glossaryTips(),
+        (OrvoUI::DesignSystem::Environment::GlossaryTips{{"e-KYC", "Electronic identity check"}}));
+}
+
+TEST(AppShell, TheSampleLibraryKeepsTheDemoTips) {
+    OrvoUI::Testing::QmlHarness harness;
+    AppModelTesting::Options options;
+    options.sampleStore = true;
+    AppModelTesting testing(options);
+    AppShell::Setup setup;
+    setup.tray = std::make_unique<FakeTray>();
+    AppShell shell(harness.engine(), testing.model, std::move(setup));
+    EXPECT_EQ(OrvoUI::DesignSystem::Environment::of(harness.engine())->glossaryTips(),
+              OrvoUI::Model::SampleData::glossaryTips());
+}
 
 TEST(AppShell, TheMainWindowTakesItsSizeAndFlagsFromTheOptionsAndClosingItKeepsTheApp) {
     struct Case {

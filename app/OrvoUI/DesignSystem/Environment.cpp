@@ -1,6 +1,7 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 
 #include "OrvoUI/DesignSystem/DesktopPortal.h"
+#include "OrvoUI/Model/SampleData.h"
 
 #include <QDBusConnection>
 #include <QQmlComponent>
@@ -8,11 +9,14 @@
 
 #include <cassert>
 #include <memory>
+#include <utility>
 
 namespace OrvoUI::DesignSystem {
 
 Environment::Environment(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), portal_(new DesktopPortal(bus, this)) {
+    : QObject(parent),
+      portal_(new DesktopPortal(bus, this)),
+      glossaryTips_(Model::SampleData::glossaryTips()) {
     connect(portal_, &DesktopPortal::settingsChanged, this, &Environment::update);
     connect(portal_, &DesktopPortal::read, this, &Environment::desktopReadFinished);
     values_ = resolveEnvironment(portal_->settings(), appearance_, reduceTransparency_, overrides_);
@@ -61,6 +65,19 @@ void Environment::setOverrides(const EnvironmentOverrides& overrides) {
 
 bool Environment::desktopRead() const {
     return portal_->isRead();
+}
+
+void Environment::setGlossaryTips(GlossaryTips tips) {
+    if (tips == glossaryTips_) return;
+    glossaryTips_ = std::move(tips);
+    emit changed();
+}
+
+QVariantMap Environment::glossaryTipsForQml() const {
+    QVariantMap out;
+    for (const auto& [term, tip] : glossaryTips_)
+        out.insert(QString::fromStdString(term), QString::fromStdString(tip));
+    return out;
 }
 
 void Environment::update() {

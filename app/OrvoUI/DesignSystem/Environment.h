@@ -10,6 +10,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
+
+#include <map>
+#include <string>
 
 class QDBusConnection;
 class QJSEngine;
@@ -31,6 +35,9 @@ class Environment : public QObject {
     Q_PROPERTY(qreal uiScale READ uiScale NOTIFY changed)
     Q_PROPERTY(bool drawsWindowControls READ drawsWindowControls NOTIFY changed)
     Q_PROPERTY(bool motionAllowed READ motionAllowed NOTIFY changed)
+    // The window's glossary tips, term → tip: the root view sets them from
+    // the library; until then the demo library's.
+    Q_PROPERTY(QVariantMap glossaryTips READ glossaryTipsForQml NOTIFY changed)
 
   public:
     // Follows the portal on `bus`; a bus that is not connected leaves the
@@ -62,6 +69,11 @@ class Environment : public QObject {
     // Whether the desktop's first answers are in (at once without a bus).
     bool desktopRead() const;
 
+    using GlossaryTips = std::map<std::string, std::string, std::less<>>;
+    const GlossaryTips& glossaryTips() const { return glossaryTips_; }
+    void setGlossaryTips(GlossaryTips tips);
+    QVariantMap glossaryTipsForQml() const;
+
   signals:
     void changed();
     void desktopReadFinished();
@@ -74,6 +86,7 @@ class Environment : public QObject {
     bool reduceTransparency_ = false;
     EnvironmentOverrides overrides_;
     EnvironmentValues values_;
+    GlossaryTips glossaryTips_;
 };
 
 }  // namespace OrvoUI::DesignSystem

@@ -45,8 +45,8 @@ struct PaletteCommand {
     // The table's key text ("Ctrl+Shift+R"); empty for none.
     std::string keys;
     Action action = Action::toggleRecording;
-    std::string target;
-    std::string meeting;
+    std::string target{};
+    std::string meeting{};
 
     bool operator==(const PaletteCommand&) const = default;
 };

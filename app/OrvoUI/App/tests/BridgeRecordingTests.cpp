@@ -142,7 +142,9 @@ TEST(BridgeRecording, OnboardingFinishesIntoARecordingOrHome) {
         const auto events = testing.analytics->texts();
         ASSERT_EQ(events.size(), start ? 2u : 1u);
         EXPECT_EQ(events.front(), "onboarding_step_completed(step=ready)");
-        if (start) EXPECT_NE(events.back().find("trigger=manual"), std::string::npos);
+        if (start) {
+            EXPECT_NE(events.back().find("trigger=manual"), std::string::npos);
+        }
     }
 }
 

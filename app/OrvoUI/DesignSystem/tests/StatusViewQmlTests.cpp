@@ -140,7 +140,9 @@ TEST(ReadinessBadgeQml, ToneAndSizeDrawTheIndicatorAndKeepTheTextForTools) {
         // A spinner's ring is 2 points inside its size.
         EXPECT_EQ(indicator->width(), c.indicator);
         EXPECT_EQ(text->isVisible(), c.textShown);
-        if (!c.textShown) EXPECT_EQ(badge->width(), 6);
+        if (!c.textShown) {
+            EXPECT_EQ(badge->width(), 6);
+        }
         EXPECT_EQ(accessible(badge, "name"), "Models ready");
         EXPECT_EQ(accessible(badge, "description"), "Models ready");
         EXPECT_EQ(attachedOf(badge, "ToolTip.text").toString(), "Models ready");
@@ -271,7 +273,7 @@ TEST(ToolbarOverflowQml, ButtonsForTheFirstItemsAndTheRestBehindMore) {
         SCOPED_TRACE(QStringLiteral("%1 of %2").arg(c.visible).arg(c.items).toStdString());
         OverflowRig rig(c.items, c.visible);
         ASSERT_NE(rig.overflow, nullptr);
-        for (const QString id :
+        for (const QString& id :
              {QStringLiteral("share"), QStringLiteral("export"), QStringLiteral("delete")}) {
             EXPECT_EQ(rig.shows("toolbar." + id),
                       c.buttons.end() != std::find(c.buttons.begin(), c.buttons.end(), id))
@@ -298,10 +300,8 @@ TEST(ToolbarOverflowQml, TheMenuKeepsTheOrderAndEveryEntryReportsItsItem) {
     EXPECT_EQ(menu->property("count").toInt(), 2);
     const std::vector<QString> order{"export", "delete"};
     for (int i = 0; i < 2; ++i) {
-        QObject* entry = nullptr;
-        QMetaObject::invokeMethod(
-            menu, "itemAt", Q_RETURN_ARG(QQuickItem*, *reinterpret_cast<QQuickItem**>(&entry)),
-            Q_ARG(int, i));
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->objectName(), "toolbar.moreItem." + order[i]);
     }

@@ -99,7 +99,9 @@ TEST(ReadinessBadgeRules, ToneAndSizeChooseTheIndicatorColoursAndText) {
         const ReadinessBadgeLook look = readinessBadgeLook(c.tone, c.compact);
         EXPECT_EQ(look.spinner, c.spinner);
         EXPECT_DOUBLE_EQ(look.indicatorSize, c.size);
-        if (!c.spinner) EXPECT_EQ(look.dotColor, c.dot);
+        if (!c.spinner) {
+            EXPECT_EQ(look.dotColor, c.dot);
+        }
         EXPECT_EQ(look.textColor, c.text);
         EXPECT_EQ(look.showsText, c.showsText);
     }

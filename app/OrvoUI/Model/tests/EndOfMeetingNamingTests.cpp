@@ -344,8 +344,12 @@ TEST(EndOfMeetingNaming, OnTheModelContinueMergesAfterNamingWithOneToast) {
     for (const auto& row : naming.rows()) keys.push_back(row.speakerID);
     EXPECT_EQ(keys, (std::vector<std::string>{"me", "s1", "s2", "unknown"}));
     for (const auto& line : testing.live->lines()) {
-        if (line.id == "l4") EXPECT_EQ(line.speakerID, "s1");
-        if (line.id == "l5") EXPECT_EQ(line.speakerID, "me");
+        if (line.id == "l4") {
+            EXPECT_EQ(line.speakerID, "s1");
+        }
+        if (line.id == "l5") {
+            EXPECT_EQ(line.speakerID, "me");
+        }
     }
     EXPECT_TRUE(std::none_of(testing.live->speakerCalls.begin(), testing.live->speakerCalls.end(),
                              [](const std::string& call) {

@@ -2,6 +2,7 @@
 // without the arguments it may leave out, every defaulted field compared with
 // the value it must start from.
 
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/Banner.h"
@@ -62,7 +63,12 @@ TEST(ModuleDefaults, RecordsMadeWithoutOptionalArgumentsStartFromTheirDeclaredVa
     const TranscriptParagraphRules rules{};
     const TranscriptParagrapher paragrapher{};
     const AttachedContext::Item attached{};
-    const MeetingFolder folder{"f", "Q1"};
+    const MeetingFolder folder = [] {
+        MeetingFolder made;
+        made.id = "f";
+        made.name = "Q1";
+        return made;
+    }();
     const GlossaryImport::Item importItem{};
     const ContextDiscovery::Candidate candidate{};
 

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>

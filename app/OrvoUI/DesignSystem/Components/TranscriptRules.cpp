@@ -1,0 +1,98 @@
+#include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
+
+#include "OrvoUI/DesignSystem/Components/LineText.h"
+#include "OrvoUI/Model/RawValues.h"
+
+#include <map>
+
+namespace OrvoUI::DesignSystem {
+
+namespace {
+
+QVariantMap mapOf(const QVariant& value) {
+    return value.toMap();
+}
+
+}  // namespace
+
+Model::TranscriptLine TranscriptRules::lineOf(const QVariant& value) {
+    const QVariantMap map = mapOf(value);
+    Model::TranscriptLine line;
+    line.id = map.value(QStringLiteral("id")).toString().toStdString();
+    line.time = map.value(QStringLiteral("time")).toString().toStdString();
+    line.speakerID = map.value(QStringLiteral("speakerID")).toString().toStdString();
+    line.text = map.value(QStringLiteral("text")).toString().toStdString();
+    if (const auto language = platform::fromRawValue<Model::LineLanguage>(
+            map.value(QStringLiteral("language")).toString().toStdString()))
+        line.language = *language;
+    return line;
+}
+
+Model::LineState TranscriptRules::stateOf(const QVariant& value) {
+    const QVariantMap map = mapOf(value);
+    Model::LineState state;
+    state.bookmarked = map.value(QStringLiteral("bookmarked")).toBool();
+    state.highlighted = map.value(QStringLiteral("highlighted")).toBool();
+    state.cited = map.value(QStringLiteral("cited")).toBool();
+    state.playing = map.value(QStringLiteral("playing")).toBool();
+    const QVariant translation = map.value(QStringLiteral("translation"));
+    if (translation.isValid() && !translation.isNull())
+        state.translation = translation.toString().toStdString();
+    state.translationStatus = platform::fromRawValue<Model::LineTranslationStatus>(
+        map.value(QStringLiteral("translationStatus")).toString().toStdString());
+    state.dimmed = map.value(QStringLiteral("dimmed")).toBool();
+    state.editing = map.value(QStringLiteral("editing")).toBool();
+    return state;
+}
+
+Model::TranscriptMetrics TranscriptRules::metricsOf(const QVariant& value) {
+    const QVariantMap map = mapOf(value);
+    const auto& d = Model::TranscriptMetrics::standard;
+    return {map.value(QStringLiteral("gutter"), d.gutter).toDouble(),
+            map.value(QStringLiteral("fontSize"), d.fontSize).toDouble(),
+            map.value(QStringLiteral("timeSize"), d.timeSize).toDouble(),
+            map.value(QStringLiteral("timeLineHeight"), d.timeLineHeight).toDouble(),
+            map.value(QStringLiteral("showsTime"), d.showsTime).toBool()};
+}
+
+QVariantMap TranscriptRules::metricsMap(const Model::TranscriptMetrics& m) {
+    return {{QStringLiteral("gutter"), m.gutter},
+            {QStringLiteral("fontSize"), m.fontSize},
+            {QStringLiteral("timeSize"), m.timeSize},
+            {QStringLiteral("timeLineHeight"), m.timeLineHeight},
+            {QStringLiteral("showsTime"), m.showsTime}};
+}
+
+QString TranscriptRules::timeText(const QVariant& line) {
+    return QString::fromStdString(Model::lineTimeText(lineOf(line)));
+}
+
+qreal TranscriptRules::timeInset(const QVariant& metrics) {
+    return metricsOf(metrics).timeInset();
+}
+
+QString TranscriptRules::accessibleLabel(const QVariant& value, bool showFiller) {
+    const Model::TranscriptLine line = lineOf(value);
+    return QString::fromStdString(Model::lineTimeText(line) + ". " + line.plainText(showFiller));
+}
+
+QString TranscriptRules::accessibilityValue(const QVariant& state) {
+    return QString::fromStdString(stateOf(state).accessibilityValue());
+}
+
+QString TranscriptRules::tooltip(const QVariant& line, const QVariantMap& tips) {
+    std::map<std::string, std::string, std::less<>> table;
+    for (auto it = tips.cbegin(); it != tips.cend(); ++it)
+        table.emplace(it.key().toStdString(), it.value().toString().toStdString());
+    return QString::fromStdString(glossaryTooltip(lineOf(line).segments(), table));
+}
+
+QString TranscriptRules::tint(const QVariant& value, bool hovering, bool tappable) {
+    const Model::LineState state = stateOf(value);
+    if (state.cited || state.playing) return QStringLiteral("accentSoft");
+    if (state.highlighted) return QStringLiteral("warnSoft");
+    if (hovering && tappable) return QStringLiteral("hover");
+    return {};
+}
+
+}  // namespace OrvoUI::DesignSystem

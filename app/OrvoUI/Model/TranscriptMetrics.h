@@ -1,0 +1,52 @@
+#pragma once
+// The sizes of a transcript layout: the time column (the gutter), the text
+// and time label sizes, and whether times show, with the four layouts the
+// screens use. The column keeps its width also when no time is shown. Also
+// the time text a line shows beside it. Plain values, in points.
+
+#include "OrvoUI/Model/GlossaryTerm.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+struct TranscriptMetrics {
+    double gutter;
+    double fontSize;
+    double timeSize;
+    // The box at the top of the line the time label is centred in, so that
+    // it stands level with the first line of text.
+    double timeLineHeight;
+    bool showsTime;
+
+    static const TranscriptMetrics standard;
+    static const TranscriptMetrics compact;
+    static const TranscriptMetrics caption;
+    static const TranscriptMetrics sample;
+
+    // Where a finished line's time label starts in its column: 12 in a
+    // column of 60 or more, 10 in a narrower one, 0 with no times.
+    double timeInset() const;
+
+    bool operator==(const TranscriptMetrics&) const = default;
+};
+
+inline const TranscriptMetrics TranscriptMetrics::standard{62, 15, 11, 26, true};
+inline const TranscriptMetrics TranscriptMetrics::compact{52, 13.5, 10.5, 22, true};
+inline const TranscriptMetrics TranscriptMetrics::caption{14, 19, 11, 26, false};
+inline const TranscriptMetrics TranscriptMetrics::sample{52, 14, 10.5, 24, true};
+
+// The time shown and spoken beside a line: its `time` without a leading
+// "00:", so the first hour reads as minutes and seconds ("12:34") and a
+// later time keeps its hours ("01:02:05"). `shortTime` would drop them.
+std::string lineTimeText(const TranscriptLine& line);
+
+// The hover tips of a window, term → tip: every glossary term with a
+// definition, under its term as a line's brackets write it.
+std::map<std::string, std::string, std::less<>> glossaryTipsOf(
+    const std::vector<GlossaryTerm>& glossary);
+
+}  // namespace OrvoUI::Model

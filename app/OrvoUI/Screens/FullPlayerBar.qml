@@ -1,0 +1,131 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The player under the transcript in medium and wide windows: skips,
+// play/pause, the time, the waveform over the speaker timeline with the
+// bookmarks, the duration and the speed; the wide no-audio bar when the
+// audio cannot be played.
+Rectangle {
+    id: root
+
+    required property MeetingPlayerModel player
+    readonly property bool playable: player.audioState === "playable"
+
+    color: Tok.bg2
+    implicitHeight: playable ? 66 : noAudio.implicitHeight
+
+    Hairline {
+        edge: Qt.TopEdge
+        color: Tok.border
+    }
+
+    NoAudioBar {
+        id: noAudio
+        anchors.fill: parent
+        visible: !root.playable
+        player: root.player
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.topMargin: 10
+        anchors.bottomMargin: 12
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        spacing: 12
+        visible: root.playable
+
+        IconButton {
+            objectName: AccessibilityID.playerBack
+            iconName: "replay_10"
+            size: 20
+            color: Tok.t1
+            help: root.player.backHelp
+            frame: 28
+            onActivated: root.player.back()
+        }
+        PlayButton {
+            playing: root.player.isPlaying
+            size: 36
+            help: root.player.playHelp
+            onActivated: root.player.togglePlayback()
+        }
+        IconButton {
+            objectName: AccessibilityID.playerForward
+            iconName: "forward_10"
+            size: 20
+            color: Tok.t1
+            help: root.player.forwardHelp
+            frame: 28
+            onActivated: root.player.forward()
+        }
+        Text {
+            objectName: AccessibilityID.playerTime
+            Layout.preferredWidth: 46
+            text: root.player.currentTimeText
+            textFormat: Text.PlainText
+            font: Type.mono(12, 500)
+            color: Tok.t1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: qsTr("Current time")
+            Accessible.description: text
+        }
+        Item {
+            id: strip
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                spacing: 4
+
+                SeekableWaveform {
+                    visible: root.player.fullBars !== null
+                    width: parent.width
+                    height: 30
+                    player: root.player
+                    bars: root.player.fullBars ?? []
+                }
+                WaveformPlaceholder {
+                    visible: root.player.fullBars === null
+                    width: parent.width
+                    height: 30
+                }
+                SeekableTimeline {
+                    width: parent.width
+                    height: 4
+                    player: root.player
+                    spanOpacity: 0.55
+                }
+            }
+            // Over the strip, taking no clicks.
+            Repeater {
+                model: root.player.bookmarks
+
+                BookmarkDiamond {
+                    id: diamond
+                    required property real modelData
+                    required property int index
+                    objectName: "player.bookmark." + index
+                    size: 9
+                    x: modelData * strip.width - diamond.size / 2
+                    y: -2 - diamond.size / 2
+                    Accessible.ignored: true
+                }
+            }
+        }
+        Text {
+            text: root.player.durationText
+            textFormat: Text.PlainText
+            font: Type.mono(12, 500)
+            color: Tok.t2
+        }
+        RateButton {
+            player: root.player
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+
+// One line of the transcript inspector: its time in a 52-point column and
+// its words, tinted and marked while it plays; a click plays from it.
+Item {
+    id: root
+
+    required property string time
+    required property string text
+    property bool playing: false
+    signal action()
+
+    implicitHeight: body.implicitHeight + 8
+    activeFocusOnTab: false
+    Accessible.role: Accessible.Button
+    Accessible.name: time + " " + text
+    Accessible.description: qsTr("Play from here")
+    Accessible.onPressAction: action()
+
+    ContinuousRect {
+        anchors.fill: parent
+        anchors.topMargin: 2
+        anchors.bottomMargin: 2
+        radius: 6
+        color: root.playing ? Tok.accentSoft : (pointer.containsMouse ? Tok.hover : "transparent")
+    }
+    ContinuousRect {
+        visible: root.playing
+        x: 1
+        y: 7
+        width: 3
+        height: parent.height - 14
+        radius: 2
+        color: Tok.accent
+    }
+    RowLayout {
+        anchors.fill: parent
+        anchors.topMargin: 2
+        anchors.bottomMargin: 2
+        spacing: 0
+
+        Text {
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: 52
+            Layout.preferredHeight: 22
+            leftPadding: 10
+            verticalAlignment: Text.AlignVCenter
+            text: root.time
+            textFormat: Text.PlainText
+            font: Type.mono(10.5, 500)
+            color: root.playing ? Tok.accentText : Tok.t3
+        }
+        Text {
+            id: body
+            objectName: "inspector.lineText"
+            Layout.fillWidth: true
+            topPadding: 2
+            bottomPadding: 2
+            rightPadding: 8
+            text: root.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Type.ui(13.5, 400)
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.ceil(fontMetrics.height + 2.5)
+            color: Tok.t1
+
+            FontMetrics {
+                id: fontMetrics
+                font: body.font
+            }
+        }
+    }
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.action()
+    }
+}

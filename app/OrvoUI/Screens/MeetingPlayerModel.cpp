@@ -1,0 +1,214 @@
+#include "OrvoUI/Screens/MeetingPlayerModel.h"
+
+#include "OrvoUI/DesignSystem/Components/TimelineSpans.h"
+#include "OrvoUI/DesignSystem/Components/WaveformBars.h"
+#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/TimelineSegment.h"
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+
+std::optional<std::string> playerShortcut(std::string_view command) {
+    // The screen's own keys while a meeting's player shows.
+    if (command == "playPause") return "Space";
+    if (command == "back10") return "Left";
+    if (command == "forward10") return "Right";
+    return std::nullopt;
+}
+
+std::string playerHelp(const std::string& title, std::string_view command) {
+    const auto key = playerShortcut(command);
+    return key ? title + "  " + *key : title;
+}
+
+MeetingPlayerModel::MeetingPlayerModel(QObject* parent) : QObject(parent) {}
+
+MeetingPlayerModel::MeetingPlayerModel(const std::shared_ptr<AppModel>& model,
+                                       const std::string& meetingID, QObject* parent)
+    : QObject(parent), meetingID_(meetingID) {
+    follow(model);
+}
+
+void MeetingPlayerModel::setBridge(App::AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    follow(bridge ? bridge->library()->heldModel().lock() : nullptr);
+    emit bridgeChanged();
+}
+
+void MeetingPlayerModel::setMeetingID(const QString& meetingID) {
+    const std::string id = meetingID.toStdString();
+    if (id == meetingID_) return;
+    meetingID_ = id;
+    emit meetingIDChanged();
+    announceAll();
+}
+
+void MeetingPlayerModel::follow(const std::shared_ptr<AppModel>& model) {
+    for (const auto& connection : connections_) disconnect(connection);
+    connections_.clear();
+    model_ = model;
+    if (model) {
+        connections_.push_back(
+            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+                switch (topic) {
+                    case AppModel::Topic::playPosition:
+                    case AppModel::Topic::playingLineID:
+                        emit timeChanged();
+                        break;
+                    case AppModel::Topic::playbackMeetingID:
+                    case AppModel::Topic::transcriptViewport:
+                        announceAll();
+                        break;
+                    default:
+                        break;
+                }
+            }));
+        connections_.push_back(connect(&model->player(), &Model::MeetingPlayer::changed, this,
+                                       [this](Model::MeetingPlayer::Topic topic) {
+                                           // The position reaches the views as playPosition.
+                                           if (topic != Model::MeetingPlayer::Topic::currentTime)
+                                               announceAll();
+                                       }));
+        connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this,
+                                       [this](Model::MeetingStore::Topic topic) {
+                                           using T = Model::MeetingStore::Topic;
+                                           if (topic == T::meetingData || topic == T::meetings ||
+                                               topic == T::people)
+                                               announceAll();
+                                       }));
+    }
+    announceAll();
+}
+
+void MeetingPlayerModel::announceAll() {
+    emit changed();
+    emit timeChanged();
+}
+
+std::optional<PlayerContext> MeetingPlayerModel::context() const {
+    auto model = model_.lock();
+    if (!model || meetingID_.empty()) return std::nullopt;
+    return PlayerContext{std::move(model), meetingID_};
+}
+
+bool MeetingPlayerModel::isPlaying() const {
+    const auto player = context();
+    return player && player->isPlaying();
+}
+
+QString MeetingPlayerModel::audioState() const {
+    const auto player = context();
+    return QString::fromStdString(
+        rawValue(player ? player->audioState() : PlayerAudioState::absent));
+}
+
+QString MeetingPlayerModel::durationText() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->durationText()) : QStringLiteral("00:00");
+}
+
+QString MeetingPlayerModel::currentTimeText() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->currentTimeText()) : QStringLiteral("00:00");
+}
+
+QString MeetingPlayerModel::waveformValue() const {
+    return currentTimeText() + QStringLiteral(" of ") + durationText();
+}
+
+QString MeetingPlayerModel::rateText() const {
+    const auto model = model_.lock();
+    return QString::fromStdString(Model::formatRate(model ? model->player().rate() : 1.0f));
+}
+
+double MeetingPlayerModel::position() const {
+    const auto model = model_.lock();
+    return model ? model->playPosition.get() : 0.0;
+}
+
+QVariant MeetingPlayerModel::viewport() const {
+    const auto model = model_.lock();
+    if (!model) return {};
+    const auto& range = model->transcriptViewport.get();
+    if (!range) return {};
+    return QVariantList{range->lower, range->upper};
+}
+
+QVariant MeetingPlayerModel::barsValue(int count) const {
+    const auto player = context();
+    if (!player) return {};
+    const auto bars = player->bars(count);
+    if (!bars) return {};
+    return DesignSystem::WaveformBars::toVariant(*bars);
+}
+
+QList<qreal> MeetingPlayerModel::bookmarks() const {
+    const auto player = context();
+    if (!player) return {};
+    const auto fractions = player->bookmarks();
+    return {fractions.begin(), fractions.end()};
+}
+
+QVariantList MeetingPlayerModel::segments() const {
+    const auto player = context();
+    if (!player) return {};
+    auto& store = player->model->store();
+    if (store.isSampleStore()) {
+        return DesignSystem::TimelineSpans::toVariant(Model::SampleData::meetingTimeline());
+    }
+    return DesignSystem::TimelineSpans::toVariant(Model::TimelineSegment::from(
+        store.transcript(meetingID_), player->model->playbackDuration(meetingID_)));
+}
+
+QString MeetingPlayerModel::lineLabel() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->lineLabel()) : QString();
+}
+
+QString MeetingPlayerModel::sheetTitle() const {
+    const auto player = context();
+    return QString::fromStdString(player ? player->sheetTitle() : std::string("Meeting · Audio"));
+}
+
+QString MeetingPlayerModel::playHelp() const {
+    return QString::fromStdString(playerHelp("Play/Pause", "playPause"));
+}
+
+QString MeetingPlayerModel::backHelp() const {
+    return QString::fromStdString(playerHelp("Back 10s", "back10"));
+}
+
+QString MeetingPlayerModel::forwardHelp() const {
+    return QString::fromStdString(playerHelp("Forward 10s", "forward10"));
+}
+
+void MeetingPlayerModel::seek(double fraction) {
+    if (const auto player = context()) player->seek(fraction);
+}
+
+void MeetingPlayerModel::togglePlayback() {
+    if (const auto player = context()) player->togglePlayback();
+}
+
+void MeetingPlayerModel::back() {
+    if (const auto player = context()) player->skip(-10);
+}
+
+void MeetingPlayerModel::forward() {
+    if (const auto player = context()) player->skip(10);
+}
+
+void MeetingPlayerModel::cycleRate() {
+    if (const auto model = model_.lock()) model->player().cycleRate();
+}
+
+int MeetingPlayerModel::speakerSlot(const QString& speakerID) const {
+    const auto player = context();
+    if (!player) return -1;
+    return static_cast<int>(player->speakerSlot(speakerID.toStdString()));
+}
+
+}  // namespace OrvoUI::Screens

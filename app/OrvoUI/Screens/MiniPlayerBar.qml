@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The transcript inspector's compact player: play/pause, a short waveform
+// and the time, with the progress along the top edge; the compact no-audio
+// bar when the audio cannot be played. No background of its own.
+Item {
+    id: root
+
+    required property MeetingPlayerModel player
+    readonly property bool playable: player.audioState === "playable"
+
+    implicitHeight: playable ? 44 : noAudio.implicitHeight
+
+    NoAudioBar {
+        id: noAudio
+        anchors.fill: parent
+        visible: !root.playable
+        compact: true
+        player: root.player
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 8
+        visible: root.playable
+
+        PlayButton {
+            playing: root.player.isPlaying
+            size: 28
+            help: root.player.playHelp
+            onActivated: root.player.togglePlayback()
+        }
+        SeekableWaveform {
+            visible: root.player.miniBars !== null
+            Layout.fillWidth: true
+            Layout.preferredHeight: 26
+            player: root.player
+            bars: root.player.miniBars ?? []
+        }
+        WaveformPlaceholder {
+            visible: root.player.miniBars === null
+            Layout.fillWidth: true
+            Layout.preferredHeight: 26
+        }
+        Text {
+            objectName: AccessibilityID.playerTime
+            text: root.player.currentTimeText
+            textFormat: Text.PlainText
+            Styled.textStyle: Type.Mono
+            color: Tok.t2
+        }
+    }
+
+    PlayerProgressLine {
+        visible: root.playable
+        position: root.player.position
+    }
+    Hairline {
+        edge: Qt.TopEdge
+        color: Tok.border
+    }
+}

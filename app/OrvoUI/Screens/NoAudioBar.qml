@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// What the player bars show when the meeting's audio cannot be played: the
+// icon, why, and in the wide form the timeline (still seeking the
+// transcript) and the duration. The compact form cuts its texts.
+Item {
+    id: root
+
+    required property MeetingPlayerModel player
+    property bool compact: false
+    readonly property bool missing: player.audioState === "missing"
+
+    objectName: AccessibilityID.playerNoAudio
+    implicitHeight: row.implicitHeight + 22
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title.text + ". " + explanation.text
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.topMargin: 10
+        anchors.bottomMargin: 12
+        anchors.leftMargin: root.compact ? 14 : 20
+        anchors.rightMargin: root.compact ? 14 : 20
+        spacing: 12
+
+        Rectangle {
+            readonly property real side: root.compact ? 28 : 36
+            Layout.preferredWidth: side
+            Layout.preferredHeight: side
+            radius: side / 2
+            color: Tok.fill
+
+            IconView {
+                anchors.centerIn: parent
+                icon: "volume_off"
+                size: 18
+                color: Tok.t3
+            }
+        }
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: root.compact
+            Layout.minimumWidth: root.compact ? 0 : implicitWidth
+
+            Text {
+                id: title
+                Layout.fillWidth: true
+                text: root.missing ? qsTr("Audio file not found") : qsTr("No audio on this computer")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Type.ui(12.5, 600)
+                color: Tok.t1
+                Accessible.ignored: true
+            }
+            Text {
+                id: explanation
+                objectName: "player.noAudio.explanation"
+                Layout.fillWidth: true
+                text: root.missing
+                      ? qsTr("The recording isn’t on this computer. The transcript is complete.")
+                      : qsTr("Deleted or never recorded · the transcript is kept.")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Styled.textStyle: Type.Meta
+                color: Tok.t2
+                Accessible.ignored: true
+            }
+        }
+        SeekableTimeline {
+            visible: !root.compact
+            Layout.fillWidth: true
+            Layout.preferredHeight: 6
+            player: root.player
+            spanOpacity: 0.45
+            help: qsTr("Click to jump to that moment in the transcript")
+        }
+        Text {
+            visible: !root.compact
+            text: root.player.durationText
+            textFormat: Text.PlainText
+            font: Type.mono(12, 500)
+            color: Tok.t3
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What the player views of one meeting ask of the application's one player:
+// whether it plays this meeting, whether the audio can be played, its
+// length, waveform bars, bookmarks and the line at the playhead, and the
+// seeks, skips and play/pause they perform. Holds nothing but the model and
+// the meeting id, and reads both again on every call, so a view that asks
+// inside a binding sees the newest state. Main thread only.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/WaveBar.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+
+enum class PlayerAudioState { playable, missing, absent };
+
+std::string rawValue(PlayerAudioState state);
+
+struct PlayerContext {
+    std::shared_ptr<Model::AppModel> model;
+    std::string meetingID;
+
+    // This meeting is the one the player holds, and it plays.
+    bool isPlaying() const;
+    PlayerAudioState audioState() const;
+    std::string durationText() const;
+    // "mm:ss" of the playhead, whole seconds dropped toward zero.
+    std::string currentTimeText() const;
+    // None while the store has no waveform for the meeting (the sample store
+    // always has one).
+    std::optional<std::vector<Model::WaveBar>> bars(int count) const;
+    // Fractions 0...1 of the bookmarked lines, in transcript order.
+    std::vector<double> bookmarks() const;
+    std::optional<Model::TranscriptLine> playingLine() const;
+    // Seeks to a fraction (clamped; not a number is 0) and asks the
+    // transcript to reveal the line there, with a new token every time.
+    void seek(double fraction) const;
+    // Moves by seconds from the playhead without revealing a line: the
+    // skip buttons and the waveform's accessibility steps.
+    void skip(double seconds) const;
+    // Pauses when this meeting plays, else plays it; a meeting without
+    // playable audio is only prepared.
+    void togglePlayback() const;
+    // The playing line as "Name · “text”" (at most 40 characters of text,
+    // then "…"), else the meeting's short title, else "".
+    std::string lineLabel() const;
+    // The sheet's header: the meeting's title, or "Meeting", then " · Audio".
+    std::string sheetTitle() const;
+    // A speaker's colour slot: -1 for no speaker, 0 for the user.
+    std::int64_t speakerSlot(const std::string& speakerID) const;
+};
+
+// The mini player's label text: at most `limit` grapheme clusters, else the
+// first `limit` and "…".
+std::string clippedText(const std::string& text, std::size_t limit);
+
+}  // namespace OrvoUI::Screens

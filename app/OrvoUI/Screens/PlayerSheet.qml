@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The larger player over the bottom of the transcript in narrow windows:
+// the meeting's title, the waveform, the skips around play/pause, and the
+// time, rate and duration. "Done" asks the host to close it.
+PopShadow {
+    id: root
+
+    required property MeetingPlayerModel player
+    signal done()
+
+    radius: 14
+    implicitHeight: column.implicitHeight + 28
+
+    // Rounded on top only: a square strip covers the lower corners.
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 14
+        color: Tok.pop
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 14
+        color: Tok.pop
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.topMargin: 12
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: 16
+        spacing: 12
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 36
+            Layout.preferredHeight: 4
+            radius: 2
+            color: Tok.resolve(Qt.rgba(0, 0, 0, 0.075), Qt.rgba(1, 1, 1, 0.1), null, null)
+        }
+        RowLayout {
+            Layout.fillWidth: true
+
+            Text {
+                objectName: "player.sheetTitle"
+                Layout.fillWidth: true
+                text: root.player.sheetTitle
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                Styled.textStyle: Type.BodyStrong
+                color: Tok.t1
+            }
+            OrvoButton {
+                objectName: "player.sheetDone"
+                text: qsTr("Done")
+                kind: "borderless"
+                styleHeight: 24
+                paddingX: 10
+                fontSize: 12
+                fontWeight: 600
+                onActivated: root.done()
+            }
+        }
+        SeekableWaveform {
+            visible: root.player.miniBars !== null
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+            player: root.player
+            bars: root.player.miniBars ?? []
+        }
+        WaveformPlaceholder {
+            visible: root.player.miniBars === null
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 18
+
+            IconButton {
+                objectName: AccessibilityID.playerBack
+                iconName: "replay_10"
+                size: 22
+                color: Tok.t1
+                help: root.player.backHelp
+                frame: 32
+                onActivated: root.player.back()
+            }
+            PlayButton {
+                playing: root.player.isPlaying
+                size: 44
+                help: root.player.playHelp
+                onActivated: root.player.togglePlayback()
+            }
+            IconButton {
+                objectName: AccessibilityID.playerForward
+                iconName: "forward_10"
+                size: 22
+                color: Tok.t1
+                help: root.player.forwardHelp
+                frame: 32
+                onActivated: root.player.forward()
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+
+            Text {
+                objectName: AccessibilityID.playerTime
+                text: root.player.currentTimeText
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Mono
+                color: Tok.t2
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                text: root.player.rateText
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Mono
+                color: Tok.t2
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                text: root.player.durationText
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Mono
+                color: Tok.t2
+            }
+        }
+    }
+}

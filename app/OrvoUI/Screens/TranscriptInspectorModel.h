@@ -1,0 +1,86 @@
+#pragma once
+// The transcript inspector's rows: one per line of a meeting, in transcript
+// order, the first line of each run of one speaker carrying the run's
+// speaker row. Rebuilt as a keyed diff whenever the store's meeting data or
+// people change; the playing line is a property of its own, so following
+// playback restyles two rows without touching the list. A click on a row
+// opens its line as a citation with the inspector visible (seek, play when
+// there is audio, mark the line). Holds the model weakly. Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/KeyedListModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+
+struct InspectorRow {
+    std::string lineID{};
+    std::string time{};  // the line's short time
+    std::string text{};  // without markers and filler words
+    bool groupStart = false;
+    std::string speakerName{};
+    std::string initials{};
+    std::int64_t slot = 1;
+
+    bool operator==(const InspectorRow&) const = default;
+};
+
+// Roles: lineID, time, text, groupStart, speakerName, initials, slot.
+class InspectorRowListModel : public App::RecordListModel<InspectorRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the transcript inspector's model")
+
+  public:
+    explicit InspectorRowListModel(QObject* parent = nullptr);
+};
+
+class TranscriptInspectorModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+    Q_PROPERTY(OrvoUI::Screens::InspectorRowListModel* rows READ rows CONSTANT)
+    // "" for none.
+    Q_PROPERTY(QString playingLineID READ playingLineID NOTIFY playingLineIDChanged)
+
+  public:
+    explicit TranscriptInspectorModel(QObject* parent = nullptr);
+
+    App::AppBridge* bridge() const { return bridge_; }
+    void setBridge(App::AppBridge* bridge);
+    QString meetingID() const { return QString::fromStdString(meetingID_); }
+    void setMeetingID(const QString& meetingID);
+    InspectorRowListModel* rows() { return &rows_; }
+    QString playingLineID() const;
+
+    // The row of a line, -1 when the list does not hold it.
+    Q_INVOKABLE int rowOf(const QString& lineID) const;
+    Q_INVOKABLE void play(const QString& lineID);
+
+  signals:
+    void bridgeChanged();
+    void meetingIDChanged();
+    void playingLineIDChanged();
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    void refresh();
+
+    QPointer<App::AppBridge> bridge_;
+    std::weak_ptr<Model::AppModel> model_;
+    std::string meetingID_;
+    std::vector<QMetaObject::Connection> connections_;
+    InspectorRowListModel rows_;
+};
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,319 @@
+// The player context over the kit's store and the real player on scripted
+// compositions: whose playing it reports, the audio states, durations,
+// bars, bookmarks, the playing line, seeks with their reveals, skips that
+// never reveal, the rate cycle, play on one meeting while another plays,
+// and the mini player's label.
+
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Screens/MeetingPlayerModel.h"
+#include "OrvoUI/Screens/PlayerContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::AudioFileInfo;
+using Model::Meeting;
+using Model::TranscriptLine;
+using Model::ContractKit::AppModelTesting;
+
+TranscriptLine line(std::string id, std::string time, std::string speaker = "p1",
+                    std::string text = "") {
+    TranscriptLine made;
+    made.id = std::move(id);
+    made.time = std::move(time);
+    made.speakerID = std::move(speaker);
+    made.text = text.empty() ? "Line " + made.id : std::move(text);
+    return made;
+}
+
+Meeting meeting(std::string id, std::int64_t seconds, std::string title = "Review") {
+    Meeting made;
+    made.id = std::move(id);
+    made.title = std::move(title);
+    made.short_ = "Short " + made.id;
+    made.durationSeconds = seconds;
+    return made;
+}
+
+AudioFileInfo file(std::string name, bool available) {
+    AudioFileInfo made;
+    made.name = name;
+    made.url = name;
+    made.isAvailable = available;
+    return made;
+}
+
+// "a" with 60 s of audio, lines at 0, 10 and 30 s; "b" with 30 s of audio;
+// "m" listed with audio whose file is gone; "n" without audio, 465 s long.
+struct Desk {
+    AppModelTesting rig;
+
+    Desk() {
+        Model::Person person;
+        person.id = "p1";
+        person.name = "Ana";
+        person.slot = 3;
+        rig.store->addPerson(person);
+        rig.store->addMeeting(meeting("a", 60), {line("a1", "00:00:00"), line("a2", "00:00:10"),
+                                                 line("a3", "00:00:30")});
+        rig.store->addMeeting(meeting("b", 30), {line("b1", "00:00:00")});
+        rig.store->addMeeting(meeting("m", 120), {line("m1", "00:00:05")});
+        rig.store->addMeeting(meeting("n", 465), {line("n1", "00:00:05")});
+        rig.store->setAudioFiles("a", {file("a60.m4a", true)});
+        rig.store->setAudioFiles("b", {file("a30.m4a", true)});
+        rig.store->addAudio("a", {1});
+        rig.store->addAudio("b", {2});
+        rig.store->addAudio("m", {3});
+        rig.store->setAudioFiles("m", {file("a90.m4a", false)});
+    }
+    PlayerContext context(const std::string& id) { return {rig.model, id}; }
+    void finishLoads() {
+        rig.executor.releaseBackground();
+        rig.executor.runQueued();
+    }
+    std::int64_t token() {
+        const auto& reveal = rig->transcriptReveal.get();
+        return reveal ? reveal->token : 0;
+    }
+};
+
+TEST(PlayerContext, PlayingAndAudioStateByWhatThePlayerHolds) {
+    struct Case {
+        const char* held;  // "" for nothing
+        bool playing;
+        const char* asked;
+        bool expectPlaying;
+        PlayerAudioState expectState;
+    };
+    const std::vector<Case> cases = {
+        {"", false, "a", false, PlayerAudioState::playable},
+        {"a", true, "a", true, PlayerAudioState::playable},
+        {"a", false, "a", false, PlayerAudioState::playable},
+        {"a", true, "b", false, PlayerAudioState::playable},
+        {"b", true, "b", true, PlayerAudioState::playable},
+        {"a", true, "m", false, PlayerAudioState::missing},
+        {"a", true, "n", false, PlayerAudioState::absent},
+    };
+    for (const Case& c : cases) {
+        Desk desk;
+        if (*c.held) {
+            desk.rig->preparePlayback(c.held);
+            desk.finishLoads();
+            if (c.playing) desk.rig->player().play();
+        }
+        const auto player = desk.context(c.asked);
+        EXPECT_EQ(player.isPlaying(), c.expectPlaying) << c.held << " " << c.asked;
+        EXPECT_EQ(player.audioState(), c.expectState) << c.held << " " << c.asked;
+    }
+}
+
+TEST(PlayerContext, TheSampleStoreIsPlayableOrAbsentAndShowsItsDemoValues) {
+    AppModelTesting rig(AppModelTesting::Options{.sampleStore = true});
+    const std::string id = Model::SampleData::meetings().front().id;
+    PlayerContext player{rig.model, id};
+    EXPECT_EQ(player.audioState(), PlayerAudioState::playable);
+    EXPECT_EQ(player.durationText(), "52:08");
+    ASSERT_TRUE(player.bars(75).has_value());
+    EXPECT_EQ(player.bars(75)->size(), 75u);
+    EXPECT_EQ(player.bars(100)->size(), 150u);  // a stride below 2 keeps every bar
+    EXPECT_EQ(player.bars(150)->front(), Model::SampleData::waveform().front());
+    EXPECT_EQ((*player.bars(75))[1], Model::SampleData::waveform()[2]);
+    ASSERT_TRUE(rig->store().deleteAudio(id).has_value());
+    EXPECT_EQ(player.audioState(), PlayerAudioState::absent);  // never missing
+}
+
+TEST(PlayerContext, DurationTextsAndBarsFromTheStoredWaveform) {
+    Desk desk;
+    EXPECT_EQ(desk.context("n").durationText(), "07:45");
+    desk.rig.store->addMeeting(meeting("h", 3723));
+    EXPECT_EQ(desk.context("h").durationText(), "01:02:03");
+
+    EXPECT_FALSE(desk.context("a").bars(150).has_value());
+    Model::MeetingWaveform waveform;
+    waveform.peaks = std::vector<double>(120, 0.5);
+    waveform.durationSeconds = 60;
+    desk.rig.store->setWaveform("a", waveform);
+    desk.rig.store->addPerson([] {
+        Model::Person person;
+        person.id = "p2";
+        person.name = "Bo";
+        return person;
+    }());
+    desk.rig.store->setTranscript("a",
+                                  {line("a1", "00:00:10", "p1"), line("a2", "00:00:30", "p2")});
+    const auto bars = desk.context("a").bars(6);
+    ASSERT_TRUE(bars.has_value());
+    ASSERT_EQ(bars->size(), 6u);
+    // Bars at 0, 10, 20, 30, 40 and 50 s: nobody before the first line.
+    const std::vector<std::string> speakers = {"", "p1", "p1", "p2", "p2", "p2"};
+    for (std::size_t i = 0; i < speakers.size(); ++i) EXPECT_EQ((*bars)[i].speakerID, speakers[i]);
+    EXPECT_TRUE(desk.context("a").bars(0)->empty());
+}
+
+TEST(PlayerContext, BookmarksKeepTranscriptOrderAndStopAtTheEnd) {
+    Desk desk;
+    desk.rig.store->addMeeting(meeting("k", 40), {line("k1", "00:00:20"), line("k2", "00:00:20"),
+                                                  line("k3", "00:00:10"), line("k4", "00:01:40")});
+    EXPECT_TRUE(desk.context("k").bookmarks().empty());
+    // The recording is 40 s long, shorter than its last line's time.
+    desk.rig.store->setWaveform("k", Model::MeetingWaveform{{0.1}, 40});
+    for (const char* id : {"k4", "k1", "k2", "k3"})
+        desk.rig.store->toggleMark(Model::LineMark::bookmark, "k", id);
+    const double duration = desk.rig->playbackDuration("k");
+    const std::vector<double> expected = {20 / duration, 20 / duration, 10 / duration, 1.0};
+    EXPECT_EQ(desk.context("k").bookmarks(), expected);
+}
+
+TEST(PlayerContext, ThePlayingLineFallsBackToThePlayhead) {
+    Desk desk;
+    const auto player = desk.context("a");
+    EXPECT_EQ(player.playingLine()->id, "a1");  // at 0 the first line, at 0:00
+    desk.rig->playPosition.set(20.0 / 60);      // silence between 10 s and 30 s
+    EXPECT_EQ(player.playingLine()->id, "a2");
+    desk.rig->playingLineID.set("gone");
+    EXPECT_EQ(player.playingLine()->id, "a2");
+    desk.rig->playingLineID.set("a3");
+    EXPECT_EQ(player.playingLine()->id, "a3");
+    desk.rig->playingLineID.set(std::nullopt);
+    desk.rig->playPosition.set(0.0);
+    EXPECT_FALSE(desk.context("n").playingLine().has_value());  // before its first line
+}
+
+TEST(PlayerContext, SeeksClampAndRevealWithANewTokenEachTime) {
+    Desk desk;
+    const auto player = desk.context("a");
+    player.seek(1.7);
+    EXPECT_EQ(desk.rig->playPosition.get(), 1.0);
+    EXPECT_EQ(desk.rig->transcriptReveal.get()->lineID, "a3");
+    const auto first = desk.token();
+    player.seek(1.0);
+    EXPECT_GT(desk.token(), first) << "the same line again";
+    player.seek(-0.2);
+    EXPECT_EQ(desk.rig->playPosition.get(), 0.0);
+    EXPECT_EQ(desk.rig->transcriptReveal.get()->lineID, "a1");
+    player.seek(0.5);
+    player.seek(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(desk.rig->playPosition.get(), 0.0);
+    // The seek started the load, and nothing plays.
+    EXPECT_EQ(desk.rig->player().meetingID(), "a");
+    desk.finishLoads();
+    EXPECT_FALSE(desk.rig->player().isPlaying());
+
+    // No line at the position: no reveal.
+    const auto before = desk.token();
+    desk.context("n").seek(0.0);
+    EXPECT_EQ(desk.token(), before);
+}
+
+TEST(PlayerContext, SkipsClampAndNeverReveal) {
+    AppModelTesting rig(AppModelTesting::Options{.sampleStore = true});
+    const std::string id = Model::SampleData::meetings().front().id;
+    MeetingPlayerModel player(rig.model, id);
+    rig->seek(id, 52 * 60);
+    const auto reveal = rig->transcriptReveal.get();
+    player.forward();
+    EXPECT_EQ(player.currentTimeText(), "52:08");
+    rig->seek(id, 4);
+    player.back();
+    EXPECT_EQ(player.currentTimeText(), "00:00");
+    EXPECT_EQ(player.waveformValue(), "00:00 of 52:08");
+    EXPECT_EQ(rig->transcriptReveal.get().has_value(), reveal.has_value());
+    EXPECT_EQ(rig->transcriptRevealCount, 0);
+}
+
+TEST(PlayerContext, FivePressesOfTheRateComeBackToOne) {
+    Desk desk;
+    MeetingPlayerModel player(desk.rig.model, "a");
+    std::vector<QString> seen{player.rateText()};
+    for (int i = 0; i < 5; ++i) {
+        player.cycleRate();
+        seen.push_back(player.rateText());
+    }
+    const std::vector<QString> expected = {"1×", "1.25×", "1.5×", "2×", "0.75×", "1×"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(PlayerContext, PlayOnAnotherMeetingTakesThePlayerOver) {
+    Desk desk;
+    const auto a = desk.context("a");
+    const auto b = desk.context("b");
+    a.togglePlayback();
+    desk.finishLoads();
+    EXPECT_TRUE(a.isPlaying());
+    b.togglePlayback();
+    EXPECT_EQ(desk.rig->player().meetingID(), "b");
+    desk.finishLoads();
+    EXPECT_TRUE(b.isPlaying());
+    EXPECT_FALSE(a.isPlaying());
+    b.togglePlayback();
+    EXPECT_FALSE(b.isPlaying());
+    // No playable audio: prepared, nothing more.
+    desk.context("m").togglePlayback();
+    EXPECT_EQ(desk.rig->playbackMeetingID.get(), "m");
+    EXPECT_FALSE(desk.rig->player().isPlaying());
+}
+
+TEST(PlayerContext, TheLineLabelCutsAtFortyGraphemes) {
+    Desk desk;
+    const std::string forty(40, 'x');
+    // A family emoji is one grapheme of several code points.
+    const std::string emoji = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {forty, forty},
+        {forty + "y", forty + "\u2026"},
+        {std::string(39, 'x') + emoji, std::string(39, 'x') + emoji},
+        {std::string(39, 'x') + emoji + "z", std::string(39, 'x') + emoji + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        desk.rig.store->setTranscript("a", {line("a1", "00:00:00", "p1", c.text)});
+        EXPECT_EQ(desk.context("a").lineLabel(), "Ana · \u201C" + c.shown + "\u201D");
+    }
+    desk.rig.store->setTranscript("a", {line("a1", "00:00:00", "p1", "{Um, }{uh.}")});
+    EXPECT_EQ(desk.context("a").lineLabel(), "Ana · \u201C\u201D");
+    EXPECT_EQ(desk.context("n").lineLabel(), "Short n");
+    EXPECT_EQ(desk.context("zz").lineLabel(), "");
+    EXPECT_EQ(desk.context("zz").sheetTitle(), "Meeting · Audio");
+    EXPECT_EQ(desk.context("a").sheetTitle(), "Review · Audio");
+}
+
+TEST(PlayerContext, TheModelAnnouncesThePlayheadApartFromTheRest) {
+    Desk desk;
+    MeetingPlayerModel player(desk.rig.model, "a");
+    int changes = 0;
+    int ticks = 0;
+    QObject::connect(&player, &MeetingPlayerModel::changed, [&] { ++changes; });
+    QObject::connect(&player, &MeetingPlayerModel::timeChanged, [&] { ++ticks; });
+    EXPECT_TRUE(player.fullBars().isNull());
+    desk.rig->playPosition.set(0.5);
+    desk.rig->playingLineID.set("a2");
+    EXPECT_EQ(changes, 0) << "the bars stay as they are while the playhead moves";
+    EXPECT_EQ(ticks, 2);
+    desk.rig->player().cycleRate();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ticks, 3);
+    desk.rig->transcriptViewport.set(Model::ClosedRange{0.1, 0.2});
+    EXPECT_EQ(changes, 2);
+    Model::MeetingWaveform waveform;
+    waveform.peaks = {0.2, 0.4};
+    waveform.durationSeconds = 60;
+    desk.rig.store->setWaveform("a", waveform);  // finished in the background
+    desk.rig.store->toggleMark(Model::LineMark::bookmark, "a", "a1");
+    EXPECT_EQ(changes, 3);
+    EXPECT_FALSE(player.fullBars().isNull());
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,477 @@
+// The player views and the transcript inspector on an offscreen window over
+// the bridge and the kit's store: identifiers, seeking by click and drag,
+// the disabled play button, diamonds that let clicks through, the progress
+// line, the compact no-audio text, the keyboard path; the inspector's
+// groups, centring, clicks and laziness; then the scenes drawn light and
+// dark.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Snapshot/SnapshotRenderer.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+Model::TranscriptLine textLine(std::string id, std::int64_t seconds, std::string speaker,
+                               std::string text = "") {
+    Model::TranscriptLine made;
+    made.id = std::move(id);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    made.time = time;
+    made.speakerID = std::move(speaker);
+    made.text = text.empty() ? "Words of line " + made.id : std::move(text);
+    return made;
+}
+
+constexpr const char* barsScene = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: scene
+        property string form: "full"
+        width: 720
+        height: 420
+        color: Tok.win
+        MeetingPlayerModel {
+            id: player
+            objectName: "playerModel"
+            bridge: AppBridge
+            meetingID: "a"
+        }
+        FullPlayerBar { objectName: "fullBar"; visible: scene.form === "full"; width: scene.width; y: 20; player: player }
+        MiniPlayerBar { objectName: "miniBar"; visible: scene.form === "mini"; width: scene.width; y: 120; player: player }
+        PlayButton { objectName: "disabledPlay"; x: 10; y: 300; enabled: false; onActivated: scene.pressed++ }
+        property int pressed: 0
+    })";
+
+struct BarsRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+
+    explicit BarsRig(const std::function<void(AppModelTesting&)>& prepare = {}) {
+        testing.store->addMeeting(
+            [] {
+                Model::Meeting m;
+                m.id = "a";
+                m.title = "Weekly sync";
+                m.durationSeconds = 60;
+                return m;
+            }(),
+            {textLine("a1", 0, "p1"), textLine("a2", 20, "p2"), textLine("a3", 40, "p1")});
+        testing.store->addAudio("a", {1});
+        testing.store->setAudioFiles("a", {[] {
+                                         Model::AudioFileInfo f;
+                                         f.name = "a60.m4a";
+                                         f.url = "a60.m4a";
+                                         f.isAvailable = true;
+                                         return f;
+                                     }()});
+        testing.store->setWaveform("a", Model::MeetingWaveform{std::vector<double>(300, 0.6), 60});
+        if (prepare) prepare(testing);
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(barsScene);
+        settle();
+    }
+    void settle() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+        harness.grab();
+    }
+    QQuickItem* item(const QString& name) const { return harness.findItem(name); }
+    QQuickItem* within(const char* parent, const char* name) const {
+        for (QQuickItem* found : item(parent)->findChildren<QQuickItem*>(QString::fromUtf8(name)))
+            if (found->isVisible()) return found;
+        return nullptr;
+    }
+    QPoint at(QQuickItem* found, double x, double y) const {
+        return found->mapToScene(QPointF(x, y)).toPoint();
+    }
+    std::int64_t token() const {
+        const auto& reveal = testing->transcriptReveal.get();
+        return reveal ? reveal->token : 0;
+    }
+};
+
+TEST(PlayerViewsQml, IdentifiersOfTheFullAndMiniBars) {
+    BarsRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    for (const char* name : {"player.playPause", "player.back10", "player.forward10",
+                             "player.waveform", "player.time", "player.rate"}) {
+        EXPECT_NE(rig.within("fullBar", name), nullptr) << name;
+    }
+    EXPECT_EQ(QQmlProperty::read(rig.within("fullBar", "player.playPause"), "Accessible.name",
+                                 qmlContext(rig.within("fullBar", "player.playPause")))
+                  .toString(),
+              "Play");
+    rig.testing.store->addAudio("a", {});
+    rig.testing.store->setAudioFiles("a", {});
+    rig.testing.store->toggleMark(Model::LineMark::bookmark, "a", "a1");  // announces
+    rig.settle();
+    EXPECT_NE(rig.within("fullBar", "player.noAudio"), nullptr);
+    EXPECT_EQ(rig.within("fullBar", "player.playPause"), nullptr);
+}
+
+TEST(PlayerViewsQml, ClicksAtTheEdgesAndDragsSeek) {
+    BarsRig rig;
+    QQuickItem* waveform = rig.within("fullBar", "player.waveform");
+    ASSERT_NE(waveform, nullptr);
+    QWindow* window = rig.harness.window();
+    const double w = waveform->width();
+    const double mid = waveform->height() / 2;
+    QTest::mouseClick(window, Qt::LeftButton, {}, rig.at(waveform, w, mid));
+    EXPECT_EQ(rig.testing->playPosition.get(), 1.0);
+    QTest::mouseClick(window, Qt::LeftButton, {}, rig.at(waveform, 0, mid));
+    EXPECT_EQ(rig.testing->playPosition.get(), 0.0);
+
+    const auto before = rig.token();
+    QTest::mousePress(window, Qt::LeftButton, {}, rig.at(waveform, w * 0.2, mid));
+    QTest::mouseMove(window, rig.at(waveform, w * 0.4, mid));
+    QTest::mouseMove(window, rig.at(waveform, w * 0.6, mid));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, rig.at(waveform, w * 0.6, mid));
+    EXPECT_EQ(rig.token(), before + 3) << "a press and two moves";
+    EXPECT_NEAR(rig.testing->playPosition.get(), 0.6, 0.02);
+
+    // A diamond over the waveform's top edge lets the click through.
+    rig.testing.store->toggleMark(Model::LineMark::bookmark, "a", "a2");
+    rig.settle();
+    QQuickItem* diamond = rig.item("player.bookmark.0");
+    ASSERT_NE(diamond, nullptr);
+    // Its lowest point reaches into the strip's hit area, a point above the
+    // waveform.
+    const double centreX = diamond->mapToItem(waveform, QPointF(diamond->width() / 2, 0)).x();
+    const QPoint press = rig.at(waveform, centreX, -0.75);
+    ASSERT_TRUE(diamond->contains(diamond->mapFromScene(press)));
+    ASSERT_GE(waveform->mapFromScene(press).y(), -1);
+    QTest::mouseClick(window, Qt::LeftButton, {}, press);
+    EXPECT_NEAR(rig.testing->playPosition.get(), 20.0 / 60, 0.02);
+}
+
+TEST(PlayerViewsQml, ADisabledPlayButtonIsDimmedAndIgnoresClicks) {
+    BarsRig rig;
+    QQuickItem* button = rig.item("disabledPlay");
+    ASSERT_NE(button, nullptr);
+    EXPECT_DOUBLE_EQ(button->opacity(), 0.45);
+    rig.harness.click(button);
+    EXPECT_EQ(rig.root->property("pressed").toInt(), 0);
+}
+
+TEST(PlayerViewsQml, TheProgressLineFollowsThePosition) {
+    BarsRig rig;
+    rig.root->setProperty("form", "mini");
+    rig.settle();
+    QQuickItem* progress = rig.within("miniBar", "player.progress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->width(), 0);
+    rig.testing->seek("a", 60);
+    rig.settle();
+    EXPECT_EQ(progress->width(), rig.item("miniBar")->width());
+}
+
+TEST(PlayerViewsQml, TheCompactNoAudioTextElides) {
+    BarsRig rig([](AppModelTesting& t) { t.store->setAudioFiles("a", {}); });
+    rig.root->setProperty("form", "mini");
+    rig.root->setProperty("width", 220);
+    rig.settle();
+    QQuickItem* text = rig.within("miniBar", "player.noAudio.explanation");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->property("truncated").toBool());
+    EXPECT_EQ(text->property("lineCount").toInt(), 1);
+    EXPECT_EQ(text->property("text").toString(),
+              "The recording isn’t on this computer. The transcript is complete.");
+}
+
+TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
+    BarsRig rig;
+    rig.item("fullBar")->forceActiveFocus();
+    QWindow* window = rig.harness.window();
+    std::vector<QString> reached;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        reached.push_back(focused ? focused->objectName() : QString());
+    }
+    const std::vector<QString> expected = {"player.back10", "player.playPause", "player.forward10",
+                                           "player.rate"};
+    EXPECT_EQ(reached, expected);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(rig.testing->player().rate(), 1.25f);
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QTest::keyClick(window, Qt::Key_Space);
+    rig.testing->seek("a", 30);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_DOUBLE_EQ(rig.testing->playPosition.get(), 40.0 / 60);
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(rig.testing->player().meetingID(), "a");
+}
+
+constexpr const char* inspectorScene = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        width: 340
+        height: 520
+        color: Tok.win
+        TranscriptInspector { objectName: "inspector"; anchors.fill: parent; meetingID: "t" }
+    })";
+
+struct InspectorRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+
+    explicit InspectorRig(std::vector<Model::TranscriptLine> lines,
+                          std::optional<std::string> playing = std::nullopt) {
+        testing.store->addMeeting(
+            [] {
+                Model::Meeting m;
+                m.id = "t";
+                m.title = "Long";
+                return m;
+            }(),
+            std::move(lines));
+        testing->playingLineID.set(std::move(playing));
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(inspectorScene);
+        settle();
+    }
+    void settle() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+    }
+    QQuickItem* list() const { return harness.findItem("inspector.list"); }
+    QQuickItem* row(const std::string& id) const {
+        return harness.findItem(QString::fromStdString("inspector.row." + id));
+    }
+    void finishCentring() {
+        QObject* animation = root->findChild<QObject*>("inspector.centring");
+        if (animation) QMetaObject::invokeMethod(animation, "complete");
+        settle();
+    }
+    double offCentre(const std::string& id) const {
+        QQuickItem* found = row(id);
+        if (!found) return 1e9;
+        const double centre = found->mapToItem(list(), QPointF(0, found->height() / 2)).y();
+        return std::abs(centre - list()->height() / 2);
+    }
+};
+
+std::vector<Model::TranscriptLine> manyLines(int count) {
+    std::vector<Model::TranscriptLine> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back(textLine("l" + std::to_string(i), i * 3, i / 4 % 2 ? "p2" : "p1"));
+    return lines;
+}
+
+TEST(TranscriptInspectorQml, GroupsRunsOfOneSpeakerAndShowsFillerOnlyLinesEmpty) {
+    InspectorRig rig({textLine("x1", 0, "A"), textLine("x2", 1, "A"), textLine("x3", 2, "A"),
+                      textLine("x4", 3, "B"), textLine("x5", 4, "A", "{Um, }{uh.}")});
+    std::vector<bool> starts;
+    for (const char* id : {"x1", "x2", "x3", "x4", "x5"})
+        starts.push_back(rig.row(id)->property("groupStart").toBool());
+    EXPECT_EQ(starts, (std::vector<bool>{true, false, false, true, true}));
+    QQuickItem* filler = rig.row("x5")->findChild<QQuickItem*>("inspector.lineText");
+    ASSERT_NE(filler, nullptr);
+    EXPECT_EQ(filler->property("text").toString(), "");
+}
+
+TEST(TranscriptInspectorQml, CentresANewPlayingLineOnly) {
+    InspectorRig rig(manyLines(200), "l150");
+    auto* list = rig.list();
+    EXPECT_EQ(list->property("contentY").toDouble(), -10) << "the initial line does not scroll";
+    rig.testing->playingLineID.set("l120");
+    rig.finishCentring();
+    EXPECT_LE(rig.offCentre("l120"), 2.0);
+    const double centred = list->property("contentY").toDouble();
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>{}, std::optional<std::string>{"elsewhere"}}) {
+        rig.testing->playingLineID.set(value);
+        rig.finishCentring();
+        EXPECT_EQ(list->property("contentY").toDouble(), centred);
+    }
+
+    // A click on another row plays it and centres it; a click on the
+    // playing row seeks again and does not scroll.
+    rig.harness.click(rig.row("l121"));
+    rig.finishCentring();
+    EXPECT_EQ(rig.testing->playingLineID.get(), "l121");
+    EXPECT_LE(rig.offCentre("l121"), 2.0);
+    list->setProperty("contentY", list->property("contentY").toDouble() + 40);
+    rig.settle();
+    const double moved = list->property("contentY").toDouble();
+    rig.testing->playPosition.set(0.0);
+    rig.settle();
+    rig.harness.click(rig.row("l121"));
+    rig.finishCentring();
+    EXPECT_EQ(list->property("contentY").toDouble(), moved);
+    EXPECT_DOUBLE_EQ(rig.testing->playPosition.get() * rig.testing->playbackDuration("t"), 363);
+}
+
+TEST(TranscriptInspectorQml, TheKeysMoveBetweenLinesAndPlayFromOne) {
+    InspectorRig rig(manyLines(20));
+    rig.list()->forceActiveFocus();
+    QWindow* window = rig.harness.window();
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing->playingLineID.get(), "l2");
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(rig.testing->playingLineID.get(), "l1");
+}
+
+TEST(TranscriptInspectorQml, AFiveThousandLineMeetingMakesOnlyVisibleRows) {
+    InspectorRig rig(manyLines(5000));
+    int made = 0;
+    auto* content = rig.list()->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    for (QQuickItem* child : content->childItems()) {
+        if (child->objectName().startsWith("inspector.row.")) ++made;
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 60);
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens
+
+namespace OrvoUI::Screens {
+namespace {
+
+// The player views as the meeting detail screen will hold them, on the
+// sample services: the full bar under the transcript with the inspector
+// beside it from M on, the mini player below that; the sheet open over the
+// narrow form. Drawn as the snapshot scenes draw, light and dark.
+constexpr const char* detailScene = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: host
+        property bool sheetOpen: false
+        readonly property bool wide: host.WindowLayout.context.atLeastM
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        MeetingPlayerModel {
+            id: player
+            bridge: AppBridge
+            meetingID: "loan"
+        }
+        Item {
+            id: column
+            width: host.wide ? host.width - 320 : host.width
+            height: host.height
+            Text {
+                x: 24; y: 24
+                text: "Transcript"
+                textFormat: Text.PlainText
+                color: Tok.t3
+            }
+            FullPlayerBar {
+                visible: host.wide
+                anchors.bottom: parent.bottom
+                width: parent.width
+                player: player
+            }
+            MiniPlayer {
+                visible: !host.wide
+                anchors.bottom: parent.bottom
+                width: parent.width
+                player: player
+            }
+            PlayerSheet {
+                visible: !host.wide && host.sheetOpen
+                anchors.bottom: parent.bottom
+                width: parent.width
+                player: player
+            }
+        }
+        TranscriptInspector {
+            visible: host.wide
+            x: column.width
+            width: 320
+            height: host.height
+            meetingID: "loan"
+        }
+    })";
+
+void playPartWay(Model::AppModel& model, Model::SampleLiveSession&) {
+    model.seek("loan", 760);
+    model.transcriptViewport.set(Model::ClosedRange{0.2, 0.32});
+}
+
+TEST(PlayerViewsScenes, RenderLightAndDarkAtEveryClass) {
+    Testing::QmlHarness harness;  // the process's application
+    platform::testing::TemporaryFolder folder{"orvo-player-views"};
+    const QUrl root = QUrl::fromLocalFile(
+        QString::fromStdString(folder.write("PlayerHost.qml", detailScene).string()));
+    std::string sheetText = detailScene;
+    sheetText.replace(sheetText.find("sheetOpen: false"), 16, "sheetOpen: true");
+    const QUrl sheetRoot = QUrl::fromLocalFile(
+        QString::fromStdString(folder.write("PlayerSheetHost.qml", sheetText).string()));
+    using Snapshot::SnapshotScene;
+    const Model::AccountState demo = Model::AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
+    const auto detail = Model::Screen::detail("loan", Model::DetailTab::transcript);
+    const std::vector<SnapshotScene> scenes = {
+        SnapshotScene::window("detail-transcript", detail, false, demo,
+                              Model::AppUpdateStatus::notChecked(), root, playPartWay),
+        SnapshotScene::window("detail-noaudio", detail, false, demo,
+                              Model::AppUpdateStatus::notChecked(), root,
+                              [](Model::AppModel& model, Model::SampleLiveSession& live) {
+                                  playPartWay(model, live);
+                                  model.store().deleteAudio("loan");
+                              }),
+    };
+    const char* kept = std::getenv("ORVO_PLAYER_PNG");
+    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path() / "png";
+    auto files = Snapshot::SnapshotRenderer::renderAll(
+        out, {Model::allSizeClasses.begin(), Model::allSizeClasses.end()}, std::nullopt, scenes,
+        [](std::string_view) {});
+    EXPECT_EQ(files.size(), 2u * 5u * 2u);
+    const auto sheet = Snapshot::SnapshotRenderer::renderAll(
+        out / "sheet", {Model::SizeClass::xs}, std::nullopt,
+        {SnapshotScene::window("detail-player-sheet", detail, false, demo,
+                               Model::AppUpdateStatus::notChecked(), sheetRoot, playPartWay)},
+        [](std::string_view) {});
+    EXPECT_EQ(sheet.size(), 2u);
+    files.insert(files.end(), sheet.begin(), sheet.end());
+    for (const auto& file : files) {
+        const QImage image(QString::fromStdString(file.string()));
+        EXPECT_FALSE(image.isNull()) << file;
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens
