@@ -87,7 +87,7 @@ T.AbstractButton {
     }
     background: Item {
         ContinuousRect {
-            objectName: "fill"
+            objectName: AccessibilityID.folderRowFill
             anchors.fill: parent
             radius: 6
             color: root.selected ? Tok.sel : root.hovered ? Tok.hover : "transparent"

@@ -50,7 +50,7 @@ Rectangle {
         }
     }
 
-    objectName: "sidebar"
+    objectName: AccessibilityID.sidebarColumn
     width: root.full ? (isNaN(root.userWidth) ? 220 : root.userWidth) : 64
     implicitWidth: width
     implicitHeight: 600
@@ -124,7 +124,9 @@ Rectangle {
             }
             Text {
                 id: navCount
-                objectName: navRow.row.id === "actions" ? AccessibilityID.sidebarActionCount : ""
+                readonly property bool countsActions: navRow.row.id === "actions"
+                objectName: countsActions ? AccessibilityID.sidebarActionCount
+                                          : AccessibilityID.sidebarNavCount
                 visible: navRow.badge > 0
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -207,7 +209,7 @@ Rectangle {
                             tone: AppBridge.statusCard.readinessTone
                         }
                         Text {
-                            objectName: "sidebar.modelSize"
+                            objectName: AccessibilityID.sidebarModelSize
                             visible: text.length > 0
                             text: AppBridge.statusCard.modelSize
                             textFormat: Text.PlainText
@@ -307,7 +309,7 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Text {
-                objectName: "sidebar.tokensLeft"
+                objectName: AccessibilityID.sidebarTokensLeft
                 text: AppBridge.statusCard.tokensLeft
                 textFormat: Text.PlainText
                 color: AppBridge.statusCard.tokensLeftDanger ? Tok.danger : Tok.t2
@@ -327,7 +329,7 @@ Rectangle {
                 color: Tok.border
             }
             Rectangle {
-                objectName: "sidebar.tokenFill"
+                objectName: AccessibilityID.sidebarTokenFill
                 // Read through meterShown, so the width follows the figures.
                 width: AppBridge.statusCard.meterShown ? AppBridge.statusCard.fillWidth(bar.width) : 0
                 height: bar.height
@@ -380,7 +382,7 @@ Rectangle {
             Layout.bottomMargin: 6
 
             IconButton {
-                objectName: "sidebar.expand"
+                objectName: AccessibilityID.sidebarExpand
                 anchors.centerIn: parent
                 iconName: "side_navigation"
                 size: 18
@@ -654,7 +656,7 @@ Rectangle {
         spacing: 10
 
         Rectangle {
-            objectName: "sidebar.readiness"
+            objectName: AccessibilityID.sidebarReadiness
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 10
             width: 8

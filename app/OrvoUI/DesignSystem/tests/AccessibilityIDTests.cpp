@@ -72,7 +72,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
         }
     }
     EXPECT_EQ(constants, 284);
-    EXPECT_EQ(builders, 96);
+    EXPECT_EQ(builders, 97);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

@@ -65,7 +65,7 @@ TEST(SummaryGeneratingTimeline, StepsPreviewAndEstimateTextMoveWithTheElapsedTim
         {3000, 165, 4, 1, 9, longer.c_str()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.lines << " lines at " << c.elapsed << " s");
+        SCOPED_TRACE(::testing::Message() << c.lines << " lines at " << c.elapsed << " s");
         const T::Reading reading = textAt(c.lines, c.elapsed);
         EXPECT_EQ(reading.currentStep, c.step);
         EXPECT_DOUBLE_EQ(reading.progress, c.progress);

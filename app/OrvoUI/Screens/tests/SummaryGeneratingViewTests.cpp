@@ -143,7 +143,9 @@ TEST(SummaryGeneratingView, TheNewestBlockPulsesOnlyWhereMotionIsAllowed) {
         QQuickItem* preview = card.harness.findItem(QStringLiteral("summary.generating.preview"));
         ASSERT_TRUE(preview);
         EXPECT_EQ(preview->property("pulsing").toBool(), c.pulses);
-        if (!c.pulses) EXPECT_EQ(preview->property("pulse").toDouble(), 1);
+        if (!c.pulses) {
+            EXPECT_EQ(preview->property("pulse").toDouble(), 1);
+        }
         // The steps still advance.
         card.start(0);
         card.advance(4);

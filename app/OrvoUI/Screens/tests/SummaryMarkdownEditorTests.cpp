@@ -35,7 +35,7 @@ const QString sample = QStringLiteral(
 struct EditorViewOptions {
     bool editable = true;
     bool assistance = true;
-    QString identifier;
+    QString identifier{};
     int width = 600;
     int height = 420;
 };

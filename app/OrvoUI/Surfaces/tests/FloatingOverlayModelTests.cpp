@@ -228,7 +228,9 @@ TEST(FloatingOverlayModel, CatchMeUpAsksOnlyWithLinesAndNoTurn) {
         rig.presenter.catchMeUp();
         rig.settle();
         EXPECT_EQ(rig.testing.ask->calls.size(), c.calls) << c.name;
-        if (c.calls > 0) EXPECT_EQ(rig.testing.ask->calls[0].prompt, CatchUpPrompt::miss) << c.name;
+        if (c.calls > 0) {
+            EXPECT_EQ(rig.testing.ask->calls[0].prompt, CatchUpPrompt::miss) << c.name;
+        }
         EXPECT_EQ(rig.model().overlay.get(), OverlayMode::ask) << c.name;
         EXPECT_TRUE(rig.windows.calls.empty()) << c.name;
     }

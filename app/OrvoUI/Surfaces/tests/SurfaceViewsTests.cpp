@@ -287,9 +287,11 @@ TEST(SurfaceViews, ReduceMotionAnimatesNothing) {
         // frame is still on its way.
         EXPECT_EQ(root->implicitWidth() == 440, reduce) << reduce;
         const auto dots = root->findChildren<QQuickItem*>();
-        for (QQuickItem* item : dots)
-            if (item->property("pulsing").isValid() && reduce)
+        for (QQuickItem* item : dots) {
+            if (item->property("pulsing").isValid() && reduce) {
                 EXPECT_FALSE(item->property("pulsing").toBool());
+            }
+        }
     }
 }
 
