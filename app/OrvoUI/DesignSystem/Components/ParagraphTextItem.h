@@ -1,0 +1,121 @@
+#pragma once
+// One speaker's transcript lines drawn as one run of wrapped prose in which
+// every line keeps its own characters and rectangles, so a line can be
+// tinted, marked, replaced by its translation and hit on its own; live text
+// ends in a blinking caret. The paragraph model hands it a ParagraphRender;
+// only a change of the text's fields rebuilds the text, anything else
+// repaints. Main thread only.
+
+#include "OrvoUI/DesignSystem/Components/ItemTimer.h"
+#include "OrvoUI/DesignSystem/EnvironmentValues.h"
+#include "OrvoUI/Model/ParagraphRecords.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QList>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace OrvoUI::DesignSystem {
+
+// Characters of the paragraph's text as UTF-16 indices; location -1 when
+// the line has none of its own.
+struct CharRange {
+    int location = -1;
+    int length = 0;
+
+    int end() const { return location + length; }
+    bool operator==(const CharRange&) const = default;
+};
+
+class ParagraphTextItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+
+  public:
+    static constexpr double textInset = 3;
+    static constexpr double trailingInset = 14;
+    static constexpr double noRenderGutter = 62;
+    static constexpr double widestUnconstrained = 760;
+
+    explicit ParagraphTextItem(QQuickItem* parent = nullptr);
+    ~ParagraphTextItem() override;
+
+    // Takes the content; an equal render changes nothing.
+    void apply(const Model::ParagraphRender& render);
+    const std::optional<Model::ParagraphRender>& render() const { return render_; }
+    // Replaces the timers the caret (and the pointer's waits) run on.
+    void setTimerFactory(ItemTimerFactory factory);
+
+    // The text as built, and each line's and the partial's characters.
+    const QString& text() const { return text_; }
+    const std::vector<CharRange>& lineRanges() const { return lineRanges_; }
+    std::optional<CharRange> partialRange() const { return partialRange_; }
+
+    // Lays the text out for an item `width` wide; nothing when it already is.
+    void layOut(double width);
+    const std::vector<std::vector<QRectF>>& lineRects() const { return lineRects_; }
+    double laidOutWidth() const { return laidOutWidth_; }
+    // How many times the line rectangles were computed.
+    int layoutCount() const { return layoutCount_; }
+    double heightForWidth(double width);
+    // The one-line width of the text.
+    double naturalWidth() const;
+    double lineHeight() const;
+    double gutter() const;
+
+    // Hit tests at the item's current width, in its coordinates.
+    std::optional<int> characterIndex(QPointF point);
+    std::optional<int> lineIndexAt(QPointF point);
+    std::optional<QString> selectedText() const;
+    CharRange selectedRange() const { return selectedRange_; }
+    void select(CharRange range);
+    // The first rectangle of a line, or the partial's, on the screen; zero
+    // outside a window or for an index out of range.
+    QRectF screenFrameOfLine(int index);
+    QRectF screenFrameOfPartial();
+
+    std::optional<int> hovered() const { return hovered_; }
+    void setHovered(std::optional<int> index);
+    bool caretOn() const { return caretOn_; }
+    bool caretRunning() const;
+
+    void paint(QPainter* painter) override;
+
+  protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void updatePolish() override;
+
+  private:
+    static bool textDiffers(const Model::ParagraphRender& a, const Model::ParagraphRender& b);
+    ColorScheme scheme() const;
+    void rebuildText();
+    void updateCaret();
+    void updateImplicitSize();
+    double currentWidth() const;
+    std::optional<int> visualLineOf(int character) const;
+
+    std::optional<Model::ParagraphRender> render_;
+    QString text_;
+    QList<QTextLayout::FormatRange> formats_;
+    std::unique_ptr<QTextLayout> layout_;
+    std::vector<CharRange> lineRanges_;
+    std::optional<CharRange> partialRange_;
+    std::vector<std::vector<QRectF>> lineRects_;
+    double laidOutWidth_ = -1;
+    int layoutCount_ = 0;
+    double measuredWidth_ = -1;
+    std::optional<int> hovered_;
+    CharRange selectedRange_;
+    bool caretOn_ = true;
+    ItemTimerFactory timers_;
+    std::unique_ptr<ItemTimer> caretTimer_;
+};
+
+}  // namespace OrvoUI::DesignSystem
