@@ -55,8 +55,9 @@ QString timeLabel(const std::string& time) {
 }  // namespace
 
 ParagraphTextItem::ParagraphTextItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent), timers_(qtItemTimers()) {
+    : QQuickPaintedItem(parent), clipboard_(systemClipboard()), timers_(qtItemTimers()) {
     setAntialiasing(true);
+    menuContext_.paragraphLineCount = 1;
     rebuildText();
     updateImplicitSize();
 }

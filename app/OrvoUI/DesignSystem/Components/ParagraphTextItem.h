@@ -6,9 +6,11 @@
 // only a change of the text's fields rebuilds the text, anything else
 // repaints. Main thread only.
 
+#include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/DesignSystem/Components/ItemTimer.h"
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/ParagraphRecords.h"
+#include "OrvoUI/Model/TranscriptMenu.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -16,6 +18,8 @@
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
+
+class QKeyEvent;
 
 #include <memory>
 #include <optional>
@@ -80,6 +84,20 @@ class ParagraphTextItem : public QQuickPaintedItem {
     QRectF screenFrameOfLine(int index);
     QRectF screenFrameOfPartial();
 
+    // The paragraph's callbacks and its part of the line menu's context.
+    void setActions(Model::ParagraphActions actions);
+    void setMenuContext(const Model::TranscriptMenu::Context& context);
+    // The paragraph's translation as shown, for "Copy Translation"; none
+    // makes that command do nothing.
+    void setTranslationText(std::optional<QString> text);
+    void setClipboard(std::shared_ptr<Clipboard> clipboard);
+
+    // The menu of a line as it is now; none for an index out of range.
+    std::optional<Model::TranscriptMenu> menuForLine(int index) const;
+    void run(const Model::TranscriptMenu::Action& action, const Model::TranscriptLine& line);
+    // Asks for the line's menu under its first rectangle (menuRequested).
+    Q_INVOKABLE void showMenu(int line);
+
     std::optional<int> hovered() const { return hovered_; }
     void setHovered(std::optional<int> index);
     bool caretOn() const { return caretOn_; }
@@ -87,7 +105,12 @@ class ParagraphTextItem : public QQuickPaintedItem {
 
     void paint(QPainter* painter) override;
 
+  signals:
+    // The popup opens the line's menu at `at`, in the item's coordinates.
+    void menuRequested(int line, QPointF at);
+
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void updatePolish() override;
@@ -102,6 +125,10 @@ class ParagraphTextItem : public QQuickPaintedItem {
     std::optional<int> visualLineOf(int character) const;
 
     std::optional<Model::ParagraphRender> render_;
+    Model::ParagraphActions actions_;
+    Model::TranscriptMenu::Context menuContext_;
+    std::optional<QString> translationText_;
+    std::shared_ptr<Clipboard> clipboard_;
     QString text_;
     QList<QTextLayout::FormatRange> formats_;
     std::unique_ptr<QTextLayout> layout_;
