@@ -93,7 +93,7 @@ void ParagraphTextItem::apply(const Model::ParagraphRender& render) {
 
 ColorScheme ParagraphTextItem::scheme() const {
     return render_ && render_->scheme == Model::ParagraphRender::Scheme::dark ? ColorScheme::dark
-                                                                            : ColorScheme::light;
+                                                                              : ColorScheme::light;
 }
 
 double ParagraphTextItem::gutter() const {
@@ -193,9 +193,9 @@ void ParagraphTextItem::layOut(double width) {
                 if (to <= from) continue;
                 const double left = line.cursorToX(from);
                 const double right = line.cursorToX(to);
-                rects.push_back(QRectF(std::min(left, right), i * height, std::abs(right - left),
-                                       height)
-                                    .translated(origin));
+                rects.push_back(
+                    QRectF(std::min(left, right), i * height, std::abs(right - left), height)
+                        .translated(origin));
             }
         }
         lineRects_.push_back(std::move(rects));
@@ -312,8 +312,7 @@ QRectF ParagraphTextItem::screenFrameOfPartial() {
 }
 
 void ParagraphTextItem::setHovered(std::optional<int> index) {
-    if (index && (*index < 0 || *index >= static_cast<int>(lineRanges_.size())))
-        index.reset();
+    if (index && (*index < 0 || *index >= static_cast<int>(lineRanges_.size()))) index.reset();
     if (index == hovered_) return;
     hovered_ = index;
     update();
@@ -382,8 +381,8 @@ void ParagraphTextItem::paint(QPainter* painter) {
         else if (state.highlighted)
             tint = Tok::warnSoft().color(colorScheme);
         else if (hovered_ == static_cast<int>(i) && render_->tappable)
-            tint = colorScheme == ColorScheme::dark ? QColor(255, 255, 255, 13)
-                                                    : QColor(0, 0, 0, 10);
+            tint =
+                colorScheme == ColorScheme::dark ? QColor(255, 255, 255, 13) : QColor(0, 0, 0, 10);
         if (!tint.isValid()) continue;
         for (const QRectF& rect : lineRects_[i])
             fillRounded(painter, rect.adjusted(-tintSlop, 0, tintSlop, 0), 5, tint);

@@ -32,8 +32,8 @@ std::optional<Model::TranscriptMenu> ParagraphTextItem::menuForLine(int index) c
         return std::nullopt;
     const auto at = static_cast<std::size_t>(index);
     Model::TranscriptMenu::Context context = menuContext_;
-    const Model::LineState state = at < render_->states.size() ? render_->states[at]
-                                                               : Model::LineState{};
+    const Model::LineState state =
+        at < render_->states.size() ? render_->states[at] : Model::LineState{};
     context.bookmarked = state.bookmarked;
     context.highlighted = state.highlighted;
     // A selection of blanks would send an empty request.
@@ -106,10 +106,10 @@ void ParagraphTextItem::showMenu(int line) {
     layOut(currentWidth());
     if (!menuForLine(line)) return;
     const auto& rects = lineRects_;
-    const QRectF anchor = line < static_cast<int>(rects.size()) &&
-                                  !rects[static_cast<std::size_t>(line)].empty()
-                              ? rects[static_cast<std::size_t>(line)].front()
-                              : QRectF();
+    const QRectF anchor =
+        line < static_cast<int>(rects.size()) && !rects[static_cast<std::size_t>(line)].empty()
+            ? rects[static_cast<std::size_t>(line)].front()
+            : QRectF();
     emit menuRequested(line, QPointF(anchor.left(), anchor.bottom() + 2));
 }
 

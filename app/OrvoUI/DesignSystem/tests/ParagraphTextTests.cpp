@@ -102,17 +102,23 @@ TEST_F(ParagraphText, TextAndRanges) {
     const std::vector<Case> cases = {
         {"empty", [](ParagraphRender& r) { r = ParagraphRender{}; }, " ", {}, std::nullopt},
         {"empty line between",
-         [](ParagraphRender& r) { r = renderOf({"One", "", "two"}); },
+         [](ParagraphRender& r) {
+             r = renderOf({"One", "", "two"});
+         },
          "One  two",
          {{0, 3}, {-1, 0}, {5, 3}},
          std::nullopt},
         {"filler only, hidden",
-         [](ParagraphRender& r) { r = renderOf({"One", "{um}", "two"}); },
+         [](ParagraphRender& r) {
+             r = renderOf({"One", "{um}", "two"});
+         },
          "One  two",
          {{0, 3}, {-1, 0}, {5, 3}},
          std::nullopt},
         {"trailing spaces kept in the text",
-         [](ParagraphRender& r) { r = renderOf({"One  \t", "two"}); },
+         [](ParagraphRender& r) {
+             r = renderOf({"One  \t", "two"});
+         },
          "One  \t two",
          {{0, 3}, {7, 3}},
          std::nullopt},
@@ -395,10 +401,10 @@ TEST_F(ParagraphTextRender, TintsBarsTimeAndCaret) {
             item.setHovered(4);
             const QImage image = paintedImage(item, width, scheme);
             if (!folder.isEmpty())
-                image.save(QDir(folder).filePath(
-                    QStringLiteral("paragraph-%1-%2.png")
-                        .arg(scheme == ColorScheme::dark ? "dark" : "light")
-                        .arg(static_cast<int>(width))));
+                image.save(
+                    QDir(folder).filePath(QStringLiteral("paragraph-%1-%2.png")
+                                              .arg(scheme == ColorScheme::dark ? "dark" : "light")
+                                              .arg(static_cast<int>(width))));
             const QColor window = Tok::win().color(scheme);
             const auto& rects = item.lineRects();
             // Above the glyphs of each line's first rectangle, inside its tint.
@@ -412,8 +418,8 @@ TEST_F(ParagraphTextRender, TintsBarsTimeAndCaret) {
             expectNear(tintOf(1), over(Tok::warnSoft().color(scheme), window), "highlighted");
             expectNear(tintOf(2), accentSoft, "playing");
             expectNear(tintOf(3), window, "bookmarked only");
-            const QColor hover = scheme == ColorScheme::dark ? QColor(255, 255, 255, 13)
-                                                             : QColor(0, 0, 0, 10);
+            const QColor hover =
+                scheme == ColorScheme::dark ? QColor(255, 255, 255, 13) : QColor(0, 0, 0, 10);
             expectNear(tintOf(4), over(hover, window), "hovered");
             // The bars at x = 2 beside the playing and the bookmarked line.
             for (const int line : {2, 3}) {
@@ -474,8 +480,7 @@ TEST_F(ParagraphTextRender, CaretAfterThePartial) {
         const int y = static_cast<int>(3 + 12);
         expectNear(image.pixelColor(static_cast<int>(end + 3), y), Tok::accent().color(scheme),
                    "caret");
-        expectNear(image.pixelColor(static_cast<int>(end + 1), y), Tok::win().color(scheme),
-                   "gap");
+        expectNear(image.pixelColor(static_cast<int>(end + 1), y), Tok::win().color(scheme), "gap");
         expectNear(image.pixelColor(static_cast<int>(end + 5), y), Tok::win().color(scheme),
                    "past");
     }
