@@ -18,6 +18,8 @@
 
 namespace OrvoUI::DesignSystem {
 
+void releaseHoverOwner(const ParagraphTextItem* item);
+
 namespace {
 
 constexpr double lineHeightFactor = 1.62;
@@ -58,11 +60,16 @@ ParagraphTextItem::ParagraphTextItem(QQuickItem* parent)
     : QQuickPaintedItem(parent), clipboard_(systemClipboard()), timers_(qtItemTimers()) {
     setAntialiasing(true);
     menuContext_.paragraphLineCount = 1;
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setActiveFocusOnTab(true);
     rebuildText();
     updateImplicitSize();
 }
 
-ParagraphTextItem::~ParagraphTextItem() = default;
+ParagraphTextItem::~ParagraphTextItem() {
+    releaseHoverOwner(this);
+}
 
 void ParagraphTextItem::setTimerFactory(ItemTimerFactory factory) {
     caretTimer_.reset();
@@ -309,13 +316,6 @@ QRectF ParagraphTextItem::screenFrameOfPartial() {
     }
     bounds.translate(gutter(), textInset);
     return QRectF(mapToGlobal(bounds.topLeft()), bounds.size());
-}
-
-void ParagraphTextItem::setHovered(std::optional<int> index) {
-    if (index && (*index < 0 || *index >= static_cast<int>(lineRanges_.size()))) index.reset();
-    if (index == hovered_) return;
-    hovered_ = index;
-    update();
 }
 
 bool ParagraphTextItem::caretRunning() const {

@@ -13,14 +13,19 @@
 #include "OrvoUI/Model/TranscriptMenu.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QImage>
 #include <QList>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
 
+class QHoverEvent;
 class QKeyEvent;
+class QMimeData;
+class QMouseEvent;
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,8 +45,12 @@ struct CharRange {
 class ParagraphTextItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    // The hovered line's details, shown by the app-wide tooltip; "" for none.
+    Q_PROPERTY(QString toolTip READ toolTip NOTIFY toolTipChanged)
 
   public:
+    using DragStarter = std::function<void(std::unique_ptr<QMimeData> data, const QImage& image)>;
+
     static constexpr double textInset = 3;
     static constexpr double trailingInset = 14;
     static constexpr double noRenderGutter = 62;
@@ -98,8 +107,26 @@ class ParagraphTextItem : public QQuickPaintedItem {
     // Asks for the line's menu under its first rectangle (menuRequested).
     Q_INVOKABLE void showMenu(int line);
 
+    // A line's details are showing, or hover left the lines (none).
+    void setOnHover(std::function<void(std::optional<Model::ParagraphHover>)> callback);
+    // Hover was taken away: another paragraph took it, or the view scrolled.
+    void setOnHoverCleared(std::function<void()> callback);
+    // After a selection gesture, the selected text or none.
+    void setOnSelectionChanged(std::function<void(std::optional<std::string>)> callback);
+    // Replaces how a drag of the lines is carried out.
+    void setDragStarter(DragStarter starter);
+
     std::optional<int> hovered() const { return hovered_; }
+    // Moves hover to a line, or away from all lines.
     void setHovered(std::optional<int> index);
+    void clearHoverNow();
+    QString toolTip() const { return toolTip_; }
+    // Plays from a line; whether it did.
+    bool tap(int index);
+    // What a drag of the paragraph carries.
+    std::unique_ptr<QMimeData> dragData() const;
+    // The item's own drawing at 0.7 opacity.
+    QImage snapshot();
     bool caretOn() const { return caretOn_; }
     bool caretRunning() const;
 
@@ -108,9 +135,16 @@ class ParagraphTextItem : public QQuickPaintedItem {
   signals:
     // The popup opens the line's menu at `at`, in the item's coordinates.
     void menuRequested(int line, QPointF at);
+    void toolTipChanged();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void updatePolish() override;
@@ -120,6 +154,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     ColorScheme scheme() const;
     void rebuildText();
     void updateCaret();
+    void showHover(int index);
+    void setToolTip(const QString& text);
+    void extendSelection(QPointF point);
     void updateImplicitSize();
     double currentWidth() const;
     std::optional<int> visualLineOf(int character) const;
@@ -143,6 +180,17 @@ class ParagraphTextItem : public QQuickPaintedItem {
     bool caretOn_ = true;
     ItemTimerFactory timers_;
     std::unique_ptr<ItemTimer> caretTimer_;
+    std::function<void(std::optional<Model::ParagraphHover>)> onHover_;
+    std::function<void()> onHoverCleared_;
+    std::function<void(std::optional<std::string>)> onSelectionChanged_;
+    DragStarter dragStarter_;
+    std::unique_ptr<ItemTimer> hoverDwell_;
+    bool hoverShown_ = false;
+    QString toolTip_;
+    std::optional<int> pressed_;
+    std::optional<QPointF> downPoint_;
+    std::optional<int> selectionAnchor_;
+    bool selecting_ = false;
 };
 
 }  // namespace OrvoUI::DesignSystem
