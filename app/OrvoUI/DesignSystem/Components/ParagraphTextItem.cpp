@@ -254,7 +254,14 @@ void ParagraphTextItem::updatePolish() {
 
 void ParagraphTextItem::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemSceneChange) updateCaret();
+    if (change == ItemSceneChange) {
+        updateCaret();
+        if (!value.window) {
+            if (settle_) settle_->stop();
+            clearHoverNow();
+        }
+    }
+    if (change == ItemSceneChange || change == ItemParentHasChanged) observeScrolling();
 }
 
 std::optional<int> ParagraphTextItem::characterIndex(QPointF point) {

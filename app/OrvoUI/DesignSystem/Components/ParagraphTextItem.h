@@ -132,6 +132,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
 
     void paint(QPainter* painter) override;
 
+  private slots:
+    void onScrolled();
+
   signals:
     // The popup opens the line's menu at `at`, in the item's coordinates.
     void menuRequested(int line, QPointF at);
@@ -157,6 +160,8 @@ class ParagraphTextItem : public QQuickPaintedItem {
     void showHover(int index);
     void setToolTip(const QString& text);
     void extendSelection(QPointF point);
+    void observeScrolling();
+    void scrolled();
     void updateImplicitSize();
     double currentWidth() const;
     std::optional<int> visualLineOf(int character) const;
@@ -191,6 +196,11 @@ class ParagraphTextItem : public QQuickPaintedItem {
     std::optional<QPointF> downPoint_;
     std::optional<int> selectionAnchor_;
     bool selecting_ = false;
+    QMetaObject::Connection scrollX_;
+    QMetaObject::Connection scrollY_;
+    std::unique_ptr<ItemTimer> settle_;
+    // Where the pointer was last seen over the item, in the scene.
+    std::optional<QPointF> pointer_;
 };
 
 }  // namespace OrvoUI::DesignSystem

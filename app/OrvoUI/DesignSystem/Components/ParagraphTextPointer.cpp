@@ -24,6 +24,7 @@ namespace {
 constexpr double hoverDwellSeconds = 1.0;
 constexpr double dragTravel = 5;
 constexpr double dragOpacity = 0.7;
+constexpr double settleSeconds = 0.12;
 
 // Main thread only.
 QPointer<ParagraphTextItem>& hoverOwner() {
@@ -102,17 +103,17 @@ void ParagraphTextItem::showHover(int index) {
     if (render_->tappable) parts << QStringLiteral("Play from here");
     if (at < render_->tips.size() && !render_->tips[at].empty())
         parts << QString::fromStdString(render_->tips[at]);
-    const bool translated = (at < render_->translatedLines.size() && render_->translatedLines[at]) ||
-                            (at == 0 && render_->translatedParagraph);
+    const bool translated =
+        (at < render_->translatedLines.size() && render_->translatedLines[at]) ||
+        (at == 0 && render_->translatedParagraph);
     if (translated && at < render_->lines.size())
         parts << QStringLiteral("Original: ") +
                      QString::fromStdString(render_->lines[at].plainText(render_->showFiller));
     setToolTip(parts.join(QStringLiteral("\n\n")));
     if (onHover_ && at < render_->lines.size()) {
         const QRectF rect = lineRects_[at].front();
-        onHover_(Model::ParagraphHover{render_->lines[at].id,
-                                       {rect.x(), rect.y(), rect.width(), rect.height()},
-                                       width()});
+        onHover_(Model::ParagraphHover{
+            render_->lines[at].id, {rect.x(), rect.y(), rect.width(), rect.height()}, width()});
     }
 }
 
@@ -128,13 +129,47 @@ void ParagraphTextItem::clearHoverNow() {
 }
 
 void ParagraphTextItem::hoverEnterEvent(QHoverEvent* event) {
+    pointer_ = mapToScene(event->position());
     setHovered(lineIndexAt(event->position()));
 }
 void ParagraphTextItem::hoverMoveEvent(QHoverEvent* event) {
+    pointer_ = mapToScene(event->position());
     setHovered(lineIndexAt(event->position()));
 }
 void ParagraphTextItem::hoverLeaveEvent(QHoverEvent*) {
+    pointer_.reset();
     setHovered(std::nullopt);
+}
+
+// The nearest enclosing Flickable, found by its public type name since its
+// class is not public API.
+void ParagraphTextItem::observeScrolling() {
+    disconnect(scrollX_);
+    disconnect(scrollY_);
+    if (!window()) return;
+    for (QQuickItem* item = parentItem(); item; item = item->parentItem()) {
+        if (!item->inherits("QQuickFlickable")) continue;
+        scrollX_ = connect(item, SIGNAL(contentXChanged()), this, SLOT(onScrolled()));
+        scrollY_ = connect(item, SIGNAL(contentYChanged()), this, SLOT(onScrolled()));
+        return;
+    }
+}
+
+void ParagraphTextItem::onScrolled() {
+    scrolled();
+}
+
+void ParagraphTextItem::scrolled() {
+    if (hovered_) clearHoverNow();
+    if (!settle_) {
+        settle_ = timers_([self = QPointer<ParagraphTextItem>(this)] {
+            if (!self || !self->window() || !self->pointer_) return;
+            const QPointF at = self->mapFromScene(*self->pointer_);
+            if (!self->boundingRect().contains(at)) return;
+            self->setHovered(self->lineIndexAt(at));
+        });
+    }
+    settle_->start(settleSeconds, false);
 }
 
 bool ParagraphTextItem::tap(int index) {

@@ -360,6 +360,50 @@ TEST_F(ParagraphText, CaretBlinksOnlyInAWindowWithPartialAndMotion) {
     EXPECT_FALSE(item->caretRunning());
 }
 
+TEST_F(ParagraphText, ScrollingClearsHoverUntilItSettles) {
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Flickable {
+            width: 500; height: 60
+            contentWidth: 500; contentHeight: 400
+            property alias text: text
+            ParagraphTextItem { id: text; width: 500 }
+        })");
+    ASSERT_NE(root, nullptr);
+    auto* flickable = qobject_cast<QQuickItem*>(root);
+    auto* item = qobject_cast<ParagraphTextItem*>(root->property("text").value<QQuickItem*>());
+    ManualTimers timers;
+    item->setTimerFactory(timers.factory());
+    int cleared = 0;
+    std::vector<std::optional<std::string>> hovers;
+    item->setOnHoverCleared([&] { ++cleared; });
+    item->setOnHover([&](const std::optional<Model::ParagraphHover>& hover) {
+        hovers.push_back(hover ? std::optional<std::string>(hover->lineID) : std::nullopt);
+    });
+    ParagraphRender render = renderOf({"Hello world", "again"});
+    item->apply(render);
+    item->layOut(500);
+    const QPointF first = item->lineRects()[0].front().center();
+    QTest::mouseMove(harness.window(), item->mapToScene(first).toPoint());
+    ASSERT_EQ(item->hovered(), 0);
+    flickable->setProperty("contentY", 24);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(item->hovered(), std::nullopt);
+    flickable->setProperty("contentY", 0);
+    flickable->setProperty("contentY", 4);
+    EXPECT_EQ(cleared, 1);
+    std::vector<ManualTimers::Timer*> running;
+    for (auto* timer : timers.made)
+        if (timer->running) running.push_back(timer);
+    ASSERT_EQ(running.size(), 1u);
+    running[0]->running = false;
+    running[0]->fire();
+    // The pointer rests at scene y of `first`; 4 pt of scroll keep line 0 under it.
+    EXPECT_EQ(item->hovered(), 0);
+    EXPECT_TRUE(hovers.empty());
+}
+
 // Renders one item alone into an image of its size.
 QImage paintedImage(ParagraphTextItem& item, double width, ColorScheme scheme) {
     item.setWidth(width);
