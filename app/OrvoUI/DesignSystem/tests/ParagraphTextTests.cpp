@@ -44,7 +44,7 @@ TranscriptLine lineOf(const std::string& id, const std::string& text,
     return line;
 }
 
-ParagraphRender renderOf(const std::vector<std::string>& texts) {
+ParagraphRender paragraphRenderOf(const std::vector<std::string>& texts) {
     ParagraphRender render;
     for (std::size_t i = 0; i < texts.size(); ++i)
         render.lines.push_back(lineOf("l" + std::to_string(i), texts[i]));
@@ -88,7 +88,7 @@ TEST_F(ParagraphText, LineHeightsFollowTheFontSize) {
     };
     for (const Case c : {Case{15, 24}, Case{13.5, 22}, Case{19, 31}}) {
         ParagraphTextItem item;
-        ParagraphRender render = renderOf({"word"});
+        ParagraphRender render = paragraphRenderOf({"word"});
         render.metrics.fontSize = c.fontSize;
         item.apply(render);
         EXPECT_EQ(item.lineHeight(), c.lineHeight) << c.fontSize;
@@ -108,28 +108,28 @@ TEST_F(ParagraphText, TextAndRanges) {
         {"empty", [](ParagraphRender& r) { r = ParagraphRender{}; }, " ", {}, std::nullopt},
         {"empty line between",
          [](ParagraphRender& r) {
-             r = renderOf({"One", "", "two"});
+             r = paragraphRenderOf({"One", "", "two"});
          },
          "One  two",
          {{0, 3}, {-1, 0}, {5, 3}},
          std::nullopt},
         {"filler only, hidden",
          [](ParagraphRender& r) {
-             r = renderOf({"One", "{um}", "two"});
+             r = paragraphRenderOf({"One", "{um}", "two"});
          },
          "One  two",
          {{0, 3}, {-1, 0}, {5, 3}},
          std::nullopt},
         {"trailing spaces kept in the text",
          [](ParagraphRender& r) {
-             r = renderOf({"One  \t", "two"});
+             r = paragraphRenderOf({"One  \t", "two"});
          },
          "One  \t two",
          {{0, 3}, {7, 3}},
          std::nullopt},
         {"paragraph translation",
          [](ParagraphRender& r) {
-             r = renderOf({"Eins", "zwei", "drei"});
+             r = paragraphRenderOf({"Eins", "zwei", "drei"});
              r.translatedParagraph = "One two three";
          },
          "One two three",
@@ -137,7 +137,7 @@ TEST_F(ParagraphText, TextAndRanges) {
          std::nullopt},
         {"translation of line 2 only",
          [](ParagraphRender& r) {
-             r = renderOf({"Eins", "zwei", "drei"});
+             r = paragraphRenderOf({"Eins", "zwei", "drei"});
              r.translatedLines = {std::nullopt, std::nullopt, "three"};
          },
          "Eins zwei three",
@@ -145,7 +145,7 @@ TEST_F(ParagraphText, TextAndRanges) {
          std::nullopt},
         {"language tag after two spaces",
          [](ParagraphRender& r) {
-             r = renderOf({"One"});
+             r = paragraphRenderOf({"One"});
              r.languageTag = "EN";
          },
          "One  EN",
@@ -161,7 +161,7 @@ TEST_F(ParagraphText, TextAndRanges) {
          std::nullopt},
         {"partial after a space",
          [](ParagraphRender& r) {
-             r = renderOf({"One"});
+             r = paragraphRenderOf({"One"});
              r.partial = "and then";
          },
          "One and then",
@@ -195,7 +195,7 @@ TEST_F(ParagraphText, EmptyRenderIsOneLineTall) {
 
 TEST_F(ParagraphText, LinesWithoutCharactersHaveNoRectangles) {
     ParagraphTextItem item;
-    ParagraphRender render = renderOf({"One", "", "two"});
+    ParagraphRender render = paragraphRenderOf({"One", "", "two"});
     render.translatedParagraph = std::nullopt;
     item.apply(render);
     item.layOut(600);
@@ -205,19 +205,19 @@ TEST_F(ParagraphText, LinesWithoutCharactersHaveNoRectangles) {
     EXPECT_EQ(item.lineRects()[2].size(), 1u);
     // A range without its trailing blanks ends at the last visible glyph.
     ParagraphTextItem spaced;
-    spaced.apply(renderOf({"One   ", "two"}));
+    spaced.apply(paragraphRenderOf({"One   ", "two"}));
     spaced.layOut(600);
     ParagraphTextItem plain;
-    plain.apply(renderOf({"One", "two"}));
+    plain.apply(paragraphRenderOf({"One", "two"}));
     plain.layOut(600);
     EXPECT_DOUBLE_EQ(spaced.lineRects()[0][0].right(), plain.lineRects()[0][0].right());
 }
 
 TEST_F(ParagraphText, NarrowWidthsLayOutTwentyWide) {
     ParagraphTextItem narrow;
-    narrow.apply(renderOf({"a b c d e f g h"}));
+    narrow.apply(paragraphRenderOf({"a b c d e f g h"}));
     ParagraphTextItem twenty;
-    twenty.apply(renderOf({"a b c d e f g h"}));
+    twenty.apply(paragraphRenderOf({"a b c d e f g h"}));
     // Gutter 62 + 14 + 20 is the narrowest width that lays out as given.
     EXPECT_EQ(narrow.heightForWidth(10), twenty.heightForWidth(62 + 14 + 20));
     EXPECT_GT(narrow.heightForWidth(10), 30);
@@ -228,14 +228,14 @@ TEST_F(ParagraphText, NarrowWidthsLayOutTwentyWide) {
 TEST_F(ParagraphText, RectanglesAreCachedPerWidth) {
     ParagraphTextItem item;
     item.setWidth(500);
-    item.apply(renderOf({"One", "two"}));
+    item.apply(paragraphRenderOf({"One", "two"}));
     // Measuring the item laid it out for its width already.
     const int measured = item.layoutCount();
     EXPECT_EQ(item.laidOutWidth(), 500);
     item.layOut(500);
     item.layOut(500);
     EXPECT_EQ(item.layoutCount(), measured);
-    item.apply(renderOf({"One", "three"}));
+    item.apply(paragraphRenderOf({"One", "three"}));
     EXPECT_EQ(item.layoutCount(), measured + 1);
     item.layOut(500);
     EXPECT_EQ(item.layoutCount(), measured + 1);
@@ -245,7 +245,7 @@ TEST_F(ParagraphText, RectanglesAreCachedPerWidth) {
 
 TEST_F(ParagraphText, StateChangesKeepTheTextAndTheSelection) {
     ParagraphTextItem item;
-    ParagraphRender render = renderOf({"One", "two"});
+    ParagraphRender render = paragraphRenderOf({"One", "two"});
     item.apply(render);
     item.layOut(500);
     const int laidOut = item.layoutCount();
@@ -265,7 +265,7 @@ TEST_F(ParagraphText, StateChangesKeepTheTextAndTheSelection) {
 TEST_F(ParagraphText, HitTests) {
     ParagraphTextItem item;
     item.setWidth(500);
-    item.apply(renderOf({"Hello world", "again"}));
+    item.apply(paragraphRenderOf({"Hello world", "again"}));
     item.layOut(500);
     const QRectF first = item.lineRects()[0][0];
     const QRectF second = item.lineRects()[1][0];
@@ -291,12 +291,12 @@ TEST_F(ParagraphText, HitTests) {
 
 TEST_F(ParagraphText, UnconstrainedWidthIsNaturalPlusInsets) {
     ParagraphTextItem item;
-    item.apply(renderOf({"Short"}));
+    item.apply(paragraphRenderOf({"Short"}));
     EXPECT_DOUBLE_EQ(item.implicitWidth(), std::ceil(item.naturalWidth()) + 62 + 14);
     ParagraphTextItem longer;
     std::vector<std::string> words;
     for (int i = 0; i < 80; ++i) words.push_back("word");
-    longer.apply(renderOf(words));
+    longer.apply(paragraphRenderOf(words));
     EXPECT_EQ(longer.implicitWidth(), 760);
 }
 
@@ -312,7 +312,7 @@ TEST_F(ParagraphText, ParentWidthGivesItsHeight) {
     ASSERT_NE(root, nullptr);
     auto* item = qobject_cast<ParagraphTextItem*>(root->property("text").value<QQuickItem*>());
     ASSERT_NE(item, nullptr);
-    ParagraphRender render = renderOf(
+    ParagraphRender render = paragraphRenderOf(
         {"A first line of the paragraph that goes on for a while,",
          "and a second one that makes the paragraph wrap across more than one line of text."});
     item->apply(render);
@@ -337,7 +337,7 @@ TEST_F(ParagraphText, CaretBlinksOnlyInAWindowWithPartialAndMotion) {
     auto* item = qobject_cast<ParagraphTextItem*>(root->property("text").value<QQuickItem*>());
     ManualTimers timers;
     item->setTimerFactory(timers.factory());
-    ParagraphRender render = renderOf({"One"});
+    ParagraphRender render = paragraphRenderOf({"One"});
     item->apply(render);
     EXPECT_FALSE(item->caretRunning());
     render.partial = "";
@@ -381,7 +381,7 @@ TEST_F(ParagraphText, ScrollingClearsHoverUntilItSettles) {
     item->setOnHover([&](const std::optional<Model::ParagraphHover>& hover) {
         hovers.push_back(hover ? std::optional<std::string>(hover->lineID) : std::nullopt);
     });
-    ParagraphRender render = renderOf({"Hello world", "again"});
+    ParagraphRender render = paragraphRenderOf({"Hello world", "again"});
     item->apply(render);
     item->layOut(500);
     const QPointF first = item->lineRects()[0].front().center();
@@ -417,13 +417,13 @@ QImage paintedImage(ParagraphTextItem& item, double width, ColorScheme scheme) {
     return image;
 }
 
-void expectNear(const QColor& actual, const QColor& expected, const char* what) {
+void expectPaintNear(const QColor& actual, const QColor& expected, const char* what) {
     EXPECT_NEAR(actual.red(), expected.red(), 3) << what;
     EXPECT_NEAR(actual.green(), expected.green(), 3) << what;
     EXPECT_NEAR(actual.blue(), expected.blue(), 3) << what;
 }
 
-QColor over(const QColor& top, const QColor& base) {
+QColor composedOver(const QColor& top, const QColor& base) {
     const double a = top.alphaF();
     return QColor::fromRgbF(top.redF() * a + base.redF() * (1 - a),
                             top.greenF() * a + base.greenF() * (1 - a),
@@ -435,7 +435,7 @@ TEST_F(ParagraphTextRender, TintsBarsTimeAndCaret) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         for (const double width : {300.0, 720.0}) {
             ParagraphTextItem item;
-            ParagraphRender render = renderOf(
+            ParagraphRender render = paragraphRenderOf(
                 {"We looked at the roadmap again.", "It slips a week,", "so the launch moves.",
                  "The vendor signs on Friday.", "Everything else stays."});
             render.scheme = scheme == ColorScheme::dark ? ParagraphRender::Scheme::dark
@@ -462,19 +462,20 @@ TEST_F(ParagraphTextRender, TintsBarsTimeAndCaret) {
                 return image.pixelColor(static_cast<int>(rect.center().x()),
                                         static_cast<int>(rect.top() + 1.5));
             };
-            const QColor accentSoft = over(Tok::accentSoft().color(scheme), window);
-            expectNear(tintOf(0), accentSoft, "cited");
-            expectNear(tintOf(1), over(Tok::warnSoft().color(scheme), window), "highlighted");
-            expectNear(tintOf(2), accentSoft, "playing");
-            expectNear(tintOf(3), window, "bookmarked only");
+            const QColor accentSoft = composedOver(Tok::accentSoft().color(scheme), window);
+            expectPaintNear(tintOf(0), accentSoft, "cited");
+            expectPaintNear(tintOf(1), composedOver(Tok::warnSoft().color(scheme), window),
+                            "highlighted");
+            expectPaintNear(tintOf(2), accentSoft, "playing");
+            expectPaintNear(tintOf(3), window, "bookmarked only");
             const QColor hover =
                 scheme == ColorScheme::dark ? QColor(255, 255, 255, 13) : QColor(0, 0, 0, 10);
-            expectNear(tintOf(4), over(hover, window), "hovered");
+            expectPaintNear(tintOf(4), composedOver(hover, window), "hovered");
             // The bars at x = 2 beside the playing and the bookmarked line.
             for (const int line : {2, 3}) {
                 const QRectF rect = rects[static_cast<std::size_t>(line)].front();
-                expectNear(image.pixelColor(3, static_cast<int>(rect.center().y())),
-                           Tok::accent().color(scheme), "bar");
+                expectPaintNear(image.pixelColor(3, static_cast<int>(rect.center().y())),
+                                Tok::accent().color(scheme), "bar");
             }
             // The time label takes the accent text colour while a line plays.
             const QColor accentText = Tok::accentText().color(scheme);
@@ -495,7 +496,7 @@ TEST_F(ParagraphTextRender, TintsBarsTimeAndCaret) {
 TEST_F(ParagraphTextRender, BarWithoutTimes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         ParagraphTextItem item;
-        ParagraphRender render = renderOf({"A bookmarked line"});
+        ParagraphRender render = paragraphRenderOf({"A bookmarked line"});
         render.scheme = scheme == ColorScheme::dark ? ParagraphRender::Scheme::dark
                                                     : ParagraphRender::Scheme::light;
         render.metrics = TranscriptMetrics::caption;
@@ -504,8 +505,8 @@ TEST_F(ParagraphTextRender, BarWithoutTimes) {
         item.apply(render);
         const QImage image = paintedImage(item, 400, scheme);
         const int y = static_cast<int>(item.lineRects()[0].front().center().y());
-        expectNear(image.pixelColor(33, y), Tok::accent().color(scheme), "bar at gutter - 8");
-        expectNear(image.pixelColor(3, y), Tok::win().color(scheme), "nothing at 2");
+        expectPaintNear(image.pixelColor(33, y), Tok::accent().color(scheme), "bar at gutter - 8");
+        expectPaintNear(image.pixelColor(3, y), Tok::win().color(scheme), "nothing at 2");
     }
 }
 
@@ -527,11 +528,12 @@ TEST_F(ParagraphTextRender, CaretAfterThePartial) {
         probe.endLayout();
         const double end = 62 + line.cursorToX(8);
         const int y = static_cast<int>(3 + 12);
-        expectNear(image.pixelColor(static_cast<int>(end + 3), y), Tok::accent().color(scheme),
-                   "caret");
-        expectNear(image.pixelColor(static_cast<int>(end + 1), y), Tok::win().color(scheme), "gap");
-        expectNear(image.pixelColor(static_cast<int>(end + 5), y), Tok::win().color(scheme),
-                   "past");
+        expectPaintNear(image.pixelColor(static_cast<int>(end + 3), y), Tok::accent().color(scheme),
+                        "caret");
+        expectPaintNear(image.pixelColor(static_cast<int>(end + 1), y), Tok::win().color(scheme),
+                        "gap");
+        expectPaintNear(image.pixelColor(static_cast<int>(end + 5), y), Tok::win().color(scheme),
+                        "past");
     }
 }
 
@@ -565,7 +567,7 @@ class ParagraphPointer : public ParagraphText {
             Model::ParagraphActions actions;
             actions.onTap = [this](const std::string& id) { taps.push_back(id); };
             item->setActions(actions);
-            ParagraphRender render = renderOf({"Hello world", "again and again"});
+            ParagraphRender render = paragraphRenderOf({"Hello world", "again and again"});
             render.tappable = true;
             render.tips = {"roadmap: the plan", ""};
             render.translatedLines = {"Xin chào", std::nullopt};
@@ -644,7 +646,7 @@ class ParagraphSelection : public ParagraphPointer {
         actions.onTap = [this](const std::string& id) { taps.push_back(id); };
         actions.translation = Model::ParagraphActions::Translation{};
         a->setActions(actions);
-        ParagraphRender render = renderOf({"Hello world", "a      b"});
+        ParagraphRender render = paragraphRenderOf({"Hello world", "a      b"});
         render.tappable = true;
         a->apply(render);
         a->layOut(500);
@@ -710,7 +712,7 @@ class ParagraphDrag : public ParagraphPointer {
         actions.onTap = [this](const std::string& id) { taps.push_back(id); };
         actions.onMoveLines = [](const std::vector<std::string>&, const std::string&) {};
         a->setActions(actions);
-        ParagraphRender render = renderOf({"first line", "second", "third"});
+        ParagraphRender render = paragraphRenderOf({"first line", "second", "third"});
         render.lines[0].id = "a";
         render.lines[1].id = "b";
         render.lines[2].id = "c";

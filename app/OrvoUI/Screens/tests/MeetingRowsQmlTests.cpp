@@ -87,7 +87,7 @@ QByteArray pageQml(const char* view, const char* extra = "") {
 
 const char* listExtra = "columns: entries.columns(sizeClass)";
 
-Model::Meeting meeting(std::string id, std::string title) {
+Model::Meeting rowMeeting(std::string id, std::string title) {
     Model::Meeting m;
     m.id = std::move(id);
     m.title = std::move(title);
@@ -123,15 +123,15 @@ struct PageRig {
             testing.store->addPerson(Model::Person{id, name, name.substr(0, 1), "",
                                                    id == "me" ? 0 : 1 + (id.back() - '0')});
         }
-        Model::Meeting m1 = meeting("m1", "Weekly sync");
+        Model::Meeting m1 = rowMeeting("m1", "Weekly sync");
         m1.folderID = "f1";
         m1.tags = {"alpha", "beta", "gamma"};
         m1.speakerIDs = {"me", "p1", "p2", "p3", "p4"};
         m1.startedAt = 300;
         Model::Meeting m2 =
-            meeting("m2",
-                    "Quarterly planning review with the whole regional team and every partner "
-                    "agency that joined this time around");
+            rowMeeting("m2",
+                       "Quarterly planning review with the whole regional team and every partner "
+                       "agency that joined this time around");
         m2.folderID = "gone";
         m2.starred = true;
         m2.tags = {"one"};
@@ -139,7 +139,7 @@ struct PageRig {
         m2.status = "AI off";
         m2.speakerIDs = {"p1"};
         m2.startedAt = 200;
-        Model::Meeting m3 = meeting("m3", "<b>x</b>");
+        Model::Meeting m3 = rowMeeting("m3", "<b>x</b>");
         m3.tone = Model::MeetingTone::queued;
         m3.status = "Queued";
         m3.startedAt = 100;
@@ -174,8 +174,8 @@ struct PageRig {
     QVariantList performed() { return root->property("performed").toList(); }
 };
 
-std::unique_ptr<QMimeData> sealed(const QStringList& texts,
-                                  const QString& token = Payload::token()) {
+std::unique_ptr<QMimeData> sealedRowDrag(const QStringList& texts,
+                                         const QString& token = Payload::token()) {
     auto data = std::make_unique<QMimeData>();
     data->setData(QString::fromUtf8(Payload::meetingType.data()), Payload::encode(texts, token));
     return data;
@@ -233,7 +233,7 @@ TEST(MoveDropQml, HoverIsReportedOnEnterAndLeaveAndEndsBeforeTheDrop) {
 TEST(MoveDropQml, AnAcceptedDropPerformsOnceAfterItReturnedWithThePayloadsInOrder) {
     PageRig rig(pageQml("CompactMeetingRow"));
     ASSERT_NE(rig.root, nullptr);
-    const auto two = sealed({"orvo-meeting:m3", "orvo-meeting:m1"});
+    const auto two = sealedRowDrag({"orvo-meeting:m3", "orvo-meeting:m1"});
     const DragSteps steps = dragOnto(rig, two.get());
     EXPECT_TRUE(steps.entered);
     EXPECT_TRUE(steps.dropped);
@@ -252,7 +252,7 @@ TEST(MoveDropQml, ForeignDropsChangeNothingAndShowNoToast) {
     ASSERT_NE(rig.root, nullptr);
     auto plain = std::make_unique<QMimeData>();
     plain->setText("orvo-meeting:m1");
-    const auto foreign = sealed({"orvo-meeting:m1"}, "another process");
+    const auto foreign = sealedRowDrag({"orvo-meeting:m1"}, "another process");
     for (QMimeData* data : {plain.get(), foreign.get()}) {
         const DragSteps steps = dragOnto(rig, data);
         EXPECT_FALSE(steps.entered) << data->formats().join(",").toStdString();

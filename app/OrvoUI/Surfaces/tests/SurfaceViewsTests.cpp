@@ -71,7 +71,8 @@ constexpr const char* panelScene = R"(
         }
     })";
 
-TranscriptLine line(const std::string& id, const std::string& speaker, const std::string& text) {
+TranscriptLine viewLine(const std::string& id, const std::string& speaker,
+                        const std::string& text) {
     TranscriptLine l;
     l.id = id;
     l.time = "00:00:01";
@@ -117,8 +118,8 @@ struct SurfaceRig {
         testing.live->start();
         testing.live->setAIEnabled(true);
         testing.live->setElapsedSeconds(754);
-        testing.live->addLine(line("l1", "s1", "We start with the pilot branches."));
-        testing.live->addLine(line("l2", "s2", "{Um, }the [e-KYC] checks are the risk."));
+        testing.live->addLine(viewLine("l1", "s1", "We start with the pilot branches."));
+        testing.live->addLine(viewLine("l2", "s2", "{Um, }the [e-KYC] checks are the risk."));
         testing.live->setPartial(PartialLine{"s1", "00:00:09", "and the date moves to"});
         testing.live->setLevels({0.6, 0.3});
         testing.executor.runQueued();
