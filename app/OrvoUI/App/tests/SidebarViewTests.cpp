@@ -103,32 +103,35 @@ struct SidebarScene {
 };
 
 TEST(SidebarView, ClassMShowsTheRailAndClassLTheFullColumn) {
-    SidebarScene rail(SizeClass::m);
-    EXPECT_EQ(rail.sidebar()->width(), 64);
-    EXPECT_TRUE(rail.shows("sidebar.expand"));
-    EXPECT_FALSE(rail.shows("sidebar.workspace"));
-    EXPECT_FALSE(rail.shows("sidebar.modelStatus"));
-    EXPECT_TRUE(rail.shows("sidebar.settings"));
-    EXPECT_TRUE(rail.shows("sidebar.readiness"));
-    // Every row, the library's included, is an icon: no title shows.
-    for (const char* row : {"sidebar.home", "sidebar.meetings", "sidebar.ask", "sidebar.actions",
-                            "sidebar.people", "sidebar.templates", "sidebar.glossary"}) {
-        SCOPED_TRACE(row);
-        ASSERT_TRUE(rail.shows(row));
-        for (QQuickItem* child : rail.item(row)->findChildren<QQuickItem*>()) {
-            if (child->inherits("QQuickText")) {
-                EXPECT_FALSE(child->isVisible());
+    {
+        SidebarScene rail(SizeClass::m);
+        EXPECT_EQ(rail.sidebar()->width(), 64);
+        EXPECT_TRUE(rail.shows("sidebar.expand"));
+        EXPECT_FALSE(rail.shows("sidebar.workspace"));
+        EXPECT_FALSE(rail.shows("sidebar.modelStatus"));
+        EXPECT_TRUE(rail.shows("sidebar.settings"));
+        EXPECT_TRUE(rail.shows("sidebar.readiness"));
+        // Every row, the library's included, is an icon: no title shows.
+        for (const char* row :
+             {"sidebar.home", "sidebar.meetings", "sidebar.ask", "sidebar.actions",
+              "sidebar.people", "sidebar.templates", "sidebar.glossary"}) {
+            SCOPED_TRACE(row);
+            ASSERT_TRUE(rail.shows(row));
+            for (QQuickItem* child : rail.item(row)->findChildren<QQuickItem*>()) {
+                if (child->inherits("QQuickText")) {
+                    EXPECT_FALSE(child->isVisible());
+                }
             }
         }
+        EXPECT_EQ(rail.accessible("sidebar.home")->text(QAccessible::Name), "Home");
+        EXPECT_EQ(rail.item("sidebar.home")->height(), 28);
+        rail.render("rail-light");
+        rail.testing.live->start();
+        rail.harness.setEnvironment(dark());
+        rail.settle();
+        EXPECT_TRUE(rail.shows("sidebar.live"));
+        rail.render("rail-live-dark");
     }
-    EXPECT_EQ(rail.accessible("sidebar.home")->text(QAccessible::Name), "Home");
-    EXPECT_EQ(rail.item("sidebar.home")->height(), 28);
-    rail.render("rail-light");
-    rail.testing.live->start();
-    rail.harness.setEnvironment(dark());
-    rail.settle();
-    EXPECT_TRUE(rail.shows("sidebar.live"));
-    rail.render("rail-live-dark");
 
     SidebarScene full(SizeClass::l);
     EXPECT_EQ(full.sidebar()->width(), 220);
@@ -175,8 +178,10 @@ TEST(SidebarView, TheWayBackToTheRecordingShowsOnlyWhileOneRuns) {
 }
 
 TEST(SidebarView, TheActionCountShowsOpenItemsOnlyInTheFullColumn) {
-    SidebarScene none;
-    EXPECT_FALSE(none.shows("sidebar.actionCount"));
+    {
+        SidebarScene none;
+        EXPECT_FALSE(none.shows("sidebar.actionCount"));
+    }
 
     const auto openItem = [](AppModelTesting& testing) {
         Model::ActionItem item;
@@ -186,9 +191,11 @@ TEST(SidebarView, TheActionCountShowsOpenItemsOnlyInTheFullColumn) {
         // Seeding announces nothing: the store tells the lists once.
         emit testing.store->changed(Model::MeetingStore::Topic::actionItems);
     };
-    SidebarScene full(SizeClass::l, false, false, openItem);
-    ASSERT_TRUE(full.shows("sidebar.actionCount"));
-    EXPECT_EQ(full.item("sidebar.actionCount")->property("text").toString(), "1");
+    {
+        SidebarScene full(SizeClass::l, false, false, openItem);
+        ASSERT_TRUE(full.shows("sidebar.actionCount"));
+        EXPECT_EQ(full.item("sidebar.actionCount")->property("text").toString(), "1");
+    }
 
     SidebarScene rail(SizeClass::m, false, false, openItem);
     EXPECT_FALSE(rail.shows("sidebar.actionCount"));
@@ -212,15 +219,17 @@ TEST(SidebarView, CollapsingTheLibraryHidesOnlyPeopleTemplatesAndGlossary) {
 }
 
 TEST(SidebarView, SmartWorkspacesComeFromTheModelInOrderAndFollowTheChosenFolder) {
-    SidebarScene empty;
-    EXPECT_EQ(empty.harness.find("sidebar.folder.today"), nullptr);
-    // The heading stands without meetings.
-    bool heading = false;
-    for (QQuickItem* child : empty.sidebar()->findChildren<QQuickItem*>()) {
-        if (child->property("text").toString() == "Smart Workspaces" && child->isVisible())
-            heading = true;
+    {
+        SidebarScene empty;
+        EXPECT_EQ(empty.harness.find("sidebar.folder.today"), nullptr);
+        // The heading stands without meetings.
+        bool heading = false;
+        for (QQuickItem* child : empty.sidebar()->findChildren<QQuickItem*>()) {
+            if (child->property("text").toString() == "Smart Workspaces" && child->isVisible())
+                heading = true;
+        }
+        EXPECT_TRUE(heading);
     }
-    EXPECT_TRUE(heading);
 
     SidebarScene sample(SizeClass::l, true);
     const std::vector<std::pair<QString, QString>> rows = {
