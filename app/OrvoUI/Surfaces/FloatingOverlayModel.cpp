@@ -114,38 +114,34 @@ FloatingOverlayModel::FloatingOverlayModel(const std::shared_ptr<AppModel>& mode
 }
 
 void FloatingOverlayModel::setBridge(App::AppBridge* bridge) {
-    if (bridge == bridge_) return;
-    bridge_ = bridge;
-    follow(bridge ? bridge->library()->heldModel().lock() : nullptr);
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
     emit bridgeChanged();
 }
 
 void FloatingOverlayModel::follow(const std::shared_ptr<AppModel>& model) {
-    for (const auto& connection : connections_) disconnect(connection);
-    connections_.clear();
-    model_ = model;
+    held_.reset(model);
     if (model) {
-        connections_.push_back(
-            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-                if (topic == AppModel::Topic::catchUpTurn) refresh();
-            }));
-        connections_.push_back(connect(&model->live(), &Model::LiveSession::changed, this,
-                                       [this](Model::LiveSession::Topic topic) {
-                                           using T = Model::LiveSession::Topic;
-                                           if (topic == T::state || topic == T::elapsed ||
-                                               topic == T::title || topic == T::lines ||
-                                               topic == T::partial || topic == T::speakerNames)
-                                               refresh();
-                                       }));
-        connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this,
-                                       [this](Model::MeetingStore::Topic) { refresh(); }));
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            if (topic == AppModel::Topic::catchUpTurn) refresh();
+        }));
+        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
+                          [this](Model::LiveSession::Topic topic) {
+                              using T = Model::LiveSession::Topic;
+                              if (topic == T::state || topic == T::elapsed || topic == T::title ||
+                                  topic == T::lines || topic == T::partial ||
+                                  topic == T::speakerNames)
+                                  refresh();
+                          }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic) { refresh(); }));
     }
     shown_ = false;
     refresh();
 }
 
 void FloatingOverlayModel::refresh() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     OverlayContent next = model ? overlayContent(*model) : OverlayContent{};
     if (!model) next.accessibleLabel = overlayAccessibleLabel(LiveState::idle, 0);
     if (shown_ && next == content_) return;
@@ -224,7 +220,7 @@ QString FloatingOverlayModel::sampleAnswer() {
 }
 
 void FloatingOverlayModel::setMode(OverlayMode mode) {
-    if (const auto model = model_.lock()) model->overlay.set(mode);
+    if (const auto model = held_.lock()) model->overlay.set(mode);
 }
 
 void FloatingOverlayModel::expand() {
@@ -236,11 +232,11 @@ void FloatingOverlayModel::compact() {
 }
 
 void FloatingOverlayModel::bookmark() {
-    if (const auto model = model_.lock()) model->live().bookmarkNow();
+    if (const auto model = held_.lock()) model->live().bookmarkNow();
 }
 
 void FloatingOverlayModel::togglePause() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model) return;
     if (model->live().state() == LiveState::paused) {
         model->live().resume();
@@ -250,11 +246,11 @@ void FloatingOverlayModel::togglePause() {
 }
 
 void FloatingOverlayModel::stop() {
-    if (const auto model = model_.lock()) model->stopRecording();
+    if (const auto model = held_.lock()) model->stopRecording();
 }
 
 void FloatingOverlayModel::openMainWindow() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model) return;
     if (model->overlay.get()) model->overlay.set(std::nullopt);
     model->go(Model::Screen{Model::Screen::Kind::live});
@@ -268,7 +264,7 @@ void FloatingOverlayModel::askMiss(AppModel& model) {
 }
 
 void FloatingOverlayModel::catchMeUp() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model) return;
     if (!model->store().isSampleStore() && !model->catchUpTurn.get() &&
         !model->live().lines().empty())
@@ -277,13 +273,13 @@ void FloatingOverlayModel::catchMeUp() {
 }
 
 void FloatingOverlayModel::ask() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model || model->store().isSampleStore() || model->catchUpTurn.get()) return;
     askMiss(*model);
 }
 
 void FloatingOverlayModel::done() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model) return;
     if (!model->store().isSampleStore()) {
         if (model->catchUp.get()) model->catchUp.set(std::nullopt);
@@ -293,7 +289,7 @@ void FloatingOverlayModel::done() {
 }
 
 void FloatingOverlayModel::openCitation(int index) {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model || index < 0 || index >= static_cast<int>(content_.citations.size())) return;
     const OverlayCitation cite = content_.citations[static_cast<std::size_t>(index)];
     if (model->overlay.get()) model->overlay.set(std::nullopt);

@@ -10,6 +10,7 @@
 // operations then do nothing. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
@@ -117,7 +118,7 @@ class FloatingOverlayModel : public QObject {
     explicit FloatingOverlayModel(const std::shared_ptr<Model::AppModel>& model,
                                   QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return bridge_; }
+    App::AppBridge* bridge() const { return held_.bridge(); }
     void setBridge(App::AppBridge* bridge);
     // Given by tests; otherwise those attached to the engine.
     void setWindows(SurfaceWindows* windows) { windows_ = windows; }
@@ -174,10 +175,8 @@ class FloatingOverlayModel : public QObject {
     // the main window comes forward so that its sheet can be seen.
     void askMiss(Model::AppModel& model);
 
-    QPointer<App::AppBridge> bridge_;
-    std::weak_ptr<Model::AppModel> model_;
+    App::HeldModel held_;
     SurfaceWindows* windows_ = nullptr;
-    std::vector<QMetaObject::Connection> connections_;
     OverlayContent content_;
     bool shown_ = false;
 };

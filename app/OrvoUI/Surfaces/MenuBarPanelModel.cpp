@@ -71,44 +71,39 @@ MenuBarPanelModel::MenuBarPanelModel(const std::shared_ptr<AppModel>& model, QOb
 }
 
 void MenuBarPanelModel::setBridge(App::AppBridge* bridge) {
-    if (bridge == bridge_) return;
-    bridge_ = bridge;
-    follow(bridge ? bridge->library()->heldModel().lock() : nullptr);
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
     emit bridgeChanged();
 }
 
 void MenuBarPanelModel::follow(const std::shared_ptr<AppModel>& model) {
-    for (const auto& connection : connections_) disconnect(connection);
-    connections_.clear();
-    model_ = model;
+    held_.reset(model);
     if (model) {
         // The AI target and its flags, the overlay, the library's workspace
         // and the capture sources all come as model topics.
-        connections_.push_back(
+        held_.add(
             connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic) { refresh(); }));
-        connections_.push_back(connect(&model->live(), &Model::LiveSession::changed, this,
-                                       [this](Model::LiveSession::Topic topic) {
-                                           using T = Model::LiveSession::Topic;
-                                           if (topic == T::state || topic == T::elapsed ||
-                                               topic == T::title || topic == T::levels ||
-                                               topic == T::speechModels || topic == T::aiEnabled ||
-                                               topic == T::sources)
-                                               refresh();
-                                       }));
-        connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this,
-                                       [this](Model::MeetingStore::Topic) { refresh(); }));
-        connections_.push_back(connect(&model->device(), &Model::DeviceStatus::changed, this,
-                                       [this](Model::DeviceStatus::Topic topic) {
-                                           if (topic == Model::DeviceStatus::Topic::speechModels)
-                                               refresh();
-                                       }));
+        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
+                          [this](Model::LiveSession::Topic topic) {
+                              using T = Model::LiveSession::Topic;
+                              if (topic == T::state || topic == T::elapsed || topic == T::title ||
+                                  topic == T::levels || topic == T::speechModels ||
+                                  topic == T::aiEnabled || topic == T::sources)
+                                  refresh();
+                          }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic) { refresh(); }));
+        held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this,
+                          [this](Model::DeviceStatus::Topic topic) {
+                              if (topic == Model::DeviceStatus::Topic::speechModels) refresh();
+                          }));
     }
     shown_ = false;
     refresh();
 }
 
 void MenuBarPanelModel::refresh() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     MenuBarContent next = model ? menuBarContent(*model) : MenuBarContent{};
     if (!model) next.clock = Model::formatClock(0);
     if (shown_ && next == content_) return;
@@ -142,12 +137,12 @@ QString MenuBarPanelModel::aiIcon() const {
 }
 
 void MenuBarPanelModel::startRecording() {
-    if (const auto model = model_.lock())
+    if (const auto model = held_.lock())
         model->startRecording(OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
 }
 
 void MenuBarPanelModel::togglePause() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model) return;
     if (model->live().state() == LiveState::paused) {
         model->live().resume();
@@ -157,11 +152,11 @@ void MenuBarPanelModel::togglePause() {
 }
 
 void MenuBarPanelModel::stop() {
-    if (const auto model = model_.lock()) model->stopRecording();
+    if (const auto model = held_.lock()) model->stopRecording();
 }
 
 void MenuBarPanelModel::toggleOverlay() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model) return;
     if (model->overlay.get()) {
         model->overlay.set(std::nullopt);
@@ -176,20 +171,20 @@ void MenuBarPanelModel::bringForward() {
 }
 
 void MenuBarPanelModel::openOrvo() {
-    if (model_.expired()) return;
+    if (!held_.lock()) return;
     bringForward();
 }
 
 void MenuBarPanelModel::changeAI() {
-    if (model_.expired()) return;
+    if (!held_.lock()) return;
     bringForward();
-    if (const auto model = model_.lock()) model->requestAIChange(std::nullopt, "");
+    if (const auto model = held_.lock()) model->requestAIChange(std::nullopt, "");
 }
 
 void MenuBarPanelModel::openSettings() {
-    if (model_.expired()) return;
+    if (!held_.lock()) return;
     bringForward();
-    if (const auto model = model_.lock()) {
+    if (const auto model = held_.lock()) {
         model->sheet.set(std::nullopt);
         model->go(Model::Screen{Model::Screen::Kind::settings});
     }
@@ -200,7 +195,7 @@ void MenuBarPanelModel::quit() {
 }
 
 void MenuBarPanelModel::openMeeting(const QString& meetingID) {
-    if (const auto model = model_.lock())
+    if (const auto model = held_.lock())
         model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
 }
 

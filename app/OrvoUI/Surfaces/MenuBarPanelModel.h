@@ -12,6 +12,7 @@
 // through the engine's `SurfaceWindows`. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
@@ -86,7 +87,7 @@ class MenuBarPanelModel : public QObject {
     explicit MenuBarPanelModel(const std::shared_ptr<Model::AppModel>& model,
                                QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return bridge_; }
+    App::AppBridge* bridge() const { return held_.bridge(); }
     void setBridge(App::AppBridge* bridge);
     // Given by tests; otherwise those attached to the engine.
     void setWindows(SurfaceWindows* windows) { windows_ = windows; }
@@ -125,10 +126,8 @@ class MenuBarPanelModel : public QObject {
     void refresh();
     void bringForward();
 
-    QPointer<App::AppBridge> bridge_;
-    std::weak_ptr<Model::AppModel> model_;
+    App::HeldModel held_;
     SurfaceWindows* windows_ = nullptr;
-    std::vector<QMetaObject::Connection> connections_;
     MenuBarContent content_;
     bool shown_ = false;
 };
