@@ -6,6 +6,7 @@
 // saves the renders of the open menu there to look at.
 
 #include "OrvoUI/DesignSystem/Clipboard.h"
+#include "OrvoUI/DesignSystem/Components/ItemTimer.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/Tok.h"
@@ -16,12 +17,15 @@
 #include <QDir>
 #include <QImage>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +56,10 @@ ParagraphRender accessRenderOf(const std::vector<std::string>& ids, bool tappabl
     return render;
 }
 
+// Controls are imported for the tooltip's attached properties to be read.
 constexpr const char* accessScene = R"(
     import QtQuick
+    import QtQuick.Controls
     import Orvo.DesignSystem
     Item {
         width: 500; height: 600
@@ -388,6 +394,43 @@ TEST_F(ParagraphAccess, ThePopupShowsTheMenuWithItsMarksAndKeys) {
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].first, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(moves[0].second, "S2");
+}
+
+// The elements over the lines take no pointer: hover, its tooltip and a
+// click reach the item beneath.
+TEST_F(ParagraphAccess, ThePointerReachesTheItemThroughTheElements) {
+    struct Timer final : ItemTimer {
+        std::function<void()> fire;
+        bool running = false;
+        void start(double, bool) override { running = true; }
+        void stop() override { running = false; }
+        bool active() const override { return running; }
+    };
+    std::vector<Timer*> timers;
+    text->setTimerFactory([&timers](std::function<void()> fire) -> std::unique_ptr<ItemTimer> {
+        auto timer = std::make_unique<Timer>();
+        timer->fire = std::move(fire);
+        timers.push_back(timer.get());
+        return timer;
+    });
+    text->apply(accessRenderOf({"a", "b"}, true));
+    harness.settle();
+    const QPoint onSecond = text->mapToScene(text->lineRects()[1].front().center()).toPoint();
+    QTest::mouseMove(harness.window(), onSecond);
+    EXPECT_EQ(text->hovered(), 1);
+    for (Timer* timer : timers) {
+        if (!timer->running) continue;
+        timer->running = false;
+        timer->fire();
+    }
+    harness.settle();
+    EXPECT_EQ(text->toolTip(), QStringLiteral("Play from here"));
+    EXPECT_EQ(QQmlProperty::read(text, QStringLiteral("ToolTip.text"), qmlContext(text)).toString(),
+              QStringLiteral("Play from here"));
+    EXPECT_TRUE(
+        QQmlProperty::read(text, QStringLiteral("ToolTip.visible"), qmlContext(text)).toBool());
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, onSecond);
+    EXPECT_EQ(taps, std::vector<std::string>{"b"});
 }
 
 // A menu acts on the line as it was when it opened.
