@@ -293,9 +293,15 @@ TEST_F(ParagraphAccess, DestroyingTheItemLeavesNoElementBehind) {
     std::vector<QAccessible::Id> ids;
     for (int i = 0; i < paragraph()->childCount(); ++i) ids.push_back(QAccessible::uniqueId(child(i)));
     ASSERT_EQ(ids.size(), 3u);
+    text->showMenu(0);
+    harness.settle();
+    const QPointer<QObject> menu = openMenu();
+    ASSERT_NE(menu, nullptr);
     delete text.data();
     harness.settle();
     for (const QAccessible::Id id : ids) EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+    // Nor a menu that would act on it.
+    EXPECT_TRUE(menu.isNull());
 }
 
 TEST_F(ParagraphAccess, KeysOpenThePopupAndChooseFromIt) {
