@@ -18,7 +18,8 @@ namespace {
 
 using Menu = Model::TranscriptMenu;
 
-// The action's name in the command table, for the popup's key hints.
+// The action's name, by which the popup looks up its key hint ("bookmark"
+// is the command table's own).
 QString commandName(const Menu::Action& action) {
     static constexpr const char* names[] = {"play",
                                             "bookmark",
