@@ -193,7 +193,7 @@ Flickable {
                             font: ComponentRules.font(false, 11.5, Font.DemiBold)
                         }
                         PageText {
-                            objectName: "label"
+                            objectName: AccessibilityID.gallerySwatchValue
                             width: parent.width
                             text: GalleryRules.swatchLabel(swatch.index, Environment.colorScheme)
                             elide: Text.ElideRight
@@ -235,7 +235,7 @@ Flickable {
                             size: 32
                         }
                         Rectangle {
-                            objectName: "bar"
+                            objectName: AccessibilityID.galleryPaletteBar
                             width: parent.width
                             height: 6
                             radius: 3
@@ -277,7 +277,7 @@ Flickable {
                         }
                         PageText {
                             id: styleName
-                            objectName: "label"
+                            objectName: AccessibilityID.galleryTypeLabel
                             width: 190
                             anchors.baseline: sample.baseline
                             text: GalleryRules.styleLabel(typeRow.index)
@@ -286,7 +286,7 @@ Flickable {
                         }
                         Text {
                             id: sample
-                            objectName: "sample"
+                            objectName: AccessibilityID.galleryTypeSample
                             textFormat: Text.PlainText
                             x: 190 + 12
                             y: 4
@@ -1037,7 +1037,7 @@ Flickable {
                                 size: 22
                             }
                             PageText {
-                                objectName: "label"
+                                objectName: AccessibilityID.galleryIconName
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 text: iconCell.modelData

@@ -138,14 +138,14 @@ TEST(GalleryPage, SwatchesFollowTheTokenListWithTheSchemesLabels) {
             QObject* swatch = rig.harness.find(galleryName(ID::gallerySwatch(static_cast<int>(i))));
             ASSERT_NE(swatch, nullptr) << i;
             const auto& color = DesignSystem::Tok::color(all[i].token);
-            EXPECT_EQ(galleryText(galleryChild(swatch, QStringLiteral("label"))),
+            EXPECT_EQ(galleryText(galleryChild(swatch, galleryName(ID::gallerySwatchValue))),
                       swatchLabel(color.rgba(rig.scheme)))
                 << all[i].label;
         }
         EXPECT_EQ(rig.harness.find(galleryName(ID::gallerySwatch(26))), nullptr);
         // The labels are the scheme's own: the window colour reads differently.
         QObject* background = rig.harness.find(galleryName(ID::gallerySwatch(0)));
-        EXPECT_EQ(galleryText(galleryChild(background, QStringLiteral("label"))),
+        EXPECT_EQ(galleryText(galleryChild(background, galleryName(ID::gallerySwatchValue))),
                   rig.dark() ? "#1f1f22" : "#ffffff");
     });
 }
@@ -168,7 +168,7 @@ TEST(GalleryPage, ThePaletteShowsTheUserThenEightSpeakers) {
             ASSERT_NE(cell, nullptr) << c.slot;
             EXPECT_EQ(cell->property("initials").toString().toStdString(), c.initials);
             EXPECT_EQ(cell->property("label").toString().toStdString(), c.label);
-            QObject* bar = galleryChild(cell, QStringLiteral("bar"));
+            QObject* bar = galleryChild(cell, galleryName(ID::galleryPaletteBar));
             ASSERT_NE(bar, nullptr);
             EXPECT_EQ(bar->property("color").value<QColor>(), c.bar) << c.slot;
         }
@@ -186,9 +186,9 @@ TEST(GalleryPage, TypeRowsFollowTheStylesInOrderWithTheirLabels) {
         for (std::size_t i = 0; i < styles.size(); ++i) {
             QObject* row = rig.harness.find(galleryName(ID::galleryTypeRow(static_cast<int>(i))));
             ASSERT_NE(row, nullptr) << i;
-            EXPECT_EQ(galleryText(galleryChild(row, QStringLiteral("label"))),
+            EXPECT_EQ(galleryText(galleryChild(row, galleryName(ID::galleryTypeLabel))),
                       styleLabel(styles[i]));
-            QObject* sample = galleryChild(row, QStringLiteral("sample"));
+            QObject* sample = galleryChild(row, galleryName(ID::galleryTypeSample));
             ASSERT_NE(sample, nullptr);
             // The row's own style, not a neighbour's.
             const QFont shown = sample->property("font").value<QFont>();
@@ -201,12 +201,12 @@ TEST(GalleryPage, TypeRowsFollowTheStylesInOrderWithTheirLabels) {
         EXPECT_EQ(rig.harness.find(galleryName(ID::galleryTypeRow(17))), nullptr);
         QObject* strong = galleryChild(rig.harness.find(galleryName(ID::galleryTypeRow(
                                            static_cast<int>(DesignSystem::TypeStyle::bodyStrong)))),
-                                       QStringLiteral("sample"));
+                                       galleryName(ID::galleryTypeSample));
         EXPECT_EQ(galleryText(strong),
                   GalleryRules::person().value("name").toString().toStdString());
         QObject* body = galleryChild(rig.harness.find(galleryName(ID::galleryTypeRow(
                                          static_cast<int>(DesignSystem::TypeStyle::body)))),
-                                     QStringLiteral("sample"));
+                                     galleryName(ID::galleryTypeSample));
         EXPECT_EQ(galleryText(body), "Audio stays on this computer.");
     });
 }
@@ -319,7 +319,7 @@ TEST(GalleryPage, IconCellsNameTheFirstIconsInOrder) {
         for (int i = 0; i < 24; ++i) {
             QObject* cell = rig.harness.find(galleryName(ID::galleryIcon(i)));
             ASSERT_NE(cell, nullptr) << i;
-            EXPECT_EQ(galleryText(galleryChild(cell, QStringLiteral("label"))),
+            EXPECT_EQ(galleryText(galleryChild(cell, galleryName(ID::galleryIconName))),
                       std::string(platform::rawValue(icons[static_cast<std::size_t>(i)])));
         }
         EXPECT_EQ(rig.harness.find(galleryName(ID::galleryIcon(24))), nullptr);
