@@ -3,6 +3,7 @@
 // values.
 
 #include "OrvoUI/Snapshot/GalleryRules.h"
+#include "OrvoUI/Snapshot/GalleryScene.h"
 
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/DesignSystem/Environment.h"
@@ -91,7 +92,7 @@ struct GalleryRig {
         page = harness.loadInline(R"(
             import QtQuick
             import Orvo.Snapshot
-            DesignSystemGallery { width: 1100; height: 2080 }
+            DesignSystemGallery { width: 1100; height: 2480 }
         )");
         harness.settle();
     }
@@ -118,6 +119,16 @@ void inBothSchemes(const std::function<void(GalleryRig&)>& check) {
         ASSERT_NE(rig.page, nullptr);
         check(rig);
     }
+}
+
+// The scene is one image of fixed size: the whole page has to fit in it, or
+// the sections at the foot never reach a reviewer.
+TEST(GalleryPage, TheWholePageFitsTheSceneSize) {
+    inBothSchemes([](GalleryRig& rig) {
+        const double content = rig.page->property("contentHeight").toDouble();
+        EXPECT_GT(content, 2000.0);
+        EXPECT_LE(content, static_cast<double>(gallerySize.height));
+    });
 }
 
 TEST(GalleryPage, TheHeaderFollowsTheScheme) {

@@ -49,8 +49,8 @@ TEST_F(GalleryRendering, DrawsTwoImagesAtTheFixedSizeWhateverTheClasses) {
     for (const auto& file : files) {
         const auto header = Testing::readPngHeader(Testing::readBytes(file));
         EXPECT_TRUE(header.valid);
-        EXPECT_EQ(header.width, 1100);
-        EXPECT_EQ(header.height, 2080);
+        EXPECT_EQ(header.width, static_cast<int>(gallerySize.width));
+        EXPECT_EQ(header.height, static_cast<int>(gallerySize.height));
         const QImage image(QString::fromStdString(file.string()));
         ASSERT_FALSE(image.isNull());
         stats.push_back(Testing::pixelStats(image));
