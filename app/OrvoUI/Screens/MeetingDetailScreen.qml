@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -17,7 +16,7 @@ import Orvo.Screens
 //
 // The tabs' views belong to their own screens: each is a component slot
 // (`summaryTab`, `transcriptTab`, `actionsTab`, `chatTab`, `infoTab`)
-// loaded while its tab is open, empty until one is given. A tab's root may
+// loaded while its tab is open; until one is given the tab stays empty. A tab's root may
 // declare `meetingID` and `inspectorVisible`; the screen sets them.
 //
 //     MeetingDetailScreen { meetingID: screen.meetingID; tab: screen.tab
@@ -34,6 +33,8 @@ Item {
     property Component chatTab: null
     property Component infoTab: null
 
+    // The window's width class, a LayoutClass.Width.
+    readonly property int sizeClass: ["XS", "S", "M", "L", "XL"].indexOf(WindowLayout.context.sizeClassLabel)
     readonly property alias detail: detail
     readonly property alias titleEditor: titleEditor
     readonly property alias moreMenu: moreMenu
@@ -46,7 +47,7 @@ Item {
         bridge: AppBridge
         meetingID: root.meetingID
         tab: root.tab
-        sizeClass: WindowLayout.context.sizeClass
+        sizeClass: root.sizeClass
     }
 
     // Tooltips end in two spaces and the key; assistive tools hear the
@@ -79,11 +80,6 @@ Item {
             width: childrenRect.width
             height: childrenRect.height
         }
-    }
-
-    Component {
-        id: emptyTab
-        Item {}
     }
 
     RowLayout {
@@ -346,17 +342,16 @@ Item {
                                 tint: Tok.t1
                             }
                         }
-                        Loader {
-                            active: detail.found
-                            visible: active
-                            sourceComponent: Fact {
-                                FolderMenuChip {
-                                    objectName: AccessibilityID.detailFolder
-                                    current: detail.folderID
-                                    offersNewFolder: true
-                                    onChoose: folderID => detail.moveTo(folderID)
-                                    onNewFolder: detail.newFolder()
-                                }
+                        // Left out for a meeting the store does not know.
+                        Fact {
+                            visible: detail.found
+                            FolderMenuChip {
+                                objectName: detail.found ? AccessibilityID.detailFolder : ""
+                                enabled: detail.found
+                                current: detail.folderID
+                                offersNewFolder: true
+                                onChoose: folderID => detail.moveTo(folderID)
+                                onNewFolder: detail.newFolder()
                             }
                         }
                         Fact {
@@ -420,15 +415,13 @@ Item {
                         anchors.fill: parent
                         active: root.tab === index
                         visible: active
-                        sourceComponent: root.tabSlots[index] ?? emptyTab
+                        sourceComponent: root.tabSlots[index]
 
-                        Binding {
-                            when: tabLoader.item !== null && "meetingID" in tabLoader.item
-                            tabLoader.item.meetingID: root.meetingID
-                        }
-                        Binding {
-                            when: tabLoader.item !== null && "inspectorVisible" in tabLoader.item
-                            tabLoader.item.inspectorVisible: detail.inspectorVisible
+                        onLoaded: {
+                            if ("meetingID" in tabLoader.item)
+                                tabLoader.item.meetingID = Qt.binding(() => root.meetingID);
+                            if ("inspectorVisible" in tabLoader.item)
+                                tabLoader.item.inspectorVisible = Qt.binding(() => detail.inspectorVisible);
                         }
                     }
                 }
@@ -459,9 +452,11 @@ Item {
                 width: detail.inspectorWidth
                 height: parent.height
                 opacity: Environment.reduceMotion ? inspectorSlot.reveal : 1
-                sourceComponent: TranscriptInspector {
-                    meetingID: root.meetingID
-                    panelWidth: detail.inspectorWidth
+                sourceComponent: Component {
+                    TranscriptInspector {
+                        meetingID: root.meetingID
+                        panelWidth: detail.inspectorWidth
+                    }
                 }
             }
             PanelDivider {
@@ -627,6 +622,8 @@ Item {
                                     id: rowButton
                                     objectName: AccessibilityID.detailListMeeting(listEntry.meetingID)
                                     readonly property bool current: listEntry.meetingID === root.meetingID
+                                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
                                     hoverEnabled: true
                                     focusPolicy: Qt.StrongFocus
                                     leftPadding: 10

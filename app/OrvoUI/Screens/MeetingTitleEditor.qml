@@ -25,6 +25,7 @@ Item {
     readonly property font titleFont: Type.ui(root.size, 700)
     readonly property alias field: field
     readonly property alias resting: resting
+    readonly property alias titleText: titleText
 
     // A blank draft keeps the editor open; an unchanged title is not saved.
     function commit() {
@@ -47,7 +48,9 @@ Item {
         if (!root.editRequested || root.editing)
             return;
         root.startEditing();
-        root.didStartEditing();
+        // A turn later: the host clears its request in answer, which must
+        // not happen inside the change that raised it.
+        Qt.callLater(() => root.didStartEditing());
     }
 
     onEditRequestedChanged: honourRequest()
@@ -57,7 +60,9 @@ Item {
             Qt.callLater(() => field.forceActiveFocus());
     }
 
-    implicitWidth: root.editing ? editor.implicitWidth : resting.implicitWidth
+    // From the measured title, so that a host may give less and the title
+    // wraps.
+    implicitWidth: root.editing ? editor.implicitWidth : Math.ceil(natural.advanceWidth) + 1 + 6 + 14
     implicitHeight: root.editing ? editor.implicitHeight : resting.implicitHeight
 
     component EditorButton: T.AbstractButton {
@@ -108,6 +113,15 @@ Item {
         }
     }
 
+    TextMetrics {
+        id: natural
+        text: root.title
+        font.family: root.titleFont.family
+        font.pointSize: root.titleFont.pointSize
+        font.weight: root.titleFont.weight
+        font.letterSpacing: -0.2
+    }
+
     T.AbstractButton {
         id: resting
         objectName: AccessibilityID.detailTitle
@@ -135,7 +149,9 @@ Item {
             Text {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, Math.max(0, root.width - 20))
+                // The unwrapped width, measured apart: a wrapped text's own
+                // implicit width follows the width it was given.
+                width: Math.min(Math.ceil(natural.advanceWidth) + 1, Math.max(0, root.width - 20))
                 text: root.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

@@ -89,7 +89,7 @@ Model::Meeting screenMeeting(std::string id, std::string title, std::optional<st
 
 // Work (f1) holds m1 (two tags, two speakers) and m3, Design (f2) m2, m4 is
 // unfiled.
-struct ScreenRig {
+struct DetailScreenRig {
     AppModelTesting testing{[] {
         AppModelTesting::Options options;
         options.screen = Model::Screen::detail("m1", DetailTab::summary);
@@ -99,7 +99,7 @@ struct ScreenRig {
     Testing::QmlHarness harness;
     QObject* host = nullptr;
 
-    explicit ScreenRig(double width, DesignSystem::EnvironmentOverrides environment = {}) {
+    explicit DetailScreenRig(double width, DesignSystem::EnvironmentOverrides environment = {}) {
         testing.store->addFolder(Model::MeetingFolder{"f1", "Work", std::nullopt, std::nullopt, 0});
         testing.store->addFolder(
             Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
@@ -130,7 +130,7 @@ struct ScreenRig {
 };
 
 TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWorkspaceChip) {
-    ScreenRig rig(1800);
+    DetailScreenRig rig(1800);
     ASSERT_NE(rig.host, nullptr);
     for (const char* name :
          {"detail.back", "summary.toggleTranscript", "detail.regenerate", "detail.more",
@@ -169,7 +169,7 @@ TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWor
 }
 
 TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
-    ScreenRig rig(1800);
+    DetailScreenRig rig(1800);
     ASSERT_NE(rig.host, nullptr);
     rig.harness.click(rig.item("detail.tab.actions"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::actions));
@@ -188,7 +188,7 @@ TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
 }
 
 TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
-    ScreenRig rig(1100);
+    DetailScreenRig rig(1100);
     ASSERT_NE(rig.host, nullptr);
     QQuickItem* regenerate = rig.item("detail.regenerate");
     EXPECT_TRUE(regenerate->isEnabled());
@@ -209,7 +209,7 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
 }
 
 TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
-    ScreenRig rig(600);
+    DetailScreenRig rig(600);
     ASSERT_NE(rig.host, nullptr);
     for (const char* name : {"detail.ask", "detail.regenerate", "detail.share",
                              "summary.toggleTranscript"}) {
@@ -218,7 +218,7 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
     }
     EXPECT_EQ(detailSpoken(rig.item("detail.regenerate")), "Regenerate");
     EXPECT_FALSE(rig.item("detail.list")->property("active").toBool());
-    EXPECT_EQ(rig.item("detail.tab.actions")->property("text").toString(), "Actions");
+    EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Actions");
     rig.harness.click(rig.item("summary.toggleTranscript"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::transcript));
     EXPECT_FALSE(rig.testing->summaryTranscriptVisible.get());
@@ -242,13 +242,13 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
     EXPECT_TRUE(rig.item("detail.list")->property("active").toBool());
     EXPECT_EQ(rig.item("detail.list")->width(), 260);
     EXPECT_EQ(rig.item("detail.inspector")->width(), 420);
-    EXPECT_EQ(rig.item("detail.tab.actions")->property("text").toString(), "Action Items");
+    EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Action Items");
     rig.harness.click(rig.item("detail.tab.transcript"));
     EXPECT_FALSE(rig.item("detail.inspector")->property("active").toBool()) << "never beside it";
 }
 
 TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
-    ScreenRig rig(1800);
+    DetailScreenRig rig(1800);
     ASSERT_NE(rig.host, nullptr);
     std::set<QString> reached;
     for (int step = 0; step < 60; ++step) {
@@ -284,7 +284,7 @@ TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
 }
 
 TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleAndIsCleared) {
-    ScreenRig rig(1100);
+    DetailScreenRig rig(1100);
     ASSERT_NE(rig.host, nullptr);
     rig.testing->requestRenameMeeting("m1");
     rig.harness.settle();
@@ -327,6 +327,9 @@ struct HeaderRig {
         testing.store->addMeeting(screenMeeting("m1", "Weekly sync", std::nullopt, 300));
         testing.store->addMeeting(screenMeeting("m3", "Kick-off", "f1", 200));
         testing.store->addMeeting(screenMeeting("m4", "Loose ends", "f1", 100));
+        DesignSystem::EnvironmentOverrides still;
+        still.staticMotion = true;
+        harness.setEnvironment(still);
         App::AppBridge::install(harness.engine(), bridge);
         host = harness.loadInline(groupHeaderQml);
         if (!host) return;

@@ -189,8 +189,10 @@ TEST(MeetingTitleEditorQml, ALongTitleWrapsToTwoLinesAndTheFieldStaysWithin560) 
     rig.host->setProperty("title", longTitle);
     rig.host->setProperty("width", 600);
     rig.harness.settle();
+    rig.harness.grab();  // rows lay out when the window draws
     QQuickItem* resting = rig.item("detail.title");
     const double lineHeight = resting->property("implicitHeight").toDouble();
+    EXPECT_EQ(rig.editor->property("titleText").value<QQuickItem*>()->property("lineCount"), 2);
     EXPECT_LE(resting->width(), 560 + 1);
     EXPECT_GT(lineHeight, 40) << "two lines at 21 points";
     EXPECT_LT(lineHeight, 70) << "never a third";
