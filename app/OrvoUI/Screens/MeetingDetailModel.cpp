@@ -1,10 +1,16 @@
 #include "OrvoUI/Screens/MeetingDetailModel.h"
 
+#include "OrvoUI/DesignSystem/AccessibilityID.h"
+#include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/SheetKind.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+
+#include <QVariantMap>
 
 #include <algorithm>
 
@@ -272,6 +278,20 @@ QStringList MeetingDetailModel::tabNames() const {
     return names;
 }
 
+QVariantList MeetingDetailModel::tabOptions() const {
+    QVariantList options;
+    for (const QString& label : tabLabels())
+        options.push_back(QVariantMap{{QStringLiteral("label"), label}});
+    return options;
+}
+
+QVariantList MeetingDetailModel::tabIDs() const {
+    QVariantList ids;
+    for (const DetailTab tab : Model::allCases<DetailTab>())
+        ids.push_back(QString::fromStdString(DesignSystem::AccessibilityID::detailTab(Model::rawValue(tab))));
+    return ids;
+}
+
 QStringList MeetingDetailModel::collapsedGroups() const {
     QStringList keys;
     for (const std::string& key : collapsed_) keys.push_back(QString::fromStdString(key));
@@ -345,9 +365,17 @@ void MeetingDetailModel::rename(const QString& title) {
 }
 
 void MeetingDetailModel::startedEditing() {
-    act([&](AppModel& m) {
-        if (m.titleEditRequest.get() == meetingID_) m.titleEditRequest.set(std::nullopt);
-    });
+    const auto clear = [weak = std::weak_ptr<AppModel>(held_.lock()), id = meetingID_] {
+        const auto model = weak.lock();
+        if (model && model->titleEditRequest.get() == id) model->titleEditRequest.set(std::nullopt);
+    };
+    // The request is answered from the change it raised; a view clears it a
+    // turn later, so the binding that read it is not re-entered.
+    if (OrvoRuntime::MainExecutor* executor = DesignSystem::viewExecutor(this)) {
+        executor->post(clear);
+    } else {
+        clear();
+    }
 }
 
 void MeetingDetailModel::toggleGroup(const QString& key) {

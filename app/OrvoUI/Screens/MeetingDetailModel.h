@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <cstdint>
 #include <functional>
@@ -128,6 +129,9 @@ class MeetingDetailModel : public QObject {
     // The five tabs in order: their labels at this width and raw values.
     Q_PROPERTY(QStringList tabLabels READ tabLabels NOTIFY changed)
     Q_PROPERTY(QStringList tabNames READ tabNames CONSTANT)
+    // The tab row's segments ({label} each) and their identifiers.
+    Q_PROPERTY(QVariantList tabOptions READ tabOptions NOTIFY changed)
+    Q_PROPERTY(QVariantList tabIDs READ tabIDs CONSTANT)
     Q_PROPERTY(QString listTitle READ listTitle NOTIFY changed)
     Q_PROPERTY(QStringList collapsedGroups READ collapsedGroups NOTIFY changed)
 
@@ -164,6 +168,8 @@ class MeetingDetailModel : public QObject {
     bool titleEditRequested() const { return shown_.titleEditRequested; }
     QStringList tabLabels() const;
     QStringList tabNames() const;
+    QVariantList tabOptions() const;
+    QVariantList tabIDs() const;
     QString listTitle() const { return shown_.listTitle; }
     QStringList collapsedGroups() const;
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -34,7 +35,7 @@ Item {
     property Component infoTab: null
 
     // The window's width class, a LayoutClass.Width.
-    readonly property int sizeClass: ["XS", "S", "M", "L", "XL"].indexOf(WindowLayout.context.sizeClassLabel)
+    readonly property int sizeClass: root.classIndex(WindowLayout.context.sizeClassLabel)
     readonly property alias detail: detail
     readonly property alias titleEditor: titleEditor
     readonly property alias moreMenu: moreMenu
@@ -48,6 +49,21 @@ Item {
         meetingID: root.meetingID
         tab: root.tab
         sizeClass: root.sizeClass
+    }
+
+    function classIndex(label: string): int {
+        switch (label) {
+        case "XS":
+            return 0;
+        case "S":
+            return 1;
+        case "M":
+            return 2;
+        case "L":
+            return 3;
+        default:
+            return 4;
+        }
     }
 
     // Tooltips end in two spaces and the key; assistive tools hear the
@@ -86,14 +102,10 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Loader {
-            id: listColumn
-            objectName: AccessibilityID.detailList
-            active: detail.showsList
-            visible: active
-            Layout.preferredWidth: 260
-            Layout.fillHeight: true
-            sourceComponent: meetingList
+        // Made in xl only.
+        Repeater {
+            model: detail.showsList ? 1 : 0
+            delegate: meetingList
         }
 
         ColumnLayout {
@@ -379,8 +391,8 @@ Item {
                         id: tabs
                         objectName: AccessibilityID.detailTabs
                         Layout.topMargin: 4
-                        options: detail.tabLabels.map(label => ({label: label}))
-                        segmentIDs: detail.tabNames.map(name => AccessibilityID.detailTab(name))
+                        options: detail.tabOptions
+                        segmentIDs: detail.tabIDs
                         selection: root.tab
                         segmentHeight: 24
                         fontSize: 12.5
@@ -445,26 +457,28 @@ Item {
                                                             : detail.inspectorWidth * reveal
             clip: true
 
-            Loader {
-                id: inspector
-                objectName: AccessibilityID.detailInspector
-                active: inspectorSlot.reveal > 0
-                width: detail.inspectorWidth
-                height: parent.height
-                opacity: Environment.reduceMotion ? inspectorSlot.reveal : 1
-                sourceComponent: Component {
+            // Made only while it shows, or moves in or out.
+            Repeater {
+                model: inspectorSlot.reveal > 0 ? 1 : 0
+
+                Item {
+                    width: detail.inspectorWidth
+                    height: inspectorSlot.height
+
                     TranscriptInspector {
+                        objectName: AccessibilityID.detailInspector
+                        anchors.fill: parent
+                        opacity: Environment.reduceMotion ? inspectorSlot.reveal : 1
                         meetingID: root.meetingID
                         panelWidth: detail.inspectorWidth
                     }
+                    PanelDivider {
+                        panel: AppEnums.Panel.TranscriptInspector
+                        edge: Qt.LeftEdge
+                        x: 0
+                        z: 2
+                    }
                 }
-            }
-            PanelDivider {
-                panel: AppEnums.Panel.TranscriptInspector
-                edge: Qt.LeftEdge
-                x: 0
-                visible: inspector.active
-                z: 2
             }
         }
     }
@@ -552,6 +566,9 @@ Item {
         id: meetingList
 
         Rectangle {
+            objectName: AccessibilityID.detailList
+            Layout.preferredWidth: 260
+            Layout.fillHeight: true
             color: Tok.win
 
             Hairline {
@@ -593,7 +610,7 @@ Item {
                     Repeater {
                         model: detail.rows
 
-                        Loader {
+                        Column {
                             id: listEntry
                             required property string key
                             required property bool isGroup
@@ -605,23 +622,26 @@ Item {
                             required property string title
                             required property string meta
                             width: listRows.width
-                            sourceComponent: isGroup ? groupHeader : meetingRow
 
-                            Component {
-                                id: groupHeader
+                            Repeater {
+                                model: listEntry.isGroup ? 1 : 0
+
                                 MeetingListGroupHeader {
+                                    width: listEntry.width
                                     folderID: listEntry.folderID
                                     count: listEntry.count
                                     expanded: listEntry.expanded
                                     onToggle: detail.toggleGroup(listEntry.groupKey)
                                 }
                             }
-                            Component {
-                                id: meetingRow
+                            Repeater {
+                                model: listEntry.isGroup ? 0 : 1
+
                                 T.AbstractButton {
                                     id: rowButton
                                     objectName: AccessibilityID.detailListMeeting(listEntry.meetingID)
                                     readonly property bool current: listEntry.meetingID === root.meetingID
+                                    width: listEntry.width
                                     implicitWidth: implicitContentWidth + leftPadding + rightPadding
                                     implicitHeight: implicitContentHeight + topPadding + bottomPadding
                                     hoverEnabled: true

@@ -72,7 +72,9 @@ Item {
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: root.help
 
-        contentItem: Row {
+        Row {
+            x: button.leftPadding
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 5
 
             IconView {

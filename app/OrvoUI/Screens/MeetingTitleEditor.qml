@@ -7,7 +7,7 @@ import Orvo.DesignSystem
 // A meeting's title renamed in place: at rest a heading that opens the
 // editor on a click (the pencil shows on hover and keeps its place when
 // hidden), editing a field with save and cancel. Return commits, Escape
-// cancels. It knows nothing of meetings: the host hands in the title, the
+// cancels; the field takes the keys each time editing starts. It knows nothing of meetings: the host hands in the title, the
 // size and `editRequested`, hears `didStartEditing` when a request opened
 // it, and gets the trimmed new title through `save`.
 Item {
@@ -48,17 +48,11 @@ Item {
         if (!root.editRequested || root.editing)
             return;
         root.startEditing();
-        // A turn later: the host clears its request in answer, which must
-        // not happen inside the change that raised it.
-        Qt.callLater(() => root.didStartEditing());
+        root.didStartEditing();
     }
 
     onEditRequestedChanged: honourRequest()
     Component.onCompleted: honourRequest()
-    onEditingChanged: {
-        if (root.editing)
-            Qt.callLater(() => field.forceActiveFocus());
-    }
 
     // From the measured title, so that a host may give less and the title
     // wraps.
@@ -142,7 +136,7 @@ Item {
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Rename")
 
-        contentItem: Row {
+        Row {
             id: restingRow
             spacing: 6
 
@@ -183,10 +177,17 @@ Item {
         visible: root.editing
         width: root.width
         spacing: 6
+        // Each time editing starts, once the field can take the keys.
+        onVisibleChanged: {
+            if (editor.visible)
+                field.forceActiveFocus();
+        }
 
         T.TextField {
             id: field
             objectName: AccessibilityID.detailTitleField
+            // Also when editing starts before the window can take focus.
+            focus: root.editing
             Layout.fillWidth: true
             Layout.maximumWidth: 560
             implicitWidth: 560

@@ -217,7 +217,7 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
             << name << " shows its icon only in xs";
     }
     EXPECT_EQ(detailSpoken(rig.item("detail.regenerate")), "Regenerate");
-    EXPECT_FALSE(rig.item("detail.list")->property("active").toBool());
+    EXPECT_EQ(rig.item("detail.list"), nullptr);
     EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Actions");
     rig.harness.click(rig.item("summary.toggleTranscript"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::transcript));
@@ -229,22 +229,22 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
     QQuickItem* split = rig.item("detail.split");
     ASSERT_TRUE(split->isVisible()) << "l";
     EXPECT_TRUE(split->property("showsTitle").toBool());
-    EXPECT_FALSE(rig.item("detail.inspector")->property("active").toBool());
+    EXPECT_EQ(rig.item("detail.inspector"), nullptr);
     rig.harness.click(split);
     EXPECT_TRUE(rig.testing->splitDetail.get());
     rig.harness.settle();
-    EXPECT_TRUE(rig.item("detail.inspector")->property("active").toBool());
+    ASSERT_NE(rig.item("detail.inspector"), nullptr);
     EXPECT_EQ(rig.item("detail.inspector")->width(), 360);
-    EXPECT_FALSE(rig.item("detail.list")->property("active").toBool());
+    EXPECT_EQ(rig.item("detail.list"), nullptr);
 
     rig.setWidth(1800);
     EXPECT_FALSE(split->isVisible()) << "l only";
-    EXPECT_TRUE(rig.item("detail.list")->property("active").toBool());
+    ASSERT_NE(rig.item("detail.list"), nullptr);
     EXPECT_EQ(rig.item("detail.list")->width(), 260);
     EXPECT_EQ(rig.item("detail.inspector")->width(), 420);
     EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Action Items");
     rig.harness.click(rig.item("detail.tab.transcript"));
-    EXPECT_FALSE(rig.item("detail.inspector")->property("active").toBool()) << "never beside it";
+    EXPECT_EQ(rig.item("detail.inspector"), nullptr) << "never beside it";
 }
 
 TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
