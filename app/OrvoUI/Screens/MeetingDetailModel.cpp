@@ -223,8 +223,8 @@ void MeetingDetailModel::refresh() {
     if (model) {
         const auto stored = model->store().meeting(meetingID_);
         next.found = stored.has_value();
-        next.meeting = App::MeetingEntry(*model, stored ? *stored
-                                                        : detailPlaceholderMeeting(meetingID_));
+        next.meeting =
+            App::MeetingEntry(*model, stored ? *stored : detailPlaceholderMeeting(meetingID_));
         const bool sample = model->isSampleData();
         next.whenText = QString::fromStdString(sample ? sampleWhen : next.meeting.value().when);
         next.durationText =
@@ -239,14 +239,16 @@ void MeetingDetailModel::refresh() {
         const auto& jobs = model->summaryJobs.get();
         const auto job = jobs.find(meetingID_);
         next.regenerateEnabled = job == jobs.end() || !job->second.isGenerating();
-        next.titleEditRequested = !meetingID_.empty() && model->titleEditRequest.get() == meetingID_;
+        next.titleEditRequested =
+            !meetingID_.empty() && model->titleEditRequest.get() == meetingID_;
         next.listTitle = QString::fromStdString(
             detailListTitle(model->libraryFolder.get(), [&](const std::string& id) {
                 const auto folder = model->folder(id);
                 return folder ? std::optional<std::string>(folder->name) : std::nullopt;
             }));
         if (showsList())
-            rows = detailListRows(model->folderMeetingGroups(), model->folderMeetings(), collapsed_);
+            rows =
+                detailListRows(model->folderMeetingGroups(), model->folderMeetings(), collapsed_);
     }
     rows_.show(std::move(rows));
     if (next == shown_) return;
@@ -288,7 +290,8 @@ QVariantList MeetingDetailModel::tabOptions() const {
 QVariantList MeetingDetailModel::tabIDs() const {
     QVariantList ids;
     for (const DetailTab tab : Model::allCases<DetailTab>())
-        ids.push_back(QString::fromStdString(DesignSystem::AccessibilityID::detailTab(Model::rawValue(tab))));
+        ids.push_back(
+            QString::fromStdString(DesignSystem::AccessibilityID::detailTab(Model::rawValue(tab))));
     return ids;
 }
 
@@ -347,8 +350,8 @@ void MeetingDetailModel::deleteMeeting() {
 
 void MeetingDetailModel::moveTo(const QString& folderID) {
     act([&](AppModel& m) {
-        m.moveMeeting(meetingID_, folderID.isEmpty() ? std::nullopt
-                                                     : std::optional(folderID.toStdString()));
+        m.moveMeeting(meetingID_,
+                      folderID.isEmpty() ? std::nullopt : std::optional(folderID.toStdString()));
     });
 }
 

@@ -355,15 +355,17 @@ Item {
                             }
                         }
                         // Left out for a meeting the store does not know.
-                        Fact {
-                            visible: detail.found
-                            FolderMenuChip {
-                                objectName: detail.found ? AccessibilityID.detailFolder : ""
-                                enabled: detail.found
-                                current: detail.folderID
-                                offersNewFolder: true
-                                onChoose: folderID => detail.moveTo(folderID)
-                                onNewFolder: detail.newFolder()
+                        Repeater {
+                            model: detail.found ? 1 : 0
+
+                            Fact {
+                                FolderMenuChip {
+                                    objectName: AccessibilityID.detailFolder
+                                    current: detail.folderID
+                                    offersNewFolder: true
+                                    onChoose: folderID => detail.moveTo(folderID)
+                                    onNewFolder: detail.newFolder()
+                                }
                             }
                         }
                         Fact {

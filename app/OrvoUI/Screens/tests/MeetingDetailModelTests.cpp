@@ -92,9 +92,11 @@ TEST(MeetingDetailRules, TheInspectorShowsByTabClassAndTheThreeFlags) {
 }
 
 TEST(MeetingDetailRules, TheTitleGrowsWithTheWidthClass) {
-    const std::vector<std::pair<SizeClass, double>> sizes = {
-        {SizeClass::xs, 17}, {SizeClass::s, 18}, {SizeClass::m, 21}, {SizeClass::l, 21},
-        {SizeClass::xl, 21}};
+    const std::vector<std::pair<SizeClass, double>> sizes = {{SizeClass::xs, 17},
+                                                             {SizeClass::s, 18},
+                                                             {SizeClass::m, 21},
+                                                             {SizeClass::l, 21},
+                                                             {SizeClass::xl, 21}};
     for (const auto& [sizeClass, size] : sizes) {
         EXPECT_EQ(detailTitleSize(sizeClass), size) << Model::label(sizeClass);
     }
@@ -147,7 +149,8 @@ struct DetailRig {
     MeetingDetailModel detail;
 
     DetailRig() {
-        testing.store->addFolder(Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
+        testing.store->addFolder(
+            Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
         testing.store->addFolder(
             Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
         testing.store->addMeeting(detailMeeting("m1", "Weekly sync", "f1", 500));
@@ -174,8 +177,11 @@ TEST(MeetingDetailModel, TheInspectorIsAsWideAsStoredForTheClassElseItsDefault) 
         SizeClass sizeClass;
         double unstored;
     };
-    const WidthCase cases[] = {{SizeClass::xs, 360}, {SizeClass::s, 360}, {SizeClass::m, 360},
-                               {SizeClass::l, 360}, {SizeClass::xl, 420}};
+    const WidthCase cases[] = {{SizeClass::xs, 360},
+                               {SizeClass::s, 360},
+                               {SizeClass::m, 360},
+                               {SizeClass::l, 360},
+                               {SizeClass::xl, 420}};
     for (const WidthCase& c : cases) {
         rig.detail.setSizeClass(static_cast<int>(c.sizeClass));
         EXPECT_EQ(rig.detail.inspectorWidth(), c.unstored) << Model::label(c.sizeClass);
@@ -212,10 +218,9 @@ TEST(MeetingDetailModel, TheListGroupsByWorkspaceOnlyInXLAndHonoursCollapsedGrou
     EXPECT_TRUE(rig.rowKeys().empty()) << "no list column below xl";
 
     rig.detail.setSizeClass(static_cast<int>(SizeClass::xl));
-    EXPECT_EQ(rig.rowKeys(),
-              (std::vector<std::string>{"group.f1", "meeting.m1", "meeting.m3", "group.f2",
-                                        "meeting.m2", "group.unfiled", "meeting.m4",
-                                        "meeting.m5"}));
+    EXPECT_EQ(rig.rowKeys(), (std::vector<std::string>{"group.f1", "meeting.m1", "meeting.m3",
+                                                       "group.f2", "meeting.m2", "group.unfiled",
+                                                       "meeting.m4", "meeting.m5"}));
     const auto& rows = rig.detail.rows()->rows();
     EXPECT_EQ(rows[0].folderID, "f1");
     EXPECT_EQ(rows[0].count, 2);
@@ -229,14 +234,13 @@ TEST(MeetingDetailModel, TheListGroupsByWorkspaceOnlyInXLAndHonoursCollapsedGrou
     QSignalSpy reset(rig.detail.rows(), &QAbstractItemModel::modelReset);
     rig.detail.toggleGroup("unfiled");
     EXPECT_EQ(rig.detail.collapsedGroups(), QStringList{"unfiled"});
-    EXPECT_EQ(rig.rowKeys(),
-              (std::vector<std::string>{"group.f1", "meeting.m1", "meeting.m3", "group.f2",
-                                        "meeting.m2", "group.unfiled"}));
+    EXPECT_EQ(rig.rowKeys(), (std::vector<std::string>{"group.f1", "meeting.m1", "meeting.m3",
+                                                       "group.f2", "meeting.m2", "group.unfiled"}));
     EXPECT_FALSE(rig.detail.rows()->rows().back().expanded);
     EXPECT_EQ(rig.detail.rows()->rows().back().count, 2) << "the header keeps its count";
     rig.detail.toggleGroup("f1");
-    EXPECT_EQ(rig.rowKeys(), (std::vector<std::string>{"group.f1", "group.f2", "meeting.m2",
-                                                       "group.unfiled"}));
+    EXPECT_EQ(rig.rowKeys(),
+              (std::vector<std::string>{"group.f1", "group.f2", "meeting.m2", "group.unfiled"}));
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(removed.count(), 2);
 

@@ -42,7 +42,9 @@ using Model::DetailTab;
 using Model::ContractKit::AppModelTesting;
 
 QString detailSpoken(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item)).read().toString();
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
 }
 
 // The screen as the root view's host would make it, following the model's
@@ -132,13 +134,26 @@ struct DetailScreenRig {
 TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWorkspaceChip) {
     DetailScreenRig rig(1800);
     ASSERT_NE(rig.host, nullptr);
-    for (const char* name :
-         {"detail.back", "summary.toggleTranscript", "detail.regenerate", "detail.more",
-          "detail.star", "detail.folder", "meeting.aiAccess", "detail.tab.summary",
-          "detail.tab.transcript", "detail.tab.actions", "detail.tab.chat", "detail.tab.info",
-          "detail.list.meeting.m1", "detail.list.meeting.m2", "detail.list.meeting.m3",
-          "detail.list.meeting.m4", "detail.list.group.f1", "detail.list.group.f2",
-          "detail.list.group.unfiled", "detail.title"}) {
+    for (const char* name : {"detail.back",
+                             "summary.toggleTranscript",
+                             "detail.regenerate",
+                             "detail.more",
+                             "detail.star",
+                             "detail.folder",
+                             "meeting.aiAccess",
+                             "detail.tab.summary",
+                             "detail.tab.transcript",
+                             "detail.tab.actions",
+                             "detail.tab.chat",
+                             "detail.tab.info",
+                             "detail.list.meeting.m1",
+                             "detail.list.meeting.m2",
+                             "detail.list.meeting.m3",
+                             "detail.list.meeting.m4",
+                             "detail.list.group.f1",
+                             "detail.list.group.f2",
+                             "detail.list.group.unfiled",
+                             "detail.title"}) {
         QQuickItem* found = rig.item(QString::fromLatin1(name));
         ASSERT_NE(found, nullptr) << name;
         EXPECT_TRUE(found->isVisible()) << name;
@@ -211,8 +226,8 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
 TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
     DetailScreenRig rig(600);
     ASSERT_NE(rig.host, nullptr);
-    for (const char* name : {"detail.ask", "detail.regenerate", "detail.share",
-                             "summary.toggleTranscript"}) {
+    for (const char* name :
+         {"detail.ask", "detail.regenerate", "detail.share", "summary.toggleTranscript"}) {
         EXPECT_FALSE(rig.item(QString::fromLatin1(name))->property("showsTitle").toBool())
             << name << " shows its icon only in xs";
     }
@@ -425,8 +440,9 @@ TEST(MeetingListGroupHeaderQml, TakesOnlyThisProcesssMeetingDragsAndMovesEachInO
     // m3 moves out of Work first, then m1 in: the order shows in what m1
     // holds when m4's move is told.
     std::vector<std::optional<std::string>> m1WhenMoved;
-    QObject::connect(rig.testing.store.get(), &Model::MeetingStore::changed, rig.host,
-                     [&](Model::MeetingStore::Topic) { m1WhenMoved.push_back(rig.folderOf("m1")); });
+    QObject::connect(
+        rig.testing.store.get(), &Model::MeetingStore::changed, rig.host,
+        [&](Model::MeetingStore::Topic) { m1WhenMoved.push_back(rig.folderOf("m1")); });
     rig.host->setProperty("folderID", QString());
     rig.harness.settle();
     const auto two = sealedMeetingDrag({"orvo-meeting:m4", "orvo-meeting:m3"});
@@ -502,7 +518,8 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
         scene(
             "ai-access-meeting", DetailTab::chat,
             [](Model::AppModel& model, Model::SampleLiveSession&) {
-                model.requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{"vqb"}}, "");
+                model.requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{"vqb"}},
+                                      "");
             },
             "vqb"),
     };

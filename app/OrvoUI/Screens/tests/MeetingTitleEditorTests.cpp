@@ -17,7 +17,9 @@ namespace OrvoUI::Screens {
 namespace {
 
 QString titleEditorSpoken(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item)).read().toString();
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
 }
 
 // The editor in a host that counts its signals and keeps what it saved.
