@@ -355,10 +355,12 @@ Item {
                             }
                         }
                         // Left out for a meeting the store does not know.
-                        Repeater {
-                            model: detail.found ? 1 : 0
+                        Fact {
+                            visible: detail.found
 
-                            Fact {
+                            Repeater {
+                                model: detail.found ? 1 : 0
+
                                 FolderMenuChip {
                                     objectName: AccessibilityID.detailFolder
                                     current: detail.folderID

@@ -17,6 +17,7 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMimeData>
@@ -305,6 +306,38 @@ TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleAndIsCleared) {
     rig.harness.settle();
     EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus());
     EXPECT_FALSE(rig.testing->titleEditRequest.get().has_value());
+}
+
+TEST(MeetingDetailScreenQml, RendersEditingAHoveredDropAndACollapsedGroupInLightAndDark) {
+    const QString folder = QDir::tempPath() + "/orvo-detail-views";
+    QDir().mkpath(folder);
+    for (const auto scheme : {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+        const bool dark = scheme == DesignSystem::ColorScheme::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DesignSystem::EnvironmentOverrides environment;
+        environment.colorScheme = scheme;
+        DetailScreenRig rig(1800, environment);
+        ASSERT_NE(rig.host, nullptr);
+        rig.harness.click(rig.item("detail.list.group.unfiled"));
+        EXPECT_EQ(rig.item("detail.list.meeting.m4"), nullptr) << "collapsed";
+        EXPECT_NE(rig.item("detail.list.group.unfiled"), nullptr) << "its header stays";
+        rig.harness.click(rig.item("detail.title"));
+        const auto data = App::meetingDragData("m2");
+        QQuickItem* work = rig.item("detail.list.group.f1");
+        const QPoint at =
+            work->mapToScene(QPointF(work->width() / 2, work->height() / 2)).toPoint();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.harness.window(), &enter);
+        rig.harness.settle();
+        const QImage image = rig.harness.grab();
+        EXPECT_EQ(image.size(), QSize(1800, 800));
+        // The lit header's fill differs from the column's background.
+        EXPECT_NE(image.pixelColor(at.x() + 60, at.y()), image.pixelColor(130, 780));
+        image.save(folder + (dark ? "/detail-editing-dark.png" : "/detail-editing-light.png"));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(rig.harness.window(), &leave);
+        rig.harness.settle();
+    }
 }
 
 // One group header over the bridge, with the meetings of the screen's rig.
