@@ -610,6 +610,18 @@ Item {
                     x: 8
                     width: listScroll.width - 16
                     spacing: 2
+                    // A group opening or closing eases the rows below it
+                    // into place; at once under reduced motion.
+                    move: Environment.motionAllowed ? groupMotion : null
+
+                    Transition {
+                        id: groupMotion
+                        NumberAnimation {
+                            properties: "y"
+                            duration: 150
+                            easing.type: Easing.OutQuad
+                        }
+                    }
 
                     Repeater {
                         model: detail.rows

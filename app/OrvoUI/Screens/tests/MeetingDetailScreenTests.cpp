@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -306,6 +307,25 @@ TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleAndIsCleared) {
     rig.harness.settle();
     EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus());
     EXPECT_FALSE(rig.testing->titleEditRequest.get().has_value());
+}
+
+TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) {
+    DetailScreenRig rig(1100);
+    ASSERT_NE(rig.host, nullptr);
+    QQuickItem* more = rig.item("detail.more");
+    EXPECT_EQ(detailSpoken(more), "More");
+    more->forceActiveFocus();
+    rig.harness.key(Qt::Key_Return);
+    QObject* menu = rig.harness.find("detail.more.menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    rig.harness.click(rig.item("detail.more.delete"));
+    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f1") << "nothing deleted yet";
+
+    rig.harness.click(more);
+    rig.harness.click(rig.item("detail.more.export"));
+    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::export_));
 }
 
 TEST(MeetingDetailScreenQml, RendersEditingAHoveredDropAndACollapsedGroupInLightAndDark) {
