@@ -21,10 +21,14 @@ std::pair<std::optional<std::string>, std::optional<LineTranslationStatus>> show
     const std::optional<TranslationCoordinator::Entry>& entry) {
     if (!entry) return {std::nullopt, std::nullopt};
     switch (entry->state.kind) {
-    case EntryKind::sameLanguage: return {std::nullopt, std::nullopt};
-    case EntryKind::pending: return {std::nullopt, LineTranslationStatus::pending};
-    case EntryKind::failed: return {std::nullopt, LineTranslationStatus::failed};
-    case EntryKind::done: return {entry->state.text, LineTranslationStatus::done};
+        case EntryKind::sameLanguage:
+            return {std::nullopt, std::nullopt};
+        case EntryKind::pending:
+            return {std::nullopt, LineTranslationStatus::pending};
+        case EntryKind::failed:
+            return {std::nullopt, LineTranslationStatus::failed};
+        case EntryKind::done:
+            return {entry->state.text, LineTranslationStatus::done};
     }
     return {std::nullopt, std::nullopt};
 }
@@ -110,12 +114,13 @@ void AppModel::liveLinesChanged() {
         paragraphs.back().id() != lastLiveParagraph->id()) {
         // The previous last paragraph has been closed by the next one.
         const std::string closed = lastLiveParagraph->id();
-        const auto found =
-            std::find_if(paragraphs.begin(), paragraphs.end(),
-                         [&](const TranscriptParagraph& paragraph) { return paragraph.id() == closed; });
+        const auto found = std::find_if(
+            paragraphs.begin(), paragraphs.end(),
+            [&](const TranscriptParagraph& paragraph) { return paragraph.id() == closed; });
         if (found != paragraphs.end() && found->lines.size() > 1) requestTranslation(*found, true);
     }
-    if (state != LiveState::recording && !paragraphs.empty() && paragraphs.back().lines.size() > 1) {
+    if (state != LiveState::recording && !paragraphs.empty() &&
+        paragraphs.back().lines.size() > 1) {
         requestTranslation(paragraphs.back(), true);
     }
     if (paragraphs.empty()) {
@@ -211,7 +216,8 @@ ParagraphActions::Translation AppModel::translationActions(
         model->translations_->translate(lines, meetingID, LinePriority::backlog);
     };
     actions.onTranslateSelection = [weak, paragraph](const std::string& selection) {
-        if (const auto model = weak.lock()) model->requestSelectionTranslation(paragraph, selection);
+        if (const auto model = weak.lock())
+            model->requestSelectionTranslation(paragraph, selection);
     };
     actions.onRetry = [weak, paragraph] {
         if (const auto model = weak.lock()) model->retryTranslation(paragraph);

@@ -10,8 +10,9 @@ bool hasRefined(const ParagraphTranslationState& state) {
 }
 
 bool anyLine(const ParagraphTranslationState& state, LineTranslationStatus status) {
-    return std::any_of(state.lines.begin(), state.lines.end(),
-                       [status](const TranslationBlock::Line& line) { return line.status == status; });
+    return std::any_of(
+        state.lines.begin(), state.lines.end(),
+        [status](const TranslationBlock::Line& line) { return line.status == status; });
 }
 
 }  // namespace
@@ -68,10 +69,14 @@ LineTranslationStatus TranslationBlock::status(const ParagraphTranslationState& 
 
 std::string TranslationBlock::statusWord(LineTranslationStatus status) {
     switch (status) {
-    case LineTranslationStatus::pending: return "Pending";
-    case LineTranslationStatus::done: return "Done";
-    case LineTranslationStatus::refined: return "Refined";
-    case LineTranslationStatus::failed: return "Failed";
+        case LineTranslationStatus::pending:
+            return "Pending";
+        case LineTranslationStatus::done:
+            return "Done";
+        case LineTranslationStatus::refined:
+            return "Refined";
+        case LineTranslationStatus::failed:
+            return "Failed";
     }
     return "Pending";
 }
@@ -86,8 +91,8 @@ std::vector<TranslationBlock::AccessibleElement> TranslationBlock::accessibleEle
     std::vector<AccessibleElement> elements;
     std::string label = shownText(state);
     if (label.empty()) label = failed(state) ? "Translation failed" : "Translating";
-    elements.push_back({"transcript.paragraphTranslation." + firstLineID, std::move(label),
-                        status(state)});
+    elements.push_back(
+        {"transcript.paragraphTranslation." + firstLineID, std::move(label), status(state)});
     if (hasRefined(state)) {
         elements.push_back({"transcript.lineTranslation." + firstLineID, *state.refined,
                             LineTranslationStatus::refined});
@@ -102,7 +107,8 @@ std::vector<TranslationBlock::AccessibleElement> TranslationBlock::accessibleEle
             text = *line.status == LineTranslationStatus::failed ? "Translation failed"
                                                                  : "Translating";
         }
-        elements.push_back({"transcript.lineTranslation." + line.id, std::move(text), *line.status});
+        elements.push_back(
+            {"transcript.lineTranslation." + line.id, std::move(text), *line.status});
     }
     return elements;
 }

@@ -52,8 +52,8 @@ struct TranslationBlock {
     static std::optional<double> maxWidth(Placement placement, double leadingInset);
     // The paragraph's element first, then one per line with a status, or one
     // for the refined text.
-    static std::vector<AccessibleElement> accessibleElements(const std::string& firstLineID,
-                                                             const ParagraphTranslationState& state);
+    static std::vector<AccessibleElement> accessibleElements(
+        const std::string& firstLineID, const ParagraphTranslationState& state);
 };
 
 struct ParagraphTranslationState {

@@ -130,9 +130,10 @@ TEST(AppModelLiveTranslation, TheLastFourLinesAreOfferedAgainOnEveryPass) {
         world.rig.live->setLines(lines);
         world.rig.executor.runQueued();
         world.settle();
-        EXPECT_EQ(world.text(id), c.retranslated ? std::optional<std::string>("T(revised)")
-                                                 : std::optional<std::string>(
-                                                       "T(line " + std::to_string(c.revised) + ")"));
+        EXPECT_EQ(world.text(id),
+                  c.retranslated
+                      ? std::optional<std::string>("T(revised)")
+                      : std::optional<std::string>("T(line " + std::to_string(c.revised) + ")"));
     }
 }
 

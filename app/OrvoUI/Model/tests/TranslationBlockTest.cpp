@@ -25,8 +25,9 @@ Line plainLine(std::string id) {
     return {std::move(id), std::nullopt, std::nullopt};
 }
 
-ParagraphTranslationState blockState(std::vector<Line> lines, std::optional<std::string> refined = {},
-                                bool refining = false, bool failed = false) {
+ParagraphTranslationState blockState(std::vector<Line> lines,
+                                     std::optional<std::string> refined = {}, bool refining = false,
+                                     bool failed = false) {
     return {std::move(lines), std::move(refined), refining, failed, "vi"};
 }
 
@@ -41,7 +42,8 @@ TEST(TranslationBlock, AStateWithoutStatusesOrRefinementHasNoContent) {
 }
 
 TEST(TranslationBlock, ShownTextJoinsTheDoneLinesAndIsNotAllShownWhileOneIsPending) {
-    const auto s = blockState({doneLine("a", "Xin chào"), statusLine("b", Status::pending), doneLine("c", "thế giới")});
+    const auto s = blockState(
+        {doneLine("a", "Xin chào"), statusLine("b", Status::pending), doneLine("c", "thế giới")});
     EXPECT_EQ(TranslationBlock::shownText(s), "Xin chào thế giới");
     EXPECT_FALSE(TranslationBlock::allShown(s));
     EXPECT_EQ(s.text("a"), "Xin chào");
@@ -78,13 +80,14 @@ TEST(TranslationBlock, StatusTable) {
     const std::vector<Case> cases = {
         {"all done", blockState({doneLine("a", "x"), plainLine("b")}), Status::done, true},
         {"no lines", blockState({}), Status::done, true},
-        {"refined wins over pending", blockState({statusLine("a", Status::pending)}, "r", true), Status::refined,
-         true},
+        {"refined wins over pending", blockState({statusLine("a", Status::pending)}, "r", true),
+         Status::refined, true},
         {"refining", blockState({doneLine("a", "x")}, std::nullopt, true), Status::pending, false},
         {"pending line", blockState({statusLine("a", Status::pending)}), Status::pending, false},
-        {"failed line", blockState({doneLine("a", "x"), statusLine("b", Status::failed)}), Status::failed, false},
-        {"failed refinement", blockState({doneLine("a", "x")}, std::nullopt, false, true), Status::failed,
-         false},
+        {"failed line", blockState({doneLine("a", "x"), statusLine("b", Status::failed)}),
+         Status::failed, false},
+        {"failed refinement", blockState({doneLine("a", "x")}, std::nullopt, false, true),
+         Status::failed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,18 +103,22 @@ TEST(TranslationBlock, BelowIsLimitedToTheInsetAndSevenHundredBesideIsNot) {
 
 TEST(TranslationBlock, AccessibleElementsNameTheParagraphThenEachLineOrTheRefinedText) {
     using E = TranslationBlock::AccessibleElement;
-    const auto lines = blockState({doneLine("a", "x"), plainLine("b"), statusLine("c", Status::failed),
-                              statusLine("d", Status::pending)});
-    EXPECT_EQ(TranslationBlock::accessibleElements("a", lines),
-              (std::vector<E>{{"transcript.paragraphTranslation.a", "x", Status::pending},
-                              {"transcript.lineTranslation.a", "x", Status::done},
-                              {"transcript.lineTranslation.c", "Translation failed", Status::failed},
-                              {"transcript.lineTranslation.d", "Translating", Status::pending}}));
+    const auto lines =
+        blockState({doneLine("a", "x"), plainLine("b"), statusLine("c", Status::failed),
+                    statusLine("d", Status::pending)});
+    EXPECT_EQ(
+        TranslationBlock::accessibleElements("a", lines),
+        (std::vector<E>{{"transcript.paragraphTranslation.a", "x", Status::pending},
+                        {"transcript.lineTranslation.a", "x", Status::done},
+                        {"transcript.lineTranslation.c", "Translation failed", Status::failed},
+                        {"transcript.lineTranslation.d", "Translating", Status::pending}}));
     EXPECT_EQ(TranslationBlock::accessibleElements("a", blockState({doneLine("a", "x")}, "whole")),
               (std::vector<E>{{"transcript.paragraphTranslation.a", "whole", Status::refined},
                               {"transcript.lineTranslation.a", "whole", Status::refined}}));
-    EXPECT_EQ(TranslationBlock::accessibleElements("a", blockState({statusLine("a", Status::failed)})).front(),
-              (E{"transcript.paragraphTranslation.a", "Translation failed", Status::failed}));
+    EXPECT_EQ(
+        TranslationBlock::accessibleElements("a", blockState({statusLine("a", Status::failed)}))
+            .front(),
+        (E{"transcript.paragraphTranslation.a", "Translation failed", Status::failed}));
     EXPECT_EQ(TranslationBlock::statusWord(Status::refined), "Refined");
     EXPECT_EQ(TranslationBlock::statusWord(Status::failed), "Failed");
 }
