@@ -135,6 +135,35 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
         if (tray_->isAvailable()) tray_->show();
     }
     if (setup_.handleQuitSignals) installQuitSignals();
+    OrvoUI::Surfaces::attachSurfaceWindows(engine_, windows_);
+}
+
+void AppShell::Windows::bringMainWindowForward() {
+    QQuickWindow* main = shell_.main_;
+    if (!main) return;
+    main->show();
+    main->raise();
+    main->requestActivate();
+}
+
+void AppShell::Windows::quit() {
+    if (shell_.setup_.requestQuit) shell_.setup_.requestQuit();
+}
+
+void AppShell::installSurfaces() {
+    const auto make = [this](const char* file) {
+        auto* component = new QQmlComponent(
+            &engine_, QUrl(QStringLiteral("qrc:/Orvo/Surfaces/") + QLatin1String(file)), this);
+        if (component->isError()) {
+            shellLog().error("cannot load {}: {}", platform::pub(file),
+                             platform::pub(component->errorString().toStdString()));
+            delete component;
+            return static_cast<QQmlComponent*>(nullptr);
+        }
+        return component;
+    };
+    if (QQmlComponent* overlay = make("FloatingOverlayView.qml")) setOverlayContent(overlay);
+    if (QQmlComponent* panel = make("MenuBarPanel.qml")) setTrayPanelContent(panel);
 }
 
 void AppShell::showGlossaryTips(OrvoUI::DesignSystem::Environment& environment) {
@@ -249,8 +278,10 @@ void AppShell::openOverlay(OverlayMode mode) {
     if (!window) return;
     overlay_ = window;
     window->setProperty("mode", name);
-    const qreal radius = window->property("cornerRadius").toReal();
-    auto mask = [window, radius] { window->setMask(roundedMask(window->size(), radius)); };
+    // The content's corners follow its mode.
+    auto mask = [window] {
+        window->setMask(roundedMask(window->size(), window->property("cornerRadius").toReal()));
+    };
     connect(window, &QWindow::widthChanged, window, mask);
     connect(window, &QWindow::heightChanged, window, mask);
     mask();

@@ -7,6 +7,7 @@
 #include "Orvo/LaunchOptions.h"
 
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Surfaces/SurfaceWindows.h"
 
 #include <QObject>
 #include <QPointer>
@@ -94,6 +95,10 @@ class AppShell : public QObject {
     void setOverlayContent(QQmlComponent* component);
     void setTrayPanelContent(QQmlComponent* component);
 
+    // The overlay's and the tray panel's own views (Orvo.Surfaces) in place
+    // of the stand-ins.
+    void installSurfaces();
+
     // Opens the tray panel below (or above) the icon's place, else at the
     // pointer.
     void openTrayPanel(std::optional<QRect> at);
@@ -106,6 +111,18 @@ class AppShell : public QObject {
     void firstFrame();
 
   private:
+    // What the surfaces ask of the windows: the main window forward (never
+    // a new one) and the one quit path.
+    class Windows final : public OrvoUI::Surfaces::SurfaceWindows {
+      public:
+        explicit Windows(AppShell& shell) : shell_(shell) {}
+        void bringMainWindowForward() override;
+        void quit() override;
+
+      private:
+        AppShell& shell_;
+    };
+
     void overlayChanged();
     void openOverlay(OrvoUI::Model::OverlayMode mode);
     void closeOverlay();
@@ -130,6 +147,7 @@ class AppShell : public QObject {
     // there.
     std::optional<QPoint> overlayPosition_;
     QSocketNotifier* quitSignals_ = nullptr;
+    Windows windows_{*this};
 };
 
 }  // namespace Orvo

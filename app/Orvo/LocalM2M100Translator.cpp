@@ -35,11 +35,15 @@ std::optional<fs::path> homeFolder(const std::map<std::string, std::string>& env
     return std::nullopt;
 }
 
-// The app's program lies in <prefix>/bin; its resources in <prefix>/Resources.
-fs::path resourcesFolder() {
+// The app's program and its helper programs lie in <root>/bin; its data in
+// <root>/share/orvo, wherever the installed folder was moved.
+fs::path programFolder() {
     std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return program.parent_path().parent_path() / "Resources";
+    return fs::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+fs::path resourcesFolder() {
+    return programFolder().parent_path() / "share" / "orvo";
 }
 
 bool isExecutableFile(const fs::path& path) {
@@ -131,8 +135,9 @@ std::shared_ptr<LocalM2M100Translator> LocalM2M100Translator::from(
                                                                                : userModel;
 
     Configuration configuration;
-    configuration.helper = absolutePath(environment, "ORVO_TRANSLATION_HELPER")
-                               .value_or(folder / "orvo-m2m100-helper");
+    configuration.helper =
+        absolutePath(environment, "ORVO_TRANSLATION_HELPER")
+            .value_or((resources ? folder : programFolder()) / "orvo-m2m100-helper");
     configuration.weights = absolutePath(environment, "ORVO_M2M100_MODEL")
                                 .value_or(root / "m2m100_model_fp16.safetensors");
     configuration.base = absolutePath(environment, "ORVO_M2M100_BASE").value_or(root / "base");

@@ -66,9 +66,11 @@ class LocalM2M100Translator final : public LocalTranslationEngine,
     // Nothing (after an error log) when the helper program, the weights or
     // the base folder's "config.json" is missing. ORVO_TRANSLATION_HELPER,
     // ORVO_M2M100_MODEL, ORVO_M2M100_BASE and ORVO_MODEL_ROOT count only as
-    // absolute paths; the defaults lie in the resources folder beside the
-    // app's program (found through /proc/self/exe unless given) or in the
-    // per-user model folder. The helper gets only HOME, PATH, LANG and LC_ALL.
+    // absolute paths; the defaults lie in the resources folder (given, or
+    // share/orvo of the installed folder found through /proc/self/exe) or in
+    // the per-user model folder, and the helper program in the given
+    // resources folder or beside the app's program. The helper gets only
+    // HOME, PATH, LANG and LC_ALL.
     static std::shared_ptr<LocalM2M100Translator> from(
         OrvoRuntime::MainExecutor& executor, const std::map<std::string, std::string>& environment,
         std::optional<std::filesystem::path> resources = std::nullopt);

@@ -37,6 +37,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     QApplication::setOrganizationName(QStringLiteral("Orvo"));
+    // The installed desktop entry's name: launchers and Wayland compositors
+    // match the window to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVO_APP_ID));
     OrvoUI::DesignSystem::Fonts::install();
     OrvoRuntime::QtMainExecutor executor;
     OrvoUI::DesignSystem::QtWindowActions windowActions;
@@ -77,6 +80,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     shellSetup.requestQuit = [&lifecycle] { lifecycle.requestQuit(); };
     shellSetup.handleQuitSignals = true;
     AppShell shell(engine, model, std::move(shellSetup));
+    shell.installSurfaces();
     QQuickWindow* window = shell.openMainWindow();
     if (!window) return 1;
     windowActions.registerMainWindow(window);

@@ -67,6 +67,7 @@ AppBundleInfo::AppBundleInfo(const AppBundle::Info& info, const std::filesystem:
     std::filesystem::path folder = bundleURL;
     while (folder.has_relative_path() && folder.filename().empty()) folder = folder.parent_path();
     isAppBundle = folder.extension() == ".app";
+    isDistributionPackage = folder.filename() == "orvo" && folder.parent_path().filename() == "lib";
 
     if (const auto* value = text(info, publicKeyInfoKey)) {
         const auto key = platform::crypto::fromBase64(platform::text::trimmedWhiteSpace(*value));
@@ -79,6 +80,9 @@ AppBundleInfo AppBundleInfo::current(const AppBundle& bundle) {
 }
 
 std::optional<std::string> AppBundleInfo::installBlockedReason() const {
+    if (isDistributionPackage) {
+        return "Orvo was installed by the system\u2019s package manager, which updates it.";
+    }
     if (!isAppBundle) {
         return "Updates install only in Orvo.app, not when Orvo runs from the command line.";
     }

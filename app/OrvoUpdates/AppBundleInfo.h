@@ -45,6 +45,9 @@ struct AppBundleInfo {
     // A build that names no channel, or an unknown one, follows release.
     OrvoUI::Model::UpdateChannel channel = OrvoUI::Model::UpdateChannel::release;
     bool isAppBundle = false;
+    // Installed by the system's package manager (the packages put the app's
+    // folder at <prefix>/lib/orvo), which updates it with the other packages.
+    bool isDistributionPackage = false;
     bool hasPublicKey = false;
 
     AppBundleInfo() = default;
@@ -52,11 +55,12 @@ struct AppBundleInfo {
     // sign and digits once spaces and tabs are trimmed, else 0; the key: a
     // text that, trimmed of white space and line breaks, is strict Base64 of
     // exactly 32 bytes; an app bundle: a folder whose extension is exactly
-    // "app".
+    // "app"; a distribution package: a folder "orvo" in a folder "lib".
     AppBundleInfo(const AppBundle::Info& info, const std::filesystem::path& bundleURL);
     static AppBundleInfo current(const AppBundle& bundle);
 
-    // Not an Orvo.app, then no build number, then no key: the first that
+    // A distribution package, not an Orvo.app, then no build number, then
+    // no key: the first that
     // holds; none when this build can install updates.
     std::optional<std::string> installBlockedReason() const;
 

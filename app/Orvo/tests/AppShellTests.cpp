@@ -57,6 +57,18 @@ struct ShellRig {
         shell = std::make_unique<AppShell>(harness.engine(), testing.model, std::move(setup));
     }
 
+    // By objectName among the visual children of a window.
+    static QQuickItem* itemIn(QQuickWindow* window, const QString& name) {
+        std::vector<QQuickItem*> items{window->contentItem()};
+        while (!items.empty()) {
+            QQuickItem* item = items.back();
+            items.pop_back();
+            if (item->objectName() == name) return item;
+            for (QQuickItem* child : item->childItems()) items.push_back(child);
+        }
+        return nullptr;
+    }
+
     QString overlayText() const {
         QQuickWindow* overlay = shell->overlayWindow();
         if (!overlay) return {};
@@ -236,6 +248,41 @@ TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {
     QMetaObject::invokeMethod(overlay, "triggered");
     rig.harness.settle();
     EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+}
+
+TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
+    ShellRig rig;
+    rig.shell->installSurfaces();
+    QQuickWindow* main = rig.shell->openMainWindow();
+    ASSERT_NE(main, nullptr);
+    rig.testing->overlay.set(OverlayMode::compact);
+    rig.harness.settle();
+    QQuickWindow* overlay = rig.shell->overlayWindow();
+    ASSERT_NE(overlay, nullptr);
+    QQuickItem* view = ShellRig::itemIn(overlay, QStringLiteral("overlay.root"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->property("mode").toString(), "compact");
+    // The pill's corners are cut at its own radius.
+    EXPECT_DOUBLE_EQ(overlay->property("cornerRadius").toReal(), 22);
+    EXPECT_FALSE(overlay->mask().contains(QPoint(4, 4)));
+
+    rig.tray->onActivated(std::nullopt);
+    rig.harness.settle();
+    ASSERT_NE(rig.shell->trayPanel(), nullptr);
+    EXPECT_NE(ShellRig::itemIn(rig.shell->trayPanel(), QStringLiteral("menubar.item.overlay")),
+              nullptr);
+
+    // Through the engine's windows: forward shows the main window again,
+    // quit is a quit request.
+    main->close();
+    rig.harness.settle();
+    auto* windows = OrvoUI::Surfaces::surfaceWindows(view);
+    ASSERT_NE(windows, nullptr);
+    windows->bringMainWindowForward();
+    rig.harness.settle();
+    EXPECT_TRUE(main->isVisible());
+    windows->quit();
+    EXPECT_EQ(rig.quitRequests, 1);
 }
 
 TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {

@@ -30,7 +30,8 @@ AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* par
       gate_(model, this),
       translation_(model, this),
       speakers_(model, this),
-      onboarding_(model, this) {
+      onboarding_(model, this),
+      statusCard_(model, this) {
     if (!model) return;
     connect(model.get(), &Model::AppModel::changed, this, [this](Model::AppModel::Topic topic) {
         for (BridgeArea* area : areas()) area->announce(topic);
@@ -57,9 +58,9 @@ AppBridge* AppBridge::create(QQmlEngine* engine, QJSEngine*) {
 }
 
 std::vector<BridgeArea*> AppBridge::areas() {
-    return {&navigation_, &layout_,   &toast_,       &recording_, &ask_,       &library_,
-            &summaries_,  &playback_, &aiAccess_,    &context_,   &settings_,  &analytics_,
-            &account_,    &gate_,     &translation_, &speakers_,  &onboarding_};
+    return {&navigation_, &layout_,   &toast_,       &recording_, &ask_,        &library_,
+            &summaries_,  &playback_, &aiAccess_,    &context_,   &settings_,   &analytics_,
+            &account_,    &gate_,     &translation_, &speakers_,  &onboarding_, &statusCard_};
 }
 
 }  // namespace OrvoUI::App

@@ -2,8 +2,9 @@
 // The one way QML reaches the application: the `AppBridge` singleton, with
 // one object per area of the application model (navigation, layout, toast,
 // recording, ask, library, summaries, playback, AI access, context, settings, analytics,
-// account, gate, translation, speakers, onboarding). QML binds to the areas' properties, calls
-// their invokables and shows their list models; it never reaches a service.
+// account, gate, translation, speakers, onboarding, the sidebar's status card). QML binds to the
+// areas' properties, calls their invokables and shows their list models; it never reaches a
+// service.
 //
 // The composition root makes the bridge with the model and installs it on
 // the engine before the engine loads QML that uses it; an engine without
@@ -27,6 +28,7 @@
 #include "OrvoUI/App/RecordingArea.h"
 #include "OrvoUI/App/SettingsArea.h"
 #include "OrvoUI/App/SpeakersArea.h"
+#include "OrvoUI/App/StatusCardModel.h"
 #include "OrvoUI/App/SummariesArea.h"
 #include "OrvoUI/App/ToastArea.h"
 #include "OrvoUI/App/TranslationArea.h"
@@ -63,6 +65,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
     Q_PROPERTY(OrvoUI::App::OnboardingArea* onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(OrvoUI::App::StatusCardModel* statusCard READ statusCard CONSTANT)
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -91,6 +94,7 @@ class AppBridge : public QObject {
     TranslationArea* translation() { return &translation_; }
     SpeakersArea* speakers() { return &speakers_; }
     OnboardingArea* onboarding() { return &onboarding_; }
+    StatusCardModel* statusCard() { return &statusCard_; }
 
     std::vector<BridgeArea*> areas();
 
@@ -112,6 +116,7 @@ class AppBridge : public QObject {
     TranslationArea translation_;
     SpeakersArea speakers_;
     OnboardingArea onboarding_;
+    StatusCardModel statusCard_;
 };
 
 }  // namespace OrvoUI::App

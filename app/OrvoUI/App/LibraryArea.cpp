@@ -17,10 +17,11 @@ QStringList textsOf(const std::set<std::string>& texts) {
 QVariantList smartFolderMaps(const std::vector<Model::SmartFolder>& folders) {
     QVariantList list;
     for (const Model::SmartFolder& folder : folders) {
-        list.push_back(
-            QVariantMap{{QStringLiteral("id"), QString::fromStdString(folder.id())},
-                        {QStringLiteral("label"), QString::fromStdString(folder.label)},
-                        {QStringLiteral("count"), static_cast<qlonglong>(folder.count)}});
+        list.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(folder.id())},
+                                   {QStringLiteral("label"), QString::fromStdString(folder.label)},
+                                   {QStringLiteral("count"), static_cast<qlonglong>(folder.count)},
+                                   {QStringLiteral("icon"), QString::fromUtf8(std::string(
+                                                                Model::rawValue(folder.icon())))}});
     }
     return list;
 }

@@ -33,7 +33,8 @@ class LibraryArea : public BridgeArea {
                    pendingActionDeletionsChanged)
     // The sidebar's badge: open action items, 0 for no badge.
     Q_PROPERTY(int openActionItemCount READ openActionItemCount NOTIFY openActionItemCountChanged)
-    // The sidebar's smart workspaces, each a map of "id", "label" and "count".
+    // The sidebar's smart workspaces, each a map of "id", "label", "count" and
+    // "icon" (the icon's raw name).
     Q_PROPERTY(QVariantList smartFolders READ smartFolders NOTIFY smartFoldersChanged)
     // The smart workspace selected, "" for none.
     Q_PROPERTY(QString meetingsFolderID READ meetingsFolderID NOTIFY meetingsFolderChanged)

@@ -163,6 +163,22 @@ QString OrvoCommands::hint(const QString& label, CommandID id) {
                                       sequences.empty() ? QKeySequence() : sequences.front());
 }
 
+QKeySequence OrvoCommands::keys(EditorCommand id) {
+    switch (id) {
+        case EditorCommand::bold:
+            return ctrl(Qt::Key_B);
+        case EditorCommand::italic:
+            return ctrl(Qt::Key_I);
+        case EditorCommand::strikethrough:
+            return ctrlShift(Qt::Key_X);
+    }
+    return {};
+}
+
+QString OrvoCommands::keyText(EditorCommand id) {
+    return DesignSystem::keyText(keys(id));
+}
+
 OrvoCommands::OrvoCommands(const std::shared_ptr<AppModel>& model, QObject* parent)
     : QObject(parent), model_(model) {
     if (model) {
@@ -338,19 +354,27 @@ void OrvoCommands::refresh() {
 
 QString CommandKeys::sequence(const QString& id) {
     const auto command = Model::fromRawValue<CommandID>(id.toStdString());
-    if (!command) return {};
+    if (!command) {
+        const auto editor = Model::fromRawValue<EditorCommand>(id.toStdString());
+        return editor ? OrvoCommands::keys(*editor).toString(QKeySequence::PortableText)
+                      : QString();
+    }
     const auto sequences = OrvoCommands::keys(*command);
     return sequences.empty() ? QString() : sequences.front().toString(QKeySequence::PortableText);
 }
 
 QString CommandKeys::keyText(const QString& id) {
     const auto command = Model::fromRawValue<CommandID>(id.toStdString());
-    return command ? OrvoCommands::keyText(*command) : QString();
+    if (command) return OrvoCommands::keyText(*command);
+    const auto editor = Model::fromRawValue<EditorCommand>(id.toStdString());
+    return editor ? OrvoCommands::keyText(*editor) : QString();
 }
 
 QString CommandKeys::hint(const QString& label, const QString& id) {
     const auto command = Model::fromRawValue<CommandID>(id.toStdString());
-    return command ? OrvoCommands::hint(label, *command) : label;
+    if (command) return OrvoCommands::hint(label, *command);
+    const auto editor = Model::fromRawValue<EditorCommand>(id.toStdString());
+    return editor ? DesignSystem::shortcutHint(label, OrvoCommands::keys(*editor)) : label;
 }
 
 }  // namespace OrvoUI::App

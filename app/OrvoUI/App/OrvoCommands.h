@@ -91,6 +91,21 @@ constexpr auto rawValueTable(CommandID) {
     });
 }
 
+// The summary editor's inline formats. Its text view takes their keys
+// ahead of the app's shortcuts while it has the focus (Ctrl+B is bold there,
+// not Bookmark), so they are in no menu and bound nowhere else; the
+// editor's buttons name them in their help texts.
+enum class EditorCommand { bold, italic, strikethrough };
+
+constexpr auto rawValueTable(EditorCommand) {
+    using T = EditorCommand;
+    return platform::rawValues<T>({
+        {T::bold, "bold"},
+        {T::italic, "italic"},
+        {T::strikethrough, "strikethrough"},
+    });
+}
+
 enum class CommandMenu { orvo, meeting, view };
 
 // "Orvo", "Meeting", "View".
@@ -138,6 +153,9 @@ class OrvoCommands : public QObject {
     static QString keyText(CommandID id);
     // "Bookmark  Ctrl+B".
     static QString hint(const QString& label, CommandID id);
+    static QKeySequence keys(EditorCommand id);
+    // "Ctrl+Shift+X".
+    static QString keyText(EditorCommand id);
 
     QVariantList menus() const;
     QVariantList bindings() const;
@@ -155,8 +173,9 @@ class OrvoCommands : public QObject {
     QVariantMap shown_;
 };
 
-// The table's keys for QML, by command id ("search", "bookmark", …); an
-// unknown id binds nothing and gives "" or the label alone.
+// The table's keys for QML, by command id ("search", "bookmark", …, and the
+// editor's "bold", "italic", "strikethrough"); an unknown id binds nothing
+// and gives "" or the label alone.
 class CommandKeys : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -3,7 +3,9 @@ import Orvo.DesignSystem
 
 // The floating overlay: a frameless tool window above the others, exactly
 // as large as what it shows. The shell opens and closes it, places it and
-// gives it its mode and the component that draws that mode.
+// gives it its mode and the component that draws that mode. A content of
+// its own draws its glass, outline and corners; the window then paints
+// nothing and the shell's rounded mask follows `cornerRadius`.
 Window {
     id: overlay
     objectName: "overlay"
@@ -17,7 +19,9 @@ Window {
     property string mode: "compact"
     // Shown with `mode` in reach; until one is registered, a plain label.
     property Component content: standIn
-    readonly property real cornerRadius: 12
+    readonly property bool ownContent: content !== standIn
+    // The content's own radius when it tells one.
+    property real cornerRadius: 12
 
     Component {
         id: standIn
@@ -30,6 +34,7 @@ Window {
     }
 
     Rectangle {
+        visible: !overlay.ownContent
         anchors.fill: parent
         radius: overlay.cornerRadius
         color: Tok.pop
@@ -41,13 +46,14 @@ Window {
         id: body
         anchors.fill: parent
         sourceComponent: overlay.content
-    }
-
-    // The stand-in names the mode it stands for.
-    Binding {
-        target: body.item
-        property: "text"
-        value: overlay.mode
-        when: body.item !== null && overlay.content === standIn
+        // Either content shows the window's mode.
+        onLoaded: {
+            if (sourceComponent !== standIn) {
+                item.mode = Qt.binding(() => overlay.mode);
+                if (item["cornerRadius"] !== undefined)
+                    overlay.cornerRadius = Qt.binding(() => item["cornerRadius"]);
+            } else
+                item.text = Qt.binding(() => overlay.mode);
+        }
     }
 }

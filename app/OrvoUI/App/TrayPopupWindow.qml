@@ -12,8 +12,10 @@ Window {
     width: Math.max(1, body.implicitWidth)
     height: Math.max(1, body.implicitHeight)
 
-    // Until one is registered, a plain label.
+    // Until one is registered, a plain label. A content of its own draws
+    // its glass, outline and corners.
     property Component content: standIn
+    readonly property bool ownContent: content !== standIn
 
     Component {
         id: standIn
@@ -27,6 +29,7 @@ Window {
     }
 
     Rectangle {
+        visible: !panel.ownContent
         anchors.fill: parent
         radius: 10
         color: Tok.pop

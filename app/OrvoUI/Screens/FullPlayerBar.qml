@@ -110,7 +110,7 @@ Rectangle {
                     id: diamond
                     required property real modelData
                     required property int index
-                    objectName: "player.bookmark." + index
+                    objectName: AccessibilityID.playerBookmark(index)
                     size: 9
                     x: modelData * strip.width - diamond.size / 2
                     y: -2 - diamond.size / 2

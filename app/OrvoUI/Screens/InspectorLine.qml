@@ -54,7 +54,7 @@ Item {
         }
         Text {
             id: body
-            objectName: "inspector.lineText"
+            objectName: AccessibilityID.inspectorLineText
             Layout.fillWidth: true
             topPadding: 2
             bottomPadding: 2

@@ -83,48 +83,45 @@ LiveSummaryPanelModel::~LiveSummaryPanelModel() {
 }
 
 void LiveSummaryPanelModel::setBridge(App::AppBridge* bridge) {
-    if (bridge == bridge_) return;
-    bridge_ = bridge;
-    follow(bridge ? bridge->library()->heldModel().lock() : nullptr);
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
     emit bridgeChanged();
 }
 
 void LiveSummaryPanelModel::follow(const std::shared_ptr<AppModel>& model) {
-    for (const auto& connection : connections_) disconnect(connection);
-    connections_.clear();
-    model_ = model;
+    held_.reset(model);
     if (model) {
-        connections_.push_back(connect(&model->live(), &Model::LiveSession::changed, this,
-                                       [this](Model::LiveSession::Topic topic) {
-                                           using T = Model::LiveSession::Topic;
-                                           switch (topic) {
-                                               case T::aiEnabled:
-                                               case T::summaryState:
-                                               case T::summary:
-                                               case T::summaryError:
-                                               case T::updatingSummary:
-                                               case T::summaryRetryAt:
-                                               case T::summaryPause:
-                                               case T::recordedMeeting:
-                                                   refresh();
-                                                   break;
-                                               case T::elapsed:
-                                                   // Only the waiting card's clock reads it.
-                                                   emit changed();
-                                                   break;
-                                               default:
-                                                   break;
-                                           }
-                                       }));
-        connections_.push_back(connect(&model->account(), &Model::AccountService::changed, this,
-                                       [this](Model::AccountService::Topic) { refresh(); }));
-        connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this,
-                                       [this](Model::MeetingStore::Topic topic) {
-                                           using T = Model::MeetingStore::Topic;
-                                           if (topic == T::meetingData || topic == T::people ||
-                                               topic == T::directory)
-                                               refresh();
-                                       }));
+        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
+                          [this](Model::LiveSession::Topic topic) {
+                              using T = Model::LiveSession::Topic;
+                              switch (topic) {
+                                  case T::aiEnabled:
+                                  case T::summaryState:
+                                  case T::summary:
+                                  case T::summaryError:
+                                  case T::updatingSummary:
+                                  case T::summaryRetryAt:
+                                  case T::summaryPause:
+                                  case T::recordedMeeting:
+                                      refresh();
+                                      break;
+                                  case T::elapsed:
+                                      // Only the waiting card's clock reads it.
+                                      emit changed();
+                                      break;
+                                  default:
+                                      break;
+                              }
+                          }));
+        held_.add(connect(&model->account(), &Model::AccountService::changed, this,
+                          [this](Model::AccountService::Topic) { refresh(); }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              using T = Model::MeetingStore::Topic;
+                              if (topic == T::meetingData || topic == T::people ||
+                                  topic == T::directory)
+                                  refresh();
+                          }));
     }
     refresh();
     emit layoutChanged();

@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
@@ -145,7 +146,7 @@ class LiveSummaryPanelModel : public QObject {
                                    QObject* parent = nullptr);
     ~LiveSummaryPanelModel() override;
 
-    App::AppBridge* bridge() const { return bridge_; }
+    App::AppBridge* bridge() const { return held_.bridge(); }
     void setBridge(App::AppBridge* bridge);
     QSizeF layoutSize() const { return layoutSize_; }
     void setLayoutSize(const QSizeF& size);
@@ -223,7 +224,7 @@ class LiveSummaryPanelModel : public QObject {
     void hoverItemChanged();
 
   private:
-    std::shared_ptr<Model::AppModel> held() const { return model_.lock(); }
+    std::shared_ptr<Model::AppModel> held() const { return held_.lock(); }
     void follow(const std::shared_ptr<Model::AppModel>& model);
     void refresh();
     void refreshStatus();
@@ -233,9 +234,7 @@ class LiveSummaryPanelModel : public QObject {
     static QCoro::Task<void> tick(QPointer<LiveSummaryPanelModel> self,
                                   OrvoRuntime::MainExecutor& executor, std::stop_token stop);
 
-    QPointer<App::AppBridge> bridge_;
-    std::weak_ptr<Model::AppModel> model_;
-    std::vector<QMetaObject::Connection> connections_;
+    App::HeldModel held_;
     QSizeF layoutSize_{1100, 780};
     QColor leadColor_{Qt::black};
     QColor dimColor_{Qt::darkGray};

@@ -32,9 +32,8 @@ MeetingPlayerModel::MeetingPlayerModel(const std::shared_ptr<AppModel>& model,
 }
 
 void MeetingPlayerModel::setBridge(App::AppBridge* bridge) {
-    if (bridge == bridge_) return;
-    bridge_ = bridge;
-    follow(bridge ? bridge->library()->heldModel().lock() : nullptr);
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
     emit bridgeChanged();
 }
 
@@ -47,38 +46,34 @@ void MeetingPlayerModel::setMeetingID(const QString& meetingID) {
 }
 
 void MeetingPlayerModel::follow(const std::shared_ptr<AppModel>& model) {
-    for (const auto& connection : connections_) disconnect(connection);
-    connections_.clear();
-    model_ = model;
+    held_.reset(model);
     if (model) {
-        connections_.push_back(
-            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-                switch (topic) {
-                    case AppModel::Topic::playPosition:
-                    case AppModel::Topic::playingLineID:
-                        emit timeChanged();
-                        break;
-                    case AppModel::Topic::playbackMeetingID:
-                    case AppModel::Topic::transcriptViewport:
-                        announceAll();
-                        break;
-                    default:
-                        break;
-                }
-            }));
-        connections_.push_back(connect(&model->player(), &Model::MeetingPlayer::changed, this,
-                                       [this](Model::MeetingPlayer::Topic topic) {
-                                           // The position reaches the views as playPosition.
-                                           if (topic != Model::MeetingPlayer::Topic::currentTime)
-                                               announceAll();
-                                       }));
-        connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this,
-                                       [this](Model::MeetingStore::Topic topic) {
-                                           using T = Model::MeetingStore::Topic;
-                                           if (topic == T::meetingData || topic == T::meetings ||
-                                               topic == T::people)
-                                               announceAll();
-                                       }));
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            switch (topic) {
+                case AppModel::Topic::playPosition:
+                case AppModel::Topic::playingLineID:
+                    emit timeChanged();
+                    break;
+                case AppModel::Topic::playbackMeetingID:
+                case AppModel::Topic::transcriptViewport:
+                    announceAll();
+                    break;
+                default:
+                    break;
+            }
+        }));
+        held_.add(connect(&model->player(), &Model::MeetingPlayer::changed, this,
+                          [this](Model::MeetingPlayer::Topic topic) {
+                              // The position reaches the views as playPosition.
+                              if (topic != Model::MeetingPlayer::Topic::currentTime) announceAll();
+                          }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              using T = Model::MeetingStore::Topic;
+                              if (topic == T::meetingData || topic == T::meetings ||
+                                  topic == T::people)
+                                  announceAll();
+                          }));
     }
     announceAll();
 }
@@ -89,7 +84,7 @@ void MeetingPlayerModel::announceAll() {
 }
 
 std::optional<PlayerContext> MeetingPlayerModel::context() const {
-    auto model = model_.lock();
+    auto model = held_.lock();
     if (!model || meetingID_.empty()) return std::nullopt;
     return PlayerContext{std::move(model), meetingID_};
 }
@@ -120,17 +115,17 @@ QString MeetingPlayerModel::waveformValue() const {
 }
 
 QString MeetingPlayerModel::rateText() const {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     return QString::fromStdString(Model::formatRate(model ? model->player().rate() : 1.0f));
 }
 
 double MeetingPlayerModel::position() const {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     return model ? model->playPosition.get() : 0.0;
 }
 
 QVariant MeetingPlayerModel::viewport() const {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model) return {};
     const auto& range = model->transcriptViewport.get();
     if (!range) return {};
@@ -202,7 +197,7 @@ void MeetingPlayerModel::forward() {
 }
 
 void MeetingPlayerModel::cycleRate() {
-    if (const auto model = model_.lock()) model->player().cycleRate();
+    if (const auto model = held_.lock()) model->player().cycleRate();
 }
 
 int MeetingPlayerModel::speakerSlot(const QString& speakerID) const {

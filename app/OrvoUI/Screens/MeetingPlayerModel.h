@@ -9,6 +9,7 @@
 // do nothing. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/Screens/PlayerContext.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -63,7 +64,7 @@ class MeetingPlayerModel : public QObject {
     MeetingPlayerModel(const std::shared_ptr<Model::AppModel>& model, const std::string& meetingID,
                        QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return bridge_; }
+    App::AppBridge* bridge() const { return held_.bridge(); }
     void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
     void setMeetingID(const QString& meetingID);
@@ -108,10 +109,8 @@ class MeetingPlayerModel : public QObject {
     void announceAll();
     QVariant barsValue(int count) const;
 
-    QPointer<App::AppBridge> bridge_;
-    std::weak_ptr<Model::AppModel> model_;
+    App::HeldModel held_;
     std::string meetingID_;
-    std::vector<QMetaObject::Connection> connections_;
 };
 
 }  // namespace OrvoUI::Screens

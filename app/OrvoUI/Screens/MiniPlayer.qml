@@ -45,7 +45,7 @@ Rectangle {
             spacing: 0
 
             Text {
-                objectName: "player.lineLabel"
+                objectName: AccessibilityID.playerLineLabel
                 Layout.fillWidth: true
                 text: root.player.lineLabel
                 textFormat: Text.PlainText
@@ -66,7 +66,7 @@ Rectangle {
             }
         }
         IconButton {
-            objectName: "player.expand"
+            objectName: AccessibilityID.playerExpand
             iconName: "expand_less"
             size: 18
             color: Tok.t2

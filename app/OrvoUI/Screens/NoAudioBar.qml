@@ -59,7 +59,7 @@ Item {
             }
             Text {
                 id: explanation
-                objectName: "player.noAudio.explanation"
+                objectName: AccessibilityID.playerNoAudioExplanation
                 Layout.fillWidth: true
                 text: root.missing
                       ? qsTr("The recording isn’t on this computer. The transcript is complete.")

@@ -6,7 +6,7 @@ import Orvo.DesignSystem
 Rectangle {
     property real position: 0
 
-    objectName: "player.progress"
+    objectName: AccessibilityID.playerProgress
     z: 2
     y: -1
     height: 2

@@ -48,7 +48,7 @@ PopShadow {
             Layout.fillWidth: true
 
             Text {
-                objectName: "player.sheetTitle"
+                objectName: AccessibilityID.playerSheetTitle
                 Layout.fillWidth: true
                 text: root.player.sheetTitle
                 textFormat: Text.PlainText
@@ -57,7 +57,7 @@ PopShadow {
                 color: Tok.t1
             }
             OrvoButton {
-                objectName: "player.sheetDone"
+                objectName: AccessibilityID.playerSheetDone
                 text: qsTr("Done")
                 kind: "borderless"
                 styleHeight: 24

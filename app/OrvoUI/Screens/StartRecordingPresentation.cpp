@@ -1,8 +1,6 @@
 #include "OrvoUI/Screens/StartRecordingPresentation.h"
 
-#include "OrvoUI/DesignSystem/ShortcutHint.h"
-
-#include <QKeySequence>
+#include "OrvoUI/App/OrvoCommands.h"
 
 namespace OrvoUI::Screens {
 
@@ -14,8 +12,8 @@ std::string helpText(const Model::StartAvailability& availability, bool pending)
     if (pending) return "Recording starts when the speech models are loaded";
     switch (availability.kind) {
         case Kind::now:
-            return DesignSystem::shortcutHint(QStringLiteral("Start recording"),
-                                              QKeySequence(QString::fromLatin1(startRecordingKeys)))
+            return App::OrvoCommands::hint(QStringLiteral("Start recording"),
+                                           App::CommandID::toggleRecording)
                 .toStdString();
         case Kind::whenReady:
             // The reason ends its own sentence; one blank joins them.

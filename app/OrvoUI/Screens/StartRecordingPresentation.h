@@ -16,10 +16,6 @@
 
 namespace OrvoUI::Screens {
 
-// The menu command's key for starting a recording, in the Linux key names;
-// the help text names it beside "Start recording".
-inline constexpr const char* startRecordingKeys = "Ctrl+Shift+R";
-
 struct StartButtonPresentation {
     std::string title;
     bool loading = false;  // a start waits: a spinner in place of the dot

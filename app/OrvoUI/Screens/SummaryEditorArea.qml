@@ -33,6 +33,11 @@ Flickable {
     // no row.
     property string inlineTranslation
     property bool inlineTranslationInProgress: false
+    // Whether text replaced from outside fades in (while motion is allowed).
+    property bool animateTextUpdates: true
+    // Tab and Shift+Tab move the keys on to the controls around the text
+    // instead of typing a tab.
+    property bool tabMovesFocus: false
     readonly property SummaryInlineTranslationLayout inlineRows: inlineRows
     readonly property summaryPageGeometry page: SummaryDocumentPage.fit(width, height,
                                                                         edit.contentHeight,
@@ -111,6 +116,15 @@ Flickable {
 
         Keys.priority: Keys.BeforeItem
         Keys.onPressed: (event) => {
+            if (root.tabMovesFocus && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                const next = edit.nextItemInFocusChain(event.key === Qt.Key_Tab
+                                                       && !(event.modifiers & Qt.ShiftModifier));
+                if (next && next !== edit)
+                    next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason
+                                                                   : Qt.BacktabFocusReason);
+                event.accepted = true;
+                return;
+            }
             event.accepted = textView.handleKey(event.key, event.modifiers);
         }
         Keys.onShortcutOverride: (event) => {
@@ -192,7 +206,7 @@ Flickable {
         primaryDocument: root.primaryDocument
         controller: controller
         view: textView
-        revealChanges: Environment.motionAllowed
+        revealChanges: Environment.motionAllowed && root.animateTextUpdates
     }
 
     SummaryScrollSide {

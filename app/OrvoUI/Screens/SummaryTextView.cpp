@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/SummaryTextView.h"
 
+#include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/SummaryDocument.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 namespace OrvoUI::Screens {
 namespace {
@@ -133,7 +135,16 @@ void SummaryTextView::setTextEdit(QQuickItem* item) {
 void SummaryTextView::setEditable(bool editable) {
     if (editable_ == editable) return;
     editable_ = editable;
-    if (textEdit_) textEdit_->setProperty("readOnly", !editable_);
+    if (textEdit_) {
+        // The text edit moves its cursor to the end whenever its read-only
+        // state changes; locking or unlocking keeps what was selected.
+        const Selection kept = selection();
+        const bool wasUpdating = updating_;
+        updating_ = true;
+        textEdit_->setProperty("readOnly", !editable_);
+        select(kept);
+        updating_ = wasUpdating;
+    }
     emit editableChanged();
 }
 
@@ -577,20 +588,19 @@ bool SummaryTextView::keyAction(int key, int modifiers, bool perform) {
             SummaryBlockStyle::heading3};
         return take([&] { applyBlock(styles[key - Qt::Key_0]); });
     }
-    if (flags == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_X)
-        return take([&] { toggleInline(QStringLiteral("strikethrough")); });
-    if (flags == Qt::ControlModifier) {
-        switch (key) {
-            case Qt::Key_B:
-                return take([&] { toggleInline(QStringLiteral("strong")); });
-            case Qt::Key_I:
-                return take([&] { toggleInline(QStringLiteral("emphasis")); });
-            case Qt::Key_V:
-                return take([&] { paste(); });
-            default:
-                return false;
-        }
+    // The inline formats' keys are the command table's, which the
+    // editor's help texts name too.
+    using App::EditorCommand;
+    static constexpr std::pair<EditorCommand, const char*> inlineKeys[] = {
+        {EditorCommand::bold, "strong"},
+        {EditorCommand::italic, "emphasis"},
+        {EditorCommand::strikethrough, "strikethrough"}};
+    const QKeySequence pressed(QKeyCombination(flags, Qt::Key(key)));
+    for (const auto& [command, mark] : inlineKeys) {
+        if (pressed == App::OrvoCommands::keys(command))
+            return take([&] { toggleInline(QLatin1String(mark)); });
     }
+    if (flags == Qt::ControlModifier) return key == Qt::Key_V && take([&] { paste(); });
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (flags & ~Qt::ShiftModifier) == 0 &&
         !flags.testFlag(Qt::ShiftModifier) && !preediting()) {
         return take([&] { insertNewline(); });

@@ -64,7 +64,7 @@ InspectorPanel {
 
         ListView {
             id: list
-            objectName: "inspector.list"
+            objectName: AccessibilityID.inspectorList
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -120,7 +120,7 @@ InspectorPanel {
 
             NumberAnimation {
                 id: centring
-                objectName: "inspector.centring"
+                objectName: AccessibilityID.inspectorCentring
                 target: list
                 property: "contentY"
                 duration: Environment.reduceMotion ? 0 : 250
@@ -154,7 +154,7 @@ InspectorPanel {
                 required property int index
                 readonly property real headerHeight: groupStart ? (index > 0 ? 12 : 0) + 24 : 0
 
-                objectName: "inspector.row." + lineID
+                objectName: AccessibilityID.inspectorRow(lineID)
                 width: ListView.view.width - 16
                 x: 4
                 height: headerHeight + lineView.implicitHeight

@@ -25,9 +25,8 @@ InspectorRowListModel::InspectorRowListModel(QObject* parent)
 TranscriptInspectorModel::TranscriptInspectorModel(QObject* parent) : QObject(parent) {}
 
 void TranscriptInspectorModel::setBridge(App::AppBridge* bridge) {
-    if (bridge == bridge_) return;
-    bridge_ = bridge;
-    follow(bridge ? bridge->library()->heldModel().lock() : nullptr);
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
     emit bridgeChanged();
 }
 
@@ -40,27 +39,23 @@ void TranscriptInspectorModel::setMeetingID(const QString& meetingID) {
 }
 
 void TranscriptInspectorModel::follow(const std::shared_ptr<AppModel>& model) {
-    for (const auto& connection : connections_) disconnect(connection);
-    connections_.clear();
-    model_ = model;
+    held_.reset(model);
     if (model) {
-        connections_.push_back(
-            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-                if (topic == AppModel::Topic::playingLineID) emit playingLineIDChanged();
-            }));
-        connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this,
-                                       [this](Model::MeetingStore::Topic topic) {
-                                           using T = Model::MeetingStore::Topic;
-                                           if (topic == T::meetingData || topic == T::people)
-                                               refresh();
-                                       }));
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            if (topic == AppModel::Topic::playingLineID) emit playingLineIDChanged();
+        }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              using T = Model::MeetingStore::Topic;
+                              if (topic == T::meetingData || topic == T::people) refresh();
+                          }));
     }
     refresh();
     emit playingLineIDChanged();
 }
 
 void TranscriptInspectorModel::refresh() {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     std::vector<InspectorRow> next;
     if (model && !meetingID_.empty()) {
         const auto& store = model->store();
@@ -79,7 +74,7 @@ void TranscriptInspectorModel::refresh() {
 }
 
 QString TranscriptInspectorModel::playingLineID() const {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     return model ? App::qmlText(model->playingLineID.get()) : QString();
 }
 
@@ -92,7 +87,7 @@ int TranscriptInspectorModel::rowOf(const QString& lineID) const {
 }
 
 void TranscriptInspectorModel::play(const QString& lineID) {
-    const auto model = model_.lock();
+    const auto model = held_.lock();
     if (!model || meetingID_.empty()) return;
     const int row = rowOf(lineID);
     if (row < 0) return;

@@ -8,6 +8,7 @@
 // there is audio, mark the line). Holds the model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -56,7 +57,7 @@ class TranscriptInspectorModel : public QObject {
   public:
     explicit TranscriptInspectorModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return bridge_; }
+    App::AppBridge* bridge() const { return held_.bridge(); }
     void setBridge(App::AppBridge* bridge);
     QString meetingID() const { return QString::fromStdString(meetingID_); }
     void setMeetingID(const QString& meetingID);
@@ -76,10 +77,8 @@ class TranscriptInspectorModel : public QObject {
     void follow(const std::shared_ptr<Model::AppModel>& model);
     void refresh();
 
-    QPointer<App::AppBridge> bridge_;
-    std::weak_ptr<Model::AppModel> model_;
+    App::HeldModel held_;
     std::string meetingID_;
-    std::vector<QMetaObject::Connection> connections_;
     InspectorRowListModel rows_;
 };
 

@@ -28,65 +28,8 @@ Menu {
     signal choose(string folderID)
     signal newFolder()
 
-    component Entry: MenuItem {
-        id: entry
-
-        property string glyph: ""
-        property bool marked: false
-
-        implicitHeight: 26
-        leftPadding: 8
-        rightPadding: 12
-        Accessible.role: Accessible.MenuItem
-        Accessible.name: entry.text
-        Accessible.checkable: entry.marked
-        Accessible.checked: entry.marked
-
-        contentItem: Row {
-            spacing: 6
-
-            Item {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-
-                IconView {
-                    anchors.centerIn: parent
-                    visible: entry.marked
-                    icon: "check"
-                    size: 14
-                    color: entry.highlighted ? Tok.onAccent : Tok.t1
-                }
-            }
-            IconView {
-                anchors.verticalCenter: parent.verticalCenter
-                icon: entry.glyph
-                size: 14
-                color: entry.highlighted ? Tok.onAccent : Tok.t2
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: entry.text
-                textFormat: Text.PlainText
-                color: entry.highlighted ? Tok.onAccent : Tok.t1
-                Styled.textStyle: Type.Control
-            }
-        }
-        background: ContinuousRect {
-            radius: 5
-            color: entry.highlighted ? Tok.accent : "transparent"
-        }
-    }
-
-    component Divider: MenuSeparator {
-        height: visible ? implicitHeight : 0
-        topPadding: 3
-        bottomPadding: 3
-        contentItem: Rectangle {
-            implicitHeight: 1
-            color: Tok.border
-        }
-    }
+    component Entry: MenuEntry {}
+    component Divider: MenuDivider {}
 
     padding: 5
     background: PopShadow {

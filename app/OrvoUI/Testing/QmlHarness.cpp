@@ -69,11 +69,13 @@ void failWith(const QList<QQmlError>& errors) {
 }  // namespace
 
 QmlHarness::QmlHarness() {
-    assert(!current && "one QML harness at a time");
+    // A test may hold several scenes at once; they end in reverse order, and
+    // only the outermost one installs and removes the warning handler.
     ensureApplication();
     DesignSystem::Fonts::install();
+    outer_ = current;
     current = this;
-    previousHandler = qInstallMessageHandler(failOnQmlWarnings);
+    if (!outer_) previousHandler = qInstallMessageHandler(failOnQmlWarnings);
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/"));
     engine_->setOutputWarningsToStandardError(false);
@@ -86,9 +88,12 @@ QmlHarness::~QmlHarness() {
     settle();
     while (!owned_.empty()) owned_.pop_back();
     engine_.reset();
-    qInstallMessageHandler(previousHandler);
-    previousHandler = nullptr;
-    current = nullptr;
+    assert(current == this && "QML harnesses end in the reverse order of their start");
+    current = outer_;
+    if (!outer_) {
+        qInstallMessageHandler(previousHandler);
+        previousHandler = nullptr;
+    }
 }
 
 QQmlApplicationEngine& QmlHarness::engine() {

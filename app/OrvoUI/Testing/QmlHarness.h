@@ -81,6 +81,7 @@ class QmlHarness {
     std::vector<QObject*> roots() const;
 
     OrvoRuntime::ManualMainExecutor executor_;
+    QmlHarness* outer_ = nullptr;  // the harness started before this one, if any
     std::unique_ptr<QQmlApplicationEngine> engine_;
     // Destroyed before the engine.
     std::vector<std::unique_ptr<QObject>> owned_;

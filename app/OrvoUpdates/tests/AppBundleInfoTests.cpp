@@ -100,6 +100,7 @@ TEST(AppBundleInfo, OnlyAnInstalledAppFolderIsABundle) {
         {"/home/u/Other.app", true},
         {"/opt/Orvo.APP", false},
         {"/opt/Orvo.app.old", false},
+        {"/usr/lib/orvo", false},
         {"/usr", false},
         {"/home/u/src/orvo/build/ci", false},
         {"", false},
@@ -115,6 +116,8 @@ TEST(AppBundleInfo, BlockedReasonsInOrder) {
         "Updates install only in Orvo.app, not when Orvo runs from the command line.";
     const char* noBuild = "This build has no build number, so it can\u2019t be updated.";
     const char* noKey = "This build has no update signing key, so it can\u2019t install updates.";
+    const char* packaged =
+        "Orvo was installed by the system\u2019s package manager, which updates it.";
     auto without = [](std::initializer_list<const char*> keys) {
         auto info = installableInfo();
         for (const char* key : keys) info.erase(key);
@@ -136,6 +139,11 @@ TEST(AppBundleInfo, BlockedReasonsInOrder) {
          }(),
          installed, noBuild},
         {installableInfo(), "/usr/local", notBundle},
+        // The Debian package's folder, also as its contents unpacked elsewhere.
+        {installableInfo(), "/usr/lib/orvo", packaged},
+        {without({"OrvoUpdatesPublicKey"}), "/tmp/unpacked/usr/lib/orvo/", packaged},
+        {installableInfo(), "/usr/lib/orvo.app", std::nullopt},
+        {installableInfo(), "/usr/share/orvo", notBundle},
         // A command-line build with neither a build number nor a key.
         {without({"CFBundleVersion", "OrvoUpdatesPublicKey"}), "/home/u/src/orvo/build/ci",
          notBundle},

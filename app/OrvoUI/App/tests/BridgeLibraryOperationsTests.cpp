@@ -90,8 +90,10 @@ TEST(BridgeLibraryOperations, TheBadgeAndSmartFoldersNotifyOnlyWhenTheyChange) {
     LibraryBridgeRig r;
     QSignalSpy badge(&r.library(), &LibraryArea::openActionItemCountChanged);
     QSignalSpy folders(&r.library(), &LibraryArea::smartFoldersChanged);
-    const QVariantList standups{
-        QVariantMap{{"id", "template:Standup"}, {"label", "Standup"}, {"count", qlonglong{2}}}};
+    const QVariantList standups{QVariantMap{{"id", "template:Standup"},
+                                            {"label", "Standup"},
+                                            {"count", qlonglong{2}},
+                                            {"icon", "category"}}};
     EXPECT_EQ(r.library().smartFolders(), standups);
 
     r.testing.store->setStarred("m1", true);  // a new smart folder, the badge unchanged

@@ -33,12 +33,15 @@ TEST(BridgeRecording, AStartWaitsForTheModelsThenBeginsWithItsTrigger) {
     recording.startRecording(Trigger::Overlay);
     EXPECT_TRUE(recording.isStartPending());
     EXPECT_EQ(recording.pendingStartReason(), "Loading speech models\u2026");
-    EXPECT_EQ(spies.take(), Signals({{"recording.pendingStartChanged", 1}}));
+    // The sidebar's readiness line reads the waiting start and the models too.
+    EXPECT_EQ(spies.take(),
+              Signals({{"recording.pendingStartChanged", 1}, {"statusCard.readinessChanged", 1}}));
     recording.toggleRecording(Trigger::Manual);  // a second press: nothing
     EXPECT_EQ(spies.take(), Signals{});
 
     testing.live->setSpeechModels(SpeechModelState::ready());
-    EXPECT_EQ(spies.take(), Signals({{"recording.startAvailabilityChanged", 1}}));
+    EXPECT_EQ(spies.take(), Signals({{"recording.startAvailabilityChanged", 1},
+                                     {"statusCard.readinessChanged", 1}}));
     testing.executor.runQueued();
     EXPECT_FALSE(recording.isStartPending());
     EXPECT_TRUE(recording.isRecordingActive());

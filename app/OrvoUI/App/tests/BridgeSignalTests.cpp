@@ -483,13 +483,19 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::SignIn);
 
     // Signing in moves the screen once; the state's own steps are the account's.
+    // The status card follows the account and the speech files as well.
     rig.testing.account->setAccountState(Model::AccountState::signingIn());
-    EXPECT_EQ(rig.spies.take(), Signals({{"account.stateChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(),
+              Signals({{"account.stateChanged", 1}, {"statusCard.usageChanged", 1}}));
     model.modelsRequired.set(true);
     rig.testing.device->setSpeechFilesPresent(false);
-    EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelsRequiredChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelsRequiredChanged", 1},
+                                         {"statusCard.deviceChanged", 1},
+                                         {"statusCard.readinessChanged", 1}}));
     rig.testing.account->setAccountState(Model::AccountState::signedIn("Ann", "a@example.com"));
-    EXPECT_EQ(rig.spies.take(), Signals({{"account.stateChanged", 1}, {"gate.kindChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(), Signals({{"account.stateChanged", 1},
+                                         {"gate.kindChanged", 1},
+                                         {"statusCard.usageChanged", 1}}));
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::Models);
 
     // Progress within the setup is the setup's signal alone.
@@ -501,7 +507,9 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
 
     // The files arriving take the gate away; so would a recording.
     rig.testing.device->setSpeechFilesPresent(true);
-    EXPECT_EQ(rig.spies.take(), Signals({{"gate.kindChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(), Signals({{"gate.kindChanged", 1},
+                                         {"statusCard.deviceChanged", 1},
+                                         {"statusCard.readinessChanged", 1}}));
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
 }
 

@@ -385,6 +385,28 @@ TEST(OrvoCommands, KeysReadInTheLinuxNamesAndNoTwoCommandsShareOne) {
     EXPECT_EQ(CommandKeys::keyText(QStringLiteral("askAnything")), QString());
 }
 
+// The editor's keys are read through the same table, yet no menu shows them
+// and nothing binds them app-wide: the text view takes them while focused.
+TEST(OrvoCommands, TheEditorsFormatKeysAreInTheTableButBoundByNoMenu) {
+    using E = EditorCommand;
+    const std::map<E, QString> texts = {{E::bold, QStringLiteral("Ctrl+B")},
+                                        {E::italic, QStringLiteral("Ctrl+I")},
+                                        {E::strikethrough, QStringLiteral("Ctrl+Shift+X")}};
+    std::set<QString> menuIDs;
+    for (const QVariant& binding : OrvoCommands(nullptr).bindings())
+        menuIDs.insert(binding.toMap().value(QStringLiteral("id")).toString());
+    for (const auto& [id, text] : texts) {
+        const QString raw = QString::fromUtf8(std::string(Model::rawValue(id)));
+        SCOPED_TRACE(raw.toStdString());
+        EXPECT_EQ(OrvoCommands::keyText(id), text);
+        EXPECT_EQ(CommandKeys::keyText(raw), text);
+        EXPECT_EQ(CommandKeys::sequence(raw), text);
+        EXPECT_EQ(menuIDs.count(raw), 0u);
+    }
+    EXPECT_EQ(CommandKeys::hint(QStringLiteral("Bold"), QStringLiteral("bold")),
+              QStringLiteral("Bold  Ctrl+B"));
+}
+
 TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
     Rig rig;
     QSignalSpy changes(&rig.commands, &OrvoCommands::changed);

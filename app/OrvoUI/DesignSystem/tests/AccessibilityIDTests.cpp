@@ -71,8 +71,8 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 276);
-    EXPECT_EQ(builders, 96);
+    EXPECT_EQ(constants, 284);
+    EXPECT_EQ(builders, 97);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

@@ -34,6 +34,7 @@ AppModelTesting::AppModelTesting(Options options)
                                        : ContextDiscovery::discover(folder, limit);
             },
     };
+    if (options.makeAccount) account = options.makeAccount(executor);
     std::shared_ptr<MeetingStore> modelStore = store;
     if (options.sampleStore) {
         sampleStore = std::make_shared<SampleMeetingStore>(

@@ -44,6 +44,10 @@ class AppModelTesting {
         bool recordAnalytics = true;  // false keeps the model's default sink
         // The model reads the demo library (`sampleStore`) instead of `store`.
         bool sampleStore = false;
+        // Makes the account in place of the plain scripted one (a subclass
+        // that counts or scripts more).
+        std::function<std::shared_ptr<ScriptedAccountService>(OrvoRuntime::MainExecutor&)>
+            makeAccount{};
     };
 
     AppModelTesting() : AppModelTesting(Options{}) {}

@@ -142,6 +142,24 @@ void ScriptedLiveSession::setElapsedSeconds(std::int64_t seconds) {
     setIfChanged(elapsed_, seconds, [&] { emit changed(Topic::elapsed); });
 }
 
+void ScriptedLiveSession::setPartial(std::optional<PartialLine> partial) {
+    setIfChanged(partial_, std::move(partial), [&] { emit changed(Topic::partial); });
+}
+
+std::optional<PartialLine> ScriptedLiveSession::partial() const {
+    assertMainThread();
+    return partial_;
+}
+
+void ScriptedLiveSession::setLevels(InputLevels levels) {
+    setIfChanged(levels_, levels, [&] { emit changed(Topic::levels); });
+}
+
+InputLevels ScriptedLiveSession::levels() const {
+    assertMainThread();
+    return levels_;
+}
+
 std::int64_t ScriptedLiveSession::elapsedSeconds() const {
     assertMainThread();
     return elapsed_;

@@ -40,6 +40,12 @@ class ScriptedLiveSession : public FakeLiveSession {
     // What availableNoiseFilters answers.
     std::vector<NoiseFilter> noiseFilters{standardNoiseFilters.begin(), standardNoiseFilters.end()};
     void setElapsedSeconds(std::int64_t seconds);
+    // The line being recognised and the input levels; each announced when
+    // it changes.
+    void setPartial(std::optional<PartialLine> partial);
+    void setLevels(InputLevels levels);
+    std::optional<PartialLine> partial() const override;
+    InputLevels levels() const override;
 
     std::vector<TranscriptLine> lines() const override;
     std::optional<std::string> recordedMeetingID() const override;
@@ -123,6 +129,8 @@ class ScriptedLiveSession : public FakeLiveSession {
     std::vector<SpeakerHint> hints_;
     SpeakerOverrides overrides_;
     std::int64_t elapsed_ = 0;
+    std::optional<PartialLine> partial_;
+    InputLevels levels_;
     CaptureSources sources_ = CaptureSources::both();
     std::set<SpokenLanguage> languages_ = defaultAllowedSpokenLanguages();
     CaptureFrontEnd frontEnd_ = CaptureFrontEnd::standard();

@@ -48,7 +48,7 @@ struct GlossaryRig {
     }
 };
 
-std::string graphemes(std::size_t count) {
+std::string termGraphemes(std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += "e\u0323\u0302";  // one "ệ", three code points
     return text;
@@ -66,7 +66,7 @@ TEST(AppModelGlossary, TheTermSheetIsAnsweredWithoutTouchingTheGlossary) {
     const Case cases[] = {
         {"empty", "", std::nullopt, "Type the term"},
         {"blanks", " \n\t ", std::nullopt, "Type the term"},
-        {"81 characters", graphemes(81), std::nullopt, "That is too long for a term"},
+        {"81 characters", termGraphemes(81), std::nullopt, "That is too long for a term"},
         {"another case, ASCII", " kyc ", std::nullopt,
          "\u201Ckyc\u201D is already in the glossary"},
         {"another case, beyond ASCII", "\u00DCBER", std::nullopt,
@@ -84,10 +84,10 @@ TEST(AppModelGlossary, TheTermSheetIsAnsweredWithoutTouchingTheGlossary) {
 
 TEST(AppModelGlossary, ANewTermIsAddedTrimmedWithNoSightings) {
     GlossaryRig r;
-    EXPECT_EQ(r.save("  " + graphemes(80) + " "), std::nullopt);
-    EXPECT_EQ(r.stored().back(),
-              (GlossaryTerm{graphemes(80), "Term", "know your customer", "Checks", "EN|VI", "0"}));
-    EXPECT_EQ(r.toast(), "Added \u201C" + graphemes(80) + "\u201D to the glossary");
+    EXPECT_EQ(r.save("  " + termGraphemes(80) + " "), std::nullopt);
+    EXPECT_EQ(r.stored().back(), (GlossaryTerm{termGraphemes(80), "Term", "know your customer",
+                                               "Checks", "EN|VI", "0"}));
+    EXPECT_EQ(r.toast(), "Added \u201C" + termGraphemes(80) + "\u201D to the glossary");
 }
 
 TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndDropsTheOldForm) {

@@ -24,7 +24,7 @@ using ContractKit::FakeLiveSession;
 using Calls = std::vector<std::string>;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-TranscriptLine said(const std::string& id, const std::string& key, const std::string& text) {
+TranscriptLine namingSaid(const std::string& id, const std::string& key, const std::string& text) {
     return TranscriptLine{id, "00:00:01", key, LineLanguage::en, text};
 }
 
@@ -85,7 +85,7 @@ struct Rig {
         int n = 0;
         for (const char* key : {"me", "s1", "s2", "s3", "r1", "unknown"})
             host->live.addLine(
-                said("l" + std::to_string(++n), key, "words of " + std::string(key)));
+                namingSaid("l" + std::to_string(++n), key, "words of " + std::string(key)));
         host->library = {Person{"me", "Me", "ME", "", 0}, Person{"p7", "Lân", "L", "", 3}};
     }
 
@@ -250,7 +250,7 @@ TEST(EndOfMeetingNaming, MenuNamesNotesAndSummary) {
 
 TEST(EndOfMeetingNaming, RowViews) {
     Rig rig;
-    rig.host->live.addLine(said("l7", "s1", "another line"));
+    rig.host->live.addLine(namingSaid("l7", "s1", "another line"));
     const auto me = rig.view("me");
     EXPECT_EQ(me.caption, "You · 1 line");
     EXPECT_EQ(me.fixedName, "Me");
@@ -312,7 +312,7 @@ TEST(EndOfMeetingNaming, RowViews) {
 
     // A single speaker has nobody to merge into.
     SessionHost alone;
-    alone.live.addLine(said("a", "s1", "hello"));
+    alone.live.addLine(namingSaid("a", "s1", "hello"));
     const auto host = std::shared_ptr<SessionHost>(&alone, [](SessionHost*) {});
     const auto only = EndOfMeetingNaming(host).view();
     ASSERT_EQ(only.rows.size(), 1u);
@@ -330,7 +330,7 @@ TEST(EndOfMeetingNaming, OnTheModelContinueMergesAfterNamingWithOneToast) {
     testing.live->start();
     int n = 0;
     for (const char* key : {"me", "s1", "s2", "s3", "r1", "unknown"})
-        testing.live->addLine(said("l" + std::to_string(++n), key, "words"));
+        testing.live->addLine(namingSaid("l" + std::to_string(++n), key, "words"));
     testing.live->pause();
     EndOfMeetingNaming naming(EndOfMeetingNaming::Host::of(testing.model));
     naming.setFieldText("s1", "Lan");

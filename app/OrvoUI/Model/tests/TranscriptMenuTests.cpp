@@ -174,8 +174,11 @@ TEST(TranscriptMenu, CurrentSpeakerIsCheckedAndDisabledInBothMenus) {
 TEST(TranscriptMenu, SpeakerIdsCompareExactly) {
     Menu::Context context = everything();
     context.currentSpeakerID = "S1";
-    for (const auto& item : submenu(Menu(context), "Speaker").items)
-        if (const auto* command = item.command()) EXPECT_TRUE(command->enabled) << command->title;
+    for (const auto& item : submenu(Menu(context), "Speaker").items) {
+        if (const auto* command = item.command()) {
+            EXPECT_TRUE(command->enabled) << command->title;
+        }
+    }
 }
 
 TEST(TranscriptMenu, EmptySpeakerList) {

@@ -239,7 +239,7 @@ TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("ov"));
 }
 
-bool nearColor(QColor a, QColor b) {
+bool paletteNearColor(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
            std::abs(a.blue() - b.blue()) <= 3;
 }
@@ -274,7 +274,7 @@ TEST(CommandPalette, DrawsTheHighlightInTheAccentAndTheTextInTheSchemesColours) 
                 palette.rig.harness.findItem(QStringLiteral("palette.row.rec"));
             ASSERT_NE(other, nullptr);
             const QColor plain = image.pixelColor(other->mapToScene(QPointF(4, 19)).toPoint());
-            EXPECT_FALSE(nearColor(fill, plain)) << fill.name().toStdString();
+            EXPECT_FALSE(paletteNearColor(fill, plain)) << fill.name().toStdString();
             // The accent is a blue violet in both schemes.
             EXPECT_GT(fill.blue(), fill.green() + 60) << fill.name().toStdString();
         }

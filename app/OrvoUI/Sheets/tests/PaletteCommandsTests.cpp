@@ -36,7 +36,7 @@ std::vector<std::string> ids(const std::vector<PaletteCommand>& commands) {
     return out;
 }
 
-void addMeetings(AppModelTesting& testing, int count) {
+void addPaletteMeetings(AppModelTesting& testing, int count) {
     for (int i = 1; i <= count; ++i) {
         Model::Meeting meeting;
         meeting.id = "m" + std::to_string(i);
@@ -98,7 +98,7 @@ TEST(PaletteCommands, TheNormalListOverTheRecordingAndTheLibrary) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         AppModelTesting testing;
-        addMeetings(testing, c.meetings);
+        addPaletteMeetings(testing, c.meetings);
         c.setUp(testing);
         std::vector<std::string> expected = c.head;
         expected.insert(expected.end(), idleTail.begin(), idleTail.end());
@@ -181,7 +181,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
         SCOPED_TRACE(c.state);
         AppModelTesting testing(c.options);
         addFolders(testing);
-        addMeetings(testing, 2);
+        addPaletteMeetings(testing, 2);
         c.setUp(testing);
         const auto list = PaletteCommands::normal(*testing);
         for (const auto& [id, text] : c.expected) {
@@ -196,7 +196,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
     // On a meeting with the library scoped to a workspace, both end the list.
     AppModelTesting testing;
     addFolders(testing);
-    addMeetings(testing, 2);
+    addPaletteMeetings(testing, 2);
     testing->selectLibraryFolder(Model::FolderScope::folder("f1"));
     testing->screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
     const auto list = ids(PaletteCommands::normal(*testing));
@@ -208,7 +208,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
 TEST(PaletteCommands, TheWorkspaceListMarksTheMeetingsOwn) {
     {
         AppModelTesting testing;
-        addMeetings(testing, 1);
+        addPaletteMeetings(testing, 1);
         EXPECT_EQ(lines(PaletteCommands::folderCommands(*testing, "m1")),
                   (std::vector<std::string>{
                       "folder:unfiled inbox | Unfiled | Current workspace | ",
@@ -218,7 +218,7 @@ TEST(PaletteCommands, TheWorkspaceListMarksTheMeetingsOwn) {
     }
     AppModelTesting testing;
     addFolders(testing);
-    addMeetings(testing, 2);
+    addPaletteMeetings(testing, 2);
     EXPECT_EQ(lines(PaletteCommands::folderCommands(*testing, "m2")),
               (std::vector<std::string>{
                   "folder:unfiled inbox | Unfiled | Move to workspace | ",
@@ -236,7 +236,7 @@ TEST(PaletteCommands, TheWorkspaceListMarksTheMeetingsOwn) {
 
 TEST(PaletteCommands, TheFilterMatchesLabelAndSubLiterallyAfterNormalisingBoth) {
     AppModelTesting testing;
-    addMeetings(testing, 2);
+    addPaletteMeetings(testing, 2);
     Model::Meeting vietnamese;
     vietnamese.id = "vn";
     // Decomposed, as some files and keyboards give it.
@@ -272,7 +272,7 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
     const auto palette = ModelSheet::of(ModelSheet::Kind::palette);
     AppModelTesting testing;
     addFolders(testing);
-    addMeetings(testing, 2);
+    addPaletteMeetings(testing, 2);
     AppModel& model = *testing;
     const auto find = [&model](const std::string& id,
                                const std::optional<std::string>& moving = std::nullopt) {

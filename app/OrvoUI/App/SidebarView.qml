@@ -1,0 +1,695 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.App
+
+// The window's leading column. Full: the window dots, the way back to a
+// running recording, the navigation rows with their titles, the library
+// header over People, Templates and Glossary, the workspaces and the smart
+// workspaces, and the status card. Rail (any other mode): the dots, the
+// expand button, the recording's dot and the rows as centred icons, with
+// the readiness dot, the update button and Settings at the foot. The root
+// view hands in the mode and the width class; `userWidth` is the user's
+// width of the full column (NaN for the default 220), and only with one
+// can the column be resized from its edge.
+//
+//     SidebarView { mode: AppBridge.layout.sidebarMode; userWidth: AppBridge.layout.panelWidth(AppEnums.Panel.Sidebar) }
+Rectangle {
+    id: root
+
+    property int mode: AppBridge.layout.sidebarMode
+    property int sizeClass: AppBridge.layout.sizeClass
+    property real userWidth: NaN
+    // The outline sections the full column shows in the meetings row's
+    // place and after the library rows; the meetings row stands in while
+    // there is none.
+    property Component meetingsSection: null
+    property Component foldersSection: null
+
+    readonly property bool full: root.mode === AppEnums.SidebarMode.Full
+    readonly property var screen: AppBridge.navigation.screen
+    readonly property bool recordingShown: AppBridge.statusCard.liveState !== "idle"
+    readonly property alias scroller: scroller
+
+    function openSettings() {
+        AppBridge.navigation.openSettings();
+    }
+    function toneColor(tone: string): color {
+        switch (tone) {
+        case "ready":
+            return Tok.local;
+        case "working":
+            return Tok.info;
+        case "problem":
+            return Tok.warn;
+        default:
+            return Tok.t3;
+        }
+    }
+
+    objectName: AccessibilityID.sidebarColumn
+    width: root.full ? (isNaN(root.userWidth) ? 220 : root.userWidth) : 64
+    implicitWidth: width
+    implicitHeight: 600
+    color: Tok.side
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Sidebar")
+
+    // One navigation row: the icon, and in the full column the title (and
+    // the open action items' count on Action Items).
+    component NavRow: T.AbstractButton {
+        id: navRow
+
+        required property var row
+        readonly property bool selected: root.screen.hasSection
+                                         && root.screen.section === navRow.row.section
+        readonly property int badge: navRow.row.id === "actions" && root.full
+                                     ? AppBridge.library.openActionItemCount : 0
+
+        objectName: AccessibilityID.sidebar(navRow.row.id)
+        Layout.fillWidth: true
+        implicitHeight: 28
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 0
+        bottomPadding: 0
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        onClicked: navRow.activate()
+        Keys.onReturnPressed: navRow.activate()
+        Keys.onEnterPressed: navRow.activate()
+        Accessible.role: Accessible.Button
+        Accessible.name: navRow.row.label
+        Accessible.selectable: navRow.selected
+        Accessible.selected: navRow.selected
+        ToolTip.visible: navRow.hovered
+        ToolTip.delay: ComponentRules.tooltipDelay
+        ToolTip.text: CommandKeys.hint(navRow.row.label, navRow.row.id)
+
+        function activate() {
+            if (navRow.row.id === "meetings")
+                AppBridge.library.openFolder("");
+            else
+                AppBridge.navigation.goToSection(navRow.row.section);
+        }
+
+        contentItem: navContent
+
+        Item {
+            id: navContent
+
+            IconView {
+                id: navGlyph
+                x: root.full ? 0 : (parent.width - width) / 2
+                anchors.verticalCenter: parent.verticalCenter
+                icon: navRow.row.icon
+                size: 17
+                color: navRow.selected ? Tok.accent : Tok.t2
+            }
+            Text {
+                visible: root.full
+                anchors.left: navGlyph.right
+                anchors.leftMargin: 8
+                anchors.right: navCount.visible ? navCount.left : parent.right
+                anchors.rightMargin: navCount.visible ? 8 : 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: navRow.row.label
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t1
+                Styled.typeStyle: Type.Body
+            }
+            Text {
+                id: navCount
+                readonly property bool countsActions: navRow.row.id === "actions"
+                objectName: countsActions ? AccessibilityID.sidebarActionCount
+                                          : AccessibilityID.sidebarNavCount
+                visible: navRow.badge > 0
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: String(navRow.badge)
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.typeStyle: Type.Footnote
+            }
+        }
+        background: Item {
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 6
+                color: navRow.selected ? Tok.sel : "transparent"
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: 6
+                visible: navRow.visualFocus
+            }
+        }
+    }
+
+    // The full column's foot: the speech models' readiness (opens
+    // Settings), the week's tokens while signed in with figures, and the
+    // update offer beside Settings. While it is shown the status card
+    // model keeps the usage fresh.
+    component StatusCard: Item {
+        id: card
+
+
+        implicitHeight: cardFill.implicitHeight + 8 + 10
+
+
+        ContinuousRect {
+            id: cardFill
+
+            x: 10
+            y: 8
+            width: card.width - 20
+            implicitHeight: cardColumn.implicitHeight + 20
+            height: implicitHeight
+            radius: 9
+            color: Tok.fill
+
+            ColumnLayout {
+                id: cardColumn
+
+                x: 10
+                y: 10
+                width: cardFill.width - 20
+                spacing: 8
+
+                T.AbstractButton {
+                    id: modelStatus
+
+                    objectName: AccessibilityID.sidebarModelStatus
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    Layout.fillWidth: true
+                    padding: 0
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    onClicked: root.openSettings()
+                    Keys.onReturnPressed: root.openSettings()
+                    Keys.onEnterPressed: root.openSettings()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: AppBridge.statusCard.readinessText
+                    Accessible.description: AppBridge.statusCard.modelHelp
+                    ToolTip.visible: modelStatus.hovered && AppBridge.statusCard.modelHelp.length > 0
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: AppBridge.statusCard.modelHelp
+
+                    contentItem: RowLayout {
+                        spacing: 7
+
+                        ReadinessBadge {
+                            Layout.fillWidth: true
+                            text: AppBridge.statusCard.readinessText
+                            tone: AppBridge.statusCard.readinessTone
+                        }
+                        Text {
+                            objectName: AccessibilityID.sidebarModelSize
+                            visible: text.length > 0
+                            text: AppBridge.statusCard.modelSize
+                            textFormat: Text.PlainText
+                            color: Tok.t3
+                            font: Type.mono(10.5 * Environment.uiScale, Font.Medium)
+                        }
+                    }
+                    background: FocusRing {
+                        radius: 6
+                        visible: modelStatus.visualFocus
+                    }
+                }
+
+                TokenMeter {
+                    visible: AppBridge.statusCard.meterShown
+                    Layout.fillWidth: true
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    UpdateButton {
+                        visible: AppBridge.statusCard.updateShown
+                        status: AppBridge.statusCard.updateStatus
+                        size: 24
+                        onInstall: AppBridge.statusCard.installUpdate()
+                    }
+                    OrvoButton {
+                        objectName: AccessibilityID.sidebarSettings
+                        Layout.fillWidth: true
+                        text: qsTr("Settings")
+                        kind: "secondary"
+                        styleHeight: 32
+                        paddingX: 12
+                        fontSize: 13
+                        fontWeight: Font.Normal
+                        radius: 8
+                        leading: IconView {
+                            icon: "settings"
+                            size: 14
+                            color: Tok.t1
+                        }
+                        leadingSpacing: 6
+                        ToolTip.visible: hovered
+                        ToolTip.delay: ComponentRules.tooltipDelay
+                        ToolTip.text: qsTr("Settings")
+                        onActivated: root.openSettings()
+                    }
+                }
+            }
+        }
+    }
+
+    // The week's tokens: what is left, the bar of the remaining share and
+    // when the count starts again, redrawn each minute. One accessible
+    // element; a click opens Settings.
+    component TokenMeter: ColumnLayout {
+        id: meter
+
+
+        objectName: AccessibilityID.sidebarTokenUsage
+        spacing: 4
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: qsTr("Tokens left")
+        Accessible.description: ticker.now >= 0 && AppBridge.statusCard.meterShown
+                                ? AppBridge.statusCard.meterAccessibleValue() : ""
+        ToolTip.visible: meterHover.hovered
+        ToolTip.delay: ComponentRules.tooltipDelay
+        ToolTip.text: AppBridge.statusCard.meterHelp
+        onVisibleChanged: if (visible) ticker.start = ticker.now
+
+        AlignedTicker {
+            id: ticker
+            interval: 60
+            running: meter.visible
+        }
+        HoverHandler {
+            id: meterHover
+        }
+        TapHandler {
+            onTapped: root.openSettings()
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Accessible.ignored: true
+
+            Text {
+                text: qsTr("Tokens")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.typeStyle: Type.Label
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                objectName: AccessibilityID.sidebarTokensLeft
+                text: AppBridge.statusCard.tokensLeft
+                textFormat: Text.PlainText
+                color: AppBridge.statusCard.tokensLeftDanger ? Tok.danger : Tok.t2
+                font: Type.mono(10.5 * Environment.uiScale, Font.Medium)
+            }
+        }
+        Item {
+            id: bar
+
+            Layout.fillWidth: true
+            Layout.preferredHeight: 4
+            Accessible.ignored: true
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 2
+                color: Tok.border
+            }
+            Rectangle {
+                objectName: AccessibilityID.sidebarTokenFill
+                // Read through meterShown, so the width follows the figures.
+                width: AppBridge.statusCard.meterShown ? AppBridge.statusCard.fillWidth(bar.width) : 0
+                height: bar.height
+                radius: 2
+                color: Tok[AppBridge.statusCard.fillTone]
+            }
+        }
+        Text {
+            objectName: AccessibilityID.sidebarTokenReset
+            Layout.fillWidth: true
+            text: ticker.now >= 0 && AppBridge.statusCard.meterShown ? AppBridge.statusCard.resetLine() : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Tok.t3
+            Styled.typeStyle: Type.Footnote
+            Accessible.ignored: true
+        }
+    }
+
+    // The status card is on screen with the full column: the usage stays
+    // fresh meanwhile.
+    readonly property bool cardShown: root.full && root.visible
+    onCardShownChanged: AppBridge.statusCard.shown = root.cardShown
+    Component.onCompleted: AppBridge.statusCard.shown = root.cardShown
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The title-bar strip with the window dots.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+
+            TitleBarGestures {
+                anchors.fill: parent
+            }
+            TrafficLights {
+                x: root.full ? 18 : 8
+                anchors.verticalCenter: parent.verticalCenter
+                inactive: !Environment.drawsWindowControls
+            }
+        }
+
+        Item {
+            visible: !root.full
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 24
+            Layout.bottomMargin: 6
+
+            IconButton {
+                objectName: AccessibilityID.sidebarExpand
+                anchors.centerIn: parent
+                iconName: "side_navigation"
+                size: 18
+                color: Tok.t2
+                frame: 24
+                help: CommandKeys.hint(qsTr("Expand sidebar"), "toggleSidebar")
+                onActivated: AppBridge.layout.toggleSidebarIn(root.sizeClass)
+            }
+        }
+
+        // The way back to the recording, while one runs or is paused.
+        T.AbstractButton {
+            id: capsule
+
+            readonly property bool onLive: root.screen.kind === AppEnums.Screen.Live
+
+            function goLive() {
+                AppBridge.navigation.goToSection(AppEnums.NavSection.Live);
+            }
+            readonly property bool recording: AppBridge.statusCard.liveState === "recording"
+            readonly property string clock: AppBridge.statusCard.liveClock
+
+            objectName: AccessibilityID.sidebar("live")
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+            visible: root.recordingShown
+            Layout.fillWidth: true
+            Layout.leftMargin: root.full ? 10 : 6
+            Layout.rightMargin: root.full ? 10 : 6
+            Layout.bottomMargin: 6
+            leftPadding: root.full ? 8 : 0
+            rightPadding: root.full ? 8 : 0
+            topPadding: 4
+            bottomPadding: 4
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            onClicked: capsule.goLive()
+            Keys.onReturnPressed: capsule.goLive()
+            Keys.onEnterPressed: capsule.goLive()
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Live, recording %1").arg(capsule.clock)
+            Accessible.selectable: capsule.onLive
+            Accessible.selected: capsule.onLive
+            ToolTip.visible: capsule.hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: qsTr("Back to the recording · %1").arg(capsule.clock)
+
+            contentItem: capsuleContent
+
+            Item {
+                id: capsuleContent
+
+                implicitHeight: 28
+                Accessible.ignored: true
+
+                Text {
+                    visible: root.full
+                    anchors.left: parent.left
+                    anchors.right: pill.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Recording")
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tok.t1
+                    Styled.typeStyle: Type.BodyEmphasis
+                }
+                StatusPill {
+                    id: pill
+                    visible: root.full
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    phase: AppBridge.statusCard.liveState === "paused" ? "paused" : "recording"
+                    time: capsule.clock
+                    animated: capsule.recording
+                }
+                LiveDot {
+                    visible: !root.full
+                    anchors.centerIn: parent
+                    size: 9
+                    animated: capsule.recording
+                }
+            }
+            background: Item {
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: 7
+                    color: capsule.onLive ? Tok.liveSoft : Tok.fill
+                }
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 7
+                    visible: capsule.visualFocus
+                }
+            }
+        }
+
+        Flickable {
+            id: scroller
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: rows.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+
+            ColumnLayout {
+                id: rows
+
+                x: root.full ? 10 : 6
+                width: scroller.width - 2 * x
+                spacing: 1
+
+                Repeater {
+                    model: AppBridge.statusCard.primarySections
+
+                    delegate: ColumnLayout {
+                        id: primaryEntry
+
+                        required property var modelData
+                        readonly property bool outline: root.full && primaryEntry.modelData.id === "meetings"
+                                                        && root.meetingsSection !== null
+
+                        Layout.fillWidth: true
+                        spacing: 0
+
+                        NavRow {
+                            row: primaryEntry.modelData
+                            visible: !primaryEntry.outline
+                        }
+                        Loader {
+                            Layout.fillWidth: true
+                            active: primaryEntry.outline
+                            visible: active
+                            sourceComponent: root.meetingsSection
+                        }
+                    }
+                }
+
+                // The library header: shows or hides People, Templates and
+                // Glossary.
+                T.AbstractButton {
+                    id: libraryHeader
+
+                    readonly property bool expanded: AppBridge.navigation.workspaceExpanded
+
+                    objectName: AccessibilityID.sidebarWorkspace
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    visible: root.full
+                    Layout.fillWidth: true
+                    topPadding: 14
+                    leftPadding: 8
+                    bottomPadding: 4
+                    rightPadding: 8
+                    focusPolicy: Qt.StrongFocus
+                    onClicked: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
+                    Keys.onReturnPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
+                    Keys.onEnterPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Library")
+                    Accessible.description: libraryHeader.expanded ? qsTr("Expanded") : qsTr("Collapsed")
+
+                    contentItem: Row {
+                        spacing: 4
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Library")
+                            textFormat: Text.PlainText
+                            color: Tok.t3
+                            Styled.typeStyle: Type.Caption
+                        }
+                        IconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: libraryHeader.expanded ? "expand_more" : "chevron_right"
+                            size: 13
+                            color: Tok.t3
+                        }
+                    }
+                    background: FocusRing {
+                        radius: 6
+                        visible: libraryHeader.visualFocus
+                    }
+                }
+
+                Repeater {
+                    model: !root.full || AppBridge.navigation.workspaceExpanded
+                           ? AppBridge.statusCard.workspaceSections : []
+
+                    delegate: NavRow {
+                        required property var modelData
+                        row: modelData
+                    }
+                }
+
+                Loader {
+                    Layout.fillWidth: true
+                    active: root.full && root.foldersSection !== null
+                    visible: active
+                    sourceComponent: root.foldersSection
+                }
+
+                Text {
+                    visible: root.full
+                    Layout.fillWidth: true
+                    topPadding: 14
+                    leftPadding: 8
+                    bottomPadding: 4
+                    rightPadding: 8
+                    text: qsTr("Smart Workspaces")
+                    textFormat: Text.PlainText
+                    color: Tok.t3
+                    Styled.typeStyle: Type.Caption
+                }
+
+                Repeater {
+                    model: root.full ? AppBridge.library.smartFolders : []
+
+                    delegate: FolderRow {
+                        required property var modelData
+                        folder: modelData
+                        objectName: AccessibilityID.sidebarFolder(modelData.id)
+                        Layout.fillWidth: true
+                        selected: root.screen.kind === AppEnums.Screen.Meetings
+                                  && AppBridge.library.meetingsFolderID === modelData.id
+                        onActivated: AppBridge.library.openFolder(modelData.id)
+                    }
+                }
+            }
+        }
+
+        // One foot at a time, so that its controls' identifiers are unique.
+        Repeater {
+            model: root.full ? 1 : 0
+
+            delegate: StatusCard {
+                Layout.preferredWidth: root.width
+            }
+        }
+        Repeater {
+            model: root.full ? 0 : 1
+
+            delegate: RailFooter {
+                Layout.preferredWidth: root.width
+            }
+        }
+    }
+
+    Hairline {
+        edge: Qt.RightEdge
+        color: Tok.border
+    }
+
+    // Only a width the user gave can be dragged.
+    Repeater {
+        model: root.full && !isNaN(root.userWidth) ? 1 : 0
+
+        delegate: PanelDivider {
+            x: root.width - 3.5
+            height: root.height
+            panel: AppEnums.Panel.Sidebar
+            edge: Qt.RightEdge
+        }
+    }
+
+    // The rail's foot: the readiness dot, the update offer and Settings.
+    component RailFooter: ColumnLayout {
+        spacing: 10
+
+        Rectangle {
+            objectName: AccessibilityID.sidebarReadiness
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 10
+            width: 8
+            height: 8
+            radius: 4
+            color: root.toneColor(AppBridge.statusCard.readinessTone)
+            Accessible.role: Accessible.Indicator
+            Accessible.name: AppBridge.statusCard.readinessText
+            ToolTip.visible: readinessHover.hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: AppBridge.statusCard.readinessText
+
+            HoverHandler {
+                id: readinessHover
+            }
+        }
+        UpdateButton {
+            visible: AppBridge.statusCard.updateShown
+            Layout.alignment: Qt.AlignHCenter
+            status: AppBridge.statusCard.updateStatus
+            size: 28
+            onInstall: AppBridge.statusCard.installUpdate()
+        }
+        IconButton {
+            objectName: AccessibilityID.sidebarSettings
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 12
+            iconName: "settings"
+            size: 20
+            color: Tok.t2
+            frame: 34
+            help: CommandKeys.hint(qsTr("Settings"), "settings")
+            onActivated: root.openSettings()
+        }
+    }
+}

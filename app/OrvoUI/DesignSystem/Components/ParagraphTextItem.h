@@ -1,0 +1,206 @@
+#pragma once
+// One speaker's transcript lines drawn as one run of wrapped prose in which
+// every line keeps its own characters and rectangles, so a line can be
+// tinted, marked, replaced by its translation and hit on its own; live text
+// ends in a blinking caret. The paragraph model hands it a ParagraphRender;
+// only a change of the text's fields rebuilds the text, anything else
+// repaints. Main thread only.
+
+#include "OrvoUI/DesignSystem/Clipboard.h"
+#include "OrvoUI/DesignSystem/Components/ItemTimer.h"
+#include "OrvoUI/DesignSystem/EnvironmentValues.h"
+#include "OrvoUI/Model/ParagraphRecords.h"
+#include "OrvoUI/Model/TranscriptMenu.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QImage>
+#include <QList>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+
+class QHoverEvent;
+class QKeyEvent;
+class QMimeData;
+class QMouseEvent;
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace OrvoUI::DesignSystem {
+
+// Characters of the paragraph's text as UTF-16 indices; location -1 when
+// the line has none of its own.
+struct CharRange {
+    int location = -1;
+    int length = 0;
+
+    int end() const { return location + length; }
+    bool operator==(const CharRange&) const = default;
+};
+
+class ParagraphTextItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The hovered line's details, shown by the app-wide tooltip; "" for none.
+    Q_PROPERTY(QString toolTip READ toolTip NOTIFY toolTipChanged)
+
+  public:
+    using DragStarter = std::function<void(std::unique_ptr<QMimeData> data, const QImage& image)>;
+
+    static constexpr double textInset = 3;
+    static constexpr double trailingInset = 14;
+    static constexpr double noRenderGutter = 62;
+    static constexpr double widestUnconstrained = 760;
+
+    explicit ParagraphTextItem(QQuickItem* parent = nullptr);
+    ~ParagraphTextItem() override;
+
+    // Takes the content; an equal render changes nothing.
+    void apply(const Model::ParagraphRender& render);
+    const std::optional<Model::ParagraphRender>& render() const { return render_; }
+    // Replaces the timers the caret (and the pointer's waits) run on.
+    void setTimerFactory(ItemTimerFactory factory);
+
+    // The text as built, and each line's and the partial's characters.
+    const QString& text() const { return text_; }
+    const std::vector<CharRange>& lineRanges() const { return lineRanges_; }
+    std::optional<CharRange> partialRange() const { return partialRange_; }
+
+    // Lays the text out for an item `width` wide; nothing when it already is.
+    void layOut(double width);
+    const std::vector<std::vector<QRectF>>& lineRects() const { return lineRects_; }
+    double laidOutWidth() const { return laidOutWidth_; }
+    // How many times the line rectangles were computed.
+    int layoutCount() const { return layoutCount_; }
+    double heightForWidth(double width);
+    // The one-line width of the text.
+    double naturalWidth() const;
+    double lineHeight() const;
+    double gutter() const;
+
+    // Hit tests at the item's current width, in its coordinates.
+    std::optional<int> characterIndex(QPointF point);
+    std::optional<int> lineIndexAt(QPointF point);
+    std::optional<QString> selectedText() const;
+    CharRange selectedRange() const { return selectedRange_; }
+    void select(CharRange range);
+    // The first rectangle of a line, or the partial's, on the screen; zero
+    // outside a window or for an index out of range.
+    QRectF screenFrameOfLine(int index);
+    QRectF screenFrameOfPartial();
+
+    // The paragraph's callbacks and its part of the line menu's context.
+    void setActions(Model::ParagraphActions actions);
+    void setMenuContext(const Model::TranscriptMenu::Context& context);
+    // The paragraph's translation as shown, for "Copy Translation"; none
+    // makes that command do nothing.
+    void setTranslationText(std::optional<QString> text);
+    void setClipboard(std::shared_ptr<Clipboard> clipboard);
+
+    // The menu of a line as it is now; none for an index out of range.
+    std::optional<Model::TranscriptMenu> menuForLine(int index) const;
+    void run(const Model::TranscriptMenu::Action& action, const Model::TranscriptLine& line);
+    // Asks for the line's menu under its first rectangle (menuRequested).
+    Q_INVOKABLE void showMenu(int line);
+
+    // A line's details are showing, or hover left the lines (none).
+    void setOnHover(std::function<void(std::optional<Model::ParagraphHover>)> callback);
+    // Hover was taken away: another paragraph took it, or the view scrolled.
+    void setOnHoverCleared(std::function<void()> callback);
+    // After a selection gesture, the selected text or none.
+    void setOnSelectionChanged(std::function<void(std::optional<std::string>)> callback);
+    // Replaces how a drag of the lines is carried out.
+    void setDragStarter(DragStarter starter);
+
+    std::optional<int> hovered() const { return hovered_; }
+    // Moves hover to a line, or away from all lines.
+    void setHovered(std::optional<int> index);
+    void clearHoverNow();
+    QString toolTip() const { return toolTip_; }
+    // Plays from a line; whether it did.
+    bool tap(int index);
+    // What a drag of the paragraph carries.
+    std::unique_ptr<QMimeData> dragData() const;
+    // The item's own drawing at 0.7 opacity.
+    QImage snapshot();
+    bool caretOn() const { return caretOn_; }
+    bool caretRunning() const;
+
+    void paint(QPainter* painter) override;
+
+  private slots:
+    void onScrolled();
+
+  signals:
+    // The popup opens the line's menu at `at`, in the item's coordinates.
+    void menuRequested(int line, QPointF at);
+    void toolTipChanged();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void updatePolish() override;
+
+  private:
+    static bool textDiffers(const Model::ParagraphRender& a, const Model::ParagraphRender& b);
+    ColorScheme scheme() const;
+    void rebuildText();
+    void updateCaret();
+    void showHover(int index);
+    void setToolTip(const QString& text);
+    void extendSelection(QPointF point);
+    void observeScrolling();
+    void scrolled();
+    void updateImplicitSize();
+    double currentWidth() const;
+    std::optional<int> visualLineOf(int character) const;
+
+    std::optional<Model::ParagraphRender> render_;
+    Model::ParagraphActions actions_;
+    Model::TranscriptMenu::Context menuContext_;
+    std::optional<QString> translationText_;
+    std::shared_ptr<Clipboard> clipboard_;
+    QString text_;
+    QList<QTextLayout::FormatRange> formats_;
+    std::unique_ptr<QTextLayout> layout_;
+    std::vector<CharRange> lineRanges_;
+    std::optional<CharRange> partialRange_;
+    std::vector<std::vector<QRectF>> lineRects_;
+    double laidOutWidth_ = -1;
+    int layoutCount_ = 0;
+    double measuredWidth_ = -1;
+    std::optional<int> hovered_;
+    CharRange selectedRange_;
+    bool caretOn_ = true;
+    ItemTimerFactory timers_;
+    std::unique_ptr<ItemTimer> caretTimer_;
+    std::function<void(std::optional<Model::ParagraphHover>)> onHover_;
+    std::function<void()> onHoverCleared_;
+    std::function<void(std::optional<std::string>)> onSelectionChanged_;
+    DragStarter dragStarter_;
+    std::unique_ptr<ItemTimer> hoverDwell_;
+    bool hoverShown_ = false;
+    QString toolTip_;
+    std::optional<int> pressed_;
+    std::optional<QPointF> downPoint_;
+    std::optional<int> selectionAnchor_;
+    bool selecting_ = false;
+    QMetaObject::Connection scrollX_;
+    QMetaObject::Connection scrollY_;
+    std::unique_ptr<ItemTimer> settle_;
+    // Where the pointer was last seen over the item, in the scene.
+    std::optional<QPointF> pointer_;
+};
+
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,774 @@
+// The paragraph text item: how a speaker's lines become one text, its
+// line rectangles and their cache, its hit tests, its size, its drawing
+// sampled from offscreen renders in both schemes, and the caret's timer.
+// ORVO_WRITE_RENDERS=<folder> saves the renders there to look at.
+
+#include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/DesignSystem/Components/ItemTimer.h"
+#include "OrvoUI/DesignSystem/Components/ParagraphFonts.h"
+#include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
+#include "OrvoUI/DesignSystem/Tok.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::DesignSystem {
+namespace {
+
+using Model::LineState;
+using Model::ParagraphRender;
+using Model::TranscriptLine;
+using Model::TranscriptMetrics;
+
+TranscriptLine lineOf(const std::string& id, const std::string& text,
+                      const std::string& time = "00:03:07") {
+    TranscriptLine line;
+    line.id = id;
+    line.time = time;
+    line.text = text;
+    return line;
+}
+
+ParagraphRender paragraphRenderOf(const std::vector<std::string>& texts) {
+    ParagraphRender render;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        render.lines.push_back(lineOf("l" + std::to_string(i), texts[i]));
+    render.states.resize(texts.size());
+    render.tips.resize(texts.size());
+    return render;
+}
+
+// Timers fired by the test.
+struct ManualTimers {
+    struct Timer final : ItemTimer {
+        std::function<void()> fire;
+        bool running = false;
+        void start(double, bool) override { running = true; }
+        void stop() override { running = false; }
+        bool active() const override { return running; }
+    };
+    std::vector<Timer*> made;
+
+    ItemTimerFactory factory() {
+        return [this](std::function<void()> fire) -> std::unique_ptr<ItemTimer> {
+            auto timer = std::make_unique<Timer>();
+            timer->fire = std::move(fire);
+            made.push_back(timer.get());
+            return timer;
+        };
+    }
+};
+
+// The fonts need the application the harness makes.
+class ParagraphText : public ::testing::Test {
+  protected:
+    Testing::QmlHarness harness;
+};
+using ParagraphTextRender = ParagraphText;
+
+TEST_F(ParagraphText, LineHeightsFollowTheFontSize) {
+    struct Case {
+        double fontSize;
+        double lineHeight;
+    };
+    for (const Case c : {Case{15, 24}, Case{13.5, 22}, Case{19, 31}}) {
+        ParagraphTextItem item;
+        ParagraphRender render = paragraphRenderOf({"word"});
+        render.metrics.fontSize = c.fontSize;
+        item.apply(render);
+        EXPECT_EQ(item.lineHeight(), c.lineHeight) << c.fontSize;
+        EXPECT_EQ(item.heightForWidth(600), c.lineHeight + 6) << c.fontSize;
+    }
+}
+
+TEST_F(ParagraphText, TextAndRanges) {
+    struct Case {
+        const char* name;
+        std::function<void(ParagraphRender&)> make;
+        QString text;
+        std::vector<CharRange> ranges;
+        std::optional<CharRange> partial;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](ParagraphRender& r) { r = ParagraphRender{}; }, " ", {}, std::nullopt},
+        {"empty line between",
+         [](ParagraphRender& r) {
+             r = paragraphRenderOf({"One", "", "two"});
+         },
+         "One  two",
+         {{0, 3}, {-1, 0}, {5, 3}},
+         std::nullopt},
+        {"filler only, hidden",
+         [](ParagraphRender& r) {
+             r = paragraphRenderOf({"One", "{um}", "two"});
+         },
+         "One  two",
+         {{0, 3}, {-1, 0}, {5, 3}},
+         std::nullopt},
+        {"trailing spaces kept in the text",
+         [](ParagraphRender& r) {
+             r = paragraphRenderOf({"One  \t", "two"});
+         },
+         "One  \t two",
+         {{0, 3}, {7, 3}},
+         std::nullopt},
+        {"paragraph translation",
+         [](ParagraphRender& r) {
+             r = paragraphRenderOf({"Eins", "zwei", "drei"});
+             r.translatedParagraph = "One two three";
+         },
+         "One two three",
+         {{0, 13}, {-1, 0}, {-1, 0}},
+         std::nullopt},
+        {"translation of line 2 only",
+         [](ParagraphRender& r) {
+             r = paragraphRenderOf({"Eins", "zwei", "drei"});
+             r.translatedLines = {std::nullopt, std::nullopt, "three"};
+         },
+         "Eins zwei three",
+         {{0, 4}, {5, 4}, {10, 5}},
+         std::nullopt},
+        {"language tag after two spaces",
+         [](ParagraphRender& r) {
+             r = paragraphRenderOf({"One"});
+             r.languageTag = "EN";
+         },
+         "One  EN",
+         {{0, 3}},
+         std::nullopt},
+        {"language tag leading without lines",
+         [](ParagraphRender& r) {
+             r = ParagraphRender{};
+             r.languageTag = "EN";
+         },
+         "  EN",
+         {},
+         std::nullopt},
+        {"partial after a space",
+         [](ParagraphRender& r) {
+             r = paragraphRenderOf({"One"});
+             r.partial = "and then";
+         },
+         "One and then",
+         {{0, 3}},
+         CharRange{4, 8}},
+        {"partial alone",
+         [](ParagraphRender& r) {
+             r = ParagraphRender{};
+             r.partial = "and then";
+         },
+         "and then",
+         {},
+         CharRange{0, 8}},
+    };
+    for (const Case& c : cases) {
+        ParagraphRender render;
+        c.make(render);
+        ParagraphTextItem item;
+        item.apply(render);
+        EXPECT_EQ(item.text(), c.text) << c.name;
+        EXPECT_EQ(item.lineRanges(), c.ranges) << c.name;
+        EXPECT_EQ(item.partialRange(), c.partial) << c.name;
+    }
+}
+
+TEST_F(ParagraphText, EmptyRenderIsOneLineTall) {
+    ParagraphTextItem item;
+    item.apply(ParagraphRender{});
+    EXPECT_EQ(item.heightForWidth(400), 30);
+}
+
+TEST_F(ParagraphText, LinesWithoutCharactersHaveNoRectangles) {
+    ParagraphTextItem item;
+    ParagraphRender render = paragraphRenderOf({"One", "", "two"});
+    render.translatedParagraph = std::nullopt;
+    item.apply(render);
+    item.layOut(600);
+    ASSERT_EQ(item.lineRects().size(), 3u);
+    EXPECT_EQ(item.lineRects()[0].size(), 1u);
+    EXPECT_TRUE(item.lineRects()[1].empty());
+    EXPECT_EQ(item.lineRects()[2].size(), 1u);
+    // A range without its trailing blanks ends at the last visible glyph.
+    ParagraphTextItem spaced;
+    spaced.apply(paragraphRenderOf({"One   ", "two"}));
+    spaced.layOut(600);
+    ParagraphTextItem plain;
+    plain.apply(paragraphRenderOf({"One", "two"}));
+    plain.layOut(600);
+    EXPECT_DOUBLE_EQ(spaced.lineRects()[0][0].right(), plain.lineRects()[0][0].right());
+}
+
+TEST_F(ParagraphText, NarrowWidthsLayOutTwentyWide) {
+    ParagraphTextItem narrow;
+    narrow.apply(paragraphRenderOf({"a b c d e f g h"}));
+    ParagraphTextItem twenty;
+    twenty.apply(paragraphRenderOf({"a b c d e f g h"}));
+    // Gutter 62 + 14 + 20 is the narrowest width that lays out as given.
+    EXPECT_EQ(narrow.heightForWidth(10), twenty.heightForWidth(62 + 14 + 20));
+    EXPECT_GT(narrow.heightForWidth(10), 30);
+    for (const auto& rects : narrow.lineRects())
+        for (const QRectF& rect : rects) EXPECT_LE(rect.right(), 62 + 20 + 0.5);
+}
+
+TEST_F(ParagraphText, RectanglesAreCachedPerWidth) {
+    ParagraphTextItem item;
+    item.setWidth(500);
+    item.apply(paragraphRenderOf({"One", "two"}));
+    // Measuring the item laid it out for its width already.
+    const int measured = item.layoutCount();
+    EXPECT_EQ(item.laidOutWidth(), 500);
+    item.layOut(500);
+    item.layOut(500);
+    EXPECT_EQ(item.layoutCount(), measured);
+    item.apply(paragraphRenderOf({"One", "three"}));
+    EXPECT_EQ(item.layoutCount(), measured + 1);
+    item.layOut(500);
+    EXPECT_EQ(item.layoutCount(), measured + 1);
+    item.layOut(400);
+    EXPECT_EQ(item.layoutCount(), measured + 2);
+}
+
+TEST_F(ParagraphText, StateChangesKeepTheTextAndTheSelection) {
+    ParagraphTextItem item;
+    ParagraphRender render = paragraphRenderOf({"One", "two"});
+    item.apply(render);
+    item.layOut(500);
+    const int laidOut = item.layoutCount();
+    item.select({0, 3});
+    render.states[1].highlighted = true;
+    render.tappable = true;
+    item.apply(render);
+    item.layOut(500);
+    EXPECT_EQ(item.layoutCount(), laidOut);
+    EXPECT_EQ(item.selectedRange(), (CharRange{0, 3}));
+    render.lines[1].text = "three";
+    item.apply(render);
+    EXPECT_EQ(item.selectedRange(), CharRange{});
+    EXPECT_EQ(item.selectedText(), std::nullopt);
+}
+
+TEST_F(ParagraphText, HitTests) {
+    ParagraphTextItem item;
+    item.setWidth(500);
+    item.apply(paragraphRenderOf({"Hello world", "again"}));
+    item.layOut(500);
+    const QRectF first = item.lineRects()[0][0];
+    const QRectF second = item.lineRects()[1][0];
+    const double y = first.center().y();
+    EXPECT_EQ(item.characterIndex({61.9, y}), std::nullopt);
+    EXPECT_EQ(item.characterIndex({70, 2.9}), std::nullopt);
+    EXPECT_EQ(item.characterIndex({62, y}), 0);
+    EXPECT_EQ(item.lineIndexAt({first.left() - 3, y}), 0);
+    EXPECT_EQ(item.lineIndexAt({first.left() - 3.1, y}), std::nullopt);
+    // Right of the last line's glyphs there is no text to stand in for.
+    EXPECT_EQ(item.lineIndexAt({second.right() + 3, y}), 1);
+    EXPECT_EQ(item.lineIndexAt({second.right() + 3.1, y}), std::nullopt);
+    item.select({5, 3});
+    EXPECT_EQ(item.selectedText(), QStringLiteral("wo"));
+    item.select({5, 1});
+    EXPECT_EQ(item.selectedText(), QString());
+    item.select({20, 5});
+    EXPECT_EQ(item.selectedText(), std::nullopt);
+    EXPECT_EQ(item.screenFrameOfLine(0), QRectF());
+    EXPECT_EQ(item.screenFrameOfLine(7), QRectF());
+    EXPECT_EQ(item.screenFrameOfPartial(), QRectF());
+}
+
+TEST_F(ParagraphText, UnconstrainedWidthIsNaturalPlusInsets) {
+    ParagraphTextItem item;
+    item.apply(paragraphRenderOf({"Short"}));
+    EXPECT_DOUBLE_EQ(item.implicitWidth(), std::ceil(item.naturalWidth()) + 62 + 14);
+    ParagraphTextItem longer;
+    std::vector<std::string> words;
+    for (int i = 0; i < 80; ++i) words.push_back("word");
+    longer.apply(paragraphRenderOf(words));
+    EXPECT_EQ(longer.implicitWidth(), 760);
+}
+
+TEST_F(ParagraphText, ParentWidthGivesItsHeight) {
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 500; height: 400
+            property alias text: text
+            ParagraphTextItem { id: text; width: parent.width }
+        })");
+    ASSERT_NE(root, nullptr);
+    auto* item = qobject_cast<ParagraphTextItem*>(root->property("text").value<QQuickItem*>());
+    ASSERT_NE(item, nullptr);
+    ParagraphRender render = paragraphRenderOf(
+        {"A first line of the paragraph that goes on for a while,",
+         "and a second one that makes the paragraph wrap across more than one line of text."});
+    item->apply(render);
+    harness.settle();
+    ParagraphTextItem reference;
+    reference.apply(render);
+    EXPECT_EQ(item->implicitHeight(), reference.heightForWidth(500));
+    EXPECT_GT(item->implicitHeight(), 30);
+}
+
+TEST_F(ParagraphText, CaretBlinksOnlyInAWindowWithPartialAndMotion) {
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 500; height: 100
+            property alias text: text
+            ParagraphTextItem { id: text; width: 500 }
+        })");
+    ASSERT_NE(root, nullptr);
+    auto* rootItem = qobject_cast<QQuickItem*>(root);
+    auto* item = qobject_cast<ParagraphTextItem*>(root->property("text").value<QQuickItem*>());
+    ManualTimers timers;
+    item->setTimerFactory(timers.factory());
+    ParagraphRender render = paragraphRenderOf({"One"});
+    item->apply(render);
+    EXPECT_FALSE(item->caretRunning());
+    render.partial = "";
+    item->apply(render);
+    ASSERT_TRUE(item->caretRunning());
+    ASSERT_EQ(timers.made.size(), 1u);
+    timers.made[0]->fire();
+    EXPECT_FALSE(item->caretOn());
+    timers.made[0]->fire();
+    EXPECT_TRUE(item->caretOn());
+    timers.made[0]->fire();
+    // Leaving the window stops it with the caret on.
+    item->setParentItem(nullptr);
+    EXPECT_FALSE(item->caretRunning());
+    EXPECT_TRUE(item->caretOn());
+    item->setParentItem(rootItem);
+    EXPECT_TRUE(item->caretRunning());
+    render.reduceMotion = true;
+    item->apply(render);
+    EXPECT_FALSE(item->caretRunning());
+}
+
+TEST_F(ParagraphText, ScrollingClearsHoverUntilItSettles) {
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Flickable {
+            width: 500; height: 60
+            contentWidth: 500; contentHeight: 400
+            property alias text: text
+            ParagraphTextItem { id: text; width: 500 }
+        })");
+    ASSERT_NE(root, nullptr);
+    auto* flickable = qobject_cast<QQuickItem*>(root);
+    auto* item = qobject_cast<ParagraphTextItem*>(root->property("text").value<QQuickItem*>());
+    ManualTimers timers;
+    item->setTimerFactory(timers.factory());
+    int cleared = 0;
+    std::vector<std::optional<std::string>> hovers;
+    item->setOnHoverCleared([&] { ++cleared; });
+    item->setOnHover([&](const std::optional<Model::ParagraphHover>& hover) {
+        hovers.push_back(hover ? std::optional<std::string>(hover->lineID) : std::nullopt);
+    });
+    ParagraphRender render = paragraphRenderOf({"Hello world", "again"});
+    item->apply(render);
+    item->layOut(500);
+    const QPointF first = item->lineRects()[0].front().center();
+    QTest::mouseMove(harness.window(), item->mapToScene(first).toPoint());
+    ASSERT_EQ(item->hovered(), 0);
+    flickable->setProperty("contentY", 24);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(item->hovered(), std::nullopt);
+    flickable->setProperty("contentY", 0);
+    flickable->setProperty("contentY", 4);
+    EXPECT_EQ(cleared, 1);
+    std::vector<ManualTimers::Timer*> running;
+    for (auto* timer : timers.made)
+        if (timer->running) running.push_back(timer);
+    ASSERT_EQ(running.size(), 1u);
+    running[0]->running = false;
+    running[0]->fire();
+    // The pointer rests at scene y of `first`; 4 pt of scroll keep line 0 under it.
+    EXPECT_EQ(item->hovered(), 0);
+    EXPECT_TRUE(hovers.empty());
+}
+
+// Renders one item alone into an image of its size.
+QImage paintedImage(ParagraphTextItem& item, double width, ColorScheme scheme) {
+    item.setWidth(width);
+    const double height = item.heightForWidth(width);
+    item.setHeight(height);
+    QImage image(static_cast<int>(width), static_cast<int>(std::ceil(height)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Tok::win().color(scheme));
+    QPainter painter(&image);
+    item.paint(&painter);
+    return image;
+}
+
+void expectPaintNear(const QColor& actual, const QColor& expected, const char* what) {
+    EXPECT_NEAR(actual.red(), expected.red(), 3) << what;
+    EXPECT_NEAR(actual.green(), expected.green(), 3) << what;
+    EXPECT_NEAR(actual.blue(), expected.blue(), 3) << what;
+}
+
+QColor composedOver(const QColor& top, const QColor& base) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + base.redF() * (1 - a),
+                            top.greenF() * a + base.greenF() * (1 - a),
+                            top.blueF() * a + base.blueF() * (1 - a));
+}
+
+TEST_F(ParagraphTextRender, TintsBarsTimeAndCaret) {
+    const QString folder = qEnvironmentVariable("ORVO_WRITE_RENDERS");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const double width : {300.0, 720.0}) {
+            ParagraphTextItem item;
+            ParagraphRender render = paragraphRenderOf(
+                {"We looked at the roadmap again.", "It slips a week,", "so the launch moves.",
+                 "The vendor signs on Friday.", "Everything else stays."});
+            render.scheme = scheme == ColorScheme::dark ? ParagraphRender::Scheme::dark
+                                                        : ParagraphRender::Scheme::light;
+            render.states[0].cited = true;
+            render.states[1].highlighted = true;
+            render.states[2].playing = true;
+            render.states[3].bookmarked = true;
+            render.tappable = true;
+            render.partial = "and the next";
+            item.apply(render);
+            item.setHovered(4);
+            const QImage image = paintedImage(item, width, scheme);
+            if (!folder.isEmpty())
+                image.save(
+                    QDir(folder).filePath(QStringLiteral("paragraph-%1-%2.png")
+                                              .arg(scheme == ColorScheme::dark ? "dark" : "light")
+                                              .arg(static_cast<int>(width))));
+            const QColor window = Tok::win().color(scheme);
+            const auto& rects = item.lineRects();
+            // Above the glyphs of each line's first rectangle, inside its tint.
+            auto tintOf = [&](int line) {
+                const QRectF rect = rects[static_cast<std::size_t>(line)].front();
+                return image.pixelColor(static_cast<int>(rect.center().x()),
+                                        static_cast<int>(rect.top() + 1.5));
+            };
+            const QColor accentSoft = composedOver(Tok::accentSoft().color(scheme), window);
+            expectPaintNear(tintOf(0), accentSoft, "cited");
+            expectPaintNear(tintOf(1), composedOver(Tok::warnSoft().color(scheme), window),
+                            "highlighted");
+            expectPaintNear(tintOf(2), accentSoft, "playing");
+            expectPaintNear(tintOf(3), window, "bookmarked only");
+            const QColor hover =
+                scheme == ColorScheme::dark ? QColor(255, 255, 255, 13) : QColor(0, 0, 0, 10);
+            expectPaintNear(tintOf(4), composedOver(hover, window), "hovered");
+            // The bars at x = 2 beside the playing and the bookmarked line.
+            for (const int line : {2, 3}) {
+                const QRectF rect = rects[static_cast<std::size_t>(line)].front();
+                expectPaintNear(image.pixelColor(3, static_cast<int>(rect.center().y())),
+                                Tok::accent().color(scheme), "bar");
+            }
+            // The time label takes the accent text colour while a line plays.
+            const QColor accentText = Tok::accentText().color(scheme);
+            bool labelInAccent = false;
+            for (int y = 3; y < 26 && !labelInAccent; ++y)
+                for (int x = 10; x < 50 && !labelInAccent; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    labelInAccent = std::abs(c.red() - accentText.red()) < 12 &&
+                                    std::abs(c.green() - accentText.green()) < 12 &&
+                                    std::abs(c.blue() - accentText.blue()) < 12;
+                }
+            EXPECT_TRUE(labelInAccent);
+        }
+    }
+}
+
+// Without times the bar stands just left of the text.
+TEST_F(ParagraphTextRender, BarWithoutTimes) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        ParagraphTextItem item;
+        ParagraphRender render = paragraphRenderOf({"A bookmarked line"});
+        render.scheme = scheme == ColorScheme::dark ? ParagraphRender::Scheme::dark
+                                                    : ParagraphRender::Scheme::light;
+        render.metrics = TranscriptMetrics::caption;
+        render.metrics.gutter = 40;
+        render.states[0].bookmarked = true;
+        item.apply(render);
+        const QImage image = paintedImage(item, 400, scheme);
+        const int y = static_cast<int>(item.lineRects()[0].front().center().y());
+        expectPaintNear(image.pixelColor(33, y), Tok::accent().color(scheme), "bar at gutter - 8");
+        expectPaintNear(image.pixelColor(3, y), Tok::win().color(scheme), "nothing at 2");
+    }
+}
+
+// Where the caret stands: a column of accent 2 pt right of the partial's
+// last glyph.
+TEST_F(ParagraphTextRender, CaretAfterThePartial) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        ParagraphTextItem item;
+        ParagraphRender render;
+        render.scheme = scheme == ColorScheme::dark ? ParagraphRender::Scheme::dark
+                                                    : ParagraphRender::Scheme::light;
+        render.partial = "and then";
+        item.apply(render);
+        const QImage image = paintedImage(item, 400, scheme);
+        QTextLayout probe(item.text(), ParagraphFonts::text(15).font);
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLineWidth(1000);
+        probe.endLayout();
+        const double end = 62 + line.cursorToX(8);
+        const int y = static_cast<int>(3 + 12);
+        expectPaintNear(image.pixelColor(static_cast<int>(end + 3), y), Tok::accent().color(scheme),
+                        "caret");
+        expectPaintNear(image.pixelColor(static_cast<int>(end + 1), y), Tok::win().color(scheme),
+                        "gap");
+        expectPaintNear(image.pixelColor(static_cast<int>(end + 5), y), Tok::win().color(scheme),
+                        "past");
+    }
+}
+
+// Two paragraphs in a window, driven by mouse events, on hand-fired timers.
+class ParagraphPointer : public ParagraphText {
+  protected:
+    ParagraphTextItem* a = nullptr;
+    ParagraphTextItem* b = nullptr;
+    ManualTimers timers;
+    std::vector<std::string> taps;
+    std::vector<std::optional<std::string>> hovers;
+    std::vector<std::optional<std::string>> selections;
+    int clearedA = 0;
+
+    void SetUp() override {
+        QObject* root = harness.loadInline(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            Item {
+                width: 500; height: 200
+                property alias a: a
+                property alias b: b
+                ParagraphTextItem { id: a; width: 500 }
+                ParagraphTextItem { id: b; y: 100; width: 500 }
+            })");
+        ASSERT_NE(root, nullptr);
+        a = qobject_cast<ParagraphTextItem*>(root->property("a").value<QQuickItem*>());
+        b = qobject_cast<ParagraphTextItem*>(root->property("b").value<QQuickItem*>());
+        for (ParagraphTextItem* item : {a, b}) {
+            item->setTimerFactory(timers.factory());
+            Model::ParagraphActions actions;
+            actions.onTap = [this](const std::string& id) { taps.push_back(id); };
+            item->setActions(actions);
+            ParagraphRender render = paragraphRenderOf({"Hello world", "again and again"});
+            render.tappable = true;
+            render.tips = {"roadmap: the plan", ""};
+            render.translatedLines = {"Xin chào", std::nullopt};
+            item->apply(render);
+            item->layOut(500);
+        }
+        a->setOnHover([this](const std::optional<Model::ParagraphHover>& hover) {
+            hovers.push_back(hover ? std::optional<std::string>(hover->lineID) : std::nullopt);
+        });
+        a->setOnHoverCleared([this] { ++clearedA; });
+        a->setOnSelectionChanged(
+            [this](const std::optional<std::string>& text) { selections.push_back(text); });
+    }
+
+    QPointF inWindow(ParagraphTextItem* item, QPointF at) { return item->mapToScene(at); }
+    QPointF lineCentre(ParagraphTextItem* item, int line) {
+        return item->lineRects()[static_cast<std::size_t>(line)].front().center();
+    }
+    void move(ParagraphTextItem* item, QPointF at) {
+        QTest::mouseMove(harness.window(), inWindow(item, at).toPoint());
+    }
+    // The dwell timer is the last one made before firing.
+    void fireDwell() {
+        for (auto* timer : timers.made)
+            if (timer->running) {
+                timer->running = false;
+                timer->fire();
+            }
+    }
+};
+
+TEST_F(ParagraphPointer, HoverShowsAfterTheDwell) {
+    move(a, lineCentre(a, 0));
+    EXPECT_EQ(a->hovered(), 0);
+    EXPECT_TRUE(hovers.empty());
+    EXPECT_EQ(a->toolTip(), QString());
+    fireDwell();
+    EXPECT_EQ(hovers, (std::vector<std::optional<std::string>>{"l0"}));
+    EXPECT_EQ(a->toolTip(),
+              QStringLiteral("Play from here\n\nroadmap: the plan\n\nOriginal: Hello world"));
+    // Once shown, the next line shows at once.
+    move(a, lineCentre(a, 1));
+    EXPECT_EQ(hovers.back(), std::optional<std::string>("l1"));
+    EXPECT_EQ(a->toolTip(), QStringLiteral("Play from here"));
+}
+
+TEST_F(ParagraphPointer, LeavingBeforeTheDwellReportsOnlyTheEnd) {
+    move(a, lineCentre(a, 0));
+    move(a, QPointF(5, 5));
+    fireDwell();
+    EXPECT_EQ(hovers, (std::vector<std::optional<std::string>>{std::nullopt}));
+    EXPECT_EQ(a->toolTip(), QString());
+}
+
+TEST_F(ParagraphPointer, HoveringAnotherParagraphClearsTheFirst) {
+    move(a, lineCentre(a, 0));
+    fireDwell();
+    ASSERT_EQ(clearedA, 0);
+    b->setHovered(1);
+    EXPECT_EQ(clearedA, 1);
+    EXPECT_EQ(a->hovered(), std::nullopt);
+    EXPECT_EQ(b->hovered(), 1);
+}
+
+TEST_F(ParagraphPointer, AClickPlaysTheLine) {
+    QTest::mouseClick(harness.window(), Qt::LeftButton, Qt::NoModifier,
+                      inWindow(a, lineCentre(a, 1)).toPoint());
+    EXPECT_EQ(taps, std::vector<std::string>{"l1"});
+}
+
+class ParagraphSelection : public ParagraphPointer {
+  protected:
+    void SetUp() override {
+        ParagraphPointer::SetUp();
+        Model::ParagraphActions actions;
+        actions.onTap = [this](const std::string& id) { taps.push_back(id); };
+        actions.translation = Model::ParagraphActions::Translation{};
+        a->setActions(actions);
+        ParagraphRender render = paragraphRenderOf({"Hello world", "a      b"});
+        render.tappable = true;
+        a->apply(render);
+        a->layOut(500);
+    }
+    // The middle of character `index` on the first row.
+    QPoint at(int index) {
+        QTextLayout probe(a->text(), ParagraphFonts::text(15).font);
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLineWidth(1000);
+        probe.endLayout();
+        const double x = (line.cursorToX(index) + line.cursorToX(index + 1)) / 2;
+        return inWindow(a, QPointF(62 + x, 15)).toPoint();
+    }
+    void drag(int from, int to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mousePress(harness.window(), Qt::LeftButton, modifiers, at(from));
+        QTest::mouseMove(harness.window(), at(to));
+        QTest::mouseRelease(harness.window(), Qt::LeftButton, modifiers, at(to));
+    }
+};
+
+TEST_F(ParagraphSelection, TwoCharactersEitherWay) {
+    struct Case {
+        int from;
+        int to;
+    };
+    for (const Case c : {Case{5, 6}, Case{6, 5}}) {
+        selections.clear();
+        drag(c.from, c.to);
+        EXPECT_EQ(a->selectedRange(), (CharRange{5, 2})) << c.from;
+        EXPECT_EQ(selections, (std::vector<std::optional<std::string>>{"w"})) << c.from;
+    }
+    EXPECT_TRUE(taps.empty());
+}
+
+TEST_F(ParagraphSelection, AClickReportsNoneAndPlays) {
+    drag(2, 2);
+    EXPECT_EQ(selections, (std::vector<std::optional<std::string>>{std::nullopt}));
+    EXPECT_EQ(taps, std::vector<std::string>{"l0"});
+    EXPECT_EQ(a->selectedRange(), CharRange{});
+}
+
+TEST_F(ParagraphSelection, SpacesReportEmptyAndPlayNothing) {
+    drag(14, 16);
+    EXPECT_EQ(selections, (std::vector<std::optional<std::string>>{""}));
+    EXPECT_TRUE(taps.empty());
+}
+
+TEST_F(ParagraphSelection, AltSkipsSelection) {
+    drag(2, 2, Qt::AltModifier);
+    EXPECT_TRUE(selections.empty());
+    EXPECT_EQ(taps, std::vector<std::string>{"l0"});
+}
+
+class ParagraphDrag : public ParagraphPointer {
+  protected:
+    std::vector<QByteArray> dragged;
+    std::vector<QStringList> formats;
+
+    void SetUp() override {
+        ParagraphPointer::SetUp();
+        Model::ParagraphActions actions;
+        actions.onTap = [this](const std::string& id) { taps.push_back(id); };
+        actions.onMoveLines = [](const std::vector<std::string>&, const std::string&) {};
+        a->setActions(actions);
+        ParagraphRender render = paragraphRenderOf({"first line", "second", "third"});
+        render.lines[0].id = "a";
+        render.lines[1].id = "b";
+        render.lines[2].id = "c";
+        a->apply(render);
+        a->layOut(500);
+        a->setDragStarter([this](std::unique_ptr<QMimeData> data, const QImage&) {
+            formats.push_back(data->formats());
+            dragged.push_back(data->data(QStringLiteral("application/x-orvo-lines")));
+        });
+    }
+};
+
+TEST_F(ParagraphDrag, StartsStrictlyBeyondFivePoints) {
+    struct Case {
+        double travel;
+        bool drags;
+    };
+    for (const Case c : {Case{5.0, false}, Case{5.1, true}}) {
+        dragged.clear();
+        taps.clear();
+        const QPointF start = lineCentre(a, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, start, a->mapToScene(start),
+                          a->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(a, &press);
+        const QPointF end = start + QPointF(c.travel * 0.6, c.travel * 0.8);
+        QMouseEvent motion(QEvent::MouseMove, end, a->mapToScene(end), a->mapToGlobal(end),
+                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(a, &motion);
+        QMouseEvent release(QEvent::MouseButtonRelease, end, a->mapToScene(end),
+                            a->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(a, &release);
+        EXPECT_EQ(dragged.size(), c.drags ? 1u : 0u) << c.travel;
+        EXPECT_EQ(taps.empty(), c.drags) << c.travel;
+    }
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(formats[0], QStringList{QStringLiteral("application/x-orvo-lines")});
+    const auto lines = DragPayload::decode(QStringLiteral("application/x-orvo-lines"), dragged[0]);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("orvo-lines:a\nb\nc")});
+    EXPECT_EQ(DragPayload::decode(QStringLiteral("application/x-orvo-lines"), dragged[0],
+                                  QStringLiteral("another process")),
+              std::nullopt);
+}
+
+TEST_F(ParagraphDrag, PressesOutsideLinesPassOn) {
+    QMouseEvent outside(QEvent::MouseButtonPress, QPointF(5, 5), a->mapToScene(QPointF(5, 5)),
+                        a->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(a, &outside);
+    EXPECT_FALSE(outside.isAccepted());
+    a->setActions(Model::ParagraphActions{});
+    const QPointF start = lineCentre(a, 0);
+    QMouseEvent inert(QEvent::MouseButtonPress, start, a->mapToScene(start), a->mapToGlobal(start),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(a, &inert);
+    EXPECT_FALSE(inert.isAccepted());
+}
+
+}  // namespace
+}  // namespace OrvoUI::DesignSystem

@@ -1,0 +1,153 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Sheets
+
+// What every meeting in the library does, whichever view draws it (its
+// content): a click opens it on its summary (a double click opens it once),
+// a drag past the platform's distance carries it to a workspace, a right
+// click, the Menu key or Shift+F10 opens its commands, a two-finger swipe
+// to the right deletes it behind the undo toast, and Return opens it. The
+// controls inside (the star) take their own clicks. Assistive technologies
+// see one button named by the meeting's texts.
+Item {
+    id: root
+
+    required property meetingEntry meeting
+    // The corner radius of the focus ring.
+    property real radius: 0
+    default property alias content: swipe.content
+    readonly property alias swipe: swipe
+    // The window's width class as MeetingEntries.columns counts it: 0 for
+    // XS up to 4 for XL.
+    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
+        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2 : 3
+    // The preview grabbed at the last press, for the drag that may follow.
+    property var previewImage: null
+
+    function open() {
+        AppBridge.navigation.openMeeting(root.meeting.id, AppEnums.DetailTab.Summary);
+    }
+
+    // The commands as they are now, at `at` in the row (under the row's
+    // leading edge from the keyboard).
+    function openMenu(at) {
+        const place = at === undefined ? Qt.point(12, root.height) : at;
+        const menu = menuComponent.createObject(root, {
+            meetingID: root.meeting.id,
+            starred: root.meeting.starred,
+            folderID: root.meeting.folderID,
+            aiOn: AppBridge.aiAccess.enabled(AIAccessArea.Meeting, root.meeting.id)
+        }) as Menu;
+        if (menu !== null)
+            menu.popup(root, place.x, place.y);
+    }
+
+    function grabPreview() {
+        dragPreview.grabToImage(result => root.previewImage = result.image);
+    }
+
+    objectName: AccessibilityID.meetingRow(meeting.id)
+    implicitWidth: swipe.implicitWidth
+    implicitHeight: swipe.implicitHeight
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: meeting.spokenName
+    Accessible.onPressAction: root.open()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            root.open();
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Menu
+                   || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            root.openMenu();
+            event.accepted = true;
+        }
+    }
+
+    SwipeToDelete {
+        id: swipe
+        anchors.fill: parent
+        deleteAction: AppBridge.library.swipeDeleteMeeting
+        deleteArgument: root.meeting.id
+    }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onPressedChanged: {
+            if (pressed)
+                root.grabPreview();
+        }
+        // The second click of a double click is not a second opening.
+        onTapped: {
+            if (tapCount === 1)
+                root.open();
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => root.openMenu(eventPoint.position)
+    }
+    DragHandler {
+        target: null
+        onActiveChanged: {
+            if (active)
+                entries.startDrag(root, root.meeting.id, root.previewImage);
+        }
+    }
+    MeetingEntries {
+        id: entries
+    }
+    FocusRing {
+        anchors.fill: parent
+        radius: root.radius
+        visible: root.activeFocus
+    }
+
+    // Laid out far outside the window: it is only ever grabbed.
+    ContinuousRect {
+        id: dragPreview
+        objectName: AccessibilityID.meetingDragPreview
+        x: -10000
+        width: Math.min(previewRow.implicitWidth + 20, 360)
+        height: 28
+        radius: 7
+        color: Tok.pop
+        Accessible.ignored: true
+
+        Row {
+            id: previewRow
+            x: 10
+            width: Math.min(implicitWidth, dragPreview.width - 20)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "description"
+                size: 14
+                color: Tok.t1
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text !== ""
+                width: Math.min(implicitWidth, 360 - 20 - 14 * Environment.uiScale - 6)
+                text: root.meeting.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: ComponentRules.font(false, 12.5, Font.DemiBold)
+                color: Tok.t1
+            }
+        }
+    }
+
+    Component {
+        id: menuComponent
+        MeetingMenuItems {
+            id: menu
+            onClosed: menu.destroy()
+        }
+    }
+}

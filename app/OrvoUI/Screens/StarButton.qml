@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// A meeting's star: it takes its own clicks (the row under it never sees
+// them) and toggles the stored flag; its colour and texts follow the
+// meeting it is given, so they change when the library delivers the
+// updated meeting.
+T.AbstractButton {
+    id: root
+
+    required property meetingEntry meeting
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    implicitWidth: 28
+    implicitHeight: 28
+    padding: 0
+    onClicked: AppBridge.library.toggleStar(root.meeting.id)
+    Keys.onReturnPressed: AppBridge.library.toggleStar(root.meeting.id)
+    Keys.onEnterPressed: AppBridge.library.toggleStar(root.meeting.id)
+    Accessible.role: Accessible.Button
+    Accessible.name: root.meeting.starred ? qsTr("Starred") : qsTr("Not starred")
+    ToolTip.visible: hovered
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: root.meeting.starred ? qsTr("Unstar") : qsTr("Star")
+
+    contentItem: Item {
+        IconView {
+            anchors.centerIn: parent
+            icon: "star"
+            size: 16
+            color: root.meeting.starred ? Tok.warn : Tok.t3
+        }
+    }
+    background: FocusRing {
+        radius: 6
+        visible: root.visualFocus
+    }
+}

@@ -1,0 +1,290 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The card shown in place of a summary (or a summary page) while the
+// service writes it: the title with a running clock, five steps that
+// advance on a schedule worked out from the meeting's length, the usual
+// duration or a note that it takes longer, the privacy note, and beside
+// them a schematic page whose blocks appear as the time passes. Only the
+// time since `since` (seconds since 1970, none for now) and `lineCount`
+// drive it; the presenter redraws it every half second.
+//
+// With reduce motion or static motion rows change without animation,
+// blocks appear in place and the newest one does not pulse; the clock and
+// the steps still advance.
+Card {
+    id: root
+
+    property string style: "text"
+    property string layout: "brief"
+    property int lineCount: 0
+    property var since
+    // The model's executor and wall clock; tests set the presenter's clock.
+    property AppBridge bridge: null
+    readonly property SummaryGeneratingPresenter presenter: presenter
+    readonly property bool animates: Environment.motionAllowed
+
+    objectName: AccessibilityID.summaryGenerating
+    radius: 12
+    fill: Tok.surface
+    border: Tok.border
+    implicitWidth: 640
+    implicitHeight: content.implicitHeight + 36
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.presenter.accessibilityLabel
+
+    SummaryGeneratingPresenter {
+        id: presenter
+        bridge: root.bridge
+        style: root.style
+        layout: root.layout
+        lineCount: root.lineCount
+        since: root.since
+        running: root.visible
+    }
+
+    Row {
+        id: content
+
+        x: 18
+        y: 18
+        width: root.width - 36
+        spacing: 22
+
+        Column {
+            id: left
+
+            width: Math.min(340, content.width * 0.55)
+
+            Item {
+                width: left.width
+                height: titleRow.height + 12
+
+                Row {
+                    id: titleRow
+
+                    spacing: 8
+
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "auto_awesome"
+                        size: 16
+                        color: Tok.accentText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: left.width - 24 - clock.implicitWidth - 16
+                        text: root.presenter.title
+                        textFormat: Text.PlainText
+                        color: Tok.t1
+                        elide: Text.ElideRight
+                        Styled.textStyle: Type.BodyEmphasis
+                    }
+                }
+                Text {
+                    id: clock
+                    anchors.right: parent.right
+                    anchors.verticalCenter: titleRow.verticalCenter
+                    text: root.presenter.clock
+                    textFormat: Text.PlainText
+                    color: Tok.t2
+                    font: Type.mono(12, 500)
+                }
+            }
+
+            Repeater {
+                model: root.presenter.steps
+                delegate: Row {
+                    id: row
+
+                    required property var modelData
+                    required property int index
+                    readonly property string state: index < root.presenter.currentStep ? "done"
+                                                    : index === root.presenter.currentStep ? "current"
+                                                                                          : "upcoming"
+                    readonly property bool last: index === root.presenter.steps.length - 1
+
+                    spacing: 10
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: row.modelData.title
+                    Accessible.description: row.state === "done" ? qsTr("Done")
+                                            : row.state === "current" ? qsTr("In progress")
+                                                                      : qsTr("Not started")
+
+                    Column {
+                        Rectangle {
+                            width: 24
+                            height: 24
+                            radius: 12
+                            color: row.state === "done" ? Tok.localSoft
+                                   : row.state === "current" ? Tok.accentSoft : Tok.fill
+
+                            Behavior on color {
+                                enabled: root.animates
+                                ColorAnimation { duration: 300; easing.type: Easing.OutQuad }
+                            }
+
+                            IconView {
+                                anchors.centerIn: parent
+                                visible: row.state !== "current"
+                                icon: row.state === "done" ? "check" : row.modelData.icon
+                                size: row.state === "done" ? 13 : 12
+                                color: row.state === "done" ? Tok.localText : Tok.t3
+                            }
+                            Spinner {
+                                anchors.centerIn: parent
+                                visible: row.state === "current"
+                                size: 13
+                                color: Tok.accentText
+                            }
+                        }
+                        Item {
+                            visible: !row.last
+                            width: 24
+                            height: 14
+
+                            Rectangle {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 2
+                                height: 14
+                                color: row.state === "done" ? Tok.alpha("localText", 0.5) : Tok.border
+                            }
+                        }
+                    }
+                    Text {
+                        topPadding: 3
+                        width: left.width - 34
+                        text: row.modelData.title
+                        textFormat: Text.PlainText
+                        color: row.state === "upcoming" ? Tok.t3 : Tok.t1
+                        elide: Text.ElideRight
+                        Styled.textStyle: row.state === "current" ? Type.BodyEmphasis : Type.Body
+                    }
+                }
+            }
+
+            Text {
+                topPadding: 10
+                width: left.width
+                text: root.presenter.estimateText
+                textFormat: Text.PlainText
+                color: Tok.t2
+                wrapMode: Text.Wrap
+                Styled.textStyle: Type.Meta
+            }
+            Text {
+                topPadding: 2
+                width: left.width
+                text: qsTr("Only redacted transcript text is sent, never audio.")
+                textFormat: Text.PlainText
+                color: Tok.t3
+                wrapMode: Text.Wrap
+                Styled.textStyle: Type.Meta
+            }
+        }
+
+        // The schematic page: hidden from assistive tools, which read the
+        // card's one label.
+        Item {
+            id: preview
+
+            // Whether the newest block pulses.
+            readonly property bool pulsing: root.animates && root.visible
+            // The newest block's opacity: 1, or pulsing towards 0.45.
+            property real pulse: 1
+            readonly property real innerWidth: width - 28
+
+            objectName: AccessibilityID.summaryGeneratingPreview
+            width: content.width - left.width - content.spacing
+            height: 210
+            Accessible.ignored: true
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 10
+                color: Tok.win
+                borderColor: Tok.border
+                borderWidth: 1
+            }
+
+            Column {
+                x: 14
+                y: 14
+                spacing: 8
+
+                Repeater {
+                    model: root.presenter.rows
+                    delegate: Row {
+                        id: previewRow
+
+                        required property var modelData
+
+                        spacing: 8
+
+                        Repeater {
+                            model: previewRow.modelData
+                            delegate: Item {
+                                id: block
+
+                                required property var modelData
+                                readonly property bool shown: modelData.index < root.presenter.visibleBlocks
+                                readonly property bool newest: modelData.index === root.presenter.visibleBlocks - 1
+
+                                width: modelData.width * preview.innerWidth
+                                height: modelData.height
+                                opacity: block.shown ? 1 : 0
+                                transform: Translate {
+                                    y: block.shown ? 0 : 6
+
+                                    Behavior on y {
+                                        enabled: root.animates
+                                        NumberAnimation { duration: 450; easing.type: Easing.OutQuad }
+                                    }
+                                }
+
+                                Behavior on opacity {
+                                    enabled: root.animates
+                                    NumberAnimation { duration: 450; easing.type: Easing.OutQuad }
+                                }
+
+                                ContinuousRect {
+                                    anchors.fill: parent
+                                    radius: block.modelData.kind <= 1 ? 3 : 7
+                                    color: block.modelData.kind === 0 ? Tok.alpha("t3", 0.55)
+                                           : block.modelData.kind === 2 || block.modelData.kind === 4 ? Tok.accentSoft
+                                           : block.modelData.kind === 3 ? Tok.localSoft : Tok.fill
+                                    opacity: block.newest && preview.pulsing ? preview.pulse : 1
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The newest block's pulse, only where motion is allowed.
+            SequentialAnimation {
+                running: preview.pulsing
+                loops: Animation.Infinite
+                NumberAnimation {
+                    target: preview
+                    property: "pulse"
+                    from: 1
+                    to: 0.45
+                    duration: 900
+                    easing.type: Easing.InOutQuad
+                }
+                NumberAnimation {
+                    target: preview
+                    property: "pulse"
+                    to: 1
+                    duration: 900
+                    easing.type: Easing.InOutQuad
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,431 @@
+// The summary editor view over a bare editor: the selection toolbar, the
+// formatting shelf, the edit lock, the read-only uses, the keyboard path,
+// and its pictures in light and dark.
+
+#include "OrvoUI/Screens/SummaryEditorController.h"
+#include "OrvoUI/Screens/SummaryEditorRules.h"
+#include "OrvoUI/Screens/SummaryEditorSurface.h"
+#include "OrvoUI/Screens/SummaryTextView.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace OrvoUI::Screens {
+namespace {
+
+const QString sample = QStringLiteral(
+    "# Launch review\n\nWe agreed to **ship the beta** on Friday and keep the old importer for one "
+    "more release.\n\n#### Risks\n\nThe sync service still drops long uploads.\n\n- Mia writes "
+    "the release note\n- Jon checks the installer");
+
+struct EditorViewOptions {
+    bool editable = true;
+    bool assistance = true;
+    QString identifier{};
+    int width = 600;
+    int height = 420;
+};
+
+class EditorView {
+  public:
+    explicit EditorView(EditorViewOptions options = {}) {
+        const QString qml = QStringLiteral(R"(
+            import QtQuick
+            import Orvo.Screens
+            Item {
+                width: %1; height: %2
+                property int refined: 0
+                SummaryMarkdownEditor {
+                    anchors.fill: parent
+                    editable: %3
+                    hasAssistance: %4
+                    identifier: "%5"
+                    onAssistance: parent.refined += 1
+                }
+            })")
+                                .arg(options.width)
+                                .arg(options.height)
+                                .arg(options.editable ? "true" : "false")
+                                .arg(options.assistance ? "true" : "false")
+                                .arg(options.identifier);
+        holder = qobject_cast<QQuickItem*>(harness.loadInline(qml.toUtf8()));
+        if (!holder || holder->childItems().isEmpty()) return;
+        editor = holder->childItems().front();
+        auto* area = editor->property("area").value<QQuickItem*>();
+        if (!area) return;
+        edit = area->property("textEdit").value<QQuickItem*>();
+        surface = area->property("surface").value<SummaryEditorSurface*>();
+        view = area->property("textView").value<SummaryTextView*>();
+        controller = area->property("controller").value<SummaryEditorController*>();
+        if (!surface) return;
+        surface->setExecutor(&harness.executor());
+        surface->setMarkdown(sample);
+        edit->forceActiveFocus();
+        harness.settle();
+    }
+
+    bool ready() const { return editor && edit && surface && view && controller; }
+    void select(int location, int length) {
+        view->select({location, length});
+        harness.settle();
+    }
+    // The offset of `text` in the displayed text.
+    int offset(const QString& text) const {
+        return edit->property("text").toString().indexOf(text);
+    }
+    QQuickItem* item(const char* name) const { return harness.findItem(QLatin1String(name)); }
+    bool toolbarShown() const { return item("summary.selectionToolbar")->isVisible(); }
+    bool shelfShown() const {
+        QQuickItem* shelf = item("summary.formatPanel");
+        return shelf->isVisible() && shelf->isEnabled();
+    }
+    bool prop(const char* name) const { return editor->property(name).toBool(); }
+
+    Testing::QmlHarness harness;
+    QQuickItem* holder = nullptr;
+    QQuickItem* editor = nullptr;
+    QQuickItem* edit = nullptr;
+    SummaryEditorSurface* surface = nullptr;
+    SummaryTextView* view = nullptr;
+    SummaryEditorController* controller = nullptr;
+};
+
+TEST(SummaryMarkdownEditor, TheToolbarFollowsAVisibleSelectionAtTheRulesCentre) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    EXPECT_EQ(page.editor->objectName(), QStringLiteral("summary.documentCanvas"));
+    EXPECT_FALSE(page.toolbarShown());  // a caret
+
+    page.select(page.offset(QStringLiteral("ship the beta")), 13);
+    ASSERT_TRUE(page.toolbarShown());
+    QQuickItem* toolbar = page.item("summary.selectionToolbar");
+    const QPointF centre =
+        SummaryEditorRules::toolbarCentre(page.controller->selectionAnchor(), 600, 420, false);
+    EXPECT_DOUBLE_EQ(toolbar->x() + toolbar->width() / 2, centre.x());
+    EXPECT_DOUBLE_EQ(toolbar->y() + toolbar->height() / 2, centre.y());
+    EXPECT_TRUE(page.item("summary.stylePicker")->isVisible());
+    EXPECT_TRUE(page.item("summary.selectionRefine")->isVisible());
+
+    page.select(page.offset(QStringLiteral("ship the beta")), 0);
+    EXPECT_FALSE(page.toolbarShown());
+}
+
+TEST(SummaryMarkdownEditor, ASelectionScrolledAwayOrNearTheBottomShowsNoToolbar) {
+    EditorView page({.height = 300});
+    ASSERT_TRUE(page.ready());
+    QString longer = sample;
+    for (int i = 0; i < 30; ++i)
+        longer += QStringLiteral("\n\nParagraph %1 adds a little more to the notes.").arg(i);
+    page.surface->setMarkdown(longer);
+    page.harness.settle();
+    page.select(page.offset(QStringLiteral("ship the beta")), 13);
+    ASSERT_TRUE(page.toolbarShown());
+    auto* area = page.editor->property("area").value<QQuickItem*>();
+    const QPointF anchor = page.controller->selectionAnchor();
+
+    // Scrolled so that the line sits 6 points above the bottom edge.
+    area->setProperty("contentY", anchor.y() - 294);
+    page.harness.settle();
+    EXPECT_NEAR(page.controller->selectionAnchor().y(), 294, 0.5);
+    EXPECT_FALSE(page.toolbarShown());
+
+    // Back where the line is in view: the toolbar follows it.
+    area->setProperty("contentY", anchor.y() - 150);
+    page.harness.settle();
+    ASSERT_TRUE(page.toolbarShown());
+    QQuickItem* toolbar = page.item("summary.selectionToolbar");
+    EXPECT_NEAR(toolbar->y() + toolbar->height() / 2, 150 - 28, 0.5);
+
+    // Scrolled past it.
+    area->setProperty("contentY", anchor.y() + 200);
+    page.harness.settle();
+    EXPECT_FALSE(page.toolbarShown());
+}
+
+TEST(SummaryMarkdownEditor, TheShelfReplacesTheToolbarUntilTheSelectionMovesElsewhere) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    const int at = page.offset(QStringLiteral("ship the beta"));
+    page.select(at, 4);
+    page.harness.click(page.item("summary.stylePicker"));
+    EXPECT_TRUE(page.shelfShown());
+    EXPECT_FALSE(page.toolbarShown());
+    EXPECT_TRUE(page.edit->hasActiveFocus());  // a click leaves the keys in the text
+
+    // Extending forwards keeps the location, and the shelf stays.
+    page.select(at, 13);
+    EXPECT_TRUE(page.shelfShown());
+    EXPECT_FALSE(page.toolbarShown());
+
+    // A new selection elsewhere closes it, and the toolbar shows for it.
+    page.select(page.offset(QStringLiteral("sync service")), 4);
+    EXPECT_FALSE(page.prop("formattingOpen"));
+    EXPECT_FALSE(page.item("summary.formatPanel")->isEnabled());
+    EXPECT_TRUE(page.toolbarShown());
+}
+
+TEST(SummaryMarkdownEditor, ExactlyOneStyleIsCurrentAndAFourthLevelHeadingIsASubheading) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    page.select(page.offset(QStringLiteral("Risks")) + 2, 0);
+    page.editor->setProperty("formattingOpen", true);
+    page.harness.settle();
+    int current = 0;
+    for (const QVariant& entry : SummaryEditorRules::blockStyleList()) {
+        const QString style = entry.toMap().value(QStringLiteral("style")).toString();
+        QQuickItem* cell = page.harness.findItem(QStringLiteral("summary.style.") + style);
+        ASSERT_TRUE(cell) << style.toStdString();
+        if (cell->property("current").toBool()) {
+            ++current;
+            EXPECT_EQ(entry.toMap().value(QStringLiteral("title")).toString(),
+                      QStringLiteral("Subheading"));
+        }
+    }
+    EXPECT_EQ(current, 1);
+}
+
+TEST(SummaryMarkdownEditor, NumberedListAppliesToTheSelectionAndClosesTheShelf) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    const int first = page.offset(QStringLiteral("The sync service"));
+    page.select(first, 5);
+    page.editor->setProperty("formattingOpen", true);
+    page.harness.settle();
+    page.harness.click(page.item("summary.style.numbered"));
+    EXPECT_FALSE(page.prop("formattingOpen"));
+    EXPECT_TRUE(page.surface->markdown().contains(
+        QStringLiteral("1. The sync service still drops long uploads.")))
+        << page.surface->markdown().toStdString();
+    EXPECT_EQ(page.controller->style(), QStringLiteral("numbered"));
+    EXPECT_TRUE(page.edit->hasActiveFocus());
+}
+
+TEST(SummaryMarkdownEditor, BoldShowsOnInStrongTextAndTheOthersOff) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    page.select(page.offset(QStringLiteral("the beta")), 3);
+    ASSERT_TRUE(page.controller->bold());
+    for (const char* key : {"bold", "italic", "strike", "code"}) {
+        SCOPED_TRACE(key);
+        QQuickItem* button = page.harness.findItem(QStringLiteral("summary.format.") + key);
+        ASSERT_TRUE(button);
+        const bool on = QLatin1String(key) == QLatin1String("bold");
+        EXPECT_EQ(button->property("accessibleValue").toString(),
+                  on ? QStringLiteral("On") : QStringLiteral("Off"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->state().checked, on);
+        EXPECT_EQ(accessible->state().selected, on);
+    }
+
+    // B takes the mark off the selected part.
+    const QString before = page.surface->markdown();
+    page.harness.click(page.item("summary.format.bold"));
+    EXPECT_FALSE(page.controller->bold());
+    EXPECT_NE(page.surface->markdown(), before);
+    EXPECT_EQ(page.item("summary.format.bold")->property("accessibleValue").toString(),
+              QStringLiteral("Off"));
+}
+
+TEST(SummaryMarkdownEditor, LockingClosesTheShelfKeepsTheSelectionAndOffersOnlyRefine) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    const int at = page.offset(QStringLiteral("old importer"));
+    page.select(at, 12);
+    page.editor->setProperty("formattingOpen", true);
+    page.harness.settle();
+    ASSERT_TRUE(page.shelfShown());
+
+    page.harness.click(page.item("summary.editMode"));
+    EXPECT_TRUE(page.prop("editingLocked"));
+    EXPECT_FALSE(page.prop("formattingOpen"));
+    EXPECT_EQ(page.view->selection().location, at);
+    EXPECT_EQ(page.view->selection().length, 12);
+    EXPECT_TRUE(page.edit->hasActiveFocus());
+    EXPECT_FALSE(page.view->editable());
+    ASSERT_TRUE(page.toolbarShown());
+    EXPECT_FALSE(page.item("summary.stylePicker")->isVisible());
+    EXPECT_FALSE(page.item("summary.format.bold")->isVisible());
+    EXPECT_TRUE(page.item("summary.selectionRefine")->isVisible());
+    QQuickItem* toolbar = page.item("summary.selectionToolbar");
+    EXPECT_DOUBLE_EQ(
+        toolbar->x() + toolbar->width() / 2,
+        SummaryEditorRules::toolbarCentre(page.controller->selectionAnchor(), 600, 420, true).x());
+    page.harness.click(page.item("summary.selectionRefine"));
+    EXPECT_EQ(page.holder->property("refined").toInt(), 1);
+
+    // Unlocked again: editable, the full toolbar back.
+    page.harness.click(page.item("summary.editMode"));
+    EXPECT_TRUE(page.view->editable());
+    EXPECT_TRUE(page.item("summary.stylePicker")->isVisible());
+}
+
+// From the keys: the capsule takes them, and one executor turn after the
+// change they are back in the text, whose selection stayed.
+TEST(SummaryMarkdownEditor, LockingFromTheKeysHandsThemBackToTheTextOneTurnLater) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    const int at = page.offset(QStringLiteral("old importer"));
+    page.select(at, 12);
+    page.harness.key(Qt::Key_Tab);
+    QQuickItem* capsule = page.item("summary.editMode");
+    ASSERT_TRUE(capsule->hasActiveFocus());
+
+    QTest::keyClick(page.harness.window(), Qt::Key_Space);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(page.prop("editingLocked"));
+    EXPECT_TRUE(capsule->hasActiveFocus());  // not yet
+    page.harness.settle();
+    EXPECT_TRUE(page.edit->hasActiveFocus());
+    EXPECT_EQ(page.view->selection().location, at);
+    EXPECT_EQ(page.view->selection().length, 12);
+    EXPECT_TRUE(page.toolbarShown());  // "Refine" only
+}
+
+TEST(SummaryMarkdownEditor, UnderReduceMotionTheShelfComesAndGoesAtOnce) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    DesignSystem::EnvironmentOverrides look;
+    look.reduceMotion = true;
+    page.harness.setEnvironment(look);
+    QQuickItem* shelf = page.item("summary.formatPanel");
+    page.editor->setProperty("formattingOpen", true);
+    page.harness.settle();
+    EXPECT_EQ(shelf->opacity(), 1);
+    page.editor->setProperty("formattingOpen", false);
+    page.harness.settle();
+    EXPECT_EQ(shelf->opacity(), 0);
+    EXPECT_FALSE(shelf->isVisible());
+}
+
+TEST(SummaryMarkdownEditor, LockedWithoutAssistanceShowsNoToolbar) {
+    EditorView page({.assistance = false});
+    ASSERT_TRUE(page.ready());
+    page.select(page.offset(QStringLiteral("old importer")), 12);
+    EXPECT_TRUE(page.toolbarShown());
+    EXPECT_FALSE(page.item("summary.selectionRefine")->isVisible());
+    page.editor->setProperty("editingLocked", true);
+    page.harness.settle();
+    EXPECT_FALSE(page.toolbarShown());
+}
+
+TEST(SummaryMarkdownEditor, AReadOnlyEditorIsTheTextAloneUnderItsIdentifier) {
+    struct Case {
+        QString identifier;
+        QString name;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("summary.translationCanvas")},
+        {QStringLiteral("summary.proposalText"), QStringLiteral("summary.proposalText")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EditorView page({.editable = false, .identifier = c.identifier});
+        ASSERT_TRUE(page.ready());
+        EXPECT_EQ(page.editor->objectName(), c.name);
+        page.select(page.offset(QStringLiteral("old importer")), 12);
+        EXPECT_FALSE(page.item("summary.editMode")->isVisible());
+        EXPECT_FALSE(page.toolbarShown());
+        EXPECT_FALSE(page.shelfShown());
+        EXPECT_FALSE(page.view->editable());
+    }
+    // Editable, the identifier names only the text.
+    EditorView page({.identifier = QStringLiteral("summary.proposalText")});
+    ASSERT_TRUE(page.ready());
+    EXPECT_EQ(page.editor->objectName(), QStringLiteral("summary.documentCanvas"));
+}
+
+TEST(SummaryMarkdownEditor, TabReachesEveryControlAndTheShelfsCloseButtonGivesTheKeysBack) {
+    EditorView page;
+    ASSERT_TRUE(page.ready());
+    page.select(page.offset(QStringLiteral("ship the beta")), 4);
+    ASSERT_TRUE(page.edit->hasActiveFocus());
+    const QString before = page.surface->markdown();
+    const char* chain[] = {"summary.editMode",       "summary.stylePicker",   "summary.format.bold",
+                           "summary.format.italic",  "summary.format.strike", "summary.format.code",
+                           "summary.selectionRefine"};
+    for (const char* name : chain) {
+        page.harness.key(Qt::Key_Tab);
+        EXPECT_TRUE(page.item(name)->hasActiveFocus()) << name;
+    }
+    EXPECT_EQ(page.surface->markdown(), before);  // no tab was typed
+
+    // Back to the picker; Space opens the shelf and the keys go in with it.
+    for (int i = 0; i < 5; ++i) page.harness.key(Qt::Key_Backtab);
+    ASSERT_TRUE(page.item("summary.stylePicker")->hasActiveFocus());
+    page.harness.key(Qt::Key_Space);
+    ASSERT_TRUE(page.prop("formattingOpen"));
+    EXPECT_TRUE(page.item("summary.style.body")->hasActiveFocus());
+    for (const QVariant& entry : SummaryEditorRules::blockStyleList().mid(1)) {
+        page.harness.key(Qt::Key_Tab);
+        const QString name = QStringLiteral("summary.style.") +
+                             entry.toMap().value(QStringLiteral("style")).toString();
+        EXPECT_TRUE(page.harness.findItem(name)->hasActiveFocus()) << name.toStdString();
+    }
+    // Before the cells: the shelf's inline formats, and its close button first.
+    for (int i = 0; i < 7; ++i) page.harness.key(Qt::Key_Backtab);
+    ASSERT_TRUE(page.item("summary.style.body")->hasActiveFocus());
+    for (int i = 0; i < 5; ++i) page.harness.key(Qt::Key_Backtab);
+    ASSERT_TRUE(page.item("summary.formatPanel.close")->hasActiveFocus());
+    page.harness.key(Qt::Key_Space);
+    EXPECT_FALSE(page.prop("formattingOpen"));
+    EXPECT_TRUE(page.edit->hasActiveFocus());
+    EXPECT_EQ(page.view->selection().length, 4);
+}
+
+// The pictures a user sees: the toolbar over a selection, the open shelf at
+// two widths, the viewing toolbar with only "Refine". Kept in
+// ORVO_SUMMARY_EDITOR_PNG when set.
+TEST(SummaryMarkdownEditorScenes, RenderLightAndDark) {
+    platform::testing::TemporaryFolder folder{"orvo-summary-editor"};
+    const char* kept = std::getenv("ORVO_SUMMARY_EDITOR_PNG");
+    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
+    std::filesystem::create_directories(out);
+    struct Scene {
+        const char* name;
+        int width;
+        bool shelf;
+        bool locked;
+    };
+    const Scene scenes[] = {{"toolbar", 600, false, false},
+                            {"shelf-narrow", 400, true, false},
+                            {"shelf-wide", 640, true, false},
+                            {"viewing", 600, false, true}};
+    for (const Scene& scene : scenes) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(scene.name) + (dark ? " dark" : " light"));
+            EditorView page({.width = scene.width, .height = scene.shelf ? 520 : 420});
+            ASSERT_TRUE(page.ready());
+            DesignSystem::EnvironmentOverrides look;
+            look.colorScheme =
+                dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+            look.reduceMotion = true;
+            page.harness.setEnvironment(look);
+            page.select(page.offset(QStringLiteral("ship the beta")), 13);
+            page.editor->setProperty("editingLocked", scene.locked);
+            page.editor->setProperty("formattingOpen", scene.shelf);
+            page.harness.settle();
+            const QImage image = page.harness.grab();
+            ASSERT_FALSE(image.isNull());
+            const auto file =
+                out / (std::string("editor-") + scene.name + (dark ? "-dark.png" : "-light.png"));
+            EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,133 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+
+// The commands of one meeting, as its row's or card's context menu. The
+// caller makes a new menu each time it opens and hands it the meeting's
+// starred flag and whether AI is on for it as plain values, so the labels
+// of a menu that is open stay as they were. "Move to Workspace" is the
+// workspace chooser over the meeting's workspace as its entry resolves it
+// (a workspace that is gone checks "Unfiled").
+//
+//     MeetingMenuItems { meetingID: m.id; starred: m.starred; folderID: m.folderID
+//                        aiOn: AppBridge.aiAccess.enabled(AIAccessArea.Meeting, m.id) }
+Menu {
+    id: root
+
+    required property string meetingID
+    required property bool starred
+    required property bool aiOn
+    // The meeting's workspace while it exists, "" for Unfiled.
+    required property string folderID
+
+    objectName: AccessibilityID.meetingMenu
+    padding: 5
+    background: PopShadow {
+        implicitWidth: 220
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+    // The workspace submenu's entry in this menu.
+    delegate: MenuEntry {
+        id: submenuEntry
+        objectName: AccessibilityID.meetingMenuMove
+        glyph: "folder"
+        arrow: Item {
+            x: submenuEntry.width - width - 6
+            y: (submenuEntry.height - height) / 2
+            implicitWidth: 14
+            implicitHeight: 14
+
+            IconView {
+                anchors.centerIn: parent
+                icon: "chevron_right"
+                size: 14
+                color: submenuEntry.highlighted ? Tok.onAccent : Tok.t2
+            }
+        }
+    }
+
+    MenuEntry {
+        objectName: AccessibilityID.meetingMenuOpen
+        text: qsTr("Open")
+        glyph: "description"
+        onTriggered: AppBridge.navigation.openMeeting(root.meetingID, AppEnums.DetailTab.Summary)
+    }
+    MenuEntry {
+        objectName: AccessibilityID.meetingMenuRename
+        text: qsTr("Rename…")
+        glyph: "edit"
+        onTriggered: AppBridge.library.requestRenameMeeting(root.meetingID)
+    }
+    MenuEntry {
+        objectName: AccessibilityID.meetingMenuStar
+        text: root.starred ? qsTr("Remove Star") : qsTr("Star")
+        glyph: "star"
+        onTriggered: AppBridge.library.toggleStar(root.meetingID)
+    }
+    MenuDivider {}
+    FolderMenuItems {
+        title: qsTr("Move to Workspace")
+        current: root.folderID
+        offersNewFolder: true
+        onChoose: folderID => AppBridge.library.moveMeeting(root.meetingID, folderID)
+        onNewFolder: AppBridge.library.requestNewFolder(root.meetingID)
+    }
+    MenuDivider {}
+    MenuEntry {
+        objectName: AccessibilityID.meetingMenuAsk
+        text: qsTr("Ask About This Meeting")
+        glyph: "auto_awesome"
+        onTriggered: AppBridge.navigation.openMeeting(root.meetingID, AppEnums.DetailTab.Chat)
+    }
+    MenuEntry {
+        objectName: AccessibilityID.meetingMenuAI
+        text: root.aiOn ? qsTr("Turn AI Off") : qsTr("Allow AI…")
+        glyph: root.aiOn ? "lock" : "cloud"
+        onTriggered: AppBridge.aiAccess.requestChangeFor(AIAccessArea.Meeting, root.meetingID)
+    }
+    MenuEntry {
+        objectName: AccessibilityID.meetingMenuExport
+        text: qsTr("Export…")
+        glyph: "ios_share"
+        onTriggered: AppBridge.library.exportMeeting(root.meetingID)
+    }
+    MenuDivider {}
+    MenuEntry {
+        id: deleteEntry
+        objectName: AccessibilityID.meetingMenuDelete
+        text: qsTr("Delete")
+        glyph: "delete"
+        onTriggered: AppBridge.library.swipeDeleteMeeting(root.meetingID)
+        contentItem: Row {
+            spacing: 6
+
+            Item {
+                width: 14
+                height: 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: deleteEntry.glyph
+                size: 14
+                color: deleteEntry.highlighted ? Tok.onAccent : Tok.danger
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: deleteEntry.text
+                textFormat: Text.PlainText
+                color: deleteEntry.highlighted ? Tok.onAccent : Tok.danger
+                font: ComponentRules.font(false, 15, Font.Bold)
+            }
+        }
+    }
+}

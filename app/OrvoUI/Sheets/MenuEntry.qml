@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.DesignSystem
+
+// An entry of the app's menus: room for a drawn check (`marked`), the
+// entry's icon (`glyph`) and its text, always plain text.
+MenuItem {
+    id: entry
+
+    property string glyph: ""
+    property bool marked: false
+
+    implicitHeight: 26
+    leftPadding: 8
+    rightPadding: 12
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: entry.text
+    Accessible.checkable: entry.marked
+    Accessible.checked: entry.marked
+
+    contentItem: Row {
+        spacing: 6
+
+        Item {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 14
+            height: 14
+
+            IconView {
+                anchors.centerIn: parent
+                visible: entry.marked
+                icon: "check"
+                size: 14
+                color: entry.highlighted ? Tok.onAccent : Tok.t1
+            }
+        }
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: entry.glyph
+            size: 14
+            color: entry.highlighted ? Tok.onAccent : Tok.t2
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.text
+            textFormat: Text.PlainText
+            color: entry.highlighted ? Tok.onAccent : Tok.t1
+            Styled.textStyle: Type.Control
+        }
+    }
+    background: ContinuousRect {
+        radius: 5
+        color: entry.highlighted ? Tok.accent : "transparent"
+    }
+}

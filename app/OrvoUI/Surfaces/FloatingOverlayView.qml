@@ -1,0 +1,313 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Surfaces
+
+// The floating overlay's content in its three modes: the compact pill, the
+// standard panel with the latest lines and "Catch me up", and the ask mode
+// with the catch-up card. The host window takes its size; every text and
+// rule comes from the FloatingOverlayModel.
+Item {
+    id: root
+
+    // "compact", "standard" or "ask"; the host sets it from the model.
+    property string mode: "standard"
+    readonly property FloatingOverlayModel presenter: overlayModel
+    readonly property bool isCompact: mode === "compact"
+    readonly property real cornerRadius: isCompact ? 22 : 14
+    readonly property real targetWidth: isCompact ? 440 : 340
+    readonly property real targetHeight: isCompact ? 44 : panel.implicitHeight
+    readonly property int motionDuration: Environment.motionAllowed ? 180 : 0
+
+    objectName: AccessibilityID.overlayRoot
+    implicitWidth: targetWidth
+    implicitHeight: targetHeight
+    opacity: 0.97
+    Accessible.role: Accessible.Grouping
+    Accessible.name: overlayModel.accessibleLabel
+
+    Behavior on implicitWidth {
+        enabled: root.motionDuration > 0
+        NumberAnimation { duration: root.motionDuration; easing.type: Easing.OutQuad }
+    }
+    Behavior on implicitHeight {
+        enabled: root.motionDuration > 0
+        NumberAnimation { duration: root.motionDuration; easing.type: Easing.OutQuad }
+    }
+
+    FloatingOverlayModel {
+        id: overlayModel
+        bridge: AppBridge
+    }
+
+    PopShadow {
+        anchors.fill: parent
+        radius: root.cornerRadius
+        ContinuousRect {
+            anchors.fill: parent
+            radius: root.cornerRadius
+            color: Tok.glass
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+        clip: true
+
+        // Compact: one row.
+        RowLayout {
+            visible: root.isCompact
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 8
+            spacing: 10
+
+            Repeater {
+                // Made anew when the state moves: the dot decides once.
+                model: [overlayModel.recording]
+                LiveDot {
+                    required property bool modelData
+                    size: 8
+                    animated: modelData
+                }
+            }
+            OverlayClock {
+                text: overlayModel.clock
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Text {
+                    visible: overlayModel.latestName.length > 0
+                    font: Type.ui(Type.size(Type.Body) * Environment.uiScale, Font.Bold)
+                    color: Tok.t1
+                    textFormat: Text.PlainText
+                    text: overlayModel.latestName + ": "
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Styled.textStyle: Type.Body
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                    color: overlayModel.compactPlaceholder.length > 0 ? Tok.t2 : Tok.t1
+                    text: overlayModel.compactPlaceholder.length > 0
+                          ? overlayModel.compactPlaceholder : overlayModel.latestText
+                }
+            }
+            IconButton {
+                iconName: "unfold_more"
+                size: 16
+                frame: 26
+                color: Tok.t2
+                help: qsTr("Expand")
+                onActivated: overlayModel.expand()
+            }
+        }
+
+        ColumnLayout {
+            id: panel
+            visible: !root.isCompact
+            width: 340
+            spacing: 0
+
+            // Header.
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 38
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 6
+                    spacing: 6
+                    Repeater {
+                        model: [overlayModel.recording]
+                        LiveDot {
+                            required property bool modelData
+                            size: 8
+                            animated: modelData
+                        }
+                    }
+                    OverlayClock {
+                        text: overlayModel.clock
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        Styled.textStyle: Type.Secondary
+                        color: Tok.t2
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
+                        text: overlayModel.title
+                    }
+                    IconButton {
+                        iconName: "bookmark_add"
+                        size: 16
+                        frame: 26
+                        color: Tok.t1
+                        help: overlayModel.bookmarkHelp
+                        onActivated: overlayModel.bookmark()
+                    }
+                    IconButton {
+                        iconName: overlayModel.pauseIcon
+                        size: 17
+                        frame: 26
+                        color: Tok.t1
+                        help: overlayModel.pauseHelp
+                        onActivated: overlayModel.togglePause()
+                    }
+                    IconButton {
+                        objectName: AccessibilityID.overlayStop
+                        iconName: "stop_circle"
+                        size: 17
+                        frame: 26
+                        color: Tok.live
+                        help: qsTr("Stop")
+                        onActivated: overlayModel.stop()
+                    }
+                    IconButton {
+                        iconName: "unfold_less"
+                        size: 16
+                        frame: 26
+                        color: Tok.t1
+                        help: qsTr("Compact")
+                        onActivated: overlayModel.compact()
+                    }
+                    IconButton {
+                        iconName: "open_in_full"
+                        size: 15
+                        frame: 26
+                        color: Tok.t1
+                        help: qsTr("Open main window")
+                        onActivated: overlayModel.openMainWindow()
+                    }
+                }
+                Hairline {
+                    edge: Qt.BottomEdge
+                }
+            }
+
+            // Standard: the lines block, then the bottom row.
+            ColumnLayout {
+                visible: root.mode === "standard"
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                Layout.leftMargin: 14
+                Layout.rightMargin: 14
+                Layout.bottomMargin: 4
+                spacing: 9
+
+                Repeater {
+                    model: overlayModel.lines
+                    OverlayLine {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        initials: modelData.initials
+                        slot: modelData.slot
+                        name: modelData.name
+                        nameMarkup: modelData.nameMarkup
+                        textMarkup: modelData.textMarkup
+                        dim: modelData.dim
+                    }
+                }
+                Text {
+                    visible: overlayModel.standardPlaceholder.length > 0
+                    Layout.fillWidth: true
+                    Styled.textStyle: Type.Control
+                    color: Tok.t2
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: overlayModel.standardPlaceholder
+                }
+            }
+            RowLayout {
+                visible: root.mode === "standard"
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                Layout.leftMargin: 14
+                Layout.rightMargin: 10
+                Layout.bottomMargin: 10
+                spacing: 8
+
+                T.AbstractButton {
+                    id: catchUp
+                    objectName: AccessibilityID.overlayCatchUp
+                    Layout.fillWidth: true
+                    implicitHeight: 28
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Catch me up")
+                    onClicked: overlayModel.catchMeUp()
+                    Keys.onReturnPressed: overlayModel.catchMeUp()
+                    Keys.onEnterPressed: overlayModel.catchMeUp()
+                    background: Item {
+                        ContinuousRect {
+                            anchors.fill: parent
+                            radius: 8
+                            color: Tok.fill
+                            borderColor: Tok.border
+                            borderWidth: 1
+                        }
+                        FocusRing {
+                            anchors.fill: parent
+                            radius: 8
+                            visible: catchUp.visualFocus
+                        }
+                    }
+                    contentItem: RowLayout {
+                        spacing: 6
+                        IconView {
+                            Layout.leftMargin: 8
+                            icon: "auto_awesome"
+                            size: 15
+                            color: Tok.accentText
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            Layout.rightMargin: 8
+                            Styled.textStyle: Type.Secondary
+                            color: Tok.t3
+                            textFormat: Text.PlainText
+                            text: qsTr("Catch me up")
+                        }
+                    }
+                }
+                Row {
+                    visible: overlayModel.sample
+                    spacing: 4
+                    ToolTip.visible: opacityHover.hovered
+                    ToolTip.text: qsTr("Opacity")
+                    HoverHandler {
+                        id: opacityHover
+                    }
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "opacity"
+                        size: 14
+                        color: Tok.t3
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        Styled.textStyle: Type.Footnote
+                        color: Tok.t3
+                        textFormat: Text.PlainText
+                        text: "85%"
+                        Accessible.name: qsTr("Opacity")
+                    }
+                }
+            }
+
+            OverlayAskCard {
+                visible: root.mode === "ask"
+                Layout.fillWidth: true
+                presenter: overlayModel
+            }
+        }
+    }
+}

@@ -1,0 +1,285 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Surfaces
+
+// The tray panel: the idle section (start, readiness, recent meetings) or
+// the recording section (clock, title, levels, pause and stop), then the
+// fixed items. Rows go by the arrow keys and Tab; every text and rule comes
+// from the MenuBarPanelModel.
+FocusScope {
+    id: root
+
+    readonly property MenuBarPanelModel presenter: panelModel
+
+    implicitWidth: 300
+    implicitHeight: column.implicitHeight + 12
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Orvo")
+
+    MenuBarPanelModel {
+        id: panelModel
+        bridge: AppBridge
+    }
+
+    // Up and Down move along the focus chain, as Tab and Shift+Tab do.
+    function step(forward) {
+        let item = root.Window.activeFocusItem;
+        for (let i = 0; i < 64 && item; ++i) {
+            item = item.nextItemInFocusChain(forward);
+            if (item && item !== root && item.activeFocusOnTab) {
+                item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+                return;
+            }
+        }
+    }
+    Keys.onUpPressed: (event) => {
+        root.step(false);
+        event.accepted = true;
+    }
+    Keys.onDownPressed: (event) => {
+        root.step(true);
+        event.accepted = true;
+    }
+
+    PopShadow {
+        anchors.fill: parent
+        radius: 11
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 11
+            color: Tok.glass
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        x: 6
+        y: 6
+        width: 288
+        spacing: 1
+
+        // Recording section.
+        ColumnLayout {
+            visible: panelModel.active
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.bottomMargin: 10
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: panelModel.active ? [!panelModel.paused] : []
+                    LiveDot {
+                        required property bool modelData
+                        size: 9
+                        animated: modelData
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Styled.textStyle: Type.BodyStrong
+                    color: Tok.t1
+                    textFormat: Text.PlainText
+                    text: panelModel.paused ? qsTr("Paused") : qsTr("Recording")
+                }
+                Text {
+                    font: ComponentRules.font(true, 12, Font.DemiBold)
+                    color: Tok.danger
+                    textFormat: Text.PlainText
+                    text: panelModel.clock
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                Styled.textStyle: Type.Secondary
+                color: Tok.t2
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: panelModel.title
+            }
+            RowLayout {
+                spacing: 14
+                Repeater {
+                    model: [
+                        { label: qsTr("Me"), level: panelModel.levelMe },
+                        { label: qsTr("Others"), level: panelModel.levelOthers }
+                    ]
+                    Row {
+                        id: group
+                        required property var modelData
+                        spacing: 5
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            Styled.textStyle: Type.Footnote
+                            color: Tok.t2
+                            textFormat: Text.PlainText
+                            text: group.modelData.label
+                        }
+                        LevelMeter {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 46
+                            level: group.modelData.level
+                            label: group.modelData.label
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                PanelButton {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    iconName: panelModel.paused ? "play_arrow" : "pause"
+                    label: panelModel.paused ? qsTr("Resume") : qsTr("Pause")
+                    fill: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.10)
+                                                             : Qt.rgba(0, 0, 0, 0.075)
+                    foreground: Tok.t1
+                    onActivated: panelModel.togglePause()
+                }
+                PanelButton {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    iconName: "stop"
+                    label: qsTr("Stop")
+                    emphasis: true
+                    fill: Tok.liveFill
+                    foreground: "white"
+                    onActivated: panelModel.stop()
+                }
+            }
+        }
+
+        // Idle section.
+        ColumnLayout {
+            visible: !panelModel.active
+            Layout.fillWidth: true
+            spacing: 1
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                Layout.bottomMargin: 6
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    Styled.textStyle: Type.BodyStrong
+                    color: Tok.t1
+                    textFormat: Text.PlainText
+                    text: qsTr("Orvo")
+                }
+                Text {
+                    Styled.textStyle: Type.Meta
+                    color: Tok.t2
+                    textFormat: Text.PlainText
+                    text: panelModel.readiness
+                }
+            }
+            PanelMenuItem {
+                Layout.fillWidth: true
+                focus: true
+                iconName: "radio_button_checked"
+                label: qsTr("Start recording")
+                keys: CommandKeys.keyText("toggleRecording")
+                onActivated: panelModel.startRecording()
+            }
+            Repeater {
+                model: panelModel.sample ? [panelModel.source, qsTr("Template: Auto-detect")] : []
+                RowLayout {
+                    id: submenu
+                    required property string modelData
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 24
+                    Layout.leftMargin: 32
+                    Layout.rightMargin: 8
+                    Text {
+                        Layout.fillWidth: true
+                        Styled.textStyle: Type.Body
+                        color: Tok.t2
+                        textFormat: Text.PlainText
+                        text: submenu.modelData
+                    }
+                    IconView {
+                        icon: "chevron_right"
+                        size: 15
+                        color: Tok.t2
+                    }
+                }
+            }
+            PanelRule {
+                visible: panelModel.recent.length > 0
+            }
+            Text {
+                visible: panelModel.recent.length > 0
+                Layout.topMargin: 4
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                Layout.bottomMargin: 2
+                Styled.textStyle: Type.Caption
+                color: Tok.t3
+                textFormat: Text.PlainText
+                text: qsTr("Recent")
+            }
+            Repeater {
+                model: panelModel.recent
+                PanelMenuItem {
+                    required property var modelData
+                    objectName: AccessibilityID.menubarRecent(modelData.id)
+                    Layout.fillWidth: true
+                    iconName: "description"
+                    label: modelData.title
+                    keys: modelData.duration
+                    keysMono: false
+                    onActivated: panelModel.openMeeting(modelData.id)
+                }
+            }
+        }
+
+        PanelRule {}
+
+        PanelMenuItem {
+            objectName: AccessibilityID.menubarItemOverlay
+            Layout.fillWidth: true
+            iconName: "picture_in_picture_alt"
+            label: panelModel.overlayLabel
+            keys: CommandKeys.keyText("toggleOverlay")
+            onActivated: panelModel.toggleOverlay()
+        }
+        PanelMenuItem {
+            Layout.fillWidth: true
+            iconName: "web_asset"
+            label: qsTr("Open Orvo")
+            onActivated: panelModel.openOrvo()
+        }
+        PanelMenuItem {
+            Layout.fillWidth: true
+            iconName: panelModel.aiIcon
+            label: panelModel.aiLabel
+            onActivated: panelModel.changeAI()
+        }
+        PanelMenuItem {
+            Layout.fillWidth: true
+            iconName: "settings"
+            label: qsTr("Settings…")
+            keys: CommandKeys.keyText("settings")
+            onActivated: panelModel.openSettings()
+        }
+        PanelMenuItem {
+            Layout.fillWidth: true
+            iconName: "power_settings_new"
+            label: qsTr("Quit Orvo")
+            keys: CommandKeys.keyText("quit")
+            onActivated: panelModel.quit()
+        }
+    }
+}

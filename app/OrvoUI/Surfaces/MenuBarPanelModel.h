@@ -1,0 +1,135 @@
+#pragma once
+// What the tray panel shows, worked out from the application model (the
+// live session's state, clock, title and levels, the device's speech
+// models, the library's meetings, the overlay, the AI target, the capture
+// sources), and the operations its rows call. The panel's QML binds to it
+// and lays out only.
+//
+// `menuBarContent` is the plain rule; `MenuBarPanelModel` follows the model
+// through the bridge and tells `changed` only when what it shows moved. It
+// holds the model weakly and shows defaults once it is gone; operations
+// then do nothing. Bringing the main window forward and quitting go
+// through the engine's `SurfaceWindows`. Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Surfaces/SurfaceWindows.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Surfaces {
+
+struct RecentMeetingRow {
+    std::string id;
+    std::string title;
+    std::string duration;
+
+    bool operator==(const RecentMeetingRow&) const = default;
+};
+
+struct MenuBarContent {
+    Model::LiveState state = Model::LiveState::idle;
+    std::string clock;  // "%02d:%02d:%02d", hours not wrapped
+    std::string title;
+    double levelMe = 0;
+    double levelOthers = 0;
+    std::string readiness;
+    bool sample = false;
+    std::string source;                    // "Source: Mic + System"
+    std::vector<RecentMeetingRow> recent;  // the first three of the library
+    bool overlayShown = false;
+    bool aiOn = false;  // for the current AI target
+
+    bool operator==(const MenuBarContent&) const = default;
+};
+
+MenuBarContent menuBarContent(const Model::AppModel& model);
+
+// "Mic + System", "Mic only", or "System only" whenever the microphone is
+// off.
+std::string captureSourceName(const Model::CaptureSources& sources);
+
+// The idle header's readiness text, first rule that applies.
+std::string readinessText(const Model::AppModel& model);
+
+class MenuBarPanelModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    // Recording or paused: the recording section, else the idle one.
+    Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    Q_PROPERTY(QString clock READ clock NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(double levelMe READ levelMe NOTIFY changed)
+    Q_PROPERTY(double levelOthers READ levelOthers NOTIFY changed)
+    Q_PROPERTY(QString readiness READ readiness NOTIFY changed)
+    Q_PROPERTY(bool sample READ sample NOTIFY changed)
+    Q_PROPERTY(QString source READ source NOTIFY changed)
+    // Each {id, title, duration}.
+    Q_PROPERTY(QVariantList recent READ recent NOTIFY changed)
+    Q_PROPERTY(QString overlayLabel READ overlayLabel NOTIFY changed)
+    Q_PROPERTY(QString aiLabel READ aiLabel NOTIFY changed)
+    Q_PROPERTY(QString aiIcon READ aiIcon NOTIFY changed)
+
+  public:
+    explicit MenuBarPanelModel(QObject* parent = nullptr);
+    explicit MenuBarPanelModel(const std::shared_ptr<Model::AppModel>& model,
+                               QObject* parent = nullptr);
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    // Given by tests; otherwise those attached to the engine.
+    void setWindows(SurfaceWindows* windows) { windows_ = windows; }
+    const MenuBarContent& content() const { return content_; }
+
+    bool active() const { return content_.state != Model::LiveState::idle; }
+    bool paused() const { return content_.state == Model::LiveState::paused; }
+    QString clock() const { return QString::fromStdString(content_.clock); }
+    QString title() const { return QString::fromStdString(content_.title); }
+    double levelMe() const { return content_.levelMe; }
+    double levelOthers() const { return content_.levelOthers; }
+    QString readiness() const { return QString::fromStdString(content_.readiness); }
+    bool sample() const { return content_.sample; }
+    QString source() const { return QString::fromStdString(content_.source); }
+    QVariantList recent() const;
+    QString overlayLabel() const;
+    QString aiLabel() const;
+    QString aiIcon() const;
+
+    Q_INVOKABLE void startRecording();
+    Q_INVOKABLE void togglePause();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void toggleOverlay();
+    Q_INVOKABLE void openOrvo();
+    Q_INVOKABLE void changeAI();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void quit();
+    Q_INVOKABLE void openMeeting(const QString& meetingID);
+
+  signals:
+    void bridgeChanged();
+    void changed();
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    void refresh();
+    void bringForward();
+
+    App::HeldModel held_;
+    SurfaceWindows* windows_ = nullptr;
+    MenuBarContent content_;
+    bool shown_ = false;
+};
+
+}  // namespace OrvoUI::Surfaces

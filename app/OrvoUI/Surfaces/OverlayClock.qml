@@ -1,0 +1,10 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// The overlay's elapsed clock.
+Text {
+    font: ComponentRules.font(true, 11.5, Font.DemiBold)
+    color: Tok.danger
+    textFormat: Text.PlainText
+    Accessible.ignored: true
+}

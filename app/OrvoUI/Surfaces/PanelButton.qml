@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// A control of the tray panel's recording section: icon and text on a
+// rounded fill, 26 high.
+T.AbstractButton {
+    id: root
+
+    required property string iconName
+    required property string label
+    required property color fill
+    required property color foreground
+    property bool emphasis: false
+    signal activated()
+
+    implicitHeight: 26
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    onClicked: root.activated()
+    Keys.onReturnPressed: root.activated()
+    Keys.onEnterPressed: root.activated()
+
+    background: Item {
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 6
+            color: root.fill
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 6
+            visible: root.visualFocus
+        }
+    }
+    contentItem: Item {
+        Row {
+            anchors.centerIn: parent
+            spacing: 4
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: root.iconName
+                size: 16
+                color: root.foreground
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                Styled.textStyle: root.emphasis ? Type.BodyEmphasis : Type.Body
+                color: root.foreground
+                textFormat: Text.PlainText
+                text: root.label
+            }
+        }
+    }
+}

@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+
+// The tray panel's separator.
+Rectangle {
+    Layout.fillWidth: true
+    Layout.leftMargin: 6
+    Layout.rightMargin: 6
+    Layout.topMargin: 4
+    Layout.bottomMargin: 4
+    implicitHeight: 1
+    color: Tok.border
+}

@@ -1,0 +1,354 @@
+// The overlay and the tray panel drawn offscreen over the bridge and the
+// kit's fakes, with any QML warning failing the test: each mode and
+// section light and dark, the keyboard paths, the ask card's chips and
+// Done, and reduce motion. PNGs go to $ORVO_SURFACE_PNGS when it is set.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+#include "RecordingSurfaceWindows.h"
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Surfaces {
+namespace {
+
+using Model::Answer;
+using Model::Citation;
+using Model::LiveState;
+using Model::OverlayMode;
+using Model::PartialLine;
+using Model::TranscriptLine;
+using Model::ContractKit::AppModelTesting;
+
+constexpr const char* overlayScene = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    import Orvo.Surfaces
+    Rectangle {
+        property alias mode: view.mode
+        width: 480
+        height: view.height + 40
+        color: Tok.bg2
+        FloatingOverlayView {
+            id: view
+            x: 20
+            y: 20
+            width: implicitWidth
+            height: implicitHeight
+        }
+    })";
+
+constexpr const char* panelScene = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    import Orvo.Surfaces
+    Rectangle {
+        width: 340
+        height: panel.implicitHeight + 40
+        color: Tok.bg2
+        MenuBarPanel {
+            id: panel
+            objectName: "panel"
+            x: 20
+            y: 20
+            width: implicitWidth
+            height: implicitHeight
+            focus: true
+        }
+    })";
+
+TranscriptLine viewLine(const std::string& id, const std::string& speaker,
+                        const std::string& text) {
+    TranscriptLine l;
+    l.id = id;
+    l.time = "00:00:01";
+    l.speakerID = speaker;
+    l.text = text;
+    return l;
+}
+
+QString accessibleName(QQuickItem* item) {
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
+}
+
+struct SurfaceRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    RecordingSurfaceWindows windows;
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+
+    explicit SurfaceRig(AppModelTesting::Options options = {}) : testing(options) {
+        testing.ask->holdCalls = true;
+        testing.executor.runQueued();
+    }
+    void load(const char* scene, bool dark = false, bool reduceMotion = false) {
+        DesignSystem::EnvironmentOverrides env;
+        env.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+        env.reduceMotion = reduceMotion;
+        harness.setEnvironment(env);
+        App::AppBridge::install(harness.engine(), bridge);
+        attachSurfaceWindows(harness.engine(), windows);
+        root = harness.loadInline(scene);
+        settle();
+    }
+    void settle() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+    }
+    void recordWithLines() {
+        testing.live->setTitle("Quarterly planning");
+        testing.live->start();
+        testing.live->setAIEnabled(true);
+        testing.live->setElapsedSeconds(754);
+        testing.live->addLine(viewLine("l1", "s1", "We start with the pilot branches."));
+        testing.live->addLine(viewLine("l2", "s2", "{Um, }the [e-KYC] checks are the risk."));
+        testing.live->setPartial(PartialLine{"s1", "00:00:09", "and the date moves to"});
+        testing.live->setLevels({0.6, 0.3});
+        testing.executor.runQueued();
+    }
+    QQuickItem* item(const QString& name) const { return harness.findItem(name); }
+    QQuickItem* focused() const { return harness.window()->activeFocusItem(); }
+};
+
+// A picture with something drawn on it: more than a handful of colours.
+bool drawn(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+void keep(const QImage& image, const std::string& name) {
+    if (const char* folder = std::getenv("ORVO_SURFACE_PNGS"))
+        image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+struct Drawing {
+    std::string name;
+    bool sample;
+    std::function<void(SurfaceRig&)> prepare;
+    const char* scene;
+    const char* mode;  // overlay only
+};
+
+TEST(SurfaceViews, EachModeAndSectionDrawsLightAndDark) {
+    const auto recording = [](SurfaceRig& r) { r.recordWithLines(); };
+    const auto paused = [](SurfaceRig& r) {
+        r.recordWithLines();
+        r.testing.live->pause();
+    };
+    const auto answered = [](SurfaceRig& r) {
+        r.recordWithLines();
+        r.testing->askCatchUp(Model::CatchUpPrompt::miss);
+        r.testing.executor.runQueued();
+        Answer answer;
+        answer.text = "The pilot branches go first; the checks are the main risk.";
+        answer.cites = {Citation("l1", "00:01", ""), Citation("l2", "00:05", "")};
+        r.testing.ask->release(0, answer);
+    };
+    const std::vector<Drawing> drawings = {
+        {"overlay-compact", false, recording, overlayScene, "compact"},
+        {"overlay-compact-idle", false, {}, overlayScene, "compact"},
+        {"overlay-standard", false, recording, overlayScene, "standard"},
+        {"overlay-standard-idle", false, {}, overlayScene, "standard"},
+        {"overlay-standard-sample", true, recording, overlayScene, "standard"},
+        {"overlay-ask-empty", false, recording, overlayScene, "ask"},
+        {"overlay-ask-answered", false, answered, overlayScene, "ask"},
+        {"overlay-ask-sample", true, recording, overlayScene, "ask"},
+        {"panel-idle", false, {}, panelScene, nullptr},
+        {"panel-idle-sample", true, {}, panelScene, nullptr},
+        {"panel-recording", false, recording, panelScene, nullptr},
+        {"panel-paused", false, paused, panelScene, nullptr},
+    };
+    for (const auto& d : drawings) {
+        QImage images[2];
+        for (const bool dark : {false, true}) {
+            AppModelTesting::Options options;
+            options.sampleStore = d.sample;
+            SurfaceRig rig(options);
+            if (d.prepare) d.prepare(rig);
+            // At rest: the mode set below would otherwise still be on its way.
+            rig.load(d.scene, dark, true);
+            ASSERT_NE(rig.root, nullptr) << d.name;
+            if (d.mode) rig.root->setProperty("mode", QString::fromUtf8(d.mode));
+            rig.settle();
+            images[dark] = rig.harness.grab();
+            keep(images[dark], d.name + (dark ? "-dark" : "-light"));
+            EXPECT_TRUE(drawn(images[dark])) << d.name << (dark ? " dark" : " light");
+        }
+        EXPECT_NE(images[0], images[1]) << d.name;
+    }
+}
+
+TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
+    SurfaceRig rig;
+    rig.testing.live->holdFinish = true;
+    rig.recordWithLines();
+    rig.testing->overlay.set(OverlayMode::standard);
+    rig.load(overlayScene);
+    rig.root->setProperty("mode", QStringLiteral("standard"));
+    rig.settle();
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        ASSERT_NE(rig.focused(), nullptr);
+        names.push_back(accessibleName(rig.focused()).toStdString());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Bookmark  Ctrl+B", "Pause  Ctrl+P", "Stop",
+                                               "Compact", "Open main window", "Catch me up"}));
+
+    // "Catch me up" from the keyboard asks once and opens ask mode.
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(rig.testing.ask->calls.size(), 1u);
+    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::ask);
+
+    // Stop from the keyboard.
+    QQuickItem* stop = rig.item(QStringLiteral("overlay.stop"));
+    ASSERT_NE(stop, nullptr);
+    stop->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_TRUE(rig.testing->isFinishing.get());
+    rig.testing.live->releaseFinish();
+    rig.settle();
+}
+
+TEST(SurfaceViews, TheRootNamesStateAndClock) {
+    SurfaceRig rig;
+    rig.testing.live->start();
+    rig.testing.live->pause();
+    rig.testing.live->setElapsedSeconds(247);
+    rig.load(overlayScene);
+    QQuickItem* root = rig.item(QStringLiteral("overlay.root"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(accessibleName(root), "Orvo overlay, paused 04:07");
+}
+
+TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
+    SurfaceRig rig;
+    rig.recordWithLines();
+    rig.testing->overlay.set(OverlayMode::ask);
+    rig.testing->askCatchUp(Model::CatchUpPrompt::miss);
+    rig.testing.executor.runQueued();
+    Answer answer;
+    answer.text = "Said at the start.";
+    answer.cites = {Citation("l1", "00:01", "")};
+    rig.testing.ask->release(0, answer);
+    rig.load(overlayScene);
+    rig.root->setProperty("mode", QStringLiteral("ask"));
+    rig.settle();
+
+    QQuickItem* done = rig.item(QStringLiteral("overlay.ask.done"));
+    ASSERT_NE(done, nullptr);
+    QQuickItem* chip = rig.item(QStringLiteral("overlay.ask.chip.l1"));
+    ASSERT_NE(chip, nullptr);
+    rig.harness.click(chip);
+    rig.settle();
+    EXPECT_EQ(rig.testing->overlay.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::live);
+
+    rig.testing->overlay.set(OverlayMode::ask);
+    rig.settle();
+    done->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(rig.testing->catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+}
+
+TEST(SurfaceViews, ReduceMotionAnimatesNothing) {
+    for (const bool reduce : {false, true}) {
+        SurfaceRig rig;
+        rig.recordWithLines();
+        rig.load(overlayScene, false, reduce);
+        QQuickItem* root = rig.item(QStringLiteral("overlay.root"));
+        ASSERT_NE(root, nullptr);
+        rig.root->setProperty("mode", QStringLiteral("compact"));
+        rig.settle();
+        // Without motion the new size is there at once; with it, the first
+        // frame is still on its way.
+        EXPECT_EQ(root->implicitWidth() == 440, reduce) << reduce;
+        const auto dots = root->findChildren<QQuickItem*>();
+        for (QQuickItem* item : dots) {
+            if (item->property("pulsing").isValid() && reduce) {
+                EXPECT_FALSE(item->property("pulsing").toBool());
+            }
+        }
+    }
+}
+
+TEST(SurfaceViews, ThePanelGoesByArrowsAndRunsByReturnOrSpace) {
+    SurfaceRig rig;
+    rig.load(panelScene);
+    QQuickItem* start = rig.focused();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(accessibleName(start), "Start recording");
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        rig.harness.key(Qt::Key_Down);
+        names.push_back(accessibleName(rig.focused()).toStdString());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Show overlay", "Open Orvo", "Review AI access",
+                                               "Settings…", "Quit Orvo"}));
+    rig.harness.key(Qt::Key_Space);
+    EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"quit"});
+
+    for (int i = 0; i < 4; ++i) rig.harness.key(Qt::Key_Up);
+    EXPECT_EQ(accessibleName(rig.focused()), "Show overlay");
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing->overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(accessibleName(rig.focused()), "Hide overlay");
+    QQuickItem* overlayItem = rig.item(QStringLiteral("menubar.item.overlay"));
+    EXPECT_EQ(overlayItem, rig.focused());
+
+    rig.harness.key(Qt::Key_Tab);
+    rig.harness.key(Qt::Key_Return);
+    EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"quit", "forward"}));
+}
+
+TEST(SurfaceViews, ThePanelListsRecentMeetingsAndHintsFromTheCommandTable) {
+    SurfaceRig rig;
+    for (int i = 1; i <= 5; ++i) {
+        Model::Meeting meeting;
+        meeting.id = "m" + std::to_string(i);
+        meeting.title = "Meeting " + std::to_string(i);
+        meeting.duration = "30 min";
+        rig.testing.store->addMeeting(meeting);
+    }
+    rig.load(panelScene);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NE(rig.item(QStringLiteral("menubar.recent.m%1").arg(i)), nullptr) << i;
+    EXPECT_EQ(rig.item(QStringLiteral("menubar.recent.m4")), nullptr);
+    QQuickItem* recent = rig.item(QStringLiteral("menubar.recent.m2"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->property("keysMono").toBool(), false);
+    EXPECT_EQ(rig.item(QStringLiteral("menubar.item.overlay"))->property("keys").toString(),
+              "Ctrl+Shift+O");
+    rig.harness.click(recent);
+    rig.settle();
+    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("m2", Model::DetailTab::summary));
+}
+
+}  // namespace
+}  // namespace OrvoUI::Surfaces

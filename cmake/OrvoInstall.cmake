@@ -1,0 +1,121 @@
+# The installed app folder, laid down by `cmake --install <build> --prefix
+# <folder>` (scripts/install puts it at <prefix>/lib/orvo/Orvo.app):
+#   bin/    the orvo program and every helper program it starts
+#   lib/    private shared libraries, found through the RPATH $ORIGIN/../lib
+#   share/  data: the deployment values, and the desktop entry, icons and
+#           AppStream data that scripts/install exports beside the folder
+#   Info.json  the build's facts that update packages are checked against
+# Everything else the program needs is compiled in or found from
+# /proc/self/exe, so the folder runs wherever it is moved.
+
+# The reverse-DNS application id: the desktop file's name, the desktop file
+# name the app tells the window system, the AppStream id and the icon name.
+set(ORVO_APP_ID "app.orvo.Orvo")
+# The window class X11 windows carry: Qt names it after the application name.
+set(ORVO_WM_CLASS "Orvo")
+# "app": the install prefix is the app's folder (scripts/install). "system":
+# the prefix is /usr-like, the app's folder is <prefix>/lib/orvo, not an
+# Orvo.app, so the updater leaves it to the package manager, and the desktop
+# data goes to <prefix>/share with <prefix>/bin/orvo a link (scripts/package-deb).
+set(ORVO_INSTALL_LAYOUT "app" CACHE STRING "app (an Orvo.app folder) or system (a distribution package)")
+set_property(CACHE ORVO_INSTALL_LAYOUT PROPERTY STRINGS app system)
+if(ORVO_INSTALL_LAYOUT STREQUAL "system")
+  set(ORVO_APP_ROOT "lib/orvo")
+elseif(ORVO_INSTALL_LAYOUT STREQUAL "app")
+  set(ORVO_APP_ROOT ".")
+else()
+  message(FATAL_ERROR "ORVO_INSTALL_LAYOUT must be app or system, not ${ORVO_INSTALL_LAYOUT}")
+endif()
+set(ORVO_SCREENSHOT_URL "https://orvo.app/screenshots" CACHE STRING
+  "Where the AppStream data's screenshots (sample-mode renders) are published")
+
+function(orvo_install_app)
+  install(TARGETS orvo orvo-m2m100-helper RUNTIME DESTINATION "${ORVO_APP_ROOT}/bin")
+
+  set(data "${CMAKE_BINARY_DIR}/install-data")
+  file(MAKE_DIRECTORY "${data}")
+  # The four facts scripts/package-update and the update engine read.
+  file(CONFIGURE OUTPUT "${data}/Info.json" @ONLY CONTENT [==[
+{
+  "CFBundleShortVersionString": "@PROJECT_VERSION@",
+  "CFBundleVersion": "@ORVO_BUILD_NUMBER@",
+  "OrvoChannel": "@ORVO_CHANNEL@",
+  "OrvoUpdatesPublicKey": "@ORVO_UPDATES_PUBLIC_KEY@"
+}
+]==])
+  install(FILES "${data}/Info.json" DESTINATION "${ORVO_APP_ROOT}")
+
+  set(desktop "${CMAKE_SOURCE_DIR}/app/Orvo/desktop")
+  configure_file("${desktop}/Orvo.desktop.in" "${data}/${ORVO_APP_ID}.desktop" @ONLY)
+  install(FILES "${data}/${ORVO_APP_ID}.desktop" DESTINATION share/applications)
+  configure_file("${desktop}/Orvo-autostart.desktop.in"
+                 "${data}/autostart/${ORVO_APP_ID}.desktop" @ONLY)
+  install(FILES "${data}/autostart/${ORVO_APP_ID}.desktop" DESTINATION "${ORVO_APP_ROOT}/share/orvo/autostart")
+
+  # Honours SOURCE_DATE_EPOCH, so that a reproducible build stays one.
+  string(TIMESTAMP ORVO_RELEASE_DATE "%Y-%m-%d" UTC)
+  # Named as the sample-mode renders of `orvo --snapshot` name their files.
+  set(ORVO_METAINFO_SCREENSHOTS "")
+  foreach(shot IN ITEMS "home-M-light|The meeting library on sample data")
+    string(REPLACE "|" ";" shot "${shot}")
+    list(GET shot 0 name)
+    list(GET shot 1 caption)
+    string(APPEND ORVO_METAINFO_SCREENSHOTS
+      "    <screenshot type=\"default\">\n"
+      "      <caption>${caption}</caption>\n"
+      "      <image>${ORVO_SCREENSHOT_URL}/${name}.png</image>\n"
+      "    </screenshot>\n")
+  endforeach()
+  configure_file("${desktop}/Orvo.metainfo.xml.in" "${data}/${ORVO_APP_ID}.metainfo.xml" @ONLY)
+  install(FILES "${data}/${ORVO_APP_ID}.metainfo.xml" DESTINATION share/metainfo)
+
+  # The icon theme's sizes, drawn from the brand mark at build time.
+  set(mark "${CMAKE_SOURCE_DIR}/app/OrvoUI/DesignSystem/Brand/OrvoMark.svg")
+  set(sizes 16 22 24 32 48 64 128 256 512)
+  set(icons "")
+  foreach(size IN LISTS sizes)
+    list(APPEND icons "${data}/icons/hicolor/${size}x${size}/apps/${ORVO_APP_ID}.png")
+  endforeach()
+  add_custom_command(OUTPUT ${icons}
+    COMMAND render-brand-images --icon "${mark}" "${data}/icons/hicolor" "${ORVO_APP_ID}" ${sizes}
+    DEPENDS render-brand-images "${mark}"
+    COMMENT "Drawing the application icons")
+  add_custom_target(orvo_app_icons ALL DEPENDS ${icons})
+  # What an install lays down, so that the install scripts build no tests.
+  add_custom_target(orvo_installed DEPENDS orvo orvo-m2m100-helper orvo_app_icons)
+  install(DIRECTORY "${data}/icons/hicolor" DESTINATION share/icons)
+  install(FILES "${mark}" DESTINATION share/icons/hicolor/scalable/apps
+          RENAME "${ORVO_APP_ID}.svg")
+
+  if(ORVO_INSTALL_LAYOUT STREQUAL "system")
+    file(CREATE_LINK "../${ORVO_APP_ROOT}/bin/orvo" "${data}/orvo" SYMBOLIC)
+    install(FILES "${data}/orvo" DESTINATION bin)
+  endif()
+endfunction()
+
+# The install of this build folder into a temporary prefix, run from
+# elsewhere with the trees hidden, and its uninstall.
+add_test(NAME install-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/install-test" "${CMAKE_BINARY_DIR}")
+set_tests_properties(install-test PROPERTIES LABELS install TIMEOUT 300)
+
+# The Debian package of the system layout (scripts/package-deb): its
+# dependencies are what dpkg-shlibdeps finds the programs linked against.
+if(ORVO_INSTALL_LAYOUT STREQUAL "system")
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME orvo)
+  set(CPACK_PACKAGE_VENDOR Orvo)
+  set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Meeting recorder that transcribes on this computer")
+  set(CPACK_PACKAGE_DESCRIPTION
+    "Orvo records the microphone and the computer's sound during a call, and transcribes and tells apart the speakers of both with speech models that run on this computer.")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE "${ORVO_BUILD_NUMBER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvo <packages@orvo.app>")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_STRIP_FILES ON)
+  # scripts/package-deb builds only what is installed, not the tests.
+  set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+  include(CPack)
+endif()
