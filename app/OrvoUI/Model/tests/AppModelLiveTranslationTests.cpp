@@ -334,3 +334,38 @@ TEST(AppModelLiveTranslation, ClosuresOfAReleasedModelDoNothing) {
     actions.onLiveTranslationChanged(true);
     actions.onDisplayModeChanged(TranslationDisplayMode::off);
 }
+
+TEST(AppModelLiveTranslation, ChangesInOneTurnMakeOnePassAfterThem) {
+    LiveFeedRig world;
+    const auto readsOfOneTurn = [&](const std::vector<TranscriptLine>& added) {
+        const int before = world.rig.live->linesReads;
+        for (const TranscriptLine& line : added) world.rig.live->addLine(line);
+        world.rig.executor.runQueued();
+        return world.rig.live->linesReads - before;
+    };
+    const int one = readsOfOneTurn({translationLine("a", "00:00:01", "one")});
+    ASSERT_GT(one, 0);
+    world.rig.live->setRecordedMeetingID("m1");
+    const int three = readsOfOneTurn(
+        {translationLine("b", "00:00:02", "two"), translationLine("c", "00:00:03", "three")});
+    EXPECT_EQ(three, one) << "a line, a stored meeting and a line: one pass";
+    // The pass ran after the last change: it saw every line.
+    EXPECT_EQ(world.kind("c"), Kind::pending);
+    EXPECT_EQ(world.rig->liveTranslationMeetingID, "m1");
+}
+
+TEST(AppModelLiveTranslation, TranslateAllQueuesBehindVisibleLinesForItsMeeting) {
+    ShownParagraphRig world;
+    world.rig.store->addMeeting(translationMeeting("m9"));
+    world.actions().onTranslateAll();
+    world.rig->translations().translate({translationLine("v1", "00:00:05", "visible")}, "m9",
+                                        TranslationCoordinator::Priority::visible);
+    for (int i = 0; i < 4; ++i) {
+        world.rig.executor.advance(1.0);
+        answerEngineCalls(world.rig);
+    }
+    ASSERT_FALSE(world.engine.calls.empty());
+    EXPECT_EQ(world.engine.texts(0).front(), "visible");
+    EXPECT_EQ(world.rig->translations().text("l1"), "T(Hello)");
+    EXPECT_EQ(world.rig.store->storedLineTranslations("m9", "vi").size(), 3u);
+}
