@@ -112,16 +112,16 @@ class TranslationArea : public BridgeArea {
     void setRefineParagraphTranslations(bool on);
     int paragraphRevision() const { return paragraphRevision_; }
 
-    // The paragraph of these lines of the scope's transcript: its state,
-    // with `hasContent` false when no block is drawn (display off, nothing
-    // translated, no such lines).
+    // The state of the paragraph of these lines, in order, with
+    // `hasContent` false when no block is drawn (display off, nothing
+    // translated, no lines). Only the ids are read, so every paragraph of a
+    // long transcript may ask at each revision.
     Q_INVOKABLE OrvoUI::DesignSystem::ParagraphTranslation paragraphState(
-        const OrvoUI::App::SpeakerScope& scope, const QStringList& lineIDs, int revision = 0) const;
-    // Line id -> {text ("" until done), status "Pending", "Done" or
-    // "Failed"} for the lines with a translation, whatever the display
-    // mode; "paragraph" holds the refined text when there is one.
-    Q_INVOKABLE QVariantMap lineTranslations(const OrvoUI::App::SpeakerScope& scope,
-                                             const QStringList& lineIDs, int revision = 0) const;
+        const QStringList& lineIDs, int revision = 0) const;
+    // {lines: line id -> {text ("" until done), status "Pending", "Done" or
+    // "Failed"} for the lines with a translation, paragraph: the refined
+    // text when there is one}, whatever the display mode.
+    Q_INVOKABLE QVariantMap lineTranslations(const QStringList& lineIDs, int revision = 0) const;
     // Null once the model is gone or when the scope has none of the lines.
     Q_INVOKABLE OrvoUI::App::ParagraphTranslationActions* paragraphActions(
         const OrvoUI::App::SpeakerScope& scope, const QStringList& lineIDs);
@@ -157,6 +157,8 @@ class TranslationArea : public BridgeArea {
     void followLineTranslations();
     std::optional<Model::TranscriptParagraph> paragraph(const SpeakerScope& scope,
                                                         const QStringList& lineIDs) const;
+    // A paragraph of lines that carry only their ids.
+    static std::optional<Model::TranscriptParagraph> paragraphOfIDs(const QStringList& lineIDs);
 
     int paragraphRevision_ = 0;
 };

@@ -117,10 +117,22 @@ std::optional<Model::TranscriptParagraph> TranslationArea::paragraph(
         std::nullopt);
 }
 
-DesignSystem::ParagraphTranslation TranslationArea::paragraphState(const SpeakerScope& scope,
-                                                                   const QStringList& lineIDs,
+std::optional<Model::TranscriptParagraph> TranslationArea::paragraphOfIDs(
+    const QStringList& lineIDs) {
+    if (lineIDs.isEmpty()) return std::nullopt;
+    std::vector<Model::TranscriptLine> lines;
+    lines.reserve(static_cast<std::size_t>(lineIDs.size()));
+    for (const QString& id : lineIDs) {
+        Model::TranscriptLine line;
+        line.id = id.toStdString();
+        lines.push_back(std::move(line));
+    }
+    return Model::TranscriptParagraph(std::move(lines));
+}
+
+DesignSystem::ParagraphTranslation TranslationArea::paragraphState(const QStringList& lineIDs,
                                                                    int) const {
-    const auto found = paragraph(scope, lineIDs);
+    const auto found = paragraphOfIDs(lineIDs);
     if (!found) return {};
     return read<DesignSystem::ParagraphTranslation>([&](const AppModel& m) {
         auto state = m.translationState(*found);
@@ -129,9 +141,8 @@ DesignSystem::ParagraphTranslation TranslationArea::paragraphState(const Speaker
     });
 }
 
-QVariantMap TranslationArea::lineTranslations(const SpeakerScope& scope, const QStringList& lineIDs,
-                                              int) const {
-    const auto found = paragraph(scope, lineIDs);
+QVariantMap TranslationArea::lineTranslations(const QStringList& lineIDs, int) const {
+    const auto found = paragraphOfIDs(lineIDs);
     if (!found) return {};
     return read<QVariantMap>([&](const AppModel& m) {
         const AppModel::LineTranslationStates states = m.lineTranslationStates(*found);

@@ -53,7 +53,7 @@ struct ParagraphBridgeRig {
     void entries(const std::map<std::string, EntryState>& states) {
         testing->translations().setForPreview(states);
     }
-    DesignSystem::ParagraphTranslation state() const { return area.paragraphState(live, ids); }
+    DesignSystem::ParagraphTranslation state() const { return area.paragraphState(ids); }
 };
 
 TEST(BridgeParagraphTranslation, TheDisplaySettingsWriteThroughTheModelAndMoveTheParagraphs) {
@@ -93,11 +93,10 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
     EXPECT_EQ(elements[0].value<DesignSystem::TranslationElement>().identifier(),
               "transcript.paragraphTranslation.l1");
 
-    // Only the lines asked for make the paragraph; none of them, no state.
-    EXPECT_EQ(rig.area.paragraphState(rig.live, {"l1"}).lineCount(), 1);
-    EXPECT_FALSE(rig.area.paragraphState(rig.live, {"zz"}).hasContent());
-    EXPECT_FALSE(rig.area.paragraphState(SpeakerScope(Model::SpeakerScope::meeting("m1")), rig.ids)
-                     .hasContent());
+    // Only the lines asked for make the paragraph; none, no state.
+    EXPECT_EQ(rig.area.paragraphState({"l1"}).lineCount(), 1);
+    EXPECT_FALSE(rig.area.paragraphState({"zz"}).hasContent());
+    EXPECT_FALSE(rig.area.paragraphState({}).hasContent());
 
     rig.testing->setParagraphTranslation("Xin chào thế giới", "p.l1");
     EXPECT_EQ(rig.spies.take(), ParagraphSignals({{"translation.translatedParagraphsChanged", 1},
@@ -107,7 +106,7 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
     // The display off draws no block, yet the lines still report.
     rig.area.setProperty("displayMode", "off");
     EXPECT_FALSE(rig.state().hasContent());
-    const QVariantMap lines = rig.area.lineTranslations(rig.live, rig.ids);
+    const QVariantMap lines = rig.area.lineTranslations(rig.ids);
     EXPECT_EQ(lines.value("paragraph").toString(), QString::fromUtf8("Xin chào thế giới"));
     EXPECT_EQ(lines.value("lines").toMap().value("l1").toMap(),
               (QVariantMap{{"text", QString::fromUtf8("Xin chào")}, {"status", "Done"}}));

@@ -369,3 +369,18 @@ TEST(AppModelLiveTranslation, TranslateAllQueuesBehindVisibleLinesForItsMeeting)
     EXPECT_EQ(world.rig->translations().text("l1"), "T(Hello)");
     EXPECT_EQ(world.rig.store->storedLineTranslations("m9", "vi").size(), 3u);
 }
+
+TEST(AppModelLiveTranslation, RetranslatedLinesGoBeforeTheBacklog) {
+    ShownParagraphRig world;
+    world.entries({{"l1", EntryState::failed()}, {"l2", EntryState::failed()}});
+    world.rig->translations().translate({translationLine("b1", "00:00:09", "waiting")},
+                                        std::nullopt, TranslationCoordinator::Priority::backlog);
+    world.actions().onRetranslate();
+    for (int i = 0; i < 4; ++i) {
+        world.rig.executor.advance(1.0);
+        answerEngineCalls(world.rig);
+    }
+    ASSERT_FALSE(world.engine.calls.empty());
+    EXPECT_EQ(world.engine.texts(0).front(), "Hello");
+    EXPECT_EQ(world.rig->translations().text("l2"), "T(world)");
+}
