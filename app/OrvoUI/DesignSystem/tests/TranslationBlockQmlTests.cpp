@@ -187,6 +187,18 @@ TEST(TranslationBlockQml, HoveringShowsTheActionsWithRefinedOnlyWhenRefinedAndTh
     }
 }
 
+TEST(TranslationBlockQml, UnderReducedMotionTheActionsShowWithoutAFade) {
+    Testing::QmlHarness harness;
+    EnvironmentOverrides environment;
+    environment.reduceMotion = true;
+    harness.setEnvironment(environment);
+    ASSERT_NE(showBlock(harness, translationOf({blockDone("l1", "Xin chào")})), nullptr);
+    QQuickItem* block = harness.findItem("block");
+    QTest::mouseMove(harness.window(), block->mapToScene(QPointF(90, 6)).toPoint());
+    harness.settle();
+    EXPECT_EQ(actionsRow(harness)->opacity(), 1.0);
+}
+
 TEST(TranslationBlockQml, CopyIsDisabledWithoutTextElseItCopiesTheShownTextAsPlainText) {
     Testing::QmlHarness empty;
     ASSERT_NE(showBlock(empty, translationOf({blockWith("l1", Status::pending)})), nullptr);
