@@ -6,7 +6,12 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -165,6 +170,61 @@ TEST(BridgeParagraphTranslation, OnceTheModelIsGoneNothingIsDrawnAndCommandsDoNo
     actions->translateAll();
     actions->translateParagraph();
     actions->translateSelection("x");
+}
+
+}  // namespace
+}  // namespace OrvoUI::App
+
+namespace OrvoUI::App {
+namespace {
+
+// A paragraph view's use of the area: the block drawn from the paragraph's
+// state at each revision and hidden through its commands.
+constexpr const char* paragraphScene = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    Rectangle {
+        width: 700; height: 120
+        color: Tok.win
+        readonly property var ids: ["l1", "l2"]
+        readonly property paragraphTranslation state:
+            AppBridge.translation.paragraphState(ids, AppBridge.translation.paragraphRevision)
+        TranslationBlock {
+            objectName: "block"
+            y: 10
+            visible: parent.state.hasContent
+            firstLineID: "l1"
+            translation: parent.state
+            onHide: {
+                const actions = AppBridge.translation.paragraphActions(
+                    AppBridge.speakers.liveScope(), parent.ids);
+                if (actions) actions.hide();
+            }
+        }
+    })";
+
+TEST(BridgeParagraphTranslation, ABlockOverTheAreaRedrawsAndHidesThroughTheModel) {
+    ParagraphBridgeRig rig;
+    Testing::QmlHarness harness;
+    AppBridge::install(harness.engine(), rig.bridge);
+    ASSERT_NE(harness.loadInline(paragraphScene), nullptr);
+    QQuickItem* block = harness.findItem("block");
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->isVisible());
+
+    rig.testing->setParagraphTranslation("Xin chào thế giới", "p.l1");
+    harness.settle();
+    EXPECT_TRUE(block->isVisible());
+    QObject* element = harness.find("transcript.lineTranslation.l1");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(QQmlProperty(element, "Accessible.name", qmlContext(element)).read().toString(),
+              QString::fromUtf8("Xin chào thế giới"));
+
+    harness.click(harness.findItem("transcript.paragraphTranslation.delete.l1"));
+    harness.settle();
+    EXPECT_TRUE(rig.testing->translatedParagraphs.get().empty());
+    EXPECT_FALSE(block->isVisible());
 }
 
 }  // namespace
