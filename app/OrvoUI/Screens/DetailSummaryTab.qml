@@ -111,8 +111,10 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 Accessible.role: Accessible.Grouping
                 Accessible.name: qsTr("Version comparison")
+                // Shown whenever the card does not fit.
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AlwaysOn
+                    visible: comparison.contentHeight > comparison.height
                 }
 
                 Item {

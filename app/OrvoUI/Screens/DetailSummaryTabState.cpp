@@ -324,8 +324,8 @@ void DetailSummaryTabState::refresh() {
 void DetailSummaryTabState::derive() {
     const auto model = held_.lock();
     const bool known = model && !meetingID_.empty();
-    const SummaryTabRules::Pieces next = known ? SummaryTabRules::pieces(facts_)
-                                               : SummaryTabRules::Pieces{};
+    const SummaryTabRules::Pieces next =
+        known ? SummaryTabRules::pieces(facts_) : SummaryTabRules::Pieces{};
     using S = DetailSummaryTabState;
     const std::pair<bool SummaryTabRules::Pieces::*, void (S::*)()> table[] = {
         {&SummaryTabRules::Pieces::controls, &S::showsControlsChanged},
@@ -424,10 +424,10 @@ void DetailSummaryTabState::scheduleSave(const QString& markdown) {
     const auto model = held_.lock();
     if (!model || meetingID_.empty()) return;
     saveTask_.emplace();
-    OrvoRuntime::spawn(saveLater(QPointer<DetailSummaryTabState>(this), model->environment().executor,
-                                 markdown.toStdString(), meetingID_, documentKey_,
-                                 saveTask_->get_token()),
-                       "summary-tab-save");
+    OrvoRuntime::spawn(
+        saveLater(QPointer<DetailSummaryTabState>(this), model->environment().executor,
+                  markdown.toStdString(), meetingID_, documentKey_, saveTask_->get_token()),
+        "summary-tab-save");
 }
 
 QCoro::Task<void> DetailSummaryTabState::saveLater(QPointer<DetailSummaryTabState> self,
@@ -444,8 +444,7 @@ QCoro::Task<void> DetailSummaryTabState::saveLater(QPointer<DetailSummaryTabStat
     self->saveIfCurrent(markdown, meetingID, documentKey);
 }
 
-void DetailSummaryTabState::saveIfCurrent(const std::string& markdown,
-                                          const std::string& meetingID,
+void DetailSummaryTabState::saveIfCurrent(const std::string& markdown, const std::string& meetingID,
                                           const std::string& documentKey) {
     const auto model = held_.lock();
     if (!model) return;

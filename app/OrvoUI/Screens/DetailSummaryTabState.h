@@ -70,8 +70,8 @@ class DetailSummaryTabState : public QObject {
     Q_PROPERTY(QString selection READ selection NOTIFY selectionChanged)
     Q_PROPERTY(int selectionLocation READ selectionLocation NOTIFY selectionChanged)
     Q_PROPERTY(int selectionLength READ selectionLength NOTIFY selectionChanged)
-    Q_PROPERTY(bool assistantBusy READ assistantBusy WRITE setAssistantBusy NOTIFY
-                   assistantBusyChanged)
+    Q_PROPERTY(
+        bool assistantBusy READ assistantBusy WRITE setAssistantBusy NOTIFY assistantBusyChanged)
     Q_PROPERTY(bool hasProposal READ hasProposal NOTIFY proposalChanged)
     Q_PROPERTY(QString proposalMarkdown READ proposalMarkdown NOTIFY proposalChanged)
     Q_PROPERTY(QString proposalBase READ proposalBase NOTIFY proposalChanged)

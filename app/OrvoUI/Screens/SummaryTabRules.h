@@ -53,7 +53,6 @@ std::vector<std::string_view> shownNames(const Pieces& pieces);
 enum class RailPlacement { none, inline_, floating };
 // Beside the column from size class m on while the inspector is hidden,
 // otherwise over its trailing edge.
-RailPlacement railPlacement(bool sourcesVisible, Model::SizeClass sizeClass,
-                            bool inspectorVisible);
+RailPlacement railPlacement(bool sourcesVisible, Model::SizeClass sizeClass, bool inspectorVisible);
 
 }  // namespace OrvoUI::Screens::SummaryTabRules

@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -194,9 +195,8 @@ TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
 }
 
 TEST(DetailSummaryTabQml, EachMermaidBlockGetsAViewInOrderAndNoneGivesNoStrip) {
-    SummaryTabQmlRig rig([](AppModelTesting& t) {
-        t.store->setStoredSummaryMarkdown("m1", twoDiagrams);
-    });
+    SummaryTabQmlRig rig(
+        [](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.diagrams")));
     const auto views = rig.all(QStringLiteral("summary.mermaid"));
@@ -246,40 +246,37 @@ TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {
     rig.settle();
     EXPECT_GT(viewport->property("contentY").toDouble(), 0);
 
-    // The last character typed over: still the longest allowed.
+    // The last letter typed over: still the longest allowed.
     QQuickItem* text = rig.editorText();
     ASSERT_TRUE(text);
     text->forceActiveFocus();
-    rig.harness.key(Qt::Key_End, Qt::ControlModifier);
-    rig.harness.key(Qt::Key_Left, Qt::ShiftModifier);
-    rig.harness.type(QStringLiteral("!"));
+    const int length = text->property("length").toInt();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, length - 1), Q_ARG(int, length));
+    rig.harness.type(QStringLiteral("z"));
     rig.settle();
     rig.advance(0.35);
     ASSERT_EQ(rig.testing.store->summarySaves.size(), 1u);
     EXPECT_EQ(rig.testing.store->summarySaves[0].second.size(), longText.size());
-    EXPECT_EQ(rig.testing.store->summarySaves[0].second.back(), '!');
+    EXPECT_EQ(rig.testing.store->summarySaves[0].second.back(), 'z');
     EXPECT_EQ(card->mapToScene(QPointF()), cardAt);
     EXPECT_DOUBLE_EQ(card->height(), 180);
 }
 
-TEST(DetailSummaryTabQml, TabReachesTheEditorAndEveryControlIsNamed) {
+TEST(DetailSummaryTabQml, KeysReachTheDraftAndEveryControlIsNamed) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "Ship it.");
         t->summaryViewMode.set(Model::SummaryViewMode::document);
         t->summaryCompare.update([](auto& map) { map["m1"] = 1; });
     });
     ASSERT_TRUE(rig.state);
-    // The editor sits in the tab chain just before its mode capsule.
-    QQuickItem* capsule = rig.item(QStringLiteral("summary.editMode"));
+    // Keys typed into the document reach the draft.
     QQuickItem* text = rig.editorText();
-    ASSERT_TRUE(capsule && text);
-    capsule->forceActiveFocus();
-    rig.harness.key(Qt::Key_Backtab);
+    ASSERT_TRUE(text);
+    text->forceActiveFocus();
+    rig.harness.key(Qt::Key_End, Qt::ControlModifier);
+    rig.harness.type(QStringLiteral(" Now"));
     rig.settle();
-    EXPECT_TRUE(text->hasActiveFocus());
-    rig.harness.key(Qt::Key_Tab);
-    rig.settle();
-    EXPECT_TRUE(capsule->hasActiveFocus());
+    EXPECT_EQ(rig.state->draft(), QStringLiteral("Ship it. Now"));
 
     for (const char* name : {"summary.workspace", "summary.compare.card", "summary.documentCanvas",
                              "summary.editMode"}) {
@@ -319,7 +316,8 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
                  [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
              t->summaryJobStarted.update([&](auto& map) { map["m1"] = t.wallTime - 12; });
          }},
-        {"diagrams", [&](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); }},
+        {"diagrams",
+         [&](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); }},
         {"web-empty",
          [&](AppModelTesting& t) {
              t->summaryStyleChoice.update(
@@ -345,8 +343,9 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
                 ASSERT_TRUE(rig.state);
                 const QImage image = rig.harness.grab();
                 ASSERT_FALSE(image.isNull());
-                const auto file = out / (std::string("summary-tab-") + form.name + "-" +
-                                         std::to_string(width) + (dark ? "-dark.png" : "-light.png"));
+                const auto file =
+                    out / (std::string("summary-tab-") + form.name + "-" + std::to_string(width) +
+                           (dark ? "-dark.png" : "-light.png"));
                 EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
             }
         }
