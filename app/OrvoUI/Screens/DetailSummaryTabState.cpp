@@ -43,10 +43,14 @@ DetailSummaryTabState::DetailSummaryTabState(QObject* parent) : QObject(parent) 
 }
 
 DetailSummaryTabState::~DetailSummaryTabState() {
-    stop(settleTask_);
-    stop(translationTask_);
-    flushSave();
+    stopTasks();
+    // Saved without listening: nothing is refreshed or announced while the
+    // state goes away.
+    const auto model = held_.lock();
     held_.reset(nullptr);
+    if (model && !meetingID_.empty() && !documentKey_.empty()) {
+        saveIfCurrent(*model, draft_.toStdString(), meetingID_, documentKey_);
+    }
 }
 
 void DetailSummaryTabState::setBridge(App::AppBridge* bridge) {
@@ -441,24 +445,26 @@ QCoro::Task<void> DetailSummaryTabState::saveLater(QPointer<DetailSummaryTabStat
     }
     if (!self || stop.stop_requested()) co_return;
     self->saveTask_.reset();
-    self->saveIfCurrent(markdown, meetingID, documentKey);
+    if (const auto model = self->held_.lock()) {
+        saveIfCurrent(*model, markdown, meetingID, documentKey);
+    }
 }
 
-void DetailSummaryTabState::saveIfCurrent(const std::string& markdown, const std::string& meetingID,
+void DetailSummaryTabState::saveIfCurrent(AppModel& model, const std::string& markdown,
+                                          const std::string& meetingID,
                                           const std::string& documentKey) {
-    const auto model = held_.lock();
-    if (!model) return;
     // Typed for a version that is no longer current: never written into
     // the new one.
-    if (model->summaryDocumentKey(meetingID) != documentKey) return;
-    if (markdown == model->summaryMarkdown(meetingID)) return;
-    model->saveSummaryMarkdown(markdown, meetingID);
+    if (model.summaryDocumentKey(meetingID) != documentKey) return;
+    if (markdown == model.summaryMarkdown(meetingID)) return;
+    model.saveSummaryMarkdown(markdown, meetingID);
 }
 
 void DetailSummaryTabState::flushSave() {
     stop(saveTask_);
-    if (meetingID_.empty() || documentKey_.empty()) return;
-    saveIfCurrent(draft_.toStdString(), meetingID_, documentKey_);
+    const auto model = held_.lock();
+    if (!model || meetingID_.empty() || documentKey_.empty()) return;
+    saveIfCurrent(*model, draft_.toStdString(), meetingID_, documentKey_);
 }
 
 // Settling and translating.

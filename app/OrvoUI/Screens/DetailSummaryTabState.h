@@ -309,8 +309,8 @@ class DetailSummaryTabState : public QObject {
     bool textFormShown() const;
     void followTextForm();
     void scheduleSave(const QString& markdown);
-    void saveIfCurrent(const std::string& markdown, const std::string& meetingID,
-                       const std::string& documentKey);
+    static void saveIfCurrent(Model::AppModel& model, const std::string& markdown,
+                              const std::string& meetingID, const std::string& documentKey);
     void restartSettle();
     void setSettledDraft(const QString& settled);
     std::string translationIdentity() const;

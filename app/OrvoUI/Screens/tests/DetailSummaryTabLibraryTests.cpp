@@ -126,7 +126,8 @@ TEST(DetailSummaryTabLibrary, AnEditLivesInItsVersionThroughARegenerationAndARes
     const QString edited = first + QStringLiteral("\n\nAnd the note by Monday.");
     desk.tab->setDraft(edited);
     desk.executor.advance(0.35);
-    EXPECT_EQ(desk.library->summaryMarkdown("m1"), std::optional<std::string>(edited.toStdString()));
+    EXPECT_EQ(desk.library->summaryMarkdown("m1"),
+              std::optional<std::string>(edited.toStdString()));
 
     // A new version: its own document shows, the edit is not carried over.
     desk.summarizer->draft.sections = {libraryTabSection("Outcome", "Beta on Friday")};
