@@ -29,7 +29,7 @@ Item {
     readonly property DetailSummaryTabState tabState: tabState
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
     readonly property real inset: tabState.wide ? 20 : 12
-    // The eased stand-in for the design's spring.
+    // The response time of a spring, eased.
     readonly property int springMs: 380
 
     Accessible.role: Accessible.Pane
