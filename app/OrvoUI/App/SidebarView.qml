@@ -511,9 +511,14 @@ Rectangle {
                         Layout.fillWidth: true
                         spacing: 0
 
-                        NavRow {
-                            row: primaryEntry.modelData
-                            visible: !primaryEntry.outline
+                        // Made only without the section, whose entry
+                        // carries the same identifier.
+                        Repeater {
+                            model: primaryEntry.outline ? 0 : 1
+
+                            delegate: NavRow {
+                                row: primaryEntry.modelData
+                            }
                         }
                         Loader {
                             Layout.fillWidth: true
