@@ -152,6 +152,7 @@ class SidebarMeetingList : public QObject {
     // list, "" while no drag is over the list.
     Q_PROPERTY(QString dropBefore READ dropBefore NOTIFY dropBeforeChanged)
     Q_PROPERTY(QString endMarker READ endMarker CONSTANT)
+    Q_PROPERTY(double gapHeight READ gapHeight CONSTANT)
 
   public:
     // The height of the gap a drag opens.
@@ -167,6 +168,7 @@ class SidebarMeetingList : public QObject {
     SidebarMeetingListModel* meetings() { return &meetings_; }
     QString dropBefore() const { return dropBefore_; }
     static QString endMarker();
+    double gapHeight() const { return gap; }
 
     // How far the row at `position` is pushed down by the gap.
     Q_INVOKABLE double gapOffset(int position) const;

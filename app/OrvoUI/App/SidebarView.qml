@@ -520,9 +520,11 @@ Rectangle {
                                 row: primaryEntry.modelData
                             }
                         }
+                        // Loaded once the entry is in the window: made
+                        // before, its layout would not be laid out.
                         Loader {
                             Layout.fillWidth: true
-                            active: primaryEntry.outline
+                            active: primaryEntry.outline && primaryEntry.Window.window !== null
                             visible: active
                             sourceComponent: root.meetingsSection
                         }
