@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
@@ -83,7 +82,7 @@ Column {
                         Behavior on rotation {
                             enabled: Environment.motionAllowed
                             NumberAnimation {
-                                duration: Environment.motionAllowed ? Metrics.motion.fast * 1000 : 0
+                                duration: Metrics.motion.fast * 1000
                                 easing: Metrics.motion.easeOut
                             }
                         }
@@ -203,17 +202,19 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Create a workspace")
 
-        contentItem: Text {
+        contentItem: createText
+        background: FocusRing {
+            radius: 6
+            visible: createButton.visualFocus
+        }
+
+        Text {
             id: createText
             text: qsTr("Create a workspace")
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Tok.t3
             Styled.textStyle: Type.Meta
-        }
-        background: FocusRing {
-            radius: 6
-            visible: createButton.visualFocus
         }
     }
 }

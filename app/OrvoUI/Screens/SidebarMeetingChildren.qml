@@ -81,9 +81,8 @@ Column {
             id: row
 
             required property int index
-            // Read through the mark and the count, so it follows both.
-            readonly property real gapOffset: list.dropBefore.length >= 0 && list.meetings.count >= 0
-                                              ? list.gapOffset(row.index) : 0
+            // Read through the mark, so it follows it (and the row's place).
+            readonly property real gapOffset: list.dropBefore.length >= 0 ? list.gapOffset(row.index) : 0
 
             width: root.width - root.leftPadding
             selected: root.outline.revision >= 0 && root.outline.meetingSelected(row.meetingID)

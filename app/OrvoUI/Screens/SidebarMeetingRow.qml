@@ -108,7 +108,32 @@ Item {
                 }
             }
 
-            contentItem: Item {
+            contentItem: rowContent
+            background: Item {
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: 5
+                    color: root.selected ? Tok.sel : root.hovered ? Tok.hover : "transparent"
+
+                    Behavior on color {
+                        enabled: Environment.motionAllowed
+                        ColorAnimation {
+                            duration: Metrics.motion.fast * 1000
+                            easing: Metrics.motion.easeOut
+                        }
+                    }
+                }
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 5
+                    visible: button.visualFocus
+                }
+            }
+
+            // The row's parts, apart from `contentItem` so that they have ids.
+            Item {
+                id: rowContent
+
                 IconView {
                     id: glyph
                     anchors.verticalCenter: parent.verticalCenter
@@ -141,30 +166,10 @@ Item {
                     Behavior on opacity {
                         enabled: Environment.motionAllowed
                         NumberAnimation {
-                            duration: Environment.motionAllowed ? Metrics.motion.fast * 1000 : 0
+                            duration: Metrics.motion.fast * 1000
                             easing: Metrics.motion.easeOut
                         }
                     }
-                }
-            }
-            background: Item {
-                ContinuousRect {
-                    anchors.fill: parent
-                    radius: 5
-                    color: root.selected ? Tok.sel : root.hovered ? Tok.hover : "transparent"
-
-                    Behavior on color {
-                        enabled: Environment.motionAllowed
-                        ColorAnimation {
-                            duration: Environment.motionAllowed ? Metrics.motion.fast * 1000 : 0
-                            easing: Metrics.motion.easeOut
-                        }
-                    }
-                }
-                FocusRing {
-                    anchors.fill: parent
-                    radius: 5
-                    visible: button.visualFocus
                 }
             }
         }

@@ -137,7 +137,16 @@ Item {
         ToolTip.text: root.unfiles ? qsTr("Drop a meeting here to move it back under Meetings")
                                    : qsTr("Drop a meeting into %1").arg(root.label)
 
-        contentItem: Item {
+        contentItem: mainContent
+        background: FocusRing {
+            radius: 6
+            visible: mainButton.visualFocus
+        }
+
+        // The label row, apart from `contentItem` so that its parts have ids.
+        Item {
+            id: mainContent
+
             IconView {
                 id: glyph
                 x: 8
@@ -180,10 +189,6 @@ Item {
                 Styled.textStyle: Type.Footnote
             }
         }
-        background: FocusRing {
-            radius: 6
-            visible: mainButton.visualFocus
-        }
     }
 
     T.AbstractButton {
@@ -215,7 +220,7 @@ Item {
                 Behavior on rotation {
                     enabled: Environment.motionAllowed
                     NumberAnimation {
-                        duration: Environment.motionAllowed ? Metrics.motion.fast * 1000 : 0
+                        duration: Metrics.motion.fast * 1000
                         easing: Metrics.motion.easeOut
                     }
                 }

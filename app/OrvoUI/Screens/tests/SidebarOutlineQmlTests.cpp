@@ -167,6 +167,8 @@ struct OutlineScene {
 DesignSystem::EnvironmentOverrides outlineDark() {
     DesignSystem::EnvironmentOverrides overrides;
     overrides.colorScheme = DesignSystem::ColorScheme::dark;
+    // Drawn at rest, never halfway through a fade.
+    overrides.staticMotion = true;
     return overrides;
 }
 
