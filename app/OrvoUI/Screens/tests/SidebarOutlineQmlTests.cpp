@@ -455,6 +455,16 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     scene.settle();
     EXPECT_EQ(scene.testing->screen.get(), Model::Screen::detail("u1", Model::DetailTab::summary));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(row)->state().selected);
+    // Shift+F10 opens the meeting's shared menu.
+    EXPECT_EQ(scene.harness.find("meetings.menu"), nullptr);
+    scene.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+    scene.settle();
+    QObject* menu = scene.harness.find("meetings.menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    scene.settle();
+    row->forceActiveFocus();
 
     // Tab goes on to the next control; the workspace head opens its list.
     scene.harness.key(Qt::Key_Tab);
