@@ -595,12 +595,14 @@ Rectangle {
                     sourceComponent: root.foldersSection
                 }
 
+                // The type style sets the vertical padding of its own
+                // line height: the room above is a margin.
                 Text {
                     visible: root.full
                     Layout.fillWidth: true
-                    topPadding: 14
+                    Layout.topMargin: 14
+                    Layout.bottomMargin: 4
                     leftPadding: 8
-                    bottomPadding: 4
                     rightPadding: 8
                     text: qsTr("Smart Workspaces")
                     textFormat: Text.PlainText
