@@ -133,6 +133,11 @@ double MeetingsGrid::rowHeight(const std::vector<double>& cardHeights) {
     return height;
 }
 
+MeetingsLayout storedMeetingsLayout(const std::optional<std::string>& stored) {
+    if (!stored) return MeetingsLayout::list;
+    return fromRawValue<MeetingsLayout>(*stored).value_or(MeetingsLayout::list);
+}
+
 MeetingsEmptyNote MeetingsEmptyNote::of(const std::optional<FolderScope>& scope,
                                         const std::optional<SmartFolder>& smart,
                                         const std::string& scopeLabel) {

@@ -103,6 +103,10 @@ struct MeetingsGrid {
     static double rowHeight(const std::vector<double>& cardHeights);
 };
 
+// The layout a stored raw value names: "cards" and "compact" those, anything
+// else (or nothing) the list.
+MeetingsLayout storedMeetingsLayout(const std::optional<std::string>& stored);
+
 // The note shown instead of an empty list, by the filters in force.
 struct MeetingsEmptyNote {
     std::string title{};

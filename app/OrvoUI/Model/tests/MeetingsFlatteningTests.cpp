@@ -277,5 +277,17 @@ TEST(MeetingsGrid, RowIsAsHighAsItsTallestCard) {
     EXPECT_EQ(MeetingsGrid::rowHeight({140, 156.5, 138}), 156.5);
 }
 
+TEST(MeetingsFlattening, StoredLayoutsStartAsTheyWereLeft) {
+    const std::vector<std::pair<std::optional<std::string>, MeetingsLayout>> cases = {
+        {std::nullopt, MeetingsLayout::list}, {"list", MeetingsLayout::list},
+        {"cards", MeetingsLayout::cards},     {"compact", MeetingsLayout::compact},
+        {"bogus", MeetingsLayout::list},      {"Cards", MeetingsLayout::list},
+        {"", MeetingsLayout::list},
+    };
+    for (const auto& [stored, expected] : cases) {
+        EXPECT_EQ(storedMeetingsLayout(stored), expected) << stored.value_or("(none)");
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::Model
