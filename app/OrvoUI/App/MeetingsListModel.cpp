@@ -85,6 +85,7 @@ MeetingsListModel::MeetingsListModel(QObject* parent)
                           field("name", &MeetingsRow::name),
                           field("count", &MeetingsRow::count),
                           field("expanded", &MeetingsRow::expanded),
+                          field("closesGrid", &MeetingsRow::closesGrid),
                           entryRole(),
                           cardsRole(),
                       },
@@ -241,6 +242,10 @@ void MeetingsList::apply() {
             for (const Model::Meeting& meeting : item.meetings)
                 row.entries.push_back(entryOf(*model, meeting));
             rows.push_back(std::move(row));
+        }
+        for (std::size_t at = 0; at < rows.size(); ++at) {
+            rows[at].closesGrid = rows[at].kind == Kind::cardRow &&
+                                  (at + 1 == rows.size() || rows[at + 1].kind != Kind::cardRow);
         }
         // Entries of meetings no longer shown go once they outnumber the
         // shown ones, so the cache stays near the list's size.

@@ -46,13 +46,15 @@ struct MeetingsRow {
     std::string name{};
     std::int64_t count = 0;
     bool expanded = true;
+    // A card row that ends its grid, which gets the grid's bottom padding.
+    bool closesGrid = false;
     std::vector<MeetingEntry> entries{};
 
     bool operator==(const MeetingsRow&) const = default;
 };
 
 // Roles: key, kind ("group", "columns", "meeting", "cards"), groupKey,
-// headerKey, folderID, name, count, expanded, meeting (the row's
+// headerKey, folderID, name, count, expanded, closesGrid, meeting (the row's
 // `meetingEntry`, an empty one for other kinds), cards (a card row's
 // entries).
 class MeetingsListModel : public RecordListModel<MeetingsRow> {

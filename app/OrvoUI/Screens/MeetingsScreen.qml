@@ -84,7 +84,6 @@ Rectangle {
                 iconName: list.folderChipIcon
                 label: list.folderChipName
                 spokenName: "Folder " + list.folderChipName + ". Show all meetings"
-                elides: true
                 Layout.fillWidth: true
                 Layout.minimumWidth: 60
                 Layout.maximumWidth: implicitWidth
@@ -183,11 +182,10 @@ Rectangle {
         property string iconName
         property string label
         property string spokenName
-        property bool elides: false
         signal activated()
 
         implicitHeight: 22
-        implicitWidth: chipRow.implicitWidth + 16
+        implicitWidth: 16 + leadIcon.width + closeIcon.width + 8 + labelText.implicitWidth
         padding: 0
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
@@ -212,38 +210,36 @@ Rectangle {
             }
         }
         contentItem: Item {
-            Row {
-                id: chipRow
+            IconView {
+                id: leadIcon
                 x: 8
-                width: Math.min(implicitWidth, chip.width - 16)
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
-
-                IconView {
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: chip.iconName.length > 0 ? chip.iconName : "folder"
-                    size: 13
-                    color: Tok.accentText
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: chip.elides ? Math.max(0, Math.min(implicitWidth,
-                                                              chip.width - 16 - 2 * 13 - 8))
-                                       : implicitWidth
-                    text: chip.label
-                    textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: chip.elides ? Text.ElideRight : Text.ElideNone
-                    color: Tok.accentText
-                    Styled.textStyle: Type.Secondary
-                    Accessible.ignored: true
-                }
-                IconView {
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: "close"
-                    size: 13
-                    color: Tok.accentText
-                }
+                icon: chip.iconName.length > 0 ? chip.iconName : "folder"
+                size: 13
+                color: Tok.accentText
+            }
+            Text {
+                id: labelText
+                x: leadIcon.x + leadIcon.width + 4
+                anchors.verticalCenter: parent.verticalCenter
+                // The room the icons leave; the name elides in it.
+                width: Math.max(0, Math.min(implicitWidth, chip.width - 16 - leadIcon.width
+                                            - closeIcon.width - 8))
+                text: chip.label
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                color: Tok.accentText
+                Styled.textStyle: Type.Secondary
+                Accessible.ignored: true
+            }
+            IconView {
+                id: closeIcon
+                x: labelText.x + labelText.width + 4
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "close"
+                size: 13
+                color: Tok.accentText
             }
         }
     }
@@ -399,6 +395,7 @@ Rectangle {
                 required property string name
                 required property int count
                 required property bool expanded
+                required property bool closesGrid
                 required property meetingEntry meeting
                 required property var cards
 
@@ -424,9 +421,8 @@ Rectangle {
                     slot.forceActiveFocus();
                 }
 
-                width: ListView.view ? ListView.view.width
-                                       - (ListView.view.ScrollBar.vertical
-                                          ? ListView.view.ScrollBar.vertical.width : 0) : 0
+                // The scroll bar lies over the rows' trailing padding.
+                width: ListView.view ? ListView.view.width : 0
                 height: body.item ? body.item.implicitHeight : 0
 
                 Loader {
@@ -498,6 +494,7 @@ Rectangle {
 
                         // The row is as high as its tallest card.
                         implicitHeight: 12 + list.cardRowHeight([cardsRow.implicitHeight])
+                                        + (slot.closesGrid ? 12 : 0)
 
                         Row {
                             id: cardsRow
@@ -560,7 +557,7 @@ Rectangle {
             }
             Loader {
                 id: pinned
-                width: view.width - (view.ScrollBar.vertical ? view.ScrollBar.vertical.width : 0)
+                width: view.width
                 visible: scroller.pinnedShown
                 active: scroller.pinnedShown
                 sourceComponent: scroller.pinnedHeader.kind === "columns" ? pinnedColumns : pinnedGroup
