@@ -55,7 +55,12 @@ T.AbstractButton {
             visible: root.visualFocus
         }
     }
-    contentItem: Item {
+    contentItem: content
+
+    // The label, apart from `contentItem` so that its parts have ids.
+    Item {
+        id: content
+
         Row {
             x: WindowLayout.context.padX
             width: parent.width - 2 * WindowLayout.context.padX

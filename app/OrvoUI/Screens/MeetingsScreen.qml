@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,8 +22,9 @@ Rectangle {
     // The keys of the collapsed groups.
     property var collapsed: []
     // 0 for XS up to 4 for XL.
-    readonly property int sizeClass: Math.max(0, ["XS", "S", "M", "L", "XL"].indexOf(
-                                                     WindowLayout.context.sizeClassLabel))
+    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
+        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2
+        : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
     readonly property int layout: AppBridge.navigation.meetingsLayout
     readonly property bool iconOnly: sizeClass === 0
     readonly property var columns: entries.columns(sizeClass)
@@ -31,8 +33,9 @@ Rectangle {
     readonly property alias switcher: switcher
     readonly property alias content: content
     // The scroller on show, null while the note is.
-    readonly property var scroller: content.item && content.item.isScroller ? content.item : null
-    readonly property bool animatesToggle: Environment.motionAllowed
+    readonly property Item scroller: scrollers.count > 0 ? scrollers.itemAt(0) : null
+    // While a group opens or closes: its rows fade and the rest slide.
+    property bool animating: false
 
     function toggle(groupKey: string) {
         const next = root.collapsed.slice();
@@ -41,8 +44,9 @@ Rectangle {
             next.splice(at, 1);
         else
             next.push(groupKey);
-        if (root.scroller !== null)
-            root.scroller.animateNextChange();
+        root.animating = Environment.motionAllowed;
+        if (root.animating)
+            settle.restart();
         root.collapsed = next;
     }
 
@@ -50,6 +54,12 @@ Rectangle {
 
     MeetingEntries {
         id: entries
+    }
+    // Ends the toggle's animations once they had their time.
+    Timer {
+        id: settle
+        interval: 200
+        onTriggered: root.animating = false
     }
     MeetingsList {
         id: list
@@ -149,31 +159,266 @@ Rectangle {
             sizeClass: root.sizeClass
             columns: root.columns
         }
-        Loader {
+        Item {
             id: content
-
-            // A new scroller for each layout rather than rows morphing into
-            // cards.
-            property int shownLayout: root.layout
-
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: list.shownCount === 0 ? emptyNote : scrollerComponent
-            onShownLayoutChanged: {
-                content.active = false;
-                content.active = true;
+
+            EmptyLibraryNote {
+                anchors.fill: parent
+                visible: list.shownCount === 0
+                objectName: AccessibilityID.meetingsEmpty
+                title: list.emptyTitle
+                detail: list.emptyDetail
+            }
+            // Keyed by the layout: a switch makes a new scroller rather than
+            // morphing rows into cards.
+            Repeater {
+                id: scrollers
+                model: list.shownCount > 0 ? [root.layout] : []
+
+                // The lazy list of one layout with the pinned copy of the
+                // topmost row's header over it.
+                Item {
+                    id: scroller
+
+                    required property int modelData
+                    width: content.width
+                    height: content.height
+
+                    readonly property alias view: view
+                    readonly property alias pinned: pinned
+                    // The topmost visible row and the header it scrolls under, as
+                    // MeetingsList.headerOf gives it; the copy shows once that header
+                    // has moved up under the top edge or out of view.
+                    readonly property int topRow: {
+                        void list.revision;
+                        return view.indexAt(8, view.contentY + 1);
+                    }
+                    readonly property var pinnedHeader: {
+                        void list.revision;
+                        return scroller.topRow < 0 ? ({}) : list.headerOf(scroller.topRow);
+                    }
+                    readonly property bool pinnedShown: {
+                        if (scroller.pinnedHeader.row === undefined)
+                            return false;
+                        if (scroller.topRow !== scroller.pinnedHeader.row)
+                            return true;
+                        const item = view.itemAtIndex(scroller.topRow);
+                        return item !== null && item.y < view.contentY - 0.5;
+                    }
+
+                    // The current item moves into view and takes the keys.
+                    function focusCurrent() {
+                        view.positionViewAtIndex(view.currentIndex, ListView.Contain);
+                        if (view.currentItem !== null)
+                            view.currentItem.forceActiveFocus();
+                    }
+
+                    ListView {
+                        id: view
+                        objectName: AccessibilityID.meetingsList
+                        anchors.fill: parent
+                        clip: true
+                        model: list.items
+                        boundsBehavior: Flickable.StopAtBounds
+                        activeFocusOnTab: true
+                        keyNavigationEnabled: true
+                        highlightFollowsCurrentItem: false
+                        Accessible.role: Accessible.List
+                        Accessible.name: "Meetings"
+                        ScrollBar.vertical: ScrollBar {
+                            policy: ScrollBar.AlwaysOn
+                        }
+                        onActiveFocusChanged: {
+                            if (activeFocus)
+                                scroller.focusCurrent();
+                        }
+                        onCurrentIndexChanged: {
+                            if (view.activeFocus)
+                                scroller.focusCurrent();
+                        }
+
+                        // One item of the list by its kind: a group header, the
+                        // column header, a row or a card row. A focus scope, so the
+                        // view inside keeps the keys when the list hands the focus to
+                        // its current item; Return and the menu keys are the views'.
+                        delegate: FocusScope {
+                            id: slot
+
+                            required property int index
+                            required property string kind
+                            required property string groupKey
+                            required property string folderID
+                            required property string name
+                            required property int count
+                            required property bool expanded
+                            required property bool closesGrid
+                            required property meetingEntry meeting
+                            required property var cards
+
+                            // The scroll bar lies over the rows' trailing padding.
+                            width: view.width
+                            height: body.implicitHeight
+
+                            // The one view of the item's kind.
+                            Column {
+                                id: body
+                                width: parent.width
+
+                                Repeater {
+                                    model: slot.kind === "group" ? 1 : 0
+                                    FolderGroupHeader {
+                                        // The list is the one stop of Tab; the
+                                        // arrows move inside it.
+                                        focusPolicy: Qt.ClickFocus
+                                        focus: true
+                                        width: body.width
+                                        groupKey: slot.groupKey
+                                        folderID: slot.folderID
+                                        name: slot.name
+                                        count: slot.count
+                                        expanded: slot.expanded
+                                        onToggle: root.toggle(slot.groupKey)
+                                    }
+                                }
+                                Repeater {
+                                    model: slot.kind === "columns" ? 1 : 0
+                                    ColumnHeader {
+                                        width: body.width
+                                        sizeClass: root.sizeClass
+                                        columns: root.columns
+                                    }
+                                }
+                                Repeater {
+                                    model: slot.kind === "meeting" && scroller.modelData !== 2 ? 1 : 0
+                                    MeetingRow {
+                                        width: body.width
+                                        activeFocusOnTab: false
+                                        focus: true
+                                        meeting: slot.meeting
+                                        columns: root.columns
+                                        showsFolder: !list.grouped
+                                    }
+                                }
+                                Repeater {
+                                    model: slot.kind === "meeting" && scroller.modelData === 2 ? 1 : 0
+                                    CompactMeetingRow {
+                                        width: body.width
+                                        activeFocusOnTab: false
+                                        focus: true
+                                        meeting: slot.meeting
+                                        showsFolder: !list.grouped
+                                    }
+                                }
+                                Repeater {
+                                    model: slot.kind === "cards" ? 1 : 0
+                                    FocusScope {
+                                        id: cardLine
+
+                                        function focusCard(at: int) {
+                                            const card = cardRepeater.itemAt(
+                                                Math.max(0, Math.min(at, cardRepeater.count - 1)));
+                                            if (card !== null)
+                                                card.forceActiveFocus();
+                                        }
+
+                                        width: body.width
+                                        focus: true
+                                        // The row is as high as its tallest card.
+                                        height: 12 + list.cardRowHeight([cardsRow.implicitHeight])
+                                                + (slot.closesGrid ? 12 : 0)
+
+                                        Row {
+                                            id: cardsRow
+                                            x: WindowLayout.context.padX
+                                            y: 12
+                                            spacing: 12
+
+                                            Repeater {
+                                                id: cardRepeater
+                                                model: slot.cards
+
+                                                MeetingGridCard {
+                                                    required property var modelData
+                                                    required property int index
+
+                                                    width: list.cardWidth
+                                                    activeFocusOnTab: false
+                                                    focus: index === 0
+                                                    meeting: modelData
+                                                    showsFolder: !list.grouped
+                                                    Keys.onLeftPressed: cardLine.focusCard(index - 1)
+                                                    Keys.onRightPressed: cardLine.focusCard(index + 1)
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        add: Transition {
+                            enabled: root.animating
+                            NumberAnimation {
+                                property: "opacity"
+                                from: 0
+                                to: 1
+                                duration: 150
+                                easing.type: Easing.OutQuad
+                            }
+                        }
+                        remove: Transition {
+                            enabled: root.animating
+                            NumberAnimation {
+                                property: "opacity"
+                                to: 0
+                                duration: 150
+                                easing.type: Easing.OutQuad
+                            }
+                        }
+                        displaced: Transition {
+                            enabled: root.animating
+                            NumberAnimation {
+                                property: "y"
+                                duration: 150
+                                easing.type: Easing.OutQuad
+                            }
+                        }
+                    }
+                    Item {
+                        id: pinned
+                        width: view.width
+                        height: scroller.pinnedHeader.kind === "columns" ? pinnedColumns.height
+                                                                          : pinnedGroup.height
+                        visible: scroller.pinnedShown
+
+                        FolderGroupHeader {
+                            id: pinnedGroup
+                            objectName: AccessibilityID.meetingsPinnedHeader
+                            width: parent.width
+                            visible: scroller.pinnedHeader.kind === "group"
+                            focusPolicy: Qt.ClickFocus
+                            groupKey: scroller.pinnedHeader.groupKey || ""
+                            folderID: scroller.pinnedHeader.folderID || ""
+                            name: scroller.pinnedHeader.name || ""
+                            count: scroller.pinnedHeader.count || 0
+                            expanded: scroller.pinnedHeader.expanded === true
+                            onToggle: root.toggle(scroller.pinnedHeader.groupKey)
+                        }
+                        ColumnHeader {
+                            id: pinnedColumns
+                            width: parent.width
+                            visible: scroller.pinnedHeader.kind === "columns"
+                            sizeClass: root.sizeClass
+                            columns: root.columns
+                        }
+                    }
+                }
             }
         }
     }
 
-    Component {
-        id: emptyNote
-        EmptyLibraryNote {
-            objectName: AccessibilityID.meetingsEmpty
-            title: list.emptyTitle
-            detail: list.emptyDetail
-        }
-    }
     // The workspace and smart workspace chips: icon, name and a close mark
     // on an accent capsule; a click clears the filter.
     component FilterChip: T.AbstractButton {
@@ -209,7 +454,12 @@ Rectangle {
                 visible: chip.visualFocus
             }
         }
-        contentItem: Item {
+        contentItem: chipContent
+
+        // The label, apart from `contentItem` so that its parts have ids.
+        Item {
+            id: chipContent
+
             IconView {
                 id: leadIcon
                 x: 8
@@ -299,289 +549,6 @@ Rectangle {
         Hairline {
             edge: Qt.BottomEdge
             color: Tok.border
-        }
-    }
-
-    // The lazy list of one layout with the pinned copy of the topmost row's
-    // header over it.
-    Component {
-        id: scrollerComponent
-        Item {
-            id: scroller
-
-            readonly property bool isScroller: true
-            readonly property alias view: view
-            readonly property alias pinned: pinned
-            // The topmost visible row and the header it scrolls under, as
-            // MeetingsList.headerOf gives it; the copy shows once that header
-            // has moved up under the top edge or out of view.
-            readonly property int topRow: {
-                void list.revision;
-                return view.indexAt(8, view.contentY + 1);
-            }
-            readonly property var pinnedHeader: {
-                void list.revision;
-                return scroller.topRow < 0 ? ({}) : list.headerOf(scroller.topRow);
-            }
-            readonly property bool pinnedShown: {
-                if (scroller.pinnedHeader.row === undefined)
-                    return false;
-                if (scroller.topRow !== scroller.pinnedHeader.row)
-                    return true;
-                const item = view.itemAtIndex(scroller.topRow);
-                return item !== null && item.y < view.contentY - 0.5;
-            }
-            property bool animating: false
-
-            function animateNextChange() {
-                scroller.animating = root.animatesToggle;
-                if (scroller.animating)
-                    settle.restart();
-            }
-
-            // The row with the keys moves into view and takes the focus.
-            function focusCurrent() {
-                view.positionViewAtIndex(view.currentIndex, ListView.Contain);
-                const item = view.currentItem;
-                if (item !== null)
-                    item.takeFocus();
-            }
-
-            ListView {
-                id: view
-                objectName: AccessibilityID.meetingsList
-                anchors.fill: parent
-                clip: true
-                model: list.items
-                boundsBehavior: Flickable.StopAtBounds
-                activeFocusOnTab: true
-                keyNavigationEnabled: true
-                highlightFollowsCurrentItem: false
-                    Accessible.role: Accessible.List
-                Accessible.name: "Meetings"
-                ScrollBar.vertical: ScrollBar {
-                    policy: ScrollBar.AlwaysOn
-                }
-                onActiveFocusChanged: {
-                    if (activeFocus)
-                        scroller.focusCurrent();
-                }
-                onCurrentIndexChanged: {
-                    if (view.activeFocus)
-                        scroller.focusCurrent();
-                }
-                Keys.onPressed: event => {
-                    const item = view.currentItem;
-                    if (item === null)
-                        return;
-                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        item.activate();
-                        event.accepted = true;
-                    }
-                }
-
-            // One item of the list: a group header, the column header, a row or
-            // a card row, by its kind.
-            // A focus scope, so the item inside it keeps the keys when the
-            // list hands the focus to its current item.
-            delegate: FocusScope {
-                id: slot
-
-                required property int index
-                required property string key
-                required property string kind
-                required property string groupKey
-                required property string folderID
-                required property string name
-                required property int count
-                required property bool expanded
-                required property bool closesGrid
-                required property meetingEntry meeting
-                required property var cards
-
-                function activate() {
-                    const item = body.item;
-                    if (item === null)
-                        return;
-                    if (slot.kind === "group")
-                        root.toggle(slot.groupKey);
-                    else if (slot.kind === "meeting")
-                        item.open();
-                    else if (slot.kind === "cards")
-                        item.openFocused();
-                }
-                function takeFocus() {
-                    const item = body.item;
-                    if (item === null)
-                        return;
-                    if (slot.kind === "cards")
-                        item.focusCard(0);
-                    else
-                        item.focus = true;
-                    slot.forceActiveFocus();
-                }
-
-                // The scroll bar lies over the rows' trailing padding.
-                width: ListView.view ? ListView.view.width : 0
-                height: body.item ? body.item.implicitHeight : 0
-
-                Loader {
-                    id: body
-                    focus: true
-                    width: parent.width
-                    sourceComponent: slot.kind === "group" ? groupHeader : slot.kind === "columns" ? columnHeader
-                        : slot.kind === "cards" ? cardRow : root.layout === 2 ? compactRow : listRow
-                }
-                Component {
-                    id: groupHeader
-                    FolderGroupHeader {
-                        // The list is the one stop of Tab; the arrows move inside.
-                        focusPolicy: Qt.ClickFocus
-                        groupKey: slot.groupKey
-                        folderID: slot.folderID
-                        name: slot.name
-                        count: slot.count
-                        expanded: slot.expanded
-                        onToggle: root.toggle(slot.groupKey)
-                    }
-                }
-                Component {
-                    id: columnHeader
-                    ColumnHeader {
-                        sizeClass: root.sizeClass
-                        columns: root.columns
-                    }
-                }
-                Component {
-                    id: listRow
-                    MeetingRow {
-                        activeFocusOnTab: false
-                        meeting: slot.meeting
-                        columns: root.columns
-                        showsFolder: !list.grouped
-                    }
-                }
-                Component {
-                    id: compactRow
-                    CompactMeetingRow {
-                        activeFocusOnTab: false
-                        meeting: slot.meeting
-                        showsFolder: !list.grouped
-                    }
-                }
-                Component {
-                    id: cardRow
-                    Item {
-                        id: cardLine
-
-                        function focusCard(at: int) {
-                            const card = cardRepeater.itemAt(Math.max(0, Math.min(
-                                at, cardRepeater.count - 1)));
-                            if (card !== null) {
-                                card.focus = true;
-                                card.forceActiveFocus();
-                            }
-                        }
-                        function openFocused() {
-                            for (let at = 0; at < cardRepeater.count; ++at) {
-                                const card = cardRepeater.itemAt(at) as MeetingGridCard;
-                                if (card !== null && card.activeFocus) {
-                                    card.open();
-                                    return;
-                                }
-                            }
-                        }
-
-                        // The row is as high as its tallest card.
-                        implicitHeight: 12 + list.cardRowHeight([cardsRow.implicitHeight])
-                                        + (slot.closesGrid ? 12 : 0)
-
-                        Row {
-                            id: cardsRow
-                            x: WindowLayout.context.padX
-                            y: 12
-                            spacing: 12
-
-                            Repeater {
-                                id: cardRepeater
-                                model: slot.cards
-                                MeetingGridCard {
-                                    required property var modelData
-                                    required property int index
-                                    width: list.cardWidth
-                                    activeFocusOnTab: false
-                                    meeting: modelData
-                                    showsFolder: !list.grouped
-                                    Keys.onLeftPressed: cardLine.focusCard(index - 1)
-                                    Keys.onRightPressed: cardLine.focusCard(index + 1)
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-
-                add: Transition {
-                    enabled: scroller.animating
-                    NumberAnimation {
-                        property: "opacity"
-                        from: 0
-                        to: 1
-                        duration: 150
-                        easing.type: Easing.OutQuad
-                    }
-                }
-                remove: Transition {
-                    enabled: scroller.animating
-                    NumberAnimation {
-                        property: "opacity"
-                        to: 0
-                        duration: 150
-                        easing.type: Easing.OutQuad
-                    }
-                }
-                displaced: Transition {
-                    enabled: scroller.animating
-                    NumberAnimation {
-                        property: "y"
-                        duration: 150
-                        easing.type: Easing.OutQuad
-                    }
-                }
-            }
-            // Ends the toggle's animations once they had their time.
-            Timer {
-                id: settle
-                interval: 200
-                onTriggered: scroller.animating = false
-            }
-            Loader {
-                id: pinned
-                width: view.width
-                visible: scroller.pinnedShown
-                active: scroller.pinnedShown
-                sourceComponent: scroller.pinnedHeader.kind === "columns" ? pinnedColumns : pinnedGroup
-            }
-            Component {
-                id: pinnedGroup
-                FolderGroupHeader {
-                    objectName: AccessibilityID.meetingsPinnedHeader
-                    focusPolicy: Qt.ClickFocus
-                    groupKey: scroller.pinnedHeader.groupKey || ""
-                    folderID: scroller.pinnedHeader.folderID || ""
-                    name: scroller.pinnedHeader.name || ""
-                    count: scroller.pinnedHeader.count || 0
-                    expanded: scroller.pinnedHeader.expanded === true
-                    onToggle: root.toggle(scroller.pinnedHeader.groupKey)
-                }
-            }
-            Component {
-                id: pinnedColumns
-                ColumnHeader {
-                    sizeClass: root.sizeClass
-                    columns: root.columns
-                }
-            }
         }
     }
 }
