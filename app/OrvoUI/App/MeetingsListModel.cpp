@@ -37,7 +37,7 @@ Role entryRole() {
     return {"meeting",
             [](const MeetingsRow& row) {
                 return row.kind == Kind::meeting && !row.entries.empty()
-                           ? QVariant::fromValue(row.entries.front())
+                           ? QVariant::fromValue(*row.entries.front())
                            : QVariant::fromValue(MeetingEntry{});
             },
             [](const MeetingsRow& a, const MeetingsRow& b) {
@@ -51,8 +51,7 @@ Role cardsRole() {
             [](const MeetingsRow& row) {
                 QVariantList cards;
                 if (row.kind == Kind::cardRow) {
-                    for (const MeetingEntry& entry : row.entries)
-                        cards.push_back(QVariant::fromValue(entry));
+                    for (const auto& entry : row.entries) cards.push_back(QVariant::fromValue(*entry));
                 }
                 return QVariant(cards);
             },
@@ -158,6 +157,7 @@ void MeetingsList::componentComplete() {
 void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
     held_.reset(model);
     entries_.clear();
+    ++lookupsRevision_;
     if (midnight_) midnight_->request_stop();
     midnight_.reset();
     if (model) {
@@ -171,7 +171,7 @@ void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
         held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
                           [this](Model::MeetingStore::Topic topic) {
                               using T = Model::MeetingStore::Topic;
-                              if (topic == T::folders || topic == T::people) entries_.clear();
+                              if (topic == T::folders || topic == T::people) ++lookupsRevision_;
                               if (topic == T::folders) emit filtersChanged();
                               if (topic == T::meetings || topic == T::folders ||
                                   topic == T::people)
@@ -200,15 +200,17 @@ void MeetingsList::applyNow() {
     apply();
 }
 
-const MeetingEntry& MeetingsList::entryOf(const AppModel& model, const Model::Meeting& meeting) {
-    auto found = entries_.find(meeting.id);
-    if (found != entries_.end()) {
-        if (found->second.meeting == meeting) return found->second.entry;
-        found->second = CachedEntry{meeting, MeetingEntry(model, meeting)};
-        return found->second.entry;
-    }
-    return entries_.emplace(meeting.id, CachedEntry{meeting, MeetingEntry(model, meeting)})
-        .first->second.entry;
+std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
+                                                          const Model::Meeting& meeting) {
+    CachedEntry& cached = entries_[meeting.id];
+    const bool changed = !cached.entry || !(cached.entry->value() == meeting);
+    if (!changed && cached.resolvedAt == lookupsRevision_) return cached.entry;
+    auto fresh = std::make_shared<const MeetingEntry>(model, meeting);
+    // A workspace or person change that leaves this entry as it was keeps
+    // the one the rows hold, so they see no change.
+    if (changed || !(*fresh == *cached.entry)) cached.entry = std::move(fresh);
+    cached.resolvedAt = lookupsRevision_;
+    return cached.entry;
 }
 
 void MeetingsList::apply() {
@@ -226,16 +228,16 @@ void MeetingsList::apply() {
         grouped = input.groups.has_value();
         empty = Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
                                              model->folderLabel(model->libraryFolder.get()));
-        const std::vector<Model::MeetingsItem> items = Model::MeetingsFlattening::flatten(input);
+        std::vector<Model::MeetingsItem> items = Model::MeetingsFlattening::flatten(std::move(input));
         rows.reserve(items.size());
-        for (const Model::MeetingsItem& item : items) {
+        for (Model::MeetingsItem& item : items) {
             MeetingsRow row;
             row.kind = item.kind;
-            row.key = item.key;
-            row.groupKey = item.groupKey;
-            row.headerKey = item.headerKey;
+            row.key = std::move(item.key);
+            row.groupKey = std::move(item.groupKey);
+            row.headerKey = std::move(item.headerKey);
             row.folderID = item.scope.folderID.value_or(std::string{});
-            row.name = item.name;
+            row.name = std::move(item.name);
             row.count = item.count;
             row.expanded = item.expanded;
             row.entries.reserve(item.meetings.size());
@@ -252,7 +254,7 @@ void MeetingsList::apply() {
         if (entries_.size() > 2 * shown + 64) {
             std::set<std::string> kept;
             for (const MeetingsRow& row : rows) {
-                for (const MeetingEntry& entry : row.entries) kept.insert(entry.value().id);
+                for (const auto& entry : row.entries) kept.insert(entry->value().id);
             }
             std::erase_if(entries_, [&](const auto& cached) { return !kept.contains(cached.first); });
         }

@@ -27,6 +27,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -35,7 +36,9 @@
 
 namespace OrvoUI::App {
 
-// One item of the scroller with its meetings' entries.
+// One item of the scroller with its meetings' entries. An entry is shared
+// with the cache until its meeting changes, so rows compare entries by
+// identity.
 struct MeetingsRow {
     Model::MeetingsItem::Kind kind = Model::MeetingsItem::Kind::meeting;
     std::string key{};
@@ -48,7 +51,7 @@ struct MeetingsRow {
     bool expanded = true;
     // A card row that ends its grid, which gets the grid's bottom padding.
     bool closesGrid = false;
-    std::vector<MeetingEntry> entries{};
+    std::vector<std::shared_ptr<const MeetingEntry>> entries{};
 
     bool operator==(const MeetingsRow&) const = default;
 };
@@ -171,12 +174,8 @@ class MeetingsList : public QObject, public QQmlParserStatus {
                                              std::weak_ptr<Model::AppModel> model,
                                              QPointer<MeetingsList> list, std::stop_token stop);
     Model::SizeClass sizeClassValue() const;
-    const MeetingEntry& entryOf(const Model::AppModel& model, const Model::Meeting& meeting);
-
-    struct CachedEntry {
-        Model::Meeting meeting;
-        MeetingEntry entry;
-    };
+    std::shared_ptr<const MeetingEntry> entryOf(const Model::AppModel& model,
+                                                const Model::Meeting& meeting);
 
     HeldModel held_;
     MeetingsListModel items_;
@@ -189,7 +188,13 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     bool grouped_ = false;
     Model::MeetingsEmptyNote empty_;
     Model::MeetingsGrid grid_;
+    struct CachedEntry {
+        std::shared_ptr<const MeetingEntry> entry;
+        // The workspaces' and people's revision it was resolved at.
+        std::uint64_t resolvedAt = 0;
+    };
     std::unordered_map<std::string, CachedEntry> entries_;
+    std::uint64_t lookupsRevision_ = 0;
     std::optional<std::stop_source> midnight_;
     // Bumped by each scheduling, so a queued application left from a model
     // followed before does nothing.

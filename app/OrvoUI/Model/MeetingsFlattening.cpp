@@ -23,17 +23,17 @@ std::string groupName(const FolderScope& scope, const std::vector<MeetingFolder>
 }
 
 // The rows of one list or group in the layout, under the header `headerKey`.
-void appendRows(std::vector<MeetingsItem>& items, const std::vector<Meeting>& meetings,
+void appendRows(std::vector<MeetingsItem>& items, std::vector<Meeting>& meetings,
                 const MeetingsFlattening::Input& input, const std::string& group,
                 const std::string& headerKey) {
     if (input.layout != MeetingsLayout::cards) {
-        for (const Meeting& meeting : meetings) {
+        for (Meeting& meeting : meetings) {
             MeetingsItem item;
             item.kind = MeetingsItem::Kind::meeting;
             item.key = "meeting:" + meeting.id;
             item.groupKey = group;
             item.headerKey = headerKey;
-            item.meetings = {meeting};
+            item.meetings.push_back(std::move(meeting));
             items.push_back(std::move(item));
         }
         return;
@@ -48,7 +48,7 @@ void appendRows(std::vector<MeetingsItem>& items, const std::vector<Meeting>& me
         const auto begin = meetings.begin() + static_cast<std::ptrdiff_t>(first);
         const auto end =
             meetings.begin() + static_cast<std::ptrdiff_t>(std::min(first + columns, meetings.size()));
-        item.meetings.assign(begin, end);
+        item.meetings.assign(std::make_move_iterator(begin), std::make_move_iterator(end));
         items.push_back(std::move(item));
     }
 }
@@ -68,7 +68,7 @@ MeetingsFlattening::Input MeetingsFlattening::read(const AppModel& model) {
     return input;
 }
 
-std::vector<MeetingsItem> MeetingsFlattening::flatten(const Input& input) {
+std::vector<MeetingsItem> MeetingsFlattening::flatten(Input input) {
     std::vector<MeetingsItem> items;
     if (input.shownCount() == 0) return items;
     if (!input.groups) {
@@ -85,7 +85,7 @@ std::vector<MeetingsItem> MeetingsFlattening::flatten(const Input& input) {
         return items;
     }
     items.reserve(input.shownCount() + input.groups->size());
-    for (const FolderMeetingGroup& group : *input.groups) {
+    for (FolderMeetingGroup& group : *input.groups) {
         if (group.meetings.empty()) continue;
         const std::string key = groupKey(group.scope);
         MeetingsItem header;

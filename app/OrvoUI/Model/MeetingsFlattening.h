@@ -81,7 +81,7 @@ struct MeetingsFlattening {
     // Nothing when no meeting is shown. Grouped: per group its header and,
     // unless collapsed, its rows; flat: the column header in the list layout,
     // then the rows.
-    static std::vector<MeetingsItem> flatten(const Input& input);
+    static std::vector<MeetingsItem> flatten(Input input);
 };
 
 // The card grid of a width: how many cards a row holds and how wide each is.

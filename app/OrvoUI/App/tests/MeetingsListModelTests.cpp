@@ -121,7 +121,7 @@ TEST(MeetingsList, BuildsTheGroupedListAtOnce) {
     EXPECT_EQ(rig.row("group:f1").count, 2);
     EXPECT_EQ(rig.row("group:f1").folderID, "f1");
     // Entries carry what the views show without asking the library.
-    const MeetingEntry& entry = rig.row("meeting:m1").entries.at(0);
+    const MeetingEntry& entry = *rig.row("meeting:m1").entries.at(0);
     EXPECT_EQ(entry.folderName(), "Sales");
     EXPECT_EQ(entry.people().at(0).toMap().value("name").toString(), "Ann Lee");
     const QVariant role = rig.list.items()->data(rig.list.items()->index(1),
