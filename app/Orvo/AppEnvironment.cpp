@@ -29,6 +29,7 @@
 #include "OrvoSpeech/SpeechNetworks.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAgent.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -1089,6 +1090,15 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             model->panelWidths.set(std::move(*widths));
         model->onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
             settings->setNumberMap(AppModel::panelWidthsKey, widths);
+        };
+    }
+
+    // 33a. The meetings screen opens in the layout last chosen.
+    if (!options.uiTesting) {
+        model->meetingsLayout.set(
+            storedMeetingsLayout(settings->string(AppModel::meetingsLayoutKey)));
+        model->onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
+            settings->setString(AppModel::meetingsLayoutKey, platform::rawValue(layout));
         };
     }
 

@@ -258,6 +258,9 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 settings->setBoolean("OrvoOnboardingCompleted", true);
                 settings->setBoolean("OrvoNewMeetingsAI", true);
                 settings->setNumberMap("OrvoPanelWidths", widths);
+                settings->setString("OrvoMeetingsLayout", "cards");
+            } else {
+                settings->setString("OrvoMeetingsLayout", "bogus");
             }
             AppEnvironment environment(executor);
             const auto model =
@@ -354,6 +357,13 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->panelWidths.get(),
                       (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
             EXPECT_EQ(static_cast<bool>(model->onPanelWidthsChange), !uiTest);
+            // The meetings layout as stored; one the app does not know is the
+            // list. Each change is stored, outside UI tests.
+            EXPECT_EQ(model->meetingsLayout.get(),
+                      onboarded && !uiTest ? MeetingsLayout::cards : MeetingsLayout::list);
+            model->meetingsLayout.set(MeetingsLayout::compact);
+            EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
+                      uiTest ? (onboarded ? "cards" : "bogus") : "compact");
             EXPECT_EQ(model->newMeetingsAIOn.get(),
                       c.capture ? onboarded : model->live().aiEnabled());
             EXPECT_EQ(model->toast(),
