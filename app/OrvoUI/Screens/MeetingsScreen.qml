@@ -27,6 +27,9 @@ Rectangle {
         : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
     readonly property int layout: AppBridge.navigation.meetingsLayout
     readonly property bool iconOnly: sizeClass === 0
+    // Notifies only when it flips, so the scroller is made again only for a
+    // new layout or after the note.
+    readonly property bool hasMeetings: list.shownCount > 0
     readonly property var columns: entries.columns(sizeClass)
     readonly property alias list: list
     readonly property alias toolbar: toolbar
@@ -175,7 +178,7 @@ Rectangle {
             // morphing rows into cards.
             Repeater {
                 id: scrollers
-                model: list.shownCount > 0 ? [root.layout] : []
+                model: root.hasMeetings ? [root.layout] : []
 
                 // The lazy list of one layout with the pinned copy of the
                 // topmost row's header over it.
@@ -259,7 +262,12 @@ Rectangle {
 
                             // The scroll bar lies over the rows' trailing padding.
                             width: view.width
-                            height: body.implicitHeight
+                            // Its view's height, which its Repeater makes a
+                            // moment later: until then the least of its kind,
+                            // so the list never lays items out at no height.
+                            height: body.implicitHeight > 0 ? body.implicitHeight
+                                : slot.kind === "group" ? 32 : slot.kind === "columns" ? 30
+                                : slot.kind === "cards" ? 162 : root.layout === 2 ? 32 : 52
 
                             // The one view of the item's kind.
                             Column {

@@ -273,6 +273,14 @@ TEST(MeetingsScreenQml, ThePinnedHeaderFollowsTheGroupsScrolledBy) {
     view->setProperty("contentY", 200);
     rig.sync();
     EXPECT_EQ(pinnedKey(), "f1");
+    const QString folder = QDir::tempPath() + "/orvo-meetings-screen";
+    QDir().mkpath(folder);
+    rig.harness.grab().save(folder + "/pinned-1300-light.png");
+    // A meeting gone keeps the scroller and where it was scrolled to.
+    rig.testing.model->swipeDeleteMeeting("f2-3");
+    rig.sync();
+    EXPECT_EQ(rig.view(), view);
+    EXPECT_EQ(view->property("contentY").toDouble(), 200);
     // Sales holds 22 rows of 52 under its 32-point header.
     view->setProperty("contentY", 32 + 22 * 52 + 100);
     rig.sync();
