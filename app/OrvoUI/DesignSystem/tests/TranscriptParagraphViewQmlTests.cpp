@@ -280,6 +280,39 @@ TEST_F(TranscriptParagraphViewQml, TheSelectionCardCopiesAndClosesThroughItsHost
     EXPECT_EQ(shown(cardName), nullptr);
 }
 
+// Tab moves focus on until `item` has it; false when it never comes.
+bool paragraphTabTo(Testing::QmlHarness& harness, QQuickItem* item) {
+    for (int press = 0; press < 12 && !item->hasActiveFocus(); ++press) harness.key(Qt::Key_Tab);
+    return item->hasActiveFocus();
+}
+
+TEST_F(TranscriptParagraphViewQml, TheSelectionToolsWorkFromTheKeyboard) {
+    ASSERT_NE(load(), nullptr);
+    show({.selectionTranslation = Model::TranslationSelection{"two weeks", "zwei Wochen"},
+          .actions = bundled()});
+    presenter->selectionChanged("two weeks");
+    harness.settle();
+    QQuickItem* translate =
+        paragraphChildWith(shown("transcript.selectionToolbar"), "text", "Translate selection");
+    ASSERT_NE(translate, nullptr);
+    ASSERT_TRUE(paragraphTabTo(harness, translate));
+    harness.key(Qt::Key_Space);
+    harness.settle();
+    EXPECT_EQ(translated, std::vector<std::string>{"two weeks"});
+
+    QQuickItem* copy = paragraphChildWith(shown("transcript.paragraphSelectionTranslation.l1"),
+                                          "help", "Copy translation");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(paragraphTabTo(harness, copy));
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(clipboard->writes, std::vector<QString>{QStringLiteral("zwei Wochen")});
+    QQuickItem* close = shown("transcript.paragraphSelectionTranslation.delete.l1");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(paragraphTabTo(harness, close));
+    harness.key(Qt::Key_Return);
+    EXPECT_EQ(clears, 1);
+}
+
 TEST_F(TranscriptParagraphViewQml, TheHoverToolbarActsOnTheHoveredLine) {
     ASSERT_NE(load(), nullptr);
     show({.showsActions = true, .actions = bundled()}, 3,
