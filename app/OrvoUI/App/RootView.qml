@@ -63,10 +63,16 @@ Rectangle {
     Item {
         id: shell
 
+        // Set once the still picture of the shell lies under the card.
+        property bool pictured: false
+
         objectName: AccessibilityID.rootShell
         anchors.fill: parent
         enabled: !root.consentOpen
-        visible: true
+        // Assistive tools would still reach the children of an ignored
+        // item, so under the card the shell gives way to a picture of
+        // itself.
+        visible: !shell.pictured
         Accessible.ignored: root.consentOpen
 
         Loader {
@@ -128,6 +134,27 @@ Rectangle {
                 }
             }
         }
+    }
+
+    Image {
+        id: shellPicture
+        anchors.fill: parent
+        visible: shell.pictured
+        Accessible.ignored: true
+    }
+
+    onConsentOpenChanged: {
+        if (!root.consentOpen) {
+            shell.pictured = false;
+            shellPicture.source = "";
+            return;
+        }
+        shell.grabToImage(result => {
+            if (!root.consentOpen)
+                return;
+            shellPicture.source = result.url;
+            shell.pictured = true;
+        });
     }
 
     // The consent card, made afresh for each request; under it a blocker

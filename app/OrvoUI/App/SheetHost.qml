@@ -49,6 +49,8 @@ Item {
     }
 
     onSheetChanged: {
+        if (!host.ready)
+            return;
         if (host.view && host.shownName === RootRules.sheetName(host.sheet))
             host.view.sheet = host.sheet;
         else

@@ -33,15 +33,16 @@ RootRoutes {
         FolderNameSheet {
             id: sheetView
             required property sheetKind sheet
-            kind: sheetView.sheet.kind
-            targetID: sheetView.sheet.id
+            // Bindings run before the host hands the payload in.
+            kind: sheetView.sheet ? sheetView.sheet.kind : AppEnums.Sheet.NewFolder
+            targetID: sheetView.sheet ? sheetView.sheet.id : ""
         }
     }
     property Component deleteFolder: Component {
         DeleteFolderAlert {
             id: alert
             required property sheetKind sheet
-            folderID: alert.sheet.id
+            folderID: alert.sheet ? alert.sheet.id : ""
         }
     }
     property Component palette: Component {

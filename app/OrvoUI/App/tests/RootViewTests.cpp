@@ -544,6 +544,9 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     request.id = "r1";
     scene.testing->aiAccessRequest.set(request);
     scene.settle();
+    // A frame drawn: the shell's picture takes its place.
+    scene.harness.grab();
+    scene.settle();
     EXPECT_TRUE(scene.shows("standIn.card"));
     EXPECT_EQ(scene.builds("card"), 1);
     scene.harness.click(under);
@@ -651,13 +654,17 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
                 return sidebar->width();
             };
             const auto inside = [&](const char* name, double left) {
-                // A popup sheet is measured by what it draws.
                 QObject* found = harness.find(name);
                 ASSERT_NE(found, nullptr) << name;
-                auto* item = qobject_cast<QQuickItem*>(found);
-                if (!item) item = found->property("contentItem").value<QQuickItem*>();
-                ASSERT_NE(item, nullptr) << name;
-                const QRectF rect = item->mapRectToScene({0, 0, item->width(), item->height()});
+                QRectF rect;
+                if (auto* item = qobject_cast<QQuickItem*>(found)) {
+                    rect = item->mapRectToScene({0, 0, item->width(), item->height()});
+                } else {
+                    // A popup, by the card it draws.
+                    auto* card = found->property("background").value<QQuickItem*>();
+                    ASSERT_NE(card, nullptr) << name;
+                    rect = card->mapRectToScene({0, 0, card->width(), card->height()});
+                }
                 EXPECT_GE(rect.left(), left) << name;
                 EXPECT_LE(rect.right(), size.width) << name;
                 EXPECT_GE(rect.top(), 0) << name;
@@ -682,14 +689,19 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             testing->dismissToast(false);
             settle();
 
+            // A popup reads its window's layout once it is drawn there.
             testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
             settle();
-            inside("palette", 0);
             render("palette");
+            harness.grab();
+            settle();
+            inside("palette", 0);
             testing->sheet.set(SheetKind::newFolder(std::nullopt));
             settle();
-            inside("folderSheet", 0);
             render("folder-new");
+            harness.grab();
+            settle();
+            inside("folderSheet", 0);
             testing->sheet.set(std::nullopt);
             settle();
         }
