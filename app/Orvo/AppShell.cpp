@@ -27,6 +27,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 
 namespace Orvo {
@@ -119,6 +121,8 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     environment->setOverrides(overrides);
     showGlossaryTips(*environment);
 
+    showUIScale(*environment);
+
     // The initial mode opens nothing; only a change does.
     connect(model_.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
         if (topic == AppModel::Topic::overlay) overlayChanged();
@@ -196,6 +200,25 @@ void AppShell::showGlossaryTips(OrvoUI::DesignSystem::Environment& environment) 
     if (sample) return;
     connect(&store, &MeetingStore::changed, this, [show](MeetingStore::Topic topic) {
         if (topic == MeetingStore::Topic::glossary) show();
+    });
+}
+
+void AppShell::showUIScale(OrvoUI::DesignSystem::Environment& environment) {
+    const auto show = [model = std::weak_ptr(model_), target = QPointer(&environment)] {
+        const auto held = model.lock();
+        if (!held || !target) return;
+        // Restored settings can hold anything; the views stay within the
+        // scale's bounds.
+        const double scale = held->uiScale.get();
+        auto overrides = target->overrides();
+        overrides.uiScale = std::isfinite(scale) ? std::clamp(scale, AppModel::uiScaleMinimum,
+                                                              AppModel::uiScaleMaximum)
+                                                 : 1.0;
+        target->setOverrides(overrides);
+    };
+    show();
+    connect(model_.get(), &AppModel::changed, this, [show](AppModel::Topic topic) {
+        if (topic == AppModel::Topic::uiScale) show();
     });
 }
 

@@ -134,6 +134,8 @@ class AppShell : public QObject {
     void updateTray();
     // The window's glossary tips follow the library's glossary.
     void showGlossaryTips(OrvoUI::DesignSystem::Environment& environment);
+    // The views' scale follows the model's.
+    void showUIScale(OrvoUI::DesignSystem::Environment& environment);
     QQuickWindow* createWindow(const char* file, QQmlComponent* content);
     void installMenuBar(QQuickWindow* window);
     void installQuitSignals();

@@ -27,6 +27,10 @@ RootLayoutValue RootRules::derive(qreal width, qreal height, bool overlay, bool 
     return RootLayoutValue(RootLayout::derive({width, height}, overlay, choice, storedWidth));
 }
 
+int RootRules::sizeClassOf(qreal width) {
+    return static_cast<int>(Model::sizeClass(width));
+}
+
 int RootRules::content(int gate, int screen) {
     return static_cast<int>(rootContent(gate != static_cast<int>(AppEnums::AccountGate::None),
                                         static_cast<Model::Screen::Kind>(screen)));

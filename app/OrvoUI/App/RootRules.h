@@ -90,6 +90,8 @@ class RootRules : public QObject {
     Q_INVOKABLE static OrvoUI::App::RootLayoutValue derive(qreal width, qreal height, bool overlay,
                                                            bool hasOverride, int chosen,
                                                            const QVariantMap& panelWidths);
+    // The `AppEnums.SizeClass` of a window width.
+    Q_INVOKABLE static int sizeClassOf(qreal width);
     // A `Content`, from an `AppEnums.AccountGate` and an `AppEnums.Screen`.
     Q_INVOKABLE static int content(int gate, int screen);
     Q_INVOKABLE static bool showsSheet(int content);

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Orvo.DesignSystem
 import Orvo.App
 
@@ -26,7 +26,8 @@ Rectangle {
                                                          AppBridge.layout.hasSidebarOverride,
                                                          AppBridge.layout.sidebarOverride,
                                                          AppBridge.layout.panelWidths)
-    readonly property int sizeClass: root.frame.sizeClass
+    // Apart from `frame`, whose layout the writes below feed back into.
+    readonly property int sizeClass: RootRules.sizeClassOf(root.width)
     readonly property int content: RootRules.content(AppBridge.gate.kind,
                                                      AppBridge.navigation.screen.kind)
     readonly property bool inFrame: root.content === RootRules.Frame
@@ -42,7 +43,7 @@ Rectangle {
     function writeSizeClass() {
         if (AppBridge.layout.sizeClass !== root.sizeClass)
             AppBridge.layout.sizeClass = root.sizeClass;
-        if (!root.frame.floats && AppBridge.layout.sidebarOverlay)
+        if (root.sizeClass > AppEnums.SizeClass.S && AppBridge.layout.sidebarOverlay)
             AppBridge.layout.sidebarOverlay = false;
     }
     function closeFloatingSidebar() {
@@ -55,8 +56,7 @@ Rectangle {
     WindowLayout.size: Qt.size(root.width, root.height)
     WindowLayout.contentWidth: root.inFrame ? root.frame.contentWidth : root.width
 
-    // After the layout pass, which the writes feed back into.
-    onSizeClassChanged: Qt.callLater(root.writeSizeClass)
+    onSizeClassChanged: root.writeSizeClass()
     Component.onCompleted: root.writeSizeClass()
 
     // What fills the window.
@@ -75,37 +75,57 @@ Rectangle {
         visible: !shell.pictured
         Accessible.ignored: root.consentOpen
 
-        Loader {
-            anchors.fill: parent
-            active: root.content === RootRules.Gate
-            focus: active
-            sourceComponent: root.routes.gate ?? gateStandIn
-        }
-        Loader {
-            anchors.fill: parent
-            active: root.content === RootRules.Settings
-            focus: active
-            sourceComponent: fullWindow
-            onLoaded: {
-                item.name = "settings";
-                item.view = Qt.binding(() => root.routes.settings);
+        // Each layer is made only while it fills the window.
+        Repeater {
+            model: root.content === RootRules.Gate ? 1 : 0
+            delegate: Item {
+                width: shell.width
+                height: shell.height
+
+                Loader {
+                    anchors.fill: parent
+                    focus: true
+                    active: root.routes.gate !== null
+                    sourceComponent: root.routes.gate
+                }
+                Rectangle {
+                    objectName: AccessibilityID.screen("accountGate")
+                    anchors.fill: parent
+                    visible: root.routes.gate === null
+                    color: Tok.win
+                    Accessible.role: Accessible.Pane
+                    Accessible.name: qsTr("Sign in to Orvo")
+                }
             }
         }
-        Loader {
-            anchors.fill: parent
-            active: root.content === RootRules.Onboarding
-            focus: active
-            sourceComponent: fullWindow
-            onLoaded: {
-                item.name = "onboarding";
-                item.view = Qt.binding(() => root.routes.onboarding);
+        // The settings or onboarding content: one container named
+        // "screen.<name>", empty until a view is registered.
+        Repeater {
+            model: root.content === RootRules.Settings ? ["settings"]
+                 : root.content === RootRules.Onboarding ? ["onboarding"] : []
+            delegate: Rectangle {
+                id: layer
+
+                required property string modelData
+
+                objectName: AccessibilityID.screen(layer.modelData)
+                width: shell.width
+                height: shell.height
+                color: Tok.win
+                Accessible.role: Accessible.Pane
+                Accessible.name: layer.modelData === "settings" ? qsTr("Settings") : qsTr("Welcome")
+
+                Loader {
+                    anchors.fill: parent
+                    focus: true
+                    sourceComponent: layer.modelData === "settings" ? root.routes.settings
+                                                                    : root.routes.onboarding
+                }
             }
         }
-        Loader {
-            anchors.fill: parent
-            active: root.inFrame
-            focus: active
-            sourceComponent: normalFrame
+        Repeater {
+            model: root.inFrame ? 1 : 0
+            delegate: normalFrame
         }
 
         // Offset by the docked sidebar, so it centres over the content.
@@ -183,7 +203,6 @@ Rectangle {
 
                 width: root.width
                 height: root.height
-                opacity: 1
                 Component.onCompleted: {
                     const card = root.routes.consentCard;
                     if (!card)
@@ -244,42 +263,12 @@ Rectangle {
     }
 
     Component {
-        id: gateStandIn
-        Rectangle {
-            objectName: AccessibilityID.screen("accountGate")
-            color: Tok.win
-            Accessible.role: Accessible.Pane
-            Accessible.name: qsTr("Sign in to Orvo")
-        }
-    }
-
-    // The settings or onboarding content: one container named
-    // "screen.<name>", empty until a view is registered.
-    Component {
-        id: fullWindow
-        Rectangle {
-            id: layer
-
-            property string name
-            property Component view: null
-
-            objectName: AccessibilityID.screen(layer.name)
-            color: Tok.win
-            Accessible.role: Accessible.Pane
-            Accessible.name: layer.name === "settings" ? qsTr("Settings") : qsTr("Welcome")
-
-            Loader {
-                anchors.fill: parent
-                focus: true
-                sourceComponent: layer.view
-            }
-        }
-    }
-
-    Component {
         id: normalFrame
         Item {
             id: normal
+
+            width: shell.width
+            height: shell.height
 
             TitleBarArea {
                 objectName: AccessibilityID.rootTitleStrip
@@ -334,21 +323,22 @@ Rectangle {
                 }
             }
 
-            Loader {
-                anchors.fill: parent
-                active: root.frame.floatingSidebar
-                sourceComponent: floating
+            Repeater {
+                model: root.frame.floatingSidebar ? 1 : 0
+                delegate: floating
             }
 
-            Loader {
-                anchors.fill: parent
-                active: root.sheetShown
-                sourceComponent: sheetLayer
+            Repeater {
+                model: root.sheetShown ? 1 : 0
+                delegate: sheetLayer
             }
 
             Component {
                 id: floating
                 Item {
+                    width: normal.width
+                    height: normal.height
+
                     Rectangle {
                         objectName: AccessibilityID.rootSidebarScrim
                         anchors.fill: parent
@@ -384,6 +374,9 @@ Rectangle {
             Component {
                 id: sheetLayer
                 Item {
+                    width: normal.width
+                    height: normal.height
+
                     Rectangle {
                         objectName: AccessibilityID.rootSheetScrim
                         anchors.fill: parent

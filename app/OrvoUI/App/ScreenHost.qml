@@ -27,10 +27,11 @@ Item {
     }
     function show(rebuild: bool) {
         const shown = stack.currentItem;
-        if (!rebuild && shown && shown["kind"] === host.screen.kind) {
+        if (!rebuild && shown && host.shownKind === host.screen.kind) {
             shown["screen"] = host.screen;
             return;
         }
+        host.shownKind = host.screen.kind;
         const properties = {
             kind: host.screen.kind,
             screen: host.screen,
@@ -44,6 +45,7 @@ Item {
     }
 
     property bool ready: false
+    property int shownKind: -1
 
     onScreenChanged: {
         if (host.ready)

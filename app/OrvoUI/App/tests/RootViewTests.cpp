@@ -15,6 +15,7 @@
 #include "OrvoUI/Testing/WindowActionsLog.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -165,9 +166,11 @@ struct RootScene {
         return overrides;
     }
 
+    // As the event loop would: layers taken away are deleted, too.
     void settle() {
         testing.executor.drain();
         harness.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         testing.executor.drain();
         harness.settle();
     }
