@@ -1,5 +1,6 @@
 #include "Orvo/AppShell.h"
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/Environment.h"
@@ -288,6 +289,8 @@ TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
 
 TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     ShellRig rig;
+    OrvoUI::App::AppBridge bridge{rig.testing.model};
+    OrvoUI::App::AppBridge::install(rig.harness.engine(), bridge);
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);

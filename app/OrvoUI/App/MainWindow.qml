@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvo.DesignSystem
+import Orvo.App
 
 // The main window: frameless, since its views draw the window's own
 // controls. The shell sizes it from the launch options; it is no smaller

@@ -19,13 +19,19 @@ import Orvo.App
 Rectangle {
     id: root
 
-    property RootRoutes routes: RootRoutes {}
+    // A RootRoutes; none shows nothing but the named empty areas.
+    property QtObject routes: null
+    readonly property QtObject noRoutes: RootRoutes {}
+    // Gone with the shell that made it, before the window.
+    readonly property var table: root.routes ? root.routes : root.noRoutes
+    readonly property Component gate: root.table ? root.table.gate : null
 
+    // A `rootLayout`.
     readonly property var frame: RootRules.derive(root.width, root.height,
-                                                         AppBridge.layout.sidebarOverlay,
-                                                         AppBridge.layout.hasSidebarOverride,
-                                                         AppBridge.layout.sidebarOverride,
-                                                         AppBridge.layout.panelWidths)
+                                                  AppBridge.layout.sidebarOverlay,
+                                                  AppBridge.layout.hasSidebarOverride,
+                                                  AppBridge.layout.sidebarOverride,
+                                                  AppBridge.layout.panelWidths)
     // Apart from `frame`, whose layout the writes below feed back into.
     readonly property int sizeClass: RootRules.sizeClassOf(root.width)
     readonly property int content: RootRules.content(AppBridge.gate.kind,
@@ -85,13 +91,13 @@ Rectangle {
                 Loader {
                     anchors.fill: parent
                     focus: true
-                    active: root.routes.gate !== null
-                    sourceComponent: root.routes.gate
+                    active: root.gate !== null
+                    sourceComponent: root.gate
                 }
                 Rectangle {
                     objectName: AccessibilityID.screen("accountGate")
                     anchors.fill: parent
-                    visible: root.routes.gate === null
+                    visible: root.gate === null
                     color: Tok.win
                     Accessible.role: Accessible.Pane
                     Accessible.name: qsTr("Sign in to Orvo")
@@ -118,8 +124,9 @@ Rectangle {
                 Loader {
                     anchors.fill: parent
                     focus: true
-                    sourceComponent: layer.modelData === "settings" ? root.routes.settings
-                                                                    : root.routes.onboarding
+                    sourceComponent: !root.table ? null
+                                   : layer.modelData === "settings" ? root.table.settings
+                                                                    : root.table.onboarding
                 }
             }
         }
@@ -204,7 +211,7 @@ Rectangle {
                 width: root.width
                 height: root.height
                 Component.onCompleted: {
-                    const card = root.routes.consentCard;
+                    const card = root.table ? root.table.consentCard : null;
                     if (!card)
                         return;
                     const made = card.createObject(slot, { request: slot.modelData });
@@ -283,8 +290,8 @@ Rectangle {
                 mode: root.frame.mode
                 sizeClass: root.frame.sizeClass
                 userWidth: root.frame.full ? root.frame.sidebarWidth : NaN
-                meetingsSection: root.routes.meetingsSection
-                foldersSection: root.routes.foldersSection
+                meetingsSection: root.table ? root.table.meetingsSection : null
+                foldersSection: root.table ? root.table.foldersSection : null
             }
 
             ScreenHost {
@@ -292,7 +299,7 @@ Rectangle {
                 width: normal.width - root.frame.sidebarWidth
                 height: normal.height
                 focus: true
-                routes: root.routes
+                routes: root.table
                 Chrome.toolbarLeadingInset: root.frame.toolbarInset
             }
 
@@ -355,13 +362,20 @@ Rectangle {
                         width: sidebar.width
                         height: parent.height
 
+                        // The sidebar's tone lets through what lies under
+                        // it; over the content it stands on the window's.
+                        Rectangle {
+                            width: sidebar.width
+                            height: parent.height
+                            color: Tok.win
+                        }
                         SidebarView {
                             id: sidebar
                             height: parent.height
                             mode: AppEnums.SidebarMode.Full
                             sizeClass: root.frame.sizeClass
-                            meetingsSection: root.routes.meetingsSection
-                            foldersSection: root.routes.foldersSection
+                            meetingsSection: root.table ? root.table.meetingsSection : null
+                            foldersSection: root.table ? root.table.foldersSection : null
                         }
                     }
                     Shortcut {
@@ -397,7 +411,7 @@ Rectangle {
                         width: parent.width - root.frame.sidebarWidth
                         height: parent.height
                         focus: true
-                        routes: root.routes
+                        routes: root.table
                         sheet: AppBridge.navigation.sheet
                     }
                 }

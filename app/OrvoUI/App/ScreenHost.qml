@@ -13,7 +13,8 @@ import Orvo.App
 Item {
     id: host
 
-    property RootRoutes routes: null
+    // A RootRoutes.
+    property var routes: null
     readonly property screen screen: AppBridge.navigation.screen
     readonly property int fade: Environment.reduceMotion || Environment.staticMotion
                                 ? 0 : Math.round(Metrics.motion.fast * 1000)
@@ -23,7 +24,8 @@ Item {
         const name = RootRules.screenName(kind);
         if (!host.routes || !host.routes.screens)
             return null;
-        return host.routes.screens[name] ?? null;
+        const registered = host.routes.screens[name];
+        return registered ? registered : null;
     }
     function show(rebuild: bool) {
         const shown = stack.currentItem;

@@ -14,7 +14,8 @@ import Orvo.App
 Item {
     id: host
 
-    property RootRoutes routes: null
+    // A RootRoutes.
+    property var routes: null
     required property sheetKind sheet
     readonly property real topPadding: RootRules.sheetTopPadding(host.sheet)
     property var view: null
@@ -33,7 +34,7 @@ Item {
         host.view = null;
         const name = RootRules.sheetName(host.sheet);
         const registered = host.routes && host.routes.sheets ? host.routes.sheets[name] : undefined;
-        const made = (registered ?? standIn).createObject(host, { sheet: host.sheet });
+        const made = (registered ? registered : standIn).createObject(host, { sheet: host.sheet });
         if (!made)
             return;
         host.shownName = name;
