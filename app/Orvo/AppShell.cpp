@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <vector>
 
 namespace Orvo {
 
@@ -251,10 +252,15 @@ QQuickWindow* AppShell::openMainWindow() {
     connect(
         window, &QQuickWindow::frameSwapped, this,
         [window] {
-            for (const QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>()) {
-                if (item->objectName().startsWith(QStringLiteral("screen.")) && item->isVisible())
+            std::vector<const QQuickItem*> items{window->contentItem()};
+            while (!items.empty()) {
+                const QQuickItem* item = items.back();
+                items.pop_back();
+                if (!item->isVisible()) continue;
+                if (item->objectName().startsWith(QStringLiteral("screen.")))
                     shellLog().notice("root view shows {}",
                                       platform::pub(item->objectName().toStdString()));
+                for (const QQuickItem* child : item->childItems()) items.push_back(child);
             }
         },
         Qt::SingleShotConnection);
