@@ -500,7 +500,9 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
     EXPECT_FALSE(scene.testing->sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
 
-    scene.harness.click(show);
+    // From the keyboard too.
+    show->forceActiveFocus(Qt::TabFocusReason);
+    scene.harness.key(Qt::Key_Space);
     scene.settle();
     ASSERT_TRUE(scene.shows("root.floatingSidebar"));
     QTest::mouseClick(scene.harness.window(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
