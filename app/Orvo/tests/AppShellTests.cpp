@@ -297,6 +297,18 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.home")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar")), nullptr);
+    // The registered screens and the sidebar's outline (in the full column)
+    // are the app's views.
+    rig.testing->sidebarOverride.set(OrvoUI::Model::SidebarMode::full);
+    rig.harness.settle();
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.library.all")), nullptr);
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.folders.new")), nullptr);
+    rig.testing->screen.set(OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
+    rig.harness.settle();
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("detail.back")), nullptr);
+    rig.testing->screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
+    rig.harness.settle();
     // A registered sheet is the app's own view, not an empty stand-in.
     rig.testing->sheet.set(OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
     rig.harness.settle();

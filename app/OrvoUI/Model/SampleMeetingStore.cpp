@@ -143,7 +143,12 @@ std::vector<PersonSummary> SampleMeetingStore::directory() const {
 
 std::vector<ActionItem> SampleMeetingStore::actionItems() const {
     assertMainThread();
-    return SampleData::actionItems();
+    // A rejected suggestion leaves the list, as it does in the stored library.
+    std::vector<ActionItem> items;
+    for (const ActionItem& item : SampleData::actionItems()) {
+        if (!rejected_.contains(item.id)) items.push_back(item);
+    }
+    return items;
 }
 
 std::vector<GlossaryTerm> SampleMeetingStore::glossary() const {

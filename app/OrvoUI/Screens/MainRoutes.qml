@@ -13,7 +13,9 @@ import Orvo.Sheets
 RootRoutes {
     id: routes
 
-    screens: ({})
+    screens: ({
+        "detail": routes.detail
+    })
     sheets: ({
         "newFolder": routes.folderName,
         "renameFolder": routes.folderName,
@@ -27,6 +29,24 @@ RootRoutes {
     }
     consentCard: Component {
         AIAccessConfirmation {}
+    }
+    meetingsSection: Component {
+        SidebarMeetingsSection {}
+    }
+    foldersSection: Component {
+        SidebarFoldersSection {}
+    }
+
+    property Component detail: Component {
+        MeetingDetailScreen {
+            id: detailScreen
+            property screen screen
+            meetingID: detailScreen.screen ? detailScreen.screen.meetingID : ""
+            tab: detailScreen.screen ? detailScreen.screen.tab : AppEnums.DetailTab.Summary
+            summaryTab: Component {
+                DetailSummaryTab {}
+            }
+        }
     }
 
     property Component folderName: Component {

@@ -61,7 +61,7 @@ ParagraphTextItem::ParagraphTextItem(QQuickItem* parent)
     setAntialiasing(true);
     menuContext_.paragraphLineCount = 1;
     setAcceptHoverEvents(true);
-    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
     setActiveFocusOnTab(true);
     rebuildText();
     updateImplicitSize();
@@ -95,6 +95,7 @@ void ParagraphTextItem::apply(const Model::ParagraphRender& render) {
         updateImplicitSize();
     }
     updateCaret();
+    updateAccessibility();
     update();
 }
 
@@ -249,6 +250,8 @@ void ParagraphTextItem::updatePolish() {
     if (currentWidth() == measuredWidth_) return;
     measuredWidth_ = currentWidth();
     setImplicitHeight(heightForWidth(measuredWidth_));
+    // The line elements stand over the rectangles of the new width.
+    updateAccessibility();
     update();
 }
 
@@ -310,6 +313,12 @@ QRectF ParagraphTextItem::screenFrameOfLine(int index) {
 
 QRectF ParagraphTextItem::screenFrameOfPartial() {
     if (!partialRange_ || !window()) return {};
+    const QRectF bounds = partialBounds();
+    return QRectF(mapToGlobal(bounds.topLeft()), bounds.size());
+}
+
+QRectF ParagraphTextItem::partialBounds() {
+    if (!partialRange_) return {};
     layOut(currentWidth());
     QRectF bounds;
     for (int i = 0; i < layout_->lineCount(); ++i) {
@@ -321,8 +330,7 @@ QRectF ParagraphTextItem::screenFrameOfPartial() {
         const double right = line.cursorToX(to);
         bounds |= QRectF(left, i * lineHeight(), right - left, lineHeight());
     }
-    bounds.translate(gutter(), textInset);
-    return QRectF(mapToGlobal(bounds.topLeft()), bounds.size());
+    return bounds.translated(gutter(), textInset);
 }
 
 bool ParagraphTextItem::caretRunning() const {

@@ -18,7 +18,10 @@
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
+#include <QVariant>
+#include <QVariantList>
 
 class QHoverEvent;
 class QKeyEvent;
@@ -47,6 +50,17 @@ class ParagraphTextItem : public QQuickPaintedItem {
     QML_ELEMENT
     // The hovered line's details, shown by the app-wide tooltip; "" for none.
     Q_PROPERTY(QString toolTip READ toolTip NOTIFY toolTipChanged)
+    // The lines' ids, announced only when they change: the accessible line
+    // elements are made per id, so a screen reader keeps its place while a
+    // line's marks or text change.
+    Q_PROPERTY(QStringList lineIDs READ lineIDs NOTIFY lineIDsChanged)
+    // By line, what its accessible element says and where it stands:
+    // {label, description, button, x, y, width, height} in the item's
+    // coordinates (the line's first rectangle; zero size for none).
+    Q_PROPERTY(QVariantList lineElements READ lineElements NOTIFY lineElementsChanged)
+    // The partial text's element, {label, x, y, width, height}; undefined
+    // while there is no partial.
+    Q_PROPERTY(QVariant partialElement READ partialElement NOTIFY partialElementChanged)
 
   public:
     using DragStarter = std::function<void(std::unique_ptr<QMimeData> data, const QImage& image)>;
@@ -106,6 +120,15 @@ class ParagraphTextItem : public QQuickPaintedItem {
     void run(const Model::TranscriptMenu::Action& action, const Model::TranscriptLine& line);
     // Asks for the line's menu under its first rectangle (menuRequested).
     Q_INVOKABLE void showMenu(int line);
+    // The line's menu as the popup shows it, built now and kept with a copy
+    // of the line until the next one: entries {kind: "command", title,
+    // checked, checkable, enabled, command, name}, {kind: "submenu", title,
+    // items} and {kind: "separator"}; `name` is the command table's name of
+    // the action ("bookmark", ...). Empty for an index out of range.
+    Q_INVOKABLE QVariantList menuEntries(int line);
+    // Runs the command numbered `command` of the last menu given, on the
+    // line as it was then; nothing for an unknown number.
+    Q_INVOKABLE void choose(int command);
 
     // A line's details are showing, or hover left the lines (none).
     void setOnHover(std::function<void(std::optional<Model::ParagraphHover>)> callback);
@@ -122,13 +145,17 @@ class ParagraphTextItem : public QQuickPaintedItem {
     void clearHoverNow();
     QString toolTip() const { return toolTip_; }
     // Plays from a line; whether it did.
-    bool tap(int index);
+    Q_INVOKABLE bool tap(int index);
     // What a drag of the paragraph carries.
     std::unique_ptr<QMimeData> dragData() const;
     // The item's own drawing at 0.7 opacity.
     QImage snapshot();
     bool caretOn() const { return caretOn_; }
     bool caretRunning() const;
+
+    QStringList lineIDs() const { return lineIDs_; }
+    QVariantList lineElements() const { return lineElements_; }
+    QVariant partialElement() const { return partialElement_; }
 
     void paint(QPainter* painter) override;
 
@@ -139,6 +166,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     // The popup opens the line's menu at `at`, in the item's coordinates.
     void menuRequested(int line, QPointF at);
     void toolTipChanged();
+    void lineIDsChanged();
+    void lineElementsChanged();
+    void partialElementChanged();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -165,6 +195,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     void updateImplicitSize();
     double currentWidth() const;
     std::optional<int> visualLineOf(int character) const;
+    QRectF partialBounds();
+    void requestMenu(int line, QPointF at);
+    void updateAccessibility();
 
     std::optional<Model::ParagraphRender> render_;
     Model::ParagraphActions actions_;
@@ -201,6 +234,12 @@ class ParagraphTextItem : public QQuickPaintedItem {
     std::unique_ptr<ItemTimer> settle_;
     // Where the pointer was last seen over the item, in the scene.
     std::optional<QPointF> pointer_;
+    // The commands of the menu last given to the popup, and its line.
+    std::vector<Model::TranscriptMenu::Action> menuCommands_;
+    std::optional<Model::TranscriptLine> menuLine_;
+    QStringList lineIDs_;
+    QVariantList lineElements_;
+    QVariant partialElement_;
 };
 
 }  // namespace OrvoUI::DesignSystem

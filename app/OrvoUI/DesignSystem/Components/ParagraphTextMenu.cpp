@@ -5,11 +5,77 @@
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 
 #include <QKeyEvent>
+#include <QVariantMap>
 
+#include <iterator>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace OrvoUI::DesignSystem {
+
+namespace {
+
+using Menu = Model::TranscriptMenu;
+
+// The action's name, by which the popup looks up its key hint ("bookmark"
+// is the command table's own).
+QString commandName(const Menu::Action& action) {
+    static constexpr const char* names[] = {"play",
+                                            "bookmark",
+                                            "highlight",
+                                            "copyLine",
+                                            "ask",
+                                            "translateParagraph",
+                                            "translateSelection",
+                                            "translateAll",
+                                            "copyTranslation",
+                                            "retranslate",
+                                            "hideTranslation",
+                                            "toggleLiveTranslation",
+                                            "display",
+                                            "moveLine",
+                                            "moveParagraph",
+                                            "newSpeakerForLine",
+                                            "newSpeakerForParagraph"};
+    static_assert(std::size(names) == std::variant_size_v<Menu::Action>);
+    return QString::fromLatin1(names[action.index()]);
+}
+
+// Commands that choose a state, so a screen reader tells whether they hold.
+bool checkable(const Menu::Action& action) {
+    return std::holds_alternative<Menu::ToggleLiveTranslation>(action) ||
+           std::holds_alternative<Menu::Display>(action) ||
+           std::holds_alternative<Menu::MoveLine>(action) ||
+           std::holds_alternative<Menu::MoveParagraph>(action);
+}
+
+QVariantList entriesOf(const std::vector<Menu::Item>& items, std::vector<Menu::Action>& commands) {
+    QVariantList out;
+    for (const Menu::Item& item : items) {
+        if (const Menu::Command* command = item.command()) {
+            out.append(
+                QVariantMap{{QStringLiteral("kind"), QStringLiteral("command")},
+                            {QStringLiteral("title"), QString::fromStdString(command->title)},
+                            {QStringLiteral("checked"), command->checked},
+                            {QStringLiteral("enabled"), command->enabled},
+                            {QStringLiteral("checkable"), checkable(command->action)},
+                            {QStringLiteral("command"), static_cast<int>(commands.size())},
+                            {QStringLiteral("name"), commandName(command->action)}});
+            commands.push_back(command->action);
+        } else if (const Menu::Submenu* submenu = item.submenu()) {
+            out.append(
+                QVariantMap{{QStringLiteral("kind"), QStringLiteral("submenu")},
+                            {QStringLiteral("title"), QString::fromStdString(submenu->title)},
+                            {QStringLiteral("items"), entriesOf(submenu->items, commands)}});
+        } else {
+            out.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("separator")}});
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 void ParagraphTextItem::setActions(Model::ParagraphActions actions) {
     actions_ = std::move(actions);
@@ -48,7 +114,6 @@ std::optional<Model::TranscriptMenu> ParagraphTextItem::menuForLine(int index) c
 void ParagraphTextItem::run(const Model::TranscriptMenu::Action& action,
                             const Model::TranscriptLine& line) {
     if (!render_) return;
-    using Menu = Model::TranscriptMenu;
     std::vector<std::string> paragraph;
     for (const auto& each : render_->lines) paragraph.push_back(each.id);
     const auto& translation = actions_.translation;
@@ -102,22 +167,45 @@ void ParagraphTextItem::run(const Model::TranscriptMenu::Action& action,
         action);
 }
 
+QVariantList ParagraphTextItem::menuEntries(int line) {
+    menuCommands_.clear();
+    menuLine_.reset();
+    const std::optional<Menu> menu = menuForLine(line);
+    if (!menu) return {};
+    menuLine_ = render_->lines[static_cast<std::size_t>(line)];
+    return entriesOf(menu->items, menuCommands_);
+}
+
+void ParagraphTextItem::choose(int command) {
+    if (!menuLine_ || command < 0 || command >= static_cast<int>(menuCommands_.size())) return;
+    // Copied first: the command may ask for another menu.
+    const Menu::Action action = menuCommands_[static_cast<std::size_t>(command)];
+    const Model::TranscriptLine line = *menuLine_;
+    run(action, line);
+}
+
+void ParagraphTextItem::requestMenu(int line, QPointF at) {
+    if (!render_ || line < 0 || line >= static_cast<int>(render_->lines.size())) return;
+    emit menuRequested(line, at);
+}
+
 void ParagraphTextItem::showMenu(int line) {
     layOut(currentWidth());
-    if (!menuForLine(line)) return;
     const auto& rects = lineRects_;
-    const QRectF anchor =
-        line < static_cast<int>(rects.size()) && !rects[static_cast<std::size_t>(line)].empty()
-            ? rects[static_cast<std::size_t>(line)].front()
-            : QRectF();
-    emit menuRequested(line, QPointF(anchor.left(), anchor.bottom() + 2));
+    const QRectF anchor = line >= 0 && line < static_cast<int>(rects.size()) &&
+                                  !rects[static_cast<std::size_t>(line)].empty()
+                              ? rects[static_cast<std::size_t>(line)].front()
+                              : QRectF();
+    requestMenu(line, QPointF(anchor.left(), anchor.bottom() + 2));
 }
 
 void ParagraphTextItem::keyPressEvent(QKeyEvent* event) {
     const bool shiftF10 = event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier);
     const bool controlReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                                (event->modifiers() & Qt::ControlModifier);
-    if ((shiftF10 || controlReturn) && render_ && !render_->lines.empty()) {
+    // The Menu key opens context menus on Linux desktops.
+    const bool menuKey = event->key() == Qt::Key_Menu;
+    if ((shiftF10 || controlReturn || menuKey) && render_ && !render_->lines.empty()) {
         showMenu(hovered_.value_or(0));
         event->accept();
         return;

@@ -190,6 +190,15 @@ void ParagraphTextItem::extendSelection(QPointF point) {
 
 void ParagraphTextItem::mousePressEvent(QMouseEvent* event) {
     const QPointF point = event->position();
+    // A right click on a line opens its menu when the button comes up, so
+    // the release cannot choose the entry under the pointer.
+    if (event->button() == Qt::RightButton) {
+        if (lineIndexAt(point))
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
     const bool alt = event->modifiers() & Qt::AltModifier;
     if (actions_.translation && !alt) {
         if (const std::optional<int> at = characterIndex(point)) {
@@ -242,6 +251,10 @@ void ParagraphTextItem::mouseMoveEvent(QMouseEvent* event) {
 
 void ParagraphTextItem::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF point = event->position();
+    if (event->button() == Qt::RightButton) {
+        if (const std::optional<int> line = lineIndexAt(point)) requestMenu(*line, point);
+        return;
+    }
     if (selecting_) {
         extendSelection(point);
         selecting_ = false;

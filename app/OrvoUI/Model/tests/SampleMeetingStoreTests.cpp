@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
 namespace OrvoUI::Model {
@@ -230,6 +231,21 @@ TEST_F(SampleStoreTest, PendingSuggestionsAreUnansweredAISuggestedItems) {
     store.confirmSuggestion("a3");
     store.confirmSuggestion("a3");
     EXPECT_EQ(changes.of(StoreTopic::actionItems), 1u);
+}
+
+TEST_F(SampleStoreTest, ARejectedSuggestionLeavesTheList) {
+    const auto listed = [&](const std::string& id) {
+        const auto items = store.actionItems();
+        return std::any_of(items.begin(), items.end(),
+                           [&](const ActionItem& item) { return item.id == id; });
+    };
+    ASSERT_TRUE(listed("a9"));
+    const auto before = store.actionItems().size();
+    store.rejectSuggestion("a9");
+    EXPECT_FALSE(listed("a9"));
+    EXPECT_EQ(store.actionItems().size(), before - 1);
+    store.confirmSuggestion("a3");
+    EXPECT_TRUE(listed("a3"));
 }
 
 TEST_F(SampleStoreTest, AMarkToggledTwiceIsGone) {

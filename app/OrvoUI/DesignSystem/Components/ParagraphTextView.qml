@@ -1,0 +1,101 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvo.DesignSystem
+
+// The paragraph text item as views place it: the item itself, its hovered
+// line's tooltip, its line menu (from a right click, Shift+F10, Ctrl+Return,
+// the Menu key, a screen reader or showMenu(line)) and, for assistive
+// technologies, one element per line and one for the partial text standing
+// over their text. An element is made per line id, so it stays while the
+// line's marks or text change; pressing it plays from its line (while the
+// paragraph can be tapped) and its showMenu action opens its menu, which
+// holds every other command. `actionKeys` are the command table's keys the
+// menu names (LineActionKeys.keys).
+ParagraphTextItem {
+    id: root
+
+    property var actionKeys: ({})
+    // The line menu while it is open.
+    property TranscriptMenuPopup openMenu: null
+
+    Accessible.role: Accessible.Grouping
+    ToolTip.visible: root.toolTip.length > 0
+    ToolTip.text: root.toolTip
+    onMenuRequested: (line, at) => {
+        if (root.openMenu !== null)
+            root.openMenu.close();
+        const menu = menuComponent.createObject(root, {
+            paragraph: root,
+            line: line,
+            keys: root.actionKeys
+        }) as TranscriptMenuPopup;
+        if (menu === null)
+            return;
+        root.openMenu = menu;
+        menu.popup(root, at.x, at.y);
+    }
+
+    component Element: Item {
+        required property var place
+
+        x: place.x ?? 0
+        y: place.y ?? 0
+        width: place.width ?? 0
+        height: place.height ?? 0
+    }
+
+    Repeater {
+        model: root.lineIDs
+
+        delegate: Element {
+            id: lineElement
+
+            required property int index
+            required property string modelData
+
+            // Asked for by assistive technologies' showMenu action.
+            function accessibleShowMenuAction() {
+                root.showMenu(lineElement.index);
+            }
+
+            place: root.lineElements[index] ?? ({})
+            objectName: AccessibilityID.transcriptLine(modelData)
+            Accessible.role: place.button === true ? Accessible.Button : Accessible.StaticText
+            Accessible.name: place.label ?? ""
+            Accessible.description: place.description ?? ""
+
+            // Only a line that can be tapped offers press.
+            Connections {
+                target: lineElement.place.button === true ? lineElement.Accessible : null
+                function onPressAction() {
+                    root.tap(lineElement.index);
+                }
+            }
+        }
+    }
+    Repeater {
+        model: root.partialElement === undefined ? 0 : 1
+
+        delegate: Element {
+            place: root.partialElement ?? ({})
+            objectName: AccessibilityID.livePartial
+            Accessible.role: Accessible.StaticText
+            Accessible.name: place.label ?? ""
+        }
+    }
+
+    Component {
+        id: menuComponent
+
+        TranscriptMenuPopup {
+            id: menu
+
+            onClosed: {
+                if (root.openMenu === menu)
+                    root.openMenu = null;
+                menu.destroy();
+            }
+        }
+    }
+}

@@ -1,0 +1,175 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.DesignSystem
+
+// The context menu of one line of a paragraph, made once from the menu the
+// paragraph text item builds for that line when it is asked for: commands
+// with their check marks, nested menus and separators, in the theme's
+// colours. The choice goes back to the item, which runs it on the line as
+// it was when the menu opened. A command shows the key the command table
+// binds to it (`keys`, from the host: LineActionKeys.keys); one the table
+// does not bind shows none. Made anew for every request and gone when it
+// closes (ParagraphTextView does both).
+Menu {
+    id: root
+
+    required property ParagraphTextItem paragraph
+    required property int line
+    property var keys: ({})
+
+    // One level of entries into `menu`, which is as wide as its widest
+    // entry; nested menus are made with their entries before they join.
+    // Entries start in the menu's list, which they live and go with.
+    function fill(menu, entries) {
+        let widest = 0;
+        for (const entry of entries) {
+            let made = null;
+            if (entry.kind === "separator") {
+                made = separatorComponent.createObject(menu.contentItem);
+                menu.addItem(made);
+            } else if (entry.kind === "submenu") {
+                const nested = submenuComponent.createObject(menu, { title: entry.title }) as Menu;
+                root.fill(nested, entry.items);
+                menu.addMenu(nested);
+                made = menu.itemAt(menu.count - 1);
+            } else {
+                made = commandComponent.createObject(menu.contentItem, {
+                    text: entry.title,
+                    command: entry.command,
+                    marked: entry.checked,
+                    checkable: entry.checkable,
+                    enabled: entry.enabled,
+                    hint: root.keys[entry.name] ?? ""
+                });
+                menu.addItem(made);
+            }
+            if (made !== null)
+                widest = Math.max(widest, made.implicitWidth);
+        }
+        menu.contentWidth = widest;
+    }
+
+    padding: 5
+    background: MenuCard {}
+    delegate: SubmenuEntry {}
+    Component.onCompleted: root.fill(root, root.paragraph.menuEntries(root.line))
+
+    component MenuCard: PopShadow {
+        implicitWidth: 200
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+
+    // The look every entry shares: room for a check, the title and, at the
+    // far edge, the key hint or a nested menu's arrow.
+    component Entry: MenuItem {
+        id: entry
+
+        property bool marked: false
+        property string hint: ""
+        property string trailingIcon: ""
+
+        implicitWidth: Math.max(180, leftPadding + rightPadding + implicitContentWidth)
+        implicitHeight: 26
+        leftPadding: 8
+        rightPadding: 10
+        checked: entry.marked
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: entry.text
+        Accessible.checkable: entry.checkable
+        Accessible.checked: entry.marked
+        indicator: null
+        arrow: null
+
+        // The title takes what room is left, so hints and arrows line up at
+        // the far edge.
+        contentItem: RowLayout {
+            spacing: 6
+            opacity: entry.enabled ? 1 : 0.45
+
+            Item {
+                implicitWidth: 14
+                implicitHeight: 14
+
+                IconView {
+                    anchors.centerIn: parent
+                    visible: entry.marked
+                    icon: "check"
+                    size: 14
+                    color: entry.highlighted ? Tok.onAccent : Tok.t1
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: entry.text
+                textFormat: Text.PlainText
+                color: entry.highlighted ? Tok.onAccent : Tok.t1
+                Styled.textStyle: Type.Control
+            }
+            Text {
+                Layout.leftMargin: 18
+                visible: entry.hint.length > 0
+                text: entry.hint
+                textFormat: Text.PlainText
+                color: entry.highlighted ? Tok.onAccent : Tok.t3
+                Styled.textStyle: Type.Control
+            }
+            IconView {
+                Layout.leftMargin: 18
+                visible: entry.trailingIcon.length > 0
+                icon: entry.trailingIcon
+                size: 14
+                color: entry.highlighted ? Tok.onAccent : Tok.t2
+            }
+        }
+        background: ContinuousRect {
+            radius: 5
+            color: entry.highlighted && entry.enabled ? Tok.accent : "transparent"
+        }
+    }
+
+    component SubmenuEntry: Entry {
+        trailingIcon: "chevron_right"
+    }
+
+    Component {
+        id: commandComponent
+
+        Entry {
+            id: commandEntry
+
+            property int command: -1
+
+            onTriggered: root.paragraph.choose(commandEntry.command)
+        }
+    }
+    Component {
+        id: submenuComponent
+
+        Menu {
+            padding: 5
+            background: MenuCard {}
+            delegate: SubmenuEntry {}
+        }
+    }
+    Component {
+        id: separatorComponent
+
+        MenuSeparator {
+            topPadding: 3
+            bottomPadding: 3
+            contentItem: Rectangle {
+                implicitHeight: 1
+                color: Tok.border
+            }
+        }
+    }
+}
