@@ -14,6 +14,7 @@ RootRoutes {
     id: routes
 
     screens: ({
+        "meetings": routes.meetings,
         "detail": routes.detail
     })
     sheets: ({
@@ -35,6 +36,10 @@ RootRoutes {
     }
     foldersSection: Component {
         SidebarFoldersSection {}
+    }
+
+    property Component meetings: Component {
+        MeetingsScreen {}
     }
 
     property Component detail: Component {
