@@ -30,20 +30,26 @@ Item {
     AnswerCard {
         id: card
         presenter: presenter
-        visible: opacity > 0
+        visible: root.shows || opacity > 0
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        y: parent.height - height - 8 + (root.shows || root.reduceMotion ? 0 : 8)
+        y: parent.height - height - 8
         opacity: root.shows ? 1 : 0
+        // The slide is a translation, so a card that grows while it streams
+        // stays on the bottom edge without animating.
+        transform: Translate {
+            y: root.shows || root.reduceMotion ? 0 : 8
+
+            Behavior on y {
+                enabled: !root.staticMotion && !root.reduceMotion
+                NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+            }
+        }
 
         Behavior on opacity {
             enabled: !root.staticMotion
-            NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
-        }
-        Behavior on y {
-            enabled: !root.staticMotion && !root.reduceMotion
             NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
         }
     }

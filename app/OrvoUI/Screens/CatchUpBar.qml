@@ -14,7 +14,7 @@ Rectangle {
 
     property real windowWidth: Window.width
     property real windowHeight: Window.height
-    readonly property bool showsPrompts: CatchUpPresenter.showsPrompts(windowWidth, windowHeight)
+    readonly property bool showsPrompts: presenter.showsPrompts(windowWidth, windowHeight)
     readonly property alias question: field.text
 
     function send() {
@@ -52,8 +52,8 @@ Rectangle {
             implicitHeight: 34
             radius: 9
             color: Tok.surface
-            border.width: 1
-            border.color: field.activeFocus ? Tok.accent : Tok.borderStrong
+            borderWidth: 1
+            borderColor: field.activeFocus ? Tok.accent : Tok.borderStrong
             Accessible.role: Accessible.Grouping
             Accessible.name: qsTr("Ask about this meeting")
 

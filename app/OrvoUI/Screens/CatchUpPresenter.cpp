@@ -106,6 +106,8 @@ void CatchUpPresenter::turnChanged() {
         restartStream();
     }
     emit changed();
+    // The visible words are the current answer's, whether or not the count moved.
+    emit streamChanged();
 }
 
 void CatchUpPresenter::restartStream() {
