@@ -131,9 +131,10 @@ bool CatchUpPresenter::hasTurn() const {
     return turn().has_value();
 }
 
-qint64 CatchUpPresenter::turnID() const {
+int CatchUpPresenter::turnID() const {
     const auto current = turn();
-    return current ? current->id : -1;
+    // Turns are counted from 1 within a run of the app.
+    return current ? static_cast<int>(current->id) : -1;
 }
 
 QString CatchUpPresenter::state() const {

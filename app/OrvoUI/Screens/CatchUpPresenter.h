@@ -41,7 +41,7 @@ class CatchUpPresenter : public QObject {
     Q_PROPERTY(bool still READ still WRITE setStill NOTIFY stillChanged)
 
     Q_PROPERTY(bool hasTurn READ hasTurn NOTIFY changed)
-    Q_PROPERTY(qint64 turnID READ turnID NOTIFY changed)  // -1 without a turn
+    Q_PROPERTY(int turnID READ turnID NOTIFY changed)  // -1 without a turn
     // "asking", "answered", "failed"; "" without a turn.
     Q_PROPERTY(QString state READ state NOTIFY changed)
     // The answer's question once answered, else the turn's.
@@ -81,7 +81,7 @@ class CatchUpPresenter : public QObject {
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
 
     bool hasTurn() const;
-    qint64 turnID() const;
+    int turnID() const;
     QString state() const;
     QString question() const;
     QString answerText() const;
