@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
+#include "OrvoUI/Screens/CatchUpPresenter.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "testing/TemporaryFolder.h"
@@ -361,6 +362,29 @@ TEST(AIErrorMessageView, ButtonsRunTheirFixesAndReviewNeverTurnsAIOff) {
         rig.draw();
         ASSERT_EQ(rig.testing.ask->calls.size(), 2u);
         EXPECT_EQ(rig.testing.ask->calls.back().question, "Who decided?");
+    }
+}
+
+class CatchUpViewClipboard : public DesignSystem::Clipboard {
+  public:
+    void setPlainText(const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
+};
+
+TEST(AnswerCardView, CopyPutsTheWholeTextOnTheClipboardAndNoPinIsOffered) {
+    DesignSystem::EnvironmentOverrides still;
+    still.staticMotion = true;
+    CatchUpViewRig rig(1100, 780, true, still);
+    const auto clipboard = std::make_shared<CatchUpViewClipboard>();
+    for (CatchUpPresenter* presenter : rig.root->findChildren<CatchUpPresenter*>()) {
+        presenter->setClipboard(clipboard);
+    }
+    rig.show(catchUpViewTurn(1, catchUpViewAnswer("Runs  of   spaces stay.")));
+    rig.harness.click(rig.item(QStringLiteral("answer.copy")));
+    rig.draw();
+    EXPECT_EQ(clipboard->texts, std::vector<QString>{QStringLiteral("Runs  of   spaces stay.")});
+    for (QQuickItem* item : rig.root->findChildren<QQuickItem*>()) {
+        EXPECT_NE(item->property("text").toString(), QStringLiteral("Pin to summary"));
     }
 }
 
