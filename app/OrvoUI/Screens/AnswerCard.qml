@@ -140,14 +140,24 @@ PopShadow {
                     lineHeight: fontInfo.pixelSize * 1.2 + 3
                     color: root.presenter.notInTranscript ? Tok.t2 : Tok.t1
                     Accessible.ignored: true
+                    // Where the last line ends, for the caret after it.
+                    property real lastLineEnd: 0
+                    property real lastLineBottom: 0
+                    onLineLaidOut: line => {
+                        if (line.isLast) {
+                            answerText.lastLineEnd = line.x + line.implicitWidth;
+                            answerText.lastLineBottom = line.y + line.height;
+                        }
+                    }
                 }
                 ContinuousRect {
                     id: caret
                     visible: !root.presenter.complete
-                    x: answerText.text.length > 0 ? Math.min(answerText.contentWidth + 3,
+                    x: answerText.text.length > 0 ? Math.min(answerText.lastLineEnd + 3,
                                                              parent.width - width)
                                                   : 0
-                    y: Math.max(answerText.contentHeight - height - 3, 0)
+                    y: answerText.text.length > 0
+                       ? Math.max(answerText.lastLineBottom - height - 3, 0) : 0
                     width: 7
                     height: 14
                     radius: 1

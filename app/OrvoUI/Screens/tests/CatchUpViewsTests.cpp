@@ -461,6 +461,43 @@ TEST(CatchUpViewsPictures, RenderEachStateLightAndDarkNarrowAndWide) {
     }
 }
 
+// Halfway through a stream: the words so far and the caret after them.
+TEST(CatchUpViewsPictures, RenderAStreamHalfwayLightAndDark) {
+    platform::testing::TemporaryFolder folder{"orvo-catch-up-stream"};
+    const char* kept = std::getenv("ORVO_CATCHUP_PNG");
+    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
+    std::filesystem::create_directories(out);
+    for (const int width : {640, 1200}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << width << (dark ? " dark" : " light"));
+            DesignSystem::EnvironmentOverrides look;
+            look.colorScheme =
+                dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+            CatchUpViewRig rig(width, 520, true, look);
+            rig.typeQuestion(QStringLiteral("What did Lan decide about the launch?"));
+            rig.pressReturn();
+            rig.testing.ask->release(
+                0, catchUpViewAnswer("Lan moved the launch to the 14th so that the checklist can "
+                                     "be finished first, and Minh will share it by Friday. Ana asked for the "
+                                     "release notes to go out on the same day as the launch."));
+            rig.draw();
+            rig.testing.executor.advance(0.045 * 27 + 0.001);
+            // The fade runs on the animation clock, which this picture does not wait for.
+            QQuickItem* card =
+                rig.item(QStringLiteral("answer.turn.%1").arg(rig.testing->catchUpTurn.get()->id));
+            ASSERT_NE(card, nullptr);
+            card->setOpacity(1);
+            rig.draw();
+            EXPECT_FALSE(rig.shows(QStringLiteral("answer.footer")));
+            const QImage image = rig.harness.grab();
+            ASSERT_FALSE(image.isNull());
+            const auto file = out / ("catchup-streaming-" + std::to_string(width) +
+                                     (dark ? "-dark.png" : "-light.png"));
+            EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
+        }
+    }
+}
+
 TEST(CatchUpViewsPictures, TheLiveAnswerScenesRenderAtEveryClass) {
     Testing::QmlHarness harness;  // the process's application
     platform::testing::TemporaryFolder folder{"orvo-live-answer"};
