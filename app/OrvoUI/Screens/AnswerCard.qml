@@ -215,6 +215,7 @@ PopShadow {
                     Layout.fillWidth: true
                 }
                 OrvoButton {
+                    id: copyButton
                     objectName: AccessibilityID.answerCopy
                     text: qsTr("Copy")
                     kind: "secondary"
@@ -223,12 +224,13 @@ PopShadow {
                     fontSize: 12
                     fontWeight: Font.Normal
                     radius: 6
-                    leading: IconView {
+                    contentItem: CompactLabelStyle {
                         icon: "content_copy"
-                        size: 11.5
-                        color: Tok.t2
+                        title: copyButton.text
+                        font: ComponentRules.font(false, copyButton.labelSize, copyButton.fontWeight)
+                        color: copyButton.look.text
+                        Accessible.ignored: true
                     }
-                    leadingSpacing: 4
                     onActivated: root.presenter.copyAnswer()
                 }
             }
