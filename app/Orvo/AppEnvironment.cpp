@@ -1083,12 +1083,17 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         };
     }
 
-    // 33. The panels keep the widths the user gave them.
+    // 33. The panels keep the widths the user gave them, the sidebar its outline.
     if (!options.uiTesting) {
         if (auto widths = settings->numberMap(AppModel::panelWidthsKey))
             model->panelWidths.set(std::move(*widths));
         model->onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
             settings->setNumberMap(AppModel::panelWidthsKey, widths);
+        };
+        // The sidebar reopens as it was left; each change is written at once.
+        model->sidebarOutline.set(SidebarOutlineState::saved(*settings));
+        model->onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
+            outline.save(*settings);
         };
     }
 

@@ -13,6 +13,7 @@
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/MermaidWebRenderer.h"
+#include "OrvoUI/Snapshot/GalleryScene.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -126,9 +127,10 @@ int runProcess(int argc, char** argv, EntryRenderers renderers) {
                                 const std::vector<OrvoUI::Model::SizeClass>& classes,
                                 const std::optional<std::string>& filter,
                                 const EntryRenderers::Log& log) {
-            // The scene catalogue joins here; without it a run writes no
-            // files.
-            return OrvoUI::Snapshot::SnapshotRenderer::renderAll(folder, classes, filter, {}, log);
+            // The rest of the scene catalogue joins here, after the
+            // gallery.
+            return OrvoUI::Snapshot::SnapshotRenderer::renderAll(
+                folder, classes, filter, {OrvoUI::Snapshot::galleryScene()}, log);
         };
     }
     if (!renderers.renderApplication) {

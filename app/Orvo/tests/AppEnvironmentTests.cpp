@@ -258,6 +258,7 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 settings->setBoolean("OrvoOnboardingCompleted", true);
                 settings->setBoolean("OrvoNewMeetingsAI", true);
                 settings->setNumberMap("OrvoPanelWidths", widths);
+                settings->setBoolean("OrvoSidebarMeetingsExpanded", false);
             }
             AppEnvironment environment(executor);
             const auto model =
@@ -354,6 +355,11 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->panelWidths.get(),
                       (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
             EXPECT_EQ(static_cast<bool>(model->onPanelWidthsChange), !uiTest);
+            // So does the sidebar's outline; a change is written at once.
+            EXPECT_EQ(model->sidebarOutline.get().meetingsExpanded, !onboarded || uiTest);
+            model->sidebarOutline.update([](SidebarOutlineState& o) { o.toggleFolder("f9"); });
+            EXPECT_EQ(settings->stringArray("OrvoSidebarExpandedFolderIDs"),
+                      uiTest ? std::nullopt : std::optional(std::vector<std::string>{"f9"}));
             EXPECT_EQ(model->newMeetingsAIOn.get(),
                       c.capture ? onboarded : model->live().aiEnabled());
             EXPECT_EQ(model->toast(),

@@ -4,6 +4,7 @@
 
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
+#include "OrvoUI/Testing/ImageDifference.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QColor>
@@ -53,22 +54,6 @@ constexpr const char* feedbackRenderScene = R"(
         }
     })";
 
-// The share of pixels whose channels differ by more than a font's
-// antialiasing may move between runs.
-double feedbackDifference(const QImage& actual, const QImage& expected) {
-    int differing = 0;
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            const QColor a = actual.pixelColor(x, y);
-            const QColor e = expected.pixelColor(x, y);
-            if (std::abs(a.red() - e.red()) > 24 || std::abs(a.green() - e.green()) > 24 ||
-                std::abs(a.blue() - e.blue()) > 24)
-                ++differing;
-        }
-    }
-    return static_cast<double>(differing) / (actual.width() * actual.height());
-}
-
 // The scene rendered light and dark, against `<name>-light.png` and
 // `<name>-dark.png`; a stepped clock holds every animation at its start.
 void expectReferenceRenders(const char* scene, const QString& name) {
@@ -94,7 +79,8 @@ void expectReferenceRenders(const char* scene, const QString& name) {
         const QImage expected(path);
         ASSERT_FALSE(expected.isNull()) << "no reference " << path.toStdString();
         ASSERT_EQ(actual.size(), expected.size()) << file.toStdString();
-        EXPECT_LT(feedbackDifference(actual, expected.convertToFormat(QImage::Format_RGB32)), 0.002)
+        EXPECT_LT(Testing::differingShare(actual, expected.convertToFormat(QImage::Format_RGB32)),
+                  0.002)
             << file.toStdString();
     }
 }
