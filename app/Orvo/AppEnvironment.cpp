@@ -29,6 +29,7 @@
 #include "OrvoSpeech/SpeechNetworks.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAgent.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -1094,6 +1095,15 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->sidebarOutline.set(SidebarOutlineState::saved(*settings));
         model->onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
             outline.save(*settings);
+        };
+    }
+
+    // 33a. The meetings screen opens in the layout last chosen.
+    if (!options.uiTesting) {
+        model->meetingsLayout.set(
+            storedMeetingsLayout(settings->string(AppModel::meetingsLayoutKey)));
+        model->onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
+            settings->setString(AppModel::meetingsLayoutKey, platform::rawValue(layout));
         };
     }
 

@@ -259,6 +259,9 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 settings->setBoolean("OrvoNewMeetingsAI", true);
                 settings->setNumberMap("OrvoPanelWidths", widths);
                 settings->setBoolean("OrvoSidebarMeetingsExpanded", false);
+                settings->setString("OrvoMeetingsLayout", "cards");
+            } else {
+                settings->setString("OrvoMeetingsLayout", "bogus");
             }
             AppEnvironment environment(executor);
             const auto model =
@@ -360,6 +363,13 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             model->sidebarOutline.update([](SidebarOutlineState& o) { o.toggleFolder("f9"); });
             EXPECT_EQ(settings->stringArray("OrvoSidebarExpandedFolderIDs"),
                       uiTest ? std::nullopt : std::optional(std::vector<std::string>{"f9"}));
+            // The meetings layout as stored; one the app does not know is the
+            // list. Each change is stored, outside UI tests.
+            EXPECT_EQ(model->meetingsLayout.get(),
+                      onboarded && !uiTest ? MeetingsLayout::cards : MeetingsLayout::list);
+            model->meetingsLayout.set(MeetingsLayout::compact);
+            EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
+                      uiTest ? (onboarded ? "cards" : "bogus") : "compact");
             EXPECT_EQ(model->newMeetingsAIOn.get(),
                       c.capture ? onboarded : model->live().aiEnabled());
             EXPECT_EQ(model->toast(),
