@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
@@ -58,10 +59,14 @@ FlowRow {
             readonly property alias iconMotion: iconMotion
 
             function activate() {
-                root.toggle(chip.code);
+                const toggle = root.toggle;
+                toggle(chip.code);
             }
 
-            objectName: root.identifier(chip.code)
+            objectName: {
+                const identifier = root.identifier;
+                return identifier(chip.code);
+            }
             focusPolicy: Qt.StrongFocus
             hoverEnabled: true
             padding: 0
