@@ -33,8 +33,8 @@ QCoro::Task<void> reveal(std::shared_ptr<AnswerStream::State> state,
     state->set(0);
     while (state->streamed < words && !stop.stop_requested()) {
         const double due =
-            start + static_cast<double>((state->streamed + 1) * AnswerStream::stepMilliseconds) /
-                        1000.0;
+            start +
+            static_cast<double>((state->streamed + 1) * AnswerStream::stepMilliseconds) / 1000.0;
         try {
             co_await executor.sleep(std::max(due - executor.now(), 0.0), stop);
         } catch (const platform::CancellationError&) {

@@ -66,8 +66,7 @@ void CatchUpPresenter::follow(const std::shared_ptr<AppModel>& model) {
         held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
                           [this](Model::LiveSession::Topic topic) {
                               using T = Model::LiveSession::Topic;
-                              if (topic == T::lines || topic == T::aiEnabled ||
-                                  topic == T::state)
+                              if (topic == T::lines || topic == T::aiEnabled || topic == T::state)
                                   emit changed();
                           }));
     }
@@ -264,7 +263,8 @@ bool CatchUpPresenter::send(const QString& question) {
 }
 
 void CatchUpPresenter::askPrompt(App::AppEnums::CatchUpPrompt prompt) {
-    if (const auto model = held()) model->askCatchUp(App::convertEnum<Model::CatchUpPrompt>(prompt));
+    if (const auto model = held())
+        model->askCatchUp(App::convertEnum<Model::CatchUpPrompt>(prompt));
 }
 
 void CatchUpPresenter::retry() {

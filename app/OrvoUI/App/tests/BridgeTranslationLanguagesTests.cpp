@@ -42,8 +42,8 @@ TEST(BridgeTranslationLanguages, FifteenEntriesInDeclarationOrderWithTheirNamesA
     const QVariantList languages = rig.area.languages();
     QStringList codes;
     for (const QVariant& entry : languages) codes.push_back(entry.toMap().value("code").toString());
-    EXPECT_EQ(codes, (QStringList{"vi", "en", "zh", "ja", "ko", "fr", "de", "es", "pt", "it",
-                                  "ru", "th", "id", "hi", "ar"}));
+    EXPECT_EQ(codes, (QStringList{"vi", "en", "zh", "ja", "ko", "fr", "de", "es", "pt", "it", "ru",
+                                  "th", "id", "hi", "ar"}));
     EXPECT_EQ(languageEntry(rig.area, "vi"),
               (QVariantMap{{"code", "vi"},
                            {"label", "Vietnamese"},
@@ -70,12 +70,27 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
     const std::string refused = "At least one language stays on";
     const Case cases[] = {
         {"only English on", {D::english}, D::english, "en", {D::english}, D::english, refused},
-        {"the target off", {D::vietnamese, D::english}, D::vietnamese, "vi", {D::english},
-         D::english, std::nullopt},
-        {"Arabic on", {D::vietnamese, D::english}, D::vietnamese, "ar",
-         {D::vietnamese, D::english, D::arabic}, D::vietnamese, std::nullopt},
-        {"an unknown code", {D::vietnamese, D::english}, D::vietnamese, "xx",
-         {D::vietnamese, D::english}, D::vietnamese, std::nullopt},
+        {"the target off",
+         {D::vietnamese, D::english},
+         D::vietnamese,
+         "vi",
+         {D::english},
+         D::english,
+         std::nullopt},
+        {"Arabic on",
+         {D::vietnamese, D::english},
+         D::vietnamese,
+         "ar",
+         {D::vietnamese, D::english, D::arabic},
+         D::vietnamese,
+         std::nullopt},
+        {"an unknown code",
+         {D::vietnamese, D::english},
+         D::vietnamese,
+         "xx",
+         {D::vietnamese, D::english},
+         D::vietnamese,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         LanguagePickerRig rig;

@@ -136,8 +136,9 @@ TEST(TranslationLanguagePicker, FifteenChipsInDeclarationOrderNamedByTheHostsIde
         }
         ASSERT_EQ(chips.front()->parentItem()->childItems().size(), 16);  // and the repeater
         for (std::size_t i = 1; i < chips.size(); ++i) {
-            const bool after = chips[i]->y() > chips[i - 1]->y() ||
-                               (chips[i]->y() == chips[i - 1]->y() && chips[i]->x() > chips[i - 1]->x());
+            const bool after =
+                chips[i]->y() > chips[i - 1]->y() ||
+                (chips[i]->y() == chips[i - 1]->y() && chips[i]->x() > chips[i - 1]->x());
             EXPECT_TRUE(after) << pickerCodes[int(i)].toStdString();
         }
         QQuickItem* arabic = rig.chip("ar", prefix);
@@ -202,10 +203,10 @@ TEST(TranslationLanguagePicker, OffColoursFollowTheAppearanceAndIncreasedContras
          QColor::fromRgbF(0, 0, 0, 0.09f)},
         {"dark", pickerLook(true), QColor::fromRgbF(1, 1, 1, 0.08f),
          QColor::fromRgbF(1, 1, 1, 0.08f)},
-        {"light, increased contrast", pickerLook(false, true),
-         QColor::fromRgbF(0, 0, 0, 0.05f), QColor::fromRgbF(0, 0, 0, 0.46f)},
-        {"dark, increased contrast", pickerLook(true, true),
-         QColor::fromRgbF(1, 1, 1, 0.08f), QColor::fromRgbF(1, 1, 1, 0.42f)},
+        {"light, increased contrast", pickerLook(false, true), QColor::fromRgbF(0, 0, 0, 0.05f),
+         QColor::fromRgbF(0, 0, 0, 0.46f)},
+        {"dark, increased contrast", pickerLook(true, true), QColor::fromRgbF(1, 1, 1, 0.08f),
+         QColor::fromRgbF(1, 1, 1, 0.42f)},
     };
     for (const Case& c : cases) {
         PickerRig rig(c.environment);
@@ -257,8 +258,7 @@ TEST(TranslationLanguagePicker, ANarrowHostStacksTheChipsAndAWideOneWrapsEightPo
         QQuickItem* chip = wide.chip(pickerCodes[i]);
         EXPECT_EQ(chip->height(), 30);
         if (chip->y() == before->y()) {
-            EXPECT_EQ(chip->x(), before->x() + before->width() + 8)
-                << pickerCodes[i].toStdString();
+            EXPECT_EQ(chip->x(), before->x() + before->width() + 8) << pickerCodes[i].toStdString();
         } else {
             ++rows;
             EXPECT_EQ(chip->x(), 0) << pickerCodes[i].toStdString();

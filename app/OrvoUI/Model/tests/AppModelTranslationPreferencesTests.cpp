@@ -40,11 +40,10 @@ struct PreferenceSpy {
         rig->onResidencyChange = [this](const ModelResidency&) { calls.push_back("residency"); };
         rig->onDownloadTranslator = [this] { calls.push_back("download"); };
         rig->translations().setWarmUp([this] { calls.push_back("warmUp"); });
-        planWatch = QObject::connect(rig.model.get(), &AppModel::changed,
-                                     [this](AppModel::Topic topic) {
-                                         if (topic == AppModel::Topic::translationPlan)
-                                             calls.push_back("plan");
-                                     });
+        planWatch =
+            QObject::connect(rig.model.get(), &AppModel::changed, [this](AppModel::Topic topic) {
+                if (topic == AppModel::Topic::translationPlan) calls.push_back("plan");
+            });
     }
     ~PreferenceSpy() { QObject::disconnect(planWatch); }
     int count(const std::string& call) const {
@@ -133,14 +132,30 @@ TEST(AppModelTranslationPreferences, WithdrawingTheTargetMovesItToTheFirstRemain
         int saved;
     };
     const Case cases[] = {
-        {"vi of vi and en", {D::vietnamese, D::english}, D::vietnamese, D::vietnamese, D::english,
+        {"vi of vi and en",
+         {D::vietnamese, D::english},
+         D::vietnamese,
+         D::vietnamese,
+         D::english,
          2},
-        {"the first remaining in declaration order", {D::arabic, D::japanese, D::thai},
-         D::japanese, D::japanese, D::thai, 2},
-        {"a target offered by other means stays", {D::vietnamese, D::english}, D::german,
-         D::english, D::german, 1},
-        {"another language keeps the target", {D::vietnamese, D::english}, D::vietnamese,
-         D::english, D::vietnamese, 1},
+        {"the first remaining in declaration order",
+         {D::arabic, D::japanese, D::thai},
+         D::japanese,
+         D::japanese,
+         D::thai,
+         2},
+        {"a target offered by other means stays",
+         {D::vietnamese, D::english},
+         D::german,
+         D::english,
+         D::german,
+         1},
+        {"another language keeps the target",
+         {D::vietnamese, D::english},
+         D::vietnamese,
+         D::english,
+         D::vietnamese,
+         1},
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
@@ -390,13 +405,28 @@ TEST(AppModelTranslationPreferences, EachChipSaysWhatATapWouldDo) {
         const char* value;
     };
     const Case cases[] = {
-        {"on, not last", {D::english, D::vietnamese}, D::english, true, false,
-         "Hide English in Translate to", "On"},
-        {"off", {D::english, D::vietnamese}, D::arabic, false, false,
-         "Offer Arabic in Translate to", "Off"},
+        {"on, not last",
+         {D::english, D::vietnamese},
+         D::english,
+         true,
+         false,
+         "Hide English in Translate to",
+         "On"},
+        {"off",
+         {D::english, D::vietnamese},
+         D::arabic,
+         false,
+         false,
+         "Offer Arabic in Translate to",
+         "Off"},
         {"last", {D::english}, D::english, true, true, "At least one language stays on", "On"},
-        {"off beside the last", {D::english}, D::vietnamese, false, false,
-         "Offer Vietnamese in Translate to", "Off"},
+        {"off beside the last",
+         {D::english},
+         D::vietnamese,
+         false,
+         false,
+         "Offer Vietnamese in Translate to",
+         "Off"},
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
@@ -414,8 +444,7 @@ TEST(AppModelTranslationPreferences, EachChipSaysWhatATapWouldDo) {
     for (const auto& chip : translationLanguageChips(Languages{D::hindi})) {
         order.push_back(chip.destination);
     }
-    EXPECT_EQ(order, (std::vector<D>{D::vietnamese, D::english, D::chinese, D::japanese,
-                                     D::korean, D::french, D::german, D::spanish, D::portuguese,
-                                     D::italian, D::russian, D::thai, D::indonesian, D::hindi,
-                                     D::arabic}));
+    EXPECT_EQ(order, (std::vector<D>{D::vietnamese, D::english, D::chinese, D::japanese, D::korean,
+                                     D::french, D::german, D::spanish, D::portuguese, D::italian,
+                                     D::russian, D::thai, D::indonesian, D::hindi, D::arabic}));
 }

@@ -40,9 +40,9 @@ TEST(CatchUpRules, OnlyTextBeyondSpacesAndTabsIsSent) {
         const char* trimmed;
     };
     const Case cases[] = {
-        {"", false, ""},          {"   ", false, ""},       {"\t \t", false, ""},
-        {" q ", true, "q"},       {"\n", true, "\n"},       {" \tWhy?\t ", true, "Why?"},
-        {"a b", true, "a b"},     {"\r\n ", true, "\r\n"},
+        {"", false, ""},      {"   ", false, ""},      {"\t \t", false, ""},
+        {" q ", true, "q"},   {"\n", true, "\n"},      {" \tWhy?\t ", true, "Why?"},
+        {"a b", true, "a b"}, {"\r\n ", true, "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\"");
@@ -91,8 +91,8 @@ TEST(CatchUpRules, MinutesOfTranscriptDropTheRemainder) {
     const std::vector<Case> cases = {
         {{}, 0},
         {{"00:00:10"}, 0},
-        {{"00:00:01", "00:01:00"}, 0},  // 59 s
-        {{"00:00:00", "00:01:00"}, 1},  // 60 s
+        {{"00:00:01", "00:01:00"}, 0},              // 59 s
+        {{"00:00:00", "00:01:00"}, 1},              // 60 s
         {{"00:00:01", "00:00:30", "00:02:00"}, 1},  // 119 s
         {{"00:00:00", "01:00:30"}, 60},
     };
@@ -117,9 +117,8 @@ TEST(AnswerStream, RevealsOneWordEvery45Milliseconds) {
         std::int64_t shown;
     };
     const Case cases[] = {
-        {200, 0, 0},       {200, 0.044, 0},    {200, 0.045, 1},  {200, 8.99, 199},
-        {200, 9.0, 200},   {200, 30, 200},     {100, 4.49, 99},  {100, 4.5, 100},
-        {1, 0.045, 1},
+        {200, 0, 0},    {200, 0.044, 0}, {200, 0.045, 1}, {200, 8.99, 199}, {200, 9.0, 200},
+        {200, 30, 200}, {100, 4.49, 99}, {100, 4.5, 100}, {1, 0.045, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.words << " words at " << c.at << " s");

@@ -81,8 +81,7 @@ struct CatchUpViewRig {
         testing.executor.runQueued();
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(
-            QString::fromUtf8(catchUpHost).arg(width).arg(height).toUtf8());
+        root = harness.loadInline(QString::fromUtf8(catchUpHost).arg(width).arg(height).toUtf8());
         draw();
     }
     void draw() {
@@ -177,8 +176,8 @@ TEST(CatchUpBarView, ChipsShowInLargeWindowsInOrderAndAskOnce) {
         int width, height;
         bool chips;
     };
-    const Case cases[] = {{699, 780, false}, {700, 780, true}, {1100, 599, false},
-                          {1100, 600, true}};
+    const Case cases[] = {
+        {699, 780, false}, {700, 780, true}, {1100, 599, false}, {1100, 600, true}};
     const char* const labels[] = {"What did I miss (last 5 min)?", "Summarize so far",
                                   "List open questions", "Draft a reply"};
     for (const Case& c : cases) {
@@ -240,7 +239,8 @@ TEST(AnswerCardView, ShowsEachStateAndTheFooterOnlyWhenComplete) {
               QStringLiteral("From your notes"));
     EXPECT_NE(rig.item(QStringLiteral("answer.suggestion")), nullptr);
 
-    rig.show(catchUpViewTurn(3, catchUpViewAnswer("Cited.", {Model::Citation("l4", "00:42", "m")})));
+    rig.show(
+        catchUpViewTurn(3, catchUpViewAnswer("Cited.", {Model::Citation("l4", "00:42", "m")})));
     ASSERT_TRUE(rig.shows(QStringLiteral("answer.cite.l4")));
     rig.harness.click(rig.item(QStringLiteral("answer.cite.l4")));
     rig.draw();
@@ -426,8 +426,8 @@ TEST(CatchUpViewsPictures, RenderEachStateLightAndDarkNarrowAndWide) {
         {"not-in-transcript",
          catchUpViewTurn(3, catchUpViewAnswer("Nobody mentioned the budget.", {}, true)), true,
          true},
-        {"failed-signin", catchUpViewTurn(4, std::nullopt, AIServiceError::signInRequired()),
-         false, true},
+        {"failed-signin", catchUpViewTurn(4, std::nullopt, AIServiceError::signInRequired()), false,
+         true},
         {"failed-aioff", catchUpViewTurn(5, std::nullopt, AIServiceError::aiOff()), true, false},
         {"failed-other",
          catchUpViewTurn(6, std::nullopt,
@@ -439,8 +439,8 @@ TEST(CatchUpViewsPictures, RenderEachStateLightAndDarkNarrowAndWide) {
     for (const State& state : states) {
         for (const int width : {640, 1200}) {
             for (const bool dark : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << state.name << " " << width
-                                                  << (dark ? " dark" : " light"));
+                SCOPED_TRACE(::testing::Message()
+                             << state.name << " " << width << (dark ? " dark" : " light"));
                 DesignSystem::EnvironmentOverrides look;
                 look.colorScheme =
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
@@ -453,8 +453,9 @@ TEST(CatchUpViewsPictures, RenderEachStateLightAndDarkNarrowAndWide) {
                 rig.show(state.turn);
                 const QImage image = rig.harness.grab();
                 ASSERT_FALSE(image.isNull());
-                const auto file = out / (std::string("catchup-") + state.name + "-" +
-                                         std::to_string(width) + (dark ? "-dark.png" : "-light.png"));
+                const auto file =
+                    out / (std::string("catchup-") + state.name + "-" + std::to_string(width) +
+                           (dark ? "-dark.png" : "-light.png"));
                 EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
             }
         }
@@ -477,9 +478,10 @@ TEST(CatchUpViewsPictures, RenderAStreamHalfwayLightAndDark) {
             rig.typeQuestion(QStringLiteral("What did Lan decide about the launch?"));
             rig.pressReturn();
             rig.testing.ask->release(
-                0, catchUpViewAnswer("Lan moved the launch to the 14th so that the checklist can "
-                                     "be finished first, and Minh will share it by Friday. Ana asked for the "
-                                     "release notes to go out on the same day as the launch."));
+                0, catchUpViewAnswer(
+                       "Lan moved the launch to the 14th so that the checklist can "
+                       "be finished first, and Minh will share it by Friday. Ana asked for the "
+                       "release notes to go out on the same day as the launch."));
             rig.draw();
             rig.testing.executor.advance(0.045 * 27 + 0.001);
             // The fade runs on the animation clock, which this picture does not wait for.
