@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvo.DesignSystem
@@ -19,11 +21,14 @@ FocusScope {
     readonly property bool wide: root.sizeClass >= 2
     readonly property real columnWidth: Math.min(1040, root.width)
     readonly property alias overview: overviewModel
+    readonly property alias pillRow: pillScroll
+    property int pendingScroll: -1
 
     // Unfolds the section, scrolls its card to the top and flashes it.
     function jump(sectionID) {
         overviewModel.jump(sectionID);
-        Qt.callLater(root.scrollTo, sectionID);
+        root.pendingScroll = sectionID;
+        afterLayout.restart();
     }
     function scrollTo(sectionID) {
         const card = root.findCard(cards, sectionID);
@@ -53,6 +58,13 @@ FocusScope {
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Summary overview")
 
+    // The unfolded card has its place once the columns have laid out again.
+    Timer {
+        id: afterLayout
+        interval: 0
+        onTriggered: root.scrollTo(root.pendingScroll)
+    }
+
     SummaryOverviewModel {
         id: overviewModel
         bridge: root.bridge
@@ -66,14 +78,14 @@ FocusScope {
         width: root.columnWidth
         spacing: 10
 
-        Row {
+        Item {
             id: firstRow
             width: header.width
-            spacing: 10
+            height: Math.max(statChips.height, buttons.height)
 
             FlowRow {
                 id: statChips
-                width: firstRow.width - buttons.width - firstRow.spacing
+                width: Math.max(0, firstRow.width - buttons.width - 10)
                 spacing: 8
                 lineSpacing: 6
                 Repeater {
@@ -81,14 +93,13 @@ FocusScope {
                     Rectangle {
                         id: chip
                         required property var modelData
-                        readonly property color fg: Tok[modelData.tint.fg]
-                        objectName: "stat." + modelData.id
-                        width: chipRow.implicitWidth + 20
-                        height: 28
+                        readonly property color fg: Tok[chip.modelData.tint.fg]
+                        implicitWidth: chipRow.implicitWidth + 20
+                        implicitHeight: 28
                         radius: height / 2
-                        color: Tok[modelData.tint.bg]
+                        color: Tok[chip.modelData.tint.bg]
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.count + " " + modelData.label
+                        Accessible.name: chip.modelData.count + " " + chip.modelData.label
                         Row {
                             id: chipRow
                             anchors.centerIn: parent
@@ -120,6 +131,7 @@ FocusScope {
 
             Row {
                 id: buttons
+                anchors.right: parent.right
                 spacing: 10
                 OrvoButton {
                     id: toggleAllButton
@@ -170,7 +182,6 @@ FocusScope {
 
         Flickable {
             id: pillScroll
-            objectName: "jumpPills"
             visible: overviewModel.sections.length >= 2
             width: header.width
             height: pills.height
@@ -189,13 +200,14 @@ FocusScope {
                 Repeater {
                     model: overviewModel.sections
                     SummaryOverviewJumpPill {
+                        id: pill
                         required property var modelData
-                        section: modelData
+                        section: pill.modelData
                         maximumWidth: pillScroll.width
-                        onAction: root.jump(modelData.id)
+                        onAction: root.jump(pill.modelData.id)
                         onActiveFocusChanged: {
-                            if (activeFocus && pillScroll.interactive)
-                                pillScroll.contentX = Math.max(0, Math.min(x, pillScroll.contentWidth
+                            if (pill.activeFocus && pillScroll.interactive)
+                                pillScroll.contentX = Math.max(0, Math.min(pill.x, pillScroll.contentWidth
                                                                          - pillScroll.width));
                         }
                     }
@@ -231,12 +243,11 @@ FocusScope {
             y: 3
             spacing: 12
 
-            Loader {
-                width: cards.width
-                active: overviewModel.lead.id !== undefined
-                visible: active
-                sourceComponent: cardComponent
-                property var cardSection: overviewModel.lead
+            Repeater {
+                model: overviewModel.lead
+                OverviewCard {
+                    width: cards.width
+                }
             }
 
             Column {
@@ -245,11 +256,8 @@ FocusScope {
                 spacing: 12
                 Repeater {
                     model: overviewModel.twoColumns ? [] : overviewModel.following
-                    Loader {
-                        required property var modelData
-                        property var cardSection: modelData
+                    OverviewCard {
                         width: cards.width
-                        sourceComponent: cardComponent
                     }
                 }
             }
@@ -267,11 +275,8 @@ FocusScope {
                         spacing: 12
                         Repeater {
                             model: column.modelData
-                            Loader {
-                                required property var modelData
-                                property var cardSection: modelData
+                            OverviewCard {
                                 width: column.width
-                                sourceComponent: cardComponent
                             }
                         }
                     }
@@ -280,19 +285,18 @@ FocusScope {
         }
     }
 
-    Component {
-        id: cardComponent
-        SectionCard {
-            id: card
-            section: parent.cardSection
-            order: parent.cardSection.order
-            folded: overviewModel.folded.indexOf(parent.cardSection.id) >= 0
-            flashed: overviewModel.flashed === parent.cardSection.id
-            overview: overviewModel
-            renderers: root.renderers
-            objectName: AccessibilityID.summaryOverviewSection(parent.cardSection.id)
-            onToggle: overviewModel.toggle(card.section.id)
-            onOpen: (lineID, time, meetingID) => root.openCitation(lineID, time, meetingID)
-        }
+    // A card over the model, named by its section so a jump finds it.
+    component OverviewCard: SectionCard {
+        id: card
+        required property var modelData
+        section: card.modelData
+        order: card.modelData.order
+        folded: overviewModel.folded.indexOf(card.modelData.id) >= 0
+        flashed: overviewModel.flashed === card.modelData.id
+        overview: overviewModel
+        renderers: root.renderers
+        objectName: AccessibilityID.summaryOverviewSection(card.modelData.id)
+        onToggle: overviewModel.toggle(card.modelData.id)
+        onOpen: (lineID, time, meetingID) => root.openCitation(lineID, time, meetingID)
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvo.DesignSystem
@@ -16,6 +18,14 @@ Item {
     required property int sectionID
     property SummaryOverviewModel overview: null
     signal open(string lineID, string time, string meetingID)
+    // The parts tests look at.
+    readonly property alias textView: itemText
+    readonly property alias ownerChip: ownerChip
+    readonly property alias ownerInitial: ownerInitial
+    readonly property alias dueChip: dueChip
+    readonly property alias dueText: dueText
+    readonly property alias sourceChips: sourceChips
+    readonly property alias copyButton: copyButton
 
     readonly property bool hovering: hover.hovered
     readonly property bool copied: root.overview !== null
@@ -66,7 +76,6 @@ Item {
 
         Item {
             id: markerBox
-            objectName: "marker." + root.marker
             visible: root.marker !== ""
             width: 20
             height: 20
@@ -108,7 +117,7 @@ Item {
             spacing: 5
 
             InlineMarkdownText {
-                objectName: "itemText"
+                id: itemText
                 width: content.width
                 markdown: root.item.actionLine ? root.item.task
                                                : (root.item.headlineFirst !== "" ? root.item.headlineRest
@@ -118,11 +127,10 @@ Item {
             }
 
             Row {
-                objectName: "actionChips"
                 visible: root.item.actionLine && (root.item.owner !== "" || root.item.due !== "")
                 spacing: 6
                 Rectangle {
-                    objectName: "ownerChip"
+                    id: ownerChip
                     visible: root.item.owner !== ""
                     height: 22
                     width: ownerRow.implicitWidth + 14
@@ -139,7 +147,7 @@ Item {
                             color: root.bg
                             anchors.verticalCenter: parent.verticalCenter
                             Text {
-                                objectName: "ownerInitial"
+                                id: ownerInitial
                                 anchors.centerIn: parent
                                 text: root.item.ownerInitial
                                 textFormat: Text.PlainText
@@ -157,7 +165,7 @@ Item {
                     }
                 }
                 Rectangle {
-                    objectName: "dueChip"
+                    id: dueChip
                     visible: root.item.due !== ""
                     height: 22
                     width: dueRow.implicitWidth + 14
@@ -174,7 +182,7 @@ Item {
                             color: Tok.warnText
                         }
                         Text {
-                            objectName: "dueText"
+                            id: dueText
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.item.due
                             textFormat: Text.PlainText
@@ -186,7 +194,7 @@ Item {
             }
 
             FlowRow {
-                objectName: "sourceChips"
+                id: sourceChips
                 visible: root.item.chips.length > 0
                 width: content.width
                 spacing: 5
@@ -194,9 +202,11 @@ Item {
                 Repeater {
                     model: root.item.chips
                     SummaryOverviewSourceChip {
+                        id: sourceChip
                         required property var modelData
-                        time: modelData.time
-                        onAction: root.open(modelData.lineID, modelData.time, modelData.meetingID)
+                        time: sourceChip.modelData.time
+                        onAction: root.open(sourceChip.modelData.lineID, sourceChip.modelData.time,
+                                            sourceChip.modelData.meetingID)
                     }
                 }
             }
@@ -204,7 +214,6 @@ Item {
 
         Item {
             id: copyButton
-            objectName: "copyButton"
             width: 24
             height: 24
             opacity: root.hovering || root.copied || activeFocus ? 1 : 0

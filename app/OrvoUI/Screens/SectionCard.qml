@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvo.DesignSystem
@@ -54,7 +56,6 @@ Item {
         }
     }
     ContinuousRect {
-        objectName: "flashRing"
         enabled: false
         anchors.fill: parent
         anchors.margins: -3
@@ -153,7 +154,6 @@ Item {
                     }
                     Text {
                         id: badgeText
-                        objectName: "countBadge"
                         anchors.centerIn: parent
                         text: root.itemCount > 0 ? String(root.itemCount)
                               : (root.diagramCount === 1 ? qsTr("Diagram")
@@ -180,7 +180,6 @@ Item {
         }
 
         Column {
-            objectName: "items"
             visible: !root.folded
             x: 6
             width: stack.width - 12
@@ -189,9 +188,10 @@ Item {
             Repeater {
                 model: root.folded ? [] : root.section.items
                 ItemRow {
+                    id: itemRow
                     required property var modelData
                     width: parent.width
-                    item: modelData
+                    item: itemRow.modelData
                     tint: root.section.tint
                     theme: root.section.theme
                     sectionID: root.section.id
@@ -202,7 +202,6 @@ Item {
         }
 
         Column {
-            objectName: "diagrams"
             visible: !root.folded && root.diagramCount > 0 && root.renderers !== null
             x: 12
             width: stack.width - 24
@@ -211,9 +210,10 @@ Item {
             Repeater {
                 model: root.folded || root.renderers === null ? [] : root.section.diagrams
                 MermaidDiagramView {
+                    id: diagram
                     required property string modelData
                     width: parent.width
-                    source: modelData
+                    source: diagram.modelData
                     renderers: root.renderers
                 }
             }

@@ -10,6 +10,7 @@ Item {
     required property var section
     property real maximumWidth: 100000
     signal action()
+    readonly property alias titleText: pillTitle
     readonly property bool hovering: hover.hovered
     readonly property color fg: Tok[root.section.tint.fg]
 
@@ -59,7 +60,7 @@ Item {
             color: root.fg
         }
         Text {
-            objectName: "pillTitle"
+            id: pillTitle
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, root.maximumWidth - 18 - icon.width - 5)
             text: root.section.title

@@ -210,14 +210,14 @@ QVariantList SummaryOverviewModel::stats() const {
     return list;
 }
 
-QVariantMap SummaryOverviewModel::lead() const {
+QVariantList SummaryOverviewModel::lead() const {
     const auto layout = Overview::cards(current_, sizeClass());
     if (!layout.lead) return {};
     QVariantList one = values({*layout.lead});
     if (one.isEmpty()) return {};
     QVariantMap value = one.front().toMap();
     value[QStringLiteral("order")] = 0;
-    return value;
+    return {value};
 }
 
 QVariantList SummaryOverviewModel::following() const {

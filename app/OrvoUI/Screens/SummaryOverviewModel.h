@@ -40,8 +40,8 @@ class SummaryOverviewModel : public QObject {
 
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(QVariantList stats READ stats NOTIFY sectionsChanged)
-    // The lead card's section, or an empty map.
-    Q_PROPERTY(QVariantMap lead READ lead NOTIFY layoutChanged)
+    // The lead card's section alone, or nothing.
+    Q_PROPERTY(QVariantList lead READ lead NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList following READ following NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList left READ left NOTIFY layoutChanged)
     Q_PROPERTY(QVariantList right READ right NOTIFY layoutChanged)
@@ -74,7 +74,7 @@ class SummaryOverviewModel : public QObject {
 
     QVariantList sections() const { return sectionValues_; }
     QVariantList stats() const;
-    QVariantMap lead() const;
+    QVariantList lead() const;
     QVariantList following() const;
     QVariantList left() const;
     QVariantList right() const;
