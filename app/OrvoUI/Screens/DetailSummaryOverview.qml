@@ -22,6 +22,7 @@ FocusScope {
     readonly property real columnWidth: Math.min(1040, root.width)
     readonly property alias overview: overviewModel
     readonly property alias pillRow: pillScroll
+    readonly property alias cardScroller: scroller
     property int pendingScroll: -1
 
     // Unfolds the section, scrolls its card to the top and flashes it.

@@ -258,7 +258,9 @@ TEST(SummaryOverviewRows, CopyPutsTheStoredTextAndKeepsTheCheckFromTheFirstPress
 }
 
 TEST(SummaryOverviewJump, UnfoldsScrollsAndFlashesTheLatestSection) {
-    OverviewRig rig;
+    // Still motion: the scroll lands at once rather than in a spring.
+    OverviewRig rig(Model::SizeClass::l, overviewMarkdown, OverviewRig::defaultStored(),
+                    DesignSystem::ColorScheme::light);
     ASSERT_NE(rig.overview, nullptr);
     const auto sections = rig.overview->sections();
     ASSERT_EQ(sections.size(), 5);
@@ -268,10 +270,17 @@ TEST(SummaryOverviewJump, UnfoldsScrollsAndFlashesTheLatestSection) {
     rig.settle();
     ASSERT_TRUE(rig.overview->isFolded(notes));
 
+    QQuickItem* scroller = OverviewRig::child(rig.item("overviewRoot"), "cardScroller");
+    ASSERT_NE(scroller, nullptr);
+    rig.rootItem()->setHeight(420);
+    rig.settle();
+    EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(), 0);
+
     rig.harness.click(rig.item(QStringLiteral("summary.overview.jump.%1").arg(notes)));
     rig.settle();
     EXPECT_FALSE(rig.overview->isFolded(notes));
     EXPECT_TRUE(rig.flashed(notes));
+    EXPECT_GT(scroller->property("contentY").toDouble(), 0);
     rig.advance(0.6);
     rig.harness.click(rig.item(QStringLiteral("summary.overview.jump.%1").arg(decisions)));
     rig.settle();
@@ -282,6 +291,27 @@ TEST(SummaryOverviewJump, UnfoldsScrollsAndFlashesTheLatestSection) {
     EXPECT_TRUE(rig.flashed(decisions));
     rig.advance(0.1);
     EXPECT_EQ(rig.overview->flashed(), -1);
+}
+
+TEST(SummaryOverviewJump, CardsAndCountsComeInStepByStep) {
+    OverviewRig rig;
+    ASSERT_NE(rig.overview, nullptr);
+    ASSERT_FALSE(rig.overview->staticMotion());
+    struct Step {
+        double advance;
+        int entranceStep;
+        bool statsShown;
+    };
+    const std::vector<Step> steps = {{0, 0, false},    {0.07, 1, false}, {0.04, 1, false},
+                                     {0.01, 1, true},  {0.02, 2, true},  {0.07, 3, true},
+                                     {0.35, 8, true},  {1.0, 8, true}};
+    double at = 0;
+    for (const auto& step : steps) {
+        rig.advance(step.advance);
+        at += step.advance;
+        EXPECT_EQ(rig.overview->entranceStep(), step.entranceStep) << at;
+        EXPECT_EQ(rig.overview->statsShown(), step.statsShown) << at;
+    }
 }
 
 TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
