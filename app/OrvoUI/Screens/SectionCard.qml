@@ -29,6 +29,7 @@ Item {
                                   || (root.overview !== null
                                       && root.overview.entranceStep >= Math.min(root.order, 8))
     readonly property alias header: headerButton
+    readonly property alias titleText: title
 
     implicitHeight: stack.implicitHeight
     opacity: root.shown ? 1 : 0
@@ -134,8 +135,7 @@ Item {
                                     - 3 * headerRow.spacing)
                     text: root.section.title
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     font: Type.font(Type.Headline, Environment.uiScale)
                     color: Tok.t1
                 }

@@ -380,7 +380,9 @@ TEST(SummaryOverviewKeys, TabReachesPillsAndHeadersAndSpaceFolds) {
 }
 
 TEST(SummaryOverviewLongText, TitlesStayOneLineInPillsAndItemsWrap) {
-    const std::string title(200, 'T');
+    std::string title;
+    while (title.size() < 200) title += "Title ";
+    title = title.substr(0, 199) + "T";
     const std::string longItem = [] {
         std::string text;
         while (text.size() < 2000) text += "word ";
@@ -394,7 +396,14 @@ TEST(SummaryOverviewLongText, TitlesStayOneLineInPillsAndItemsWrap) {
     ASSERT_NE(pill, nullptr);
     QQuickItem* pillTitle = OverviewRig::child(pill, "titleText");
     EXPECT_LE(pill->width(), rig.rootItem()->width());
-    EXPECT_LE(pillTitle->height(), 30);
+    EXPECT_EQ(pillTitle->property("lineCount").toInt(), 1);
+    EXPECT_EQ(pillTitle->property("text").toString().size(), 200);
+    QQuickItem* card = rig.item(QStringLiteral("summary.overview.section.%1").arg(id));
+    QQuickItem* headerTitle = OverviewRig::child(card, "titleText");
+    ASSERT_NE(headerTitle, nullptr);
+    EXPECT_GT(headerTitle->property("lineCount").toInt(), 1);
+    EXPECT_LE(headerTitle->mapToScene(QPointF(headerTitle->width(), 0)).x(),
+              card->mapToScene(QPointF(card->width(), 0)).x());
     QQuickItem* row = rig.rows().front();
     QQuickItem* text = OverviewRig::child(row, "textView");
     EXPECT_GT(text->height(), 10 * 14);
@@ -412,6 +421,26 @@ TEST(SummaryOverviewLayout, EmptySummaryKeepsTheButtons) {
     rig.harness.click(rig.item("summary.overview.toggleAll"));
     rig.settle();
     EXPECT_TRUE(rig.overview->folded().isEmpty());
+}
+
+// A long title and item drawn at a narrow width, dark.
+TEST(SummaryOverviewScenes, RenderLongTexts) {
+    platform::testing::TemporaryFolder folder{"orvo-summary-overview-long"};
+    const char* kept = std::getenv("ORVO_SUMMARY_OVERVIEW_PNG");
+    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
+    std::string title;
+    while (title.size() < 200) title += "Long title ";
+    std::string body;
+    while (body.size() < 600) body += "**a** long `item` ";
+    OverviewRig rig(Model::SizeClass::s,
+                    "## " + title + "\n\n- " + body + "\n\n## Decisions\n\n- Short\n", {},
+                    DesignSystem::ColorScheme::dark);
+    ASSERT_NE(rig.overview, nullptr);
+    rig.rootItem()->setWidth(720);
+    rig.settle();
+    const QImage image = rig.harness.grab();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QString::fromStdString((out / "overview-long-s-dark.png").string())));
 }
 
 // Drawn light and dark at a narrow and a wide width, one section folded.
