@@ -29,6 +29,7 @@
 #include "OrvoSpeech/SpeechNetworks.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/SampleDataImporter.h"
+#include "OrvoUI/Model/MeetingsFlattening.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAgent.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -1083,12 +1084,26 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         };
     }
 
-    // 33. The panels keep the widths the user gave them.
+    // 33. The panels keep the widths the user gave them, the sidebar its outline.
     if (!options.uiTesting) {
         if (auto widths = settings->numberMap(AppModel::panelWidthsKey))
             model->panelWidths.set(std::move(*widths));
         model->onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
             settings->setNumberMap(AppModel::panelWidthsKey, widths);
+        };
+        // The sidebar reopens as it was left; each change is written at once.
+        model->sidebarOutline.set(SidebarOutlineState::saved(*settings));
+        model->onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
+            outline.save(*settings);
+        };
+    }
+
+    // 33a. The meetings screen opens in the layout last chosen.
+    if (!options.uiTesting) {
+        model->meetingsLayout.set(
+            storedMeetingsLayout(settings->string(AppModel::meetingsLayoutKey)));
+        model->onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
+            settings->setString(AppModel::meetingsLayoutKey, platform::rawValue(layout));
         };
     }
 

@@ -1,6 +1,7 @@
 // The transcript list model of the bridge at 5,000 lines: filling it (goal
 // 100 ms), one appended live line (the rows its signals touch), a 1 %
 // scattered edit, and the heap bytes a row holds.
+#include "../ListRowsTouched.h"
 #include "OrvoUI/App/ListModels.h"
 
 #include <benchmark/benchmark.h>
@@ -38,26 +39,7 @@ std::vector<TranscriptLine> transcript(int count) {
     return lines;
 }
 
-// The rows the model's signals name, summed over every signal.
-struct RowsTouched {
-    explicit RowsTouched(TranscriptLineListModel& model) {
-        const auto span = [this](int first, int last) { rows += last - first + 1; };
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                         [span](const QModelIndex&, int first, int last) { span(first, last); });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
-                         [span](const QModelIndex&, int first, int last) { span(first, last); });
-        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
-                         [span](const QModelIndex&, int first, int last, const QModelIndex&, int) {
-                             span(first, last);
-                         });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [span](const QModelIndex& from, const QModelIndex& to, const QList<int>&) {
-                             span(from.row(), to.row());
-                         });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { rows += 1'000'000; });
-    }
-    long rows = 0;
-};
+using RowsTouched = ListRowsTouched;
 
 void FillTranscript(benchmark::State& state) {
     const std::vector<TranscriptLine> lines = transcript(transcriptLines);

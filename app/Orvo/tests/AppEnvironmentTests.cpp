@@ -258,6 +258,10 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
                 settings->setBoolean("OrvoOnboardingCompleted", true);
                 settings->setBoolean("OrvoNewMeetingsAI", true);
                 settings->setNumberMap("OrvoPanelWidths", widths);
+                settings->setBoolean("OrvoSidebarMeetingsExpanded", false);
+                settings->setString("OrvoMeetingsLayout", "cards");
+            } else {
+                settings->setString("OrvoMeetingsLayout", "bogus");
             }
             AppEnvironment environment(executor);
             const auto model =
@@ -354,6 +358,18 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->panelWidths.get(),
                       (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
             EXPECT_EQ(static_cast<bool>(model->onPanelWidthsChange), !uiTest);
+            // So does the sidebar's outline; a change is written at once.
+            EXPECT_EQ(model->sidebarOutline.get().meetingsExpanded, !onboarded || uiTest);
+            model->sidebarOutline.update([](SidebarOutlineState& o) { o.toggleFolder("f9"); });
+            EXPECT_EQ(settings->stringArray("OrvoSidebarExpandedFolderIDs"),
+                      uiTest ? std::nullopt : std::optional(std::vector<std::string>{"f9"}));
+            // The meetings layout as stored; one the app does not know is the
+            // list. Each change is stored, outside UI tests.
+            EXPECT_EQ(model->meetingsLayout.get(),
+                      onboarded && !uiTest ? MeetingsLayout::cards : MeetingsLayout::list);
+            model->meetingsLayout.set(MeetingsLayout::compact);
+            EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
+                      uiTest ? (onboarded ? "cards" : "bogus") : "compact");
             EXPECT_EQ(model->newMeetingsAIOn.get(),
                       c.capture ? onboarded : model->live().aiEnabled());
             EXPECT_EQ(model->toast(),

@@ -511,13 +511,20 @@ Rectangle {
                         Layout.fillWidth: true
                         spacing: 0
 
-                        NavRow {
-                            row: primaryEntry.modelData
-                            visible: !primaryEntry.outline
+                        // Made only without the section, whose entry
+                        // carries the same identifier.
+                        Repeater {
+                            model: primaryEntry.outline ? 0 : 1
+
+                            delegate: NavRow {
+                                row: primaryEntry.modelData
+                            }
                         }
+                        // Loaded once the entry is in the window: made
+                        // before, its layout would not be laid out.
                         Loader {
                             Layout.fillWidth: true
-                            active: primaryEntry.outline
+                            active: primaryEntry.outline && primaryEntry.Window.window !== null
                             visible: active
                             sourceComponent: root.meetingsSection
                         }
@@ -588,12 +595,14 @@ Rectangle {
                     sourceComponent: root.foldersSection
                 }
 
+                // The type style sets the vertical padding of its own
+                // line height: the room above is a margin.
                 Text {
                     visible: root.full
                     Layout.fillWidth: true
-                    topPadding: 14
+                    Layout.topMargin: 14
+                    Layout.bottomMargin: 4
                     leftPadding: 8
-                    bottomPadding: 4
                     rightPadding: 8
                     text: qsTr("Smart Workspaces")
                     textFormat: Text.PlainText

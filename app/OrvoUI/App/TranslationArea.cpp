@@ -30,8 +30,18 @@ TranslationArea::TranslationArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::translatingParagraphs, &TranslationArea::translatingParagraphsChanged},
         {Topic::failedParagraphs, &TranslationArea::failedParagraphsChanged},
         {Topic::translatedSelections, &TranslationArea::translatedSelectionsChanged},
+        {Topic::translationDisplayMode, &TranslationArea::displayModeChanged},
+        {Topic::refineParagraphTranslations, &TranslationArea::refineParagraphTranslationsChanged},
+        // What a paragraph's translation block is drawn from.
+        {Topic::translatedParagraphs, &TranslationArea::paragraphInputChanged},
+        {Topic::translatingParagraphs, &TranslationArea::paragraphInputChanged},
+        {Topic::failedParagraphs, &TranslationArea::paragraphInputChanged},
+        {Topic::translatedSelections, &TranslationArea::paragraphInputChanged},
+        {Topic::translationDisplayMode, &TranslationArea::paragraphInputChanged},
+        {Topic::translationDestination, &TranslationArea::paragraphInputChanged},
     };
     setTable(table);
+    followLineTranslations();
 }
 
 AppEnums::TranslationEngine TranslationArea::engine() const {

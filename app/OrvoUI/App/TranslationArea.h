@@ -2,18 +2,53 @@
 // `AppBridge.translation`: the on-device translation engine's state and its
 // download, the memory plan beside a recording, the target and automatic
 // translation, and the refined paragraph and selection translations by
-// paragraph key ("p." and the first line's id). Operations that need the
-// engine pass the model's gate, which says in a toast why it cannot run; a
-// download starts only from a missing or failed model.
+// paragraph key ("p." and the first line's id), how the transcript shows
+// translations, and each paragraph's translation state and commands.
+// Operations that need the engine pass the model's gate, which says in a
+// toast why it cannot run; a download starts only from a missing or failed
+// model.
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/BridgeArea.h"
+#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/DesignSystem/Components/ParagraphTranslation.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 namespace OrvoUI::App {
+
+// The translation commands of one transcript paragraph, holding the model
+// weakly (`translation.paragraphActions(scope, lineIDs)`); what it reads is
+// a copy taken when it was made.
+class ParagraphTranslationActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by AppBridge.translation")
+    Q_PROPERTY(bool liveTranslation READ liveTranslation CONSTANT)
+    Q_PROPERTY(QString displayMode READ displayMode CONSTANT)
+
+  public:
+    ParagraphTranslationActions(Model::ParagraphActions::Translation actions, QObject* parent);
+
+    bool liveTranslation() const { return actions_.liveTranslation; }
+    QString displayMode() const;
+
+    Q_INVOKABLE void translateParagraph() const;
+    Q_INVOKABLE void translateAll() const;
+    Q_INVOKABLE void translateSelection(const QString& selection) const;
+    Q_INVOKABLE void retry() const;
+    Q_INVOKABLE void retranslate() const;
+    Q_INVOKABLE void hide() const;
+    Q_INVOKABLE void clearSelection() const;
+    Q_INVOKABLE void setLiveTranslation(bool on) const;
+    // An unknown mode is ignored.
+    Q_INVOKABLE void setDisplayMode(const QString& mode) const;
+
+  private:
+    Model::ParagraphActions::Translation actions_;
+};
 
 class TranslationArea : public BridgeArea {
     Q_OBJECT
@@ -42,6 +77,16 @@ class TranslationArea : public BridgeArea {
     // Paragraph key → {original, translated}; translated is "" while it runs.
     Q_PROPERTY(QVariantMap translatedSelections READ translatedSelections NOTIFY
                    translatedSelectionsChanged)
+    // "inline", "sideBySide", "translationOnly" or "off" (no block is drawn);
+    // an unknown mode is ignored.
+    Q_PROPERTY(QString displayMode READ displayMode WRITE setDisplayMode NOTIFY displayModeChanged)
+    // A recording's finished paragraphs are refined as they close.
+    Q_PROPERTY(bool refineParagraphTranslations READ refineParagraphTranslations WRITE
+                   setRefineParagraphTranslations NOTIFY refineParagraphTranslationsChanged)
+    // Moves with everything a paragraph's translation is drawn from: the
+    // paragraph maps, the lines' translations, the display mode and the
+    // target. Views pass it to `paragraphState` to redraw.
+    Q_PROPERTY(int paragraphRevision READ paragraphRevision NOTIFY paragraphsChanged)
 
   public:
     explicit TranslationArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -61,6 +106,25 @@ class TranslationArea : public BridgeArea {
     QStringList translatingParagraphs() const;
     QStringList failedParagraphs() const;
     QVariantMap translatedSelections() const;
+    QString displayMode() const;
+    void setDisplayMode(const QString& mode);
+    bool refineParagraphTranslations() const;
+    void setRefineParagraphTranslations(bool on);
+    int paragraphRevision() const { return paragraphRevision_; }
+
+    // The state of the paragraph of these lines, in order, with
+    // `hasContent` false when no block is drawn (display off, nothing
+    // translated, no lines). Only the ids are read, so every paragraph of a
+    // long transcript may ask at each revision.
+    Q_INVOKABLE OrvoUI::DesignSystem::ParagraphTranslation paragraphState(
+        const QStringList& lineIDs, int revision = 0) const;
+    // {lines: line id -> {text ("" until done), status "Pending", "Done" or
+    // "Failed"} for the lines with a translation, paragraph: the refined
+    // text when there is one}, whatever the display mode.
+    Q_INVOKABLE QVariantMap lineTranslations(const QStringList& lineIDs, int revision = 0) const;
+    // Null once the model is gone or when the scope has none of the lines.
+    Q_INVOKABLE OrvoUI::App::ParagraphTranslationActions* paragraphActions(
+        const OrvoUI::App::SpeakerScope& scope, const QStringList& lineIDs);
 
     // False, with the reason as a toast, while the engine cannot run.
     Q_INVOKABLE bool translatorAvailable();
@@ -83,6 +147,20 @@ class TranslationArea : public BridgeArea {
     void translatingParagraphsChanged();
     void failedParagraphsChanged();
     void translatedSelectionsChanged();
+    void displayModeChanged();
+    void refineParagraphTranslationsChanged();
+    void paragraphsChanged();
+
+  private:
+    void paragraphInputChanged();
+    // The coordinator's line translations move the paragraphs too.
+    void followLineTranslations();
+    std::optional<Model::TranscriptParagraph> paragraph(const SpeakerScope& scope,
+                                                        const QStringList& lineIDs) const;
+    // A paragraph of lines that carry only their ids.
+    static std::optional<Model::TranscriptParagraph> paragraphOfIDs(const QStringList& lineIDs);
+
+    int paragraphRevision_ = 0;
 };
 
 }  // namespace OrvoUI::App

@@ -112,6 +112,7 @@ void AppModel::startLoops() {
     watchAccountForSettings(account_->state());
     watchContextItems();
     watchAIEnabled();
+    watchLiveLinesForTranslation();
     followPlayer();
 }
 

@@ -49,6 +49,7 @@
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Panel.h"
+#include "OrvoUI/Model/ParagraphRecords.h"
 #include "OrvoUI/Model/PictureOffer.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
@@ -66,6 +67,7 @@
 #include "OrvoUI/Model/ToastCountdown.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
 #include "OrvoUI/Model/TranscriptReveal.h"
+#include "OrvoUI/Model/TranslationBlock.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
@@ -207,6 +209,8 @@ class AppModel final : public QObject,
         translatingParagraphs,
         failedParagraphs,
         translatedSelections,
+        translationDisplayMode,
+        refineParagraphTranslations,
         // Summaries and summary pages.
         summaryJobs,
         summaryJobStarted,
@@ -1192,6 +1196,48 @@ class AppModel final : public QObject,
     void translationTargetChanged();
     // Every stored translation, then everything on screen.
     void clearAllTranslations();
+
+    // How the transcript shows translations; off draws no block.
+    Observed<AppModel, TranslationDisplayMode> translationDisplayMode{
+        *this, Topic::translationDisplayMode, defaultTranslationDisplayMode};
+    // Each finished paragraph of a recording is refined automatically.
+    Observed<AppModel, bool> refineParagraphTranslations{*this, Topic::refineParagraphTranslations,
+                                                         false};
+
+    // The live feed (AppModelLiveTranslation.cpp): new lines of the recording
+    // queued at live priority, finished paragraphs refined, the recording's
+    // translations adopted by its stored meeting. Not observed; emptied once
+    // the session is idle.
+    std::set<std::string> liveTranslationFed;
+    std::optional<TranscriptParagraph> lastLiveParagraph;
+    std::optional<std::string> liveTranslationMeetingID;
+    std::optional<LiveState> lastLiveState;
+    // One pass after each burst of changes of the session's lines, state and
+    // stored meeting, never two at once.
+    void watchLiveLinesForTranslation();
+    void liveLinesChanged();
+
+    // What the transcript views draw of a paragraph's translation and the
+    // commands they offer on it (AppModelLiveTranslation.cpp).
+    std::optional<ParagraphTranslationState> translationState(
+        const TranscriptParagraph& paragraph) const;
+    struct LineTranslationStates {
+        std::map<std::string,
+                 std::pair<std::optional<std::string>, std::optional<LineTranslationStatus>>>
+            lines;
+        std::optional<std::string> paragraph;
+
+        bool operator==(const LineTranslationStates&) const = default;
+    };
+    // Ignores the display mode.
+    LineTranslationStates lineTranslationStates(const TranscriptParagraph& paragraph) const;
+    std::optional<std::string> translation(const std::string& lineID) const;
+    std::optional<std::string> paragraphTranslation(const std::string& key) const;
+    std::optional<TranslationSelection> selectionTranslation(const std::string& key) const;
+    // The closures hold the model weakly.
+    ParagraphActions::Translation translationActions(
+        const TranscriptParagraph& paragraph, std::function<std::vector<TranscriptLine>()> all,
+        const std::optional<std::string>& meetingID);
     // Both may load every transcript of the library for a line that is in
     // no open meeting.
     std::optional<std::string> meetingID(const std::string& lineID) const;
@@ -1733,6 +1779,8 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::translatingParagraphs, "translatingParagraphs"},
         {T::failedParagraphs, "failedParagraphs"},
         {T::translatedSelections, "translatedSelections"},
+        {T::translationDisplayMode, "translationDisplayMode"},
+        {T::refineParagraphTranslations, "refineParagraphTranslations"},
         {T::summaryJobs, "summaryJobs"},
         {T::summaryJobStarted, "summaryJobStarted"},
         {T::summaryGenerationRequest, "summaryGenerationRequest"},

@@ -445,6 +445,9 @@ void AppModel::translationTargetChanged() {
     paragraphTranslationRequests.clear();
     paragraphTranslationResults.clear();
     if (const auto shown = currentMeetingID()) restoreStoredTranslations(*shown);
+    // The recording's lines are fed again under the new target.
+    liveTranslationFed.clear();
+    liveLinesChanged();
     if (onTranslationPreferencesChange) onTranslationPreferencesChange();
 }
 

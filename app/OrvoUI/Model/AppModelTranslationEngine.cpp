@@ -27,6 +27,7 @@ void AppModel::installTranslationHooks() {
             warmUpTranslation();
         }
         applyResidency();
+        if (on) liveLinesChanged();
         if (onTranslationPreferencesChange) onTranslationPreferencesChange();
     });
 }

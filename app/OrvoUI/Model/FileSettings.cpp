@@ -267,6 +267,35 @@ std::optional<std::map<std::string, double>> FileSettings::numberMap(std::string
     return out;
 }
 
+std::optional<std::map<std::string, std::vector<std::string>>> FileSettings::stringListMap(
+    std::string_view key) const {
+    std::lock_guard lock(impl_->mutex);
+    const QVariant v = impl_->value(key);
+    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    std::map<std::string, std::vector<std::string>> out;
+    const QVariantMap map = v.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        // Only an array of texts reads as a list; one value of another kind
+        // makes the whole map unreadable.
+        if (it.value().typeId() != QMetaType::QStringList) return std::nullopt;
+        std::vector<std::string>& list = out[utf8(it.key())];
+        for (const QString& s : it.value().toStringList()) list.push_back(utf8(s));
+    }
+    return out;
+}
+
+void FileSettings::setStringListMap(std::string_view key,
+                                    const std::map<std::string, std::vector<std::string>>& value) {
+    QVariantMap map;
+    for (const auto& [name, texts] : value) {
+        QStringList list;
+        for (const std::string& s : texts) list.append(qstring(s));
+        map.insert(qstring(name), list);
+    }
+    std::lock_guard lock(impl_->mutex);
+    impl_->settings.setValue(qstring(key), map);
+}
+
 void FileSettings::setNumberMap(std::string_view key, const std::map<std::string, double>& value) {
     QVariantMap map;
     for (const auto& [name, number] : value) map.insert(qstring(name), number);

@@ -2,6 +2,14 @@
 
 namespace OrvoUI::Model {
 
+std::optional<std::map<std::string, std::vector<std::string>>> Settings::stringListMap(
+    std::string_view) const {
+    return std::nullopt;
+}
+
+void Settings::setStringListMap(std::string_view,
+                                const std::map<std::string, std::vector<std::string>>&) {}
+
 const MemorySettings::Value* MemorySettings::find(std::string_view key) const {
     const auto it = values_.find(key);
     return it == values_.end() ? nullptr : &it->second;
@@ -51,6 +59,19 @@ std::optional<std::map<std::string, double>> MemorySettings::numberMap(std::stri
     const Value* v = find(key);
     if (const auto* m = v ? std::get_if<std::map<std::string, double>>(v) : nullptr) return *m;
     return std::nullopt;
+}
+
+std::optional<std::map<std::string, std::vector<std::string>>> MemorySettings::stringListMap(
+    std::string_view key) const {
+    using Lists = std::map<std::string, std::vector<std::string>>;
+    const Value* v = find(key);
+    if (const auto* m = v ? std::get_if<Lists>(v) : nullptr) return *m;
+    return std::nullopt;
+}
+
+void MemorySettings::setStringListMap(
+    std::string_view key, const std::map<std::string, std::vector<std::string>>& value) {
+    values_.insert_or_assign(std::string(key), Value(value));
 }
 
 void MemorySettings::setNumberMap(std::string_view key,

@@ -31,6 +31,10 @@ class Settings {
     virtual std::optional<std::vector<std::uint8_t>> bytes(std::string_view key) const = 0;
     // A map of texts to numbers; nothing when any value is not a number.
     virtual std::optional<std::map<std::string, double>> numberMap(std::string_view key) const = 0;
+    // A map of texts to lists of texts; nothing when any value is not a list
+    // of texts. A store without it reads nothing and keeps nothing.
+    virtual std::optional<std::map<std::string, std::vector<std::string>>> stringListMap(
+        std::string_view key) const;
 
     virtual void setBoolean(std::string_view key, bool value) = 0;
     virtual void setInteger(std::string_view key, std::int64_t value) = 0;
@@ -39,6 +43,8 @@ class Settings {
     virtual void setStringArray(std::string_view key, const std::vector<std::string>& value) = 0;
     virtual void setBytes(std::string_view key, std::span<const std::uint8_t> value) = 0;
     virtual void setNumberMap(std::string_view key, const std::map<std::string, double>& value) = 0;
+    virtual void setStringListMap(std::string_view key,
+                                  const std::map<std::string, std::vector<std::string>>& value);
     virtual void remove(std::string_view key) = 0;
     // Every stored key, in ascending order.
     virtual std::vector<std::string> keys() const = 0;
@@ -47,7 +53,8 @@ class Settings {
 class MemorySettings final : public Settings {
   public:
     using Value = std::variant<bool, std::int64_t, double, std::string, std::vector<std::string>,
-                               std::vector<std::uint8_t>, std::map<std::string, double>>;
+                               std::vector<std::uint8_t>, std::map<std::string, double>,
+                               std::map<std::string, std::vector<std::string>>>;
 
     bool contains(std::string_view key) const override;
     std::optional<bool> boolean(std::string_view key) const override;
@@ -57,6 +64,8 @@ class MemorySettings final : public Settings {
     std::optional<std::vector<std::string>> stringArray(std::string_view key) const override;
     std::optional<std::vector<std::uint8_t>> bytes(std::string_view key) const override;
     std::optional<std::map<std::string, double>> numberMap(std::string_view key) const override;
+    std::optional<std::map<std::string, std::vector<std::string>>> stringListMap(
+        std::string_view key) const override;
 
     void setBoolean(std::string_view key, bool value) override;
     void setInteger(std::string_view key, std::int64_t value) override;
@@ -65,6 +74,8 @@ class MemorySettings final : public Settings {
     void setStringArray(std::string_view key, const std::vector<std::string>& value) override;
     void setBytes(std::string_view key, std::span<const std::uint8_t> value) override;
     void setNumberMap(std::string_view key, const std::map<std::string, double>& value) override;
+    void setStringListMap(std::string_view key,
+                          const std::map<std::string, std::vector<std::string>>& value) override;
     void remove(std::string_view key) override;
     std::vector<std::string> keys() const override;
 
@@ -76,8 +87,8 @@ class MemorySettings final : public Settings {
 // Settings in a JSON file read and written through QSettings: one object
 // whose members are the keys. JSON keeps each value's type, so a Boolean, an
 // integer (a JSON integer), a double (always written with a fraction or an
-// exponent), a text, a text array and a number map read back as what was
-// stored. Bytes, which JSON lacks, are an object holding only the member
+// exponent), a text, a text array, a number map and a map of text arrays
+// read back as what was stored. Bytes, which JSON lacks, are an object holding only the member
 // "$bytes" with their Base64 text. The file is replaced whole on each write,
 // never left half-written.
 class FileSettings final : public Settings {
@@ -99,6 +110,8 @@ class FileSettings final : public Settings {
     std::optional<std::vector<std::string>> stringArray(std::string_view key) const override;
     std::optional<std::vector<std::uint8_t>> bytes(std::string_view key) const override;
     std::optional<std::map<std::string, double>> numberMap(std::string_view key) const override;
+    std::optional<std::map<std::string, std::vector<std::string>>> stringListMap(
+        std::string_view key) const override;
 
     void setBoolean(std::string_view key, bool value) override;
     void setInteger(std::string_view key, std::int64_t value) override;
@@ -107,6 +120,8 @@ class FileSettings final : public Settings {
     void setStringArray(std::string_view key, const std::vector<std::string>& value) override;
     void setBytes(std::string_view key, std::span<const std::uint8_t> value) override;
     void setNumberMap(std::string_view key, const std::map<std::string, double>& value) override;
+    void setStringListMap(std::string_view key,
+                          const std::map<std::string, std::vector<std::string>>& value) override;
     void remove(std::string_view key) override;
     std::vector<std::string> keys() const override;
 

@@ -7,6 +7,10 @@
 // others follow in the order they came, and ids that match nothing are
 // skipped, so an order may keep the ids of meetings deleted or moved away
 // and a meeting that comes back takes its old place.
+//
+// It is kept in the settings under four keys, each read on its own: a value
+// of another type under a key reads as that key's default, and the order
+// is taken whole or not at all.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,7 +25,14 @@
 
 namespace OrvoUI::Model {
 
+class Settings;
+
 struct SidebarOutlineState {
+    static constexpr std::string_view meetingsKey = "OrvoSidebarMeetingsExpanded";
+    static constexpr std::string_view foldersKey = "OrvoSidebarFoldersExpanded";
+    static constexpr std::string_view expandedFoldersKey = "OrvoSidebarExpandedFolderIDs";
+    static constexpr std::string_view meetingOrderKey = "OrvoSidebarMeetingOrder";
+
     bool meetingsExpanded = true;
     bool foldersExpanded = true;
     std::set<std::string> expandedFolderIDs{};
@@ -38,6 +49,14 @@ struct SidebarOutlineState {
     // itself, changes nothing.
     void move(const std::string& meetingID, const std::optional<std::string>& before,
               std::vector<std::string> shown, const std::string& key);
+
+    // Opens a closed workspace, closes an open one.
+    void toggleFolder(const std::string& folderID);
+
+    // Never fails: what is missing or unreadable reads as the initial value.
+    static SidebarOutlineState saved(const Settings& settings);
+    // Writes all four keys, the workspace ids in ascending byte order.
+    void save(Settings& settings) const;
 
     bool operator==(const SidebarOutlineState&) const = default;
 };

@@ -91,7 +91,9 @@ MeetingInteractions {
                         model: root.meeting.tags
                         TagView {
                             required property string modelData
-                            anchors.verticalCenter: parent.verticalCenter
+                            // A repeater that lets its tags go unparents them
+                            // first.
+                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                             text: "#" + modelData
                             size: 10.5
                             tint: Tok.t2

@@ -76,7 +76,8 @@ TEST(BridgeTranslation, WritesGoThroughTheModelAndAnEqualWriteSignalsNothing) {
     EXPECT_EQ(rig.spies.take(), TranslationSignals{});
 
     rig.area.setProperty("destination", "en");
-    EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.destinationChanged", 1}}));
+    EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.destinationChanged", 1},
+                                                    {"translation.paragraphsChanged", 1}}));
     EXPECT_EQ(rig.testing->translations().target(), "en");
     rig.area.setProperty("destination", "xx");
     rig.area.setProperty("destination", "en");
@@ -96,7 +97,8 @@ TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) 
     model.translationDidFail("p.l3", true);
     EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.translatedParagraphsChanged", 1},
                                                     {"translation.translatedSelectionsChanged", 1},
-                                                    {"translation.failedParagraphsChanged", 1}}));
+                                                    {"translation.failedParagraphsChanged", 1},
+                                                    {"translation.paragraphsChanged", 3}}));
     EXPECT_EQ(rig.area.translatedParagraphs(), (QVariantMap{{"p.l1", "Xin chào"}}));
     EXPECT_EQ(
         rig.area.translatedSelections(),

@@ -42,18 +42,19 @@ void ParagraphTextItem::updateAccessibility() {
             const QRectF rect =
                 i < lineRects_.size() && !lineRects_[i].empty() ? lineRects_[i].front() : QRectF();
             ids << QString::fromStdString(line.id);
-            elements.append(placed(
-                {{QStringLiteral("label"), QString::fromStdString(line.shortTime() + ". " +
-                                                                  line.plainText(render_->showFiller))},
-                 {QStringLiteral("description"), description.join(QStringLiteral(". "))},
-                 {QStringLiteral("button"), render_->tappable}},
-                rect));
+            elements.append(
+                placed({{QStringLiteral("label"),
+                         QString::fromStdString(line.shortTime() + ". " +
+                                                line.plainText(render_->showFiller))},
+                        {QStringLiteral("description"), description.join(QStringLiteral(". "))},
+                        {QStringLiteral("button"), render_->tappable}},
+                       rect));
         }
         if (render_->partial)
-            partial = placed({{QStringLiteral("label"),
-                               QStringLiteral("Still speaking: ") +
-                                   QString::fromStdString(*render_->partial)}},
-                             partialBounds());
+            partial =
+                placed({{QStringLiteral("label"), QStringLiteral("Still speaking: ") +
+                                                      QString::fromStdString(*render_->partial)}},
+                       partialBounds());
     }
     // Both lists are in place before either is announced, so elements made
     // for new ids read their own entries.

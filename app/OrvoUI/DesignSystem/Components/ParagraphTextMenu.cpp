@@ -54,18 +54,20 @@ QVariantList entriesOf(const std::vector<Menu::Item>& items, std::vector<Menu::A
     QVariantList out;
     for (const Menu::Item& item : items) {
         if (const Menu::Command* command = item.command()) {
-            out.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("command")},
-                                   {QStringLiteral("title"), QString::fromStdString(command->title)},
-                                   {QStringLiteral("checked"), command->checked},
-                                   {QStringLiteral("enabled"), command->enabled},
-                                   {QStringLiteral("checkable"), checkable(command->action)},
-                                   {QStringLiteral("command"), static_cast<int>(commands.size())},
-                                   {QStringLiteral("name"), commandName(command->action)}});
+            out.append(
+                QVariantMap{{QStringLiteral("kind"), QStringLiteral("command")},
+                            {QStringLiteral("title"), QString::fromStdString(command->title)},
+                            {QStringLiteral("checked"), command->checked},
+                            {QStringLiteral("enabled"), command->enabled},
+                            {QStringLiteral("checkable"), checkable(command->action)},
+                            {QStringLiteral("command"), static_cast<int>(commands.size())},
+                            {QStringLiteral("name"), commandName(command->action)}});
             commands.push_back(command->action);
         } else if (const Menu::Submenu* submenu = item.submenu()) {
-            out.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("submenu")},
-                                   {QStringLiteral("title"), QString::fromStdString(submenu->title)},
-                                   {QStringLiteral("items"), entriesOf(submenu->items, commands)}});
+            out.append(
+                QVariantMap{{QStringLiteral("kind"), QStringLiteral("submenu")},
+                            {QStringLiteral("title"), QString::fromStdString(submenu->title)},
+                            {QStringLiteral("items"), entriesOf(submenu->items, commands)}});
         } else {
             out.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("separator")}});
         }

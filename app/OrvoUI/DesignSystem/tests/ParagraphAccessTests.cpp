@@ -89,7 +89,8 @@ class ParagraphAccess : public ::testing::Test {
     std::vector<QObject*> childObjects() {
         std::vector<QObject*> out;
         QAccessibleInterface* group = paragraph();
-        for (int i = 0; group && i < group->childCount(); ++i) out.push_back(group->child(i)->object());
+        for (int i = 0; group && i < group->childCount(); ++i)
+            out.push_back(group->child(i)->object());
         return out;
     }
     QObject* openMenu() { return text->property("openMenu").value<QObject*>(); }
@@ -261,9 +262,8 @@ TEST_F(ParagraphAccess, ThePartialFollowsThePartialText) {
     expectRectNear(partial->rect(), text->screenFrameOfPartial(), ::testing::Message());
     EXPECT_GT(partial->rect().width(), 10);
     // It cannot be pressed.
-    EXPECT_FALSE(partial->actionInterface() &&
-                 partial->actionInterface()->actionNames().contains(
-                     QAccessibleActionInterface::pressAction()));
+    EXPECT_FALSE(partial->actionInterface() && partial->actionInterface()->actionNames().contains(
+                                                   QAccessibleActionInterface::pressAction()));
     QObject* const element = partial->object();
 
     render.partial = "so we ship";
@@ -291,7 +291,8 @@ TEST_F(ParagraphAccess, DestroyingTheItemLeavesNoElementBehind) {
     text->apply(render);
     harness.settle();
     std::vector<QAccessible::Id> ids;
-    for (int i = 0; i < paragraph()->childCount(); ++i) ids.push_back(QAccessible::uniqueId(child(i)));
+    for (int i = 0; i < paragraph()->childCount(); ++i)
+        ids.push_back(QAccessible::uniqueId(child(i)));
     ASSERT_EQ(ids.size(), 3u);
     text->showMenu(0);
     harness.settle();
@@ -312,7 +313,8 @@ TEST_F(ParagraphAccess, KeysOpenThePopupAndChooseFromIt) {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     };
-    for (const Case& c : {Case{Qt::Key_F10, Qt::ShiftModifier}, Case{Qt::Key_Menu, Qt::NoModifier}}) {
+    for (const Case& c :
+         {Case{Qt::Key_F10, Qt::ShiftModifier}, Case{Qt::Key_Menu, Qt::NoModifier}}) {
         const ::testing::Message which = ::testing::Message() << "key " << c.key;
         bookmarks.clear();
         harness.key(c.key, c.modifiers);
@@ -378,7 +380,8 @@ TEST_F(ParagraphAccess, ThePopupShowsTheMenuWithItsMarksAndKeys) {
                                         "Speaker", "Move Paragraph to"}));
     EXPECT_EQ(popupEntry(menu, QStringLiteral("Bookmark"))->property("hint").toString(),
               QStringLiteral("Ctrl+B"));
-    EXPECT_EQ(popupEntry(menu, QStringLiteral("Highlight"))->property("hint").toString(), QString());
+    EXPECT_EQ(popupEntry(menu, QStringLiteral("Highlight"))->property("hint").toString(),
+              QString());
 
     QQuickItem* speaker = popupEntry(menu, QStringLiteral("Speaker"));
     ASSERT_NE(speaker, nullptr);
@@ -392,8 +395,9 @@ TEST_F(ParagraphAccess, ThePopupShowsTheMenuWithItsMarksAndKeys) {
     EXPECT_FALSE(other->property("checked").toBool());
     EXPECT_TRUE(other->isEnabled());
 
-    auto* paragraphMoves =
-        popupEntry(menu, QStringLiteral("Move Paragraph to"))->property("subMenu").value<QObject*>();
+    auto* paragraphMoves = popupEntry(menu, QStringLiteral("Move Paragraph to"))
+                               ->property("subMenu")
+                               .value<QObject*>();
     ASSERT_NE(paragraphMoves, nullptr);
     QMetaObject::invokeMethod(popupEntry(paragraphMoves, QStringLiteral("Binh")), "triggered");
     harness.settle();
@@ -486,8 +490,8 @@ TEST(ParagraphAccessRender, TheOpenMenuInBothSchemes) {
         render.lines[2].text = "Then we sign.";
         render.states[1].bookmarked = true;
         render.states[1].playing = true;
-        render.scheme =
-            scheme == ColorScheme::dark ? ParagraphRender::Scheme::dark : ParagraphRender::Scheme::light;
+        render.scheme = scheme == ColorScheme::dark ? ParagraphRender::Scheme::dark
+                                                    : ParagraphRender::Scheme::light;
         text->apply(render);
         Model::TranscriptMenu::Context context;
         context.playable = true;
@@ -504,12 +508,13 @@ TEST(ParagraphAccessRender, TheOpenMenuInBothSchemes) {
         const QImage image = harness.grab();
         ASSERT_FALSE(image.isNull());
         if (!folder.isEmpty())
-            image.save(QDir(folder).filePath(scheme == ColorScheme::dark ? "paragraph-menu-dark.png"
-                                                                         : "paragraph-menu-light.png"));
+            image.save(QDir(folder).filePath(scheme == ColorScheme::dark
+                                                 ? "paragraph-menu-dark.png"
+                                                 : "paragraph-menu-light.png"));
         auto* menu = text->property("openMenu").value<QObject*>();
         ASSERT_NE(menu, nullptr);
-        const QPointF inside = text->mapToScene(QPointF(menu->property("x").toReal() + 12,
-                                                        menu->property("y").toReal() + 6));
+        const QPointF inside = text->mapToScene(
+            QPointF(menu->property("x").toReal() + 12, menu->property("y").toReal() + 6));
         const QColor pop = Tok::pop().color(scheme);
         const QColor seen = image.pixelColor(inside.toPoint());
         EXPECT_NEAR(seen.red(), pop.red(), 3);
@@ -533,7 +538,8 @@ TEST(ParagraphAccessRender, TheOpenMenuInBothSchemes) {
         EXPECT_TRUE(modes->property("visible").toBool());
         EXPECT_EQ(popupTitles(modes),
                   (std::vector<std::string>{"Inline", "Side by side", "Translation only", "Off"}));
-        EXPECT_TRUE(popupEntry(modes, QStringLiteral("Side by side"))->property("checked").toBool());
+        EXPECT_TRUE(
+            popupEntry(modes, QStringLiteral("Side by side"))->property("checked").toBool());
     }
 }
 

@@ -10,6 +10,12 @@ void FakeLiveSession::addLine(TranscriptLine line) {
     emit changed(Topic::lines);
 }
 
+void FakeLiveSession::setLines(std::vector<TranscriptLine> lines) {
+    if (lines == lines_) return;
+    lines_ = std::move(lines);
+    emit changed(Topic::lines);
+}
+
 LiveState FakeLiveSession::state() const {
     assertMainThread();
     return state_;

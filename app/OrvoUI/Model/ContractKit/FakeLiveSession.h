@@ -13,6 +13,8 @@ class FakeLiveSession : public LiveSession {
   public:
     // Outside the contract: a line the "recognizer" produced.
     void addLine(TranscriptLine line);
+    // Outside the contract: the recognizer revised or dropped lines.
+    void setLines(std::vector<TranscriptLine> lines);
     // Outside the contract: whether the "recognizer" is busy now.
     void setRecognizing(bool recognizing);
     // Outside the contract: the stored meeting of the recording, as the

@@ -23,6 +23,7 @@ QCoro::Task<void> ScriptedLiveSession::stopForQuit() {
 }
 
 std::vector<TranscriptLine> ScriptedLiveSession::lines() const {
+    ++linesReads;
     auto lines = FakeLiveSession::lines();
     for (auto& line : lines) {
         line.speakerID = overrides_.speaker(line.id, line.speakerID, line.speakerUID);

@@ -48,6 +48,8 @@ class ScriptedLiveSession : public FakeLiveSession {
     InputLevels levels() const override;
 
     std::vector<TranscriptLine> lines() const override;
+    // How often the lines were read, by anyone.
+    mutable int linesReads = 0;
     std::optional<std::string> recordedMeetingID() const override;
     std::vector<SpeakerHint> speakerHints() const override;
     void declineSpeakerHint(const SpeakerHint& hint) override;

@@ -322,11 +322,17 @@ std::optional<std::string> ScriptedMeetingStore::summaryMarkdown(
 void ScriptedMeetingStore::saveSummaryMarkdown(const std::string& markdown,
                                                const std::string& meetingID) {
     assertMainThread();
+    summarySaves.emplace_back(meetingID, markdown);
     if (failWrites) throw platform::Error("summary write failed");
     auto& stored = summaryMarkdown_[meetingID];
     if (stored == markdown) return;
     stored = markdown;
     emit changed(Topic::meetingData);
+}
+
+bool ScriptedMeetingStore::speakersChangedSinceSummary(const std::string& meetingID) const {
+    assertMainThread();
+    return speakersChangedMeetings.count(meetingID) > 0;
 }
 
 ScriptedMeetingStore::HeldAIWait ScriptedMeetingStore::holdAI() {

@@ -114,6 +114,11 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::vector<SummaryVersion> summaryVersions(const std::string& meetingID) const override;
     std::optional<std::string> summaryMarkdown(const std::string& meetingID) const override;
     void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
+    // Every saveSummaryMarkdown call as (meeting, markdown), failed or not.
+    std::vector<std::pair<std::string, std::string>> summarySaves;
+    // The meetings whose speakers changed after their summary was made.
+    std::set<std::string> speakersChangedMeetings;
+    bool speakersChangedSinceSummary(const std::string& meetingID) const override;
 
     // The three AI members record each call in order, as
     // "summary <meeting> <instruction>", "page <meeting> <layout>

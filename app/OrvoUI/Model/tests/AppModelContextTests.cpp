@@ -475,18 +475,20 @@ TEST(AppModelContextItems, TheDerivedTopicIsAnnouncedOncePerRealChangeOfTheTarge
     r.rig.live->start();
     r.rig.live->setRecordedMeetingID("m1");
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(ContextTopic::contextItems), 2u);
-    EXPECT_EQ(r.names(), (std::vector<std::string>{"Stored"}));
+    // The live feed then attaches the waiting note to that meeting: a second
+    // real change.
+    EXPECT_EQ(counter.of(ContextTopic::contextItems), 3u);
+    EXPECT_EQ(r.names(), (std::vector<std::string>{"Stored", "seed"}));
     // A library change that leaves the items as they were says nothing.
     Meeting other;
     other.id = "m2";
     r.rig.store->addMeeting(other);
     r.rig.store->setStarred("m2", true);
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(ContextTopic::contextItems), 2u);
+    EXPECT_EQ(counter.of(ContextTopic::contextItems), 3u);
     r.model().setContextIncluded("s", false);
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(ContextTopic::contextItems), 3u);
+    EXPECT_EQ(counter.of(ContextTopic::contextItems), 4u);
 }
 
 TEST(AppModelContextDigest, TheDigestIsRedactedAndOnlyForATargetWithAIOn) {

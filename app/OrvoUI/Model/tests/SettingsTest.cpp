@@ -42,6 +42,9 @@ void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>
         {"sg", 0.125}, {"eu", 1.0 / 3}, {"vi\xE1\xBB\x87t", 2}};
     s.setNumberMap("OrvoTimes", times);
     s.setNumberMap("OrvoNoTimes", {});
+    const std::map<std::string, std::vector<std::string>> orders{
+        {"unfiled", {"m3", "m1", "m3"}}, {"vi\xE1\xBB\x87t", {}}, {"f1", {"a,b"}}};
+    s.setStringListMap("OrvoOrders", orders);
     s.setString("OrvoGone", "x");
     s.remove("OrvoGone");
     s.remove("");  // must not clear everything
@@ -82,14 +85,18 @@ void checkTypedValues(Settings& s, const std::function<std::shared_ptr<Settings>
     EXPECT_EQ(r->numberMap("OrvoTimes"), times);  // every bit of each double kept
     EXPECT_EQ(r->numberMap("OrvoNoTimes"), (std::map<std::string, double>{}));
     EXPECT_EQ(r->numberMap("OrvoText"), std::nullopt);
+    EXPECT_EQ(r->stringListMap("OrvoOrders"), orders);  // order and repeats kept
+    EXPECT_EQ(r->stringListMap("OrvoTimes"), std::nullopt);
+    EXPECT_EQ(r->stringListMap("OrvoList"), std::nullopt);
+    EXPECT_EQ(r->numberMap("OrvoOrders"), std::nullopt);
     EXPECT_EQ(r->bytes("OrvoTimes"), std::nullopt);
     EXPECT_EQ(r->stringArray("OrvoBlob"), std::nullopt);
     EXPECT_EQ(r->bytes("OrvoNone"), std::nullopt);
     EXPECT_EQ(r->keys(), (std::vector<std::string>{
                              "OrvoBig", "OrvoBlob", "OrvoCommaItem", "OrvoCount", "OrvoEmptyBlob",
                              "OrvoEmptyText", "OrvoFalseText", "OrvoFlag", "OrvoList",
-                             "OrvoNoTimes", "OrvoNone", "OrvoOne", "OrvoRatio", "OrvoText",
-                             "OrvoTimes", "OrvoUnicode", "OrvoWhole"}));
+                             "OrvoNoTimes", "OrvoNone", "OrvoOne", "OrvoOrders", "OrvoRatio",
+                             "OrvoText", "OrvoTimes", "OrvoUnicode", "OrvoWhole"}));
 }
 
 std::string settingsFileText(const std::filesystem::path& path) {
@@ -140,7 +147,10 @@ TEST(Settings, FileStoreReadsEachJsonValueOnlyAsItsOwnType) {
   "OrvoOne": 1,
   "OrvoNull": null,
   "OrvoNumbers": [1, 2],
-  "OrvoBadBytes": {"$bytes": "not base64!"}
+  "OrvoBadBytes": {"$bytes": "not base64!"},
+  "OrvoLists": {"a": ["x", "y"], "b": []},
+  "OrvoOneBadList": {"a": ["x"], "b": [1]},
+  "OrvoListAsText": {"a": "x"}
 })");
     FileSettings s(path);
     EXPECT_EQ(s.numberMap("OrvoMixed"), std::nullopt);
@@ -153,6 +163,13 @@ TEST(Settings, FileStoreReadsEachJsonValueOnlyAsItsOwnType) {
     EXPECT_EQ(s.string("OrvoNull"), std::nullopt);
     EXPECT_EQ(s.stringArray("OrvoNumbers"), std::nullopt);
     EXPECT_EQ(s.bytes("OrvoBadBytes"), std::nullopt);
+    EXPECT_EQ(s.stringListMap("OrvoLists"),
+              (std::map<std::string, std::vector<std::string>>{{"a", {"x", "y"}}, {"b", {}}}));
+    // One value that is not a list of texts spoils the whole map.
+    EXPECT_EQ(s.stringListMap("OrvoOneBadList"), std::nullopt);
+    EXPECT_EQ(s.stringListMap("OrvoListAsText"), std::nullopt);
+    EXPECT_EQ(s.stringListMap("OrvoNumbers"), std::nullopt);
+    EXPECT_EQ(s.stringListMap("OrvoMixed"), std::nullopt);
     std::filesystem::remove_all(path.parent_path());
 }
 

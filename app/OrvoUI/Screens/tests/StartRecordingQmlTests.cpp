@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>

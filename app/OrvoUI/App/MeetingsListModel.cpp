@@ -1,0 +1,405 @@
+#include "OrvoUI/App/MeetingsListModel.h"
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Calendar.h"
+
+#include "Error/Error.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <set>
+
+namespace OrvoUI::App {
+
+namespace {
+
+using Model::AppModel;
+using Kind = Model::MeetingsItem::Kind;
+
+std::string kindName(Kind kind) {
+    switch (kind) {
+        case Kind::groupHeader:
+            return "group";
+        case Kind::columnHeader:
+            return "columns";
+        case Kind::meeting:
+            return "meeting";
+        case Kind::cardRow:
+            return "cards";
+    }
+    return "meeting";
+}
+
+using Role = MeetingsListModel::Role;
+
+Role entryRole() {
+    return {"meeting",
+            [](const MeetingsRow& row) {
+                return row.kind == Kind::meeting && !row.entries.empty()
+                           ? QVariant::fromValue(*row.entries.front())
+                           : QVariant::fromValue(MeetingEntry{});
+            },
+            [](const MeetingsRow& a, const MeetingsRow& b) {
+                return (a.kind == Kind::meeting) == (b.kind == Kind::meeting) &&
+                       (a.kind != Kind::meeting || a.entries == b.entries);
+            }};
+}
+
+Role cardsRole() {
+    return {"cards",
+            [](const MeetingsRow& row) {
+                QVariantList cards;
+                if (row.kind == Kind::cardRow) {
+                    for (const auto& entry : row.entries) cards.push_back(QVariant::fromValue(*entry));
+                }
+                return QVariant(cards);
+            },
+            [](const MeetingsRow& a, const MeetingsRow& b) {
+                return (a.kind == Kind::cardRow) == (b.kind == Kind::cardRow) &&
+                       (a.kind != Kind::cardRow || a.entries == b.entries);
+            }};
+}
+
+// Seconds until the next local midnight after `now`, none when the calendar
+// cannot say.
+std::optional<double> secondsToMidnight(double now, const Model::Calendar& calendar) {
+    const auto today = Model::startOfDay(now, calendar);
+    if (!today) return std::nullopt;
+    const auto tomorrow = Model::addingDays(*today, 1, calendar);
+    if (!tomorrow || *tomorrow <= now) return std::nullopt;
+    return *tomorrow - now;
+}
+
+}  // namespace
+
+MeetingsListModel::MeetingsListModel(QObject* parent)
+    : RecordListModel([](const MeetingsRow& row) { return row.key; },
+                      {
+                          field("key", &MeetingsRow::key),
+                          computed("kind", [](const MeetingsRow& row) { return kindName(row.kind); }),
+                          field("groupKey", &MeetingsRow::groupKey),
+                          field("headerKey", &MeetingsRow::headerKey),
+                          field("folderID", &MeetingsRow::folderID),
+                          field("name", &MeetingsRow::name),
+                          field("count", &MeetingsRow::count),
+                          field("expanded", &MeetingsRow::expanded),
+                          field("closesGrid", &MeetingsRow::closesGrid),
+                          entryRole(),
+                          cardsRole(),
+                      },
+                      parent) {}
+
+MeetingsList::MeetingsList(QObject* parent) : QObject(parent), items_(this) {
+    grid_ = Model::MeetingsGrid::of(width_, sizeClassValue());
+}
+
+MeetingsList::~MeetingsList() {
+    if (midnight_) midnight_->request_stop();
+}
+
+void MeetingsList::setBridge(AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void MeetingsList::setCollapsed(const QStringList& collapsed) {
+    if (collapsed == collapsed_) return;
+    collapsed_ = collapsed;
+    emit collapsedChanged();
+    schedule();
+}
+
+void MeetingsList::toggle(const QString& groupKey) {
+    QStringList next = collapsed_;
+    if (next.contains(groupKey)) {
+        next.removeAll(groupKey);
+    } else {
+        next.push_back(groupKey);
+    }
+    setCollapsed(next);
+}
+
+void MeetingsList::setWidth(double width) {
+    if (width == width_) return;
+    width_ = width;
+    emit widthChanged();
+    const Model::MeetingsGrid grid = Model::MeetingsGrid::of(width_, sizeClassValue());
+    if (grid == grid_) return;
+    const bool columnsMoved = grid.columns != grid_.columns;
+    grid_ = grid;
+    emit gridChanged();
+    if (columnsMoved) schedule();
+}
+
+void MeetingsList::setSizeClass(int sizeClass) {
+    if (sizeClass == sizeClass_) return;
+    sizeClass_ = sizeClass;
+    emit sizeClassChanged();
+    const Model::MeetingsGrid grid = Model::MeetingsGrid::of(width_, sizeClassValue());
+    if (grid == grid_) return;
+    const bool columnsMoved = grid.columns != grid_.columns;
+    grid_ = grid;
+    emit gridChanged();
+    if (columnsMoved) schedule();
+}
+
+Model::SizeClass MeetingsList::sizeClassValue() const {
+    return Model::sizeClassFromRawValue(sizeClass_).value_or(Model::SizeClass::m);
+}
+
+void MeetingsList::componentComplete() {
+    complete_ = true;
+    applyNow();
+}
+
+void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    entries_.clear();
+    ++lookupsRevision_;
+    if (midnight_) midnight_->request_stop();
+    midnight_.reset();
+    if (model) {
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            using T = AppModel::Topic;
+            if (topic == T::pendingMeetingDeletions || topic == T::meetingsFolder ||
+                topic == T::libraryFolder || topic == T::meetingsLayout)
+                schedule();
+            if (topic == T::meetingsFolder || topic == T::libraryFolder) emit filtersChanged();
+        }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              using T = Model::MeetingStore::Topic;
+                              if (topic == T::folders || topic == T::people) ++lookupsRevision_;
+                              if (topic == T::folders) emit filtersChanged();
+                              if (topic == T::meetings || topic == T::folders ||
+                                  topic == T::people)
+                                  schedule();
+                          }));
+        restartMidnight(*model);
+    }
+    if (complete_) applyNow();
+    emit filtersChanged();
+}
+
+void MeetingsList::schedule() {
+    if (!complete_ || scheduled_) return;
+    const auto model = held_.lock();
+    if (!model) return;
+    scheduled_ = true;
+    const std::uint64_t generation = ++generation_;
+    model->environment().executor.post([list = QPointer<MeetingsList>(this), generation] {
+        if (!list || list->generation_ != generation || !list->scheduled_) return;
+        list->apply();
+    });
+}
+
+void MeetingsList::applyNow() {
+    ++generation_;
+    apply();
+}
+
+std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
+                                                          const Model::Meeting& meeting) {
+    CachedEntry& cached = entries_[meeting.id];
+    const bool changed = !cached.entry || !(cached.entry->value() == meeting);
+    if (!changed && cached.resolvedAt == lookupsRevision_) return cached.entry;
+    auto fresh = std::make_shared<const MeetingEntry>(model, meeting);
+    // A workspace or person change that leaves this entry as it was keeps
+    // the one the rows hold, so they see no change.
+    if (changed || !(*fresh == *cached.entry)) cached.entry = std::move(fresh);
+    cached.resolvedAt = lookupsRevision_;
+    return cached.entry;
+}
+
+void MeetingsList::apply() {
+    scheduled_ = false;
+    const auto model = held_.lock();
+    std::vector<MeetingsRow> rows;
+    std::size_t shown = 0;
+    bool grouped = false;
+    Model::MeetingsEmptyNote empty;
+    if (model) {
+        Model::MeetingsFlattening::Input input = Model::MeetingsFlattening::read(*model);
+        for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
+        input.cardColumns = grid_.columns;
+        shown = input.shownCount();
+        grouped = input.groups.has_value();
+        empty = Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
+                                             model->folderLabel(model->libraryFolder.get()));
+        std::vector<Model::MeetingsItem> items = Model::MeetingsFlattening::flatten(std::move(input));
+        rows.reserve(items.size());
+        for (Model::MeetingsItem& item : items) {
+            MeetingsRow row;
+            row.kind = item.kind;
+            row.key = std::move(item.key);
+            row.groupKey = std::move(item.groupKey);
+            row.headerKey = std::move(item.headerKey);
+            row.folderID = item.scope.folderID.value_or(std::string{});
+            row.name = std::move(item.name);
+            row.count = item.count;
+            row.expanded = item.expanded;
+            row.entries.reserve(item.meetings.size());
+            for (const Model::Meeting& meeting : item.meetings)
+                row.entries.push_back(entryOf(*model, meeting));
+            rows.push_back(std::move(row));
+        }
+        for (std::size_t at = 0; at < rows.size(); ++at) {
+            rows[at].closesGrid = rows[at].kind == Kind::cardRow &&
+                                  (at + 1 == rows.size() || rows[at + 1].kind != Kind::cardRow);
+        }
+        // Entries of meetings no longer shown go once they outnumber the
+        // shown ones, so the cache stays near the list's size.
+        if (entries_.size() > 2 * shown + 64) {
+            std::set<std::string> kept;
+            for (const MeetingsRow& row : rows) {
+                for (const auto& entry : row.entries) kept.insert(entry->value().id);
+            }
+            std::erase_if(entries_, [&](const auto& cached) { return !kept.contains(cached.first); });
+        }
+    }
+    items_.show(std::move(rows));
+    ++revision_;
+    emit applied();
+    if (shown != shownCount_ || grouped != grouped_ || !(empty == empty_)) {
+        shownCount_ = shown;
+        grouped_ = grouped;
+        empty_ = std::move(empty);
+        emit contentChanged();
+    }
+}
+
+int MeetingsList::headerRow(int row) const {
+    const auto& rows = items_.rows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return -1;
+    const std::string& header = rows[static_cast<std::size_t>(row)].headerKey;
+    if (header.empty()) return -1;
+    for (int at = row; at >= 0; --at) {
+        if (rows[static_cast<std::size_t>(at)].key == header) return at;
+    }
+    return -1;
+}
+
+QVariantMap MeetingsList::headerOf(int row) const {
+    const int at = headerRow(row);
+    if (at < 0) return {};
+    const MeetingsRow& header = items_.rows()[static_cast<std::size_t>(at)];
+    return {{QStringLiteral("row"), at},
+            {QStringLiteral("kind"), QString::fromStdString(kindName(header.kind))},
+            {QStringLiteral("groupKey"), QString::fromStdString(header.groupKey)},
+            {QStringLiteral("folderID"), QString::fromStdString(header.folderID)},
+            {QStringLiteral("name"), QString::fromStdString(header.name)},
+            {QStringLiteral("count"), static_cast<qint64>(header.count)},
+            {QStringLiteral("expanded"), header.expanded}};
+}
+
+int MeetingsList::rowOf(const QString& key) const {
+    const std::string id = key.toStdString();
+    const auto& rows = items_.rows();
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const MeetingsRow& r) { return r.key == id; });
+    return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+double MeetingsList::cardRowHeight(const QVariantList& cardHeights) {
+    std::vector<double> heights;
+    heights.reserve(static_cast<std::size_t>(cardHeights.size()));
+    for (const QVariant& height : cardHeights) heights.push_back(height.toDouble());
+    return Model::MeetingsGrid::rowHeight(heights);
+}
+
+bool MeetingsList::folderChipShown() const {
+    const auto model = held_.lock();
+    return model && model->libraryFolder.get().has_value();
+}
+
+QString MeetingsList::folderChipName() const {
+    const auto model = held_.lock();
+    if (!model || !model->libraryFolder.get()) return {};
+    return QString::fromStdString(model->folderLabel(model->libraryFolder.get()));
+}
+
+QString MeetingsList::folderChipIcon() const {
+    const auto model = held_.lock();
+    if (!model || !model->libraryFolder.get()) return {};
+    const auto& scope = *model->libraryFolder.get();
+    return QString::fromUtf8(
+        std::string(Model::rawValue(scope.folderID ? Model::Icon::folder : Model::Icon::inbox)));
+}
+
+bool MeetingsList::smartChipShown() const {
+    const auto model = held_.lock();
+    return model && model->meetingsFolder.get().has_value();
+}
+
+QString MeetingsList::smartChipLabel() const {
+    const auto model = held_.lock();
+    if (!model || !model->meetingsFolder.get()) return {};
+    return QString::fromStdString(model->meetingsFolder.get()->label);
+}
+
+QString MeetingsList::smartChipIcon() const {
+    const auto model = held_.lock();
+    if (!model || !model->meetingsFolder.get()) return {};
+    return QString::fromUtf8(std::string(Model::rawValue(model->meetingsFolder.get()->icon())));
+}
+
+bool MeetingsList::askShown() const {
+    const auto model = held_.lock();
+    return model && model->libraryFolder.get() && model->libraryFolder.get()->folderID;
+}
+
+void MeetingsList::clearFolderFilter() {
+    const auto model = held_.lock();
+    if (!model) return;
+    model->meetingsFolder.set(std::nullopt);
+    model->selectLibraryFolder(std::nullopt);
+    model->go(Model::Screen{Model::Screen::Kind::meetings});
+}
+
+void MeetingsList::clearSmartFolder() {
+    if (const auto model = held_.lock()) model->meetingsFolder.set(std::nullopt);
+}
+
+void MeetingsList::askAcrossFolder() {
+    const auto model = held_.lock();
+    if (!model || !model->libraryFolder.get() || !model->libraryFolder.get()->folderID) return;
+    model->askAcrossFolder(*model->libraryFolder.get()->folderID);
+}
+
+void MeetingsList::openSearch() {
+    if (const auto model = held_.lock()) model->go(Model::Screen{Model::Screen::Kind::search});
+}
+
+void MeetingsList::restartMidnight(AppModel& model) {
+    midnight_.emplace();
+    OrvoRuntime::spawn(waitForMidnight(model.environment().executor, model.weak_from_this(),
+                                       QPointer<MeetingsList>(this), midnight_->get_token()),
+                       "meetings midnight");
+}
+
+QCoro::Task<void> MeetingsList::waitForMidnight(OrvoRuntime::MainExecutor& executor,
+                                                std::weak_ptr<AppModel> model,
+                                                QPointer<MeetingsList> list,
+                                                std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        std::optional<double> wait;
+        {
+            const auto held = model.lock();
+            if (!held || !list) co_return;
+            wait = secondsToMidnight(held->environment().wallClock(), held->environment().calendar);
+        }
+        try {
+            // A day when the calendar cannot tell; a second past midnight, so
+            // the new day has begun by the clock the filters read.
+            co_await executor.sleep(wait ? *wait + 1 : 24 * 60 * 60, stop);
+        } catch (const platform::CancellationError&) {
+            co_return;
+        }
+        if (!list || stop.stop_requested()) co_return;
+        list->schedule();
+    }
+}
+
+}  // namespace OrvoUI::App

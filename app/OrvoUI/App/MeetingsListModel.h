@@ -1,0 +1,205 @@
+#pragma once
+// The meetings screen's one scroller model: `MeetingsList`, made in QML over
+// `AppBridge`, flattens the library (Model::MeetingsFlattening) into group
+// headers, the column header, meeting rows and card rows, in the layout the
+// model holds, with the screen's collapsed groups and the card grid of the
+// screen's width. It follows the shown meetings, the groups, the workspaces,
+// the people, both filters, the layout, the collapsed set, the width and a
+// timer at each local midnight (Today and This Week move); what changes in
+// one event-loop turn is applied once, on the model's executor, as a keyed
+// diff of the old items and the new (never a reset). A meeting's entry (its
+// workspace's name and speakers) is resolved again only when that meeting,
+// the workspaces or the people change. Holds the model weakly. Main thread
+// only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/KeyedListModel.h"
+#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/Model/MeetingsFlattening.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace OrvoUI::App {
+
+// One item of the scroller with its meetings' entries. An entry is shared
+// with the cache until its meeting changes, so rows compare entries by
+// identity.
+struct MeetingsRow {
+    Model::MeetingsItem::Kind kind = Model::MeetingsItem::Kind::meeting;
+    std::string key{};
+    std::string groupKey{};
+    std::string headerKey{};
+    // A header's workspace id; "" for Unfiled.
+    std::string folderID{};
+    std::string name{};
+    std::int64_t count = 0;
+    bool expanded = true;
+    // A card row that ends its grid, which gets the grid's bottom padding.
+    bool closesGrid = false;
+    std::vector<std::shared_ptr<const MeetingEntry>> entries{};
+
+    bool operator==(const MeetingsRow&) const = default;
+};
+
+// Roles: key, kind ("group", "columns", "meeting", "cards"), groupKey,
+// headerKey, folderID, name, count, expanded, closesGrid, meeting (the row's
+// `meetingEntry`, an empty one for other kinds), cards (a card row's
+// entries).
+class MeetingsListModel : public RecordListModel<MeetingsRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by MeetingsList")
+
+  public:
+    explicit MeetingsListModel(QObject* parent = nullptr);
+};
+
+class MeetingsList : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    // The keys of the collapsed groups, the screen's own state.
+    Q_PROPERTY(QStringList collapsed READ collapsed WRITE setCollapsed NOTIFY collapsedChanged)
+    // The scroller's width and the window's width class (0 for XS up to 4).
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
+    Q_PROPERTY(int sizeClass READ sizeClass WRITE setSizeClass NOTIFY sizeClassChanged)
+    Q_PROPERTY(OrvoUI::App::MeetingsListModel* items READ items CONSTANT)
+    // Moves after each change of the items, for bindings that look rows up.
+    Q_PROPERTY(int revision READ revision NOTIFY applied)
+    // The meetings after both filters, grouped or not.
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY contentChanged)
+    Q_PROPERTY(bool grouped READ grouped NOTIFY contentChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY contentChanged)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY contentChanged)
+    Q_PROPERTY(int cardColumns READ cardColumns NOTIFY gridChanged)
+    Q_PROPERTY(double cardWidth READ cardWidth NOTIFY gridChanged)
+    // The toolbar's chips and Ask button: the workspace filter (its name,
+    // "Unfiled" for a workspace that is gone, and icon's raw name), the smart
+    // workspace (its label and icon), and whether Ask is offered (any
+    // workspace scope, a gone one included).
+    Q_PROPERTY(bool folderChipShown READ folderChipShown NOTIFY filtersChanged)
+    Q_PROPERTY(QString folderChipName READ folderChipName NOTIFY filtersChanged)
+    Q_PROPERTY(QString folderChipIcon READ folderChipIcon NOTIFY filtersChanged)
+    Q_PROPERTY(bool smartChipShown READ smartChipShown NOTIFY filtersChanged)
+    Q_PROPERTY(QString smartChipLabel READ smartChipLabel NOTIFY filtersChanged)
+    Q_PROPERTY(QString smartChipIcon READ smartChipIcon NOTIFY filtersChanged)
+    Q_PROPERTY(bool askShown READ askShown NOTIFY filtersChanged)
+
+  public:
+    explicit MeetingsList(QObject* parent = nullptr);
+    ~MeetingsList() override;
+
+    AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(AppBridge* bridge);
+    QStringList collapsed() const { return collapsed_; }
+    void setCollapsed(const QStringList& collapsed);
+    double width() const { return width_; }
+    void setWidth(double width);
+    int sizeClass() const { return sizeClass_; }
+    void setSizeClass(int sizeClass);
+    MeetingsListModel* items() { return &items_; }
+    int revision() const { return revision_; }
+    int shownCount() const { return static_cast<int>(shownCount_); }
+    bool grouped() const { return grouped_; }
+    QString emptyTitle() const { return QString::fromStdString(empty_.title); }
+    QString emptyDetail() const { return QString::fromStdString(empty_.detail); }
+    int cardColumns() const { return grid_.columns; }
+    double cardWidth() const { return grid_.cardWidth; }
+    bool folderChipShown() const;
+    QString folderChipName() const;
+    QString folderChipIcon() const;
+    bool smartChipShown() const;
+    QString smartChipLabel() const;
+    QString smartChipIcon() const;
+    bool askShown() const;
+
+    // The workspace chip: all meetings again, without the smart workspace.
+    Q_INVOKABLE void clearFolderFilter();
+    // The smart workspace chip: the workspace scope stays.
+    Q_INVOKABLE void clearSmartFolder();
+    // Ask across the workspace shown.
+    Q_INVOKABLE void askAcrossFolder();
+    Q_INVOKABLE void openSearch();
+
+    // Adds the key to the collapsed set, or takes it out.
+    Q_INVOKABLE void toggle(const QString& groupKey);
+    // The row of the header that `row` scrolls under, -1 for none.
+    Q_INVOKABLE int headerRow(int row) const;
+    Q_INVOKABLE int rowOf(const QString& key) const;
+    // That header's row, kind, groupKey, folderID, name, count and expanded;
+    // an empty map for none.
+    Q_INVOKABLE QVariantMap headerOf(int row) const;
+    // A card row's height from its cards' own heights.
+    Q_INVOKABLE static double cardRowHeight(const QVariantList& cardHeights);
+
+    // Applies what is pending now rather than on the next turn.
+    void applyNow();
+
+    void classBegin() override { complete_ = false; }
+    void componentComplete() override;
+
+  signals:
+    void bridgeChanged();
+    void collapsedChanged();
+    void widthChanged();
+    void sizeClassChanged();
+    void contentChanged();
+    void gridChanged();
+    void filtersChanged();
+    void applied();
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    // Queues one application for the next turn.
+    void schedule();
+    void apply();
+    void restartMidnight(Model::AppModel& model);
+    static QCoro::Task<void> waitForMidnight(OrvoRuntime::MainExecutor& executor,
+                                             std::weak_ptr<Model::AppModel> model,
+                                             QPointer<MeetingsList> list, std::stop_token stop);
+    Model::SizeClass sizeClassValue() const;
+    std::shared_ptr<const MeetingEntry> entryOf(const Model::AppModel& model,
+                                                const Model::Meeting& meeting);
+
+    HeldModel held_;
+    MeetingsListModel items_;
+    QStringList collapsed_;
+    double width_ = 0;
+    int sizeClass_ = static_cast<int>(Model::SizeClass::m);
+    bool complete_ = true;
+    bool scheduled_ = false;
+    std::size_t shownCount_ = 0;
+    bool grouped_ = false;
+    Model::MeetingsEmptyNote empty_;
+    Model::MeetingsGrid grid_;
+    struct CachedEntry {
+        std::shared_ptr<const MeetingEntry> entry;
+        // The workspaces' and people's revision it was resolved at.
+        std::uint64_t resolvedAt = 0;
+    };
+    std::unordered_map<std::string, CachedEntry> entries_;
+    std::uint64_t lookupsRevision_ = 0;
+    std::optional<std::stop_source> midnight_;
+    // Bumped by each scheduling, so a queued application left from a model
+    // followed before does nothing.
+    std::uint64_t generation_ = 0;
+    int revision_ = 0;
+};
+
+}  // namespace OrvoUI::App

@@ -1,0 +1,245 @@
+// Translation beside the transcript: the live feed that queues a recording's
+// lines as they arrive and refines its finished paragraphs, and what the
+// transcript views read of a paragraph's translation and the commands they
+// offer on it.
+
+#include "OrvoUI/Model/AppModel.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace OrvoUI::Model {
+namespace {
+
+using LinePriority = TranslationCoordinator::Priority;
+using EntryKind = TranslationCoordinator::Entry::State::Kind;
+
+// Offered on every pass: the coordinator skips what it already has.
+constexpr std::size_t reofferedTail = 4;
+
+std::pair<std::optional<std::string>, std::optional<LineTranslationStatus>> shownEntry(
+    const std::optional<TranslationCoordinator::Entry>& entry) {
+    if (!entry) return {std::nullopt, std::nullopt};
+    switch (entry->state.kind) {
+        case EntryKind::sameLanguage:
+            return {std::nullopt, std::nullopt};
+        case EntryKind::pending:
+            return {std::nullopt, LineTranslationStatus::pending};
+        case EntryKind::failed:
+            return {std::nullopt, LineTranslationStatus::failed};
+        case EntryKind::done:
+            return {entry->state.text, LineTranslationStatus::done};
+    }
+    return {std::nullopt, std::nullopt};
+}
+
+}  // namespace
+
+// The live feed.
+
+void AppModel::watchLiveLinesForTranslation() {
+    assertMainThread();
+    watchOnce({.live = {LiveSession::Topic::lines, LiveSession::Topic::state,
+                        LiveSession::Topic::recordedMeeting}},
+              [](AppModel& model) {
+                  model.liveLinesChanged();
+                  model.watchLiveLinesForTranslation();
+              });
+}
+
+void AppModel::liveLinesChanged() {
+    assertMainThread();
+    const LiveState state = live_->state();
+    const bool idle = state == LiveState::idle;
+    if (!lastLiveState || (*lastLiveState == LiveState::idle) != idle) {
+        lastLiveState = state;
+        applyResidency();
+    }
+    if (idle) {
+        liveTranslationFed.clear();
+        lastLiveParagraph.reset();
+        liveTranslationMeetingID.reset();
+        return;
+    }
+
+    const std::vector<TranscriptLine> lines = live_->lines();
+    const std::optional<std::string> recorded = live_->recordedMeetingID();
+    if (recorded && recorded != liveTranslationMeetingID) {
+        liveTranslationMeetingID = recorded;
+        std::vector<std::string> ids;
+        ids.reserve(lines.size());
+        for (const TranscriptLine& line : lines) ids.push_back(line.id);
+        translations_->adopt(ids, *recorded);
+        attachPendingContext(*recorded);
+    }
+
+    if (!autoTranslateTranscript.get()) return;
+    // While the model loads, lines wait for it in the queue; without an
+    // engine in any other state nothing is queued and nothing is said.
+    if (!translateTexts() && translationEngine.get().kind != TranslationEngineState::Kind::loading)
+        return;
+
+    const auto& entries = translations_->entries();
+    std::vector<TranscriptLine> fresh;
+    for (const TranscriptLine& line : lines) {
+        if (liveTranslationFed.insert(line.id).second || !entries.count(line.id)) {
+            fresh.push_back(line);
+        }
+    }
+    std::vector<TranscriptLine> offered = fresh;
+    const std::size_t tailStart = lines.size() > reofferedTail ? lines.size() - reofferedTail : 0;
+    for (std::size_t i = tailStart; i < lines.size(); ++i) {
+        if (std::find(fresh.begin(), fresh.end(), lines[i]) == fresh.end()) {
+            offered.push_back(lines[i]);
+        }
+    }
+    if (!offered.empty()) translations_->translate(offered, recorded, LinePriority::live);
+
+    std::unordered_set<std::string> current;
+    current.reserve(lines.size());
+    for (const TranscriptLine& line : lines) current.insert(line.id);
+    std::vector<std::string> gone;
+    for (const std::string& id : liveTranslationFed) {
+        if (!current.count(id)) gone.push_back(id);
+    }
+    if (!gone.empty()) {
+        translations_->forget(gone);
+        for (const std::string& id : gone) liveTranslationFed.erase(id);
+    }
+
+    if (!refineParagraphTranslations.get()) return;
+    const std::vector<TranscriptParagraph> paragraphs =
+        TranscriptParagrapher::paragraphs(lines, TranscriptParagraphRules::standard());
+    if (lastLiveParagraph && !paragraphs.empty() &&
+        paragraphs.back().id() != lastLiveParagraph->id()) {
+        // The previous last paragraph has been closed by the next one.
+        const std::string closed = lastLiveParagraph->id();
+        const auto found = std::find_if(
+            paragraphs.begin(), paragraphs.end(),
+            [&](const TranscriptParagraph& paragraph) { return paragraph.id() == closed; });
+        if (found != paragraphs.end() && found->lines.size() > 1) requestTranslation(*found, true);
+    }
+    if (state != LiveState::recording && !paragraphs.empty() &&
+        paragraphs.back().lines.size() > 1) {
+        requestTranslation(paragraphs.back(), true);
+    }
+    if (paragraphs.empty()) {
+        lastLiveParagraph.reset();
+    } else {
+        lastLiveParagraph = paragraphs.back();
+    }
+}
+
+// Queries.
+
+std::optional<ParagraphTranslationState> AppModel::translationState(
+    const TranscriptParagraph& paragraph) const {
+    assertMainThread();
+    if (translationDisplayMode.get() == TranslationDisplayMode::off) return std::nullopt;
+    ParagraphTranslationState state;
+    state.lines.reserve(paragraph.lines.size());
+    for (const TranscriptLine& line : paragraph.lines) {
+        auto [text, status] = shownEntry(translations_->entry(line.id));
+        state.lines.push_back({line.id, std::move(text), status});
+    }
+    const std::string key = paragraph.id();
+    state.refined = paragraphTranslation(key);
+    state.refining = translatingParagraphs.get().count(key) > 0;
+    state.failed = failedParagraphs.get().count(key) > 0;
+    state.target = translationTargetCode();
+    if (!state.hasContent()) return std::nullopt;
+    return state;
+}
+
+AppModel::LineTranslationStates AppModel::lineTranslationStates(
+    const TranscriptParagraph& paragraph) const {
+    assertMainThread();
+    LineTranslationStates states;
+    for (const TranscriptLine& line : paragraph.lines) {
+        auto shown = shownEntry(translations_->entry(line.id));
+        if (shown.second) states.lines[line.id] = std::move(shown);
+    }
+    states.paragraph = paragraphTranslation(paragraph.id());
+    return states;
+}
+
+std::optional<std::string> AppModel::translation(const std::string& lineID) const {
+    assertMainThread();
+    return translations_->text(lineID);
+}
+
+std::optional<std::string> AppModel::paragraphTranslation(const std::string& key) const {
+    assertMainThread();
+    const auto& map = translatedParagraphs.get();
+    const auto found = map.find(key);
+    if (found == map.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<TranslationSelection> AppModel::selectionTranslation(const std::string& key) const {
+    assertMainThread();
+    const auto& map = translatedSelections.get();
+    const auto found = map.find(key);
+    if (found == map.end()) return std::nullopt;
+    return found->second;
+}
+
+// Actions.
+
+ParagraphActions::Translation AppModel::translationActions(
+    const TranscriptParagraph& paragraph, std::function<std::vector<TranscriptLine>()> all,
+    const std::optional<std::string>& meetingID) {
+    assertMainThread();
+    const std::weak_ptr<AppModel> weak = weak_from_this();
+    const std::string key = paragraph.id();
+    const auto showSideBySide = [](AppModel& model) {
+        if (model.translationDisplayMode.get() == TranslationDisplayMode::off) {
+            model.translationDisplayMode.set(TranslationDisplayMode::sideBySide);
+        }
+    };
+    ParagraphActions::Translation actions;
+    actions.liveTranslation = autoTranslateTranscript.get();
+    actions.displayMode = translationDisplayMode.get();
+    actions.onTranslateParagraph = [weak, paragraph, showSideBySide] {
+        const auto model = weak.lock();
+        if (!model) return;
+        showSideBySide(*model);
+        model->requestTranslation(paragraph, false);
+    };
+    actions.onTranslateAll = [weak, all = std::move(all), meetingID, showSideBySide] {
+        const auto model = weak.lock();
+        if (!model) return;
+        showSideBySide(*model);
+        const std::vector<TranscriptLine> lines = all ? all() : std::vector<TranscriptLine>{};
+        if (lines.empty() || !model->translatorAvailable()) return;
+        model->warmUpTranslation();
+        model->translations_->translate(lines, meetingID, LinePriority::backlog);
+    };
+    actions.onTranslateSelection = [weak, paragraph](const std::string& selection) {
+        if (const auto model = weak.lock())
+            model->requestSelectionTranslation(paragraph, selection);
+    };
+    actions.onRetry = [weak, paragraph] {
+        if (const auto model = weak.lock()) model->retryTranslation(paragraph);
+    };
+    actions.onRetranslate = [weak, paragraph, key] {
+        const auto model = weak.lock();
+        if (!model) return;
+        model->retranslate(paragraph, model->translatedParagraphs.get().count(key) > 0);
+    };
+    actions.onHide = [weak, key] {
+        if (const auto model = weak.lock()) model->clearParagraphTranslation(key);
+    };
+    actions.onClearSelection = [weak, key] {
+        if (const auto model = weak.lock()) model->clearSelectionTranslation(key);
+    };
+    actions.onLiveTranslationChanged = [weak](bool on) {
+        if (const auto model = weak.lock()) model->autoTranslateTranscript.set(on);
+    };
+    actions.onDisplayModeChanged = [weak](TranslationDisplayMode mode) {
+        if (const auto model = weak.lock()) model->translationDisplayMode.set(mode);
+    };
+    return actions;
+}
+
+}  // namespace OrvoUI::Model

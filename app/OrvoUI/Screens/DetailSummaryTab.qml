@@ -1,0 +1,152 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One meeting's Summary tab: the web page or the text form, chosen per
+// meeting. The text form is a column of pieces (the job card while a
+// summary is made, the comparison area, the content) with the summary
+// document below them: the editor bound to the tab's draft, its
+// translation beside, inside or instead of it, and a strip of the
+// diagrams the draft holds. Every rule lives in `DetailSummaryTabState`;
+// this file only binds to its one flag per piece.
+//
+// The host rebuilds the tab per meeting or hands it a new `meetingID`;
+// either way the old draft is saved to the old meeting first.
+//
+//     DetailSummaryTab { meetingID: id; inspectorVisible: shown; diagramRenderers: renderers }
+Item {
+    id: root
+
+    property AppBridge bridge: AppBridge
+    property string meetingID
+    property bool inspectorVisible: false
+    property MermaidRenderers diagramRenderers: null
+    readonly property DetailSummaryTabState tabState: tabState
+    readonly property bool still: Environment.reduceMotion || Environment.staticMotion
+    readonly property real inset: tabState.wide ? 20 : 12
+    // The response time of a spring, eased.
+    readonly property int springMs: 380
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Summary")
+
+    DetailSummaryTabState {
+        id: tabState
+        bridge: root.bridge
+        meetingID: root.meetingID
+        inspectorVisible: root.inspectorVisible
+        active: root.visible
+    }
+
+    // The web form. Its page view is a piece of its own; until it is
+    // placed here the form stays empty.
+    Item {
+        id: webForm
+
+        objectName: AccessibilityID.summaryWeb
+        anchors.fill: parent
+        visible: opacity > 0
+        opacity: tabState.webForm ? 1 : 0
+        Accessible.role: Accessible.Pane
+        Accessible.name: qsTr("Summary page")
+        Behavior on opacity {
+            enabled: !root.still
+            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+        }
+    }
+
+    // The text form: the main column.
+    Item {
+        id: textForm
+
+        objectName: AccessibilityID.summaryWorkspace
+        anchors.fill: parent
+        visible: opacity > 0
+        opacity: tabState.webForm ? 0 : 1
+        Accessible.role: Accessible.Grouping
+        Accessible.name: qsTr("Summary workspace")
+        Behavior on opacity {
+            enabled: !root.still
+            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+        }
+
+        ColumnLayout {
+            id: column
+
+            anchors.fill: parent
+            anchors.margins: root.inset
+            spacing: 12
+
+            SummaryGeneratingView {
+                Layout.fillWidth: true
+                Layout.maximumWidth: 760
+                visible: tabState.showsJobCard && tabState.jobGenerating
+                bridge: root.bridge
+                style: "text"
+                layout: tabState.jobLayout
+                lineCount: tabState.lineCount
+                since: tabState.jobStarted
+            }
+
+            // The comparison with an earlier version: a scroll area of its
+            // own, exactly 180 high, whose card is placed by the version
+            // comparison.
+            Flickable {
+                id: comparison
+
+                objectName: AccessibilityID.summaryCompareCard
+                Layout.fillWidth: true
+                Layout.preferredHeight: 180
+                Layout.minimumHeight: 180
+                Layout.maximumHeight: 180
+                visible: tabState.showsComparison
+                clip: true
+                contentWidth: width
+                contentHeight: Math.max(height, compareSlot.implicitHeight)
+                boundsBehavior: Flickable.StopAtBounds
+                Accessible.role: Accessible.Grouping
+                Accessible.name: qsTr("Version comparison")
+                // Shown whenever the card does not fit.
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AlwaysOn
+                    visible: comparison.contentHeight > comparison.height
+                }
+
+                Item {
+                    id: compareSlot
+                    width: comparison.width
+                }
+            }
+
+            // The content. The overview of section cards is a view of its
+            // own; until it is placed here the document takes its place.
+            SummaryDocumentArea {
+                id: documentArea
+
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: opacity > 0
+                opacity: tabState.showsDocument || tabState.showsOverview ? 1 : 0
+                tabState: tabState
+                diagramRenderers: root.diagramRenderers
+                still: root.still
+                springMs: root.springMs
+                Behavior on opacity {
+                    enabled: !root.still
+                    NumberAnimation { duration: root.springMs; easing.type: Easing.OutCubic }
+                }
+            }
+
+            // Nothing to show yet: the column keeps its pieces at the top.
+            Item {
+                Layout.fillHeight: true
+                visible: !documentArea.visible
+            }
+        }
+    }
+}

@@ -1,0 +1,234 @@
+#pragma once
+// The meeting detail screen's state over the application model: the meeting
+// on show (a placeholder for an id the store does not know), the header's
+// texts, whether and how wide the transcript inspector shows, the title's
+// size, the list column's title and rows by workspace with the groups the
+// view collapsed, and every action of the toolbar, header and list. The
+// rules are plain functions; the QML side reads `MeetingDetailModel`,
+// which tells `changed` only when something it shows moved. Holds the
+// model weakly. Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/KeyedListModel.h"
+#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/FolderMeetingGroup.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Layout.h"
+#include "OrvoUI/Model/Meeting.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
+
+namespace OrvoUI::Screens {
+
+// What the screen shows for an id the store does not know.
+Model::Meeting detailPlaceholderMeeting(const std::string& meetingID);
+
+struct DetailInspectorInputs {
+    Model::DetailTab tab = Model::DetailTab::summary;
+    Model::SizeClass sizeClass = Model::SizeClass::m;
+    bool summaryTranscriptVisible = false;
+    bool splitDetail = false;
+    // The transcript inspector is among the open side panels.
+    bool inspectorOpen = false;
+};
+bool detailInspectorVisible(const DetailInspectorInputs& inputs);
+// 17, 18, then 21 from m on.
+double detailTitleSize(Model::SizeClass sizeClass);
+
+// "Meetings" for all, "Unfiled" for the unfiled meetings and for a
+// workspace `folderName` does not know, else the workspace's name.
+std::string detailListTitle(
+    const std::optional<Model::FolderScope>& libraryFolder,
+    const std::function<std::optional<std::string>(const std::string&)>& folderName);
+
+// The key a group is collapsed under: the workspace id, or "unfiled".
+std::string detailGroupKey(const Model::FolderScope& scope);
+
+// One row of the list column: a group's header or a meeting.
+struct DetailListRow {
+    std::string key{};  // "group." + group key, or "meeting." + meeting id
+    bool isGroup = false;
+    // Group: its key, its workspace ("" for unfiled), its size, expanded.
+    std::string groupKey{};
+    std::string folderID{};
+    std::int64_t count = 0;
+    bool expanded = true;
+    // Meeting: its id, title and "when · duration".
+    std::string meetingID{};
+    std::string title{};
+    std::string meta{};
+
+    bool operator==(const DetailListRow&) const = default;
+};
+
+// A header per group followed, while expanded, by its meetings; without
+// groups the meetings alone.
+std::vector<DetailListRow> detailListRows(
+    const std::optional<std::vector<Model::FolderMeetingGroup>>& groups,
+    const std::vector<Model::Meeting>& meetings, const std::set<std::string>& collapsed);
+
+// Roles: key, isGroup, groupKey, folderID, count, expanded, meetingID,
+// title, meta.
+class DetailListRowModel : public App::RecordListModel<DetailListRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the meeting detail model")
+
+  public:
+    explicit DetailListRowModel(QObject* parent = nullptr);
+};
+
+class MeetingDetailModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY inputsChanged)
+    // AppEnums.DetailTab and AppEnums.SizeClass values.
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY inputsChanged)
+    Q_PROPERTY(int sizeClass READ sizeClass WRITE setSizeClass NOTIFY inputsChanged)
+    Q_PROPERTY(OrvoUI::Screens::DetailListRowModel* rows READ rows CONSTANT)
+
+    // The store knows the meeting.
+    Q_PROPERTY(bool found READ found NOTIFY changed)
+    Q_PROPERTY(OrvoUI::App::MeetingEntry meeting READ meeting NOTIFY changed)
+    // The demo library shows fixed ones.
+    Q_PROPERTY(QString whenText READ whenText NOTIFY changed)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
+    // The meeting's workspace while both exist, else "".
+    Q_PROPERTY(QString folderID READ folderID NOTIFY changed)
+    Q_PROPERTY(bool inspectorVisible READ inspectorVisible NOTIFY changed)
+    Q_PROPERTY(double inspectorWidth READ inspectorWidth NOTIFY changed)
+    Q_PROPERTY(double titleSize READ titleSize NOTIFY changed)
+    // m, l and xl: toolbar buttons carry titles.
+    Q_PROPERTY(bool wide READ wide NOTIFY changed)
+    Q_PROPERTY(bool showsList READ showsList NOTIFY changed)
+    Q_PROPERTY(bool showsTranscriptToggle READ showsTranscriptToggle NOTIFY changed)
+    Q_PROPERTY(bool showsSplit READ showsSplit NOTIFY changed)
+    Q_PROPERTY(bool summaryTranscriptVisible READ summaryTranscriptVisible NOTIFY changed)
+    Q_PROPERTY(bool splitDetail READ splitDetail NOTIFY changed)
+    Q_PROPERTY(bool regenerateEnabled READ regenerateEnabled NOTIFY changed)
+    Q_PROPERTY(bool titleEditRequested READ titleEditRequested NOTIFY changed)
+    // The five tabs in order: their labels at this width and raw values.
+    Q_PROPERTY(QStringList tabLabels READ tabLabels NOTIFY changed)
+    Q_PROPERTY(QStringList tabNames READ tabNames CONSTANT)
+    // The tab row's segments ({label} each) and their identifiers.
+    Q_PROPERTY(QVariantList tabOptions READ tabOptions NOTIFY changed)
+    Q_PROPERTY(QVariantList tabIDs READ tabIDs CONSTANT)
+    Q_PROPERTY(QString listTitle READ listTitle NOTIFY changed)
+    Q_PROPERTY(QStringList collapsedGroups READ collapsedGroups NOTIFY changed)
+
+  public:
+    explicit MeetingDetailModel(QObject* parent = nullptr);
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    // For tests without a bridge.
+    void setModel(const std::shared_ptr<Model::AppModel>& model);
+    QString meetingID() const { return QString::fromStdString(meetingID_); }
+    void setMeetingID(const QString& meetingID);
+    int tab() const { return static_cast<int>(tab_); }
+    void setTab(int tab);
+    int sizeClass() const { return static_cast<int>(sizeClass_); }
+    void setSizeClass(int sizeClass);
+    DetailListRowModel* rows() { return &rows_; }
+
+    bool found() const { return shown_.found; }
+    App::MeetingEntry meeting() const { return shown_.meeting; }
+    QString whenText() const { return shown_.whenText; }
+    QString durationText() const { return shown_.durationText; }
+    QString folderID() const { return shown_.folderID; }
+    bool inspectorVisible() const { return shown_.inspectorVisible; }
+    double inspectorWidth() const { return shown_.inspectorWidth; }
+    double titleSize() const { return detailTitleSize(sizeClass_); }
+    bool wide() const { return sizeClass_ >= Model::SizeClass::m; }
+    bool showsList() const { return sizeClass_ == Model::SizeClass::xl; }
+    bool showsTranscriptToggle() const { return tab_ == Model::DetailTab::summary; }
+    bool showsSplit() const;
+    bool summaryTranscriptVisible() const { return shown_.summaryTranscriptVisible; }
+    bool splitDetail() const { return shown_.splitDetail; }
+    bool regenerateEnabled() const { return shown_.regenerateEnabled; }
+    bool titleEditRequested() const { return shown_.titleEditRequested; }
+    QStringList tabLabels() const;
+    QStringList tabNames() const;
+    QVariantList tabOptions() const;
+    QVariantList tabIDs() const;
+    QString listTitle() const { return shown_.listTitle; }
+    QStringList collapsedGroups() const;
+
+    // Another tab of the meeting on screen, without history.
+    Q_INVOKABLE void selectTab(int index);
+    // Through the history.
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void ask();
+    Q_INVOKABLE void openMeeting(const QString& meetingID);
+    // Wide: the transcript beside the summary; narrow: the transcript tab.
+    Q_INVOKABLE void toggleTranscript();
+    Q_INVOKABLE void toggleSplit();
+    // The summary tab, then the composer once AI is allowed for the meeting.
+    Q_INVOKABLE void regenerate();
+    Q_INVOKABLE void share();
+    Q_INVOKABLE void deleteMeeting();
+    // "" moves the meeting out of every workspace.
+    Q_INVOKABLE void moveTo(const QString& folderID);
+    Q_INVOKABLE void newFolder();
+    Q_INVOKABLE void toggleStar();
+    Q_INVOKABLE void rename(const QString& title);
+    // Clears the title edit request while it still names this meeting.
+    Q_INVOKABLE void startedEditing();
+    Q_INVOKABLE void toggleGroup(const QString& key);
+
+  signals:
+    void bridgeChanged();
+    void inputsChanged();
+    void changed();
+
+  private:
+    struct Shown {
+        bool found = false;
+        App::MeetingEntry meeting{};
+        QString whenText{};
+        QString durationText{};
+        QString folderID{};
+        bool inspectorVisible = false;
+        double inspectorWidth = 0;
+        bool summaryTranscriptVisible = false;
+        bool splitDetail = false;
+        bool regenerateEnabled = true;
+        bool titleEditRequested = false;
+        QString listTitle{};
+
+        bool operator==(const Shown&) const = default;
+    };
+
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    void refresh();
+    void act(const std::function<void(Model::AppModel&)>& action);
+
+    App::HeldModel held_;
+    std::string meetingID_;
+    Model::DetailTab tab_ = Model::DetailTab::summary;
+    Model::SizeClass sizeClass_ = Model::SizeClass::m;
+    std::set<std::string> collapsed_;
+    Shown shown_;
+    DetailListRowModel rows_;
+};
+
+}  // namespace OrvoUI::Screens

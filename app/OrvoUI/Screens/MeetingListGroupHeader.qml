@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// The header of one workspace's group in the detail screen's meeting
+// list: the workspace's name and count, a click expanding or collapsing
+// the group (the host keeps that state and animates it), and a drop target
+// that moves dragged meetings into the workspace, or out of every one for
+// the unfiled group. Only the private meeting drag of this process is
+// taken; each dragged meeting goes to the library in the drag's order.
+Item {
+    id: root
+
+    // The workspace; "" is the group of the meetings in none.
+    property string folderID: ""
+    property int count: 0
+    property bool expanded: true
+    signal toggle()
+
+    property bool targeted: false
+    readonly property bool unfiled: root.folderID === ""
+    readonly property string title: lookup.displayName
+    readonly property string spokenName: qsTr("%1, %2 meeting%3").arg(root.title).arg(root.count)
+                                           .arg(root.count === 1 ? "" : "s")
+    readonly property string accessibleValue: root.expanded ? qsTr("Expanded") : qsTr("Collapsed")
+    readonly property string help: (root.expanded ? qsTr("Collapse %1") : qsTr("Expand %1")).arg(root.title)
+    readonly property alias button: button
+    readonly property alias chevron: chevron
+    readonly property alias drop: drop
+
+    implicitWidth: 200
+    implicitHeight: 6 + 28
+
+    FolderLookup {
+        id: lookup
+        library: AppBridge.library
+        folderID: root.folderID
+    }
+
+    MoveDrop {
+        id: drop
+        anchors.fill: parent
+        accepts: true
+        onTargeted: on => root.targeted = on
+        onPerform: texts => {
+            for (const text of texts)
+                AppBridge.library.dropMeeting(text, root.folderID);
+        }
+    }
+
+    T.AbstractButton {
+        id: button
+        objectName: AccessibilityID.detailListGroup(root.unfiled ? "unfiled" : root.folderID)
+        y: 6
+        width: root.width
+        height: 28
+        leftPadding: 6
+        rightPadding: 6
+        topPadding: 0
+        bottomPadding: 0
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        onClicked: root.toggle()
+        Keys.onReturnPressed: root.toggle()
+        Keys.onEnterPressed: root.toggle()
+        Accessible.role: Accessible.Button
+        Accessible.name: root.spokenName
+        Accessible.description: root.accessibleValue
+        ToolTip.visible: hovered
+        ToolTip.delay: ComponentRules.tooltipDelay
+        ToolTip.text: root.help
+
+        Row {
+            x: button.leftPadding
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 5
+
+            IconView {
+                id: chevron
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "chevron_right"
+                size: 11
+                color: Tok.t3
+                rotation: root.expanded ? 90 : 0
+                Behavior on rotation {
+                    enabled: Environment.motionAllowed
+                    NumberAnimation {
+                        duration: 150
+                        easing.type: Easing.OutQuad
+                    }
+                }
+            }
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: root.unfiled ? "inbox" : "folder"
+                size: 13
+                color: root.targeted ? Tok.accent : Tok.t2
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Math.max(0, button.availableWidth - x - countText.implicitWidth - 5))
+                text: root.title
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Styled.textStyle: Type.Label
+                color: Tok.t1
+                Accessible.ignored: true
+            }
+            Text {
+                id: countText
+                anchors.verticalCenter: parent.verticalCenter
+                text: String(root.count)
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Footnote
+                color: Tok.t3
+                Accessible.ignored: true
+            }
+        }
+        background: Item {
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 6
+                color: root.targeted ? Tok.sel : "transparent"
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: 6
+                visible: button.visualFocus
+            }
+        }
+    }
+}

@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// A meeting's title renamed in place: at rest a heading that opens the
+// editor on a click (the pencil shows on hover and keeps its place when
+// hidden), editing a field with save and cancel. Return commits, Escape
+// cancels; the field takes the keys each time editing starts. It knows nothing of meetings: the host hands in the title, the
+// size and `editRequested`, hears `didStartEditing` when a request opened
+// it, and gets the trimmed new title through `save`.
+Item {
+    id: root
+
+    property string title
+    property real size: 21
+    property bool editRequested: false
+    signal didStartEditing()
+    signal save(string newTitle)
+
+    property bool editing: false
+    property string draft: ""
+    readonly property bool canSave: root.draft.trim().length > 0
+    readonly property font titleFont: Type.ui(root.size, 700)
+    readonly property alias field: field
+    readonly property alias resting: resting
+    readonly property alias titleText: titleText
+
+    // A blank draft keeps the editor open; an unchanged title is not saved.
+    function commit() {
+        const trimmed = root.draft.trim();
+        if (trimmed.length === 0)
+            return;
+        root.editing = false;
+        if (trimmed !== root.title)
+            root.save(trimmed);
+    }
+    function cancel() {
+        root.draft = root.title;
+        root.editing = false;
+    }
+    function startEditing() {
+        root.draft = root.title;
+        root.editing = true;
+    }
+    function honourRequest() {
+        if (!root.editRequested || root.editing)
+            return;
+        root.startEditing();
+        root.didStartEditing();
+    }
+
+    onEditRequestedChanged: honourRequest()
+    Component.onCompleted: honourRequest()
+
+    // From the measured title, so that a host may give less and the title
+    // wraps.
+    implicitWidth: root.editing ? editor.implicitWidth : Math.ceil(natural.advanceWidth) + 1 + 6 + 14
+    implicitHeight: root.editing ? editor.implicitHeight : resting.implicitHeight
+
+    component EditorButton: T.AbstractButton {
+        id: button
+
+        required property string iconName
+        required property string help
+        required property color tint
+
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        implicitWidth: 24
+        implicitHeight: 24
+        padding: 0
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        Accessible.role: Accessible.Button
+        Accessible.name: {
+            const cut = button.help.indexOf("  ");
+            return cut < 0 ? button.help : button.help.substring(0, cut);
+        }
+        ToolTip.visible: hovered
+        ToolTip.delay: ComponentRules.tooltipDelay
+        ToolTip.text: button.help
+
+        contentItem: Item {
+            IconView {
+                anchors.centerIn: parent
+                icon: button.iconName
+                size: 14
+                color: button.tint
+                opacity: button.enabled ? 1 : 0.4
+            }
+        }
+        background: Item {
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 6
+                color: Tok.fill
+                borderColor: Tok.border
+                borderWidth: 1
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: 6
+                visible: button.visualFocus
+            }
+        }
+    }
+
+    TextMetrics {
+        id: natural
+        text: root.title
+        font.family: root.titleFont.family
+        font.pointSize: root.titleFont.pointSize
+        font.weight: root.titleFont.weight
+        font.letterSpacing: -0.2
+    }
+
+    T.AbstractButton {
+        id: resting
+        objectName: AccessibilityID.detailTitle
+        visible: !root.editing
+        width: Math.min(implicitWidth, root.width)
+        implicitWidth: restingRow.implicitWidth
+        implicitHeight: restingRow.implicitHeight
+        padding: 0
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        onClicked: root.startEditing()
+        Keys.onReturnPressed: root.startEditing()
+        Keys.onEnterPressed: root.startEditing()
+        Accessible.role: Accessible.Button
+        Accessible.name: root.title
+        Accessible.description: qsTr("Click to rename")
+        ToolTip.visible: hovered
+        ToolTip.delay: ComponentRules.tooltipDelay
+        ToolTip.text: qsTr("Rename")
+
+        Row {
+            id: restingRow
+            spacing: 6
+
+            Text {
+                id: titleText
+                anchors.verticalCenter: parent.verticalCenter
+                // The unwrapped width, measured apart: a wrapped text's own
+                // implicit width follows the width it was given.
+                width: Math.min(Math.ceil(natural.advanceWidth) + 1, Math.max(0, root.width - 20))
+                text: root.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.family: root.titleFont.family
+                font.pointSize: root.titleFont.pointSize
+                font.weight: root.titleFont.weight
+                font.letterSpacing: -0.2
+                color: Tok.t1
+                Accessible.ignored: true
+            }
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "edit"
+                size: 14
+                color: Tok.t3
+                opacity: resting.hovered ? 1 : 0
+            }
+        }
+        background: FocusRing {
+            radius: 6
+            visible: resting.visualFocus
+        }
+    }
+
+    RowLayout {
+        id: editor
+        visible: root.editing
+        width: root.width
+        spacing: 6
+        // Each time editing starts, once the field can take the keys.
+        onVisibleChanged: {
+            if (editor.visible)
+                field.forceActiveFocus();
+        }
+
+        T.TextField {
+            id: field
+            objectName: AccessibilityID.detailTitleField
+            // Also when editing starts before the window can take focus.
+            focus: root.editing
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            implicitWidth: 560
+            implicitHeight: contentHeight + topPadding + bottomPadding
+            leftPadding: 6
+            rightPadding: 6
+            topPadding: 2
+            bottomPadding: 2
+            text: root.draft
+            onTextEdited: root.draft = field.text
+            placeholderText: qsTr("Meeting title")
+            placeholderTextColor: Tok.t3
+            font.family: root.titleFont.family
+            font.pointSize: root.titleFont.pointSize
+            font.weight: root.titleFont.weight
+            font.letterSpacing: -0.2
+            color: Tok.t1
+            selectionColor: Tok.accentSoft
+            selectedTextColor: Tok.t1
+            selectByMouse: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: qsTr("Meeting title")
+            onAccepted: root.commit()
+            Keys.onEscapePressed: root.cancel()
+
+            background: ContinuousRect {
+                radius: 6
+                color: Tok.fill
+                borderColor: Tok.accent
+                borderWidth: 1.5
+            }
+        }
+        EditorButton {
+            objectName: AccessibilityID.detailTitleSave
+            iconName: "check"
+            help: ComponentRules.shortcutHint(qsTr("Save title"), "Return")
+            tint: Tok.accentText
+            enabled: root.canSave
+            onClicked: root.commit()
+        }
+        EditorButton {
+            objectName: AccessibilityID.detailTitleCancel
+            iconName: "close"
+            help: ComponentRules.shortcutHint(qsTr("Cancel"), "Esc")
+            tint: Tok.t2
+            onClicked: root.cancel()
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+        }
+    }
+}

@@ -1,0 +1,243 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Sheets
+
+// One meeting under an open entry of the sidebar's outline: its icon and
+// title, tinted while it is the meeting on show, with a drag handle that
+// shows while the pointer is over the row (keeping its room otherwise, so
+// the title never shifts). A click, Space or Return opens it; a drag
+// carries it to another place in the list, to a workspace or to Meetings;
+// a right click, the Menu key or Shift+F10 opens the meeting's commands; a
+// two-finger swipe to the right deletes it behind the undo toast.
+//
+//     SidebarMeetingRow { meetingID: "m1"; title: "Weekly sync"; when: "Today, 10:00"
+//                         selected: outline.meetingSelected("m1")
+//                         onOpen: outline.openMeeting("m1") }
+Item {
+    id: root
+
+    required property string meetingID
+    required property string title
+    required property string when
+    property bool selected: false
+    // The preview grabbed at the last press, for the drag that may follow.
+    property var previewImage: null
+
+    readonly property alias button: button
+    readonly property alias swipe: swipe
+    readonly property alias handle: handle
+    readonly property bool hovered: hover.hovered
+
+    signal open()
+
+    function openMenu(at) {
+        const place = at === undefined ? Qt.point(12, root.height) : at;
+        const entry = entries.entry(root.meetingID);
+        const menu = menuComponent.createObject(root, {
+            meetingID: root.meetingID,
+            starred: entry.starred,
+            folderID: entry.folderID,
+            aiOn: AppBridge.aiAccess.enabled(AIAccessArea.Meeting, root.meetingID)
+        }) as Menu;
+        if (menu !== null)
+            menu.popup(root, place.x, place.y);
+    }
+
+    implicitWidth: 160
+    implicitHeight: 27
+
+    MeetingEntries {
+        id: entries
+        library: AppBridge.library
+    }
+    HoverHandler {
+        id: hover
+    }
+
+    SwipeToDelete {
+        id: swipe
+        anchors.fill: parent
+        deleteAction: AppBridge.library.swipeDeleteMeeting
+        deleteArgument: root.meetingID
+
+        T.AbstractButton {
+            id: button
+
+            objectName: AccessibilityID.sidebarMeeting(root.meetingID)
+            width: swipe.width
+            height: 27
+            leftPadding: 6
+            rightPadding: 6
+            topPadding: 0
+            bottomPadding: 0
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            onClicked: root.open()
+            onPressed: dragPreview.grabToImage(result => root.previewImage = result.image)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    root.open();
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_Menu
+                           || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                    root.openMenu();
+                    event.accepted = true;
+                }
+            }
+            Accessible.role: Accessible.Button
+            Accessible.name: root.title
+            Accessible.description: qsTr("Drag to a workspace or Meetings to move")
+            Accessible.selectable: root.selected
+            Accessible.selected: root.selected
+            Accessible.onPressAction: root.open()
+            ToolTip.visible: button.hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: root.title + "\n" + root.when
+                          + qsTr("\nDrag up or down to reorder, or onto a workspace to move it")
+
+            // Past the platform's distance a press becomes the meeting's drag.
+            DragHandler {
+                target: null
+                onActiveChanged: {
+                    if (active)
+                        entries.startDrag(root, root.meetingID, root.previewImage);
+                }
+            }
+
+            contentItem: rowContent
+            background: Item {
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: 5
+                    color: root.selected ? Tok.sel : root.hovered ? Tok.hover : "transparent"
+
+                    Behavior on color {
+                        enabled: Environment.motionAllowed
+                        ColorAnimation {
+                            duration: Metrics.motion.fast * 1000
+                            easing: Metrics.motion.easeOut
+                        }
+                    }
+                }
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 5
+                    visible: button.visualFocus
+                }
+            }
+
+            // The row's parts, apart from `contentItem` so that they have ids.
+            Item {
+                id: rowContent
+
+                IconView {
+                    id: glyph
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "description"
+                    size: 13
+                    color: root.selected ? Tok.accentText : Tok.t3
+                }
+                Text {
+                    anchors.left: glyph.right
+                    anchors.leftMargin: 6
+                    anchors.right: handle.left
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: root.selected ? Tok.accentText : Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+                IconView {
+                    id: handle
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "drag_indicator"
+                    size: 12
+                    color: Tok.t3
+                    opacity: root.hovered ? 1 : 0
+
+                    Behavior on opacity {
+                        enabled: Environment.motionAllowed
+                        NumberAnimation {
+                            duration: Metrics.motion.fast * 1000
+                            easing: Metrics.motion.easeOut
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => root.openMenu(eventPoint.position)
+    }
+    // Laid out far outside the window: it is only ever grabbed. A slight
+    // tilt tells it from the rows, except under reduce motion.
+    Item {
+        id: dragPreview
+
+        x: -10000
+        width: previewCard.width + 16
+        height: previewCard.height + 16
+        Accessible.ignored: true
+
+        PopShadow {
+            x: 8
+            y: 8
+            radius: 7
+            rotation: Environment.reduceMotion ? 0 : -2
+
+            ContinuousRect {
+                id: previewCard
+
+                width: Math.min(previewRow.implicitWidth + 20, 360)
+                height: 28
+                radius: 7
+                color: Tok.pop
+                borderColor: Tok.alpha("accent", 0.45)
+                borderWidth: 1
+
+                Row {
+                    id: previewRow
+                    x: 10
+                    width: Math.min(implicitWidth, previewCard.width - 20)
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "description"
+                        size: 14
+                        color: Tok.t1
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 360 - 20 - 14 * Environment.uiScale - 6)
+                        text: root.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font: ComponentRules.font(false, 12.5, Font.DemiBold)
+                        color: Tok.t1
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: menuComponent
+        MeetingMenuItems {
+            id: menu
+            onClosed: menu.destroy()
+        }
+    }
+}

@@ -1,0 +1,65 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+
+// The sidebar's "Meetings" entry: opens the meetings screen over every
+// meeting, counts every meeting of the library, takes dropped meetings out
+// of their workspace, and, while open, lists the meetings that are in no
+// workspace. The sidebar places it in its meetings slot.
+//
+//     SidebarView { meetingsSection: Component { SidebarMeetingsSection {} } }
+Column {
+    id: root
+
+    property SidebarOutline outline: SidebarOutline {
+        library: AppBridge.library
+        navigation: AppBridge.navigation
+    }
+    readonly property alias row: row
+    readonly property bool expanded: root.outline.meetingsExpanded
+
+    // As wide as the sidebar's slot, as high as what it shows.
+    width: parent ? parent.width : 200
+    spacing: 1
+
+    SidebarOutlineRow {
+        id: row
+
+        objectName: AccessibilityID.sidebarLibraryAll
+        width: root.width
+        label: qsTr("Meetings")
+        icon: "folder_open"
+        count: root.outline.allCount
+        selected: root.outline.meetingsSelected
+        expanded: root.expanded
+        navigationID: AccessibilityID.sidebar("meetings")
+        disclosureID: AccessibilityID.sidebarMeetingsDisclosure
+        unfiles: true
+        Accessible.name: qsTr("All meetings, %1 meetings").arg(root.outline.allCount)
+        onToggle: root.outline.toggleMeetings()
+        onExpandOnHover: root.outline.expandMeetings()
+        onOpen: root.outline.openMeetings()
+        onDrop: texts => root.outline.dropOn(texts, "")
+    }
+
+    Repeater {
+        model: root.expanded ? 1 : 0
+
+        delegate: SidebarMeetingChildren {
+            width: root.width
+            outline: root.outline
+            folderID: ""
+            opacity: 0
+            Component.onCompleted: opacity = 1
+
+            Behavior on opacity {
+                enabled: Environment.motionAllowed
+                NumberAnimation {
+                    duration: Metrics.motion.fast * 1000
+                    easing: Metrics.motion.easeOut
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,356 @@
+// The Summary tab in QML over the bridge and the real application model:
+// its handles, the comparison area's height, a pending edit saved when the
+// web form is chosen, the diagram strip, a document of the longest allowed
+// length, the keys, and its pictures in light and dark, narrow and wide.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Screens/DetailSummaryTabState.h"
+#include "OrvoUI/Screens/MermaidDiagramState.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+class SummaryTabQuietRenderer final : public MermaidRenderer {
+  public:
+    void render(const std::string&, bool, Output) override {}
+};
+
+QString summaryTabAccessibleName(QQuickItem* item) {
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
+}
+
+// Reduce motion by default, so that pieces come and go at once.
+struct SummaryTabScene {
+    int width = 1100;
+    int height = 720;
+    DesignSystem::EnvironmentOverrides look{[] {
+        DesignSystem::EnvironmentOverrides still;
+        still.reduceMotion = true;
+        return still;
+    }()};
+};
+
+// The tab on meeting "m1" of the scripted store, inside a window-coloured
+// backdrop, with diagram renderers that never finish.
+struct SummaryTabQmlRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    std::unique_ptr<MermaidRenderers> renderers;
+    QQuickItem* root = nullptr;
+    QQuickItem* tab = nullptr;
+    DetailSummaryTabState* state = nullptr;
+
+    explicit SummaryTabQmlRig(const std::function<void(AppModelTesting&)>& prepare = {},
+                              SummaryTabScene scene = {}) {
+        Model::Meeting meeting;
+        meeting.id = "m1";
+        meeting.title = "Launch review";
+        meeting.durationSeconds = 1800;
+        testing.store->addMeeting(meeting);
+        testing.store->addMeeting([] {
+            Model::Meeting other;
+            other.id = "m2";
+            other.title = "Other";
+            return other;
+        }());
+        if (prepare) prepare(testing);
+        testing.executor.runQueued();
+        harness.setEnvironment(scene.look);
+        App::AppBridge::install(harness.engine(), bridge);
+        renderers = std::make_unique<MermaidRenderers>(
+            testing.executor, [] { return std::make_shared<SummaryTabQuietRenderer>(); });
+        harness.engine().rootContext()->setContextProperty(QStringLiteral("tabRenderers"),
+                                                           renderers.get());
+        const QString qml = QStringLiteral(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            import Orvo.Screens
+            Rectangle {
+                width: %1; height: %2
+                color: Tok.win
+                property alias tab: tab
+                DetailSummaryTab {
+                    id: tab
+                    anchors.fill: parent
+                    meetingID: "m1"
+                    diagramRenderers: tabRenderers
+                }
+            })")
+                                .arg(scene.width)
+                                .arg(scene.height);
+        root = qobject_cast<QQuickItem*>(harness.loadInline(qml.toUtf8()));
+        if (!root) return;
+        tab = root->property("tab").value<QQuickItem*>();
+        if (tab) state = tab->property("tabState").value<DetailSummaryTabState*>();
+        settle();
+    }
+    // Also lays the window out, as drawing it does.
+    void settle() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+        harness.grab();
+    }
+    void advance(double seconds) {
+        testing.executor.advance(seconds);
+        settle();
+    }
+    QQuickItem* item(const QString& name) const { return harness.findItem(name); }
+    bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    QQuickItem* editorText() const {
+        QQuickItem* canvas = item(QStringLiteral("summary.documentCanvas"));
+        if (!canvas) return nullptr;
+        auto* area = canvas->property("area").value<QQuickItem*>();
+        return area ? area->property("textEdit").value<QQuickItem*>() : nullptr;
+    }
+    std::vector<QQuickItem*> all(const QString& name) const {
+        std::vector<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (at->objectName() == name) found.push_back(at);
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        if (root) walk(root);
+        return found;
+    }
+};
+
+const std::string twoDiagrams =
+    "## Flow\n\nFirst\n\n```mermaid\ngraph TD; A-->B\n```\n\nThen\n\n```mermaid\n"
+    "sequenceDiagram\nA->>B: hi\n```\n";
+
+TEST(DetailSummaryTabQml, TheWorkspaceAndTheComparisonAreaAreFoundAndSized) {
+    SummaryTabQmlRig rig([](AppModelTesting& t) {
+        t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
+    });
+    ASSERT_TRUE(rig.state);
+    EXPECT_TRUE(rig.shows(QStringLiteral("summary.workspace")));
+    EXPECT_FALSE(rig.shows(QStringLiteral("summary.compare.card")));
+    EXPECT_FALSE(rig.shows(QStringLiteral("summary.web")));
+
+    rig.testing->summaryCompare.update([](auto& map) { map["m1"] = 1; });
+    rig.settle();
+    QQuickItem* card = rig.item(QStringLiteral("summary.compare.card"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_DOUBLE_EQ(card->height(), 180);
+    QQuickItem* canvas = rig.item(QStringLiteral("summary.documentCanvas"));
+    ASSERT_TRUE(canvas);
+    // The document follows the comparison, 12 apart.
+    const double cardBottom = card->mapToScene(QPointF(0, card->height())).y();
+    EXPECT_DOUBLE_EQ(canvas->mapToScene(QPointF(0, 0)).y(), cardBottom + 12);
+}
+
+TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
+    SummaryTabQmlRig rig([](AppModelTesting& t) {
+        t.store->setStoredSummaryMarkdown("m1", "Ship it.");
+        t->summaryViewMode.set(Model::SummaryViewMode::document);
+    });
+    ASSERT_TRUE(rig.state);
+    QQuickItem* text = rig.editorText();
+    ASSERT_TRUE(text);
+    text->forceActiveFocus();
+    rig.harness.key(Qt::Key_End, Qt::ControlModifier);
+    rig.harness.type(QStringLiteral(" Today"));
+    rig.settle();
+    EXPECT_EQ(rig.state->draft(), QStringLiteral("Ship it. Today"));
+    EXPECT_TRUE(rig.testing.store->summarySaves.empty());
+
+    rig.bridge.summaries()->chooseStyle(QStringLiteral("m1"), App::AppEnums::SummaryStyle::Web);
+    rig.settle();
+    EXPECT_TRUE(rig.shows(QStringLiteral("summary.web")));
+    EXPECT_FALSE(rig.shows(QStringLiteral("summary.workspace")));
+    ASSERT_EQ(rig.testing.store->summarySaves.size(), 1u);
+    EXPECT_EQ(rig.testing.store->summarySaves[0].second, "Ship it. Today");
+    rig.advance(2);
+    EXPECT_EQ(rig.testing.store->summarySaves.size(), 1u);
+}
+
+TEST(DetailSummaryTabQml, EachMermaidBlockGetsAViewInOrderAndNoneGivesNoStrip) {
+    SummaryTabQmlRig rig(
+        [](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); });
+    ASSERT_TRUE(rig.state);
+    EXPECT_TRUE(rig.shows(QStringLiteral("summary.diagrams")));
+    const auto views = rig.all(QStringLiteral("summary.mermaid"));
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0]->property("source").toString(), QStringLiteral("graph TD; A-->B"));
+    EXPECT_EQ(views[1]->property("source").toString(),
+              QStringLiteral("sequenceDiagram\nA->>B: hi"));
+    EXPECT_LT(views[0]->mapToScene(QPointF()).y(), views[1]->mapToScene(QPointF()).y());
+    QQuickItem* strip = rig.item(QStringLiteral("summary.diagrams"));
+    ASSERT_TRUE(strip);
+    EXPECT_LE(strip->height(), 280);
+
+    rig.state->setDraft(QStringLiteral("## Flow\n\nNo diagrams now."));
+    rig.settle();
+    EXPECT_FALSE(rig.shows(QStringLiteral("summary.diagrams")));
+    EXPECT_TRUE(rig.all(QStringLiteral("summary.mermaid")).empty());
+}
+
+TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {
+    // 160,000 characters, as long as a saved document may be: paragraphs
+    // of 98 letters and spaces, each ending in a letter.
+    std::string paragraph;
+    for (int word = 0; word < 14; ++word) paragraph += word == 0 ? "summary" : " summary";
+    paragraph.resize(98);
+    paragraph.back() = 'x';
+    std::string longText;
+    while (longText.size() + 100 < Model::SummaryDocument::maximumCharacters) {
+        longText += paragraph + "\n\n";
+    }
+    longText += paragraph + "yy";
+    ASSERT_EQ(longText.size(), Model::SummaryDocument::maximumCharacters);
+    SummaryTabQmlRig rig([&](AppModelTesting& t) {
+        t.store->setStoredSummaryMarkdown("m1", longText);
+        t->summaryViewMode.set(Model::SummaryViewMode::document);
+        t->summaryCompare.update([](auto& map) { map["m1"] = 1; });
+    });
+    ASSERT_TRUE(rig.state);
+    EXPECT_EQ(rig.state->draft().size(), static_cast<qsizetype>(longText.size()));
+    QQuickItem* card = rig.item(QStringLiteral("summary.compare.card"));
+    ASSERT_TRUE(card);
+    const QPointF cardAt = card->mapToScene(QPointF());
+
+    QQuickItem* viewport = rig.item(QStringLiteral("summary.documentViewport"));
+    ASSERT_TRUE(viewport);
+    EXPECT_GT(viewport->property("contentHeight").toDouble(), 10 * viewport->height());
+    viewport->setProperty("contentY", viewport->property("contentHeight").toDouble() / 2);
+    rig.settle();
+    EXPECT_GT(viewport->property("contentY").toDouble(), 0);
+
+    // The last letter typed over: still the longest allowed.
+    QQuickItem* text = rig.editorText();
+    ASSERT_TRUE(text);
+    text->forceActiveFocus();
+    const int length = text->property("length").toInt();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, length - 1), Q_ARG(int, length));
+    rig.harness.type(QStringLiteral("z"));
+    rig.settle();
+    rig.advance(0.35);
+    ASSERT_EQ(rig.testing.store->summarySaves.size(), 1u);
+    EXPECT_EQ(rig.testing.store->summarySaves[0].second.size(), longText.size());
+    EXPECT_EQ(rig.testing.store->summarySaves[0].second.back(), 'z');
+    EXPECT_EQ(card->mapToScene(QPointF()), cardAt);
+    EXPECT_DOUBLE_EQ(card->height(), 180);
+}
+
+TEST(DetailSummaryTabQml, KeysReachTheDraftAndEveryControlIsNamed) {
+    SummaryTabQmlRig rig([](AppModelTesting& t) {
+        t.store->setStoredSummaryMarkdown("m1", "Ship it.");
+        t->summaryViewMode.set(Model::SummaryViewMode::document);
+        t->summaryCompare.update([](auto& map) { map["m1"] = 1; });
+    });
+    ASSERT_TRUE(rig.state);
+    // Keys typed into the document reach the draft.
+    QQuickItem* text = rig.editorText();
+    ASSERT_TRUE(text);
+    text->forceActiveFocus();
+    rig.harness.key(Qt::Key_End, Qt::ControlModifier);
+    rig.harness.type(QStringLiteral(" Now"));
+    rig.settle();
+    EXPECT_EQ(rig.state->draft(), QStringLiteral("Ship it. Now"));
+
+    for (const char* name : {"summary.workspace", "summary.compare.card", "summary.documentCanvas",
+                             "summary.editMode"}) {
+        QQuickItem* found = rig.item(QString::fromUtf8(name));
+        ASSERT_TRUE(found) << name;
+        EXPECT_FALSE(summaryTabAccessibleName(found).isEmpty()) << name;
+    }
+}
+
+// What a user sees in each form. Kept in ORVO_SUMMARY_TAB_PNG when set.
+TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
+    platform::testing::TemporaryFolder folder{"orvo-summary-tab"};
+    const char* kept = std::getenv("ORVO_SUMMARY_TAB_PNG");
+    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
+    std::filesystem::create_directories(out);
+    struct Form {
+        const char* name;
+        std::function<void(AppModelTesting&)> prepare;
+    };
+    const std::string document =
+        "## Decisions\n\n- Ship the **beta** on Friday\n- Keep the old importer\n\n## Actions\n\n"
+        "1. Mia: write the release note\n2. Jon: check the installer";
+    const std::vector<Form> forms = {
+        {"document",
+         [&](AppModelTesting& t) {
+             t.store->setStoredSummaryMarkdown("m1", document);
+             t->summaryViewMode.set(Model::SummaryViewMode::document);
+         }},
+        {"compare",
+         [&](AppModelTesting& t) {
+             t.store->setStoredSummaryMarkdown("m1", document);
+             t->summaryCompare.update([](auto& map) { map["m1"] = 1; });
+         }},
+        {"generating",
+         [&](AppModelTesting& t) {
+             t->summaryJobs.update(
+                 [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
+             t->summaryJobStarted.update([&](auto& map) { map["m1"] = t.wallTime - 12; });
+         }},
+        {"diagrams",
+         [&](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); }},
+        {"web-empty",
+         [&](AppModelTesting& t) {
+             t->summaryStyleChoice.update(
+                 [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
+         }},
+    };
+    for (const Form& form : forms) {
+        for (const int width : {600, 1100}) {
+            for (const bool dark : {false, true}) {
+                SCOPED_TRACE(std::string(form.name) + " " + std::to_string(width) +
+                             (dark ? " dark" : " light"));
+                SummaryTabScene scene;
+                scene.width = width;
+                scene.look.colorScheme =
+                    dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+                scene.look.reduceMotion = true;
+                SummaryTabQmlRig rig(
+                    [&](AppModelTesting& t) {
+                        t->sizeClass.set(width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
+                        form.prepare(t);
+                    },
+                    scene);
+                ASSERT_TRUE(rig.state);
+                const QImage image = rig.harness.grab();
+                ASSERT_FALSE(image.isNull());
+                const auto file =
+                    out / (std::string("summary-tab-") + form.name + "-" + std::to_string(width) +
+                           (dark ? "-dark.png" : "-light.png"));
+                EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

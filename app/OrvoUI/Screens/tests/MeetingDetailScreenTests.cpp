@@ -1,0 +1,593 @@
+// The meeting detail screen and its list's group header on an offscreen
+// window over the bridge and the kit's fakes: the handles every control
+// carries, tabs and list rows with and without history, Regenerate, what
+// each width class shows, the keyboard path, drops on a group header, and
+// the screen's scenes rendered at every class in light and dark.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/Model/AIAccessRequest.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SheetKind.h"
+#include "OrvoUI/Snapshot/SnapshotRenderer.h"
+#include "OrvoUI/Snapshot/SnapshotScene.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+namespace Payload = DesignSystem::DragPayload;
+using Model::DetailTab;
+using Model::ContractKit::AppModelTesting;
+
+QString detailSpoken(QQuickItem* item) {
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
+}
+
+// The screen as the root view's host would make it, following the model's
+// screen, with a summary slot that shows what it was given.
+const char* detailHostQml = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: host
+        width: 1100; height: 800
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        MeetingDetailScreen {
+            objectName: "screen"
+            anchors.fill: parent
+            meetingID: AppBridge.navigation.screen.meetingID
+            tab: AppBridge.navigation.screen.tab
+            summaryTab: Component {
+                Item {
+                    objectName: "summarySlot"
+                    property string meetingID
+                    property bool inspectorVisible
+                }
+            }
+        }
+    })";
+
+Model::Meeting screenMeeting(std::string id, std::string title, std::optional<std::string> folder,
+                             double startedAt) {
+    Model::Meeting m;
+    m.id = std::move(id);
+    m.title = std::move(title);
+    m.when = "Today, 10:00";
+    m.duration = "52 min";
+    m.template_ = "General";
+    m.status = "Summary ready";
+    m.tone = Model::MeetingTone::ready;
+    m.folderID = std::move(folder);
+    m.startedAt = startedAt;
+    return m;
+}
+
+// Work (f1) holds m1 (two tags, two speakers) and m3, Design (f2) m2, m4 is
+// unfiled.
+struct DetailScreenRig {
+    AppModelTesting testing{[] {
+        AppModelTesting::Options options;
+        options.screen = Model::Screen::detail("m1", DetailTab::summary);
+        return options;
+    }()};
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* host = nullptr;
+
+    explicit DetailScreenRig(double width, DesignSystem::EnvironmentOverrides environment = {}) {
+        testing.store->addFolder(Model::MeetingFolder{"f1", "Work", std::nullopt, std::nullopt, 0});
+        testing.store->addFolder(
+            Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
+        testing.store->addPerson(Model::Person{"p1", "Ann Lee", "A", "", 1});
+        testing.store->addPerson(Model::Person{"p2", "Bo Tran", "B", "", 2});
+        Model::Meeting m1 = screenMeeting("m1", "Weekly sync", "f1", 400);
+        m1.tags = {"alpha", "beta"};
+        m1.speakerIDs = {"p1", "p2"};
+        testing.store->addMeeting(m1);
+        testing.store->addMeeting(screenMeeting("m2", "Review", "f2", 300));
+        testing.store->addMeeting(screenMeeting("m3", "Kick-off", "f1", 200));
+        testing.store->addMeeting(screenMeeting("m4", "Loose ends", std::nullopt, 100));
+        environment.staticMotion = environment.staticMotion.value_or(true);
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), bridge);
+        host = harness.loadInline(detailHostQml);
+        if (host) setWidth(width);
+    }
+    void setWidth(double width) {
+        host->setProperty("width", width);
+        harness.window()->resize(static_cast<int>(width), 800);
+        harness.settle();
+        harness.grab();
+    }
+    QQuickItem* item(const QString& name) { return harness.findItem(name); }
+    QQuickItem* screen() { return item("screen"); }
+    const Model::Screen& shown() const { return testing->screen.get(); }
+};
+
+TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWorkspaceChip) {
+    DetailScreenRig rig(1800);
+    ASSERT_NE(rig.host, nullptr);
+    for (const char* name : {"detail.back",
+                             "summary.toggleTranscript",
+                             "detail.regenerate",
+                             "detail.more",
+                             "detail.star",
+                             "detail.folder",
+                             "meeting.aiAccess",
+                             "detail.tab.summary",
+                             "detail.tab.transcript",
+                             "detail.tab.actions",
+                             "detail.tab.chat",
+                             "detail.tab.info",
+                             "detail.list.meeting.m1",
+                             "detail.list.meeting.m2",
+                             "detail.list.meeting.m3",
+                             "detail.list.meeting.m4",
+                             "detail.list.group.f1",
+                             "detail.list.group.f2",
+                             "detail.list.group.unfiled",
+                             "detail.title"}) {
+        QQuickItem* found = rig.item(QString::fromLatin1(name));
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_TRUE(found->isVisible()) << name;
+        EXPECT_FALSE(detailSpoken(found).isEmpty()) << name;
+    }
+    EXPECT_EQ(detailSpoken(rig.item("detail.back")), "Back");
+    EXPECT_EQ(rig.item("detail.back")->property("help").toString(), "Back  Ctrl+[");
+    EXPECT_EQ(rig.item("detail.share")->property("help").toString(), "Share / Export  Ctrl+E");
+    EXPECT_EQ(detailSpoken(rig.item("detail.star")), "Not starred");
+    QQuickItem* slot = rig.item("summarySlot");
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->property("meetingID").toString(), "m1");
+    EXPECT_EQ(rig.item("detail.list.title")->property("text").toString(), "Meetings");
+
+    rig.harness.click(rig.item("detail.title"));
+    for (const char* name : {"detail.title.field", "detail.title.save", "detail.title.cancel"}) {
+        ASSERT_NE(rig.item(QString::fromLatin1(name)), nullptr) << name;
+        EXPECT_TRUE(rig.item(QString::fromLatin1(name))->isVisible()) << name;
+    }
+    rig.harness.key(Qt::Key_Escape);
+
+    rig.testing->go(Model::Screen::detail("gone", DetailTab::summary));
+    rig.harness.settle();
+    EXPECT_EQ(rig.item("detail.folder"), nullptr);
+    EXPECT_EQ(detailSpoken(rig.item("detail.title")), "Meeting not found");
+    EXPECT_NE(rig.item("meeting.aiAccess"), nullptr);
+    EXPECT_EQ(rig.item("summarySlot")->property("meetingID").toString(), "gone");
+}
+
+TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
+    DetailScreenRig rig(1800);
+    ASSERT_NE(rig.host, nullptr);
+    rig.harness.click(rig.item("detail.tab.actions"));
+    EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::actions));
+    EXPECT_TRUE(rig.testing->backStack().empty());
+    EXPECT_EQ(rig.item("summarySlot"), nullptr) << "only the open tab is loaded";
+    EXPECT_EQ(rig.item("detail.tabs")->property("selection").toInt(), 2);
+
+    rig.harness.click(rig.item("detail.list.meeting.m2"));
+    EXPECT_EQ(rig.shown(), Model::Screen::detail("m2", DetailTab::actions)) << "the tab stays";
+    ASSERT_EQ(rig.testing->backStack().size(), 1u);
+    EXPECT_EQ(rig.testing->backStack().back(), Model::Screen::detail("m1", DetailTab::actions));
+
+    rig.harness.click(rig.item("detail.back"));
+    EXPECT_EQ(rig.shown().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(rig.testing->backStack().size(), 2u);
+}
+
+TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
+    DetailScreenRig rig(1100);
+    ASSERT_NE(rig.host, nullptr);
+    QQuickItem* regenerate = rig.item("detail.regenerate");
+    EXPECT_TRUE(regenerate->isEnabled());
+    rig.testing->summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
+    rig.harness.settle();
+    EXPECT_FALSE(regenerate->isEnabled());
+    rig.testing->summaryJobs.set(
+        {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
+    rig.harness.settle();
+    EXPECT_TRUE(regenerate->isEnabled());
+
+    rig.testing->setDetailTab(DetailTab::info);
+    rig.harness.settle();
+    rig.harness.click(regenerate);
+    EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::summary));
+    EXPECT_FALSE(rig.testing->summaryGenerationRequest.get().has_value());
+    EXPECT_TRUE(rig.testing->aiAccessRequest.get().has_value());
+}
+
+TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
+    DetailScreenRig rig(600);
+    ASSERT_NE(rig.host, nullptr);
+    for (const char* name :
+         {"detail.ask", "detail.regenerate", "detail.share", "summary.toggleTranscript"}) {
+        EXPECT_FALSE(rig.item(QString::fromLatin1(name))->property("showsTitle").toBool())
+            << name << " shows its icon only in xs";
+    }
+    EXPECT_EQ(detailSpoken(rig.item("detail.regenerate")), "Regenerate");
+    EXPECT_EQ(rig.item("detail.list"), nullptr);
+    EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Actions");
+    rig.harness.click(rig.item("summary.toggleTranscript"));
+    EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::transcript));
+    EXPECT_FALSE(rig.testing->summaryTranscriptVisible.get());
+    EXPECT_FALSE(rig.item("summary.toggleTranscript")->isVisible()) << "summary tab only";
+
+    rig.testing->setDetailTab(DetailTab::actions);
+    rig.setWidth(1400);
+    QQuickItem* split = rig.item("detail.split");
+    ASSERT_TRUE(split->isVisible()) << "l";
+    EXPECT_TRUE(split->property("showsTitle").toBool());
+    EXPECT_EQ(rig.item("detail.inspector"), nullptr);
+    rig.harness.click(split);
+    EXPECT_TRUE(rig.testing->splitDetail.get());
+    rig.harness.settle();
+    ASSERT_NE(rig.item("detail.inspector"), nullptr);
+    EXPECT_EQ(rig.item("detail.inspector")->width(), 360);
+    EXPECT_EQ(rig.item("detail.list"), nullptr);
+
+    rig.setWidth(1800);
+    EXPECT_FALSE(split->isVisible()) << "l only";
+    ASSERT_NE(rig.item("detail.list"), nullptr);
+    EXPECT_EQ(rig.item("detail.list")->width(), 260);
+    EXPECT_EQ(rig.item("detail.inspector")->width(), 420);
+    EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Action Items");
+    rig.harness.click(rig.item("detail.tab.transcript"));
+    EXPECT_EQ(rig.item("detail.inspector"), nullptr) << "never beside it";
+}
+
+TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
+    DetailScreenRig rig(1800);
+    ASSERT_NE(rig.host, nullptr);
+    std::set<QString> reached;
+    for (int step = 0; step < 60; ++step) {
+        rig.harness.key(Qt::Key_Tab);
+        if (QQuickItem* focused = rig.harness.window()->activeFocusItem())
+            reached.insert(focused->objectName());
+    }
+    for (const char* name :
+         {"detail.back", "detail.ask", "summary.toggleTranscript", "detail.regenerate",
+          "detail.share", "detail.more", "detail.title", "detail.star", "detail.folder",
+          "meeting.aiAccess", "detail.tab.summary", "detail.tab.info", "detail.list.group.f1",
+          "detail.list.meeting.m1", "detail.list.meeting.m4"}) {
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name;
+    }
+
+    rig.item("detail.title")->forceActiveFocus();
+    rig.harness.key(Qt::Key_Return);
+    QQuickItem* field = rig.item("detail.title.field");
+    ASSERT_TRUE(field->hasActiveFocus());
+    rig.harness.key(Qt::Key_A, Qt::ControlModifier);
+    rig.harness.type("Retro");
+    rig.harness.key(Qt::Key_Return);
+    EXPECT_EQ(rig.testing.store->meeting("m1")->title, "Retro");
+    EXPECT_FALSE(field->isVisible());
+
+    rig.item("detail.title")->forceActiveFocus();
+    rig.harness.key(Qt::Key_Enter);
+    ASSERT_TRUE(field->hasActiveFocus());
+    rig.harness.type("x");
+    rig.harness.key(Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(rig.testing.store->meeting("m1")->title, "Retro");
+}
+
+TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleAndIsCleared) {
+    DetailScreenRig rig(1100);
+    ASSERT_NE(rig.host, nullptr);
+    rig.testing->requestRenameMeeting("m1");
+    rig.harness.settle();
+    EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus());
+    EXPECT_FALSE(rig.testing->titleEditRequest.get().has_value());
+}
+
+TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) {
+    DetailScreenRig rig(1100);
+    ASSERT_NE(rig.host, nullptr);
+    QQuickItem* more = rig.item("detail.more");
+    EXPECT_EQ(detailSpoken(more), "More");
+    more->forceActiveFocus();
+    rig.harness.key(Qt::Key_Return);
+    QObject* menu = rig.harness.find("detail.more.menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    rig.harness.click(rig.item("detail.more.delete"));
+    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f1") << "nothing deleted yet";
+
+    rig.harness.click(more);
+    rig.harness.click(rig.item("detail.more.export"));
+    EXPECT_EQ(rig.testing->sheet.get(), Model::SheetKind::of(Model::SheetKind::Kind::export_));
+}
+
+TEST(MeetingDetailScreenQml, RendersEditingAHoveredDropAndACollapsedGroupInLightAndDark) {
+    const QString folder = QDir::tempPath() + "/orvo-detail-views";
+    QDir().mkpath(folder);
+    for (const auto scheme : {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+        const bool dark = scheme == DesignSystem::ColorScheme::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DesignSystem::EnvironmentOverrides environment;
+        environment.colorScheme = scheme;
+        DetailScreenRig rig(1800, environment);
+        ASSERT_NE(rig.host, nullptr);
+        rig.harness.click(rig.item("detail.list.group.unfiled"));
+        EXPECT_EQ(rig.item("detail.list.meeting.m4"), nullptr) << "collapsed";
+        EXPECT_NE(rig.item("detail.list.group.unfiled"), nullptr) << "its header stays";
+        rig.harness.click(rig.item("detail.title"));
+        const auto data = App::meetingDragData("m2");
+        QQuickItem* work = rig.item("detail.list.group.f1");
+        const QPoint at =
+            work->mapToScene(QPointF(work->width() / 2, work->height() / 2)).toPoint();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.harness.window(), &enter);
+        rig.harness.settle();
+        const QImage image = rig.harness.grab();
+        EXPECT_EQ(image.size(), QSize(1800, 800));
+        // The lit header's fill differs from the column's background.
+        EXPECT_NE(image.pixelColor(at.x() + 60, at.y()), image.pixelColor(130, 780));
+        image.save(folder + (dark ? "/detail-editing-dark.png" : "/detail-editing-light.png"));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(rig.harness.window(), &leave);
+        rig.harness.settle();
+    }
+}
+
+// One group header over the bridge, with the meetings of the screen's rig.
+const char* groupHeaderQml = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: host
+        width: 260; height: 80
+        color: Tok.win
+        property string folderID: "f1"
+        property int count: 1
+        property bool expanded: true
+        property int toggles: 0
+        MeetingListGroupHeader {
+            objectName: "header"
+            width: 240
+            folderID: host.folderID
+            count: host.count
+            expanded: host.expanded
+            onToggle: host.toggles += 1
+        }
+    })";
+
+struct HeaderRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* host = nullptr;
+    QQuickItem* header = nullptr;
+
+    explicit HeaderRig(const char* folderID) {
+        testing.store->addFolder(Model::MeetingFolder{"f1", "Work", std::nullopt, std::nullopt, 0});
+        testing.store->addMeeting(screenMeeting("m1", "Weekly sync", std::nullopt, 300));
+        testing.store->addMeeting(screenMeeting("m3", "Kick-off", "f1", 200));
+        testing.store->addMeeting(screenMeeting("m4", "Loose ends", "f1", 100));
+        DesignSystem::EnvironmentOverrides still;
+        still.staticMotion = true;
+        harness.setEnvironment(still);
+        App::AppBridge::install(harness.engine(), bridge);
+        host = harness.loadInline(groupHeaderQml);
+        if (!host) return;
+        host->setProperty("folderID", QString::fromLatin1(folderID));
+        header = harness.findItem("header");
+        harness.settle();
+    }
+    QQuickItem* button() { return header->property("button").value<QQuickItem*>(); }
+    std::optional<std::string> folderOf(const char* meetingID) {
+        return testing.store->meeting(meetingID)->folderID;
+    }
+    // Enter, move and drop at the header's centre; whether it was taken.
+    bool dropOnHeader(QMimeData* data) {
+        QQuickWindow* window = harness.window();
+        const QPoint at =
+            header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint();
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        const bool lit = header->property("targeted").toBool();
+        QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        harness.settle();
+        EXPECT_FALSE(header->property("targeted").toBool()) << "the highlight ends";
+        return lit && drop.isAccepted();
+    }
+};
+
+std::unique_ptr<QMimeData> sealedMeetingDrag(const QStringList& texts,
+                                             const QString& token = Payload::token()) {
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QString::fromUtf8(Payload::meetingType.data()), Payload::encode(texts, token));
+    return data;
+}
+
+TEST(MeetingListGroupHeaderQml, SpeaksTitleCountAndStateAndClicksToggle) {
+    struct LabelCase {
+        const char* folderID;
+        int count;
+        bool expanded;
+        QString spoken;
+        QString value;
+        QString help;
+        QString handle;
+        QString icon;
+    };
+    const LabelCase cases[] = {
+        {"f1", 1, true, "Work, 1 meeting", "Expanded", "Collapse Work", "detail.list.group.f1",
+         "folder"},
+        {"f1", 0, false, "Work, 0 meetings", "Collapsed", "Expand Work", "detail.list.group.f1",
+         "folder"},
+        {"", 2, true, "Unfiled, 2 meetings", "Expanded", "Collapse Unfiled",
+         "detail.list.group.unfiled", "inbox"},
+        {"gone", 2, false, "Unfiled, 2 meetings", "Collapsed", "Expand Unfiled",
+         "detail.list.group.gone", "folder"},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.spoken.toStdString());
+        HeaderRig rig(c.folderID);
+        ASSERT_NE(rig.header, nullptr);
+        rig.host->setProperty("count", c.count);
+        rig.host->setProperty("expanded", c.expanded);
+        rig.harness.settle();
+        EXPECT_EQ(detailSpoken(rig.button()), c.spoken);
+        EXPECT_EQ(rig.header->property("accessibleValue").toString(), c.value);
+        EXPECT_EQ(rig.header->property("help").toString(), c.help);
+        EXPECT_EQ(rig.button()->objectName(), c.handle);
+        const auto* chevron = rig.header->property("chevron").value<QQuickItem*>();
+        EXPECT_EQ(chevron->rotation(), c.expanded ? 90 : 0);
+        rig.harness.click(rig.button());
+        EXPECT_EQ(rig.host->property("toggles").toInt(), 1);
+        EXPECT_EQ(rig.host->property("expanded").toBool(), c.expanded) << "the host's state";
+    }
+}
+
+TEST(MeetingListGroupHeaderQml, TakesOnlyThisProcesssMeetingDragsAndMovesEachInOrder) {
+    HeaderRig rig("f1");
+    ASSERT_NE(rig.header, nullptr);
+    auto plain = std::make_unique<QMimeData>();
+    plain->setText("orvo-meeting:m1");
+    const auto foreign = sealedMeetingDrag({"orvo-meeting:m1"}, "another process");
+    const auto untokened = sealedMeetingDrag({"orvo-meeting:m1"}, "");
+    for (QMimeData* data : {plain.get(), foreign.get(), untokened.get()}) {
+        EXPECT_FALSE(rig.dropOnHeader(data)) << data->formats().join(",").toStdString();
+    }
+    EXPECT_EQ(rig.folderOf("m1"), std::nullopt);
+
+    const auto text = sealedMeetingDrag({"just some words"});
+    EXPECT_TRUE(rig.dropOnHeader(text.get()));
+    EXPECT_EQ(rig.folderOf("m1"), std::nullopt);
+
+    // m3 moves out of Work first, then m1 in: the order shows in what m1
+    // holds when m4's move is told.
+    std::vector<std::optional<std::string>> m1WhenMoved;
+    QObject::connect(
+        rig.testing.store.get(), &Model::MeetingStore::changed, rig.host,
+        [&](Model::MeetingStore::Topic) { m1WhenMoved.push_back(rig.folderOf("m1")); });
+    rig.host->setProperty("folderID", QString());
+    rig.harness.settle();
+    const auto two = sealedMeetingDrag({"orvo-meeting:m4", "orvo-meeting:m3"});
+    EXPECT_TRUE(rig.dropOnHeader(two.get()));
+    EXPECT_EQ(rig.folderOf("m4"), std::nullopt) << "the unfiled header moves them out";
+    EXPECT_EQ(rig.folderOf("m3"), std::nullopt);
+
+    rig.host->setProperty("folderID", QStringLiteral("f1"));
+    rig.harness.settle();
+    m1WhenMoved.clear();
+    const auto one = sealedMeetingDrag({"orvo-meeting:m1", "orvo-meeting:m4"});
+    EXPECT_TRUE(rig.dropOnHeader(one.get()));
+    EXPECT_EQ(rig.folderOf("m1"), "f1");
+    EXPECT_EQ(rig.folderOf("m4"), "f1");
+    ASSERT_FALSE(m1WhenMoved.empty());
+    EXPECT_EQ(m1WhenMoved.front(), "f1") << "m1, the first dragged, moved first";
+
+    rig.host->setProperty("folderID", QStringLiteral("gone"));
+    rig.harness.settle();
+    const auto dead = sealedMeetingDrag({"orvo-meeting:m1"});
+    rig.dropOnHeader(dead.get());
+    EXPECT_EQ(rig.folderOf("m1"), "f1") << "a workspace that is gone takes nothing";
+}
+
+// The scene root: the screen on the model's screen under the consent sheet.
+const char* detailSceneQml = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    import Orvo.Sheets
+    Rectangle {
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        MeetingDetailScreen {
+            anchors.fill: parent
+            meetingID: AppBridge.navigation.screen.meetingID
+            tab: AppBridge.navigation.screen.tab
+        }
+        AIAccessHost {
+            anchors.fill: parent
+        }
+    })";
+
+TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
+    Testing::QmlHarness harness;  // the process's application
+    platform::testing::TemporaryFolder folder{"orvo-detail-screen"};
+    const QUrl root = QUrl::fromLocalFile(
+        QString::fromStdString(folder.write("DetailSceneHost.qml", detailSceneQml).string()));
+    using Snapshot::SnapshotScene;
+    const Model::AccountState signedIn =
+        Model::AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
+    const auto scene = [&](std::string name, DetailTab tab, SnapshotScene::Configure configure,
+                           std::string meetingID = "loan") {
+        return SnapshotScene::window(std::move(name), Model::Screen::detail(meetingID, tab), false,
+                                     signedIn, Model::AppUpdateStatus::notChecked(), root,
+                                     std::move(configure));
+    };
+    const std::vector<SnapshotScene> scenes = {
+        scene("detail-summary", DetailTab::summary, {}),
+        scene("detail-actions", DetailTab::actions, {}),
+        scene("detail-chat", DetailTab::chat, {}),
+        scene("detail-info", DetailTab::info, {}),
+        scene("detail-generating", DetailTab::summary,
+              [](Model::AppModel& model, Model::SampleLiveSession&) {
+                  model.summaryJobs.set({{"loan", Model::AIJobStatus::generating()}});
+              }),
+        scene("detail-failed", DetailTab::summary,
+              [](Model::AppModel& model, Model::SampleLiveSession&) {
+                  model.summaryJobs.set({{"loan", Model::AIJobStatus::failed(
+                                                      Model::AIServiceError::signInRequired())}});
+              }),
+        scene(
+            "ai-access-meeting", DetailTab::chat,
+            [](Model::AppModel& model, Model::SampleLiveSession&) {
+                model.requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Meeting{"vqb"}},
+                                      "");
+            },
+            "vqb"),
+    };
+    const char* kept = std::getenv("ORVO_DETAIL_SCREEN_PNG");
+    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path() / "png";
+    const auto files = Snapshot::SnapshotRenderer::renderAll(
+        out, {Model::allSizeClasses.begin(), Model::allSizeClasses.end()}, std::nullopt, scenes,
+        [](std::string_view) {});
+    EXPECT_EQ(files.size(), 7u * 5u * 2u);
+    for (const auto& file : files) {
+        const QImage image(QString::fromStdString(file.string()));
+        EXPECT_FALSE(image.isNull()) << file;
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

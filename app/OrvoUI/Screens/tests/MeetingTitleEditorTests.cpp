@@ -1,0 +1,215 @@
+// The meeting title editor on an offscreen window: what Return, Escape and
+// the buttons save and whether the editor stays open, the requests from the
+// host, a title that changes under an edit, and its sizes.
+
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace OrvoUI::Screens {
+namespace {
+
+QString titleEditorSpoken(QQuickItem* item) {
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
+}
+
+// The editor in a host that counts its signals and keeps what it saved.
+QByteArray titleEditorHost(bool requested, int width = 900) {
+    return QByteArray(R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: host
+        width: )") +
+           QByteArray::number(width) + R"(; height: 160
+        color: Tok.win
+        property string title: "Weekly sync"
+        property bool requested: )" +
+           (requested ? "true" : "false") + R"(
+        property var saved: []
+        property int started: 0
+        MeetingTitleEditor {
+            objectName: "editor"
+            x: 20; y: 20; width: host.width - 40
+            title: host.title
+            size: 21
+            editRequested: host.requested
+            onDidStartEditing: host.started += 1
+            onSave: newTitle => host.saved = host.saved.concat([newTitle])
+        }
+    })";
+}
+
+struct TitleEditorRig {
+    Testing::QmlHarness harness;
+    QObject* host = nullptr;
+    QQuickItem* editor = nullptr;
+
+    explicit TitleEditorRig(bool requested = false, int width = 900) {
+        host = harness.loadInline(titleEditorHost(requested, width));
+        if (host) editor = harness.findItem("editor");
+        harness.settle();
+    }
+    bool editing() const { return editor->property("editing").toBool(); }
+    QStringList saved() const { return host->property("saved").toStringList(); }
+    int started() const { return host->property("started").toInt(); }
+    QQuickItem* item(const char* name) { return harness.findItem(name); }
+    // Clicks the resting title, which puts the field's text under the keys.
+    void open() {
+        harness.click(item("detail.title"));
+        harness.settle();
+    }
+    void replaceDraft(const QString& text) {
+        harness.key(Qt::Key_A, Qt::ControlModifier);
+        harness.key(Qt::Key_Backspace);
+        harness.type(text);
+    }
+};
+
+struct CommitCase {
+    const char* name;
+    QString draft;
+    bool viaSaveButton;
+    QStringList saved;
+    bool staysOpen;
+};
+
+TEST(MeetingTitleEditorQml, ReturnAndSaveCommitTheTrimmedDraftUnlessBlankOrUnchanged) {
+    const CommitCase cases[] = {
+        {"blank, Return", "   ", false, {}, true},
+        {"the title padded with spaces", "  Weekly sync  ", false, {}, false},
+        {"a new name and two spaces", "Retro  ", false, {"Retro"}, false},
+        {"a new name, the save button", " Retro", true, {"Retro"}, false},
+    };
+    for (const CommitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TitleEditorRig rig;
+        ASSERT_NE(rig.editor, nullptr);
+        rig.open();
+        ASSERT_TRUE(rig.editing());
+        ASSERT_TRUE(rig.item("detail.title.field")->hasActiveFocus()) << "focused on opening";
+        EXPECT_EQ(rig.item("detail.title.field")->property("text").toString(), "Weekly sync");
+        rig.replaceDraft(c.draft);
+        EXPECT_EQ(rig.editor->property("draft").toString(), c.draft);
+        EXPECT_EQ(rig.item("detail.title.save")->isEnabled(), !c.draft.trimmed().isEmpty());
+        if (c.viaSaveButton) {
+            rig.harness.click(rig.item("detail.title.save"));
+        } else {
+            rig.harness.key(Qt::Key_Return);
+        }
+        EXPECT_EQ(rig.saved(), c.saved);
+        EXPECT_EQ(rig.editing(), c.staysOpen);
+        EXPECT_EQ(rig.started(), 0) << "a click is no request";
+    }
+}
+
+TEST(MeetingTitleEditorQml, ABlankDraftOfSpacesAndNewlinesCannotBeSaved) {
+    TitleEditorRig rig;
+    ASSERT_NE(rig.editor, nullptr);
+    rig.open();
+    rig.editor->setProperty("draft", QStringLiteral(" \n\t \n"));
+    rig.harness.settle();
+    EXPECT_FALSE(rig.item("detail.title.save")->isEnabled());
+    rig.harness.click(rig.item("detail.title.save"));
+    rig.harness.key(Qt::Key_Return);
+    EXPECT_TRUE(rig.editing());
+    EXPECT_TRUE(rig.saved().isEmpty());
+}
+
+TEST(MeetingTitleEditorQml, EscapeAndCancelRevertTheDraft) {
+    for (const bool viaButton : {false, true}) {
+        SCOPED_TRACE(viaButton ? "cancel button" : "Escape");
+        TitleEditorRig rig;
+        ASSERT_NE(rig.editor, nullptr);
+        rig.open();
+        rig.replaceDraft("Something else");
+        if (viaButton) {
+            rig.harness.click(rig.item("detail.title.cancel"));
+        } else {
+            rig.harness.key(Qt::Key_Escape);
+        }
+        EXPECT_FALSE(rig.editing());
+        EXPECT_EQ(rig.editor->property("draft").toString(), "Weekly sync");
+        EXPECT_TRUE(rig.saved().isEmpty());
+        EXPECT_TRUE(rig.item("detail.title")->isVisible());
+        EXPECT_EQ(titleEditorSpoken(rig.item("detail.title")), "Weekly sync");
+    }
+}
+
+TEST(MeetingTitleEditorQml, ARequestAtCreationOpensOnceAndOneWhileEditingDoesNothing) {
+    TitleEditorRig rig(true);
+    ASSERT_NE(rig.editor, nullptr);
+    EXPECT_TRUE(rig.editing());
+    EXPECT_EQ(rig.started(), 1);
+    EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus());
+
+    rig.host->setProperty("requested", false);
+    rig.host->setProperty("requested", true);
+    rig.harness.settle();
+    EXPECT_EQ(rig.started(), 1) << "already editing";
+
+    rig.harness.key(Qt::Key_Escape);
+    rig.host->setProperty("requested", false);
+    rig.host->setProperty("requested", true);
+    rig.harness.settle();
+    EXPECT_TRUE(rig.editing());
+    EXPECT_EQ(rig.started(), 2) << "a new request after the edit ended";
+    EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus()) << "focused every time";
+}
+
+TEST(MeetingTitleEditorQml, ATitleChangedWhileEditingKeepsTheDraftAndIsWhatCommitsCompareWith) {
+    TitleEditorRig rig;
+    ASSERT_NE(rig.editor, nullptr);
+    rig.open();
+    rig.replaceDraft("Retro");
+    rig.host->setProperty("title", QStringLiteral("Retro"));
+    rig.harness.settle();
+    EXPECT_EQ(rig.editor->property("draft").toString(), "Retro");
+    EXPECT_EQ(rig.item("detail.title.field")->property("text").toString(), "Retro");
+    rig.harness.key(Qt::Key_Return);
+    EXPECT_FALSE(rig.editing());
+    EXPECT_TRUE(rig.saved().isEmpty()) << "the draft is the new title";
+}
+
+TEST(MeetingTitleEditorQml, ALongTitleWrapsToTwoLinesAndTheFieldStaysWithin560) {
+    TitleEditorRig rig(false, 1400);
+    ASSERT_NE(rig.editor, nullptr);
+    const QString longTitle = QStringLiteral(
+        "Quarterly planning review with the whole regional team and every partner agency "
+        "that joined this time around, and the follow-ups from last quarter's review that "
+        "nobody wrote down anywhere at all");
+    rig.host->setProperty("title", longTitle);
+    rig.host->setProperty("width", 600);
+    rig.harness.settle();
+    rig.harness.grab();  // rows lay out when the window draws
+    QQuickItem* resting = rig.item("detail.title");
+    const double lineHeight = resting->property("implicitHeight").toDouble();
+    EXPECT_EQ(rig.editor->property("titleText").value<QQuickItem*>()->property("lineCount"), 2);
+    EXPECT_LE(resting->width(), 560 + 1);
+    EXPECT_GT(lineHeight, 40) << "two lines at 21 points";
+    EXPECT_LT(lineHeight, 70) << "never a third";
+
+    rig.host->setProperty("width", 1400);
+    rig.harness.settle();
+    rig.open();
+    rig.harness.grab();
+    EXPECT_EQ(rig.item("detail.title.field")->width(), 560);
+    QQuickItem* save = rig.item("detail.title.save");
+    EXPECT_EQ(save->mapToItem(rig.editor, QPointF(0, 0)).x(), 560 + 6) << "buttons sit beside it";
+    EXPECT_EQ(titleEditorSpoken(save), "Save title");
+    EXPECT_EQ(save->property("help").toString(), "Save title  Return");
+    EXPECT_EQ(titleEditorSpoken(rig.item("detail.title.cancel")), "Cancel");
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

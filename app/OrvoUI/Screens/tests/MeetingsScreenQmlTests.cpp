@@ -1,0 +1,420 @@
+// The library screen on an offscreen window over the bridge and the kit's
+// store: the count and chips under both filters, the layout switcher and
+// its hook, collapsed groups across switches and visits, the pinned header
+// while groups scroll, a drop on a group header, the keyboard path, and
+// renders of every form, light and dark, narrow and wide.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/MeetingsFlattening.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+const QByteArray screenPage = R"(
+    import QtQuick
+    import Orvo.Screens
+    Item {
+        id: page
+        property bool shown: true
+        readonly property var screen: host.item
+        Loader {
+            id: host
+            anchors.fill: parent
+            active: page.shown
+            sourceComponent: MeetingsScreen {}
+        }
+    })";
+
+Model::Meeting screenMeeting(std::string id, double startedAt, std::optional<std::string> folder) {
+    Model::Meeting m;
+    m.id = std::move(id);
+    m.title = "Meeting " + m.id;
+    m.when = "Today, 10:00";
+    m.duration = "52 min";
+    m.template_ = "General";
+    m.status = "Summary ready";
+    m.tone = Model::MeetingTone::ready;
+    m.startedAt = startedAt;
+    m.folderID = std::move(folder);
+    m.speakerIDs = {"me", "p1"};
+    return m;
+}
+
+// Sales (m1, m3), Design (m2, starred), m4 unfiled; `extra` more meetings
+// in each workspace for scrolling.
+struct ScreenRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* page = nullptr;
+
+    explicit ScreenRig(double width = 1300, int extra = 0,
+                       DesignSystem::EnvironmentOverrides environment = {}) {
+        testing.store->addFolder(
+            Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
+        testing.store->addFolder(
+            Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
+        testing.store->addPerson(Model::Person{"me", "Me", "ME", "", 0});
+        testing.store->addPerson(Model::Person{"p1", "Ann Lee", "AL", "", 2});
+        Model::Meeting m1 = screenMeeting("m1", 4000, "f1");
+        m1.tags = {"alpha", "beta"};
+        Model::Meeting m2 = screenMeeting("m2", 3000, "f2");
+        m2.starred = true;
+        m2.title = "Quarterly planning review with the regional team";
+        Model::Meeting m3 = screenMeeting("m3", 2000, "f1");
+        m3.tone = Model::MeetingTone::queued;
+        m3.status = "Queued";
+        Model::Meeting m4 = screenMeeting("m4", 1000, std::nullopt);
+        for (const Model::Meeting& m : {m1, m2, m3, m4}) testing.store->addMeeting(m);
+        for (int n = 0; n < extra; ++n) {
+            for (const char* folder : {"f1", "f2"}) {
+                testing.store->addMeeting(screenMeeting(
+                    std::string(folder) + "-" + std::to_string(n), 900 - n, folder));
+            }
+        }
+        environment.staticMotion = true;
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), bridge);
+        page = harness.loadInline(screenPage);
+        if (page) setWidth(width);
+    }
+
+    void setWidth(double width) {
+        harness.window()->resize(static_cast<int>(width), 720);
+        page->setProperty("width", width);
+        page->setProperty("height", 720);
+        DesignSystem::WindowLayout::write(*harness.window(),
+                                          Model::LayoutContext(Model::LayoutSize{width, 720}));
+        sync();
+    }
+    // The model's queued work, then the views'.
+    void sync() {
+        for (int round = 0; round < 3; ++round) {
+            testing.executor.runQueued();
+            harness.settle();
+            // Scrollers and notes a Loader let go of, so no look-up finds them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        harness.grab();
+    }
+    QQuickItem* screen() const { return page->property("screen").value<QQuickItem*>(); }
+    QObject* list() const { return screen()->property("list").value<QObject*>(); }
+    QQuickItem* scroller() const { return screen()->property("scroller").value<QQuickItem*>(); }
+    QQuickItem* view() const {
+        QQuickItem* s = scroller();
+        return s ? s->property("view").value<QQuickItem*>() : nullptr;
+    }
+    QQuickItem* find(const QString& name) const { return harness.findItem(name); }
+    QQuickItem* row(const char* id) const { return find(QStringLiteral("meetings.row.") + id); }
+    QQuickItem* group(const char* key) const {
+        return find(QStringLiteral("meetings.group.") + key);
+    }
+    QString countText() const {
+        QQuickItem* toolbar = screen()->property("toolbar").value<QQuickItem*>();
+        for (QQuickItem* item : toolbar->findChildren<QQuickItem*>()) {
+            if (item->property("title").toString() == "Meetings")
+                return item->property("countText").value<QObject*>()->property("text").toString();
+        }
+        return "?";
+    }
+    void click(QQuickItem* item) {
+        harness.click(item);
+        sync();
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        harness.key(key, modifiers);
+        sync();
+    }
+};
+
+QString accessibleText(QQuickItem* item, QAccessible::Text text) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(text) : QString();
+}
+
+TEST(MeetingsScreenQml, CountAndChipsFollowBothFilters) {
+    ScreenRig rig;
+    ASSERT_NE(rig.page, nullptr);
+    EXPECT_EQ(rig.countText(), "4");
+    EXPECT_FALSE(rig.find("meetings.folderFilter")->isVisible());
+    EXPECT_FALSE(rig.find("meetings.askFolder")->isVisible());
+
+    rig.testing.model->selectLibraryFolder(Model::FolderScope::folder("f2"));
+    rig.testing.model->meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    rig.sync();
+    EXPECT_EQ(rig.countText(), "1");
+    QQuickItem* folderChip = rig.find("meetings.folderFilter");
+    ASSERT_NE(folderChip, nullptr);
+    EXPECT_TRUE(folderChip->isVisible());
+    EXPECT_EQ(accessibleText(folderChip, QAccessible::Name), "Folder Design. Show all meetings");
+    QQuickItem* smartChip = nullptr;
+    for (QQuickItem* item : rig.screen()->findChildren<QQuickItem*>()) {
+        if (accessibleText(item, QAccessible::Name) == "Filtered by Starred. Show all meetings")
+            smartChip = item;
+    }
+    ASSERT_NE(smartChip, nullptr);
+    EXPECT_TRUE(smartChip->isVisible());
+    EXPECT_TRUE(rig.find("meetings.askFolder")->isVisible());
+
+    // The smart chip clears only itself.
+    rig.click(smartChip);
+    EXPECT_FALSE(rig.testing.model->meetingsFolder.get().has_value());
+    EXPECT_EQ(rig.testing.model->libraryFolder.get(), Model::FolderScope::folder("f2"));
+    EXPECT_FALSE(smartChip->isVisible());
+    EXPECT_EQ(rig.countText(), "1");
+
+    // The workspace chip clears both.
+    rig.testing.model->meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    rig.sync();
+    rig.click(folderChip);
+    EXPECT_FALSE(rig.testing.model->meetingsFolder.get().has_value());
+    EXPECT_FALSE(rig.testing.model->libraryFolder.get().has_value());
+    EXPECT_EQ(rig.countText(), "4");
+    EXPECT_FALSE(folderChip->isVisible());
+
+    // Unfiled has no Ask; a workspace that is gone reads "Unfiled" and keeps
+    // its Ask button.
+    rig.testing.model->selectLibraryFolder(Model::FolderScope::unfiled());
+    rig.sync();
+    EXPECT_FALSE(rig.find("meetings.askFolder")->isVisible());
+    rig.testing.model->selectLibraryFolder(Model::FolderScope::folder("gone"));
+    rig.sync();
+    EXPECT_TRUE(rig.find("meetings.askFolder")->isVisible());
+    EXPECT_EQ(accessibleText(rig.find("meetings.folderFilter"), QAccessible::Name),
+              "Folder Unfiled. Show all meetings");
+    ASSERT_NE(rig.find("meetings.empty"), nullptr);
+    EXPECT_EQ(rig.find("meetings.empty")->property("title").toString(), "No meetings in Unfiled");
+}
+
+TEST(MeetingsScreenQml, TheSwitcherWritesTheLayoutThroughTheHook) {
+    ScreenRig rig;
+    ASSERT_NE(rig.page, nullptr);
+    std::vector<std::string> stored;
+    rig.testing.model->onMeetingsLayoutChange = [&](Model::MeetingsLayout layout) {
+        stored.push_back(std::string(platform::rawValue(layout)));
+    };
+    QQuickItem* before = rig.view();
+    rig.click(rig.find("meetings.layout.cards"));
+    EXPECT_EQ(stored, std::vector<std::string>{"cards"});
+    EXPECT_EQ(rig.testing.model->meetingsLayout.get(), Model::MeetingsLayout::cards);
+    // A new scroller for the new layout, holding cards.
+    EXPECT_NE(rig.view(), before);
+    EXPECT_NE(rig.row("m1")->property("card").value<QObject*>(), nullptr);
+    EXPECT_GT(rig.row("m1")->width(), 289);
+    EXPECT_LE(rig.row("m1")->width(), 420);
+
+    // A stored value the app does not know starts as the list.
+    rig.testing.model->meetingsLayout.set(Model::storedMeetingsLayout("bogus"));
+    rig.sync();
+    EXPECT_EQ(rig.screen()->property("switcher").value<QObject*>()->property("selection").toInt(),
+              0);
+    EXPECT_EQ(rig.row("m1")->height(), 52);
+}
+
+TEST(MeetingsScreenQml, CollapsedGroupsSurviveASwitchAndReopenAfterLeaving) {
+    ScreenRig rig;
+    ASSERT_NE(rig.page, nullptr);
+    QQuickItem* sales = rig.group("f1");
+    ASSERT_NE(sales, nullptr);
+    EXPECT_EQ(accessibleText(sales, QAccessible::Name), "Sales, 2 meetings");
+    EXPECT_EQ(accessibleText(sales, QAccessible::Description), "Expanded");
+    EXPECT_EQ(accessibleText(rig.group("f2"), QAccessible::Name), "Design, 1 meeting");
+    rig.click(sales);
+    EXPECT_EQ(rig.row("m1"), nullptr);
+    EXPECT_EQ(rig.row("m3"), nullptr);
+    ASSERT_NE(rig.row("m2"), nullptr);
+    EXPECT_EQ(accessibleText(rig.group("f1"), QAccessible::Description), "Collapsed");
+    EXPECT_EQ(accessibleText(rig.group("f1"), QAccessible::Name), "Sales, 2 meetings");
+
+    rig.click(rig.find("meetings.layout.compact"));
+    ASSERT_NE(rig.group("f1"), nullptr);
+    EXPECT_EQ(rig.row("m1"), nullptr);
+    EXPECT_NE(rig.row("m2"), nullptr);
+
+    rig.page->setProperty("shown", false);
+    rig.sync();
+    rig.page->setProperty("shown", true);
+    rig.sync();
+    EXPECT_NE(rig.row("m1"), nullptr);
+    EXPECT_EQ(accessibleText(rig.group("f1"), QAccessible::Description), "Expanded");
+}
+
+TEST(MeetingsScreenQml, ThePinnedHeaderFollowsTheGroupsScrolledBy) {
+    ScreenRig rig(1300, 20);
+    ASSERT_NE(rig.page, nullptr);
+    QQuickItem* view = rig.view();
+    ASSERT_NE(view, nullptr);
+    QQuickItem* scroller = rig.scroller();
+    EXPECT_FALSE(scroller->property("pinnedShown").toBool());
+    auto pinnedKey = [&] {
+        QQuickItem* pinned = rig.find("meetings.pinnedHeader");
+        return pinned && pinned->isVisible() ? pinned->property("groupKey").toString()
+                                             : QStringLiteral("none");
+    };
+    EXPECT_EQ(pinnedKey(), "none");
+    view->setProperty("contentY", 200);
+    rig.sync();
+    EXPECT_EQ(pinnedKey(), "f1");
+    const QString folder = QDir::tempPath() + "/orvo-meetings-screen";
+    QDir().mkpath(folder);
+    rig.harness.grab().save(folder + "/pinned-1300-light.png");
+    // A meeting gone keeps the scroller and where it was scrolled to.
+    rig.testing.model->swipeDeleteMeeting("f2-3");
+    rig.sync();
+    EXPECT_EQ(rig.view(), view);
+    EXPECT_EQ(view->property("contentY").toDouble(), 200);
+    // Sales holds 22 rows of 52 under its 32-point header.
+    view->setProperty("contentY", 32 + 22 * 52 + 100);
+    rig.sync();
+    EXPECT_EQ(pinnedKey(), "f2");
+    view->setProperty("contentY", 0);
+    rig.sync();
+    EXPECT_EQ(pinnedKey(), "none");
+
+    // The pinned copy toggles its group like the header itself.
+    view->setProperty("contentY", 200);
+    rig.sync();
+    rig.click(rig.find("meetings.pinnedHeader"));
+    EXPECT_EQ(rig.list()->property("collapsed").toStringList(), QStringList{"f1"});
+}
+
+TEST(MeetingsScreenQml, ADropOnAGroupHeaderMovesTheMeetingWithItsToast) {
+    ScreenRig rig;
+    ASSERT_NE(rig.page, nullptr);
+    QQuickItem* design = rig.group("f2");
+    ASSERT_NE(design, nullptr);
+    const auto data = App::meetingDragData("m1");
+    const QPoint at =
+        design->mapToScene(QPointF(design->width() / 2, design->height() / 2)).toPoint();
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &move);
+    EXPECT_TRUE(design->property("targeted").toBool());
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &drop);
+    rig.sync();
+    EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
+    EXPECT_EQ(rig.testing.model->toast(), "Moved to \u201CDesign\u201D");
+    EXPECT_EQ(accessibleText(rig.group("f2"), QAccessible::Name), "Design, 2 meetings");
+    EXPECT_EQ(accessibleText(rig.group("f1"), QAccessible::Name), "Sales, 1 meeting");
+    EXPECT_FALSE(rig.group("f2")->property("targeted").toBool());
+}
+
+TEST(MeetingsScreenQml, TheKeyboardReachesEveryAction) {
+    ScreenRig rig;
+    ASSERT_NE(rig.page, nullptr);
+    QQuickItem* view = rig.view();
+    ASSERT_NE(view, nullptr);
+    view->forceActiveFocus();
+    rig.sync();
+    QQuickWindow* window = rig.harness.window();
+    EXPECT_EQ(window->activeFocusItem(), rig.group("f1"));
+    rig.key(Qt::Key_Down);
+    EXPECT_EQ(window->activeFocusItem(), rig.row("m1"));
+    rig.key(Qt::Key_Down);
+    rig.key(Qt::Key_Down);
+    EXPECT_EQ(window->activeFocusItem(), rig.group("f2"));
+    // Return toggles a header.
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(rig.list()->property("collapsed").toStringList(), QStringList{"f2"});
+    EXPECT_EQ(rig.row("m2"), nullptr);
+    rig.key(Qt::Key_Up);
+    EXPECT_EQ(window->activeFocusItem(), rig.row("m3"));
+    // Shift+F10 opens the row's menu; Escape closes it.
+    rig.key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_NE(rig.harness.find("meetings.menu"), nullptr);
+    rig.key(Qt::Key_Escape);
+    rig.row("m3")->forceActiveFocus();
+    rig.sync();
+    // Return opens the row.
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::detail);
+
+    // Tab passes the rows' stars and leaves the list for the toolbar; Shift+Tab
+    // goes back to the toolbar's last control.
+    rig.testing.model->go(Model::Screen{Model::Screen::Kind::meetings});
+    QQuickItem* toolbar = rig.screen()->property("toolbar").value<QQuickItem*>();
+    for (const auto modifiers : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                 Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        rig.view()->forceActiveFocus();
+        rig.sync();
+        int presses = 0;
+        while (presses < 20 && !toolbar->isAncestorOf(window->activeFocusItem())) {
+            rig.key(Qt::Key_Tab, modifiers);
+            ++presses;
+        }
+        EXPECT_TRUE(toolbar->isAncestorOf(window->activeFocusItem()));
+        if (modifiers == Qt::ShiftModifier) {
+            EXPECT_LE(presses, 2);
+            EXPECT_EQ(window->activeFocusItem(), rig.find("toolbar.search"));
+        }
+    }
+}
+
+TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
+    const QString folder = QDir::tempPath() + "/orvo-meetings-screen";
+    QDir().mkpath(folder);
+    struct Form {
+        const char* name;
+        Model::MeetingsLayout layout;
+        std::optional<Model::FolderScope> scope;
+        bool collapseSales;
+    };
+    const std::vector<Form> forms = {
+        {"list", Model::MeetingsLayout::list, std::nullopt, false},
+        {"cards", Model::MeetingsLayout::cards, std::nullopt, false},
+        {"compact", Model::MeetingsLayout::compact, std::nullopt, false},
+        {"collapsed", Model::MeetingsLayout::list, std::nullopt, true},
+        {"flat", Model::MeetingsLayout::list, Model::FolderScope::folder("f1"), false},
+        {"flat-cards", Model::MeetingsLayout::cards, Model::FolderScope::folder("f1"), false},
+        {"empty", Model::MeetingsLayout::list, Model::FolderScope::unfiled(), false},
+    };
+    for (const double width : {600.0, 1300.0}) {
+        for (const auto scheme :
+             {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+            DesignSystem::EnvironmentOverrides environment;
+            environment.colorScheme = scheme;
+            for (const Form& form : forms) {
+                SCOPED_TRACE(std::string(form.name) + " " + std::to_string(width));
+                ScreenRig rig(width, 3, environment);
+                ASSERT_NE(rig.page, nullptr);
+                if (std::string_view(form.name) == "empty") {
+                    rig.testing.store->moveMeeting("m4", "f2");
+                }
+                rig.testing.model->meetingsLayout.set(form.layout);
+                rig.testing.model->selectLibraryFolder(form.scope);
+                rig.sync();
+                if (form.collapseSales) rig.click(rig.group("f1"));
+                const QImage image = rig.harness.grab();
+                EXPECT_EQ(image.width(), static_cast<int>(width));
+                image.save(folder + QStringLiteral("/%1-%2-%3.png")
+                                        .arg(form.name)
+                                        .arg(width)
+                                        .arg(scheme == DesignSystem::ColorScheme::dark ? "dark"
+                                                                                       : "light"));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

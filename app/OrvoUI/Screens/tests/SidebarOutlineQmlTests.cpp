@@ -1,0 +1,521 @@
+// The sidebar's library outline in the sidebar on an offscreen window over
+// the bridge and the kit's fakes: the entries' identifiers and spoken
+// names, the empty state, the workspace menu from the keyboard, drops on an
+// entry's meetings with the landing gap, drops on the entries' heads, the
+// spring-loaded opening on the view executor's virtual time, the lit look
+// under reduce motion, and renders (written for looking at when
+// ORVO_SIDEBAR_RENDERS names a folder).
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QAccessible>
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+QByteArray outlineSidebarScene(const char* mode) {
+    return QByteArray(R"(
+        import QtQuick
+        import Orvo.App
+        import Orvo.Screens
+        Rectangle {
+            width: 240; height: 760
+            color: "white"
+            SidebarView {
+                height: parent.height
+                mode: )") +
+           mode + R"(
+                meetingsSection: Component { SidebarMeetingsSection {} }
+                foldersSection: Component { SidebarFoldersSection {} }
+            }
+        })";
+}
+
+Model::Meeting outlineRowMeeting(std::string id, std::optional<std::string> folder) {
+    Model::Meeting m;
+    m.id = id;
+    m.title = "Meeting " + id;
+    m.when = "Today, 10:00";
+    m.folderID = std::move(folder);
+    return m;
+}
+
+enum class OutlineSeed {
+    // Design (f1) with d1 to d3, Sales (f2) with s1, u1 in no workspace.
+    counts,
+    // Design (f1) with m1 to m5, Sales (f2) with s1.
+    fiveInDesign,
+    // u1 alone, no workspace.
+    noWorkspace,
+};
+
+struct OutlineScene {
+    explicit OutlineScene(OutlineSeed seed, DesignSystem::EnvironmentOverrides environment = {},
+                          const char* mode = "AppEnums.SidebarMode.Full") {
+        if (seed != OutlineSeed::noWorkspace) {
+            testing.store->addFolder(
+                Model::MeetingFolder{"f1", "Design", std::nullopt, std::nullopt, 0});
+            testing.store->addFolder(
+                Model::MeetingFolder{"f2", "Sales", std::nullopt, std::nullopt, 1});
+        }
+        switch (seed) {
+            case OutlineSeed::counts:
+                for (const char* id : {"d1", "d2", "d3"})
+                    testing.store->addMeeting(outlineRowMeeting(id, "f1"));
+                testing.store->addMeeting(outlineRowMeeting("s1", "f2"));
+                testing.store->addMeeting(outlineRowMeeting("u1", std::nullopt));
+                break;
+            case OutlineSeed::fiveInDesign:
+                for (const char* id : {"m1", "m2", "m3", "m4", "m5"})
+                    testing.store->addMeeting(outlineRowMeeting(id, "f1"));
+                testing.store->addMeeting(outlineRowMeeting("s1", "f2"));
+                break;
+            case OutlineSeed::noWorkspace:
+                testing.store->addMeeting(outlineRowMeeting("u1", std::nullopt));
+                break;
+        }
+        testing->sizeClass.set(Model::SizeClass::l);
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(outlineSidebarScene(mode));
+        settle();
+    }
+
+    void settle() {
+        testing.executor.drain();
+        harness.settle();
+        harness.grab();
+    }
+    QQuickItem* item(const QString& name) { return harness.findItem(name); }
+    bool shows(const QString& name) {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    QString name(const QString& objectName) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(item(objectName));
+        return spoken ? spoken->text(QAccessible::Name) : QString("<none>");
+    }
+    // The head row whose main button has this identifier.
+    QQuickItem* head(const QString& navigationID) {
+        QQuickItem* button = item(navigationID);
+        return button ? button->parentItem() : nullptr;
+    }
+    QPoint centreOf(QQuickItem* target) {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+
+    void dragEnter(QQuickItem* target, QMimeData* data) {
+        QDragEnterEvent enter(centreOf(target), Qt::MoveAction, data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(harness.window(), &enter);
+        QDragMoveEvent move(centreOf(target), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(harness.window(), &move);
+        settle();
+    }
+    void dragLeave() {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(harness.window(), &leave);
+        settle();
+    }
+    void dropOn(QQuickItem* target, QMimeData* data) {
+        dragEnter(target, data);
+        QDropEvent drop(centreOf(target), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(harness.window(), &drop);
+        settle();
+    }
+    void render(const std::string& file) {
+        const char* folder = std::getenv("ORVO_SIDEBAR_RENDERS");
+        if (!folder) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        harness.grab().save(QString::fromLocal8Bit(folder) + "/outline-" +
+                            QString::fromStdString(file) + ".png");
+    }
+    std::vector<std::string> designOrder() {
+        std::vector<std::string> ids;
+        for (const Model::Meeting& m : testing->sidebarMeetings(Model::FolderScope::folder("f1")))
+            ids.push_back(m.id);
+        return ids;
+    }
+
+    AppModelTesting testing;
+    Testing::QmlHarness harness;
+    App::AppBridge bridge{testing.model};
+    QObject* root = nullptr;
+};
+
+DesignSystem::EnvironmentOverrides outlineDark() {
+    DesignSystem::EnvironmentOverrides overrides;
+    overrides.colorScheme = DesignSystem::ColorScheme::dark;
+    // Drawn at rest, never halfway through a fade.
+    overrides.staticMotion = true;
+    return overrides;
+}
+
+DesignSystem::EnvironmentOverrides outlineStill() {
+    DesignSystem::EnvironmentOverrides overrides;
+    overrides.staticMotion = true;
+    return overrides;
+}
+
+int outlineItemsNamed(QQuickItem* root, const QString& name) {
+    int count = root->objectName() == name ? 1 : 0;
+    for (QQuickItem* child : root->childItems()) count += outlineItemsNamed(child, name);
+    return count;
+}
+
+// The list's delegate that holds this meeting row's button.
+QQuickItem* outlineDelegateOf(QQuickItem* button) {
+    QQuickItem* item = button;
+    while (item && !item->property("gapOffset").isValid()) item = item->parentItem();
+    return item;
+}
+
+std::unique_ptr<QMimeData> plainTextDrag(const QString& text) {
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
+    return data;
+}
+
+TEST(SidebarOutlineQml, EntriesCarryTheirIdentifiersAndSpeakTheirCounts) {
+    OutlineScene scene(OutlineSeed::counts);
+    ASSERT_NE(scene.root, nullptr);
+    scene.testing->sidebarOutline.update(
+        [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
+    scene.settle();
+    for (const char* id :
+         {"sidebar.meetings", "sidebar.meetingsDisclosure", "sidebar.library.all",
+          "sidebar.foldersDisclosure", "sidebar.folders.new", "sidebar.library.folder.f1",
+          "sidebar.folderDisclosure.f1", "sidebar.library.folder.f2",
+          "sidebar.meetingChildren.unfiled", "sidebar.meetingChildren.f1", "sidebar.meeting.u1",
+          "sidebar.meeting.d2"}) {
+        EXPECT_TRUE(scene.shows(id)) << id;
+    }
+    // Sales is closed: its meetings are not made.
+    EXPECT_EQ(scene.item("sidebar.meeting.s1"), nullptr);
+    EXPECT_EQ(scene.name("sidebar.library.folder.f1"), "Design, 3 meetings");
+    EXPECT_EQ(scene.name("sidebar.library.folder.f2"), "Sales, 1 meeting");
+    EXPECT_EQ(scene.name("sidebar.meetings"), "Meetings, 5 meetings");
+    EXPECT_EQ(scene.name("sidebar.library.all"), "All meetings, 5 meetings");
+    EXPECT_EQ(scene.name("sidebar.folderDisclosure.f1"), "Design list");
+    EXPECT_EQ(scene.name("sidebar.meeting.d2"), "Meeting d2");
+    QAccessibleInterface* disclosure =
+        QAccessible::queryAccessibleInterface(scene.item("sidebar.folderDisclosure.f2"));
+    ASSERT_NE(disclosure, nullptr);
+    EXPECT_EQ(disclosure->text(QAccessible::Description), "Collapsed");
+
+    scene.testing->moveMeeting("s1", std::nullopt);
+    scene.settle();
+    EXPECT_EQ(scene.name("sidebar.library.folder.f2"), "Sales, 0 meetings");
+    EXPECT_EQ(scene.name("sidebar.meetings"), "Meetings, 5 meetings");
+    // Only one control per identifier: the plain Meetings row is not made.
+    const int meetingsRows =
+        outlineItemsNamed(scene.harness.window()->contentItem(), "sidebar.meetings");
+    EXPECT_EQ(meetingsRows, 1);
+    scene.render("open-light");
+}
+
+TEST(SidebarOutlineQml, WithoutWorkspacesOnlyTheHeaderAndCreateAWorkspaceShow) {
+    OutlineScene scene(OutlineSeed::noWorkspace);
+    ASSERT_NE(scene.root, nullptr);
+    auto* section =
+        scene.item("sidebar.foldersDisclosure")->parentItem()->parentItem()->parentItem();
+    ASSERT_NE(section, nullptr);
+    auto* create = section->property("createButton").value<QQuickItem*>();
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(create->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(create)->text(QAccessible::Name),
+              "Create a workspace");
+    EXPECT_EQ(section->property("entries").value<QQuickItem*>()->property("count").toInt(), 0);
+    create->forceActiveFocus();
+    scene.harness.key(Qt::Key_Return);
+    scene.settle();
+    EXPECT_EQ(scene.testing->sheet.get(), Model::SheetKind::newFolder(std::nullopt));
+
+    scene.testing->sheet.set(std::nullopt);
+    scene.harness.click(scene.item("sidebar.foldersDisclosure"));
+    scene.settle();
+    EXPECT_FALSE(scene.testing->sidebarOutline.get().foldersExpanded);
+    EXPECT_FALSE(create->isVisible());
+    EXPECT_TRUE(scene.shows("sidebar.folders.new"));
+}
+
+// The entries of the open workspace menu of `navigationID`'s row, as text
+// with "-" for a disabled one.
+QStringList outlineMenuEntries(OutlineScene& scene, const QString& navigationID) {
+    QQuickItem* button = scene.item(navigationID);
+    button->forceActiveFocus();
+    scene.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+    scene.settle();
+    QStringList entries;
+    for (QObject* child : button->parentItem()->findChildren<QObject*>()) {
+        if (!child->inherits("QQuickMenu") || !child->property("visible").toBool()) continue;
+        const int count = child->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(child, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                      Q_ARG(int, i));
+            if (!entry || entry->property("text").toString().isEmpty()) continue;
+            entries.append(entry->property("text").toString() +
+                           (entry->property("enabled").toBool() ? "" : "-"));
+        }
+        QMetaObject::invokeMethod(child, "close");
+    }
+    scene.settle();
+    return entries;
+}
+
+TEST(SidebarOutlineQml, TheWorkspaceMenuMovesOnlyWhereTheWorkspaceCanGo) {
+    OutlineScene scene(OutlineSeed::counts);
+    ASSERT_NE(scene.root, nullptr);
+    EXPECT_EQ(
+        outlineMenuEntries(scene, "sidebar.library.folder.f1"),
+        (QStringList{"Ask across this workspace", "Rename…", "Move Up-", "Move Down", "Delete…"}));
+    EXPECT_EQ(
+        outlineMenuEntries(scene, "sidebar.library.folder.f2"),
+        (QStringList{"Ask across this workspace", "Rename…", "Move Up", "Move Down-", "Delete…"}));
+    scene.testing->deleteFolder("f2");
+    scene.settle();
+    EXPECT_EQ(
+        outlineMenuEntries(scene, "sidebar.library.folder.f1"),
+        (QStringList{"Ask across this workspace", "Rename…", "Move Up-", "Move Down-", "Delete…"}));
+}
+
+TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
+    OutlineScene scene(OutlineSeed::fiveInDesign, outlineStill());
+    ASSERT_NE(scene.root, nullptr);
+    scene.testing->sidebarOutline.update(
+        [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
+    scene.settle();
+    QQuickItem* list = scene.item("sidebar.meetingChildren.f1");
+    ASSERT_NE(list, nullptr);
+    const qreal height = list->height();
+    const auto offsets = [&] {
+        std::vector<double> out;
+        for (const char* id : {"m1", "m2", "m3", "m4", "m5"})
+            out.push_back(outlineDelegateOf(scene.item(QString("sidebar.meeting.") + id))
+                              ->property("gapOffset")
+                              .toDouble());
+        return out;
+    };
+
+    const auto third = App::meetingDragData("m3");
+    QQuickItem* first = scene.item("sidebar.meeting.m1");
+    scene.dragEnter(first, third.get());
+    EXPECT_EQ(offsets(), (std::vector<double>{28, 28, 28, 28, 28}));
+    EXPECT_EQ(list->height(), height + 28);
+    scene.render("drag-gap-light");
+    scene.dropOn(first, third.get());
+    EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m1", "m2", "m4", "m5"}));
+    EXPECT_EQ(offsets(), (std::vector<double>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(list->height(), height);
+
+    // The end zone puts it last; its own row changes nothing.
+    QQuickItem* end = list->property("endZone").value<QQuickItem*>();
+    const auto second = App::meetingDragData("m1");
+    scene.dropOn(end, second.get());
+    EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m2", "m4", "m5", "m1"}));
+    scene.dropOn(scene.item("sidebar.meeting.m4"), App::meetingDragData("m4").get());
+    EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m2", "m4", "m5", "m1"}));
+    EXPECT_FALSE(scene.testing->toast().has_value());
+
+    // From another workspace, before the second row: filed with one toast.
+    scene.dropOn(scene.item("sidebar.meeting.m2"), App::meetingDragData("s1").get());
+    EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
+    EXPECT_EQ(scene.testing->toast(), "Moved to “Design”");
+    EXPECT_EQ(scene.name("sidebar.library.folder.f2"), "Sales, 0 meetings");
+
+    // Text dragged in from another program moves nothing.
+    scene.testing->dismissToast(false);
+    const auto plain = plainTextDrag("orvo-meeting:m5");
+    scene.dropOn(first, plain.get());
+    EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
+    EXPECT_FALSE(scene.testing->toast().has_value());
+    EXPECT_EQ(list->height(), height + 28);  // s1 is one more row
+}
+
+TEST(SidebarOutlineQml, ARestingDragOpensAClosedEntryAfterItsDelayOnly) {
+    OutlineScene scene(OutlineSeed::counts);
+    ASSERT_NE(scene.root, nullptr);
+    const auto drag = App::meetingDragData("u1");
+    QQuickItem* design = scene.head("sidebar.library.folder.f1");
+    QQuickItem* sales = scene.head("sidebar.library.folder.f2");
+    ASSERT_NE(design, nullptr);
+    const auto open = [&](const char* id) {
+        return scene.testing->sidebarOutline.get().expandedFolderIDs.contains(id);
+    };
+
+    scene.dragEnter(design, drag.get());
+    EXPECT_TRUE(design->property("targeted").toBool());
+    scene.harness.executor().advance(0.44);
+    scene.settle();
+    EXPECT_FALSE(open("f1"));
+    scene.harness.executor().advance(0.01);
+    scene.settle();
+    EXPECT_TRUE(open("f1"));
+    scene.render("spring-open-light");
+    scene.dragLeave();
+
+    // Leaving after 0.3 s opens nothing, even once the time has passed.
+    scene.dragEnter(sales, drag.get());
+    scene.harness.executor().advance(0.3);
+    scene.dragLeave();
+    EXPECT_FALSE(sales->property("targeted").toBool());
+    scene.harness.executor().advance(1);
+    scene.settle();
+    EXPECT_FALSE(open("f2"));
+
+    // An open entry stays open.
+    scene.dragEnter(scene.head("sidebar.library.folder.f1"), drag.get());
+    scene.harness.executor().advance(1);
+    scene.dragLeave();
+    EXPECT_TRUE(open("f1"));
+}
+
+TEST(SidebarOutlineQml, TheClosedSectionsOpenFromADragAndMeetingsUnfilesADrop) {
+    OutlineScene scene(OutlineSeed::counts);
+    ASSERT_NE(scene.root, nullptr);
+    scene.testing->sidebarOutline.update([](Model::SidebarOutlineState& o) {
+        o.meetingsExpanded = false;
+        o.foldersExpanded = false;
+    });
+    scene.settle();
+    EXPECT_EQ(scene.item("sidebar.library.folder.f1"), nullptr);
+    EXPECT_EQ(scene.item("sidebar.meetingChildren.unfiled"), nullptr);
+    scene.render("closed-light");
+
+    // Entering the Workspaces header opens the section at once.
+    QQuickItem* header = scene.item("sidebar.foldersDisclosure")->parentItem()->parentItem();
+    scene.dragEnter(header, App::meetingDragData("d1").get());
+    EXPECT_TRUE(scene.testing->sidebarOutline.get().foldersExpanded);
+    EXPECT_TRUE(scene.shows("sidebar.library.folder.f1"));
+    scene.dragLeave();
+
+    scene.dropOn(scene.head("sidebar.meetings"), App::meetingDragData("d1").get());
+    EXPECT_EQ(scene.testing.store->meeting("d1")->folderID, std::nullopt);
+    EXPECT_EQ(scene.testing->toast(), "Moved to Unfiled");
+    EXPECT_TRUE(scene.testing->sidebarOutline.get().meetingsExpanded);
+    EXPECT_TRUE(scene.shows("sidebar.meeting.d1"));
+
+    // Plain text changes nothing.
+    scene.testing->dismissToast(false);
+    scene.dropOn(scene.head("sidebar.meetings"), plainTextDrag("orvo-meeting:s1").get());
+    EXPECT_EQ(scene.testing.store->meeting("s1")->folderID, "f2");
+    EXPECT_FALSE(scene.testing->toast().has_value());
+}
+
+TEST(SidebarOutlineQml, UnderReduceMotionTargetingLightsTheRowAtOnceWithoutGrowing) {
+    DesignSystem::EnvironmentOverrides reduce;
+    reduce.reduceMotion = true;
+    OutlineScene scene(OutlineSeed::counts, reduce);
+    ASSERT_NE(scene.root, nullptr);
+    QQuickItem* design = scene.head("sidebar.library.folder.f1");
+    auto* fill = design->property("fill").value<QQuickItem*>();
+    auto* border = design->property("border").value<QQuickItem*>();
+    auto* glyph = design->property("glyph").value<QQuickItem*>();
+    const QColor idle = fill->property("color").value<QColor>();
+    scene.dragEnter(design, App::meetingDragData("u1").get());
+    EXPECT_EQ(border->opacity(), 1);
+    EXPECT_NE(fill->property("color").value<QColor>(), idle);
+    EXPECT_EQ(design->scale(), 1);
+    EXPECT_EQ(glyph->scale(), 1);
+    scene.dragLeave();
+    EXPECT_EQ(border->opacity(), 0);
+    EXPECT_EQ(fill->property("color").value<QColor>(), idle);
+}
+
+TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
+    OutlineScene scene(OutlineSeed::counts);
+    ASSERT_NE(scene.root, nullptr);
+    QQuickItem* row = scene.item("sidebar.meeting.u1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->height(), 27);
+    row->forceActiveFocus();
+    scene.harness.key(Qt::Key_Return);
+    scene.settle();
+    EXPECT_EQ(scene.testing->screen.get(), Model::Screen::detail("u1", Model::DetailTab::summary));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(row)->state().selected);
+    // Shift+F10 opens the meeting's shared menu.
+    EXPECT_EQ(scene.harness.find("meetings.menu"), nullptr);
+    scene.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+    scene.settle();
+    QObject* menu = scene.harness.find("meetings.menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    scene.settle();
+    row->forceActiveFocus();
+
+    // Tab goes on to the next control; the workspace head opens its list.
+    scene.harness.key(Qt::Key_Tab);
+    scene.settle();
+    QQuickItem* focused = scene.harness.window()->activeFocusItem();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_NE(focused, row);
+    scene.item("sidebar.library.folder.f1")->forceActiveFocus();
+    scene.harness.key(Qt::Key_Return);
+    scene.settle();
+    EXPECT_EQ(scene.testing->screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(scene.testing->libraryFolder.get(), Model::FolderScope::folder("f1"));
+    scene.item("sidebar.folderDisclosure.f1")->forceActiveFocus();
+    scene.harness.key(Qt::Key_Space);
+    scene.settle();
+    EXPECT_TRUE(scene.shows("sidebar.meeting.d1"));
+    scene.render("selected-light");
+}
+
+TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const std::string look = dark ? "dark" : "light";
+        OutlineScene scene(OutlineSeed::counts, dark ? outlineDark() : outlineStill());
+        ASSERT_NE(scene.root, nullptr);
+        scene.testing->sidebarOutline.update(
+            [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
+        scene.settle();
+        scene.render("open-" + look);
+        scene.dragEnter(scene.item("sidebar.meeting.d2"), App::meetingDragData("u1").get());
+        scene.render("drag-" + look);
+        scene.dragLeave();
+        scene.dragEnter(scene.head("sidebar.library.folder.f2"), App::meetingDragData("u1").get());
+        scene.render("target-" + look);
+        scene.dragLeave();
+        scene.testing->sidebarOutline.update([](Model::SidebarOutlineState& o) {
+            o.meetingsExpanded = false;
+            o.foldersExpanded = false;
+        });
+        scene.settle();
+        scene.render("closed-" + look);
+
+        OutlineScene rail(OutlineSeed::counts, dark ? outlineDark() : outlineStill(),
+                          "AppEnums.SidebarMode.Rail");
+        ASSERT_NE(rail.root, nullptr);
+        // The rail has no outline: its Meetings row is the plain icon.
+        EXPECT_TRUE(rail.shows("sidebar.meetings"));
+        EXPECT_EQ(rail.item("sidebar.library.all"), nullptr);
+        rail.render("rail-" + look);
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,215 @@
+// The meetings screen over a synthetic library of 10,000 meetings in 20
+// workspaces (a tenth unfiled), with tags and three speakers each, in each
+// layout: the scroller model's first build; the time of one star, move
+// between workspaces, new meeting, deletion and collapse, each until its
+// keyed diff is applied, with the items its signals touched; the p95 frame
+// of flicking the screen's list on the offscreen software renderer; and the
+// heap the screen's model holds beside an empty library's. Goals: build
+// 50 ms, a one-meeting change 1 ms touching at most 3 items (list,
+// compact), a frame 16 ms, 40 MB. Run with QT_QPA_PLATFORM=offscreen.
+#include "../ListRowsTouched.h"
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/MeetingsListModel.h"
+#include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using OrvoUI::App::AppBridge;
+using OrvoUI::App::MeetingsList;
+using OrvoUI::Model::MeetingsLayout;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+
+constexpr int libraryMeetings = 10'000;
+constexpr int workspaces = 20;
+
+void fillLibrary(AppModelTesting& testing, int meetings) {
+    for (int w = 0; w < workspaces; ++w) {
+        testing.store->addFolder(OrvoUI::Model::MeetingFolder{
+            "f" + std::to_string(w), "Workspace " + std::to_string(w), std::nullopt,
+            std::nullopt, static_cast<std::int64_t>(w)});
+    }
+    for (int p = 0; p < 12; ++p) {
+        testing.store->addPerson(OrvoUI::Model::Person{"p" + std::to_string(p),
+                                                       "Person " + std::to_string(p), "P", "",
+                                                       1 + p % 7});
+    }
+    for (int n = 0; n < meetings; ++n) {
+        OrvoUI::Model::Meeting m;
+        m.id = "m" + std::to_string(n);
+        m.title = "Planning meeting number " + std::to_string(n);
+        m.when = "Mon 3 Mar, 10:00";
+        m.duration = "45 min";
+        m.template_ = n % 3 ? "General" : "Stand-up";
+        m.status = "Summary ready";
+        m.tone = OrvoUI::Model::MeetingTone::ready;
+        m.startedAt = 1'700'000'000.0 - n * 3600.0;
+        if (n % 10 != 9) m.folderID = "f" + std::to_string(n % workspaces);
+        m.tags = {"tag" + std::to_string(n % 7), "client" + std::to_string(n % 13)};
+        m.speakerIDs = {"p" + std::to_string(n % 12), "p" + std::to_string((n + 1) % 12),
+                        "p" + std::to_string((n + 5) % 12)};
+        testing.store->addMeeting(std::move(m));
+    }
+}
+
+MeetingsLayout layoutOf(const benchmark::State& state) {
+    return static_cast<MeetingsLayout>(state.range(0));
+}
+
+void FirstBuild(benchmark::State& state) {
+    AppModelTesting testing;
+    fillLibrary(testing, libraryMeetings);
+    testing.model->meetingsLayout.set(layoutOf(state));
+    AppBridge bridge(testing.model);
+    for (auto _ : state) {
+        MeetingsList list;
+        list.setWidth(1300);
+        list.setSizeClass(3);
+        list.setBridge(&bridge);
+        benchmark::DoNotOptimize(list.items()->rowCount());
+        state.PauseTiming();
+        state.counters["items"] = list.items()->rowCount();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstBuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One change of the library, from the call to the applied diff.
+void OneChange(benchmark::State& state, const char* what) {
+    AppModelTesting testing;
+    fillLibrary(testing, libraryMeetings);
+    testing.model->meetingsLayout.set(layoutOf(state));
+    AppBridge bridge(testing.model);
+    MeetingsList list;
+    list.setWidth(1300);
+    list.setSizeClass(3);
+    list.setBridge(&bridge);
+    ListRowsTouched touched(*list.items());
+    const std::string kind = what;
+    long items = 0;
+    long changes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        touched.rows = 0;
+        const std::string id = "m" + std::to_string(500 + (n % 200) * 10);
+        state.ResumeTiming();
+        if (kind == "star") {
+            testing.store->setStarred(id, n % 2 == 0);
+        } else if (kind == "move") {
+            testing.store->moveMeeting(id, "f" + std::to_string((n + 3) % workspaces));
+        } else if (kind == "insert") {
+            OrvoUI::Model::Meeting m;
+            m.id = "new" + std::to_string(n);
+            m.title = "New meeting";
+            m.startedAt = 1'800'000'000.0 + n;
+            m.folderID = "f1";
+            testing.store->addMeeting(std::move(m));
+            emit testing.store->changed(OrvoUI::Model::MeetingStore::Topic::meetings);
+        } else if (kind == "delete") {
+            testing.model->swipeDeleteMeeting(id);
+        } else {
+            list.toggle(QString::fromStdString("f" + std::to_string(n % workspaces)));
+        }
+        testing.executor.runQueued();
+        state.PauseTiming();
+        if (kind == "delete") testing.model->dismissToast(true);
+        testing.executor.runQueued();
+        items += touched.rows;
+        ++changes;
+        ++n;
+        state.ResumeTiming();
+    }
+    state.counters["itemsTouched"] = static_cast<double>(items) / static_cast<double>(changes);
+}
+BENCHMARK_CAPTURE(OneChange, star, "star")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, move, "move")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, insert, "insert")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, delete, "delete")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, collapse, "collapse")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The screen in an offscreen window, its list moved a step per frame.
+void FlickFrames(benchmark::State& state) {
+    AppModelTesting testing;
+    fillLibrary(testing, libraryMeetings);
+    testing.model->meetingsLayout.set(layoutOf(state));
+    AppBridge bridge(testing.model);
+    OrvoUI::Testing::QmlHarness harness;
+    AppBridge::install(harness.engine(), bridge);
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.Screens
+        MeetingsScreen { width: 1300; height: 800 })");
+    if (!root) {
+        state.SkipWithError("no screen");
+        return;
+    }
+    OrvoUI::DesignSystem::WindowLayout::write(
+        *harness.window(), OrvoUI::Model::LayoutContext(OrvoUI::Model::LayoutSize{1300, 800}));
+    testing.executor.runQueued();
+    harness.settle();
+    harness.grab();
+    auto* scroller = root->property("scroller").value<QQuickItem*>();
+    auto* view = scroller ? scroller->property("view").value<QQuickItem*>() : nullptr;
+    if (!view) {
+        state.SkipWithError("no list");
+        return;
+    }
+    std::vector<double> frames;
+    double y = 0;
+    for (auto _ : state) {
+        for (int frame = 0; frame < 120; ++frame) {
+            y += 90;
+            const auto start = std::chrono::steady_clock::now();
+            view->setProperty("contentY", y);
+            harness.grab();
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["p95FrameMs"] = frames[frames.size() * 95 / 100];
+    state.counters["medianFrameMs"] = frames[frames.size() / 2];
+}
+BENCHMARK(FlickFrames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The heap the scroller model holds over the library, beside an empty one.
+void HeapBesideEmpty(benchmark::State& state) {
+    for (auto _ : state) {
+        double held[2] = {0, 0};
+        for (const int meetings : {0, libraryMeetings}) {
+            AppModelTesting testing;
+            fillLibrary(testing, meetings);
+            testing.model->meetingsLayout.set(layoutOf(state));
+            AppBridge bridge(testing.model);
+            const std::size_t before = mallinfo2().uordblks;
+            auto list = std::make_unique<MeetingsList>();
+            list->setWidth(1300);
+            list->setSizeClass(3);
+            list->setBridge(&bridge);
+            held[meetings ? 1 : 0] = static_cast<double>(mallinfo2().uordblks - before);
+        }
+        state.counters["extraMB"] = (held[1] - held[0]) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(HeapBesideEmpty)->DenseRange(0, 2)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
