@@ -36,9 +36,8 @@ std::string itemKey(const std::optional<std::string>& owner, std::string_view te
 std::vector<std::string> storedItemKeys(const SummaryItem& item) {
     std::vector<std::string> keys = {itemKey(item.owner, item.text)};
     if (item.number) {
-        keys.push_back(itemKey(std::nullopt, *item.number + " " +
-                                                 (item.owner ? *item.owner + ": " : "") +
-                                                 item.text));
+        keys.push_back(itemKey(
+            std::nullopt, *item.number + " " + (item.owner ? *item.owner + ": " : "") + item.text));
     }
     return keys;
 }
@@ -61,23 +60,38 @@ int count(const std::vector<Section>& sections, Theme theme) {
 
 Tint tint(Theme theme) {
     switch (theme) {
-        case Theme::overview: return {Icon::summarize, "accentText", "accentSoft"};
-        case Theme::decisions: return {Icon::gavel, "localText", "localSoft"};
-        case Theme::actions: return {Icon::taskAlt, "accentText", "accentSoft"};
-        case Theme::risks: return {Icon::help, "warnText", "warnSoft"};
-        case Theme::requirements: return {Icon::assignment, "t2", "fill"};
-        case Theme::other: break;
+        case Theme::overview:
+            return {Icon::summarize, "accentText", "accentSoft"};
+        case Theme::decisions:
+            return {Icon::gavel, "localText", "localSoft"};
+        case Theme::actions:
+            return {Icon::taskAlt, "accentText", "accentSoft"};
+        case Theme::risks:
+            return {Icon::help, "warnText", "warnSoft"};
+        case Theme::requirements:
+            return {Icon::assignment, "t2", "fill"};
+        case Theme::other:
+            break;
     }
     return {Icon::subject, "t2", "fill"};
 }
 
 std::vector<Stat> stats(const std::vector<Section>& sections) {
     const std::vector<Stat> all = {
-        {"decisions", Icon::gavel, "Decisions", count(sections, Theme::decisions),
+        {"decisions",
+         Icon::gavel,
+         "Decisions",
+         count(sections, Theme::decisions),
          {Icon::gavel, "localText", "localSoft"}},
-        {"actions", Icon::taskAlt, "Action items", count(sections, Theme::actions),
+        {"actions",
+         Icon::taskAlt,
+         "Action items",
+         count(sections, Theme::actions),
          {Icon::taskAlt, "accentText", "accentSoft"}},
-        {"open", Icon::help, "Open questions", count(sections, Theme::risks),
+        {"open",
+         Icon::help,
+         "Open questions",
+         count(sections, Theme::risks),
          {Icon::help, "warnText", "warnSoft"}},
     };
     std::vector<Stat> shown;
@@ -163,8 +177,8 @@ CardLayout cards(const std::vector<Section>& sections, SizeClass sizeClass) {
         ++rest;
     }
     layout.following.assign(rest, sections.end());
-    layout.twoColumns = (sizeClass == SizeClass::l || sizeClass == SizeClass::xl) &&
-                        layout.following.size() >= 2;
+    layout.twoColumns =
+        (sizeClass == SizeClass::l || sizeClass == SizeClass::xl) && layout.following.size() >= 2;
     if (layout.twoColumns) std::tie(layout.left, layout.right) = split(layout.following);
     return layout;
 }
@@ -180,7 +194,9 @@ std::set<int> toggledAll(const std::set<int>& folded, const std::vector<Section>
     return all;
 }
 
-double entranceDelay(int order) { return 0.07 * std::clamp(order, 0, 8); }
+double entranceDelay(int order) {
+    return 0.07 * std::clamp(order, 0, 8);
+}
 
 bool opensInspector(SizeClass sizeClass) {
     return sizeClass != SizeClass::xs && sizeClass != SizeClass::s;

@@ -30,14 +30,30 @@ void InlineMarkdownDocument::setDocument(QQuickTextDocument* document) {
     fill();
 }
 
-void InlineMarkdownDocument::setMarkdown(const QString& markdown) { update(markdown_, markdown); }
-void InlineMarkdownDocument::setLead(const QString& lead) { update(lead_, lead); }
-void InlineMarkdownDocument::setFont(const QFont& font) { update(font_, font); }
-void InlineMarkdownDocument::setLeadFont(const QFont& font) { update(leadFont_, font); }
-void InlineMarkdownDocument::setCodeFont(const QFont& font) { update(codeFont_, font); }
-void InlineMarkdownDocument::setColor(const QColor& color) { update(color_, color); }
-void InlineMarkdownDocument::setLeadColor(const QColor& color) { update(leadColor_, color); }
-void InlineMarkdownDocument::setLinkColor(const QColor& color) { update(linkColor_, color); }
+void InlineMarkdownDocument::setMarkdown(const QString& markdown) {
+    update(markdown_, markdown);
+}
+void InlineMarkdownDocument::setLead(const QString& lead) {
+    update(lead_, lead);
+}
+void InlineMarkdownDocument::setFont(const QFont& font) {
+    update(font_, font);
+}
+void InlineMarkdownDocument::setLeadFont(const QFont& font) {
+    update(leadFont_, font);
+}
+void InlineMarkdownDocument::setCodeFont(const QFont& font) {
+    update(codeFont_, font);
+}
+void InlineMarkdownDocument::setColor(const QColor& color) {
+    update(color_, color);
+}
+void InlineMarkdownDocument::setLeadColor(const QColor& color) {
+    update(leadColor_, color);
+}
+void InlineMarkdownDocument::setLinkColor(const QColor& color) {
+    update(linkColor_, color);
+}
 void InlineMarkdownDocument::setCodeBackground(const QColor& color) {
     update(codeBackground_, color);
 }

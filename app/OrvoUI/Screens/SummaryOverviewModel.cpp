@@ -25,25 +25,36 @@ constexpr double entranceStepSeconds = 0.07;
 constexpr int lastEntranceStep = 8;
 constexpr int chipLimit = 4;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QString themeName(Theme theme) {
     switch (theme) {
-        case Theme::overview: return QStringLiteral("overview");
-        case Theme::decisions: return QStringLiteral("decisions");
-        case Theme::actions: return QStringLiteral("actions");
-        case Theme::risks: return QStringLiteral("risks");
-        case Theme::requirements: return QStringLiteral("requirements");
-        case Theme::other: break;
+        case Theme::overview:
+            return QStringLiteral("overview");
+        case Theme::decisions:
+            return QStringLiteral("decisions");
+        case Theme::actions:
+            return QStringLiteral("actions");
+        case Theme::risks:
+            return QStringLiteral("risks");
+        case Theme::requirements:
+            return QStringLiteral("requirements");
+        case Theme::other:
+            break;
     }
     return QStringLiteral("other");
 }
 
 QString kindName(Item::Kind kind) {
     switch (kind) {
-        case Item::Kind::bullet: return QStringLiteral("bullet");
-        case Item::Kind::numbered: return QStringLiteral("numbered");
-        case Item::Kind::paragraph: break;
+        case Item::Kind::bullet:
+            return QStringLiteral("bullet");
+        case Item::Kind::numbered:
+            return QStringLiteral("numbered");
+        case Item::Kind::paragraph:
+            break;
     }
     return QStringLiteral("paragraph");
 }
@@ -59,13 +70,14 @@ QVariantMap tintValue(const Overview::Tint& tint) {
 SummaryOverviewModel::SummaryOverviewModel(QObject* parent)
     : QObject(parent), clipboard_(DesignSystem::systemClipboard()) {}
 
-SummaryOverviewModel::SummaryOverviewModel(const std::shared_ptr<AppModel>& model,
-                                           QObject* parent)
+SummaryOverviewModel::SummaryOverviewModel(const std::shared_ptr<AppModel>& model, QObject* parent)
     : SummaryOverviewModel(parent) {
     follow(model);
 }
 
-SummaryOverviewModel::~SummaryOverviewModel() { tasks_.request_stop(); }
+SummaryOverviewModel::~SummaryOverviewModel() {
+    tasks_.request_stop();
+}
 
 void SummaryOverviewModel::setBridge(App::AppBridge* bridge) {
     if (!held_.setBridge(bridge)) return;
@@ -201,11 +213,12 @@ QVariantList SummaryOverviewModel::values(const std::vector<Section>& sections) 
 QVariantList SummaryOverviewModel::stats() const {
     QVariantList list;
     for (const auto& stat : Overview::stats(current_)) {
-        list.push_back(QVariantMap{{QStringLiteral("id"), qs(stat.id)},
-                                   {QStringLiteral("icon"), qs(std::string(Model::rawValue(stat.icon)))},
-                                   {QStringLiteral("label"), qs(stat.label)},
-                                   {QStringLiteral("count"), stat.count},
-                                   {QStringLiteral("tint"), tintValue(stat.tint)}});
+        list.push_back(
+            QVariantMap{{QStringLiteral("id"), qs(stat.id)},
+                        {QStringLiteral("icon"), qs(std::string(Model::rawValue(stat.icon)))},
+                        {QStringLiteral("label"), qs(stat.label)},
+                        {QStringLiteral("count"), stat.count},
+                        {QStringLiteral("tint"), tintValue(stat.tint)}});
     }
     return list;
 }
@@ -236,7 +249,9 @@ bool SummaryOverviewModel::twoColumns() const {
     return Overview::cards(current_, sizeClass()).twoColumns;
 }
 
-bool SummaryOverviewModel::opensInspector() const { return Overview::opensInspector(sizeClass()); }
+bool SummaryOverviewModel::opensInspector() const {
+    return Overview::opensInspector(sizeClass());
+}
 
 QVariantList SummaryOverviewModel::folded() const {
     QVariantList ids;
@@ -244,7 +259,9 @@ QVariantList SummaryOverviewModel::folded() const {
     return ids;
 }
 
-bool SummaryOverviewModel::allFolded() const { return Overview::allFolded(folded_, current_); }
+bool SummaryOverviewModel::allFolded() const {
+    return Overview::allFolded(folded_, current_);
+}
 
 QStringList SummaryOverviewModel::copied() const {
     QStringList keys;
@@ -264,7 +281,9 @@ void SummaryOverviewModel::toggle(int sectionID) {
     setFolded(std::move(next));
 }
 
-void SummaryOverviewModel::toggleAll() { setFolded(Overview::toggledAll(folded_, current_)); }
+void SummaryOverviewModel::toggleAll() {
+    setFolded(Overview::toggledAll(folded_, current_));
+}
 
 void SummaryOverviewModel::jump(int sectionID) {
     std::set<int> next = folded_;
@@ -309,8 +328,8 @@ void SummaryOverviewModel::startEntrance() {
     if (entranceStarted_ || !model) return;
     entranceStarted_ = true;
     if (staticMotion_) return;
-    OrvoRuntime::spawn(entrance(QPointer<SummaryOverviewModel>(this),
-                                model->environment().executor, tasks_.get_token()),
+    OrvoRuntime::spawn(entrance(QPointer<SummaryOverviewModel>(this), model->environment().executor,
+                                tasks_.get_token()),
                        "summary-overview-entrance");
 }
 

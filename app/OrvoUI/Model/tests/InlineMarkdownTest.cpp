@@ -7,14 +7,24 @@ using MdRun = InlineMarkdown::Run;
 
 namespace {
 
-MdRun plainRun(std::string text) { return MdRun{.text = std::move(text)}; }
-MdRun strongRun(std::string text) { return MdRun{.text = std::move(text), .strong = true}; }
-MdRun emphasisRun(std::string text) { return MdRun{.text = std::move(text), .emphasis = true}; }
+MdRun plainRun(std::string text) {
+    return MdRun{.text = std::move(text)};
+}
+MdRun strongRun(std::string text) {
+    return MdRun{.text = std::move(text), .strong = true};
+}
+MdRun emphasisRun(std::string text) {
+    return MdRun{.text = std::move(text), .emphasis = true};
+}
 MdRun strongEmphasisRun(std::string text) {
     return MdRun{.text = std::move(text), .strong = true, .emphasis = true};
 }
-MdRun codeRun(std::string text) { return MdRun{.text = std::move(text), .code = true}; }
-MdRun struckRun(std::string text) { return MdRun{.text = std::move(text), .strikethrough = true}; }
+MdRun codeRun(std::string text) {
+    return MdRun{.text = std::move(text), .code = true};
+}
+MdRun struckRun(std::string text) {
+    return MdRun{.text = std::move(text), .strikethrough = true};
+}
 MdRun linkRun(std::string text, std::string target) {
     return MdRun{.text = std::move(text), .link = std::move(target)};
 }
@@ -46,7 +56,9 @@ TEST(InlineMarkdown, MarksLinksAndLiteralText) {
          "*a **b** c*",
          {emphasisRun("a "), strongEmphasisRun("b"), emphasisRun(" c")}},
         {"triple marks", "***x***", {strongEmphasisRun("x")}},
-        {"code holding a star", "run `a*b` now", {plainRun("run "), codeRun("a*b"), plainRun(" now")}},
+        {"code holding a star",
+         "run `a*b` now",
+         {plainRun("run "), codeRun("a*b"), plainRun(" now")}},
         {"code keeps marks literal", "`**x**`", {codeRun("**x**")}},
         {"strikethrough", "~~old~~ new", {struckRun("old"), plainRun(" new")}},
         {"heading stays literal", "# Title", {plainRun("# Title")}},
@@ -62,7 +74,9 @@ TEST(InlineMarkdown, MarksLinksAndLiteralText) {
         {"double spaces and breaks kept", "a  b\nc\n\nd", {plainRun("a  b\nc\n\nd")}},
         {"allowed link", "[t](https://x.org)", {linkRun("t", "https://x.org")}},
         {"refused link shows its label", "[t](javascript:x)", {plainRun("t")}},
-        {"bold link label", "[**t**](https://x.org)", {MdRun{.text = "t", .strong = true, .link = "https://x.org"}}},
+        {"bold link label",
+         "[**t**](https://x.org)",
+         {MdRun{.text = "t", .strong = true, .link = "https://x.org"}}},
         {"bracket without target", "[not a link]", {plainRun("[not a link]")}},
     };
     for (const auto& c : cases) {

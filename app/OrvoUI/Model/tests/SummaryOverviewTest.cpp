@@ -58,17 +58,23 @@ TEST(SummaryOverviewStats, CountsItemsByTheme) {
         overviewSection(2, "Open questions", 1), overviewSection(3, "Risks", 2)};
     const auto stats = V::stats(sections);
     ASSERT_EQ(stats.size(), 3u);
-    EXPECT_EQ(stats[0], (V::Stat{"decisions", Icon::gavel, "Decisions", 2,
-                                 {Icon::gavel, "localText", "localSoft"}}));
-    EXPECT_EQ(stats[1], (V::Stat{"actions", Icon::taskAlt, "Action items", 3,
+    EXPECT_EQ(
+        stats[0],
+        (V::Stat{
+            "decisions", Icon::gavel, "Decisions", 2, {Icon::gavel, "localText", "localSoft"}}));
+    EXPECT_EQ(stats[1], (V::Stat{"actions",
+                                 Icon::taskAlt,
+                                 "Action items",
+                                 3,
                                  {Icon::taskAlt, "accentText", "accentSoft"}}));
-    EXPECT_EQ(stats[2], (V::Stat{"open", Icon::help, "Open questions", 3,
-                                 {Icon::help, "warnText", "warnSoft"}}));
+    EXPECT_EQ(
+        stats[2],
+        (V::Stat{"open", Icon::help, "Open questions", 3, {Icon::help, "warnText", "warnSoft"}}));
 }
 
 TEST(SummaryOverviewStats, KeepsOnlyCountsAboveZero) {
-    const auto mixed = V::stats({overviewSection(0, "Action items and decisions", 4),
-                                 overviewSection(1, "Background", 5)});
+    const auto mixed = V::stats(
+        {overviewSection(0, "Action items and decisions", 4), overviewSection(1, "Background", 5)});
     ASSERT_EQ(mixed.size(), 1u);
     EXPECT_EQ(mixed[0].id, "actions");
     EXPECT_EQ(mixed[0].count, 4);
@@ -134,16 +140,16 @@ TEST(SummaryOverviewLayout, LeadCardAndColumns) {
         }
     }
 
-    const auto noLead = V::cards({overviewSection(0, "Decisions", 1), overviewSection(1, "Risks", 1)},
-                                 SizeClass::xl);
+    const auto noLead = V::cards(
+        {overviewSection(0, "Decisions", 1), overviewSection(1, "Risks", 1)}, SizeClass::xl);
     EXPECT_FALSE(noLead.lead);
     EXPECT_TRUE(noLead.twoColumns);
     EXPECT_FALSE(V::cards({}, SizeClass::l).lead);
 }
 
 TEST(SummaryOverviewLayout, OrderIsThePositionOfTheID) {
-    const std::vector<O::Section> sections = {overviewSection(0, "A", 1), overviewSection(3, "B", 1),
-                                              overviewSection(9, "C", 1)};
+    const std::vector<O::Section> sections = {
+        overviewSection(0, "A", 1), overviewSection(3, "B", 1), overviewSection(9, "C", 1)};
     EXPECT_EQ(V::order(sections[2], sections), 2);
     EXPECT_EQ(V::order(overviewSection(3, "renamed", 0), sections), 1);
     EXPECT_EQ(V::order(overviewSection(4, "C", 0), sections), 0);
@@ -160,7 +166,8 @@ TEST(SummaryOverviewLayout, EntranceDelayIsCappedAtEightPlaces) {
 }
 
 TEST(SummaryOverviewFolding, FoldAllAndUnfoldAll) {
-    const std::vector<O::Section> sections = {overviewSection(0, "A", 1), overviewSection(4, "B", 1)};
+    const std::vector<O::Section> sections = {overviewSection(0, "A", 1),
+                                              overviewSection(4, "B", 1)};
     EXPECT_FALSE(V::allFolded({}, sections));
     EXPECT_EQ(V::toggledAll({}, sections), (std::set<int>{0, 4}));
     EXPECT_EQ(V::toggledAll({4}, sections), (std::set<int>{0, 4}));
@@ -211,7 +218,8 @@ TEST(SummaryOverviewCitations, RowsFindTheirOwnCitations) {
         "## Risks\n\n- Ship on Friday\n- Rename snake\\_case files\n\n"
         "## Requirements\n\n- REQ-01 Upload documents\n";
     const V::CitationIndex index(stored);
-    const auto storedFor = [&](const std::string& title, const O::Item& item) -> const SummaryItem* {
+    const auto storedFor = [&](const std::string& title,
+                               const O::Item& item) -> const SummaryItem* {
         const std::string shown = O::normalized(item.text);
         for (const auto& section : stored) {
             if (section.title != title) continue;
@@ -248,8 +256,8 @@ TEST(SummaryOverviewCitations, RowsFindTheirOwnCitations) {
 TEST(SummaryOverviewCitations, TitleLessKeyServesOtherTitles) {
     const auto first = overviewCites("first-", 1);
     const auto later = overviewCites("later-", 1);
-    const V::CitationIndex index({{"Decisions", {storedItem("Ship it", first)}},
-                                  {"Risks", {storedItem("Ship it", later)}}});
+    const V::CitationIndex index(
+        {{"Decisions", {storedItem("Ship it", first)}}, {"Risks", {storedItem("Ship it", later)}}});
     O::Item item;
     item.text = "Ship it";
     EXPECT_EQ(index.citations("Decisions", item), first);

@@ -13,8 +13,8 @@
 
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
-#include <QQuickWindow>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -127,8 +127,8 @@ struct OverviewRig {
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(overviewScene);
         if (QQuickItem* view = item("overviewRoot")) {
-            overview = qobject_cast<SummaryOverviewModel*>(
-                view->property("overview").value<QObject*>());
+            overview =
+                qobject_cast<SummaryOverviewModel*>(view->property("overview").value<QObject*>());
         }
         if (overview) overview->setClipboard(clipboard);
         settle();
@@ -153,12 +153,14 @@ struct OverviewRig {
     QQuickItem* rootItem() const { return qobject_cast<QQuickItem*>(root); }
     std::vector<QQuickItem*> rows() const {
         std::vector<QQuickItem*> found;
-        collectItems(rootItem(), [](QQuickItem* i) { return isType(i, "ItemRow"); }, found);
+        collectItems(
+            rootItem(), [](QQuickItem* i) { return isType(i, "ItemRow"); }, found);
         return found;
     }
     QQuickItem* row(const QString& text) const {
         for (QQuickItem* r : rows()) {
-            if (r->property("item").toMap().value(QStringLiteral("text")).toString() == text) return r;
+            if (r->property("item").toMap().value(QStringLiteral("text")).toString() == text)
+                return r;
         }
         return nullptr;
     }
@@ -186,8 +188,8 @@ TEST(SummaryOverviewRows, MarkersChipsAndHeadlines) {
         {"Short texts. Then the rest.", "", "Short texts. Then the rest.", false, "", "", 0},
         {"Ship on Friday", "check", "", false, "", "", 0},
         {"A paragraph that was decided", "check", "", false, "", "", 0},
-        {"Send the **minutes** · due Friday · due Monday", "radio",
-         "Send the minutes · due Friday", true, "Q", "Monday", 2},
+        {"Send the **minutes** · due Friday · due Monday", "radio", "Send the minutes · due Friday",
+         true, "Q", "Monday", 2},
         {"Book the room", "radio", "", true, "A", "", 0},
         {"Order lunch · due", "radio", "Order lunch · due", false, "", "", 0},
         {"A plain paragraph among the actions", "", "", false, "", "", 0},
@@ -209,7 +211,8 @@ TEST(SummaryOverviewRows, MarkersChipsAndHeadlines) {
         ASSERT_NE(owner, nullptr);
         EXPECT_EQ(owner->isVisible(), c.ownerChip);
         if (c.ownerChip) {
-            EXPECT_EQ(OverviewRig::child(row, "ownerInitial")->property("text").toString(), c.initial);
+            EXPECT_EQ(OverviewRig::child(row, "ownerInitial")->property("text").toString(),
+                      c.initial);
         }
         QQuickItem* due = OverviewRig::child(row, "dueChip");
         EXPECT_EQ(due->isVisible(), !c.due.isEmpty());
@@ -217,8 +220,8 @@ TEST(SummaryOverviewRows, MarkersChipsAndHeadlines) {
             EXPECT_EQ(OverviewRig::child(row, "dueText")->property("text").toString(), c.due);
         }
         std::vector<QQuickItem*> chips;
-        collectItems(row, [](QQuickItem* i) { return isType(i, "SummaryOverviewSourceChip"); },
-                     chips);
+        collectItems(
+            row, [](QQuickItem* i) { return isType(i, "SummaryOverviewSourceChip"); }, chips);
         EXPECT_EQ(static_cast<int>(chips.size()), c.chips);
         EXPECT_EQ(OverviewRig::child(row, "sourceChips")->isVisible(), c.chips > 0);
     }
@@ -302,9 +305,9 @@ TEST(SummaryOverviewJump, CardsAndCountsComeInStepByStep) {
         int entranceStep;
         bool statsShown;
     };
-    const std::vector<Step> steps = {{0, 0, false},    {0.07, 1, false}, {0.04, 1, false},
-                                     {0.01, 1, true},  {0.02, 2, true},  {0.07, 3, true},
-                                     {0.35, 8, true},  {1.0, 8, true}};
+    const std::vector<Step> steps = {{0, 0, false},   {0.07, 1, false}, {0.04, 1, false},
+                                     {0.01, 1, true}, {0.02, 2, true},  {0.07, 3, true},
+                                     {0.35, 8, true}, {1.0, 8, true}};
     double at = 0;
     for (const auto& step : steps) {
         rig.advance(step.advance);
@@ -319,7 +322,8 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         Model::SizeClass sizeClass;
         bool goesToTranscript;
     };
-    for (const auto& c : std::vector<Case>{{Model::SizeClass::xs, true}, {Model::SizeClass::l, false}}) {
+    for (const auto& c :
+         std::vector<Case>{{Model::SizeClass::xs, true}, {Model::SizeClass::l, false}}) {
         SCOPED_TRACE(static_cast<int>(c.sizeClass));
         OverviewRig rig(c.sizeClass);
         ASSERT_NE(rig.overview, nullptr);
@@ -329,8 +333,8 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         QQuickItem* row = rig.row("Cited six times");
         ASSERT_NE(row, nullptr);
         std::vector<QQuickItem*> chips;
-        collectItems(row, [](QQuickItem* i) { return isType(i, "SummaryOverviewSourceChip"); },
-                     chips);
+        collectItems(
+            row, [](QQuickItem* i) { return isType(i, "SummaryOverviewSourceChip"); }, chips);
         ASSERT_EQ(chips.size(), 4u);
         rig.harness.click(chips[1]);
         rig.settle();
@@ -350,7 +354,8 @@ TEST(SummaryOverviewKeys, TabReachesPillsAndHeadersAndSpaceFolds) {
     const auto sections = rig.overview->sections();
     std::vector<QString> wanted;
     for (const auto& value : sections) {
-        wanted.push_back(QStringLiteral("summary.overview.jump.%1").arg(value.toMap().value("id").toInt()));
+        wanted.push_back(
+            QStringLiteral("summary.overview.jump.%1").arg(value.toMap().value("id").toInt()));
     }
     for (const auto& value : sections) {
         wanted.push_back(
@@ -363,7 +368,8 @@ TEST(SummaryOverviewKeys, TabReachesPillsAndHeadersAndSpaceFolds) {
         if (focus) reached.push_back(focus->objectName());
     }
     for (const auto& name : wanted) {
-        EXPECT_NE(std::find(reached.begin(), reached.end(), name), reached.end()) << name.toStdString();
+        EXPECT_NE(std::find(reached.begin(), reached.end(), name), reached.end())
+            << name.toStdString();
     }
     const int first = sections.at(1).toMap().value("id").toInt();
     QQuickItem* header = rig.item(QStringLiteral("summary.overview.header.%1").arg(first));
