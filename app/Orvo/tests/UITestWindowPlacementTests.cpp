@@ -4,6 +4,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
 

@@ -4,6 +4,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QIcon>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace OrvoUI::App {
+// A namespace of its own: the using-declarations below name the model's
+// Screen and SheetKind, which the bridge has types of the same name for.
+namespace OrvoUI::App::RootLayoutCases {
 namespace {
 
 using Model::LayoutSize;
@@ -265,4 +267,4 @@ TEST(GlossaryTips, FirstDefinitionWinsEmptyOnesAreDroppedAndSampleModeHasItsOwn)
 }
 
 }  // namespace
-}  // namespace OrvoUI::App
+}  // namespace OrvoUI::App::RootLayoutCases

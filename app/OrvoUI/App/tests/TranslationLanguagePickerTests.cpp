@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
