@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -32,7 +33,8 @@ Item {
     }
     readonly property alias directory: directory
     readonly property alias list: list
-    readonly property alias detailView: detailLoader.item
+    readonly property alias detailView: detailView
+    readonly property alias emptyNote: emptyNote
     readonly property alias toolbar: toolbar
     readonly property alias title: title
 
@@ -65,12 +67,15 @@ Item {
                 id: title
                 title: qsTr("People")
                 count: String(directory.count)
+                // Whole points, so a fractional width never cuts the short title.
+                Layout.minimumWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
             }
             Item {
                 Layout.fillWidth: true
             }
             ToolbarSearchButton {
-                onActivated: AppBridge.navigation.go(AppEnums.Screen.Search)
+                onActivated: AppBridge.navigation.goToSection(AppEnums.NavSection.Search)
             }
         }
 
@@ -85,7 +90,7 @@ Item {
                 Layout.fillHeight: true
                 Layout.fillWidth: root.narrow
                 Layout.preferredWidth: root.listWidth
-                Layout.maximumWidth: root.narrow ? Number.POSITIVE_INFINITY : root.listWidth
+                Layout.maximumWidth: root.listWidth
                 leftMargin: 8
                 rightMargin: 8
                 topMargin: 6
@@ -110,22 +115,26 @@ Item {
 
                 ScrollBar.vertical: ScrollBar {}
 
-                Hairline {
-                    edge: Qt.RightEdge
-                    color: Tok.border
+                // Only while the directory is empty.
+                Text {
+                    id: emptyNote
                     parent: list
-                }
-
-                header: Text {
                     visible: directory.count === 0
+                    x: list.leftMargin
+                    y: list.topMargin
                     width: list.width - list.leftMargin - list.rightMargin
-                    height: visible ? implicitHeight : 0
                     padding: 10
                     text: qsTr("People you name in meetings appear here.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     Styled.textStyle: Type.Control
                     color: Tok.t2
+                }
+
+                Hairline {
+                    edge: Qt.RightEdge
+                    color: Tok.border
+                    parent: list
                 }
 
                 delegate: PersonRow {
@@ -136,17 +145,14 @@ Item {
                 }
             }
 
-            Loader {
-                id: detailLoader
+            PersonDetailView {
+                id: detailView
                 visible: !root.narrow || root.pushed
-                active: visible
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: PersonDetailView {
-                    personID: root.personID
-                    showsBack: root.narrow
-                    onBack: root.pushed = false
-                }
+                personID: root.personID
+                showsBack: root.narrow
+                onBack: root.pushed = false
             }
         }
     }

@@ -69,7 +69,7 @@ Flickable {
                 radius: 6
                 visible: backRow.visualFocus
             }
-            contentItem: Row {
+            Row {
                 id: backLine
                 spacing: 2
                 IconView {
@@ -333,8 +333,9 @@ Flickable {
                             visible: meetingRow.visualFocus
                         }
                     }
-                    contentItem: Item {
-                        implicitHeight: meetingLine.implicitHeight
+                    Item {
+                        width: meetingRow.width
+                        height: meetingRow.height
                         Row {
                             id: meetingLine
                             y: 7

@@ -47,8 +47,10 @@ T.AbstractButton {
             visible: row.keyboardCurrent
         }
     }
-    contentItem: Item {
-        implicitHeight: content.implicitHeight
+    // Children, not the deferred contentItem: the parts have ids.
+    Item {
+        width: row.width
+        height: row.height
         Row {
             id: content
             x: 8

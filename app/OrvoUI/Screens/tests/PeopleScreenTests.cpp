@@ -333,7 +333,7 @@ TEST(PeopleScreenQml, AnEmptyDirectoryShowsItsNoteAndCountZero) {
     PeopleScreenRig rig("me", 1300, /*filled=*/false);
     ASSERT_NE(rig.root, nullptr);
     EXPECT_EQ(rig.part(rig.screen(), "title")->property("count").toString(), "0");
-    QQuickItem* header = rig.list()->property("headerItem").value<QQuickItem*>();
+    QQuickItem* header = rig.part(rig.screen(), "emptyNote");
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->isVisible());
     EXPECT_EQ(rig.text(header), "People you name in meetings appear here.");
