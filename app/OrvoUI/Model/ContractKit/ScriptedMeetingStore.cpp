@@ -509,4 +509,26 @@ void ScriptedMeetingStore::setTemplate(const std::string& meetingID,
     setIfChanged(meeting->template_, templateName, [&] { emit changed(Topic::meetings); });
 }
 
+void ScriptedMeetingStore::setDirectory(std::vector<PersonSummary> directory) {
+    assertMainThread();
+    setIfChanged(directory_, std::move(directory), [&] { emit changed(Topic::directory); });
+}
+
+std::vector<PersonSummary> ScriptedMeetingStore::directory() const {
+    assertMainThread();
+    return directory_;
+}
+
+void ScriptedMeetingStore::putPerson(const Person& person) {
+    assertMainThread();
+    putPeople_[person.id] = person;
+    emit changed(Topic::people);
+}
+
+Person ScriptedMeetingStore::person(const std::string& id) const {
+    assertMainThread();
+    const auto found = putPeople_.find(id);
+    return found == putPeople_.end() ? FakeWorkspaceStore::person(id) : found->second;
+}
+
 }  // namespace OrvoUI::Model::ContractKit

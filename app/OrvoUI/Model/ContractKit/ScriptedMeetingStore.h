@@ -179,6 +179,14 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::vector<SummaryTemplate> templates() const override;
     void setTemplate(const std::string& meetingID, const std::string& templateName) override;
 
+    // The people directory as seeded (empty until set); a set announces
+    // directory when the list changed.
+    void setDirectory(std::vector<PersonSummary> directory);
+    std::vector<PersonSummary> directory() const override;
+    // Replaces or adds a person, announcing people.
+    void putPerson(const Person& person);
+    Person person(const std::string& id) const override;
+
   private:
     struct HeldAI {
         std::coroutine_handle<> waiter{};
@@ -219,6 +227,8 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::map<std::string, MeetingWaveform> waveforms_;
     std::vector<KnowledgeNote> knowledge_;
     std::map<std::string, std::vector<CloudRequestLog>> cloudLogs_;
+    std::vector<PersonSummary> directory_;
+    std::map<std::string, Person> putPeople_;
 };
 
 }  // namespace OrvoUI::Model::ContractKit

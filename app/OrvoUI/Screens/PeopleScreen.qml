@@ -1,0 +1,159 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// The library's people beside the chosen person's detail. The selection is
+// the navigation's: a row opens the people screen of its person, so Back
+// and Forward walk the choices, and the row of `personID` is highlighted.
+// Wide windows (M and up) show list and detail side by side; narrow ones
+// show one of them, `pushed` choosing the detail. The host keeps this item
+// while the screen moves from person to person and sets `personID`; each
+// entry starts on the detail for someone other than "me" on a narrow
+// window, else on the list.
+//
+//     PeopleScreen { personID: screen.personID }
+Item {
+    id: root
+
+    property string personID: "me"
+    property bool pushed: false
+
+    readonly property bool narrow: WindowLayout.context.atMostS
+    readonly property real listWidth: {
+        const label = WindowLayout.context.sizeClassLabel;
+        if (label === "M")
+            return 250;
+        if (label === "L" || label === "XL")
+            return 300;
+        return width;
+    }
+    readonly property alias directory: directory
+    readonly property alias list: list
+    readonly property alias detailView: detailView
+    readonly property alias emptyNote: emptyNote
+    readonly property alias toolbar: toolbar
+    readonly property alias title: title
+
+    Component.onCompleted: pushed = personID !== "me" && narrow
+
+    // Opens the person's screen, then shows the detail.
+    function choose(id: string) {
+        AppBridge.navigation.openPerson(id);
+        root.pushed = true;
+    }
+
+    PeopleDirectoryModel {
+        id: directory
+        library: AppBridge.library
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenToolbar {
+            id: toolbar
+            Layout.fillWidth: true
+            leading: 20
+            trailing: 16
+            spacing: 10
+            showsDivider: true
+
+            ToolbarTitle {
+                id: title
+                title: qsTr("People")
+                count: String(directory.count)
+                // Whole points, so a fractional width never cuts the short title.
+                Layout.minimumWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            ToolbarSearchButton {
+                onActivated: AppBridge.navigation.goToSection(AppEnums.NavSection.Search)
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            ListView {
+                id: list
+                visible: !root.narrow || !root.pushed
+                Layout.fillHeight: true
+                Layout.fillWidth: root.narrow
+                Layout.preferredWidth: root.listWidth
+                Layout.maximumWidth: root.listWidth
+                leftMargin: 8
+                rightMargin: 8
+                topMargin: 6
+                bottomMargin: 6
+                clip: true
+                focus: visible
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: directory
+                currentIndex: 0
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("People")
+                Keys.onReturnPressed: chooseCurrent()
+                Keys.onEnterPressed: chooseCurrent()
+
+                function chooseCurrent() {
+                    const row = list.itemAtIndex(list.currentIndex) as PersonRow;
+                    if (row)
+                        root.choose(row.personID);
+                }
+
+                ScrollBar.vertical: ScrollBar {}
+
+                // Only while the directory is empty.
+                Text {
+                    id: emptyNote
+                    parent: list
+                    visible: directory.count === 0
+                    x: list.leftMargin
+                    y: list.topMargin
+                    width: list.width - list.leftMargin - list.rightMargin
+                    padding: 10
+                    text: qsTr("People you name in meetings appear here.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    Styled.textStyle: Type.Control
+                    color: Tok.t2
+                }
+
+                Hairline {
+                    edge: Qt.RightEdge
+                    color: Tok.border
+                    parent: list
+                }
+
+                delegate: PersonRow {
+                    width: list.width - list.leftMargin - list.rightMargin
+                    selected: personID === root.personID
+                    keyboardCurrent: list.activeFocus && ListView.isCurrentItem
+                    onChosen: root.choose(personID)
+                }
+            }
+
+            PersonDetailView {
+                id: detailView
+                visible: !root.narrow || root.pushed
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                personID: root.personID
+                showsBack: root.narrow
+                onBack: root.pushed = false
+            }
+        }
+    }
+}

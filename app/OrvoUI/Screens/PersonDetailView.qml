@@ -1,0 +1,368 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// One person of the library: the back row (only with `showsBack`), the
+// header with avatar, name and "role · N meetings", the voice card with
+// the state, what it means and, with the demo library, its clips (display
+// only), and the four newest meetings the person takes part in, each of
+// which opens its summary. Everything is read from `PersonDetail`; the
+// view changes nothing but the navigation.
+//
+//     PersonDetailView { personID: "zofia"; showsBack: true; onBack: pushed = false }
+Flickable {
+    id: root
+
+    property string personID
+    property bool showsBack: false
+    signal back()
+
+    readonly property bool narrow: WindowLayout.context.atMostS
+    readonly property real padY: narrow ? 14 : 22
+    readonly property real padX: narrow ? 16 : 26
+    readonly property alias detail: detail
+    readonly property alias stack: stack
+    readonly property alias backRow: backRow
+    readonly property alias nameText: nameText
+    readonly property alias subtitleText: subtitleText
+    readonly property alias voiceCard: voiceCard
+    readonly property alias meetingRows: meetingRows
+
+    PersonDetail {
+        id: detail
+        library: AppBridge.library
+        personID: root.personID
+    }
+
+    contentWidth: width
+    contentHeight: stack.implicitHeight + 2 * padY
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    Accessible.role: Accessible.Pane
+    Accessible.name: detail.name
+
+    ScrollBar.vertical: ScrollBar {}
+
+    Column {
+        id: stack
+        x: root.padX
+        y: root.padY
+        width: Math.max(0, root.width - 2 * root.padX)
+        spacing: 16
+
+        T.AbstractButton {
+            id: backRow
+            visible: root.showsBack
+            implicitWidth: backLine.implicitWidth
+            implicitHeight: backLine.implicitHeight
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("People")
+            Keys.onReturnPressed: root.back()
+            Keys.onEnterPressed: root.back()
+            onClicked: root.back()
+
+            background: FocusRing {
+                radius: 6
+                visible: backRow.visualFocus
+            }
+            Row {
+                id: backLine
+                spacing: 2
+                IconView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "chevron_left"
+                    size: 20
+                    color: Tok.accentText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("People")
+                    textFormat: Text.PlainText
+                    Styled.textStyle: Type.Body
+                    color: Tok.accentText
+                }
+            }
+        }
+
+        Row {
+            id: header
+            width: stack.width
+            spacing: 14
+
+            SpeakerAvatar {
+                id: avatar
+                anchors.verticalCenter: parent.verticalCenter
+                initials: detail.initials
+                slot: detail.slot
+                size: 56
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, header.width - avatar.width - header.spacing)
+                spacing: 2
+
+                Text {
+                    id: nameText
+                    width: parent.width
+                    text: detail.name
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: ComponentRules.font(false, 19, Font.Bold)
+                    color: Tok.t1
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: detail.name
+                }
+                Text {
+                    id: subtitleText
+                    width: parent.width
+                    text: detail.subtitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    Styled.textStyle: Type.Body
+                    color: Tok.t2
+                }
+            }
+        }
+
+        Item {
+            id: voiceCard
+            width: stack.width
+            implicitHeight: voiceColumn.implicitHeight + 28
+            readonly property alias description: description
+            readonly property alias clipRows: clipRows
+            readonly property alias badge: badge
+            readonly property alias titleText: titleText
+            Accessible.role: Accessible.Grouping
+            Accessible.name: qsTr("Voice profile")
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 11
+                color: Tok.surface
+                borderColor: Tok.border
+                borderWidth: 1
+            }
+            Column {
+                id: voiceColumn
+                x: 16
+                y: 14
+                width: Math.max(0, parent.width - 32)
+                spacing: 12
+
+                Row {
+                    id: titleLine
+                    width: parent.width
+                    spacing: 8
+
+                    VoiceBadge {
+                        id: badge
+                        anchors.verticalCenter: parent.verticalCenter
+                        voice: detail.voice
+                        icon: detail.voiceIcon
+                        token: detail.voiceToken
+                        size: 18
+                        iconOnly: true
+                    }
+                    Text {
+                        id: titleText
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, titleLine.width - badge.width - storedNote.width
+                                        - 2 * titleLine.spacing)
+                        text: qsTr("Voice profile · ") + detail.voice
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        Styled.textStyle: Type.BodyStrong
+                        color: Tok.t1
+                    }
+                    Row {
+                        id: storedNote
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 3
+                        IconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "lock"
+                            size: 13
+                            color: Tok.t3
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Stored on this computer only")
+                            textFormat: Text.PlainText
+                            Styled.textStyle: Type.Meta
+                            color: Tok.t3
+                        }
+                    }
+                }
+                Text {
+                    id: description
+                    width: parent.width
+                    text: detail.voiceDescription
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    Styled.textStyle: Type.Control
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: descriptionMetrics.height + 2.5
+                    color: Tok.t2
+
+                    FontMetrics {
+                        id: descriptionMetrics
+                        font: description.font
+                    }
+                }
+                Column {
+                    visible: detail.sampleStore
+                    width: parent.width
+                    spacing: 4
+
+                    Repeater {
+                        id: clipRows
+                        model: detail.clips
+                        delegate: Item {
+                            id: clipRow
+                            required property var modelData
+                            width: parent.width
+                            implicitHeight: clipLine.implicitHeight + 12
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: clipRow.modelData.quote + ", " + clipRow.modelData.source
+
+                            Hairline {
+                                edge: Qt.TopEdge
+                                color: Tok.border
+                            }
+                            Row {
+                                id: clipLine
+                                y: 6
+                                width: parent.width
+                                spacing: 10
+
+                                Rectangle {
+                                    id: playMark
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 24
+                                    height: 24
+                                    radius: 12
+                                    color: Tok.fill
+                                    IconView {
+                                        anchors.centerIn: parent
+                                        icon: "play_arrow"
+                                        size: 12
+                                        color: Tok.t1
+                                    }
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.max(0, clipLine.width - playMark.width
+                                                    - source.width - 2 * clipLine.spacing)
+                                    text: "“" + clipRow.modelData.quote + "”"
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    Styled.textStyle: Type.Control
+                                    color: Tok.t1
+                                }
+                                Text {
+                                    id: source
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: clipRow.modelData.source
+                                    textFormat: Text.PlainText
+                                    Styled.textStyle: Type.Meta
+                                    color: Tok.t3
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Column {
+            id: meetingsSection
+            width: stack.width
+            spacing: 4
+
+            SectionLabel {
+                text: qsTr("MEETINGS")
+                tint: Tok.t2
+                weight: Font.Bold
+            }
+            Text {
+                visible: meetingRows.count === 0
+                topPadding: 7
+                bottomPadding: 7
+                text: qsTr("No meetings yet.")
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Control
+                color: Tok.t2
+            }
+            Repeater {
+                id: meetingRows
+                model: detail.meetings
+                delegate: T.AbstractButton {
+                    id: meetingRow
+                    required property var modelData
+                    width: meetingsSection.width
+                    implicitHeight: meetingLine.implicitHeight + 14
+                    focusPolicy: Qt.StrongFocus
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: meetingRow.modelData.title + ", " + meetingRow.modelData.when
+                    Keys.onReturnPressed: open()
+                    Keys.onEnterPressed: open()
+                    onClicked: open()
+
+                    function open() {
+                        AppBridge.navigation.openMeeting(meetingRow.modelData.id,
+                                                         AppEnums.DetailTab.Summary);
+                    }
+
+                    background: Item {
+                        Rectangle {
+                            anchors.fill: parent
+                            color: meetingRow.hovered ? Tok.hover : "transparent"
+                        }
+                        Hairline {
+                            edge: Qt.TopEdge
+                            color: Tok.border
+                        }
+                        FocusRing {
+                            anchors.fill: parent
+                            radius: 4
+                            visible: meetingRow.visualFocus
+                        }
+                    }
+                    Item {
+                        width: meetingRow.width
+                        height: meetingRow.height
+                        Row {
+                            id: meetingLine
+                            y: 7
+                            width: meetingRow.width
+                            spacing: 10
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.max(0, meetingLine.width - when.width
+                                                - meetingLine.spacing)
+                                text: meetingRow.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: ComponentRules.font(false, 12.5, Font.DemiBold)
+                                color: Tok.t1
+                            }
+                            Text {
+                                id: when
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: meetingRow.modelData.when
+                                textFormat: Text.PlainText
+                                Styled.textStyle: Type.Control
+                                color: Tok.t2
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
