@@ -109,8 +109,7 @@ void PeopleDirectoryModel::refresh() {
     }
     if (fresh.size() > before) {
         beginInsertRows({}, static_cast<int>(before), static_cast<int>(fresh.size()) - 1);
-        rows_.insert(rows_.end(), fresh.begin() + static_cast<std::ptrdiff_t>(before),
-                     fresh.end());
+        rows_.insert(rows_.end(), fresh.begin() + static_cast<std::ptrdiff_t>(before), fresh.end());
         endInsertRows();
     } else if (fresh.size() < before) {
         beginRemoveRows({}, static_cast<int>(fresh.size()), static_cast<int>(before) - 1);
@@ -156,11 +155,16 @@ QVariant PeopleDirectoryModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PeopleDirectoryModel::roleNames() const {
-    return {{personIDRole, "personID"},     {nameRole, "name"},
-            {initialsRole, "initials"},     {slotRole, "slot"},
-            {roleRole, "role"},             {subtitleRole, "subtitle"},
-            {voiceRole, "voice"},           {voiceIconRole, "voiceIcon"},
-            {voiceTokenRole, "voiceToken"}, {meetingCountRole, "meetingCount"}};
+    return {{personIDRole, "personID"},
+            {nameRole, "name"},
+            {initialsRole, "initials"},
+            {slotRole, "slot"},
+            {roleRole, "role"},
+            {subtitleRole, "subtitle"},
+            {voiceRole, "voice"},
+            {voiceIconRole, "voiceIcon"},
+            {voiceTokenRole, "voiceToken"},
+            {meetingCountRole, "meetingCount"}};
 }
 
 void PersonDetail::setLibrary(LibraryArea* library) {

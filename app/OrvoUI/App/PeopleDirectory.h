@@ -10,8 +10,8 @@
 
 #include "OrvoUI/App/LibraryArea.h"
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -45,8 +45,8 @@ std::vector<PeopleRow> peopleRows(const Model::MeetingStore& store);
 class PeopleDirectoryModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY
-                   libraryChanged)
+    Q_PROPERTY(
+        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:

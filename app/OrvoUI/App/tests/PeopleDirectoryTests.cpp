@@ -16,9 +16,9 @@
 namespace OrvoUI::App {
 namespace {
 
-using Model::ContractKit::AppModelTesting;
 using Model::PersonSummary;
 using Model::VoiceProfile;
+using Model::ContractKit::AppModelTesting;
 
 // Every structural signal of a list model, in order, as text.
 struct PeopleModelLog {
@@ -29,19 +29,20 @@ struct PeopleModelLog {
                                            const QList<int>& roles) {
                              std::string text = "changed " + std::to_string(from.row()) + "-" +
                                                 std::to_string(to.row());
-                             for (int role : roles) text += " " + roleNames.value(role).toStdString();
+                             for (int role : roles)
+                                 text += " " + roleNames.value(role).toStdString();
                              events.push_back(text);
                          });
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                         [this](const QModelIndex&, int first, int last) {
-                             events.push_back("inserted " + std::to_string(first) + "-" +
-                                              std::to_string(last));
-                         });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
-                         [this](const QModelIndex&, int first, int last) {
-                             events.push_back("removed " + std::to_string(first) + "-" +
-                                              std::to_string(last));
-                         });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsInserted,
+            [this](const QModelIndex&, int first, int last) {
+                events.push_back("inserted " + std::to_string(first) + "-" + std::to_string(last));
+            });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsRemoved,
+            [this](const QModelIndex&, int first, int last) {
+                events.push_back("removed " + std::to_string(first) + "-" + std::to_string(last));
+            });
         QObject::connect(&model, &QAbstractItemModel::modelReset,
                          [this] { events.push_back("reset"); });
     }
@@ -60,7 +61,8 @@ struct PeopleRig {
         const int key = model.roleNames().key(role);
         std::string text;
         for (int row = 0; row < model.rowCount(); ++row)
-            text += (row ? "|" : "") + model.data(model.index(row, 0), key).toString().toStdString();
+            text +=
+                (row ? "|" : "") + model.data(model.index(row, 0), key).toString().toStdString();
         return text;
     }
 
@@ -74,7 +76,8 @@ TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPositionWithoutReset) {
                                      {"zofia", VoiceProfile::learning, 1},
                                      {"khoi", VoiceProfile::none, 6}});
     PeopleDirectoryModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     model.setLibrary(rig.bridge.library());
     EXPECT_EQ(model.count(), 3);
     EXPECT_EQ(rig.column(model, "name"), "Me|Zofia Marsk|Khoi Tran");
@@ -154,13 +157,12 @@ std::vector<std::string> detailMeetingIDs(const PersonDetail& detail) {
 
 TEST(PersonDetail, HeaderVoiceAndTheNewestFourMeetings) {
     PeopleRig rig;
-    rig.testing.store->setDirectory({{"me", VoiceProfile::enrolled, 24},
-                                     {"zofia", VoiceProfile::learning, 6}});
+    rig.testing.store->setDirectory(
+        {{"me", VoiceProfile::enrolled, 24}, {"zofia", VoiceProfile::learning, 6}});
     // Stored newest first, as the library lists them.
     rig.testing.store->addMeeting(personMeeting("m7", {"me"}, 800));
     for (int i = 6; i >= 1; --i)
-        rig.testing.store->addMeeting(
-            personMeeting("m" + std::to_string(i), {"zofia"}, 100.0 * i));
+        rig.testing.store->addMeeting(personMeeting("m" + std::to_string(i), {"zofia"}, 100.0 * i));
 
     PersonDetail detail;
     detail.setLibrary(rig.bridge.library());

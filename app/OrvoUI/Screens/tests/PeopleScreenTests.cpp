@@ -27,9 +27,9 @@
 namespace OrvoUI::Screens {
 namespace {
 
-using Model::ContractKit::AppModelTesting;
 using Model::PersonSummary;
 using Model::VoiceProfile;
+using Model::ContractKit::AppModelTesting;
 
 // The screen as the host shows it: the person of the model's screen, the
 // item kept while that screen moves between people.
@@ -41,7 +41,8 @@ QByteArray peopleHostQml(double width) {
     import Orvo.Screens
     Rectangle {
         id: page
-        width: )") + QByteArray::number(width) + R"(; height: 700
+        width: )") +
+           QByteArray::number(width) + R"(; height: 700
         color: Tok.win
         // Entered once the window's width is set, as the host enters it.
         property bool entered: false
@@ -260,8 +261,8 @@ TEST(PeopleScreenQml, ListWidthAndDetailPaddingByWidthClass) {
         bool back;
     };
     const Case cases[] = {
-        {600, 0, 14, 16, true},     // xs
-        {800, 0, 14, 16, true},     // s
+        {600, 0, 14, 16, true},      // xs
+        {800, 0, 14, 16, true},      // s
         {1100, 250, 22, 26, false},  // m
         {1300, 300, 22, 26, false},  // l
         {1800, 300, 22, 26, false},  // xl
@@ -386,8 +387,7 @@ TEST(PeopleScreenQml, DetailListsTheFourNewestMeetingsOrSaysThereAreNone) {
     PeopleScreenRig zofia("zofia", 1300);
     ASSERT_NE(zofia.root, nullptr);
     EXPECT_EQ(zofia.part(zofia.detail(), "meetingRows")->property("count").toInt(), 4);
-    EXPECT_EQ(zofia.text(zofia.part(zofia.detail(), "subtitleText")),
-              "Product owner · 6 meetings");
+    EXPECT_EQ(zofia.text(zofia.part(zofia.detail(), "subtitleText")), "Product owner · 6 meetings");
 
     PeopleScreenRig khoi("khoi", 1300);
     ASSERT_NE(khoi.root, nullptr);
@@ -411,8 +411,8 @@ TEST(PeopleScreenQml, RendersEmptyFilledNarrowAndWideInLightAndDark) {
         bool sample;
     };
     const Case cases[] = {
-        {"narrow-list", "me", 600, true, false},   {"narrow-detail", "zofia", 600, true, false},
-        {"m", "zofia", 1100, true, true},          {"l", "marek", 1300, true, false},
+        {"narrow-list", "me", 600, true, false}, {"narrow-detail", "zofia", 600, true, false},
+        {"m", "zofia", 1100, true, true},        {"l", "marek", 1300, true, false},
         {"empty", "me", 1300, false, false},
     };
     for (const Case& c : cases) {
