@@ -509,4 +509,12 @@ void ScriptedMeetingStore::setTemplate(const std::string& meetingID,
     setIfChanged(meeting->template_, templateName, [&] { emit changed(Topic::meetings); });
 }
 
+std::vector<SearchResultGroup> ScriptedMeetingStore::searchFiltered(
+    const std::string& query, const SearchFilters& filters) const {
+    assertMainThread();
+    ++searchCalls;
+    lastSearchFilters = filters;
+    return searchScript ? searchScript(query, filters) : search(query);
+}
+
 }  // namespace OrvoUI::Model::ContractKit
