@@ -67,6 +67,7 @@ std::vector<SearchResultRow> SearchResultRow::of(
             row.identifier = "search.hit." + lowerTitle + "." + std::to_string(position);
             row.excerptLight = Model::searchExcerptMarkup(hit, lightBackground, lightText);
             row.excerptDark = Model::searchExcerptMarkup(hit, darkBackground, darkText);
+            row.spoken = hit.before + hit.hit + hit.after;
             row.meta = hit.meta;
             row.time = hit.time;
             row.hit = hit;
@@ -89,6 +90,7 @@ SearchResultListModel::SearchResultListModel(QObject* parent)
                           field("identifier", &SearchResultRow::identifier),
                           field("excerptLight", &SearchResultRow::excerptLight),
                           field("excerptDark", &SearchResultRow::excerptDark),
+                          field("spoken", &SearchResultRow::spoken),
                           field("meta", &SearchResultRow::meta),
                           field("time", &SearchResultRow::time),
                       },

@@ -43,6 +43,7 @@ struct SearchResultRow {
     std::string identifier{};   // hit: "search.hit.<lower-cased title>.<position>"
     std::string excerptLight{};  // hit: the excerpt markup in each appearance
     std::string excerptDark{};
+    std::string spoken{};  // hit: the excerpt as plain text
     std::string meta{};
     std::string time{};
     Model::SearchHit hit{};
@@ -53,7 +54,7 @@ struct SearchResultRow {
 };
 
 // Roles: id, header, icon, title, count, position, identifier, excerptLight,
-// excerptDark, meta, time.
+// excerptDark, spoken, meta, time.
 class SearchResultListModel : public RecordListModel<SearchResultRow> {
     Q_OBJECT
     QML_ELEMENT
