@@ -24,8 +24,8 @@ MenuItem {
     Accessible.checked: entry.marked
 
     contentItem: Item {
-        implicitWidth: entry.divider ? 0 : row.implicitWidth
-        implicitHeight: entry.divider ? 1 : row.implicitHeight
+        implicitWidth: entry.divider ? 0 : childrenRect.width
+        implicitHeight: entry.divider ? 1 : 14
 
         Rectangle {
             visible: entry.divider
@@ -35,7 +35,6 @@ MenuItem {
             color: Tok.border
         }
         Row {
-            id: row
             visible: !entry.divider
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6

@@ -23,7 +23,7 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     implicitWidth: 400
-    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.Button
     Accessible.name: root.spoken
     Accessible.description: root.meta
@@ -32,7 +32,13 @@ T.AbstractButton {
 
     // Placed by hand, not by a layout: a wrapping text measures its height
     // at the width it is given, which a layout hands it only later.
-    contentItem: Item {
+    // A child, not the content item, so its parts keep their ids.
+    Item {
+        id: content
+        x: root.leftPadding
+        y: root.topPadding
+        width: root.availableWidth
+        height: root.availableHeight
         implicitHeight: Math.max(column.height, timeText.visible ? timeText.implicitHeight : 0)
 
         Column {

@@ -112,7 +112,7 @@ Item {
                 required property string icon
                 required property string title
                 required property string count
-                required property string identifier
+                required property int position
                 required property string excerptLight
                 required property string excerptDark
                 required property string spoken
@@ -151,20 +151,27 @@ Item {
                         Styled.textStyle: Type.Footnote
                     }
                 }
-                SearchHitRow {
+                // Hit rows only, so every identifier names one control.
+                Item {
                     id: hitRow
-                    visible: !entry.header
-                    enabled: !entry.header
-                    objectName: entry.header ? "" : entry.identifier
                     x: root.layoutContext.padX
                     width: Math.min(820, results.width - 2 * root.layoutContext.padX)
-                    height: entry.header ? 0 : implicitHeight
-                    excerptLight: entry.excerptLight
-                    excerptDark: entry.excerptDark
-                    spoken: entry.spoken
-                    meta: entry.meta
-                    time: entry.time
-                    onClicked: search.openHit(entry.index)
+                    height: childrenRect.height
+
+                    Repeater {
+                        model: entry.header ? 0 : 1
+                        delegate: SearchHitRow {
+                            width: hitRow.width
+                            objectName: AccessibilityID.searchHit(entry.title.toLowerCase(),
+                                                                  entry.position)
+                            excerptLight: entry.excerptLight
+                            excerptDark: entry.excerptDark
+                            spoken: entry.spoken
+                            meta: entry.meta
+                            time: entry.time
+                            onClicked: search.openHit(entry.index)
+                        }
+                    }
                 }
             }
         }
