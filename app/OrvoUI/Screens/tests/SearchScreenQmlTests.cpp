@@ -196,6 +196,33 @@ TEST(SearchScreenQml, NewLibraryDataUpdatesTheGroupsInPlace) {
     EXPECT_NE(rig.item("search.hit.transcript.2"), nullptr);
 }
 
+TEST(SearchScreenQml, TabGoesFromTheFieldThroughTheChipsAndClearToTheHits) {
+    SearchPageRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    Model::SearchFilters filters;
+    filters.hasActionItems = true;
+    rig.testing.model->searchFilters.set(filters);
+    rig.query("budget");
+    QQuickItem* input = rig.item("search.field");
+    ASSERT_NE(input, nullptr);
+    input->forceActiveFocus();
+    std::vector<std::string> order;
+    for (int i = 0; i < 7; ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        rig.settle();
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        order.push_back(focused ? focused->objectName().toStdString() : "");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "search.filter.folder", "search.filter.date", "search.filter.person",
+                         "search.filter.template", "search.filter.actionItems",
+                         "search.filter.clear", "search.hit.meetings.0"}));
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->screen.get(),
+              Model::Screen::detail("m1", Model::DetailTab::summary));
+}
+
 TEST(SearchScreenQml, RendersResultsFiltersAndEmptyStateLightAndDark) {
     const QString folder = QDir::tempPath() + "/orvo-search-screen";
     QDir().mkpath(folder);
