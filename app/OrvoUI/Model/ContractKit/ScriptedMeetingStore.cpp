@@ -531,4 +531,12 @@ Person ScriptedMeetingStore::person(const std::string& id) const {
     return found == putPeople_.end() ? FakeWorkspaceStore::person(id) : found->second;
 }
 
+std::vector<SearchResultGroup> ScriptedMeetingStore::searchFiltered(
+    const std::string& query, const SearchFilters& filters) const {
+    assertMainThread();
+    ++searchCalls;
+    lastSearchFilters = filters;
+    return searchScript ? searchScript(query, filters) : search(query);
+}
+
 }  // namespace OrvoUI::Model::ContractKit

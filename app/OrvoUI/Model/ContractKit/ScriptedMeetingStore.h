@@ -17,6 +17,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -186,6 +187,15 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     // Replaces or adds a person, announcing people.
     void putPerson(const Person& person);
     Person person(const std::string& id) const override;
+
+    // The filtered search answers `searchScript` when set, else the plain
+    // search; every call is counted, and the filters of the last one kept.
+    std::function<std::vector<SearchResultGroup>(const std::string&, const SearchFilters&)>
+        searchScript;
+    mutable int searchCalls = 0;
+    mutable SearchFilters lastSearchFilters{};
+    std::vector<SearchResultGroup> searchFiltered(const std::string& query,
+                                                  const SearchFilters& filters) const override;
 
   private:
     struct HeldAI {

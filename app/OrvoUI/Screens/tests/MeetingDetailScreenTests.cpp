@@ -17,6 +17,7 @@
 
 #include "testing/TemporaryFolder.h"
 
+#include <QQmlApplicationEngine>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>

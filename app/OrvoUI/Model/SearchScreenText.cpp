@@ -1,0 +1,86 @@
+#include "OrvoUI/Model/SearchScreenText.h"
+
+#include "OrvoUI/Model/WebSummarySanitizer.h"
+#include "Text/Text.h"
+
+#include <charconv>
+#include <set>
+
+namespace OrvoUI::Model {
+
+namespace {
+
+// A decimal integer with an optional leading sign and digits only.
+std::optional<std::int64_t> decimalCount(std::string_view text) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) return std::nullopt;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string searchEmptyStateText(std::string_view query, const SearchFilters& filters) {
+    const bool blank = platform::text::trimmedHorizontalSpace(query).empty();
+    const bool unfiltered = filters == SearchFilters::none();
+    if (blank) {
+        return unfiltered ? "Search transcripts, summaries, meetings and action items."
+                          : "No meetings match these filters.";
+    }
+    std::string text = "No results for \u201C" + std::string(query) + "\u201D";
+    if (!unfiltered) text += " with these filters";
+    return text + ".";
+}
+
+std::int64_t searchResultCount(const std::vector<SearchResultGroup>& groups) {
+    std::int64_t total = 0;
+    for (const SearchResultGroup& group : groups) {
+        total += decimalCount(group.count).value_or(static_cast<std::int64_t>(group.hits.size()));
+    }
+    return total;
+}
+
+std::string searchResultSummary(const std::vector<SearchResultGroup>& groups) {
+    const std::int64_t total = searchResultCount(groups);
+    if (total < 1) return "No results";
+    std::set<std::string> meetings;
+    for (const SearchResultGroup& group : groups) {
+        for (const SearchHit& hit : group.hits) {
+            if (hit.meetingID) meetings.insert(*hit.meetingID);
+        }
+    }
+    std::string text = total == 1 ? "1 result" : std::to_string(total) + " results";
+    if (!meetings.empty()) {
+        text += " in " + std::to_string(meetings.size()) + " meeting";
+        if (meetings.size() != 1) text += "s";
+    }
+    return text;
+}
+
+std::string searchExcerptMarkup(const SearchHit& hit, std::string_view background,
+                                std::string_view color) {
+    std::string markup = WebSummarySanitizer::escape(hit.before);
+    if (!hit.hit.empty()) {
+        markup += "<span style=\"background-color:";
+        markup += background;
+        markup += ";color:";
+        markup += color;
+        markup += ";font-weight:600\">";
+        markup += WebSummarySanitizer::escape(hit.hit);
+        markup += "</span>";
+    }
+    markup += WebSummarySanitizer::escape(hit.after);
+    return markup;
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,41 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+
+// The options of one search filter (`filter`, an entry of the screen
+// model's `filters`), as a popup menu or a submenu titled "Key: value".
+Menu {
+    id: root
+
+    required property var filter
+    required property SearchScreenModel search
+
+    title: filter.key + ": " + filter.value
+    padding: 5
+    background: PopShadow {
+        implicitWidth: 200
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+
+    Instantiator {
+        model: root.filter.options
+        delegate: SearchFilterOption {
+            required property var modelData
+            required property int index
+
+            option: modelData
+            onTriggered: root.search.choose(root.filter.index, index)
+        }
+        onObjectAdded: (index, object) => root.insertItem(index, object)
+        onObjectRemoved: (index, object) => root.removeItem(object)
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.DesignSystem
+
+// One entry of a search filter's options: a ticked choice or the rule
+// between groups. Choosing never flips a check here; the filter's state
+// comes back from the screen's model.
+MenuItem {
+    id: entry
+
+    required property var option
+
+    readonly property bool divider: option.divider
+    readonly property bool marked: option.checked
+
+    text: divider ? "" : option.title
+    enabled: !divider
+    implicitHeight: divider ? 7 : 26
+    leftPadding: 8
+    rightPadding: 12
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: entry.text
+    Accessible.checkable: !entry.divider
+    Accessible.checked: entry.marked
+
+    contentItem: Item {
+        implicitWidth: entry.divider ? 0 : childrenRect.width
+        implicitHeight: entry.divider ? 1 : 14
+
+        Rectangle {
+            visible: entry.divider
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: 1
+            color: Tok.border
+        }
+        Row {
+            visible: !entry.divider
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            Item {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14
+                height: 14
+
+                IconView {
+                    anchors.centerIn: parent
+                    visible: entry.marked
+                    icon: "check"
+                    size: 14
+                    color: entry.highlighted ? Tok.onAccent : Tok.t1
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.text
+                textFormat: Text.PlainText
+                color: entry.highlighted ? Tok.onAccent : Tok.t1
+                Styled.textStyle: Type.Control
+            }
+        }
+    }
+    background: ContinuousRect {
+        radius: 5
+        color: entry.highlighted && !entry.divider ? Tok.accent : "transparent"
+    }
+}

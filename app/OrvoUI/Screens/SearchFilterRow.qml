@@ -1,0 +1,147 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+
+// The search screen's filter row: the chips and "Clear" on wide windows,
+// one "Filters" menu of submenus on narrow ones, then the result summary.
+Item {
+    id: root
+
+    required property SearchScreenModel search
+    property bool wide: true
+    property real padX: 20
+
+    readonly property alias chips: chips
+    readonly property alias filtersButton: filtersButton
+    readonly property alias summaryText: summaryText
+
+    implicitHeight: row.implicitHeight + 16
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: root.padX
+        anchors.rightMargin: root.padX
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 6
+
+        Row {
+            id: chips
+            visible: root.wide
+            spacing: 6
+
+            Repeater {
+                model: root.wide ? root.search.filters : []
+                delegate: SearchFilterChip {
+                    required property var modelData
+                    filter: modelData
+                    search: root.search
+                }
+            }
+        }
+        T.AbstractButton {
+            id: clear
+            objectName: AccessibilityID.searchFilterClear
+            visible: root.wide && root.search.filtersActive
+            implicitHeight: 24
+            leftPadding: 4
+            rightPadding: 4
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Clear")
+            onClicked: root.search.clearFilters()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            contentItem: Text {
+                text: qsTr("Clear")
+                textFormat: Text.PlainText
+                verticalAlignment: Text.AlignVCenter
+                color: Tok.accentText
+                Styled.textStyle: Type.Secondary
+            }
+            background: FocusRing {
+                radius: 4
+                visible: clear.visualFocus
+            }
+        }
+
+        OrvoButton {
+            id: filtersButton
+            visible: !root.wide
+            kind: "secondary"
+            styleHeight: 24
+            paddingX: 8
+            fontSize: 12
+            fontWeight: Font.Normal
+            radius: 6
+            text: root.search.filtersMenuTitle
+            leadingSpacing: 5
+            leading: IconView {
+                icon: "tune"
+                size: 13
+                color: Tok.t1
+            }
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: text
+            onActivated: filtersMenu.popup(filtersButton, 0, filtersButton.height + 4)
+
+            Menu {
+                id: filtersMenu
+                padding: 5
+                background: PopShadow {
+                    implicitWidth: 220
+                    implicitHeight: 36
+                    radius: 8
+
+                    ContinuousRect {
+                        anchors.fill: parent
+                        radius: 8
+                        color: Tok.pop
+                    }
+                }
+
+                Instantiator {
+                    model: root.wide ? [] : root.search.filters
+                    delegate: SearchFilterMenu {
+                        required property var modelData
+                        filter: modelData
+                        search: root.search
+                    }
+                    onObjectAdded: (index, object) => filtersMenu.insertMenu(index, object)
+                    onObjectRemoved: (index, object) => filtersMenu.removeMenu(object)
+                }
+                MenuItem {
+                    id: clearFilters
+                    visible: root.search.filtersActive
+                    height: visible ? implicitHeight : 0
+                    text: qsTr("Clear filters")
+                    Accessible.role: Accessible.MenuItem
+                    Accessible.name: text
+                    onTriggered: root.search.clearFilters()
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+        Text {
+            id: summaryText
+            objectName: AccessibilityID.searchSummary
+            text: root.search.summary
+            textFormat: Text.PlainText
+            color: Tok.t2
+            Styled.textStyle: Type.Secondary
+        }
+    }
+
+    Hairline {
+        edge: Qt.BottomEdge
+        color: Tok.border
+    }
+}
