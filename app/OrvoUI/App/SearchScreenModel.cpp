@@ -29,11 +29,16 @@ std::string lowerCased(std::string text) {
 
 const char* kindName(SearchFilterKind kind) {
     switch (kind) {
-        case SearchFilterKind::folder: return "folder";
-        case SearchFilterKind::date: return "date";
-        case SearchFilterKind::person: return "person";
-        case SearchFilterKind::template_: return "template";
-        case SearchFilterKind::actionItems: return "actionItems";
+        case SearchFilterKind::folder:
+            return "folder";
+        case SearchFilterKind::date:
+            return "date";
+        case SearchFilterKind::person:
+            return "person";
+        case SearchFilterKind::template_:
+            return "template";
+        case SearchFilterKind::actionItems:
+            return "actionItems";
     }
     return "";
 }
@@ -170,7 +175,8 @@ void SearchScreenModel::searchNow() {
     results_.show(SearchResultRow::of(groups_));
     refreshFilters();
     emit resultsChanged();
-    if (shown_ && settle_) settle_->evaluate(query_, searchFilters_, Model::searchResultCount(groups_));
+    if (shown_ && settle_)
+        settle_->evaluate(query_, searchFilters_, Model::searchResultCount(groups_));
 }
 
 QString SearchScreenModel::emptyText() const {
@@ -228,9 +234,9 @@ void SearchScreenModel::choose(int index, int option) {
     if (!model || index < 0 || option < 0 || static_cast<std::size_t>(index) >= offered_.size())
         return;
     const auto sources = Model::SearchFilterSources::of(model->store());
-    model->searchFilters.set(Model::searchFilterChoosing(
-        offered_[static_cast<std::size_t>(index)], static_cast<std::size_t>(option),
-        model->searchFilters.get(), sources));
+    model->searchFilters.set(Model::searchFilterChoosing(offered_[static_cast<std::size_t>(index)],
+                                                         static_cast<std::size_t>(option),
+                                                         model->searchFilters.get(), sources));
 }
 
 void SearchScreenModel::clearFilters() {

@@ -36,11 +36,11 @@ namespace OrvoUI::App {
 struct SearchResultRow {
     std::string id{};  // "group:" and the title, or "hit:", the title and the position
     bool header = false;
-    std::string icon{};   // header: the group's icon's raw name
-    std::string title{};  // the group's title (hits too)
-    std::string count{};  // header: the group's count text
-    std::int64_t position = 0;  // hit: its place in the group from 0
-    std::string identifier{};   // hit: "search.hit.<lower-cased title>.<position>"
+    std::string icon{};          // header: the group's icon's raw name
+    std::string title{};         // the group's title (hits too)
+    std::string count{};         // header: the group's count text
+    std::int64_t position = 0;   // hit: its place in the group from 0
+    std::string identifier{};    // hit: "search.hit.<lower-cased title>.<position>"
     std::string excerptLight{};  // hit: the excerpt markup in each appearance
     std::string excerptDark{};
     std::string spoken{};  // hit: the excerpt as plain text

@@ -47,11 +47,16 @@ SearchFilterSources SearchFilterSources::of(const MeetingStore& store) {
 
 std::string searchFilterKey(SearchFilterKind kind) {
     switch (kind) {
-        case SearchFilterKind::folder: return "Workspace";
-        case SearchFilterKind::date: return "Date";
-        case SearchFilterKind::person: return "Person";
-        case SearchFilterKind::template_: return "Template";
-        case SearchFilterKind::actionItems: return "Action items";
+        case SearchFilterKind::folder:
+            return "Workspace";
+        case SearchFilterKind::date:
+            return "Date";
+        case SearchFilterKind::person:
+            return "Person";
+        case SearchFilterKind::template_:
+            return "Template";
+        case SearchFilterKind::actionItems:
+            return "Action items";
     }
     return {};
 }
@@ -67,23 +72,31 @@ std::string searchFilterValueText(SearchFilterKind kind, const SearchFilters& fi
             }
             return unfiledText;
         }
-        case SearchFilterKind::date: return std::string(label(filters.dateRange));
+        case SearchFilterKind::date:
+            return std::string(label(filters.dateRange));
         case SearchFilterKind::person:
             if (!filters.personID) return anyoneText;
             return sources.personName ? sources.personName(*filters.personID) : std::string{};
-        case SearchFilterKind::template_: return filters.template_.value_or(anyText);
-        case SearchFilterKind::actionItems: return filters.hasActionItems ? "Has items" : anyText;
+        case SearchFilterKind::template_:
+            return filters.template_.value_or(anyText);
+        case SearchFilterKind::actionItems:
+            return filters.hasActionItems ? "Has items" : anyText;
     }
     return {};
 }
 
 bool searchFilterActive(SearchFilterKind kind, const SearchFilters& filters) {
     switch (kind) {
-        case SearchFilterKind::folder: return filters.folder.has_value();
-        case SearchFilterKind::date: return filters.dateRange != SearchDateRange::any;
-        case SearchFilterKind::person: return filters.personID.has_value();
-        case SearchFilterKind::template_: return filters.template_.has_value();
-        case SearchFilterKind::actionItems: return filters.hasActionItems;
+        case SearchFilterKind::folder:
+            return filters.folder.has_value();
+        case SearchFilterKind::date:
+            return filters.dateRange != SearchDateRange::any;
+        case SearchFilterKind::person:
+            return filters.personID.has_value();
+        case SearchFilterKind::template_:
+            return filters.template_.has_value();
+        case SearchFilterKind::actionItems:
+            return filters.hasActionItems;
     }
     return false;
 }
@@ -154,7 +167,9 @@ SearchFilters searchFilterChoosing(SearchFilterKind kind, std::size_t index,
             }
             break;
         }
-        case SearchFilterKind::date: next.dateRange = dateRanges[index]; break;
+        case SearchFilterKind::date:
+            next.dateRange = dateRanges[index];
+            break;
         case SearchFilterKind::person:
             if (index == 0) {
                 next.personID.reset();

@@ -33,8 +33,7 @@ class SearchSettle {
 
     // One evaluation of the screen: restarts the wait when the query or the
     // filters differ from the running one's (or nothing runs).
-    void evaluate(const std::string& query, const SearchFilters& filters,
-                  std::int64_t resultCount);
+    void evaluate(const std::string& query, const SearchFilters& filters, std::int64_t resultCount);
     // The screen went away: nothing is counted, and the next evaluation
     // starts afresh.
     void stop();

@@ -36,8 +36,8 @@ Model::SearchHit searchHitOf(std::string text, std::optional<std::string> meetin
 std::vector<Model::SearchResultGroup> resultsFor(const std::string& query,
                                                  const Model::SearchFilters&) {
     if (query.empty()) return {};
-    Model::SearchResultGroup meetings{Model::Icon::search, "MEETINGS", "1",
-                                      {searchHitOf(query, "m1")}};
+    Model::SearchResultGroup meetings{
+        Model::Icon::search, "MEETINGS", "1", {searchHitOf(query, "m1")}};
     Model::SearchResultGroup transcript{Model::Icon::search, "TRANSCRIPT", "", {}};
     for (std::size_t i = 0; i < query.size(); ++i) {
         transcript.hits.push_back(searchHitOf(query, "m2", "l" + std::to_string(i)));
@@ -249,7 +249,8 @@ TEST(SearchScreenResults, ExcerptsCarryEachAppearancesColours) {
         EXPECT_EQ(markup, "the <span style=\"background-color:" + bg + ";color:" + fg +
                               ";font-weight:600\">&lt;b&gt;</span> plan");
     };
-    expect(hit.excerptLight, DesignSystem::Tok::warnSoft().light(), DesignSystem::Tok::t1().light());
+    expect(hit.excerptLight, DesignSystem::Tok::warnSoft().light(),
+           DesignSystem::Tok::t1().light());
     expect(hit.excerptDark, DesignSystem::Tok::warnSoft().dark(), DesignSystem::Tok::t1().dark());
 }
 

@@ -22,7 +22,7 @@ SearchFilterSources librarySources() {
     return sources;
 }
 
-std::vector<std::string> titlesOf(const std::vector<SearchFilterOption>& options) {
+std::vector<std::string> optionTitlesOf(const std::vector<SearchFilterOption>& options) {
     std::vector<std::string> titles;
     for (const auto& option : options) titles.push_back(option.divider ? "—" : option.title);
     return titles;
@@ -97,20 +97,17 @@ TEST(SearchFilterMenus, OptionListsAndTheirChecks) {
          {"Any time"},
          {"Past 7 days"}},
         {SearchFilterKind::person, {"Anyone", "—", "Ana", "Bo"}, {"Anyone"}, {"Bo"}},
-        {SearchFilterKind::template_,
-         {"Any", "—", "General", "Zeta", "alpha"},
-         {"Any"},
-         {"alpha"}},
+        {SearchFilterKind::template_, {"Any", "—", "General", "Zeta", "alpha"}, {"Any"}, {"alpha"}},
         {SearchFilterKind::actionItems, {"Any", "Has action items"}, {"Any"}, {"Any"}},
     };
     for (const Case& c : cases) {
         const auto none = searchFilterOptions(c.kind, SearchFilters::none(), sources);
-        EXPECT_EQ(titlesOf(none), c.titles) << ::testing::Message() << searchFilterKey(c.kind);
+        EXPECT_EQ(optionTitlesOf(none), c.titles) << ::testing::Message() << searchFilterKey(c.kind);
         EXPECT_EQ(checkedOf(none), c.checkedNone);
         EXPECT_EQ(checkedOf(searchFilterOptions(c.kind, set, sources)), c.checkedSet);
     }
     // Without workspaces the list has no divider.
-    EXPECT_EQ(titlesOf(searchFilterOptions(SearchFilterKind::folder, SearchFilters::none(), {})),
+    EXPECT_EQ(optionTitlesOf(searchFilterOptions(SearchFilterKind::folder, SearchFilters::none(), {})),
               (std::vector<std::string>{"Any", "Unfiled"}));
 }
 
@@ -134,15 +131,18 @@ TEST(SearchFilterMenus, ChoosingBehavesLikeRadioChoicesExceptHasActionItems) {
     week.dateRange = SearchDateRange::week;
     const SearchFilters again = searchFilterChoosing(SearchFilterKind::date, 2, week, sources);
     EXPECT_EQ(again, week);
-    EXPECT_EQ(searchFilterChoosing(SearchFilterKind::date, 2, SearchFilters::none(), sources), week);
+    EXPECT_EQ(searchFilterChoosing(SearchFilterKind::date, 2, SearchFilters::none(), sources),
+              week);
 
     const SearchFilters once =
         searchFilterChoosing(SearchFilterKind::actionItems, 1, SearchFilters::none(), sources);
     EXPECT_TRUE(once.hasActionItems);
-    const SearchFilters twice = searchFilterChoosing(SearchFilterKind::actionItems, 1, once, sources);
+    const SearchFilters twice =
+        searchFilterChoosing(SearchFilterKind::actionItems, 1, once, sources);
     EXPECT_FALSE(twice.hasActionItems);
     EXPECT_EQ(searchFilterValueText(SearchFilterKind::actionItems, twice, sources), "Any");
-    EXPECT_FALSE(searchFilterChoosing(SearchFilterKind::actionItems, 0, once, sources).hasActionItems);
+    EXPECT_FALSE(
+        searchFilterChoosing(SearchFilterKind::actionItems, 0, once, sources).hasActionItems);
 
     struct Case {
         SearchFilterKind kind;

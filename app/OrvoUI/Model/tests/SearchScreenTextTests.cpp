@@ -57,8 +57,8 @@ TEST(SearchScreenText, ResultCountReadsDecimalCountsAndFallsBackToTheHits) {
         std::int64_t expected;
     };
     const std::vector<Case> cases = {
-        {"12", 12}, {"+3", 3}, {"-2", -2}, {"abc", 3}, {"", 3}, {" 7", 3},
-        {"7 ", 3},  {"+", 3},  {"1e3", 3}, {"007", 7},
+        {"12", 12}, {"+3", 3}, {"-2", -2}, {"abc", 3}, {"", 3},
+        {" 7", 3},  {"7 ", 3}, {"+", 3},   {"1e3", 3}, {"007", 7},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(searchResultCount({groupOf(c.count, three)}), c.expected)

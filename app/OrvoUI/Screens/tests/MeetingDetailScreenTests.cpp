@@ -17,7 +17,6 @@
 
 #include "testing/TemporaryFolder.h"
 
-#include <QQmlApplicationEngine>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>

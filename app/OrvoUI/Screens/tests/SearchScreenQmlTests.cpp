@@ -36,8 +36,8 @@ const QByteArray searchPage = R"(
     }
 )";
 
-Model::SearchHit pageHit(std::string before, std::string match, std::string after,
-                         std::string time, std::string meetingID) {
+Model::SearchHit pageHit(std::string before, std::string match, std::string after, std::string time,
+                         std::string meetingID) {
     Model::SearchHit hit;
     hit.before = std::move(before);
     hit.hit = std::move(match);
@@ -71,7 +71,8 @@ struct SearchPageRig {
     Testing::QmlHarness harness;
     QObject* root = nullptr;
 
-    explicit SearchPageRig(double width = 1100, DesignSystem::EnvironmentOverrides environment = {}) {
+    explicit SearchPageRig(double width = 1100,
+                           DesignSystem::EnvironmentOverrides environment = {}) {
         for (const char* id : {"m1", "m2"}) {
             Model::Meeting meeting;
             meeting.id = id;
@@ -213,10 +214,10 @@ TEST(SearchScreenQml, TabGoesFromTheFieldThroughTheChipsAndClearToTheHits) {
         QQuickItem* focused = rig.harness.window()->activeFocusItem();
         order.push_back(focused ? focused->objectName().toStdString() : "");
     }
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "search.filter.folder", "search.filter.date", "search.filter.person",
-                         "search.filter.template", "search.filter.actionItems",
-                         "search.filter.clear", "search.hit.meetings.0"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"search.filter.folder", "search.filter.date",
+                                               "search.filter.person", "search.filter.template",
+                                               "search.filter.actionItems", "search.filter.clear",
+                                               "search.hit.meetings.0"}));
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     EXPECT_EQ(rig.testing.model->screen.get(),
@@ -235,8 +236,8 @@ TEST(SearchScreenQml, RendersResultsFiltersAndEmptyStateLightAndDark) {
             SCOPED_TRACE((dark ? "dark " : "light ") + std::to_string(width));
             SearchPageRig rig(width, environment);
             ASSERT_NE(rig.root, nullptr);
-            const QString name = folder + "/search-" + (dark ? "dark" : "light") + "-" +
-                                 QString::number(width);
+            const QString name =
+                folder + "/search-" + (dark ? "dark" : "light") + "-" + QString::number(width);
             rig.harness.grab().save(name + "-prompt.png");
             rig.query("budget");
             rig.harness.grab().save(name + "-results.png");
