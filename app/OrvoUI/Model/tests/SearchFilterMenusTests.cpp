@@ -102,13 +102,15 @@ TEST(SearchFilterMenus, OptionListsAndTheirChecks) {
     };
     for (const Case& c : cases) {
         const auto none = searchFilterOptions(c.kind, SearchFilters::none(), sources);
-        EXPECT_EQ(optionTitlesOf(none), c.titles) << ::testing::Message() << searchFilterKey(c.kind);
+        EXPECT_EQ(optionTitlesOf(none), c.titles)
+            << ::testing::Message() << searchFilterKey(c.kind);
         EXPECT_EQ(checkedOf(none), c.checkedNone);
         EXPECT_EQ(checkedOf(searchFilterOptions(c.kind, set, sources)), c.checkedSet);
     }
     // Without workspaces the list has no divider.
-    EXPECT_EQ(optionTitlesOf(searchFilterOptions(SearchFilterKind::folder, SearchFilters::none(), {})),
-              (std::vector<std::string>{"Any", "Unfiled"}));
+    EXPECT_EQ(
+        optionTitlesOf(searchFilterOptions(SearchFilterKind::folder, SearchFilters::none(), {})),
+        (std::vector<std::string>{"Any", "Unfiled"}));
 }
 
 TEST(SearchFilterMenus, WorkspaceFilterOfferedWithWorkspacesOrWhileSet) {
