@@ -125,20 +125,20 @@ Item {
 
             // The content: the overview of section cards, or the document
             // that its Edit opens.
-            DetailSummaryOverview {
+            // Made only while shown, so the overview and the document are
+            // never both alive. (A Loader cannot make a component of a file
+            // that binds its components, so a Repeater of at most one.)
+            Repeater {
                 id: overviewView
 
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                meetingID: root.meetingID
-                bridge: root.bridge
-                renderers: root.diagramRenderers
-                visible: opacity > 0
-                opacity: tabState.showsOverview ? 1 : 0
-                onEdit: root.bridge.summaries.viewMode = AppEnums.SummaryViewMode.Document
-                Behavior on opacity {
-                    enabled: !root.still
-                    NumberAnimation { duration: root.springMs; easing.type: Easing.OutCubic }
+                model: tabState.showsOverview ? 1 : 0
+                delegate: DetailSummaryOverview {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    meetingID: root.meetingID
+                    bridge: root.bridge
+                    renderers: root.diagramRenderers
+                    onEdit: root.bridge.summaries.viewMode = AppEnums.SummaryViewMode.Document
                 }
             }
 
@@ -162,7 +162,7 @@ Item {
             // Nothing to show yet: the column keeps its pieces at the top.
             Item {
                 Layout.fillHeight: true
-                visible: !documentArea.visible && !overviewView.visible
+                visible: !documentArea.visible && overviewView.count === 0
             }
         }
     }

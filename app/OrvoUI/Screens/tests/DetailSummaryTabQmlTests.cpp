@@ -150,6 +150,7 @@ const std::string twoDiagrams =
 TEST(DetailSummaryTabQml, TheWorkspaceAndTheComparisonAreaAreFoundAndSized) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
+        t->summaryViewMode.set(Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.workspace")));
@@ -167,6 +168,27 @@ TEST(DetailSummaryTabQml, TheWorkspaceAndTheComparisonAreaAreFoundAndSized) {
     // The document follows the comparison, 12 apart.
     const double cardBottom = card->mapToScene(QPointF(0, card->height())).y();
     EXPECT_DOUBLE_EQ(canvas->mapToScene(QPointF(0, 0)).y(), cardBottom + 12);
+}
+
+// The overview is the tab's default face; its Edit opens the document.
+TEST(DetailSummaryTabQml, TheOverviewShowsFirstAndEditOpensTheDocument) {
+    SummaryTabQmlRig rig([](AppModelTesting& t) {
+        t.store->setStoredSummaryMarkdown("m1", "## Notes\n\n- Ship it.");
+    });
+    ASSERT_TRUE(rig.state);
+    QQuickItem* overview = rig.item(QStringLiteral("summary.overview"));
+    ASSERT_TRUE(overview);
+    EXPECT_TRUE(overview->isVisible());
+    QQuickItem* canvas = rig.item(QStringLiteral("summary.documentCanvas"));
+    EXPECT_FALSE(canvas && canvas->isVisible());
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(overview, "edit"));
+    rig.settle();
+    EXPECT_EQ(rig.testing->summaryViewMode.get(), Model::SummaryViewMode::document);
+    canvas = rig.item(QStringLiteral("summary.documentCanvas"));
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->isVisible());
+    EXPECT_FALSE(rig.item(QStringLiteral("summary.overview")));
 }
 
 TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
@@ -195,8 +217,10 @@ TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
 }
 
 TEST(DetailSummaryTabQml, EachMermaidBlockGetsAViewInOrderAndNoneGivesNoStrip) {
-    SummaryTabQmlRig rig(
-        [](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); });
+    SummaryTabQmlRig rig([](AppModelTesting& t) {
+        t.store->setStoredSummaryMarkdown("m1", twoDiagrams);
+        t->summaryViewMode.set(Model::SummaryViewMode::document);
+    });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.diagrams")));
     const auto views = rig.all(QStringLiteral("summary.mermaid"));
