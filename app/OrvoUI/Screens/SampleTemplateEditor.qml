@@ -434,7 +434,7 @@ Rectangle {
                                 text: "Summary language"
                             }
                             SegmentedControl {
-                                options: draft.languages.map(l => ({label: l}))
+                                options: draft.languages
                                 selection: draft.language
                                 segmentHeight: 22
                                 fontSize: 12

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // One template on the templates screen: icon tile, name and kind, the
 // description (wrapped, never cut), the output sections as chips and the
@@ -10,6 +12,10 @@ AbstractButton {
     id: card
 
     required property var item
+    // Opens the card's template.
+    readonly property TemplateLibrary library: TemplateLibrary {
+        bridge: AppBridge
+    }
     readonly property bool hovering: hover.hovered
     readonly property alias chips: chips
     readonly property alias ruleText: ruleText
@@ -25,6 +31,7 @@ AbstractButton {
     Accessible.description: card.item.description
     Keys.onReturnPressed: card.clicked()
     Keys.onEnterPressed: card.clicked()
+    onClicked: card.library.open(card.item.name)
 
     HoverHandler {
         id: hover
@@ -42,7 +49,9 @@ AbstractButton {
         }
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
+
         Column {
             id: column
             x: 14

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -14,15 +15,20 @@ import Orvo.Screens
 Item {
     id: root
 
-    required property TemplateLibrary library
+    readonly property alias library: library
     readonly property var page: library.page
     readonly property bool found: page.name !== undefined
     readonly property alias back: back
     readonly property alias titleText: titleText
     readonly property alias kindText: kindText
     // The page's column while it shows, else null.
-    property Item column: null
-    readonly property Item note: body.item && !root.found ? body.item : null
+    readonly property Item column: root.found ? pageColumn : null
+    readonly property Item note: root.found ? null : note
+
+    TemplateLibrary {
+        id: library
+        bridge: AppBridge
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -63,25 +69,19 @@ Item {
                 Styled.textStyle: Type.Meta
             }
         }
-        Loader {
-            id: body
+        EmptyLibraryNote {
+            id: note
+            visible: !root.found
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: root.found ? pageComponent : noteComponent
-        }
-    }
-
-    Component {
-        id: noteComponent
-        EmptyLibraryNote {
             title: "Template not found"
             detail: "Pick a template from the Templates list."
         }
-    }
-    Component {
-        id: pageComponent
         Flickable {
             id: scroller
+            visible: root.found
+            Layout.fillWidth: true
+            Layout.fillHeight: true
             clip: true
             contentWidth: width
             contentHeight: pageColumn.implicitHeight + 16 + 24
@@ -97,7 +97,6 @@ Item {
                 y: 16
                 width: Math.max(0, Math.min(720, scroller.width - 2 * padX))
                 spacing: 14
-                Component.onCompleted: root.column = pageColumn
 
                 Row {
                     width: parent.width
@@ -113,7 +112,7 @@ Item {
 
                         IconView {
                             anchors.centerIn: parent
-                            icon: root.page.icon
+                            icon: root.found ? root.page.icon : "article"
                             size: 24
                             color: Tok.accentText
                         }
@@ -121,8 +120,8 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 54
-                        text: root.page.description.length > 0 ? root.page.description
-                                                               : "No description."
+                        text: root.found && root.page.description.length > 0 ? root.page.description
+                                                                             : "No description."
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Tok.t2
@@ -135,7 +134,7 @@ Item {
                     weight: Font.Bold
                 }
                 Text {
-                    visible: root.page.sections.length === 0
+                    visible: root.found && root.page.sections.length === 0
                     width: parent.width
                     text: "Topics, decisions, open questions and action items (the General layout)."
                     textFormat: Text.PlainText
@@ -144,7 +143,7 @@ Item {
                     Styled.textStyle: Type.Control
                 }
                 Repeater {
-                    model: root.page.sections
+                    model: root.found ? root.page.sections : []
                     delegate: Card {
                         id: sectionRow
                         required property string modelData
@@ -168,7 +167,7 @@ Item {
                     }
                 }
                 Item {
-                    visible: root.page.rule.length > 0
+                    visible: root.found && root.page.rule.length > 0
                     width: parent.width
                     height: visible ? pickedLabel.implicitHeight + 6 : 0
 
@@ -181,7 +180,7 @@ Item {
                     }
                 }
                 Row {
-                    visible: root.page.rule.length > 0
+                    visible: root.found && root.page.rule.length > 0
                     width: parent.width
                     spacing: 4
 
@@ -194,7 +193,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 17
-                        text: root.page.rule
+                        text: root.found ? root.page.rule : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Tok.t2

@@ -11,7 +11,7 @@ Rectangle {
 
     readonly property alias library: library
     // The page or the editor on show.
-    readonly property Item content: host.item
+    readonly property Item content: host.item as Item
 
     color: Tok.win
 
@@ -30,8 +30,6 @@ Rectangle {
     }
     Component {
         id: detailComponent
-        TemplateDetailView {
-            library: root.library
-        }
+        TemplateDetailView {}
     }
 }

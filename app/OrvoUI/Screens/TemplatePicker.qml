@@ -98,6 +98,19 @@ Item {
     Menu {
         id: menu
 
+        padding: 5
+        background: PopShadow {
+            implicitWidth: 220
+            implicitHeight: 36
+            radius: 8
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 8
+                color: Tok.pop
+            }
+        }
+
         MenuEntry {
             text: "Auto-detect"
             marked: library.autoDetectChecked

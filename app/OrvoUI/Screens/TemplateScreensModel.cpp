@@ -212,9 +212,11 @@ QVariantList SampleTemplateDraft::sections() const {
     return list;
 }
 
-QStringList SampleTemplateDraft::languages() const {
-    return {QStringLiteral("English"), QStringLiteral("Vietnamese"),
-            QStringLiteral("Same as meeting")};
+QVariantList SampleTemplateDraft::languages() const {
+    QVariantList options;
+    for (const char* label : {"English", "Vietnamese", "Same as meeting"})
+        options.append(QVariantMap{{"label", QString::fromUtf8(label)}});
+    return options;
 }
 
 QVariantList SampleTemplateDraft::rules() const {

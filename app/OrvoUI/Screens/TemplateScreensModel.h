@@ -93,7 +93,8 @@ class SampleTemplateDraft : public QObject {
     // Maps of title and instruction, in order.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     Q_PROPERTY(int sectionCount READ sectionCount NOTIFY sectionsChanged)
-    Q_PROPERTY(QStringList languages READ languages CONSTANT)
+    // The language control's options, maps of label.
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
     // Maps of icon, key and value.
     Q_PROPERTY(QVariantList rules READ rules CONSTANT)
     Q_PROPERTY(QString prompt READ prompt CONSTANT)
@@ -112,7 +113,7 @@ class SampleTemplateDraft : public QObject {
     void setLanguage(int index);
     QVariantList sections() const;
     int sectionCount() const { return static_cast<int>(sections_.size()); }
-    QStringList languages() const;
+    QVariantList languages() const;
     QVariantList rules() const;
     QString prompt() const;
     QString schema() const;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls.Basic
 import Orvo.App
 import Orvo.DesignSystem
@@ -32,19 +33,23 @@ Flickable {
         keyProperty: "key"
         items: root.library.templates
         cell: Component {
-            TemplateCard {
-                onClicked: root.library.open(item.name)
-                onActiveFocusChanged: {
-                    if (!activeFocus)
-                        return;
-                    const top = mapToItem(root.contentItem, 0, 0).y;
-                    if (top < root.contentY)
-                        root.contentY = Math.max(0, top - 18);
-                    else if (top + height > root.contentY + root.height)
-                        root.contentY = Math.min(root.contentHeight - root.height,
-                                                 top + height + 28 - root.height);
-                }
-            }
+            TemplateCard {}
+        }
+    }
+
+    // A card reached by the keys scrolls into view.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const card = root.Window.activeFocusItem;
+            if (!card || card.parent !== grid)
+                return;
+            const top = card.mapToItem(root.contentItem, 0, 0).y;
+            if (top < root.contentY)
+                root.contentY = Math.max(0, top - 18);
+            else if (top + card.height > root.contentY + root.height)
+                root.contentY = Math.min(root.contentHeight - root.height,
+                                         top + card.height + 28 - root.height);
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -21,9 +22,8 @@ Rectangle {
     readonly property alias toolbar: toolbar
     readonly property alias newTemplateButton: newTemplate
     // The grid while there are templates, else null.
-    readonly property Item grid: content.item && library.count > 0
-                                 ? (content.item as TemplatesGridScroller).grid : null
-    readonly property Item emptyNote: content.item && library.count === 0 ? content.item : null
+    readonly property Item grid: library.count > 0 ? scroller.grid : null
+    readonly property Item emptyNote: library.count === 0 ? emptyNote : null
 
     color: Tok.win
 
@@ -74,26 +74,21 @@ Rectangle {
                 onActivated: library.search()
             }
         }
-        Loader {
-            id: content
+        EmptyLibraryNote {
+            id: emptyNote
+            visible: library.count === 0
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: library.count > 0 ? gridComponent : emptyComponent
-        }
-    }
-
-    Component {
-        id: emptyComponent
-        EmptyLibraryNote {
             title: "No templates yet"
             detail: "Summaries use the General layout until the library has templates."
         }
-    }
-    Component {
-        id: gridComponent
         TemplatesGridScroller {
-            library: root.library
-            columns: root.library.columns(root.sizeClass)
+            id: scroller
+            visible: library.count > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            library: library
+            columns: library.columns(root.sizeClass)
         }
     }
 }
