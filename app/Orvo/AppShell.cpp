@@ -3,10 +3,10 @@
 #include "Orvo/UITestWindowPlacement.h"
 #include "OrvoUI/App/MainWindow.h"
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/RootLayout.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
-#include "OrvoUI/Model/TranscriptMetrics.h"
 
 #include "Log/Log.h"
 
@@ -27,7 +27,10 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <vector>
 
 namespace Orvo {
 
@@ -119,6 +122,8 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     environment->setOverrides(overrides);
     showGlossaryTips(*environment);
 
+    showUIScale(*environment);
+
     // The initial mode opens nothing; only a change does.
     connect(model_.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
         if (topic == AppModel::Topic::overlay) overlayChanged();
@@ -151,9 +156,12 @@ void AppShell::Windows::quit() {
 }
 
 void AppShell::installSurfaces() {
-    const auto make = [this](const char* file) {
-        auto* component = new QQmlComponent(
-            &engine_, QUrl(QStringLiteral("qrc:/Orvo/Surfaces/") + QLatin1String(file)), this);
+    const auto make = [this](const char* file, const char* module = "Surfaces") {
+        auto* component =
+            new QQmlComponent(&engine_,
+                              QUrl(QStringLiteral("qrc:/Orvo/") + QLatin1String(module) +
+                                   QLatin1Char('/') + QLatin1String(file)),
+                              this);
         if (component->isError()) {
             shellLog().error("cannot load {}: {}", platform::pub(file),
                              platform::pub(component->errorString().toStdString()));
@@ -164,18 +172,54 @@ void AppShell::installSurfaces() {
     };
     if (QQmlComponent* overlay = make("FloatingOverlayView.qml")) setOverlayContent(overlay);
     if (QQmlComponent* panel = make("MenuBarPanel.qml")) setTrayPanelContent(panel);
+    if (QQmlComponent* routes = make("MainRoutes.qml", "Screens")) {
+        QObject* table = routes->create();
+        if (table) {
+            table->setParent(this);
+            setMainRoutes(table);
+        } else {
+            shellLog().error("cannot make the routing table: {}",
+                             platform::pub(routes->errorString().toStdString()));
+        }
+        delete routes;
+    }
+}
+
+void AppShell::setMainRoutes(QObject* routes) {
+    mainRoutes_ = routes;
+    if (main_ && routes) main_->setProperty("routes", QVariant::fromValue(routes));
 }
 
 void AppShell::showGlossaryTips(OrvoUI::DesignSystem::Environment& environment) {
-    // The sample library keeps the demo tips the environment starts with.
     MeetingStore& store = model_->store();
-    if (dynamic_cast<const OrvoUI::Model::SampleMeetingStore*>(&store)) return;
-    const auto show = [&store, target = QPointer(&environment)] {
-        if (target) target->setGlossaryTips(OrvoUI::Model::glossaryTipsOf(store.glossary()));
+    const bool sample = dynamic_cast<const OrvoUI::Model::SampleMeetingStore*>(&store) != nullptr;
+    const auto show = [&store, sample, target = QPointer(&environment)] {
+        if (target) target->setGlossaryTips(OrvoUI::App::glossaryTips(sample, store.glossary()));
     };
     show();
+    // The sample library's tips are fixed.
+    if (sample) return;
     connect(&store, &MeetingStore::changed, this, [show](MeetingStore::Topic topic) {
         if (topic == MeetingStore::Topic::glossary) show();
+    });
+}
+
+void AppShell::showUIScale(OrvoUI::DesignSystem::Environment& environment) {
+    const auto show = [model = std::weak_ptr(model_), target = QPointer(&environment)] {
+        const auto held = model.lock();
+        if (!held || !target) return;
+        // Restored settings can hold anything; the views stay within the
+        // scale's bounds.
+        const double scale = held->uiScale.get();
+        auto overrides = target->overrides();
+        overrides.uiScale = std::isfinite(scale) ? std::clamp(scale, AppModel::uiScaleMinimum,
+                                                              AppModel::uiScaleMaximum)
+                                                 : 1.0;
+        target->setOverrides(overrides);
+    };
+    show();
+    connect(model_.get(), &AppModel::changed, this, [show](AppModel::Topic topic) {
+        if (topic == AppModel::Topic::uiScale) show();
     });
 }
 
@@ -195,6 +239,7 @@ QQuickWindow* AppShell::openMainWindow() {
     if (!window) return nullptr;
     QGuiApplication::setWindowIcon(windowIcon());
     main_ = window;
+    if (mainRoutes_) window->setProperty("routes", QVariant::fromValue(mainRoutes_.data()));
     const auto size = setup_.options.windowSize;
     window->resize(size ? QSize(static_cast<int>(size->width), static_cast<int>(size->height))
                         : QSize(defaultWidth, defaultHeight));
@@ -203,6 +248,22 @@ QQuickWindow* AppShell::openMainWindow() {
     installMenuBar(window);
     connect(window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame,
             Qt::SingleShotConnection);
+    // Which screen the first frame shows: the window tests read it.
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [window] {
+            std::vector<const QQuickItem*> items{window->contentItem()};
+            while (!items.empty()) {
+                const QQuickItem* item = items.back();
+                items.pop_back();
+                if (!item->isVisible()) continue;
+                if (item->objectName().startsWith(QStringLiteral("screen.")))
+                    shellLog().notice("root view shows {}",
+                                      platform::pub(item->objectName().toStdString()));
+                for (const QQuickItem* child : item->childItems()) items.push_back(child);
+            }
+        },
+        Qt::SingleShotConnection);
     return window;
 }
 

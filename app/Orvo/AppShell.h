@@ -95,8 +95,13 @@ class AppShell : public QObject {
     void setOverlayContent(QQmlComponent* component);
     void setTrayPanelContent(QQmlComponent* component);
 
+    // What the main window's root view shows of the other modules (a
+    // RootRoutes object); null: nothing but empty, named areas.
+    void setMainRoutes(QObject* routes);
+
     // The overlay's and the tray panel's own views (Orvo.Surfaces) in place
-    // of the stand-ins.
+    // of the stand-ins, and the app's routing table (Orvo.Screens'
+    // MainRoutes.qml) for the main window.
     void installSurfaces();
 
     // Opens the tray panel below (or above) the icon's place, else at the
@@ -129,6 +134,8 @@ class AppShell : public QObject {
     void updateTray();
     // The window's glossary tips follow the library's glossary.
     void showGlossaryTips(OrvoUI::DesignSystem::Environment& environment);
+    // The views' scale follows the model's.
+    void showUIScale(OrvoUI::DesignSystem::Environment& environment);
     QQuickWindow* createWindow(const char* file, QQmlComponent* content);
     void installMenuBar(QQuickWindow* window);
     void installQuitSignals();
@@ -143,6 +150,7 @@ class AppShell : public QObject {
     QPointer<QQuickWindow> trayPanel_;
     QPointer<QQmlComponent> overlayContent_;
     QPointer<QQmlComponent> trayPanelContent_;
+    QPointer<QObject> mainRoutes_;
     // Where the overlay was when it last closed; its next opening starts
     // there.
     std::optional<QPoint> overlayPosition_;

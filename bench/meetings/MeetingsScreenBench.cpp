@@ -40,14 +40,13 @@ constexpr int workspaces = 20;
 
 void fillLibrary(AppModelTesting& testing, int meetings) {
     for (int w = 0; w < workspaces; ++w) {
-        testing.store->addFolder(OrvoUI::Model::MeetingFolder{
-            "f" + std::to_string(w), "Workspace " + std::to_string(w), std::nullopt,
-            std::nullopt, static_cast<std::int64_t>(w)});
+        testing.store->addFolder(
+            OrvoUI::Model::MeetingFolder{"f" + std::to_string(w), "Workspace " + std::to_string(w),
+                                         std::nullopt, std::nullopt, static_cast<std::int64_t>(w)});
     }
     for (int p = 0; p < 12; ++p) {
-        testing.store->addPerson(OrvoUI::Model::Person{"p" + std::to_string(p),
-                                                       "Person " + std::to_string(p), "P", "",
-                                                       1 + p % 7});
+        testing.store->addPerson(OrvoUI::Model::Person{
+            "p" + std::to_string(p), "Person " + std::to_string(p), "P", "", 1 + p % 7});
     }
     for (int n = 0; n < meetings; ++n) {
         OrvoUI::Model::Meeting m;
@@ -137,11 +136,26 @@ void OneChange(benchmark::State& state, const char* what) {
     }
     state.counters["itemsTouched"] = static_cast<double>(items) / static_cast<double>(changes);
 }
-BENCHMARK_CAPTURE(OneChange, star, "star")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK_CAPTURE(OneChange, move, "move")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK_CAPTURE(OneChange, insert, "insert")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK_CAPTURE(OneChange, delete, "delete")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK_CAPTURE(OneChange, collapse, "collapse")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, star, "star")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, move, "move")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, insert, "insert")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, delete, "delete")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, collapse, "collapse")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 // The screen in an offscreen window, its list moved a step per frame.
 void FlickFrames(benchmark::State& state) {

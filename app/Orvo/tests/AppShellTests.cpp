@@ -1,5 +1,6 @@
 #include "Orvo/AppShell.h"
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 
 #include "OrvoUI/DesignSystem/Environment.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -283,6 +285,55 @@ TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
     EXPECT_TRUE(main->isVisible());
     windows->quit();
     EXPECT_EQ(rig.quitRequests, 1);
+}
+
+TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
+    ShellRig rig;
+    OrvoUI::App::AppBridge bridge{rig.testing.model};
+    OrvoUI::App::AppBridge::install(rig.harness.engine(), bridge);
+    rig.shell->installSurfaces();
+    QQuickWindow* main = rig.shell->openMainWindow();
+    ASSERT_NE(main, nullptr);
+    rig.harness.settle();
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.home")), nullptr);
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar")), nullptr);
+    // The registered screens and the sidebar's outline (in the full column)
+    // are the app's views.
+    rig.testing->sidebarOverride.set(OrvoUI::Model::SidebarMode::full);
+    rig.harness.settle();
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.library.all")), nullptr);
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.folders.new")), nullptr);
+    rig.testing->screen.set(OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
+    rig.harness.settle();
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("detail.back")), nullptr);
+    rig.testing->screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
+    rig.harness.settle();
+    // A registered sheet is the app's own view, not an empty stand-in.
+    rig.testing->sheet.set(OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
+    rig.harness.settle();
+    EXPECT_NE(rig.harness.find(QStringLiteral("palette.field")), nullptr);
+    rig.testing->requiresAccount.set(true);
+    rig.testing.account->setAccountState(OrvoUI::Model::AccountState::signedOut());
+    rig.harness.settle();
+    EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("signIn.gate.username")), nullptr);
+}
+
+TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {
+    ShellRig rig;
+    const auto& environment = *OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
+    EXPECT_EQ(environment.uiScale(), 1.0);
+    struct Case {
+        double model;
+        double shown;
+    };
+    for (const Case& c : {Case{1.2, 1.2}, Case{5, 1.3}, Case{0.1, 0.8},
+                          Case{std::numeric_limits<double>::quiet_NaN(), 1.0}}) {
+        SCOPED_TRACE(c.model);
+        rig.testing->uiScale.set(c.model);
+        rig.harness.settle();
+        EXPECT_DOUBLE_EQ(environment.uiScale(), c.shown);
+    }
 }
 
 TEST(AppShell, WithoutATrayHostTheIconStaysHidden) {

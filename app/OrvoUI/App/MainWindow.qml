@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvo.DesignSystem
+import Orvo.App
 
 // The main window: frameless, since its views draw the window's own
 // controls. The shell sizes it from the launch options; it is no smaller
@@ -16,14 +17,12 @@ ApplicationWindow {
     title: "Orvo"
     flags: Qt.Window | Qt.FramelessWindowHint
     color: Tok.win
-    // Until the root view lays out a sidebar, content has the whole width.
-    WindowLayout.size: Qt.size(width, height)
+    // The views of other modules the root view shows; the shell registers
+    // the app's table (Orvo.Screens' MainRoutes.qml).
+    property alias routes: content.routes
 
-    // Where the root view goes; empty until then.
-    Item {
+    RootView {
         id: content
         anchors.fill: parent
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
     }
 }

@@ -51,7 +51,8 @@ Role cardsRole() {
             [](const MeetingsRow& row) {
                 QVariantList cards;
                 if (row.kind == Kind::cardRow) {
-                    for (const auto& entry : row.entries) cards.push_back(QVariant::fromValue(*entry));
+                    for (const auto& entry : row.entries)
+                        cards.push_back(QVariant::fromValue(*entry));
                 }
                 return QVariant(cards);
             },
@@ -74,21 +75,22 @@ std::optional<double> secondsToMidnight(double now, const Model::Calendar& calen
 }  // namespace
 
 MeetingsListModel::MeetingsListModel(QObject* parent)
-    : RecordListModel([](const MeetingsRow& row) { return row.key; },
-                      {
-                          field("key", &MeetingsRow::key),
-                          computed("kind", [](const MeetingsRow& row) { return kindName(row.kind); }),
-                          field("groupKey", &MeetingsRow::groupKey),
-                          field("headerKey", &MeetingsRow::headerKey),
-                          field("folderID", &MeetingsRow::folderID),
-                          field("name", &MeetingsRow::name),
-                          field("count", &MeetingsRow::count),
-                          field("expanded", &MeetingsRow::expanded),
-                          field("closesGrid", &MeetingsRow::closesGrid),
-                          entryRole(),
-                          cardsRole(),
-                      },
-                      parent) {}
+    : RecordListModel(
+          [](const MeetingsRow& row) { return row.key; },
+          {
+              field("key", &MeetingsRow::key),
+              computed("kind", [](const MeetingsRow& row) { return kindName(row.kind); }),
+              field("groupKey", &MeetingsRow::groupKey),
+              field("headerKey", &MeetingsRow::headerKey),
+              field("folderID", &MeetingsRow::folderID),
+              field("name", &MeetingsRow::name),
+              field("count", &MeetingsRow::count),
+              field("expanded", &MeetingsRow::expanded),
+              field("closesGrid", &MeetingsRow::closesGrid),
+              entryRole(),
+              cardsRole(),
+          },
+          parent) {}
 
 MeetingsList::MeetingsList(QObject* parent) : QObject(parent), items_(this) {
     grid_ = Model::MeetingsGrid::of(width_, sizeClassValue());
@@ -173,8 +175,7 @@ void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
                               using T = Model::MeetingStore::Topic;
                               if (topic == T::folders || topic == T::people) ++lookupsRevision_;
                               if (topic == T::folders) emit filtersChanged();
-                              if (topic == T::meetings || topic == T::folders ||
-                                  topic == T::people)
+                              if (topic == T::meetings || topic == T::folders || topic == T::people)
                                   schedule();
                           }));
         restartMidnight(*model);
@@ -226,9 +227,11 @@ void MeetingsList::apply() {
         input.cardColumns = grid_.columns;
         shown = input.shownCount();
         grouped = input.groups.has_value();
-        empty = Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
-                                             model->folderLabel(model->libraryFolder.get()));
-        std::vector<Model::MeetingsItem> items = Model::MeetingsFlattening::flatten(std::move(input));
+        empty =
+            Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
+                                         model->folderLabel(model->libraryFolder.get()));
+        std::vector<Model::MeetingsItem> items =
+            Model::MeetingsFlattening::flatten(std::move(input));
         rows.reserve(items.size());
         for (Model::MeetingsItem& item : items) {
             MeetingsRow row;
@@ -256,7 +259,8 @@ void MeetingsList::apply() {
             for (const MeetingsRow& row : rows) {
                 for (const auto& entry : row.entries) kept.insert(entry->value().id);
             }
-            std::erase_if(entries_, [&](const auto& cached) { return !kept.contains(cached.first); });
+            std::erase_if(entries_,
+                          [&](const auto& cached) { return !kept.contains(cached.first); });
         }
     }
     items_.show(std::move(rows));
@@ -381,8 +385,7 @@ void MeetingsList::restartMidnight(AppModel& model) {
 
 QCoro::Task<void> MeetingsList::waitForMidnight(OrvoRuntime::MainExecutor& executor,
                                                 std::weak_ptr<AppModel> model,
-                                                QPointer<MeetingsList> list,
-                                                std::stop_token stop) {
+                                                QPointer<MeetingsList> list, std::stop_token stop) {
     while (!stop.stop_requested()) {
         std::optional<double> wait;
         {

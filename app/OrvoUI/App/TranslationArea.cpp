@@ -1,5 +1,7 @@
 #include "OrvoUI/App/TranslationArea.h"
 
+#include "OrvoUI/Model/TranslationLanguageChips.h"
+
 namespace OrvoUI::App {
 
 namespace {
@@ -32,6 +34,7 @@ TranslationArea::TranslationArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::translatedSelections, &TranslationArea::translatedSelectionsChanged},
         {Topic::translationDisplayMode, &TranslationArea::displayModeChanged},
         {Topic::refineParagraphTranslations, &TranslationArea::refineParagraphTranslationsChanged},
+        {Topic::enabledTranslationLanguages, &TranslationArea::languagesChanged},
         // What a paragraph's translation block is drawn from.
         {Topic::translatedParagraphs, &TranslationArea::paragraphInputChanged},
         {Topic::translatingParagraphs, &TranslationArea::paragraphInputChanged},
@@ -167,6 +170,36 @@ void TranslationArea::clearSelectionTranslation(const QString& key) {
 
 void TranslationArea::clearAllTranslations() {
     act([](AppModel& m) { m.clearAllTranslations(); });
+}
+
+QVariantList TranslationArea::languages() const {
+    return read<QVariantList>([](const AppModel& m) {
+        QVariantList list;
+        for (const Model::TranslationLanguageChip& chip :
+             Model::translationLanguageChips(m.enabledTranslationLanguages.get())) {
+            list.push_back(QVariantMap{
+                {"code", QString::fromUtf8(Model::rawValue(chip.destination))},
+                {"label", QString::fromUtf8(Model::label(chip.destination))},
+                {"nativeName", QString::fromUtf8(Model::nativeName(chip.destination))},
+                {"on", chip.on},
+                {"last", chip.last},
+                {"help", QString::fromStdString(chip.help)},
+                {"value", QString::fromStdString(chip.value)},
+            });
+        }
+        return list;
+    });
+}
+
+void TranslationArea::toggleLanguage(const QString& code) {
+    const auto language = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
+    if (!language) return;
+    act([language](AppModel& m) {
+        const bool on = m.enabledTranslationLanguages.get().count(*language) > 0;
+        if (!m.setTranslationLanguage(*language, !on)) {
+            m.showToast(std::string(Model::lastTranslationLanguageText));
+        }
+    });
 }
 
 }  // namespace OrvoUI::App

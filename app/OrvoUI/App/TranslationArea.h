@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 namespace OrvoUI::App {
@@ -87,6 +88,10 @@ class TranslationArea : public BridgeArea {
     // paragraph maps, the lines' translations, the display mode and the
     // target. Views pass it to `paragraphState` to redraw.
     Q_PROPERTY(int paragraphRevision READ paragraphRevision NOTIFY paragraphsChanged)
+    // Every target language in declaration order, for the language picker:
+    // {code, label, nativeName, on, last, help, value}; on is also the
+    // chip's selected state, help its tooltip, value "On" or "Off".
+    Q_PROPERTY(QVariantList languages READ languages NOTIFY languagesChanged)
 
   public:
     explicit TranslationArea(std::weak_ptr<Model::AppModel> model, QObject* parent = nullptr);
@@ -111,6 +116,7 @@ class TranslationArea : public BridgeArea {
     bool refineParagraphTranslations() const;
     void setRefineParagraphTranslations(bool on);
     int paragraphRevision() const { return paragraphRevision_; }
+    QVariantList languages() const;
 
     // The state of the paragraph of these lines, in order, with
     // `hasContent` false when no block is drawn (display off, nothing
@@ -136,6 +142,9 @@ class TranslationArea : public BridgeArea {
     Q_INVOKABLE void clearSelectionTranslation(const QString& key);
     // Deletes every stored translation, with a toast.
     Q_INVOKABLE void clearAllTranslations();
+    // Offers or withdraws the language of the code; the last one offered
+    // stays, with a toast saying so. An unknown code is ignored.
+    Q_INVOKABLE void toggleLanguage(const QString& code);
 
   signals:
     void engineChanged();
@@ -150,6 +159,7 @@ class TranslationArea : public BridgeArea {
     void displayModeChanged();
     void refineParagraphTranslationsChanged();
     void paragraphsChanged();
+    void languagesChanged();
 
   private:
     void paragraphInputChanged();

@@ -211,6 +211,7 @@ class AppModel final : public QObject,
         translatedSelections,
         translationDisplayMode,
         refineParagraphTranslations,
+        enabledTranslationLanguages,
         // Summaries and summary pages.
         summaryJobs,
         summaryJobStarted,
@@ -1204,6 +1205,28 @@ class AppModel final : public QObject,
     Observed<AppModel, bool> refineParagraphTranslations{*this, Topic::refineParagraphTranslations,
                                                          false};
 
+    // The user's translation preferences (AppModelTranslationPreferences.cpp)
+    // share one callback, onTranslationPreferencesChange, which writes all of
+    // them under these keys; the budget goes to onResidencyChange.
+    static constexpr std::string_view autoTranslateKey = "OrvoAutoTranslateTranscript";
+    static constexpr std::string_view translationDisplayKey = "OrvoTranslationDisplay";
+    static constexpr std::string_view translationDestinationKey = "OrvoTranslationDestination";
+    static constexpr std::string_view enabledTranslationLanguagesKey = "OrvoTranslationLanguages";
+    static constexpr std::string_view refineParagraphsKey = "OrvoTranslationRefineParagraphs";
+    // The targets "Translate to" offers; setTranslationLanguage keeps at
+    // least one.
+    Observed<AppModel, std::set<TranslationDestination>> enabledTranslationLanguages{
+        *this, Topic::enabledTranslationLanguages, defaultEnabledTranslationDestinations()};
+    // The offered targets in declaration order, and the current target even
+    // when it was withdrawn by other means.
+    std::vector<TranslationDestination> translationChoices() const;
+    // Offers or withdraws one target. false, changing nothing, when no
+    // target would be left; withdrawing the current target moves it to the
+    // first remaining one in declaration order.
+    bool setTranslationLanguage(TranslationDestination language, bool enabled);
+    // Only while downloading: onCancelTranslationDownload, then needsDownload.
+    void cancelTranslationDownload();
+
     // The live feed (AppModelLiveTranslation.cpp): new lines of the recording
     // queued at live priority, finished paragraphs refined, the recording's
     // translations adopted by its stored meeting. Not observed; emptied once
@@ -1482,6 +1505,7 @@ class AppModel final : public QObject,
     void announce(Topic topic);
     void installHooks();
     void installTranslationHooks();
+    void installTranslationPreferenceHooks();
     // Translation bookkeeping (AppModelTranscriptTranslation.cpp).
     void failTranslatingParagraphs();
     void stopReveal(const std::string& revealKey);
@@ -1781,6 +1805,7 @@ constexpr auto rawValueTable(AppModel::Topic) {
         {T::translatedSelections, "translatedSelections"},
         {T::translationDisplayMode, "translationDisplayMode"},
         {T::refineParagraphTranslations, "refineParagraphTranslations"},
+        {T::enabledTranslationLanguages, "enabledTranslationLanguages"},
         {T::summaryJobs, "summaryJobs"},
         {T::summaryJobStarted, "summaryJobStarted"},
         {T::summaryGenerationRequest, "summaryGenerationRequest"},

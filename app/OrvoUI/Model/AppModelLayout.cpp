@@ -19,10 +19,7 @@ bool floatsSidebar(SizeClass sizeClass) {
 }  // namespace
 
 SidebarMode AppModel::sidebarMode(SizeClass inClass) const {
-    if (floatsSidebar(inClass))
-        return sidebarOverlay.get() ? SidebarMode::full : SidebarMode::hidden;
-    if (const auto& chosen = sidebarOverride.get()) return *chosen;
-    return inClass == SizeClass::m ? SidebarMode::rail : SidebarMode::full;
+    return Model::sidebarMode(inClass, sidebarOverlay.get(), sidebarOverride.get());
 }
 
 void AppModel::toggleSidebar(SizeClass inClass) {
@@ -57,10 +54,8 @@ double AppModel::panelWidth(Panel panel, SizeClass inClass) const {
     // Restored settings can hold anything; a width out of range would break
     // the window's layout, so it is read within range and the next resize
     // stores what was shown.
-    if (stored == widths.end() || !std::isfinite(stored->second))
-        return defaultWidth(panel, inClass);
-    const ClosedRange bounds = range(panel);
-    return std::clamp(stored->second, bounds.lower, bounds.upper);
+    return shownWidth(panel, inClass,
+                      stored == widths.end() ? std::nullopt : std::optional(stored->second));
 }
 
 void AppModel::setPanelWidth(Panel panel, SizeClass inClass, double width, bool persist) {

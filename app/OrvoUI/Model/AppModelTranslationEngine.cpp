@@ -25,11 +25,12 @@ void AppModel::installTranslationHooks() {
                 downloadTranslationModel();
             }
             warmUpTranslation();
+            liveLinesChanged();
         }
         applyResidency();
-        if (on) liveLinesChanged();
         if (onTranslationPreferencesChange) onTranslationPreferencesChange();
     });
+    installTranslationPreferenceHooks();
 }
 
 const TranslationCoordinator::Engine& AppModel::translateTexts() const {

@@ -51,6 +51,12 @@ LayoutSize sampleSize(SizeClass sizeClass) {
     return facts(sizeClass).sampleSize;
 }
 
+SidebarMode sidebarMode(SizeClass sizeClass, bool floating, std::optional<SidebarMode> chosen) {
+    if (sizeClass <= SizeClass::s) return floating ? SidebarMode::full : SidebarMode::hidden;
+    if (chosen) return *chosen;
+    return sizeClass == SizeClass::m ? SidebarMode::rail : SidebarMode::full;
+}
+
 HeightClass heightClass(double height) {
     if (height < 600) return HeightClass::short_;
     if (height >= 900) return HeightClass::tall;

@@ -47,6 +47,11 @@ HeightClass heightClass(double height);
 
 enum class SidebarMode { full, rail, hidden };
 
+// In xs and s: full while the sidebar floats, else hidden (a choice is not
+// consulted there). Wider: the user's choice, else rail in m and full in l
+// and xl.
+SidebarMode sidebarMode(SizeClass sizeClass, bool floating, std::optional<SidebarMode> chosen);
+
 struct LayoutContext {
     LayoutSize size{1100, 780};
     SizeClass sizeClass = SizeClass::m;

@@ -46,8 +46,8 @@ void appendRows(std::vector<MeetingsItem>& items, std::vector<Meeting>& meetings
         item.groupKey = group;
         item.headerKey = headerKey;
         const auto begin = meetings.begin() + static_cast<std::ptrdiff_t>(first);
-        const auto end =
-            meetings.begin() + static_cast<std::ptrdiff_t>(std::min(first + columns, meetings.size()));
+        const auto end = meetings.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(first + columns, meetings.size()));
         item.meetings.assign(std::make_move_iterator(begin), std::make_move_iterator(end));
         items.push_back(std::move(item));
     }
@@ -120,10 +120,10 @@ MeetingsGrid MeetingsGrid::of(double width, SizeClass sizeClass) {
     const double available = std::max(0.0, width - 2 * padX(sizeClass));
     const double minimum = minimumCardWidth(sizeClass);
     MeetingsGrid grid;
-    grid.columns = std::max(1, static_cast<int>(std::floor((available + spacing) /
-                                                           (minimum + spacing))));
-    grid.cardWidth = std::min(maximumCardWidth,
-                              (available - spacing * (grid.columns - 1)) / grid.columns);
+    grid.columns =
+        std::max(1, static_cast<int>(std::floor((available + spacing) / (minimum + spacing))));
+    grid.cardWidth =
+        std::min(maximumCardWidth, (available - spacing * (grid.columns - 1)) / grid.columns);
     return grid;
 }
 

@@ -1,5 +1,7 @@
 #include "OrvoUI/Model/Panel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace OrvoUI::Model {
@@ -42,6 +44,12 @@ double defaultWidth(Panel panel, SizeClass sizeClass) {
 
 ClosedRange range(Panel panel) {
     return widthsOf(panel).range;
+}
+
+double shownWidth(Panel panel, SizeClass sizeClass, std::optional<double> stored) {
+    if (!stored || !std::isfinite(*stored)) return defaultWidth(panel, sizeClass);
+    const ClosedRange bounds = range(panel);
+    return std::clamp(*stored, bounds.lower, bounds.upper);
 }
 
 std::string key(Panel panel, SizeClass sizeClass) {

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/RawValues.h"
 
+#include <optional>
 #include <string>
 
 namespace OrvoUI::Model {
@@ -26,6 +27,9 @@ constexpr auto rawValueTable(Panel) {
 // In points.
 double defaultWidth(Panel panel, SizeClass sizeClass);
 ClosedRange range(Panel panel);
+// The width a panel shows for a stored one: within the range; none, or a
+// width that is not a finite number, gives the default.
+double shownWidth(Panel panel, SizeClass sizeClass, std::optional<double> stored);
 // The raw value, ".", and the class's label: "sidebar.M".
 std::string key(Panel panel, SizeClass sizeClass);
 

@@ -123,15 +123,32 @@ Item {
                 }
             }
 
-            // The content. The overview of section cards is a view of its
-            // own; until it is placed here the document takes its place.
+            // The content: the overview of section cards, or the document
+            // that its Edit opens.
+            DetailSummaryOverview {
+                id: overviewView
+
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                meetingID: root.meetingID
+                bridge: root.bridge
+                renderers: root.diagramRenderers
+                visible: opacity > 0
+                opacity: tabState.showsOverview ? 1 : 0
+                onEdit: root.bridge.summaries.viewMode = AppEnums.SummaryViewMode.Document
+                Behavior on opacity {
+                    enabled: !root.still
+                    NumberAnimation { duration: root.springMs; easing.type: Easing.OutCubic }
+                }
+            }
+
             SummaryDocumentArea {
                 id: documentArea
 
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: opacity > 0
-                opacity: tabState.showsDocument || tabState.showsOverview ? 1 : 0
+                opacity: tabState.showsDocument ? 1 : 0
                 tabState: tabState
                 diagramRenderers: root.diagramRenderers
                 still: root.still
@@ -145,7 +162,7 @@ Item {
             // Nothing to show yet: the column keeps its pieces at the top.
             Item {
                 Layout.fillHeight: true
-                visible: !documentArea.visible
+                visible: !documentArea.visible && !overviewView.visible
             }
         }
     }

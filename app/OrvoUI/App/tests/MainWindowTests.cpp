@@ -22,9 +22,10 @@ TEST(MainWindow, OpensFramelessAt1200By780AndCloses) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->flags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(main->color(), QColor("#ffffff"));
-    // The window's own views read its size through its layout context.
+    // The window's own views read its size through its layout context; in
+    // class m the root view's rail leaves the rest to the content.
     const Model::LayoutContext layout = DesignSystem::WindowLayout::context(main);
-    EXPECT_EQ(layout, Model::LayoutContext(Model::LayoutSize{1200, 780}));
+    EXPECT_EQ(layout, Model::LayoutContext(Model::LayoutSize{1200, 780}, 1200 - 64));
     EXPECT_EQ(layout.sizeClass, Model::SizeClass::m);
     main->close();
     harness.settle();

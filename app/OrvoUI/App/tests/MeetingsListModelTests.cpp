@@ -38,17 +38,16 @@ class MeetingsListEvents {
             [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
                 events_.push_back("move " + spanText(first, last) + " to " + std::to_string(to));
             });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [this](const QModelIndex& from, const QModelIndex& to,
-                                const QList<int>& roles) {
-                             std::string names;
-                             for (const int role : roles) {
-                                 names += (names.empty() ? "" : ",") +
-                                          model_.roleNames().value(role).toStdString();
-                             }
-                             events_.push_back("change " + spanText(from.row(), to.row()) +
-                                               " [" + names + "]");
-                         });
+        QObject::connect(
+            &model, &QAbstractItemModel::dataChanged,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                std::string names;
+                for (const int role : roles) {
+                    names +=
+                        (names.empty() ? "" : ",") + model_.roleNames().value(role).toStdString();
+                }
+                events_.push_back("change " + spanText(from.row(), to.row()) + " [" + names + "]");
+            });
         QObject::connect(&model, &QAbstractItemModel::modelReset,
                          [this] { events_.push_back("reset"); });
     }
@@ -104,8 +103,8 @@ struct MeetingsListRig {
         return out;
     }
     const MeetingsRow& row(const std::string& key) {
-        return list.items()->rows().at(static_cast<std::size_t>(list.rowOf(
-            QString::fromStdString(key))));
+        return list.items()->rows().at(
+            static_cast<std::size_t>(list.rowOf(QString::fromStdString(key))));
     }
 };
 
@@ -124,8 +123,8 @@ TEST(MeetingsList, BuildsTheGroupedListAtOnce) {
     const MeetingEntry& entry = *rig.row("meeting:m1").entries.at(0);
     EXPECT_EQ(entry.folderName(), "Sales");
     EXPECT_EQ(entry.people().at(0).toMap().value("name").toString(), "Ann Lee");
-    const QVariant role = rig.list.items()->data(rig.list.items()->index(1),
-                                                 rig.list.items()->role("meeting"));
+    const QVariant role =
+        rig.list.items()->data(rig.list.items()->index(1), rig.list.items()->role("meeting"));
     EXPECT_EQ(role.value<MeetingEntry>().id(), "m1");
 }
 
@@ -204,8 +203,7 @@ TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
     rig.list.setWidth(300);
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.list.cardColumns(), 1);
-    EXPECT_EQ(rig.keys(),
-              (Keys{"group:f1", "cards:f1:0", "cards:f1:1", "group:f2", "cards:f2:0"}));
+    EXPECT_EQ(rig.keys(), (Keys{"group:f1", "cards:f1:0", "cards:f1:1", "group:f2", "cards:f2:0"}));
     // A width that keeps the column count changes the cards' width alone.
     events.take();
     rig.list.setWidth(310);

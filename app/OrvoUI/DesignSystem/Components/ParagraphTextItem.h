@@ -114,6 +114,8 @@ class ParagraphTextItem : public QQuickPaintedItem {
     // makes that command do nothing.
     void setTranslationText(std::optional<QString> text);
     void setClipboard(std::shared_ptr<Clipboard> clipboard);
+    // Where the paragraph's copies go; its neighbours copy there too.
+    const std::shared_ptr<Clipboard>& clipboard() const { return clipboard_; }
 
     // The menu of a line as it is now; none for an index out of range.
     std::optional<Model::TranscriptMenu> menuForLine(int index) const;

@@ -101,11 +101,18 @@ Item {
                     readonly property rect end: shown.text.length >= 0 && shown.width > 0
                                                 ? shown.positionToRectangle(shown.length)
                                                 : Qt.rect(0, 0, 0, 0)
-                    readonly property bool fits: end.x + implicitWidth <= shown.width
+                    // Measured apart from this text, which follows the answer.
+                    readonly property bool fits: end.x + spaced.advanceWidth <= shown.width
                     visible: root.pending
                     x: fits ? end.x : 0
                     y: fits ? end.y : end.y + end.height
                     text: root.shownText !== "" && fits ? " \u2026" : "\u2026"
+
+                    TextMetrics {
+                        id: spaced
+                        font: shown.font
+                        text: " \u2026"
+                    }
                     textFormat: Text.PlainText
                     font: shown.font
                     color: Tok.t3

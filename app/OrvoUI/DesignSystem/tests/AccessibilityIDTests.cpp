@@ -71,7 +71,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 285);
+    EXPECT_EQ(constants, 286);
     EXPECT_EQ(builders, 97);
 }
 

@@ -139,11 +139,9 @@ TEST(MeetingsFlattening, CardRowsHoldTheGridsColumns) {
     rig.testing.store->addMeeting(flatteningMeeting("m6", 50, "f1"));
     rig.testing.store->addMeeting(flatteningMeeting("m7", 40, "f1"));
     EXPECT_EQ(rig.flatten(MeetingsLayout::cards, {}, 3), (Shape{"K:m1,m4,m6", "K:m7"}));
-    EXPECT_EQ(rig.flatten(MeetingsLayout::cards, {}, 1),
-              (Shape{"K:m1", "K:m4", "K:m6", "K:m7"}));
+    EXPECT_EQ(rig.flatten(MeetingsLayout::cards, {}, 1), (Shape{"K:m1", "K:m4", "K:m6", "K:m7"}));
     // A count below one still lays one card a row.
-    EXPECT_EQ(rig.flatten(MeetingsLayout::cards, {}, 0),
-              (Shape{"K:m1", "K:m4", "K:m6", "K:m7"}));
+    EXPECT_EQ(rig.flatten(MeetingsLayout::cards, {}, 0), (Shape{"K:m1", "K:m4", "K:m6", "K:m7"}));
 }
 
 TEST(MeetingsFlattening, NoWorkspacesIsOneUnfiledGroup) {
@@ -208,7 +206,10 @@ TEST(MeetingsFlattening, EmptyListsHaveNoHeadersAndTheirNote) {
          FolderScope::unfiled(),
          std::nullopt,
          {"No unfiled meetings", "Every meeting is in a workspace."}},
-        {"a workspace", FolderScope::folder("f9"), std::nullopt, {"No meetings in Empty", workspaceDetail}},
+        {"a workspace",
+         FolderScope::folder("f9"),
+         std::nullopt,
+         {"No meetings in Empty", workspaceDetail}},
         {"a workspace that is gone",
          FolderScope::folder("gone"),
          std::nullopt,

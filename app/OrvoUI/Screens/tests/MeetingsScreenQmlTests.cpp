@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -43,7 +44,7 @@ const QByteArray screenPage = R"(
         }
     })";
 
-Model::Meeting screenMeeting(std::string id, double startedAt, std::optional<std::string> folder) {
+Model::Meeting libraryMeeting(std::string id, double startedAt, std::optional<std::string> folder) {
     Model::Meeting m;
     m.id = std::move(id);
     m.title = "Meeting " + m.id;
@@ -74,20 +75,20 @@ struct ScreenRig {
             Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
         testing.store->addPerson(Model::Person{"me", "Me", "ME", "", 0});
         testing.store->addPerson(Model::Person{"p1", "Ann Lee", "AL", "", 2});
-        Model::Meeting m1 = screenMeeting("m1", 4000, "f1");
+        Model::Meeting m1 = libraryMeeting("m1", 4000, "f1");
         m1.tags = {"alpha", "beta"};
-        Model::Meeting m2 = screenMeeting("m2", 3000, "f2");
+        Model::Meeting m2 = libraryMeeting("m2", 3000, "f2");
         m2.starred = true;
         m2.title = "Quarterly planning review with the regional team";
-        Model::Meeting m3 = screenMeeting("m3", 2000, "f1");
+        Model::Meeting m3 = libraryMeeting("m3", 2000, "f1");
         m3.tone = Model::MeetingTone::queued;
         m3.status = "Queued";
-        Model::Meeting m4 = screenMeeting("m4", 1000, std::nullopt);
+        Model::Meeting m4 = libraryMeeting("m4", 1000, std::nullopt);
         for (const Model::Meeting& m : {m1, m2, m3, m4}) testing.store->addMeeting(m);
         for (int n = 0; n < extra; ++n) {
             for (const char* folder : {"f1", "f2"}) {
-                testing.store->addMeeting(screenMeeting(
-                    std::string(folder) + "-" + std::to_string(n), 900 - n, folder));
+                testing.store->addMeeting(
+                    libraryMeeting(std::string(folder) + "-" + std::to_string(n), 900 - n, folder));
             }
         }
         environment.staticMotion = true;
@@ -353,8 +354,8 @@ TEST(MeetingsScreenQml, TheKeyboardReachesEveryAction) {
     // goes back to the toolbar's last control.
     rig.testing.model->go(Model::Screen{Model::Screen::Kind::meetings});
     QQuickItem* toolbar = rig.screen()->property("toolbar").value<QQuickItem*>();
-    for (const auto modifiers : {Qt::KeyboardModifiers(Qt::NoModifier),
-                                 Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    for (const auto modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         rig.view()->forceActiveFocus();
         rig.sync();
         int presses = 0;
@@ -406,11 +407,11 @@ TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
                 if (form.collapseSales) rig.click(rig.group("f1"));
                 const QImage image = rig.harness.grab();
                 EXPECT_EQ(image.width(), static_cast<int>(width));
-                image.save(folder + QStringLiteral("/%1-%2-%3.png")
-                                        .arg(form.name)
-                                        .arg(width)
-                                        .arg(scheme == DesignSystem::ColorScheme::dark ? "dark"
-                                                                                       : "light"));
+                image.save(folder +
+                           QStringLiteral("/%1-%2-%3.png")
+                               .arg(form.name)
+                               .arg(width)
+                               .arg(scheme == DesignSystem::ColorScheme::dark ? "dark" : "light"));
             }
         }
     }

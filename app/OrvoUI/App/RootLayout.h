@@ -1,0 +1,91 @@
+#pragma once
+// What the main window's root view shows and where, worked out from plain
+// values: what fills the window (gate, settings, onboarding or the frame),
+// the frame's sidebar, content width, toolbar inset and title strip for a
+// window size, which layers are drawn over it, where each sheet sits and the
+// glossary tips the transcript views show. No Qt: `RootRules` hands these to
+// QML, tests call them directly.
+
+#include "OrvoUI/Model/GlossaryTerm.h"
+#include "OrvoUI/Model/Layout.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SheetKind.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OrvoUI::App {
+
+struct RootLayout {
+    // The room a screen's toolbar leaves for the window controls while the
+    // sidebar is hidden.
+    static constexpr double hiddenSidebarInset = 104;
+    // The window controls' group at the top-leading corner; 52 high in a
+    // short window too.
+    static constexpr double controlGroupWidth = 102;
+    static constexpr double controlGroupHeight = 52;
+    static constexpr double railWidth = 64;
+    // The frameless window's edge margin that resizes it, and its smallest
+    // size.
+    static constexpr double resizeMargin = 4;
+    static constexpr double minimumWidth = 420;
+    static constexpr double minimumHeight = 480;
+
+    // The window's classes follow its size; the content width is what the
+    // docked sidebar leaves.
+    Model::LayoutContext context{};
+    // Hidden while the sidebar floats.
+    Model::SidebarMode mode = Model::SidebarMode::hidden;
+    double sidebarWidth = 0;
+    // The scrim and the floating sidebar over the frame (xs and s only).
+    bool floatingSidebar = false;
+    // The window controls with "Show sidebar", exactly while the mode is
+    // hidden.
+    bool controlGroup = false;
+    double toolbarInset = 0;
+    // The title-bar strip behind the screens: 40 in a short window, else 52.
+    double stripHeight = 52;
+
+    // `chosen` is the user's sidebar mode for m and wider; `storedWidth` the
+    // user's width of the full sidebar in the window's class, read within
+    // the sidebar's range (none or not a number: 220).
+    static RootLayout derive(Model::LayoutSize size, bool overlay,
+                             std::optional<Model::SidebarMode> chosen,
+                             std::optional<double> storedWidth);
+};
+
+// What fills the window, first rule first.
+enum class RootContent { gate, settings, onboarding, frame };
+RootContent rootContent(bool gated, Model::Screen::Kind screen);
+
+// A sheet shows only in the frame: one set while settings shows is not drawn.
+bool showsSheet(RootContent content);
+// The toast shows over everything that fills the window but under the
+// end-of-meeting sheet, which holds the user's attention until it closes.
+bool showsToast(RootContent content, bool toast, const std::optional<Model::SheetKind>& sheet);
+// A click on the scrim closes every sheet but the end-of-meeting one.
+bool scrimCloses(const Model::SheetKind& sheet);
+// The distance from the top of the window to the sheet's card; none for the
+// sheets that place themselves (end of meeting, export).
+std::optional<double> sheetTopPadding(Model::SheetKind::Kind kind);
+
+// The name in a screen's identifier "screen.<name>": "detail" for any meeting,
+// "people" for any person.
+std::string_view accessibilityName(Model::Screen::Kind kind);
+// The key a sheet's view is registered under: "endOfMeeting", "newFolder", ...
+std::string_view sheetName(Model::SheetKind::Kind kind);
+
+// The window edges a press at `x`, `y` in a window of `size` resizes: those
+// within the margin, as Qt::Edges bits (top 1, left 2, right 4, bottom 8).
+int resizeEdges(double x, double y, Model::LayoutSize size);
+
+// The tips transcript lines show, term -> definition: the sample library's
+// fixed tips, else the glossary's terms with a definition, the first of a
+// term winning.
+std::map<std::string, std::string, std::less<>> glossaryTips(
+    bool sampleStore, const std::vector<Model::GlossaryTerm>& glossary);
+
+}  // namespace OrvoUI::App

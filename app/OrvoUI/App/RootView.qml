@@ -1,0 +1,421 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvo.DesignSystem
+import Orvo.App
+
+// The whole content of the main window. It keeps the model's width class in
+// step with the window (written only when the class changes; leaving xs and
+// s also drops the floating sidebar, which would otherwise reopen on
+// narrowing) and fills the window with the first that holds: the account
+// gate, the settings content, the onboarding pages, or the frame of
+// sidebar (docked full or as a rail, hidden behind the window controls'
+// group, or floating over a scrim), screen, one sheet over a scrim and the
+// title-bar strip. The toast floats at the bottom over all of these but the
+// end-of-meeting sheet. While a consent request is open its card lies over
+// everything, and the rest takes no input and is hidden from assistive
+// tools. The window resizes from its 4-point edges.
+//
+// What it shows of other modules comes from `routes` (RootRoutes.qml).
+Rectangle {
+    id: root
+
+    // A RootRoutes; none shows nothing but the named empty areas.
+    property QtObject routes: null
+    readonly property QtObject noRoutes: RootRoutes {}
+    // Gone with the shell that made it, before the window.
+    readonly property var table: root.routes ? root.routes : root.noRoutes
+    readonly property Component gate: root.table ? root.table.gate : null
+
+    // A `rootLayout`.
+    readonly property var frame: RootRules.derive(root.width, root.height,
+                                                  AppBridge.layout.sidebarOverlay,
+                                                  AppBridge.layout.hasSidebarOverride,
+                                                  AppBridge.layout.sidebarOverride,
+                                                  AppBridge.layout.panelWidths)
+    // Apart from `frame`, whose layout the writes below feed back into.
+    readonly property int sizeClass: RootRules.sizeClassOf(root.width)
+    readonly property int content: RootRules.content(AppBridge.gate.kind,
+                                                     AppBridge.navigation.screen.kind)
+    readonly property bool inFrame: root.content === RootRules.Frame
+    readonly property bool consentOpen: AppBridge.aiAccess.requestOpen
+    readonly property bool sheetShown: AppBridge.navigation.sheetOpen
+                                       && RootRules.showsSheet(root.content)
+    readonly property bool toastShown: RootRules.showsToast(root.content, AppBridge.toast.shown,
+                                                            AppBridge.navigation.sheetOpen,
+                                                            AppBridge.navigation.sheet)
+    readonly property int panelDuration: Environment.staticMotion
+                                         ? 0 : Metrics.motion.panel(Environment.reduceMotion).duration
+
+    function writeSizeClass() {
+        if (AppBridge.layout.sizeClass !== root.sizeClass)
+            AppBridge.layout.sizeClass = root.sizeClass;
+        if (root.sizeClass > AppEnums.SizeClass.S && AppBridge.layout.sidebarOverlay)
+            AppBridge.layout.sidebarOverlay = false;
+    }
+    function closeFloatingSidebar() {
+        AppBridge.layout.sidebarOverlay = false;
+    }
+
+    color: Tok.win
+    implicitWidth: RootRules.minimumWidth
+    implicitHeight: RootRules.minimumHeight
+    WindowLayout.size: Qt.size(root.width, root.height)
+    WindowLayout.contentWidth: root.inFrame ? root.frame.contentWidth : root.width
+
+    onSizeClassChanged: root.writeSizeClass()
+    Component.onCompleted: root.writeSizeClass()
+
+    // What fills the window.
+    Item {
+        id: shell
+
+        // Set once the still picture of the shell lies under the card.
+        property bool pictured: false
+
+        objectName: AccessibilityID.rootShell
+        anchors.fill: parent
+        enabled: !root.consentOpen
+        // Assistive tools would still reach the children of an ignored
+        // item, so under the card the shell gives way to a picture of
+        // itself.
+        visible: !shell.pictured
+        Accessible.ignored: root.consentOpen
+
+        // Each layer is made only while it fills the window.
+        Repeater {
+            model: root.content === RootRules.Gate ? 1 : 0
+            delegate: Item {
+                width: shell.width
+                height: shell.height
+
+                Loader {
+                    anchors.fill: parent
+                    focus: true
+                    active: root.gate !== null
+                    sourceComponent: root.gate
+                }
+                Rectangle {
+                    objectName: AccessibilityID.screen("accountGate")
+                    anchors.fill: parent
+                    visible: root.gate === null
+                    color: Tok.win
+                    Accessible.role: Accessible.Pane
+                    Accessible.name: qsTr("Sign in to Orvo")
+                }
+            }
+        }
+        // The settings or onboarding content: one container named
+        // "screen.<name>", empty until a view is registered.
+        Repeater {
+            model: root.content === RootRules.Settings ? ["settings"]
+                 : root.content === RootRules.Onboarding ? ["onboarding"] : []
+            delegate: Rectangle {
+                id: layer
+
+                required property string modelData
+
+                objectName: AccessibilityID.screen(layer.modelData)
+                width: shell.width
+                height: shell.height
+                color: Tok.win
+                Accessible.role: Accessible.Pane
+                Accessible.name: layer.modelData === "settings" ? qsTr("Settings") : qsTr("Welcome")
+
+                Loader {
+                    anchors.fill: parent
+                    focus: true
+                    sourceComponent: !root.table ? null
+                                   : layer.modelData === "settings" ? root.table.settings
+                                                                    : root.table.onboarding
+                }
+            }
+        }
+        Repeater {
+            model: root.inFrame ? 1 : 0
+            delegate: normalFrame
+        }
+
+        // Offset by the docked sidebar, so it centres over the content.
+        Item {
+            objectName: AccessibilityID.rootToastRow
+            x: root.inFrame ? root.frame.sidebarWidth : 0
+            width: parent.width - x
+            height: parent.height
+            visible: root.toastShown
+
+            ToastView {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 24
+                message: AppBridge.toast.text
+                undoable: AppBridge.toast.hasUndo
+                hasCountdown: AppBridge.toast.hasUndo
+                countdownStart: AppBridge.toast.countdown.start
+                countdownSeconds: AppBridge.toast.countdown.seconds
+                onUndo: AppBridge.toast.dismissToast(true)
+                opacity: root.toastShown ? 1 : 0
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: root.panelDuration
+                    }
+                }
+            }
+        }
+    }
+
+    Image {
+        id: shellPicture
+        anchors.fill: parent
+        visible: shell.pictured
+        Accessible.ignored: true
+    }
+
+    onConsentOpenChanged: {
+        if (!root.consentOpen) {
+            shell.pictured = false;
+            shellPicture.source = "";
+            return;
+        }
+        shell.grabToImage(result => {
+            if (!root.consentOpen)
+                return;
+            shellPicture.source = result.url;
+            shell.pictured = true;
+        });
+    }
+
+    // The consent card, made afresh for each request; under it a blocker
+    // takes every click and wheel turn the card leaves.
+    Item {
+        objectName: AccessibilityID.rootConsent
+        anchors.fill: parent
+        visible: root.consentOpen
+
+        MouseArea {
+            objectName: AccessibilityID.rootConsentBlocker
+            anchors.fill: parent
+            enabled: root.consentOpen
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
+            Accessible.ignored: true
+        }
+        Repeater {
+            // A new request is a new model, so a new card with fresh state.
+            model: root.consentOpen ? [AppBridge.aiAccess.request] : []
+            delegate: Item {
+                id: slot
+
+                required property aiAccessRequest modelData
+
+                width: root.width
+                height: root.height
+                Component.onCompleted: {
+                    const card = root.table ? root.table.consentCard : null;
+                    if (!card)
+                        return;
+                    const made = card.createObject(slot, { request: slot.modelData });
+                    if (!made)
+                        return;
+                    made.width = Qt.binding(() => slot.width);
+                    made.height = Qt.binding(() => slot.height);
+                    made.forceActiveFocus();
+                }
+                NumberAnimation on opacity {
+                    from: 0
+                    to: 1
+                    duration: root.panelDuration
+                    running: root.panelDuration > 0
+                }
+            }
+        }
+    }
+
+    // The frameless window's edges: a press starts the window manager's
+    // resize from that edge (or corner).
+    Repeater {
+        model: ["top", "bottom", "left", "right"]
+        delegate: MouseArea {
+            id: edge
+
+            required property string modelData
+            readonly property bool across: edge.modelData === "top" || edge.modelData === "bottom"
+
+            objectName: AccessibilityID.rootResizeEdge(edge.modelData)
+            x: edge.modelData === "right" ? root.width - RootRules.resizeMargin : 0
+            y: edge.modelData === "bottom" ? root.height - RootRules.resizeMargin : 0
+            width: edge.across ? root.width : RootRules.resizeMargin
+            height: edge.across ? RootRules.resizeMargin : root.height
+            hoverEnabled: true
+            Accessible.ignored: true
+            cursorShape: {
+                const edges = RootRules.resizeEdges(edge.x + edge.mouseX, edge.y + edge.mouseY,
+                                                    root.width, root.height);
+                if (edges === (Qt.TopEdge | Qt.LeftEdge) || edges === (Qt.BottomEdge | Qt.RightEdge))
+                    return Qt.SizeFDiagCursor;
+                if (edges === (Qt.TopEdge | Qt.RightEdge) || edges === (Qt.BottomEdge | Qt.LeftEdge))
+                    return Qt.SizeBDiagCursor;
+                return edges & (Qt.LeftEdge | Qt.RightEdge) ? Qt.SizeHorCursor : Qt.SizeVerCursor;
+            }
+            onPressed: mouse => {
+                windowControls.startResize(RootRules.resizeEdges(edge.x + mouse.x,
+                                                                 edge.y + mouse.y, root.width,
+                                                                 root.height));
+            }
+        }
+    }
+
+    WindowControls {
+        id: windowControls
+    }
+
+    Component {
+        id: normalFrame
+        Item {
+            id: normal
+
+            width: shell.width
+            height: shell.height
+
+            TitleBarArea {
+                objectName: AccessibilityID.rootTitleStrip
+                width: normal.width
+                height: root.frame.stripHeight
+            }
+
+            SidebarView {
+                id: docked
+                visible: root.frame.docked
+                height: normal.height
+                mode: root.frame.mode
+                sizeClass: root.frame.sizeClass
+                userWidth: root.frame.full ? root.frame.sidebarWidth : NaN
+                meetingsSection: root.table ? root.table.meetingsSection : null
+                foldersSection: root.table ? root.table.foldersSection : null
+            }
+
+            ScreenHost {
+                x: root.frame.sidebarWidth
+                width: normal.width - root.frame.sidebarWidth
+                height: normal.height
+                focus: true
+                routes: root.table
+                Chrome.toolbarLeadingInset: root.frame.toolbarInset
+            }
+
+            // The window's controls and "Show sidebar" while the sidebar is
+            // hidden; the screen's toolbar leaves room for them.
+            Item {
+                objectName: AccessibilityID.rootWindowControls
+                visible: root.frame.controlGroup
+                width: RootRules.controlGroupWidth
+                height: RootRules.controlGroupHeight
+
+                TrafficLights {
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: Environment.drawsWindowControls
+                }
+                IconButton {
+                    objectName: AccessibilityID.rootShowSidebar
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "side_navigation"
+                    size: 18
+                    frame: 28
+                    color: Tok.t2
+                    help: CommandKeys.hint(qsTr("Show sidebar"), "toggleSidebar")
+                    Accessible.name: qsTr("Show sidebar")
+                    onActivated: AppBridge.layout.toggleSidebarIn(root.frame.sizeClass)
+                }
+            }
+
+            Repeater {
+                model: root.frame.floatingSidebar ? 1 : 0
+                delegate: floating
+            }
+
+            Repeater {
+                model: root.sheetShown ? 1 : 0
+                delegate: sheetLayer
+            }
+
+            Component {
+                id: floating
+                Item {
+                    width: normal.width
+                    height: normal.height
+
+                    Rectangle {
+                        objectName: AccessibilityID.rootSidebarScrim
+                        anchors.fill: parent
+                        color: Tok.scrim
+                        Accessible.ignored: true
+
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.closeFloatingSidebar()
+                        }
+                    }
+                    PopShadow {
+                        objectName: AccessibilityID.rootFloatingSidebar
+                        width: sidebar.width
+                        height: parent.height
+
+                        // The sidebar's tone lets through what lies under
+                        // it; over the content it stands on the window's.
+                        Rectangle {
+                            width: sidebar.width
+                            height: parent.height
+                            color: Tok.win
+                        }
+                        SidebarView {
+                            id: sidebar
+                            height: parent.height
+                            mode: AppEnums.SidebarMode.Full
+                            sizeClass: root.frame.sizeClass
+                            meetingsSection: root.table ? root.table.meetingsSection : null
+                            foldersSection: root.table ? root.table.foldersSection : null
+                        }
+                    }
+                    Shortcut {
+                        sequence: "Escape"
+                        onActivated: root.closeFloatingSidebar()
+                    }
+                }
+            }
+
+            Component {
+                id: sheetLayer
+                Item {
+                    width: normal.width
+                    height: normal.height
+
+                    Rectangle {
+                        objectName: AccessibilityID.rootSheetScrim
+                        anchors.fill: parent
+                        color: Tok.scrim
+                        Accessible.ignored: true
+
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                if (RootRules.scrimCloses(AppBridge.navigation.sheet))
+                                    AppBridge.navigation.closeSheet();
+                            }
+                        }
+                    }
+                    SheetHost {
+                        objectName: AccessibilityID.rootSheetRow
+                        x: root.frame.sidebarWidth
+                        width: parent.width - root.frame.sidebarWidth
+                        height: parent.height
+                        focus: true
+                        routes: root.table
+                        sheet: AppBridge.navigation.sheet
+                    }
+                }
+                }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.DesignSystem
+import Orvo.App
+
+// The current screen of the main window: the view `routes` registers for
+// the model's screen, on the window's background, carrying "screen.<name>",
+// cross-faded into the next in 0.15 s (at once under reduce motion or for
+// still frames). Another meeting, tab or person of the same kind keeps the
+// view and hands it the new screen; another kind replaces it with a fresh
+// one.
+Item {
+    id: host
+
+    // A RootRoutes.
+    property var routes: null
+    readonly property screen screen: AppBridge.navigation.screen
+    readonly property int fade: Environment.reduceMotion || Environment.staticMotion
+                                ? 0 : Math.round(Metrics.motion.fast * 1000)
+    readonly property alias stack: stack
+
+    function route(kind: int): Component {
+        const name = RootRules.screenName(kind);
+        if (!host.routes || !host.routes.screens)
+            return null;
+        const registered = host.routes.screens[name];
+        return registered ? registered : null;
+    }
+    function show(rebuild: bool) {
+        const shown = stack.currentItem;
+        if (!rebuild && shown && host.shownKind === host.screen.kind) {
+            shown["screen"] = host.screen;
+            return;
+        }
+        host.shownKind = host.screen.kind;
+        const properties = {
+            kind: host.screen.kind,
+            screen: host.screen,
+            route: host.route(host.screen.kind)
+        };
+        if (stack.depth === 0)
+            stack.push(frame, properties, StackView.Immediate);
+        else
+            stack.replace(frame, properties,
+                          host.fade > 0 && !rebuild ? StackView.Transition : StackView.Immediate);
+    }
+
+    property bool ready: false
+    property int shownKind: -1
+
+    onScreenChanged: {
+        if (host.ready)
+            host.show(false);
+    }
+    onRoutesChanged: {
+        if (host.ready)
+            host.show(true);
+    }
+    Component.onCompleted: {
+        host.ready = true;
+        host.show(false);
+    }
+
+    Component {
+        id: frame
+
+        Rectangle {
+            id: screenFrame
+
+            required property int kind
+            property screen screen
+            property Component route: null
+            readonly property alias view: body.item
+
+            objectName: AccessibilityID.screen(RootRules.screenName(screenFrame.kind))
+            color: Tok.win
+            Accessible.role: Accessible.Pane
+            Accessible.name: RootRules.screenName(screenFrame.kind)
+
+            Loader {
+                id: body
+                anchors.fill: parent
+                focus: true
+                sourceComponent: screenFrame.route
+                onLoaded: {
+                    if ("screen" in body.item)
+                        body.item["screen"] = Qt.binding(() => screenFrame.screen);
+                }
+            }
+        }
+    }
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        focus: true
+        replaceEnter: Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: host.fade
+                easing.type: Easing.OutQuad
+            }
+        }
+        replaceExit: Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 1
+                to: 0
+                duration: host.fade
+                easing.type: Easing.OutQuad
+            }
+        }
+    }
+}

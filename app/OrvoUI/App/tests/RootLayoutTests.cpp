@@ -1,0 +1,268 @@
+// The root view's plain rules: the frame's layout over the class borders,
+// the overlay flag, the user's sidebar choice and stored widths (in range,
+// too wide, not a number); the strip height by window height; what fills the
+// window first; when the toast and sheets show and a scrim closes; the
+// sheets' top paddings; the screens' names; the resize edges; the glossary
+// tips.
+
+#include "OrvoUI/App/RootLayout.h"
+#include "OrvoUI/Model/SampleData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+namespace {
+
+using Model::LayoutSize;
+using Model::Screen;
+using Model::SheetKind;
+using Model::SidebarMode;
+using Model::SizeClass;
+
+struct WidthCase {
+    double width;
+    SizeClass sizeClass;
+};
+
+struct StoredCase {
+    std::optional<double> stored;
+    double fullWidth;  // what a full sidebar shows for it
+    const char* label;
+};
+
+const char* modeLabel(std::optional<SidebarMode> mode) {
+    if (!mode) return "none";
+    switch (*mode) {
+        case SidebarMode::full:
+            return "full";
+        case SidebarMode::rail:
+            return "rail";
+        case SidebarMode::hidden:
+            return "hidden";
+    }
+    return "?";
+}
+
+TEST(RootLayout, FrameOverClassBordersOverlayChoiceAndStoredWidth) {
+    const std::vector<WidthCase> widths = {
+        {699, SizeClass::xs}, {700, SizeClass::s},  {959, SizeClass::s},  {960, SizeClass::m},
+        {1279, SizeClass::m}, {1280, SizeClass::l}, {1679, SizeClass::l}, {1680, SizeClass::xl},
+    };
+    const std::vector<std::optional<SidebarMode>> choices = {std::nullopt, SidebarMode::full,
+                                                             SidebarMode::rail};
+    const std::vector<StoredCase> stored = {
+        {std::nullopt, 220, "none"},
+        {300, 300, "300"},
+        {1000, 320, "1000"},
+        {std::numeric_limits<double>::quiet_NaN(), 220, "NaN"},
+    };
+    for (const WidthCase& w : widths) {
+        for (const bool overlay : {false, true}) {
+            for (const auto& choice : choices) {
+                for (const StoredCase& s : stored) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "width " << w.width << ", overlay " << overlay << ", choice "
+                                 << modeLabel(choice) << ", stored " << s.label);
+                    const RootLayout layout =
+                        RootLayout::derive({w.width, 780}, overlay, choice, s.stored);
+                    const bool narrow = w.sizeClass <= SizeClass::s;
+                    // Narrow windows never dock the sidebar: hidden, floating
+                    // only with the flag; the choice counts from m up.
+                    SidebarMode mode = SidebarMode::hidden;
+                    if (!narrow)
+                        mode = choice ? *choice
+                                      : (w.sizeClass == SizeClass::m ? SidebarMode::rail
+                                                                     : SidebarMode::full);
+                    const double sidebar = mode == SidebarMode::full   ? s.fullWidth
+                                           : mode == SidebarMode::rail ? 64
+                                                                       : 0;
+                    EXPECT_EQ(layout.context.sizeClass, w.sizeClass);
+                    EXPECT_EQ(layout.mode, mode);
+                    EXPECT_EQ(layout.sidebarWidth, sidebar);
+                    EXPECT_EQ(layout.context.contentWidth, w.width - sidebar);
+                    EXPECT_EQ(layout.floatingSidebar, narrow && overlay);
+                    EXPECT_EQ(layout.controlGroup, mode == SidebarMode::hidden);
+                    EXPECT_EQ(layout.toolbarInset, mode == SidebarMode::hidden ? 104 : 0);
+                    EXPECT_EQ(layout.stripHeight, 52);
+                }
+            }
+        }
+    }
+}
+
+TEST(RootLayout, NarrowWindowWithoutOverlayShowsTheControlGroupOverTheWholeWidth) {
+    const RootLayout layout = RootLayout::derive({560, 720}, false, std::nullopt, std::nullopt);
+    EXPECT_EQ(layout.mode, SidebarMode::hidden);
+    EXPECT_FALSE(layout.floatingSidebar);
+    EXPECT_TRUE(layout.controlGroup);
+    EXPECT_EQ(layout.toolbarInset, 104);
+    EXPECT_EQ(layout.context.contentWidth, 560);
+    // Turning the flag on adds the floating layers; the row stays as it was.
+    const RootLayout floating = RootLayout::derive({560, 720}, true, std::nullopt, std::nullopt);
+    EXPECT_TRUE(floating.floatingSidebar);
+    EXPECT_EQ(floating.mode, SidebarMode::hidden);
+    EXPECT_EQ(floating.sidebarWidth, 0);
+    EXPECT_EQ(floating.context.contentWidth, 560);
+}
+
+TEST(RootLayout, StripIsShorterInAShortWindowAndTheControlGroupIsNot) {
+    struct Case {
+        double height;
+        double strip;
+    };
+    for (const Case& c : {Case{599, 40}, Case{600, 52}, Case{1000, 52}}) {
+        SCOPED_TRACE(::testing::Message() << "height " << c.height);
+        const RootLayout layout = RootLayout::derive({560, c.height}, false, std::nullopt, 250.0);
+        EXPECT_EQ(layout.stripHeight, c.strip);
+        EXPECT_TRUE(layout.controlGroup);
+    }
+    EXPECT_EQ(RootLayout::controlGroupHeight, 52);
+    EXPECT_EQ(RootLayout::controlGroupWidth, 102);
+}
+
+TEST(RootLayout, ClassesFollowTheWindowNotTheContent) {
+    const RootLayout layout = RootLayout::derive({1300, 780}, false, std::nullopt, 300.0);
+    EXPECT_EQ(layout.context.contentWidth, 1000);
+    EXPECT_EQ(layout.context.sizeClass, SizeClass::l);
+    EXPECT_EQ(layout.context.padX(), 24);
+}
+
+TEST(RootContent, GateWinsOverSettingsOverOnboardingOverTheFrame) {
+    struct Case {
+        bool gated;
+        Screen::Kind screen;
+        RootContent content;
+    };
+    const Case cases[] = {
+        {true, Screen::Kind::settings, RootContent::gate},
+        {true, Screen::Kind::onboarding, RootContent::gate},
+        {true, Screen::Kind::home, RootContent::gate},
+        {false, Screen::Kind::settings, RootContent::settings},
+        {false, Screen::Kind::onboarding, RootContent::onboarding},
+        {false, Screen::Kind::home, RootContent::frame},
+        {false, Screen::Kind::detail, RootContent::frame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "gated " << c.gated << ", screen " << accessibilityName(c.screen));
+        EXPECT_EQ(rootContent(c.gated, c.screen), c.content);
+    }
+}
+
+TEST(RootLayers, ToastShowsEverywhereButUnderTheEndOfMeetingSheet) {
+    struct Case {
+        RootContent content;
+        bool toast;
+        std::optional<SheetKind> sheet;
+        bool shows;
+    };
+    const Case cases[] = {
+        {RootContent::frame, true, std::nullopt, true},
+        {RootContent::frame, false, std::nullopt, false},
+        {RootContent::frame, true, SheetKind::endOfMeeting(0), false},
+        {RootContent::frame, true, SheetKind::endOfMeeting(1), false},
+        {RootContent::frame, true, SheetKind::of(SheetKind::Kind::palette), true},
+        {RootContent::settings, true, std::nullopt, true},
+        // No sheet is drawn over settings, so none can cover its toast.
+        {RootContent::settings, true, SheetKind::endOfMeeting(0), true},
+        {RootContent::gate, true, std::nullopt, true},
+        {RootContent::onboarding, true, std::nullopt, true},
+        {RootContent::gate, false, std::nullopt, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(::testing::Message() << "case " << i);
+        EXPECT_EQ(showsToast(c.content, c.toast, c.sheet), c.shows);
+    }
+    EXPECT_TRUE(showsSheet(RootContent::frame));
+    EXPECT_FALSE(showsSheet(RootContent::settings));
+    EXPECT_FALSE(showsSheet(RootContent::gate));
+    EXPECT_FALSE(showsSheet(RootContent::onboarding));
+}
+
+TEST(RootLayers, EverySheetHasItsNameAndTopPaddingAndOnlyEndOfMeetingIgnoresTheScrim) {
+    using K = SheetKind::Kind;
+    struct Case {
+        K kind;
+        const char* name;
+        std::optional<double> padding;
+    };
+    const Case cases[] = {
+        {K::endOfMeeting, "endOfMeeting", std::nullopt},
+        {K::newFolder, "newFolder", 130},
+        {K::renameFolder, "renameFolder", 130},
+        {K::deleteFolder, "deleteFolder", 150},
+        {K::glossaryTerm, "glossaryTerm", 110},
+        {K::export_, "export", std::nullopt},
+        {K::deleteAudio, "deleteAudio", 150},
+        {K::deleteMeeting, "deleteMeeting", 150},
+        {K::palette, "palette", 70},
+        {K::newRecordingFolder, "newRecordingFolder", 130},
+        {K::signIn, "signIn", 110},
+        {K::glossaryImport, "glossaryImport", 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sheetName(c.kind), c.name);
+        EXPECT_EQ(sheetTopPadding(c.kind), c.padding);
+        EXPECT_EQ(scrimCloses(SheetKind::of(c.kind)), c.kind != K::endOfMeeting);
+    }
+}
+
+TEST(RootLayers, ScreensAreNamedByKindWhateverTheirPayload) {
+    using K = Screen::Kind;
+    const std::pair<K, const char*> names[] = {
+        {K::home, "home"},           {K::live, "live"},
+        {K::meetings, "meetings"},   {K::detail, "detail"},
+        {K::search, "search"},       {K::ask, "ask"},
+        {K::actions, "actions"},     {K::people, "people"},
+        {K::templates, "templates"}, {K::templateEditor, "templateEditor"},
+        {K::glossary, "glossary"},   {K::onboarding, "onboarding"},
+        {K::settings, "settings"},
+    };
+    for (const auto& [kind, name] : names) EXPECT_EQ(accessibilityName(kind), name);
+}
+
+TEST(RootLayers, PressesWithinFourPointsOfAnEdgeResizeFromIt) {
+    struct Case {
+        double x, y;
+        int edges;
+    };
+    // Qt::TopEdge 1, LeftEdge 2, RightEdge 4, BottomEdge 8.
+    const Case cases[] = {
+        {500, 300, 0}, {3, 300, 2},   {4, 300, 0}, {996, 300, 4},  {995.9, 300, 0},
+        {500, 0, 1},   {500, 597, 8}, {0, 0, 3},   {999, 599, 12}, {999, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(resizeEdges(c.x, c.y, LayoutSize{1000, 600}), c.edges);
+    }
+}
+
+TEST(GlossaryTips, FirstDefinitionWinsEmptyOnesAreDroppedAndSampleModeHasItsOwn) {
+    const std::vector<Model::GlossaryTerm> glossary = {
+        {.term = "API", .definition = "first"},
+        {.term = "API", .definition = "second"},
+        {.term = "SLA", .definition = ""},
+        {.term = "api", .definition = "lower case"},
+    };
+    const auto tips = glossaryTips(false, glossary);
+    EXPECT_EQ(tips.size(), 2u);
+    EXPECT_EQ(tips.at("API"), "first");
+    EXPECT_EQ(tips.at("api"), "lower case");
+    EXPECT_FALSE(tips.contains("SLA"));
+    EXPECT_TRUE(glossaryTips(false, {}).empty());
+    // Whatever the sample library's glossary holds.
+    const auto sample = glossaryTips(true, glossary);
+    EXPECT_FALSE(sample.empty());
+    EXPECT_EQ(sample, Model::SampleData::glossaryTips());
+}
+
+}  // namespace
+}  // namespace OrvoUI::App

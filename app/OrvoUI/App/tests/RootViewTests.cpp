@@ -1,0 +1,717 @@
+// The root view on the bridge with stand-in screens, sheets and consent
+// card: what fills the window first, the width class it writes, the toast
+// over every content but the end-of-meeting sheet, one sheet per kind at its
+// padding with its payload and the scrim that closes it, one screen view
+// per case kept across payload changes, the hidden sidebar's control group
+// and floating sidebar, the consent card over an inert window, and the
+// resize margins. Renders are written for looking at when
+// ORVO_ROOT_RENDERS names a folder.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/RootLayout.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+#include "OrvoUI/Testing/WindowActionsLog.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+namespace {
+
+using Model::AccountState;
+using Model::Screen;
+using Model::SheetKind;
+using Model::SizeClass;
+using Model::ContractKit::AppModelTesting;
+using Model::ContractKit::ChangeCounter;
+
+const char* const screenNames[] = {
+    "home",   "live",      "meetings",       "detail",   "search",     "ask",     "actions",
+    "people", "templates", "templateEditor", "glossary", "onboarding", "settings"};
+const char* const sheetNames[] = {"endOfMeeting",       "newFolder",     "renameFolder",
+                                  "deleteFolder",       "glossaryTerm",  "export",
+                                  "deleteAudio",        "deleteMeeting", "palette",
+                                  "newRecordingFolder", "signIn",        "glossaryImport"};
+
+// The scene: the root view filling an item of the given size, every screen
+// and sheet a stand-in that counts its builds, the consent card a stand-in
+// over the whole window. The home stand-in holds a button that counts
+// clicks; every screen stand-in reports the toolbar inset it is given.
+QByteArray rootScene(int width, int height, bool stand_ins) {
+    QByteArray screens;
+    QByteArray sheets;
+    QByteArray components;
+    for (const char* name : screenNames) {
+        screens += QByteArray("\"") + name + "\": scene.screen_" + name + ", ";
+        components += QByteArray("property Component screen_") + name +
+                      ": Component { StandInScreen { name: \"" + name + "\" } }\n";
+    }
+    for (const char* name : sheetNames) {
+        sheets += QByteArray("\"") + name + "\": scene.sheet_" + name + ", ";
+        components += QByteArray("property Component sheet_") + name +
+                      ": Component { StandInSheet { name: \"" + name + "\" } }\n";
+    }
+    QByteArray qml = R"(
+        import QtQuick
+        import QtQuick.Controls.Basic
+        import Orvo.App
+        import Orvo.DesignSystem
+        Item {
+            id: scene
+            width: WIDTH; height: HEIGHT
+            property var builds: ({})
+            property int underClicks: 0
+            readonly property alias view: view
+            function built(name) {
+                const counts = scene.builds;
+                counts[name] = (counts[name] ?? 0) + 1;
+                scene.builds = counts;
+            }
+            component StandInScreen: Rectangle {
+                id: standInScreen
+                required property string name
+                property screen screen
+                readonly property real inset: Chrome.toolbarLeadingInset
+                objectName: "standIn." + standInScreen.name
+                color: Tok.win
+                Component.onCompleted: scene.built(standInScreen.name)
+                Button {
+                    objectName: "standIn.under." + standInScreen.name
+                    anchors.centerIn: parent
+                    text: "Under"
+                    Accessible.name: "Under"
+                    onClicked: scene.underClicks++
+                }
+            }
+            component StandInSheet: Rectangle {
+                id: standInSheet
+                required property string name
+                required property sheetKind sheet
+                objectName: "standIn.sheet." + standInSheet.name
+                width: 360; height: 180; radius: 12
+                color: Tok.pop
+                border.color: Tok.border
+                Component.onCompleted: scene.built("sheet." + standInSheet.name)
+                Text {
+                    anchors.centerIn: parent
+                    text: standInSheet.name
+                    textFormat: Text.PlainText
+                    color: Tok.t1
+                }
+            }
+            COMPONENTS
+            property Component card: Component {
+                Rectangle {
+                    id: card
+                    required property aiAccessRequest request
+                    objectName: "standIn.card"
+                    color: "transparent"
+                    Accessible.role: Accessible.Dialog
+                    Accessible.name: "Consent " + card.request.id
+                    Component.onCompleted: scene.built("card")
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 200; height: 120
+                        color: Tok.pop
+                    }
+                }
+            }
+            RootView {
+                id: view
+                anchors.fill: parent
+                ROUTES
+            }
+        })";
+    qml.replace("WIDTH", QByteArray::number(width));
+    qml.replace("HEIGHT", QByteArray::number(height));
+    qml.replace("COMPONENTS", stand_ins ? components : QByteArray());
+    qml.replace("ROUTES", stand_ins
+                              ? "routes: RootRoutes { screens: ({" + screens + "}); sheets: ({" +
+                                    sheets + "}); consentCard: scene.card }"
+                              : QByteArray());
+    return qml;
+}
+
+struct RootScene {
+    explicit RootScene(int width = 1440, int height = 880, bool standIns = true,
+                       const std::function<void(AppModelTesting&)>& seed = {},
+                       const DesignSystem::EnvironmentOverrides& environment = still())
+        : testing(AppModelTesting::Options{}) {
+        if (seed) seed(testing);
+        harness.setEnvironment(environment);
+        AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(rootScene(width, height, standIns));
+        EXPECT_NE(root, nullptr);
+        settle();
+    }
+
+    static DesignSystem::EnvironmentOverrides still() {
+        DesignSystem::EnvironmentOverrides overrides = Testing::QmlHarness::fixedEnvironment();
+        overrides.staticMotion = true;
+        return overrides;
+    }
+
+    // As the event loop would: layers taken away are deleted, too.
+    void settle() {
+        testing.executor.drain();
+        harness.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testing.executor.drain();
+        harness.settle();
+    }
+
+    // The shown item of that name: a view being replaced lingers until it
+    // is deleted, hidden.
+    QQuickItem* item(const QString& name) const {
+        QQuickItem* found = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (found || !at->isVisible()) return;
+            if (at->objectName() == name) {
+                found = at;
+                return;
+            }
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        walk(harness.window()->contentItem());
+        return found;
+    }
+    bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        if (!found) return false;
+        for (QQuickItem* at = found; at; at = at->parentItem())
+            if (!at->isVisible() || at->opacity() == 0) return false;
+        return true;
+    }
+    // The items of that name now shown in the window.
+    int count(const QString& name) const {
+        int found = 0;
+        QQuickItem* top = harness.window()->contentItem();
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            if (!at->isVisible()) return;
+            if (at->objectName() == name) ++found;
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        walk(top);
+        return found;
+    }
+    int builds(const QString& name) const {
+        return root->property("builds").toMap().value(name).toInt();
+    }
+    QQuickItem* view() const { return root->property("view").value<QQuickItem*>(); }
+    void resize(double width, double height) {
+        auto* item = qobject_cast<QQuickItem*>(root);
+        item->setSize({width, height});
+        harness.window()->resize(static_cast<int>(width), static_cast<int>(height));
+        settle();
+    }
+    void render(const std::string& name) {
+        const char* folder = std::getenv("ORVO_ROOT_RENDERS");
+        if (!folder) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        harness.grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(name) +
+                            ".png");
+    }
+
+    AppModelTesting testing;
+    Testing::QmlHarness harness;
+    AppBridge bridge{testing.model};
+    QObject* root = nullptr;
+};
+
+void gateWithSignIn(AppModelTesting& testing) {
+    testing->requiresAccount.set(true);
+    testing.account->setAccountState(AccountState::signedOut());
+}
+
+TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
+    struct Case {
+        bool gated;
+        Screen::Kind screen;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, Screen::Kind::settings, "screen.accountGate"},
+        {true, Screen::Kind::home, "screen.accountGate"},
+        {false, Screen::Kind::settings, "screen.settings"},
+        {false, Screen::Kind::onboarding, "screen.onboarding"},
+        {false, Screen::Kind::meetings, "screen.meetings"},
+    };
+    const std::vector<QString> all = {"screen.accountGate", "screen.settings", "screen.onboarding",
+                                      "screen.meetings"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RootScene scene(1440, 880, true, [&](AppModelTesting& testing) {
+            if (c.gated) gateWithSignIn(testing);
+            testing->screen.set(Screen{c.screen});
+        });
+        for (const QString& name : all)
+            EXPECT_EQ(scene.count(name), name == c.shown ? 1 : 0) << name.toStdString();
+        // Only the frame has a sidebar and a title strip.
+        const bool frame = std::string(c.shown) == "screen.meetings";
+        EXPECT_EQ(scene.shows("sidebar"), frame);
+        EXPECT_EQ(scene.shows("root.titleStrip"), frame);
+    }
+}
+
+TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
+    RootScene scene(760, 820);
+    EXPECT_EQ(scene.testing->sizeClass.get(), SizeClass::s);
+    scene.testing->sidebarOverlay.set(true);
+    scene.settle();
+    EXPECT_TRUE(scene.shows("root.floatingSidebar"));
+
+    ChangeCounter<Model::AppModel> changes(*scene.testing.model);
+    scene.resize(800, 820);
+    scene.resize(959, 700);
+    EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 0u);
+    EXPECT_TRUE(scene.testing->sidebarOverlay.get());
+
+    scene.resize(960, 700);
+    EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 1u);
+    EXPECT_EQ(scene.testing->sizeClass.get(), SizeClass::m);
+    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_FALSE(scene.shows("root.floatingSidebar"));
+    // Narrowing again does not bring the floating sidebar back.
+    scene.resize(900, 700);
+    EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 2u);
+    EXPECT_FALSE(scene.shows("root.floatingSidebar"));
+    EXPECT_FALSE(scene.shows("root.sidebarScrim"));
+}
+
+TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) {
+    {
+        RootScene settings(1440, 880, true, [](AppModelTesting& testing) {
+            testing->screen.set(Screen{Screen::Kind::settings});
+            testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        });
+        settings.testing->showToast("Saved");
+        settings.settle();
+        EXPECT_TRUE(settings.shows("toast"));
+        // No sheet over settings.
+        EXPECT_EQ(settings.count("standIn.sheet.palette"), 0);
+        EXPECT_FALSE(settings.shows("root.sheetScrim"));
+    }
+    {
+        RootScene gate(1440, 880, true, gateWithSignIn);
+        gate.testing->showToast("Deleted", [] {});
+        gate.settle();
+        EXPECT_TRUE(gate.shows("screen.accountGate"));
+        EXPECT_TRUE(gate.shows("toast"));
+        EXPECT_TRUE(gate.shows("toast.undo"));
+    }
+    RootScene frame;
+    frame.testing->showToast("Moved to “Work”");
+    frame.settle();
+    EXPECT_TRUE(frame.shows("toast"));
+    EXPECT_FALSE(frame.shows("toast.undo"));
+    frame.testing->sheet.set(SheetKind::endOfMeeting(0));
+    frame.settle();
+    EXPECT_FALSE(frame.shows("toast"));
+    frame.testing->sheet.set(std::nullopt);
+    frame.settle();
+    EXPECT_TRUE(frame.shows("toast"));
+    // Under any other sheet the toast stays.
+    frame.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    frame.settle();
+    EXPECT_TRUE(frame.shows("toast"));
+}
+
+TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
+    struct Case {
+        SheetKind sheet;
+        const char* name;
+        double top;  // the stand-in's top in the window
+    };
+    const Case cases[] = {
+        {SheetKind::endOfMeeting(1), "endOfMeeting", 0},
+        {SheetKind::newFolder("m1"), "newFolder", 130},
+        {SheetKind::renameFolder("f1"), "renameFolder", 130},
+        {SheetKind::deleteFolder("f1"), "deleteFolder", 150},
+        {SheetKind::glossaryTerm("API"), "glossaryTerm", 110},
+        {SheetKind::of(SheetKind::Kind::export_), "export", 0},
+        {SheetKind::deleteAudio("m2"), "deleteAudio", 150},
+        {SheetKind::deleteMeeting("m3"), "deleteMeeting", 150},
+        {SheetKind::of(SheetKind::Kind::palette), "palette", 70},
+        {SheetKind::of(SheetKind::Kind::newRecordingFolder), "newRecordingFolder", 130},
+        {SheetKind::of(SheetKind::Kind::signIn), "signIn", 110},
+        {SheetKind::of(SheetKind::Kind::glossaryImport), "glossaryImport", 60},
+    };
+    // Class l: the docked sidebar is 220 wide, so the card centres over the
+    // 1220 points right of it.
+    RootScene scene(1440, 880);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.testing->sheet.set(c.sheet);
+        scene.settle();
+        const QString name = QStringLiteral("standIn.sheet.") + c.name;
+        int shownSheets = 0;
+        for (const char* other : sheetNames)
+            shownSheets += scene.count(QStringLiteral("standIn.sheet.") + other);
+        EXPECT_EQ(shownSheets, 1);
+        QQuickItem* view = scene.item(name);
+        ASSERT_NE(view, nullptr);
+        const QPointF at = view->mapToScene({0, 0});
+        EXPECT_EQ(at.y(), c.top);
+        EXPECT_EQ(at.x(), 220 + (1220 - 360) / 2);
+        const auto payload = view->property("sheet").value<App::SheetKind>();
+        EXPECT_EQ(payload.value(), c.sheet);
+        EXPECT_TRUE(scene.shows("root.sheetScrim"));
+    }
+    // A confirmation carries the meeting it was opened for.
+    scene.testing->sheet.set(SheetKind::deleteMeeting("m3"));
+    scene.settle();
+    EXPECT_EQ(
+        scene.item("standIn.sheet.deleteMeeting")->property("sheet").value<App::SheetKind>().id(),
+        "m3");
+}
+
+TEST(RootView, ScrimClickClosesEverySheetButTheEndOfMeetingOne) {
+    RootScene scene(1440, 880);
+    QQuickWindow* window = scene.harness.window();
+    const QPoint outside(1400, 800);
+    for (const SheetKind& sheet :
+         {SheetKind::of(SheetKind::Kind::palette), SheetKind::deleteMeeting("m1"),
+          SheetKind::newFolder(std::nullopt), SheetKind::endOfMeeting(0)}) {
+        SCOPED_TRACE(std::string(sheetName(sheet.kind)));
+        scene.testing->sheet.set(sheet);
+        scene.settle();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, outside);
+        scene.settle();
+        if (sheet.kind == SheetKind::Kind::endOfMeeting) {
+            EXPECT_EQ(scene.testing->sheet.get(), sheet);
+        } else {
+            EXPECT_EQ(scene.testing->sheet.get(), std::nullopt);
+        }
+    }
+    EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
+}
+
+TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
+    RootScene scene;
+    const std::pair<Screen, const char*> cases[] = {
+        {Screen{Screen::Kind::home}, "home"},
+        {Screen{Screen::Kind::live}, "live"},
+        {Screen{Screen::Kind::meetings}, "meetings"},
+        {Screen::detail("m1", Model::DetailTab::summary), "detail"},
+        {Screen{Screen::Kind::search}, "search"},
+        {Screen{Screen::Kind::ask}, "ask"},
+        {Screen{Screen::Kind::actions}, "actions"},
+        {Screen::people("p1"), "people"},
+        {Screen{Screen::Kind::templates}, "templates"},
+        {Screen{Screen::Kind::templateEditor}, "templateEditor"},
+        {Screen{Screen::Kind::glossary}, "glossary"},
+        {Screen{Screen::Kind::onboarding}, "onboarding"},
+        {Screen{Screen::Kind::settings}, "settings"},
+    };
+    for (const auto& [screen, name] : cases) {
+        SCOPED_TRACE(name);
+        scene.testing->screen.set(screen);
+        scene.settle();
+        int identified = 0;
+        for (const char* other : screenNames)
+            identified += scene.count(QStringLiteral("screen.") + other);
+        EXPECT_EQ(identified, 1);
+        EXPECT_EQ(scene.count(QStringLiteral("screen.") + name), 1);
+    }
+
+    scene.testing->screen.set(Screen::detail("m1", Model::DetailTab::summary));
+    scene.settle();
+    const int detailBuilds = scene.builds("detail");
+    QQuickItem* detail = scene.item("standIn.detail");
+    ASSERT_NE(detail, nullptr);
+    scene.testing->screen.set(Screen::detail("m2", Model::DetailTab::summary));
+    scene.settle();
+    scene.testing->screen.set(Screen::detail("m2", Model::DetailTab::transcript));
+    scene.settle();
+    EXPECT_EQ(scene.builds("detail"), detailBuilds);
+    EXPECT_EQ(scene.item("standIn.detail"), detail);
+    const auto shown = detail->property("screen").value<App::Screen>();
+    EXPECT_EQ(shown.value(), Screen::detail("m2", Model::DetailTab::transcript));
+
+    scene.testing->screen.set(Screen::people("p1"));
+    scene.settle();
+    const int peopleBuilds = scene.builds("people");
+    scene.testing->screen.set(Screen::people("p2"));
+    scene.settle();
+    EXPECT_EQ(scene.builds("people"), peopleBuilds);
+    EXPECT_EQ(scene.item("standIn.people")->property("screen").value<App::Screen>().personID(),
+              "p2");
+    // Another case is a fresh view.
+    scene.testing->screen.set(Screen::detail("m1", Model::DetailTab::summary));
+    scene.settle();
+    EXPECT_EQ(scene.builds("detail"), detailBuilds + 1);
+}
+
+TEST(RootView, UnregisteredScreensAreEmptyAreasWithTheirIdentifier) {
+    RootScene scene(1440, 880, false);
+    for (const Screen& screen :
+         {Screen{Screen::Kind::home}, Screen::detail("m1", {}), Screen{Screen::Kind::settings}}) {
+        scene.testing->screen.set(screen);
+        scene.settle();
+        const QString name =
+            QStringLiteral("screen.") + QString::fromUtf8(accessibilityName(screen.kind).data());
+        EXPECT_TRUE(scene.shows(name)) << name.toStdString();
+    }
+    scene.testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    scene.testing->screen.set(Screen{Screen::Kind::home});
+    scene.settle();
+    EXPECT_TRUE(scene.shows("root.sheetScrim"));
+}
+
+TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
+    RootScene scene(560, 720);
+    EXPECT_FALSE(scene.shows("sidebar"));
+    EXPECT_TRUE(scene.shows("root.windowControls"));
+    QQuickItem* controls = scene.item("root.windowControls");
+    EXPECT_EQ(controls->height(), 52);
+    EXPECT_EQ(controls->width(), 102);
+    QQuickItem* home = scene.item("standIn.home");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->property("inset").toDouble(), 104);
+    EXPECT_EQ(home->width(), 560);
+    QQuickItem* show = scene.item("root.showSidebar");
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(show)->text(QAccessible::Name), "Show sidebar");
+    EXPECT_EQ(show->property("help").toString(), "Show sidebar  Ctrl+Meta+S");
+
+    scene.harness.click(show);
+    scene.settle();
+    EXPECT_TRUE(scene.testing->sidebarOverlay.get());
+    EXPECT_TRUE(scene.shows("root.sidebarScrim"));
+    EXPECT_TRUE(scene.shows("root.floatingSidebar"));
+    EXPECT_EQ(home->width(), 560);
+    scene.harness.key(Qt::Key_Escape);
+    scene.settle();
+    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_FALSE(scene.shows("root.floatingSidebar"));
+
+    // From the keyboard too.
+    show->forceActiveFocus(Qt::TabFocusReason);
+    scene.harness.key(Qt::Key_Space);
+    scene.settle();
+    ASSERT_TRUE(scene.shows("root.floatingSidebar"));
+    QTest::mouseClick(scene.harness.window(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+    scene.settle();
+    EXPECT_FALSE(scene.testing->sidebarOverlay.get());
+    EXPECT_FALSE(scene.shows("root.sidebarScrim"));
+    EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
+}
+
+TEST(RootView, DockedSidebarTakesItsStoredWidthAndLeavesNoInset) {
+    RootScene scene(1440, 880, true, [](AppModelTesting& testing) {
+        testing->setPanelWidth(Model::Panel::sidebar, SizeClass::l, 300, false);
+    });
+    EXPECT_TRUE(scene.shows("sidebar"));
+    EXPECT_EQ(scene.item("sidebar")->width(), 300);
+    EXPECT_FALSE(scene.shows("root.windowControls"));
+    QQuickItem* home = scene.item("standIn.home");
+    EXPECT_EQ(home->property("inset").toDouble(), 0);
+    EXPECT_EQ(home->width(), 1140);
+    EXPECT_EQ(home->mapToScene({0, 0}).x(), 300);
+    scene.resize(1100, 780);
+    EXPECT_EQ(scene.item("sidebar")->width(), 64);
+    EXPECT_EQ(home->width(), 1036);
+}
+
+// Names, roles and whether each is ignored, from the window down, as an
+// assistive tool walks it.
+void collectAccessibleNames(QAccessibleInterface* at, std::set<QString>& names) {
+    if (!at) return;
+    const QString name = at->text(QAccessible::Name);
+    if (!name.isEmpty() && !at->state().invisible) names.insert(name);
+    for (int i = 0; i < at->childCount(); ++i) collectAccessibleNames(at->child(i), names);
+}
+
+TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
+    RootScene scene(1100, 780);
+    QQuickItem* under = scene.item("standIn.under.home");
+    ASSERT_NE(under, nullptr);
+    scene.harness.click(under);
+    scene.settle();
+    ASSERT_EQ(scene.root->property("underClicks").toInt(), 1);
+
+    Model::AIAccessRequest request;
+    request.id = "r1";
+    scene.testing->aiAccessRequest.set(request);
+    scene.settle();
+    // A frame drawn: the shell's picture takes its place.
+    scene.harness.grab();
+    scene.settle();
+    EXPECT_TRUE(scene.shows("standIn.card"));
+    EXPECT_EQ(scene.builds("card"), 1);
+    scene.harness.click(under);
+    scene.settle();
+    EXPECT_EQ(scene.root->property("underClicks").toInt(), 1);
+
+    std::set<QString> names;
+    collectAccessibleNames(QAccessible::queryAccessibleInterface(scene.harness.window()), names);
+    EXPECT_TRUE(names.contains("Consent r1"));
+    EXPECT_FALSE(names.contains("Under"));
+    EXPECT_FALSE(names.contains("Sidebar"));
+
+    request.id = "r2";
+    scene.testing->aiAccessRequest.set(request);
+    scene.settle();
+    EXPECT_EQ(scene.builds("card"), 2);
+    EXPECT_EQ(scene.count("standIn.card"), 1);
+
+    scene.testing->aiAccessRequest.set(std::nullopt);
+    scene.settle();
+    EXPECT_EQ(scene.count("standIn.card"), 0);
+    scene.harness.click(under);
+    scene.settle();
+    EXPECT_EQ(scene.root->property("underClicks").toInt(), 2);
+    names.clear();
+    collectAccessibleNames(QAccessible::queryAccessibleInterface(scene.harness.window()), names);
+    EXPECT_TRUE(names.contains("Under"));
+}
+
+TEST(RootView, PressesOnTheEdgeMarginsStartAResizeFromThatEdge) {
+    Testing::WindowActionsLog actions;
+    RootScene scene(1100, 780);
+    DesignSystem::attachWindowActions(scene.harness.engine(), actions);
+    QQuickWindow* window = scene.harness.window();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(1097, 400));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(1097, 400));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(1099, 779));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(1099, 779));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(1, 300));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(1, 300));
+    // Inside the margins a press is the content's.
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(1090, 400));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(1090, 400));
+    scene.settle();
+    EXPECT_EQ(actions.log, (std::vector<std::string>{"resize 4", "resize 12", "resize 2"}));
+}
+
+}  // namespace
+}  // namespace OrvoUI::App
+
+namespace OrvoUI::App {
+namespace {
+
+QByteArray appRoutesScene(int width, int height) {
+    QByteArray qml = R"(
+        import QtQuick
+        import Orvo.App
+        import Orvo.Screens
+        RootView {
+            width: WIDTH; height: HEIGHT
+            routes: MainRoutes {}
+        })";
+    qml.replace("WIDTH", QByteArray::number(width));
+    qml.replace("HEIGHT", QByteArray::number(height));
+    return qml;
+}
+
+// The app's own routes at every class's sample size, light and dark: the
+// sidebar as the class shows it, the other docked form or the floating one,
+// the palette and a workspace sheet, and a toast; each card and the toast
+// lie inside the window, over the content right of the docked sidebar.
+TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
+    for (const SizeClass sizeClass : Model::allSizeClasses) {
+        for (const bool dark : {false, true}) {
+            const auto size = Model::sampleSize(sizeClass);
+            const std::string prefix =
+                std::string(Model::label(sizeClass)) + (dark ? "-dark" : "-light");
+            SCOPED_TRACE(prefix);
+            AppModelTesting::Options options;
+            options.sampleStore = true;
+            AppModelTesting testing(options);
+            Testing::QmlHarness harness;
+            auto environment = RootScene::still();
+            if (dark) environment.colorScheme = DesignSystem::ColorScheme::dark;
+            harness.setEnvironment(environment);
+            AppBridge bridge{testing.model};
+            AppBridge::install(harness.engine(), bridge);
+            QObject* root = harness.loadInline(
+                appRoutesScene(static_cast<int>(size.width), static_cast<int>(size.height)));
+            ASSERT_NE(root, nullptr);
+            const auto settle = [&] {
+                testing.executor.drain();
+                harness.settle();
+            };
+            const auto render = [&](const std::string& name) {
+                const char* folder = std::getenv("ORVO_ROOT_RENDERS");
+                if (!folder) return;
+                QDir().mkpath(QString::fromLocal8Bit(folder));
+                harness.grab().save(QString::fromLocal8Bit(folder) + "/" +
+                                    QString::fromStdString(prefix + "-" + name) + ".png");
+            };
+            const auto contentLeft = [&] {
+                QQuickItem* sidebar = harness.findItem("sidebar");
+                if (!sidebar || !sidebar->isVisible() || testing->sidebarOverlay.get()) return 0.0;
+                return sidebar->width();
+            };
+            const auto inside = [&](const char* name, double left) {
+                QObject* found = harness.find(name);
+                ASSERT_NE(found, nullptr) << name;
+                QRectF rect;
+                if (auto* item = qobject_cast<QQuickItem*>(found)) {
+                    rect = item->mapRectToScene({0, 0, item->width(), item->height()});
+                } else {
+                    // A popup, by the card it draws.
+                    auto* card = found->property("background").value<QQuickItem*>();
+                    ASSERT_NE(card, nullptr) << name;
+                    rect = card->mapRectToScene({0, 0, card->width(), card->height()});
+                }
+                EXPECT_GE(rect.left(), left) << name;
+                EXPECT_LE(rect.right(), size.width) << name;
+                EXPECT_GE(rect.top(), 0) << name;
+                EXPECT_LE(rect.bottom(), size.height) << name;
+            };
+            settle();
+            testing->showToast("Moved to “Work”", [] {});
+            settle();
+            inside("toast", contentLeft());
+            render("frame-toast");
+
+            if (sizeClass <= SizeClass::s) {
+                testing->sidebarOverlay.set(true);
+            } else {
+                testing->sidebarOverride.set(sizeClass == SizeClass::m ? Model::SidebarMode::full
+                                                                       : Model::SidebarMode::rail);
+            }
+            settle();
+            render(sizeClass <= SizeClass::s ? "floating" : "docked-other");
+            testing->sidebarOverlay.set(false);
+            testing->sidebarOverride.set(std::nullopt);
+            testing->dismissToast(false);
+            settle();
+
+            // A popup reads its window's layout once it is drawn there.
+            testing->sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            settle();
+            render("palette");
+            harness.grab();
+            settle();
+            inside("palette", 0);
+            testing->sheet.set(SheetKind::newFolder(std::nullopt));
+            settle();
+            render("folder-new");
+            harness.grab();
+            settle();
+            inside("folderSheet", 0);
+            testing->sheet.set(std::nullopt);
+            settle();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::App

@@ -1,0 +1,59 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// Floats over a paragraph while text is selected in it and offers to
+// translate the selection; the paragraph view hides it once pressed. `text`
+// rides along with it and is not shown.
+Item {
+    id: root
+
+    property string text
+    signal translate()
+
+    objectName: AccessibilityID.transcriptSelectionToolbar
+    implicitWidth: row.implicitWidth + 8
+    implicitHeight: row.implicitHeight + 8
+    Accessible.role: Accessible.ToolBar
+    Accessible.name: qsTr("Selected text")
+
+    PopShadow {
+        anchors.fill: parent
+        radius: 8
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+            borderColor: Tok.border
+            borderWidth: 1
+        }
+    }
+    Row {
+        id: row
+        x: 4
+        y: 4
+        spacing: 6
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Selected text")
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            font.pixelSize: 11.5 * Environment.uiScale
+            font.weight: Font.Medium
+            color: Tok.t2
+            Accessible.ignored: true
+        }
+        OrvoButton {
+            id: translateButton
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Translate selection")
+            kind: "borderless"
+            styleHeight: 24
+            paddingX: 8
+            fontSize: 11.5
+            fontWeight: Font.DemiBold
+            radius: 6
+            onActivated: root.translate()
+        }
+    }
+}

@@ -1,0 +1,148 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvo.DesignSystem
+
+// One paragraph of a transcript: its text item, the translation below it,
+// beside it (from a content column of 760 on) or in its place, the selection
+// card under it, and over it the selection toolbar and the hovered line's
+// toolbar. What shows where comes from the presenter; every press reaches
+// the paragraph's callbacks. Hosts set `contentWidth` from the window's
+// layout; `actionKeys` are the command table's keys the toolbars and the
+// line menu name.
+Item {
+    id: root
+
+    required property transcriptParagraph paragraph
+    property real contentWidth: width
+    property var actionKeys: ({})
+    readonly property TranscriptParagraphPresenter presenter: presenter
+    readonly property ParagraphTextItem textItem: text
+
+    readonly property real columnGap: 16
+    readonly property real textWidth: presenter.blockBeside ? (width - columnGap) / 2 : width
+
+    objectName: AccessibilityID.transcriptParagraph(presenter.firstLineID)
+    implicitWidth: 600
+    implicitHeight: column.height
+    opacity: presenter.dimmed ? 0.3 : 1
+    Accessible.role: Accessible.Grouping
+    Accessible.name: presenter.accessibleLabel
+
+    TranscriptParagraphPresenter {
+        id: presenter
+        paragraph: root.paragraph
+        textItem: text
+        contentWidth: root.contentWidth
+        dark: Environment.colorScheme === "dark"
+        reduceMotion: !Environment.motionAllowed
+        glossaryTips: Environment.glossaryTips
+    }
+
+    Column {
+        id: column
+        width: root.width
+        spacing: 4
+
+        Item {
+            width: column.width
+            height: presenter.blockBeside ? Math.max(text.height, block.y + block.height)
+                                          : block.visible ? block.y + block.height : text.height
+
+            ParagraphTextView {
+                id: text
+                width: root.textWidth
+                actionKeys: root.actionKeys
+            }
+            TranslationBlock {
+                id: block
+                visible: presenter.blockBelow || presenter.blockBeside
+                x: presenter.blockBeside ? root.textWidth + root.columnGap : 0
+                y: presenter.blockBeside ? 3 : text.height
+                width: presenter.blockBeside ? root.textWidth : Math.min(parent.width, implicitWidth)
+                firstLineID: presenter.firstLineID
+                translation: presenter.translation
+                beside: presenter.blockBeside
+                leadingInset: presenter.blockBeside ? 0 : presenter.gutter
+                opacity: visible ? 1 : 0
+                onRetry: presenter.retry()
+                onRetranslate: presenter.retranslate()
+                onHide: presenter.hideTranslation()
+                Behavior on opacity {
+                    enabled: Environment.motionAllowed
+                    NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                }
+            }
+        }
+
+        Item {
+            visible: presenter.selectionCardShown
+            width: column.width
+            height: visible ? card.height : 0
+
+            ParagraphSelectionTranslationCard {
+                id: card
+                x: presenter.gutter
+                width: Math.min(parent.width - presenter.gutter, maxWidth)
+                original: presenter.selectionOriginal
+                translated: presenter.selectionTranslated
+                firstLineID: presenter.firstLineID
+                onCopy: presenter.copySelectionTranslation()
+                onRemove: presenter.clearSelectionTranslation()
+                // Slides down from the text as it appears.
+                opacity: parent.visible ? 1 : 0
+                transform: Translate {
+                    y: card.opacity === 1 ? 0 : -8 * (1 - card.opacity)
+                }
+                Behavior on opacity {
+                    enabled: Environment.motionAllowed
+                    NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                }
+            }
+        }
+    }
+
+    ParagraphSelectionToolbar {
+        visible: presenter.selectionToolbarShown
+        x: presenter.gutter
+        y: -34
+        z: 3
+        text: presenter.selectedText
+        onTranslate: presenter.translateSelection()
+    }
+
+    Item {
+        id: lineToolbar
+        visible: presenter.toolbarShown
+        x: presenter.toolbarX
+        y: presenter.toolbarY
+        z: 2
+        width: actions.implicitWidth
+        height: actions.implicitHeight
+
+        HoverHandler {
+            onHoveredChanged: presenter.setToolbarHovered(hovered)
+        }
+        LineActions {
+            id: actions
+            anchors.fill: parent
+            lineState: presenter.toolbarLineState
+            copyable: true
+            hasMore: true
+            keys: root.actionKeys
+            onBookmark: presenter.bookmark()
+            onHighlight: presenter.highlight()
+            onAsk: presenter.ask()
+            onCopy: presenter.copyLine()
+            onMore: presenter.more()
+        }
+    }
+
+    ContinuousRect {
+        visible: presenter.editing
+        anchors.fill: parent
+        radius: 7
+        color: "transparent"
+        borderColor: Tok.borderStrong
+        borderWidth: 1
+    }
+}

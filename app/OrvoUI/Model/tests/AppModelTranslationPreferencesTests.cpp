@@ -1,0 +1,450 @@
+// The user's translation preferences in the model: what each assignment
+// sets going and tells the one callback, the targets a picker offers, the
+// switching of one offered target, cancelling the download, the screen that
+// brings back a meeting's stored translations, and the picker's chips.
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/TranslationLanguageChips.h"
+#include "TranslationRig.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace OrvoUI::Model;
+using namespace OrvoUI::Model::TranslationTesting;
+using OrvoUI::Model::ContractKit::AppModelTesting;
+using OrvoUI::Model::ContractKit::ChangeCounter;
+using D = TranslationDestination;
+using EngineState = TranslationEngineState;
+using Plan = ModelResidency::TranslationPlan;
+using Languages = std::set<TranslationDestination>;
+
+namespace {
+
+// Every call of the preference callbacks and of the engine hooks the
+// observers reach, in order: "saved", "residency", "download", "warmUp",
+// and "plan" for each announced re-plan.
+struct PreferenceSpy {
+    std::vector<std::string> calls;
+    ChangeCounter<AppModel> changes;
+    QMetaObject::Connection planWatch;
+
+    explicit PreferenceSpy(AppModelTesting& rig) : changes(*rig.model) {
+        rig->onTranslationPreferencesChange = [this] { calls.push_back("saved"); };
+        rig->onResidencyChange = [this](const ModelResidency&) { calls.push_back("residency"); };
+        rig->onDownloadTranslator = [this] { calls.push_back("download"); };
+        rig->translations().setWarmUp([this] { calls.push_back("warmUp"); });
+        planWatch =
+            QObject::connect(rig.model.get(), &AppModel::changed, [this](AppModel::Topic topic) {
+                if (topic == AppModel::Topic::translationPlan) calls.push_back("plan");
+            });
+    }
+    ~PreferenceSpy() { QObject::disconnect(planWatch); }
+    int count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c == call;
+        return n;
+    }
+};
+
+// Everything a target change empties, filled.
+void fillPerTargetState(AppModel& model) {
+    model.translatedParagraphs.set(std::map<std::string, std::string>{{"p.l1", "Xin chào"}});
+    model.translatingParagraphs.set(std::set<std::string>{"p.l2"});
+    model.failedParagraphs.set(std::set<std::string>{"p.l3"});
+    model.translatedSelections.set(
+        std::map<std::string, TranslationSelection>{{"p.l1", {"Hello", "Xin"}}});
+    model.paragraphTranslationRequests["p.l2"] = "vi|Hello";
+    model.paragraphTranslationResults["p.l1"] = "vi|Hello";
+    model.liveTranslationFed.insert("l1");
+}
+
+}  // namespace
+
+TEST(AppModelTranslationPreferences, EveryFieldStartsAtItsInitialValue) {
+    AppModelTesting rig({.physicalMemory = 24ULL << 30});
+    EXPECT_FALSE(rig->autoTranslateTranscript.get());
+    EXPECT_EQ(rig->translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(rig->translationDestination.get(), D::vietnamese);
+    EXPECT_EQ(rig->enabledTranslationLanguages.get(), (Languages{D::vietnamese, D::english}));
+    EXPECT_FALSE(rig->refineParagraphTranslations.get());
+    EXPECT_EQ(rig->modelResidency.get(),
+              (ModelResidency{ModelMemoryBudget::automatic, 24ULL << 30}));
+    EXPECT_EQ(rig->translationPlan.get(), Plan::run);
+    EXPECT_FALSE(rig->onTranslationPreferencesChange);
+    EXPECT_FALSE(rig->onResidencyChange);
+    EXPECT_FALSE(rig->translateTexts());
+    EXPECT_FALSE(rig->onDownloadTranslator);
+    EXPECT_FALSE(rig->onLoadTranslator);
+    EXPECT_FALSE(rig->onUnloadTranslator);
+    ASSERT_TRUE(rig->onCancelTranslationDownload);
+    rig->onCancelTranslationDownload();
+    EXPECT_EQ(rig->translationEngine.get(), EngineState::loading());
+    EXPECT_TRUE(rig->translatedParagraphs.get().empty());
+    EXPECT_TRUE(rig->translatingParagraphs.get().empty());
+    EXPECT_TRUE(rig->failedParagraphs.get().empty());
+    EXPECT_TRUE(rig->translatedSelections.get().empty());
+    EXPECT_TRUE(rig->paragraphTranslationRequests.empty());
+    EXPECT_TRUE(rig->paragraphTranslationResults.empty());
+    EXPECT_TRUE(rig->translationRevealTasks.empty());
+    EXPECT_TRUE(rig->liveTranslationFed.empty());
+    EXPECT_EQ(rig->lastLiveParagraph, std::nullopt);
+    EXPECT_EQ(rig->liveTranslationMeetingID, std::nullopt);
+    EXPECT_EQ(rig->lastLiveState, std::nullopt);
+    EXPECT_EQ(rig->translations().target(), "vi");
+    EXPECT_EQ(AppModel::autoTranslateKey, "OrvoAutoTranslateTranscript");
+    EXPECT_EQ(AppModel::translationDisplayKey, "OrvoTranslationDisplay");
+    EXPECT_EQ(AppModel::translationDestinationKey, "OrvoTranslationDestination");
+    EXPECT_EQ(AppModel::enabledTranslationLanguagesKey, "OrvoTranslationLanguages");
+    EXPECT_EQ(AppModel::refineParagraphsKey, "OrvoTranslationRefineParagraphs");
+}
+
+TEST(AppModelTranslationPreferences, WithdrawingTheOnlyOfferedTargetIsRefusedAndChangesNothing) {
+    AppModelTesting rig;
+    rig->enabledTranslationLanguages.set(Languages{D::english});
+    rig->translationDestination.set(D::english);
+    PreferenceSpy spy(rig);
+
+    EXPECT_FALSE(rig->setTranslationLanguage(D::english, false));
+    EXPECT_EQ(rig->enabledTranslationLanguages.get(), Languages{D::english});
+    EXPECT_EQ(rig->translationDestination.get(), D::english);
+    EXPECT_TRUE(spy.calls.empty());
+    EXPECT_EQ(spy.changes.total(), 0u);
+    // Withdrawing one that is not offered leaves the set as it was, and
+    // writes nothing either.
+    EXPECT_TRUE(rig->setTranslationLanguage(D::arabic, false));
+    EXPECT_TRUE(spy.calls.empty());
+}
+
+TEST(AppModelTranslationPreferences, WithdrawingTheTargetMovesItToTheFirstRemainingOne) {
+    struct Case {
+        const char* what;
+        Languages enabled;
+        D target;
+        D withdrawn;
+        D after;
+        int saved;
+    };
+    const Case cases[] = {
+        {"vi of vi and en",
+         {D::vietnamese, D::english},
+         D::vietnamese,
+         D::vietnamese,
+         D::english,
+         2},
+        {"the first remaining in declaration order",
+         {D::arabic, D::japanese, D::thai},
+         D::japanese,
+         D::japanese,
+         D::thai,
+         2},
+        {"a target offered by other means stays",
+         {D::vietnamese, D::english},
+         D::german,
+         D::english,
+         D::german,
+         1},
+        {"another language keeps the target",
+         {D::vietnamese, D::english},
+         D::vietnamese,
+         D::english,
+         D::vietnamese,
+         1},
+    };
+    for (const Case& c : cases) {
+        AppModelTesting rig;
+        rig->enabledTranslationLanguages.set(c.enabled);
+        rig->translationDestination.set(c.target);
+        fillPerTargetState(*rig);
+        PreferenceSpy spy(rig);
+
+        EXPECT_TRUE(rig->setTranslationLanguage(c.withdrawn, false)) << c.what;
+        Languages expected = c.enabled;
+        expected.erase(c.withdrawn);
+        EXPECT_EQ(rig->enabledTranslationLanguages.get(), expected) << c.what;
+        EXPECT_EQ(rig->translationDestination.get(), c.after) << c.what;
+        EXPECT_EQ(rig->translations().target(), std::string(rawValue(c.after))) << c.what;
+        EXPECT_EQ(spy.count("saved"), c.saved) << c.what;
+        const bool retargeted = c.after != c.target;
+        EXPECT_EQ(rig->translatedParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->translatingParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->failedParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->translatedSelections.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->paragraphTranslationRequests.empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->paragraphTranslationResults.empty(), retargeted) << c.what;
+        EXPECT_EQ(rig->liveTranslationFed.empty(), retargeted) << c.what;
+    }
+}
+
+TEST(AppModelTranslationPreferences, ChoicesFollowDeclarationOrderAndAlwaysHoldTheTarget) {
+    AppModelTesting rig;
+    EXPECT_EQ(rig->translationChoices(), (std::vector<D>{D::vietnamese, D::english}));
+
+    rig->enabledTranslationLanguages.set(Languages{D::vietnamese});
+    rig->translationDestination.set(D::german);
+    PreferenceSpy spy(rig);
+    EXPECT_TRUE(rig->setTranslationLanguage(D::japanese, true));
+    EXPECT_EQ(rig->translationChoices(), (std::vector<D>{D::vietnamese, D::japanese, D::german}));
+    // Offered, the target is not listed twice, and stays the target.
+    EXPECT_TRUE(rig->setTranslationLanguage(D::german, true));
+    EXPECT_EQ(rig->translationChoices(), (std::vector<D>{D::vietnamese, D::japanese, D::german}));
+    EXPECT_EQ(rig->translationDestination.get(), D::german);
+    EXPECT_EQ(spy.count("saved"), 2);
+    // Enabling one already on writes nothing.
+    EXPECT_TRUE(rig->setTranslationLanguage(D::japanese, true));
+    EXPECT_EQ(spy.count("saved"), 2);
+}
+
+TEST(AppModelTranslationPreferences, AutomaticTranslationDownloadsWarmsUpFeedsThenReplansAndSaves) {
+    struct Case {
+        const char* what;
+        EngineState state;
+        std::vector<std::string> on;
+    };
+    const std::vector<std::string> noDownload = {"warmUp", "plan", "saved"};
+    const Case cases[] = {
+        {"needs download", EngineState::needsDownload(), {"download", "warmUp", "plan", "saved"}},
+        {"downloading", EngineState::downloading({}), noDownload},
+        {"failed", EngineState::failed("Download interrupted"), noDownload},
+        {"unavailable", EngineState::unavailable("Translation model not installed"), noDownload},
+        {"loading", EngineState::loading(), noDownload},
+    };
+    for (const Case& c : cases) {
+        AppModelTesting rig;
+        rig->translationEngine.set(c.state);
+        // A stale plan shows each re-plan as an announcement.
+        rig->translationPlan.set(Plan::afterRecording);
+        PreferenceSpy spy(rig);
+        rig->autoTranslateTranscript.set(true);
+        EXPECT_EQ(spy.calls, c.on) << c.what;
+        rig->autoTranslateTranscript.set(true);
+        EXPECT_EQ(spy.calls, c.on) << c.what;
+
+        rig->translationPlan.set(Plan::afterRecording);
+        spy.calls.clear();
+        rig->autoTranslateTranscript.set(false);
+        EXPECT_EQ(spy.calls, (std::vector<std::string>{"plan", "saved"})) << c.what;
+        EXPECT_EQ(rig->translationPlan.get(), Plan::run) << c.what;
+    }
+}
+
+TEST(AppModelTranslationPreferences, AnEqualAssignmentWritesNothingAndAChangeWritesOnce) {
+    AppModelTesting rig;
+    PreferenceSpy spy(rig);
+    rig->translationDisplayMode.set(TranslationDisplayMode::sideBySide);
+    rig->refineParagraphTranslations.set(false);
+    rig->enabledTranslationLanguages.set(Languages{D::vietnamese, D::english});
+    rig->translationDestination.set(D::vietnamese);
+    rig->autoTranslateTranscript.set(false);
+    EXPECT_TRUE(spy.calls.empty());
+
+    rig->translationDisplayMode.set(TranslationDisplayMode::inline_);
+    EXPECT_EQ(spy.calls, std::vector<std::string>{"saved"});
+    rig->refineParagraphTranslations.set(true);
+    EXPECT_EQ(spy.count("saved"), 2);
+    rig->enabledTranslationLanguages.set(Languages{D::english});
+    EXPECT_EQ(spy.count("saved"), 3);
+    rig->translationDestination.set(D::english);
+    EXPECT_EQ(spy.count("saved"), 4);
+    EXPECT_EQ(rig->translations().target(), "en");
+}
+
+TEST(AppModelTranslationPreferences, TheResidencyReplansAndIsToldOnlyWhenBudgetOrMemoryChange) {
+    AppModelTesting rig;
+    std::vector<ModelResidency> told;
+    rig->onResidencyChange = [&](const ModelResidency& residency) { told.push_back(residency); };
+    const ModelResidency start = rig->modelResidency.get();
+    rig->modelResidency.set(start);
+    EXPECT_TRUE(told.empty());
+
+    const ModelResidency smaller{ModelMemoryBudget::gb2, start.physicalMemory};
+    rig->modelResidency.set(smaller);
+    const ModelResidency otherMachine{ModelMemoryBudget::gb2, 8ULL << 30};
+    rig->modelResidency.set(otherMachine);
+    rig->modelResidency.set(otherMachine);
+    EXPECT_EQ(told, (std::vector<ModelResidency>{smaller, otherMachine}));
+}
+
+TEST(AppModelTranslationPreferences, AssigningTheSameEngineAgainFlushesWhatWaited) {
+    AppModelTesting rig;
+    ScriptedTranslator engine;
+    const auto translate = engine.engine();
+    rig->setTranslateTexts(translate);
+    rig->setTranslateTexts({});
+    rig->translateLines({translationLine("l1", "00:00:01", "Hello")}, std::nullopt,
+                        TranslationCoordinator::Priority::visible);
+    rig.executor.advance(1.0);
+    answerEngineCalls(rig);
+    EXPECT_TRUE(engine.calls.empty());
+
+    rig->setTranslateTexts(translate);
+    rig.executor.advance(1.0);
+    answerEngineCalls(rig);
+    ASSERT_EQ(engine.calls.size(), 1u);
+    EXPECT_EQ(engine.texts(0), std::vector<std::string>{"Hello"});
+    EXPECT_EQ(rig->translations().text("l1"), "T(Hello)");
+}
+
+TEST(AppModelTranslationPreferences, CancellingTheDownloadActsOnlyWhileItRuns) {
+    struct Case {
+        const char* what;
+        EngineState state;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {"downloading", EngineState::downloading({0.5, 10, 20}), true},
+        {"needs download", EngineState::needsDownload(), false},
+        {"not loaded", EngineState::notLoaded(), false},
+        {"loading", EngineState::loading(), false},
+        {"ready", EngineState::ready(), false},
+        {"failed", EngineState::failed("Download interrupted"), false},
+        {"unavailable", EngineState::unavailable("Translation model not installed"), false},
+    };
+    for (const Case& c : cases) {
+        AppModelTesting rig;
+        std::vector<std::string> order;
+        rig->onCancelTranslationDownload = [&] {
+            order.push_back("cancel " + rig->translationEngine.get().label());
+        };
+        rig->translationEngine.set(c.state);
+        rig->cancelTranslationDownload();
+        EXPECT_EQ(order.size(), c.cancels ? 1u : 0u) << c.what;
+        EXPECT_EQ(rig->translationEngine.get(), c.cancels ? EngineState::needsDownload() : c.state)
+            << c.what;
+    }
+    // The callback runs before the state moves.
+    AppModelTesting rig;
+    std::optional<EngineState> seen;
+    rig->onCancelTranslationDownload = [&] { seen = rig->translationEngine.get(); };
+    rig->translationEngine.set(EngineState::downloading({}));
+    rig->cancelTranslationDownload();
+    EXPECT_EQ(seen, EngineState::downloading({}));
+}
+
+namespace {
+
+// Meetings "a" and "b", each with one paragraph whose Vietnamese translation
+// is stored; the model starts on `start`.
+struct StoredMeetings {
+    AppModelTesting rig;
+
+    explicit StoredMeetings(Screen start) : rig({.screen = std::move(start)}) {
+        for (const char* name : {"a", "b"}) {
+            const std::string id = name;
+            const std::vector<TranscriptLine> lines = {
+                translationLine(id + "1", "00:00:01", "Hello from " + id)};
+            rig.store->addMeeting(translationMeeting(id), lines);
+            const TranscriptParagraph paragraph = standardGrouping(lines).at(0);
+            rig.store->storeParagraphTranslation(
+                id, "vi", id + "1", {"Xin chào " + id, AppModel::spanKey(paragraph, "vi"), "en"});
+        }
+    }
+    // The restored paragraphs, emptied for the next step.
+    std::map<std::string, std::string> takeRestored() {
+        std::map<std::string, std::string> restored = rig->translatedParagraphs.get();
+        rig->translatedParagraphs.set(std::map<std::string, std::string>{});
+        return restored;
+    }
+};
+
+}  // namespace
+
+TEST(AppModelTranslationPreferences, ShowingAMeetingOrAnotherOfItsTabsRestoresItsTranslations) {
+    using Shown = std::map<std::string, std::string>;
+    StoredMeetings world(Screen::detail("a", DetailTab::summary));
+    EXPECT_EQ(world.takeRestored(), Shown{});
+
+    world.rig->screen.set(Screen::detail("a", DetailTab::transcript));
+    EXPECT_EQ(world.takeRestored(), (Shown{{"p.a1", "Xin chào a"}}));
+    world.rig->screen.set(Screen::detail("a", DetailTab::transcript));
+    EXPECT_EQ(world.takeRestored(), Shown{});
+    world.rig->setDetailTab(DetailTab::summary);
+    EXPECT_EQ(world.takeRestored(), (Shown{{"p.a1", "Xin chào a"}}));
+    world.rig->openMeeting("b", DetailTab::summary);
+    EXPECT_EQ(world.takeRestored(), (Shown{{"p.b1", "Xin chào b"}}));
+    world.rig->go(Screen{Screen::Kind::home});
+    EXPECT_EQ(world.takeRestored(), Shown{});
+    world.rig->back();
+    EXPECT_EQ(world.takeRestored(), (Shown{{"p.b1", "Xin chào b"}}));
+}
+
+TEST(AppModelTranslationPreferences, StoredValuesAppliedAtLaunchRetargetWithoutDownloadOrWrite) {
+    AppModelTesting rig;
+    int downloads = 0;
+    rig->onDownloadTranslator = [&] { ++downloads; };
+    rig->translationPlan.set(Plan::afterRecording);
+    // What the composition root applies before it installs the callbacks.
+    rig->autoTranslateTranscript.set(true);
+    rig->translationDisplayMode.set(TranslationDisplayMode::translationOnly);
+    rig->refineParagraphTranslations.set(true);
+    rig->modelResidency.set(ModelResidency{ModelMemoryBudget::gb4, 16ULL << 30});
+    rig->enabledTranslationLanguages.set(Languages{D::english, D::french});
+    rig->translationDestination.set(D::french);
+    EXPECT_EQ(downloads, 0);
+    EXPECT_EQ(rig->translationEngine.get(), EngineState::loading());
+    EXPECT_EQ(rig->translationPlan.get(), Plan::run);
+    EXPECT_EQ(rig->translations().target(), "fr");
+    EXPECT_FALSE(rig->onTranslationPreferencesChange);
+    EXPECT_FALSE(rig->onResidencyChange);
+}
+
+TEST(AppModelTranslationPreferences, EachChipSaysWhatATapWouldDo) {
+    struct Case {
+        const char* what;
+        Languages enabled;
+        D language;
+        bool on;
+        bool last;
+        const char* help;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"on, not last",
+         {D::english, D::vietnamese},
+         D::english,
+         true,
+         false,
+         "Hide English in Translate to",
+         "On"},
+        {"off",
+         {D::english, D::vietnamese},
+         D::arabic,
+         false,
+         false,
+         "Offer Arabic in Translate to",
+         "Off"},
+        {"last", {D::english}, D::english, true, true, "At least one language stays on", "On"},
+        {"off beside the last",
+         {D::english},
+         D::vietnamese,
+         false,
+         false,
+         "Offer Vietnamese in Translate to",
+         "Off"},
+    };
+    for (const Case& c : cases) {
+        AppModelTesting rig;
+        rig->enabledTranslationLanguages.set(c.enabled);
+        const auto chips = translationLanguageChips(rig->enabledTranslationLanguages.get());
+        ASSERT_EQ(chips.size(), 15u) << c.what;
+        const TranslationLanguageChip& chip = chips.at(static_cast<std::size_t>(c.language));
+        EXPECT_EQ(chip.destination, c.language) << c.what;
+        EXPECT_EQ(chip.on, c.on) << c.what;
+        EXPECT_EQ(chip.last, c.last) << c.what;
+        EXPECT_EQ(chip.help, c.help) << c.what;
+        EXPECT_EQ(chip.value, c.value) << c.what;
+    }
+    std::vector<D> order;
+    for (const auto& chip : translationLanguageChips(Languages{D::hindi})) {
+        order.push_back(chip.destination);
+    }
+    EXPECT_EQ(order, (std::vector<D>{D::vietnamese, D::english, D::chinese, D::japanese, D::korean,
+                                     D::french, D::german, D::spanish, D::portuguese, D::italian,
+                                     D::russian, D::thai, D::indonesian, D::hindi, D::arabic}));
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// Over the live transcript while a catch-up question is open: its card at
+// the bottom edge, revealing the answer word by word. Escape closes the card
+// while nothing else (a sheet, the rename popover) is open.
+Item {
+    id: root
+
+    readonly property bool reduceMotion: Environment.reduceMotion
+    readonly property bool staticMotion: Environment.staticMotion
+    readonly property bool shows: presenter.hasTurn
+
+    CatchUpPresenter {
+        id: presenter
+        bridge: AppBridge
+        still: root.staticMotion || root.reduceMotion
+        active: root.visible
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.shows && root.visible && !AppBridge.navigation.sheetOpen
+                 && AppBridge.navigation.renamePopoverGroup === ""
+        onActivated: presenter.dismiss()
+    }
+
+    AnswerCard {
+        id: card
+        presenter: presenter
+        visible: root.shows || opacity > 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        y: parent.height - height - 8
+        opacity: root.shows ? 1 : 0
+        // The slide is a translation, so a card that grows while it streams
+        // stays on the bottom edge without animating.
+        transform: Translate {
+            y: root.shows || root.reduceMotion ? 0 : 8
+
+            Behavior on y {
+                enabled: !root.staticMotion && !root.reduceMotion
+                NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+            }
+        }
+
+        Behavior on opacity {
+            enabled: !root.staticMotion
+            NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+        }
+    }
+}

@@ -1,0 +1,303 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Orvo.DesignSystem
+import Orvo.App
+import Orvo.Screens
+
+// A meeting's summary as section cards under a fixed header: the counts,
+// fold-all, Edit, and one jump pill per section that unfolds, scrolls to
+// and flashes its card. `edit` asks the Summary tab for the document.
+FocusScope {
+    id: root
+
+    required property string meetingID
+    property var bridge: AppBridge
+    property MermaidRenderers renderers: null
+    signal edit()
+
+    readonly property int sizeClass: root.bridge ? root.bridge.layout.sizeClass : 2
+    readonly property bool wide: root.sizeClass >= 2
+    readonly property real columnWidth: Math.min(1040, root.width)
+    readonly property alias overview: overviewModel
+    readonly property alias pillRow: pillScroll
+    readonly property alias cardScroller: scroller
+    property int pendingScroll: -1
+
+    // Unfolds the section, scrolls its card to the top and flashes it.
+    function jump(sectionID) {
+        overviewModel.jump(sectionID);
+        root.pendingScroll = sectionID;
+        afterLayout.restart();
+    }
+    function scrollTo(sectionID) {
+        const card = root.findCard(cards, sectionID);
+        if (!card)
+            return;
+        const top = card.mapToItem(cards, 0, 0).y;
+        const target = Math.max(0, Math.min(top, scroller.contentHeight - scroller.height));
+        scrollMotion.enabled = !Environment.reduceMotion && !Environment.staticMotion;
+        scroller.contentY = target;
+    }
+    function findCard(item, sectionID) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i];
+            if (child.objectName === AccessibilityID.summaryOverviewSection(sectionID))
+                return child;
+            const inner = root.findCard(child, sectionID);
+            if (inner)
+                return inner;
+        }
+        return null;
+    }
+    function openCitation(lineID, time, meetingID) {
+        overviewModel.openCitation(lineID, time, meetingID);
+    }
+
+    objectName: AccessibilityID.summaryOverview
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Summary overview")
+
+    // The unfolded card has its place once the columns have laid out again.
+    Timer {
+        id: afterLayout
+        interval: 0
+        onTriggered: root.scrollTo(root.pendingScroll)
+    }
+
+    SummaryOverviewModel {
+        id: overviewModel
+        bridge: root.bridge
+        meetingID: root.meetingID
+        staticMotion: Environment.reduceMotion || Environment.staticMotion
+    }
+
+    Column {
+        id: header
+        x: Math.max(0, (root.width - root.columnWidth) / 2)
+        width: root.columnWidth
+        spacing: 10
+
+        Item {
+            id: firstRow
+            width: header.width
+            height: Math.max(statChips.height, buttons.height)
+
+            FlowRow {
+                id: statChips
+                width: Math.max(0, firstRow.width - buttons.width - 10)
+                spacing: 8
+                lineSpacing: 6
+                Repeater {
+                    model: overviewModel.stats
+                    Rectangle {
+                        id: chip
+                        required property var modelData
+                        readonly property color fg: Tok[chip.modelData.tint.fg]
+                        implicitWidth: chipRow.implicitWidth + 20
+                        implicitHeight: 28
+                        radius: height / 2
+                        color: Tok[chip.modelData.tint.bg]
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: chip.modelData.count + " " + chip.modelData.label
+                        Row {
+                            id: chipRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            IconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: chip.modelData.icon
+                                size: 14
+                                color: chip.fg
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: String(overviewModel.statsShown ? chip.modelData.count : 0)
+                                textFormat: Text.PlainText
+                                font: Type.font(Type.BodyStrong, Environment.uiScale)
+                                color: chip.fg
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: chip.modelData.label
+                                textFormat: Text.PlainText
+                                font: Type.font(Type.Secondary, Environment.uiScale)
+                                color: chip.fg
+                            }
+                        }
+                    }
+                }
+            }
+
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                spacing: 10
+                OrvoButton {
+                    id: toggleAllButton
+                    objectName: AccessibilityID.summaryOverviewToggleAll
+                    kind: "secondary"
+                    styleHeight: 26
+                    paddingX: 10
+                    fontSize: 13
+                    fontWeight: Font.Normal
+                    radius: 6
+                    leadingSpacing: 4
+                    text: root.wide ? (overviewModel.allFolded ? qsTr("Expand all") : qsTr("Collapse all")) : ""
+                    leading: IconView {
+                        icon: overviewModel.allFolded ? "unfold_more" : "unfold_less"
+                        size: 14
+                        color: Tok.t1
+                    }
+                    Accessible.name: overviewModel.allFolded ? qsTr("Expand all") : qsTr("Collapse all")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: overviewModel.allFolded ? qsTr("Expand every section")
+                                                          : qsTr("Collapse every section")
+                    onActivated: overviewModel.toggleAll()
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.summaryOverviewEdit
+                    kind: "secondary"
+                    styleHeight: 26
+                    paddingX: 10
+                    fontSize: 13
+                    fontWeight: Font.Normal
+                    radius: 6
+                    leadingSpacing: 4
+                    text: root.wide ? qsTr("Edit") : ""
+                    leading: IconView {
+                        icon: "edit"
+                        size: 14
+                        color: Tok.t1
+                    }
+                    Accessible.name: qsTr("Edit summary")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: qsTr("Edit the summary as a document")
+                    onActivated: root.edit()
+                }
+            }
+        }
+
+        Flickable {
+            id: pillScroll
+            visible: overviewModel.sections.length >= 2
+            width: header.width
+            height: pills.height
+            contentWidth: pills.width
+            contentHeight: pills.height
+            clip: !root.wide
+            interactive: !root.wide && pills.width > width
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+
+            FlowRow {
+                id: pills
+                width: root.wide ? pillScroll.width : implicitWidth
+                spacing: 6
+                lineSpacing: 6
+                Repeater {
+                    model: overviewModel.sections
+                    SummaryOverviewJumpPill {
+                        id: pill
+                        required property var modelData
+                        section: pill.modelData
+                        maximumWidth: pillScroll.width
+                        onAction: root.jump(pill.modelData.id)
+                        onActiveFocusChanged: {
+                            if (pill.activeFocus && pillScroll.interactive)
+                                pillScroll.contentX = Math.max(0, Math.min(pill.x, pillScroll.contentWidth
+                                                                         - pillScroll.width));
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: cards.height + 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
+        Behavior on contentY {
+            id: scrollMotion
+            enabled: false
+            SpringAnimation { spring: 3; damping: 0.5 }
+        }
+
+        Column {
+            id: cards
+            x: Math.max(0, (scroller.width - root.columnWidth) / 2) + 3
+            width: root.columnWidth - 6
+            y: 3
+            spacing: 12
+
+            Repeater {
+                model: overviewModel.lead
+                OverviewCard {
+                    width: cards.width
+                }
+            }
+
+            Column {
+                visible: !overviewModel.twoColumns
+                width: cards.width
+                spacing: 12
+                Repeater {
+                    model: overviewModel.twoColumns ? [] : overviewModel.following
+                    OverviewCard {
+                        width: cards.width
+                    }
+                }
+            }
+
+            Row {
+                visible: overviewModel.twoColumns
+                width: cards.width
+                spacing: 12
+                Repeater {
+                    model: overviewModel.twoColumns ? [overviewModel.left, overviewModel.right] : []
+                    Column {
+                        id: column
+                        required property var modelData
+                        width: (cards.width - 12) / 2
+                        spacing: 12
+                        Repeater {
+                            model: column.modelData
+                            OverviewCard {
+                                width: column.width
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // A card over the model, named by its section so a jump finds it.
+    component OverviewCard: SectionCard {
+        id: card
+        required property var modelData
+        section: card.modelData
+        order: card.modelData.order
+        folded: overviewModel.folded.indexOf(card.modelData.id) >= 0
+        flashed: overviewModel.flashed === card.modelData.id
+        overview: overviewModel
+        renderers: root.renderers
+        objectName: AccessibilityID.summaryOverviewSection(card.modelData.id)
+        onToggle: overviewModel.toggle(card.modelData.id)
+        onOpen: (lineID, time, meetingID) => root.openCitation(lineID, time, meetingID)
+    }
+}

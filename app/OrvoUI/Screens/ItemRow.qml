@@ -1,0 +1,254 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One outline item on an overview card: the theme's marker, the text (the
+// task with its owner and due chips for action items, a headline's first
+// sentence stressed), up to four source chips, and a copy button that shows
+// while the pointer is over the row or the check mark is on.
+Item {
+    id: root
+
+    required property var item
+    required property var tint
+    required property string theme
+    required property int sectionID
+    property SummaryOverviewModel overview: null
+    signal open(string lineID, string time, string meetingID)
+    // The parts tests look at.
+    readonly property alias textView: itemText
+    readonly property alias ownerChip: ownerChip
+    readonly property alias ownerInitial: ownerInitial
+    readonly property alias dueChip: dueChip
+    readonly property alias dueText: dueText
+    readonly property alias sourceChips: sourceChips
+    readonly property alias copyButton: copyButton
+
+    readonly property bool hovering: hover.hovered
+    readonly property bool copied: root.overview !== null
+                                   && root.overview.copied.indexOf(root.sectionID + ":" + root.item.id) >= 0
+    readonly property color fg: Tok[root.tint.fg]
+    readonly property color bg: Tok[root.tint.bg]
+    // "check", "radio", "number", "dot" or "" for none.
+    readonly property string marker: {
+        if (root.theme === "decisions")
+            return "check";
+        if (root.theme === "actions" && root.item.kind !== "paragraph")
+            return "radio";
+        if (root.item.kind === "numbered")
+            return "number";
+        if (root.item.kind === "bullet")
+            return "dot";
+        return "";
+    }
+
+    function copyItem() {
+        if (root.overview)
+            root.overview.copy(root.sectionID, root.item.id, root.item.text);
+    }
+
+    implicitHeight: line.implicitHeight + 12
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.item.text
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: root.hovering ? Tok.hover : "transparent"
+        Behavior on color {
+            enabled: !Environment.staticMotion
+            ColorAnimation { duration: 150; easing.type: Easing.OutQuad }
+        }
+    }
+    HoverHandler {
+        id: hover
+    }
+
+    Row {
+        id: line
+        x: 8
+        y: 6
+        width: root.width - 16
+        spacing: 10
+
+        Item {
+            id: markerBox
+            visible: root.marker !== ""
+            width: 20
+            height: 20
+            Accessible.ignored: true
+            IconView {
+                anchors.centerIn: parent
+                visible: root.marker === "check" || root.marker === "radio"
+                icon: root.marker === "check" ? "check_circle" : "radio_button_unchecked"
+                size: 16
+                color: root.marker === "radio" ? Qt.rgba(root.fg.r, root.fg.g, root.fg.b, 0.8) : root.fg
+            }
+            Rectangle {
+                anchors.fill: parent
+                visible: root.marker === "number"
+                radius: width / 2
+                color: root.bg
+                Text {
+                    anchors.centerIn: parent
+                    text: root.item.number
+                    textFormat: Text.PlainText
+                    font: Type.font(Type.Caption, Environment.uiScale)
+                    color: root.fg
+                }
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                visible: root.marker === "dot"
+                width: 6
+                height: 6
+                radius: 3
+                color: Qt.rgba(root.fg.r, root.fg.g, root.fg.b, 0.7)
+            }
+        }
+
+        Column {
+            id: content
+            width: line.width - (markerBox.visible ? markerBox.width + line.spacing : 0)
+                   - copyButton.width - line.spacing
+            spacing: 5
+
+            InlineMarkdownText {
+                id: itemText
+                width: content.width
+                markdown: root.item.actionLine ? root.item.task
+                                               : (root.item.headlineFirst !== "" ? root.item.headlineRest
+                                                                                 : root.item.text)
+                lead: root.item.actionLine ? "" : root.item.headlineFirst
+                textColor: root.item.headlineFirst !== "" && !root.item.actionLine ? Tok.t2 : Tok.t1
+            }
+
+            Row {
+                visible: root.item.actionLine && (root.item.owner !== "" || root.item.due !== "")
+                spacing: 6
+                Rectangle {
+                    id: ownerChip
+                    visible: root.item.owner !== ""
+                    height: 22
+                    width: ownerRow.implicitWidth + 14
+                    radius: height / 2
+                    color: Tok.fill
+                    Row {
+                        id: ownerRow
+                        anchors.centerIn: parent
+                        spacing: 5
+                        Rectangle {
+                            width: 16
+                            height: 16
+                            radius: 8
+                            color: root.bg
+                            anchors.verticalCenter: parent.verticalCenter
+                            Text {
+                                id: ownerInitial
+                                anchors.centerIn: parent
+                                text: root.item.ownerInitial
+                                textFormat: Text.PlainText
+                                font: Type.font(Type.Caption, Environment.uiScale)
+                                color: root.fg
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.item.owner
+                            textFormat: Text.PlainText
+                            font: Type.font(Type.Label, Environment.uiScale)
+                            color: Tok.t1
+                        }
+                    }
+                }
+                Rectangle {
+                    id: dueChip
+                    visible: root.item.due !== ""
+                    height: 22
+                    width: dueRow.implicitWidth + 14
+                    radius: height / 2
+                    color: Tok.warnSoft
+                    Row {
+                        id: dueRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        IconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "schedule"
+                            size: 12
+                            color: Tok.warnText
+                        }
+                        Text {
+                            id: dueText
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.item.due
+                            textFormat: Text.PlainText
+                            font: Type.font(Type.Label, Environment.uiScale)
+                            color: Tok.warnText
+                        }
+                    }
+                }
+            }
+
+            FlowRow {
+                id: sourceChips
+                visible: root.item.chips.length > 0
+                width: content.width
+                spacing: 5
+                lineSpacing: 4
+                Repeater {
+                    model: root.item.chips
+                    SummaryOverviewSourceChip {
+                        id: sourceChip
+                        required property var modelData
+                        time: sourceChip.modelData.time
+                        onAction: root.open(sourceChip.modelData.lineID, sourceChip.modelData.time,
+                                            sourceChip.modelData.meetingID)
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: copyButton
+            width: 24
+            height: 24
+            opacity: root.hovering || root.copied || activeFocus ? 1 : 0
+            activeFocusOnTab: true
+            Behavior on opacity {
+                enabled: !Environment.staticMotion
+                NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+            }
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Copy this item")
+            Accessible.onPressAction: root.copyItem()
+            Keys.onSpacePressed: root.copyItem()
+            Keys.onReturnPressed: root.copyItem()
+            Keys.onEnterPressed: root.copyItem()
+            ToolTip.visible: copyHover.hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: qsTr("Copy")
+            IconView {
+                anchors.centerIn: parent
+                icon: root.copied ? "check" : "content_copy"
+                size: 14
+                scale: root.copied ? 1.2 : 1
+                color: root.copied ? Tok.localText : Tok.t3
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: 6
+                visible: copyButton.activeFocus
+            }
+            HoverHandler {
+                id: copyHover
+            }
+            TapHandler {
+                onTapped: root.copyItem()
+            }
+        }
+    }
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import Orvo.App
+import Orvo.Screens
+import Orvo.Sheets
+
+// The app's one routing table: which view the root view shows for each
+// screen and sheet, the gate, the settings and onboarding content, the
+// consent card and the sidebar's outline. A screen or sheet that is not
+// listed yet is an empty area carrying its identifier. To add one, put a
+// Component under its name (`RootRules.screenName` / `sheetName`): a screen
+// may declare `property screen screen` to follow its meeting, tab or person;
+// a sheet declares `required property sheetKind sheet`, its payload.
+RootRoutes {
+    id: routes
+
+    screens: ({
+        "meetings": routes.meetings,
+        "detail": routes.detail
+    })
+    sheets: ({
+        "newFolder": routes.folderName,
+        "renameFolder": routes.folderName,
+        "newRecordingFolder": routes.folderName,
+        "deleteFolder": routes.deleteFolder,
+        "palette": routes.palette,
+        "signIn": routes.signIn
+    })
+    gate: Component {
+        SignInGateView {}
+    }
+    consentCard: Component {
+        AIAccessConfirmation {}
+    }
+    meetingsSection: Component {
+        SidebarMeetingsSection {}
+    }
+    foldersSection: Component {
+        SidebarFoldersSection {}
+    }
+
+    property Component meetings: Component {
+        MeetingsScreen {}
+    }
+
+    property Component detail: Component {
+        MeetingDetailScreen {
+            id: detailScreen
+            property screen screen
+            meetingID: detailScreen.screen ? detailScreen.screen.meetingID : ""
+            tab: detailScreen.screen ? detailScreen.screen.tab : AppEnums.DetailTab.Summary
+            summaryTab: Component {
+                DetailSummaryTab {}
+            }
+        }
+    }
+
+    property Component folderName: Component {
+        FolderNameSheet {
+            id: sheetView
+            required property sheetKind sheet
+            // Bindings run before the host hands the payload in.
+            kind: sheetView.sheet ? sheetView.sheet.kind : AppEnums.Sheet.NewFolder
+            targetID: sheetView.sheet ? sheetView.sheet.id : ""
+        }
+    }
+    property Component deleteFolder: Component {
+        DeleteFolderAlert {
+            id: alert
+            required property sheetKind sheet
+            folderID: alert.sheet ? alert.sheet.id : ""
+        }
+    }
+    property Component palette: Component {
+        CommandPalette {
+            required property sheetKind sheet
+        }
+    }
+    property Component signIn: Component {
+        SignInSheet {
+            required property sheetKind sheet
+        }
+    }
+}
