@@ -30,9 +30,12 @@ const SummaryTemplate* findTemplate(const std::vector<SummaryTemplate>& template
 
 int templateGridColumns(SizeClass sizeClass) {
     switch (sizeClass) {
-    case SizeClass::xs: return 1;
-    case SizeClass::s: return 2;
-    default: return 3;
+        case SizeClass::xs:
+            return 1;
+        case SizeClass::s:
+            return 2;
+        default:
+            return 3;
     }
 }
 

@@ -21,9 +21,9 @@ QString utf8(std::string_view text) {
 QVariantMap templateMap(const Model::SummaryTemplate& t) {
     QStringList sections;
     for (const std::string& s : t.sections) sections.append(utf8(s));
-    return {{"icon", utf8(Model::rawValue(t.icon))}, {"name", utf8(t.name)},
-            {"kind", utf8(t.kind)},                  {"description", utf8(t.description)},
-            {"sections", sections},                  {"rule", utf8(t.rule)}};
+    return {
+        {"icon", utf8(Model::rawValue(t.icon))}, {"name", utf8(t.name)}, {"kind", utf8(t.kind)},
+        {"description", utf8(t.description)},    {"sections", sections}, {"rule", utf8(t.rule)}};
 }
 
 Model::Screen screenOf(Model::Screen::Kind kind) {
@@ -57,8 +57,9 @@ void TemplateLibrary::follow(const std::shared_ptr<AppModel>& model) {
                           }));
         // The suggestion follows the session and the library; the recording
         // area already tells when it may have moved.
-        held_.add(connect(held_.bridge()->recording(), &App::RecordingArea::chosenEndTemplateChanged,
-                          this, &TemplateLibrary::choiceChanged));
+        held_.add(connect(held_.bridge()->recording(),
+                          &App::RecordingArea::chosenEndTemplateChanged, this,
+                          &TemplateLibrary::choiceChanged));
     }
     emit templatesChanged();
     emit pageChanged();
@@ -222,8 +223,9 @@ QVariantList SampleTemplateDraft::languages() const {
 QVariantList SampleTemplateDraft::rules() const {
     QVariantList list;
     for (const auto& r : Model::SampleData::templateRules()) {
-        list.append(QVariantMap{
-            {"icon", utf8(Model::rawValue(r.icon))}, {"key", utf8(r.key)}, {"value", utf8(r.value)}});
+        list.append(QVariantMap{{"icon", utf8(Model::rawValue(r.icon))},
+                                {"key", utf8(r.key)},
+                                {"value", utf8(r.value)}});
     }
     return list;
 }

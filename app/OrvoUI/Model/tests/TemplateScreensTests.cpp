@@ -84,9 +84,11 @@ TEST(TemplatePageRules, FindsTheFirstTemplateOfTheName) {
 }
 
 TEST(TemplatePageRules, GridColumnsByWidthClass) {
-    const std::vector<std::pair<SizeClass, int>> cases = {
-        {SizeClass::xs, 1}, {SizeClass::s, 2}, {SizeClass::m, 3}, {SizeClass::l, 3},
-        {SizeClass::xl, 3}};
+    const std::vector<std::pair<SizeClass, int>> cases = {{SizeClass::xs, 1},
+                                                          {SizeClass::s, 2},
+                                                          {SizeClass::m, 3},
+                                                          {SizeClass::l, 3},
+                                                          {SizeClass::xl, 3}};
     for (const auto& [sizeClass, columns] : cases) {
         EXPECT_EQ(templateGridColumns(sizeClass), columns) << rawValue(sizeClass);
     }
@@ -102,10 +104,10 @@ TEST(TemplateSectionEdits, AddNumbersByTheCountAfterTheAppend) {
     removeTemplateSections(sections, "Overview");
     addTemplateSection(sections);
     addTemplateSection(sections);
-    EXPECT_EQ(sectionTitles(sections),
-              (std::vector<std::string>{"Requirements", "Business rules", "Assumptions",
-                                        "Open questions", "Decisions", "Next steps",
-                                        "New section 7", "New section 8"}));
+    EXPECT_EQ(
+        sectionTitles(sections),
+        (std::vector<std::string>{"Requirements", "Business rules", "Assumptions", "Open questions",
+                                  "Decisions", "Next steps", "New section 7", "New section 8"}));
 }
 
 TEST(TemplateSectionEdits, RemovalByTitleTakesEveryRepeat) {
@@ -113,15 +115,15 @@ TEST(TemplateSectionEdits, RemovalByTitleTakesEveryRepeat) {
     addTemplateSection(sections);
     removeTemplateSections(sections, "Decisions");
     addTemplateSection(sections);
-    const std::vector<std::string> twice = {"Overview",     "Requirements",  "Business rules",
-                                            "Assumptions",  "Open questions", "Next steps",
+    const std::vector<std::string> twice = {"Overview",      "Requirements",   "Business rules",
+                                            "Assumptions",   "Open questions", "Next steps",
                                             "New section 8", "New section 8"};
     EXPECT_EQ(sectionTitles(sections), twice);
 
     removeTemplateSections(sections, "New section 8");
     EXPECT_EQ(sectionTitles(sections),
-              (std::vector<std::string>{"Overview", "Requirements", "Business rules",
-                                        "Assumptions", "Open questions", "Next steps"}));
+              (std::vector<std::string>{"Overview", "Requirements", "Business rules", "Assumptions",
+                                        "Open questions", "Next steps"}));
     // A title not in the list changes nothing.
     removeTemplateSections(sections, "Nowhere");
     EXPECT_EQ(sections.size(), 6u);

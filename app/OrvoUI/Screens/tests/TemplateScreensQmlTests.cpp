@@ -99,9 +99,7 @@ struct TemplateRig {
         }
         harness.grab();
     }
-    QQuickItem* item(const char* name) const {
-        return page->property(name).value<QQuickItem*>();
-    }
+    QQuickItem* item(const char* name) const { return page->property(name).value<QQuickItem*>(); }
     QQuickItem* part(QQuickItem* from, const char* name) const {
         return from ? from->property(name).value<QQuickItem*>() : nullptr;
     }
@@ -265,7 +263,8 @@ TEST(TemplatePickerQml, ChoosingFromTheKeyboardShowsOnEveryPicker) {
     savedRender(rig.harness.grab(), "picker-open");
 
     rig.click(menuEntry(plain, "Stand-up"));
-    EXPECT_EQ(rig.testing.model->endOfMeetingTemplate.get(), std::optional<std::string>("Stand-up"));
+    EXPECT_EQ(rig.testing.model->endOfMeetingTemplate.get(),
+              std::optional<std::string>("Stand-up"));
     EXPECT_EQ(suggesting->property("currentText").toString(), "Stand-up");
     EXPECT_TRUE(menuEntries(suggesting)[2].marked);
 
@@ -499,7 +498,8 @@ TEST(TemplateDetailQml, FormsOfThePage) {
                   c.generalText ? 1 : 0);
         EXPECT_EQ(shows("PICKED WHEN"), c.pickedWhen ? 1 : 0);
         EXPECT_EQ(shows("OUTPUT SECTIONS"), 1);
-        EXPECT_EQ(shows("Choose a template when a meeting ends, or before you start recording."), 1);
+        EXPECT_EQ(shows("Choose a template when a meeting ends, or before you start recording."),
+                  1);
         if (c.editing == "Repeats") {
             EXPECT_EQ(shows("Notes"), 2);
         }
@@ -544,8 +544,7 @@ TEST(TemplateDetailQml, SampleModeShowsTheEditorForAnyName) {
         QQuickItem* view = rig.item("content");
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->property("draft").isValid());
-        EXPECT_EQ(rig.part(view, "titleText")->property("text").toString(),
-                  "Requirement workshop");
+        EXPECT_EQ(rig.part(view, "titleText")->property("text").toString(), "Requirement workshop");
     }
 }
 
@@ -596,8 +595,8 @@ TEST(SampleTemplateEditorQml, SectionEditsThroughTheButtons) {
     remove("Overview");
     rig.click(add);
     rig.click(add);
-    EXPECT_EQ(draftTitles(editor).mid(5), (QStringList{"Next steps", "New section 7",
-                                                       "New section 8"}));
+    EXPECT_EQ(draftTitles(editor).mid(5),
+              (QStringList{"Next steps", "New section 7", "New section 8"}));
     // Back to the defaults, then: add (8), remove "Decisions", add again.
     QMetaObject::invokeMethod(editor->property("draft").value<QObject*>(), "reset");
     rig.sync();
@@ -665,9 +664,9 @@ TEST(SampleTemplateEditorQml, PanesAndToolbarByClass) {
         bool caption;
     };
     const std::vector<Case> cases = {
-        {600, false, true, false, true, false},   {600, true, false, true, true, false},
-        {800, true, false, true, true, false},    {1100, true, true, true, false, false},
-        {1400, false, true, true, false, true},   {1800, true, true, true, false, true},
+        {600, false, true, false, true, false}, {600, true, false, true, true, false},
+        {800, true, false, true, true, false},  {1100, true, true, true, false, false},
+        {1400, false, true, true, false, true}, {1800, true, true, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + (c.preview ? " preview" : " edit"));
@@ -706,12 +705,16 @@ TEST(SampleTemplateEditorQml, EditPreviewSwitchWritesTheModelAndCodeIsExact) {
     EXPECT_FALSE(rig.part(editor, "editorPane")->isVisible());
     EXPECT_TRUE(rig.part(editor, "previewPane")->isVisible());
 
-    const QString prompt =
-        rig.part(editor, "promptBlock")->property("textEdit").value<QQuickItem*>()->property(
-            "text").toString();
-    const QString schema =
-        rig.part(editor, "schemaBlock")->property("textEdit").value<QQuickItem*>()->property(
-            "text").toString();
+    const QString prompt = rig.part(editor, "promptBlock")
+                               ->property("textEdit")
+                               .value<QQuickItem*>()
+                               ->property("text")
+                               .toString();
+    const QString schema = rig.part(editor, "schemaBlock")
+                               ->property("textEdit")
+                               .value<QQuickItem*>()
+                               ->property("text")
+                               .toString();
     EXPECT_EQ(prompt.toStdString(), Model::SampleData::templatePrompt());
     EXPECT_EQ(schema.toStdString(), std::string(Model::SampleData::actionItemSchema()));
     EXPECT_TRUE(schema.contains(QStringLiteral("\"L-\\\\d+\"")));
