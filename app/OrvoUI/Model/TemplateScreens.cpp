@@ -1,0 +1,53 @@
+#include "OrvoUI/Model/TemplateScreens.h"
+
+#include <algorithm>
+
+namespace OrvoUI::Model {
+
+std::string templatePickerText(const std::optional<std::string>& chosen,
+                               const std::optional<std::string>& suggestion, bool showsSuggestion) {
+    if (chosen) return *chosen;
+    if (showsSuggestion && suggestion) return *suggestion;
+    return "Auto-detect";
+}
+
+Icon templatePickerIcon(const std::optional<std::string>& chosen) {
+    return chosen ? Icon::article : Icon::autoAwesome;
+}
+
+bool templatePickerChecked(const std::optional<std::string>& chosen,
+                           const std::optional<std::string>& item) {
+    return chosen == item;
+}
+
+const SummaryTemplate* findTemplate(const std::vector<SummaryTemplate>& templates,
+                                    const std::optional<std::string>& name) {
+    if (!name) return nullptr;
+    const auto found = std::find_if(templates.begin(), templates.end(),
+                                    [&name](const SummaryTemplate& t) { return t.name == *name; });
+    return found == templates.end() ? nullptr : &*found;
+}
+
+int templateGridColumns(SizeClass sizeClass) {
+    switch (sizeClass) {
+        case SizeClass::xs:
+            return 1;
+        case SizeClass::s:
+            return 2;
+        default:
+            return 3;
+    }
+}
+
+void addTemplateSection(std::vector<SampleData::TemplateSection>& sections) {
+    sections.push_back({"New section " + std::to_string(sections.size() + 1),
+                        "What this section should contain."});
+}
+
+void removeTemplateSections(std::vector<SampleData::TemplateSection>& sections,
+                            const std::string& title) {
+    std::erase_if(sections,
+                  [&title](const SampleData::TemplateSection& s) { return s.title == title; });
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,40 @@
+#pragma once
+// The rules of the template screens as plain functions: what the template
+// picker shows and checks, which template a page is about, how many columns
+// the templates grid has, and the sample editor's edits of its section list.
+
+#include "OrvoUI/Model/Icon.h"
+#include "OrvoUI/Model/Layout.h"
+#include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Model/SummaryTemplate.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+// The picker's face and accessible value: the choice, else (when asked
+// for) the suggestion, else "Auto-detect".
+std::string templatePickerText(const std::optional<std::string>& chosen,
+                               const std::optional<std::string>& suggestion, bool showsSuggestion);
+// The face's icon follows the choice alone.
+Icon templatePickerIcon(const std::optional<std::string>& chosen);
+// Whether the item for `item` (nullopt: "Auto-detect") carries the check.
+bool templatePickerChecked(const std::optional<std::string>& chosen,
+                           const std::optional<std::string>& item);
+
+// The first template of that name in the store's order; null for none.
+const SummaryTemplate* findTemplate(const std::vector<SummaryTemplate>& templates,
+                                    const std::optional<std::string>& name);
+
+// 1 at XS, 2 at S, 3 from M on.
+int templateGridColumns(SizeClass sizeClass);
+
+// Appends "New section <count after the append>".
+void addTemplateSection(std::vector<SampleData::TemplateSection>& sections);
+// Removes every section with that title; the rest keep their order.
+void removeTemplateSections(std::vector<SampleData::TemplateSection>& sections,
+                            const std::string& title);
+
+}  // namespace OrvoUI::Model

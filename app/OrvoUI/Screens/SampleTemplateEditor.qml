@@ -1,0 +1,564 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The demonstration template editor of sample mode: name, description,
+// the output sections (Add at the end, remove by title, Reset), the action
+// item switch, the summary language and the read-only rules, beside a
+// preview of the prompt and the action item schema. Everything edited is
+// the draft's, starts afresh each time the editor is made and is never
+// stored; Save only shows a toast. At XS and S one pane shows, chosen by
+// the model's `templatePreview`; from M both.
+Rectangle {
+    id: root
+
+    // 0 for XS up to 4 for XL.
+    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
+        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2
+        : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
+    readonly property bool narrow: sizeClass <= 1
+    readonly property bool showsEditor: !narrow || !AppBridge.navigation.templatePreview
+    readonly property bool showsPreview: !narrow || AppBridge.navigation.templatePreview
+    readonly property real padX: WindowLayout.context.padX
+    readonly property alias draft: draft
+    readonly property alias library: library
+    readonly property alias back: back
+    readonly property alias titleText: titleText
+    readonly property alias paneSwitch: paneSwitch
+    readonly property alias caption: caption
+    readonly property alias resetButton: resetButton
+    readonly property alias saveButton: saveButton
+    readonly property alias editorPane: editorPane
+    readonly property alias previewPane: previewPane
+    readonly property alias nameField: nameField
+    readonly property alias summaryField: summaryField
+    readonly property alias sectionRows: sectionRows
+    readonly property alias addButton: addButton
+    readonly property alias promptBlock: promptBlock
+    readonly property alias schemaBlock: schemaBlock
+
+    color: Tok.win
+
+    SampleTemplateDraft {
+        id: draft
+    }
+    TemplateLibrary {
+        id: library
+        bridge: AppBridge
+    }
+
+    component InputField: TextField {
+        id: field
+        property real fieldHeight: 28
+        implicitHeight: fieldHeight
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 0
+        bottomPadding: 0
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        placeholderText: ""
+        background: ContinuousRect {
+            radius: 6
+            color: Tok.win
+            borderColor: field.activeFocus ? Tok.accent : Tok.border
+            borderWidth: 1
+        }
+    }
+    component CodeBlock: Rectangle {
+        id: block
+        required property string code
+        property color textColor: Tok.t1
+        readonly property alias textEdit: edit
+        implicitHeight: edit.implicitHeight + 24
+        radius: 8
+        color: Tok.win
+        border.color: Tok.border
+        border.width: 1
+
+        TextEdit {
+            id: edit
+            x: 12
+            y: 12
+            width: parent.width - 24
+            text: block.code
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            selectByKeyboard: true
+            activeFocusOnPress: true
+            wrapMode: TextEdit.Wrap
+            font: Type.mono(12)
+            color: block.textColor
+            selectionColor: Tok.accentSoft
+            selectedTextColor: Tok.t1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: block.code
+        }
+    }
+    component GridLabel: Text {
+        Layout.preferredWidth: 150
+        textFormat: Text.PlainText
+        color: Tok.t2
+        Styled.textStyle: Type.Body
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenToolbar {
+            Layout.fillWidth: true
+            leading: 10
+            trailing: 12
+            spacing: 8
+            showsDivider: true
+
+            IconButton {
+                id: back
+                iconName: "chevron_left"
+                size: 20
+                color: Tok.t2
+                help: "Back to Templates"
+                frame: 28
+                onActivated: library.backToTemplates()
+            }
+            Text {
+                id: titleText
+                Layout.fillWidth: true
+                text: draft.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Tok.t1
+                Styled.textStyle: Type.Headline
+            }
+            SegmentedControl {
+                id: paneSwitch
+                visible: root.narrow
+                options: [{label: "Edit"}, {label: "Preview"}]
+                selection: AppBridge.navigation.templatePreview ? 1 : 0
+                segmentHeight: 22
+                fontSize: 12
+                paddingX: 9
+                radius: 7
+                onSelected: index => {
+                    AppBridge.navigation.templatePreview = index === 1;
+                    paneSwitch.selection = Qt.binding(() => AppBridge.navigation.templatePreview
+                                                      ? 1 : 0);
+                }
+            }
+            Text {
+                id: caption
+                visible: root.sizeClass >= 3
+                text: "Built-in · edited"
+                textFormat: Text.PlainText
+                color: Tok.t3
+                Styled.textStyle: Type.Meta
+            }
+            ToolbarTextButton {
+                id: resetButton
+                visible: root.sizeClass >= 3
+                title: "Reset to default"
+                fontSize: 12
+                onActivated: draft.reset()
+            }
+            OrvoButton {
+                id: saveButton
+                text: "Save"
+                kind: "primary"
+                styleHeight: 26
+                paddingX: 12
+                fontSize: 12
+                fontWeight: Font.DemiBold
+                radius: 6
+                Accessible.name: "Save"
+                onActivated: library.save()
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            Flickable {
+                id: editorPane
+                visible: root.showsEditor
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                clip: true
+                contentWidth: width
+                contentHeight: editorColumn.implicitHeight + 16 + 24
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                }
+
+                Hairline {
+                    edge: Qt.RightEdge
+                    color: Tok.border
+                    visible: root.showsPreview
+                }
+                ColumnLayout {
+                    id: editorColumn
+                    x: root.padX
+                    y: 16
+                    width: editorPane.width - 2 * root.padX
+                    spacing: 14
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 10
+
+                        Item {
+                            Layout.preferredWidth: 48
+                            Layout.preferredHeight: 44
+
+                            ContinuousRect {
+                                width: 44
+                                height: 44
+                                radius: 10
+                                color: Tok.accentSoft
+
+                                IconView {
+                                    anchors.centerIn: parent
+                                    icon: "assignment"
+                                    size: 24
+                                    color: Tok.accentText
+                                }
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+
+                            InputField {
+                                id: nameField
+                                Layout.fillWidth: true
+                                fieldHeight: 28
+                                text: draft.name
+                                font: Type.ui(13, Font.DemiBold)
+                                color: Tok.t1
+                                Accessible.name: "Template name"
+                                onTextEdited: draft.name = text
+                            }
+                            InputField {
+                                id: summaryField
+                                Layout.fillWidth: true
+                                fieldHeight: 26
+                                text: draft.summary
+                                font: Type.ui(12)
+                                color: Tok.t2
+                                Accessible.name: "Template description"
+                                onTextEdited: draft.summary = text
+                            }
+                        }
+                    }
+                    SectionLabel {
+                        text: "OUTPUT SECTIONS · drag to reorder"
+                        tint: Tok.t2
+                        weight: Font.Bold
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+
+                        Repeater {
+                            id: sectionRows
+                            model: draft.sections
+                            delegate: Card {
+                                id: sectionRow
+                                required property var modelData
+                                required property int index
+                                Layout.fillWidth: true
+                                implicitHeight: rowContent.implicitHeight + 16
+                                radius: 8
+                                fill: Tok.surface
+                                border: Tok.border
+
+                                RowLayout {
+                                    id: rowContent
+                                    x: 8
+                                    y: 8
+                                    width: parent.width - 16
+                                    spacing: 8
+
+                                    Item {
+                                        Layout.alignment: Qt.AlignTop
+                                        Layout.preferredWidth: 18
+                                        Layout.preferredHeight: 18
+
+                                        IconView {
+                                            anchors.horizontalCenter: parent.horizontalCenter
+                                            y: 2
+                                            icon: "drag_indicator"
+                                            size: 16
+                                            color: Tok.t3
+                                        }
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        Layout.alignment: Qt.AlignTop
+                                        spacing: 2
+
+                                        Text {
+                                            Layout.fillWidth: true
+                                            text: sectionRow.modelData.title
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            color: Tok.t1
+                                            Styled.textStyle: Type.BodyEmphasis
+                                        }
+                                        Text {
+                                            Layout.fillWidth: true
+                                            text: sectionRow.modelData.instruction
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            color: Tok.t2
+                                            Styled.textStyle: Type.Secondary
+                                        }
+                                    }
+                                    IconButton {
+                                        Layout.alignment: Qt.AlignTop
+                                        iconName: "remove_circle"
+                                        size: 16
+                                        color: Tok.t3
+                                        help: "Remove section"
+                                        frame: 22
+                                        Accessible.name: "Remove section " + sectionRow.modelData.title
+                                        onActivated: draft.removeSection(sectionRow.modelData.title)
+                                    }
+                                }
+                            }
+                        }
+                        AbstractButton {
+                            id: addButton
+                            Layout.fillWidth: true
+                            implicitHeight: 28
+                            activeFocusOnTab: true
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Add section"
+                            Keys.onReturnPressed: draft.addSection()
+                            Keys.onEnterPressed: draft.addSection()
+                            onClicked: draft.addSection()
+
+                            background: Item {
+                                Shape {
+                                    anchors.fill: parent
+
+                                    ShapePath {
+                                        strokeColor: Tok.borderStrong
+                                        strokeWidth: 1
+                                        strokeStyle: ShapePath.DashLine
+                                        // In stroke widths: 3 on, 3 off.
+                                        dashPattern: [3, 3]
+                                        fillColor: "transparent"
+                                        startX: 8.5
+                                        startY: 0.5
+                                        PathLine { x: addButton.width - 8.5; y: 0.5 }
+                                        PathArc {
+                                            x: addButton.width - 0.5; y: 8.5
+                                            radiusX: 8; radiusY: 8
+                                        }
+                                        PathLine { x: addButton.width - 0.5; y: addButton.height - 8.5 }
+                                        PathArc {
+                                            x: addButton.width - 8.5; y: addButton.height - 0.5
+                                            radiusX: 8; radiusY: 8
+                                        }
+                                        PathLine { x: 8.5; y: addButton.height - 0.5 }
+                                        PathArc { x: 0.5; y: addButton.height - 8.5; radiusX: 8; radiusY: 8 }
+                                        PathLine { x: 0.5; y: 8.5 }
+                                        PathArc { x: 8.5; y: 0.5; radiusX: 8; radiusY: 8 }
+                                    }
+                                }
+                                FocusRing {
+                                    anchors.fill: parent
+                                    radius: 8
+                                    visible: addButton.visualFocus
+                                }
+                            }
+                            contentItem: Item {
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 4
+
+                                    IconView {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        icon: "add"
+                                        size: 15
+                                        color: Tok.t2
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "Add section"
+                                        textFormat: Text.PlainText
+                                        color: Tok.t2
+                                        Styled.textStyle: Type.Body
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 14 + settings.implicitHeight
+
+                        Hairline {
+                            edge: Qt.TopEdge
+                            color: Tok.border
+                        }
+                        GridLayout {
+                            id: settings
+                            y: 14
+                            width: parent.width
+                            columns: 2
+                            columnSpacing: 14
+                            rowSpacing: 12
+
+                            GridLabel {
+                                text: "Extract action items"
+                            }
+                            OrvoToggle {
+                                isOn: draft.extractActions
+                                label: "Extract action items"
+                                onToggled: on => draft.extractActions = on
+                            }
+                            GridLabel {
+                                text: "Summary language"
+                            }
+                            SegmentedControl {
+                                options: draft.languages
+                                selection: draft.language
+                                segmentHeight: 22
+                                fontSize: 12
+                                paddingX: 10
+                                radius: 7
+                                onSelected: index => draft.language = index
+                            }
+                            GridLabel {
+                                Layout.alignment: Qt.AlignTop
+                                Layout.topMargin: 2
+                                text: "Auto-select when"
+                            }
+                            Column {
+                                spacing: 6
+
+                                Repeater {
+                                    model: draft.rules
+                                    delegate: Row {
+                                        id: ruleLine
+                                        required property var modelData
+                                        spacing: 6
+
+                                        IconView {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            icon: ruleLine.modelData.icon
+                                            size: 15
+                                            color: Tok.t2
+                                        }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: ruleLine.modelData.key
+                                            textFormat: Text.PlainText
+                                            color: Tok.t2
+                                            Styled.textStyle: Type.Secondary
+                                        }
+                                        ContinuousRect {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: valueText.implicitWidth + 14
+                                            height: valueText.implicitHeight + 2
+                                            radius: 5
+                                            color: Tok.fill
+
+                                            Text {
+                                                id: valueText
+                                                x: 7
+                                                y: 1
+                                                text: ruleLine.modelData.value
+                                                textFormat: Text.PlainText
+                                                font: Type.mono(11)
+                                                color: Tok.t1
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                id: previewPane
+                visible: root.showsPreview
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                color: Tok.bg2
+
+                Flickable {
+                    id: previewScroller
+                    anchors.fill: parent
+                    clip: true
+                    contentWidth: width
+                    contentHeight: previewColumn.implicitHeight + 16 + 24
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {
+                        policy: ScrollBar.AsNeeded
+                    }
+
+                    ColumnLayout {
+                        id: previewColumn
+                        x: root.padX
+                        y: 16
+                        width: previewScroller.width - 2 * root.padX
+                        spacing: 10
+
+                        RowLayout {
+                            Layout.fillWidth: true
+
+                            SectionLabel {
+                                text: "PROMPT"
+                                tint: Tok.t2
+                                weight: Font.Bold
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            Text {
+                                text: "~640 tokens"
+                                textFormat: Text.PlainText
+                                font: Type.mono(11)
+                                color: Tok.t3
+                            }
+                        }
+                        CodeBlock {
+                            id: promptBlock
+                            Layout.fillWidth: true
+                            code: draft.prompt
+                            textColor: Tok.t1
+                        }
+                        SectionLabel {
+                            Layout.topMargin: 6
+                            text: "ACTION ITEMS · JSON SCHEMA"
+                            tint: Tok.t2
+                            weight: Font.Bold
+                        }
+                        CodeBlock {
+                            id: schemaBlock
+                            Layout.fillWidth: true
+                            code: draft.schema
+                            textColor: Tok.t2
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One template on the templates screen: icon tile, name and kind, the
+// description (wrapped, never cut), the output sections as chips and the
+// rule under a hairline (always there, also when empty). The whole card is
+// one button; the border strengthens at once under the pointer.
+AbstractButton {
+    id: card
+
+    required property var item
+    // Opens the card's template.
+    readonly property TemplateLibrary library: TemplateLibrary {
+        bridge: AppBridge
+    }
+    readonly property bool hovering: hover.hovered
+    readonly property alias chips: chips
+    readonly property alias ruleText: ruleText
+
+    implicitWidth: 240
+    implicitHeight: column.implicitHeight + 28
+    padding: 0
+    hoverEnabled: true
+    activeFocusOnTab: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: card.item.name
+    Accessible.description: card.item.description
+    Keys.onReturnPressed: card.clicked()
+    Keys.onEnterPressed: card.clicked()
+    onClicked: card.library.open(card.item.name)
+
+    HoverHandler {
+        id: hover
+    }
+
+    background: Card {
+        radius: 11
+        fill: Tok.surface
+        border: card.hovering ? Tok.borderStrong : Tok.border
+
+        FocusRing {
+            anchors.fill: parent
+            radius: 11
+            visible: card.visualFocus
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+
+        Column {
+            id: column
+            x: 14
+            y: 14
+            width: parent.width - 28
+            spacing: 9
+
+            Row {
+                width: parent.width
+                spacing: 8
+
+                ContinuousRect {
+                    width: 30
+                    height: 30
+                    radius: 8
+                    color: Tok.accentSoft
+
+                    IconView {
+                        anchors.centerIn: parent
+                        icon: card.item.icon
+                        size: 18
+                        color: Tok.accentText
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 30 - kind.implicitWidth - 16
+                    text: card.item.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Tok.t1
+                    Styled.textStyle: Type.BodyStrong
+                }
+                Text {
+                    id: kind
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.item.kind
+                    textFormat: Text.PlainText
+                    color: Tok.t3
+                    Styled.textStyle: Type.Footnote
+                }
+            }
+            Text {
+                width: parent.width
+                text: card.item.description
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
+            Flow {
+                id: chips
+                width: parent.width
+                spacing: 4
+                visible: card.item.sections.length > 0
+
+                Repeater {
+                    model: card.item.sections
+                    delegate: ContinuousRect {
+                        id: chip
+                        required property string modelData
+                        width: chipText.implicitWidth + 12
+                        height: chipText.implicitHeight + 2
+                        radius: 4
+                        color: Tok.fill
+
+                        Text {
+                            id: chipText
+                            x: 6
+                            y: 1
+                            text: chip.modelData
+                            textFormat: Text.PlainText
+                            color: Tok.t1
+                            Styled.textStyle: Type.Footnote
+                        }
+                    }
+                }
+            }
+            Item {
+                width: parent.width
+                height: ruleRow.implicitHeight + 8
+
+                Hairline {
+                    edge: Qt.TopEdge
+                    color: Tok.border
+                }
+                Row {
+                    id: ruleRow
+                    y: 8
+                    width: parent.width
+                    spacing: 4
+
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "bolt"
+                        size: 13
+                        color: Tok.t2
+                    }
+                    Text {
+                        id: ruleText
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 17
+                        text: card.item.rule
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Tok.t2
+                        Styled.textStyle: Type.Meta
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,221 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One template's read-only page: back, its name and kind in the toolbar;
+// icon and description, the output sections in order, the rule that picks
+// it and where templates are chosen, in a column at most 720 wide at the
+// leading side. Without the template named by `editingTemplate` (none, or
+// gone) the title is "Template" over the "Template not found" note. Back
+// keeps `editingTemplate`.
+Item {
+    id: root
+
+    readonly property alias library: library
+    readonly property var page: library.page
+    readonly property bool found: page.name !== undefined
+    readonly property alias back: back
+    readonly property alias titleText: titleText
+    readonly property alias kindText: kindText
+    // The page's column while it shows, else null.
+    readonly property Item column: root.found ? pageColumn : null
+    readonly property Item note: root.found ? null : note
+
+    TemplateLibrary {
+        id: library
+        bridge: AppBridge
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenToolbar {
+            Layout.fillWidth: true
+            leading: 10
+            trailing: 12
+            spacing: 8
+            showsDivider: true
+
+            IconButton {
+                id: back
+                iconName: "chevron_left"
+                size: 20
+                color: Tok.t2
+                help: "Back to Templates"
+                frame: 28
+                onActivated: root.library.backToTemplates()
+            }
+            Text {
+                id: titleText
+                Layout.fillWidth: true
+                text: root.found ? root.page.name : "Template"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Tok.t1
+                Styled.textStyle: Type.Headline
+            }
+            Text {
+                id: kindText
+                visible: root.found
+                text: root.found ? root.page.kind : ""
+                textFormat: Text.PlainText
+                color: Tok.t3
+                Styled.textStyle: Type.Meta
+            }
+        }
+        EmptyLibraryNote {
+            id: note
+            visible: !root.found
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            title: "Template not found"
+            detail: "Pick a template from the Templates list."
+        }
+        Flickable {
+            id: scroller
+            visible: root.found
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: pageColumn.implicitHeight + 16 + 24
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
+
+            Column {
+                id: pageColumn
+                readonly property real padX: WindowLayout.context.padX
+                x: padX
+                y: 16
+                width: Math.max(0, Math.min(720, scroller.width - 2 * padX))
+                spacing: 14
+
+                Row {
+                    width: parent.width
+                    spacing: 10
+
+                    ContinuousRect {
+                        id: tile
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 44
+                        height: 44
+                        radius: 10
+                        color: Tok.accentSoft
+
+                        IconView {
+                            anchors.centerIn: parent
+                            icon: root.found ? root.page.icon : "article"
+                            size: 24
+                            color: Tok.accentText
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 54
+                        text: root.found && root.page.description.length > 0 ? root.page.description
+                                                                             : "No description."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tok.t2
+                        Styled.textStyle: Type.Body
+                    }
+                }
+                SectionLabel {
+                    text: "OUTPUT SECTIONS"
+                    tint: Tok.t2
+                    weight: Font.Bold
+                }
+                Text {
+                    visible: root.found && root.page.sections.length === 0
+                    width: parent.width
+                    text: "Topics, decisions, open questions and action items (the General layout)."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Control
+                }
+                Repeater {
+                    model: root.found ? root.page.sections : []
+                    delegate: Card {
+                        id: sectionRow
+                        required property string modelData
+                        width: pageColumn.width
+                        height: sectionTitle.implicitHeight + 16
+                        radius: 8
+                        fill: Tok.surface
+                        border: Tok.border
+
+                        Text {
+                            id: sectionTitle
+                            x: 8
+                            y: 8
+                            width: parent.width - 16
+                            text: sectionRow.modelData
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Tok.t1
+                            Styled.textStyle: Type.BodyEmphasis
+                        }
+                    }
+                }
+                Item {
+                    visible: root.found && root.page.rule.length > 0
+                    width: parent.width
+                    height: visible ? pickedLabel.implicitHeight + 6 : 0
+
+                    SectionLabel {
+                        id: pickedLabel
+                        y: 6
+                        text: "PICKED WHEN"
+                        tint: Tok.t2
+                        weight: Font.Bold
+                    }
+                }
+                Row {
+                    visible: root.found && root.page.rule.length > 0
+                    width: parent.width
+                    spacing: 4
+
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "bolt"
+                        size: 13
+                        color: Tok.t2
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 17
+                        text: root.found ? root.page.rule : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tok.t2
+                        Styled.textStyle: Type.Control
+                    }
+                }
+                Item {
+                    width: parent.width
+                    height: closing.implicitHeight + 8
+
+                    Text {
+                        id: closing
+                        y: 8
+                        width: parent.width
+                        text: "Choose a template when a meeting ends, or before you start recording."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tok.t3
+                        Styled.textStyle: Type.Secondary
+                    }
+                }
+            }
+        }
+    }
+}

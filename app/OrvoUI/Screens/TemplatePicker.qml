@@ -1,0 +1,133 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+import Orvo.Sheets
+
+// The summary template of the meeting being recorded: a face that opens a
+// menu of "Auto-detect" and the library's templates, the chosen one
+// checked. Every picker reads the one choice in the model, so a choice on
+// one shows on all at once; choosing the checked entry changes nothing.
+// Without templates it shows nothing and takes no room. The caller attaches
+// its identifier.
+Item {
+    id: root
+
+    property real faceHeight: 26
+    property bool showsSuggestion: false
+    property bool showsTitle: true
+    readonly property alias library: library
+    readonly property alias menu: menu
+    readonly property string currentText: showsSuggestion ? library.suggestionText
+                                                          : library.choiceText
+    readonly property bool hasTemplates: library.count > 0
+
+    function open() {
+        menu.popup(root, 0, root.height + 4);
+    }
+
+    visible: hasTemplates
+    implicitWidth: hasTemplates ? face.implicitWidth : 0
+    implicitHeight: hasTemplates ? faceHeight : 0
+    width: implicitWidth
+    height: implicitHeight
+    activeFocusOnTab: hasTemplates
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: "Template"
+    Accessible.description: root.currentText
+    Accessible.onPressAction: root.open()
+    Keys.onSpacePressed: root.open()
+    Keys.onReturnPressed: root.open()
+    Keys.onEnterPressed: root.open()
+    ToolTip.visible: faceHover.hovered && !menu.visible
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: "Summary template"
+
+    TemplateLibrary {
+        id: library
+        bridge: AppBridge
+    }
+
+    Item {
+        id: face
+        implicitWidth: root.showsTitle ? titled.implicitWidth : compact.implicitWidth
+        height: root.faceHeight
+
+        PopupButton {
+            id: titled
+            visible: root.showsTitle
+            title: root.currentText
+            iconName: library.pickerIcon
+            fieldHeight: root.faceHeight
+        }
+        Row {
+            id: compact
+            visible: !root.showsTitle
+            height: root.faceHeight
+            leftPadding: 6
+            rightPadding: 4
+            spacing: 4
+
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "article"
+                size: 15
+                color: Tok.t2
+            }
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "expand_more"
+                size: 14
+                color: Tok.t3
+            }
+        }
+        FocusRing {
+            anchors.fill: parent
+            visible: root.activeFocus
+        }
+        HoverHandler {
+            id: faceHover
+        }
+        TapHandler {
+            onTapped: root.open()
+        }
+    }
+
+    Menu {
+        id: menu
+
+        padding: 5
+        background: PopShadow {
+            implicitWidth: 220
+            implicitHeight: 36
+            radius: 8
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 8
+                color: Tok.pop
+            }
+        }
+
+        MenuEntry {
+            text: "Auto-detect"
+            marked: library.autoDetectChecked
+            onTriggered: library.chooseAutoDetect()
+        }
+        MenuDivider {}
+        Instantiator {
+            model: library.templates
+            delegate: MenuEntry {
+                required property var modelData
+                required property int index
+                text: modelData.name
+                marked: library.checks[index] === true
+                onTriggered: library.choose(modelData.name)
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index + 2, object as MenuEntry)
+            onObjectRemoved: (index, object) => menu.removeItem(object as MenuEntry)
+        }
+    }
+}

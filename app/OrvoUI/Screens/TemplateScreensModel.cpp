@@ -1,0 +1,258 @@
+#include "OrvoUI/Screens/TemplateScreensModel.h"
+
+#include "OrvoUI/App/BridgeArea.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/TemplateScreens.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+
+namespace {
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QVariantMap templateMap(const Model::SummaryTemplate& t) {
+    QStringList sections;
+    for (const std::string& s : t.sections) sections.append(utf8(s));
+    return {
+        {"icon", utf8(Model::rawValue(t.icon))}, {"name", utf8(t.name)}, {"kind", utf8(t.kind)},
+        {"description", utf8(t.description)},    {"sections", sections}, {"rule", utf8(t.rule)}};
+}
+
+Model::Screen screenOf(Model::Screen::Kind kind) {
+    return Model::Screen{kind};
+}
+
+}  // namespace
+
+TemplateLibrary::TemplateLibrary(QObject* parent) : QObject(parent) {}
+
+void TemplateLibrary::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void TemplateLibrary::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    if (model) {
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            using T = AppModel::Topic;
+            if (topic == T::editingTemplate) emit pageChanged();
+            if (topic == T::endOfMeetingTemplate) emit choiceChanged();
+        }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              if (topic != Model::MeetingStore::Topic::templates) return;
+                              emit templatesChanged();
+                              emit pageChanged();
+                              emit choiceChanged();
+                          }));
+        // The suggestion follows the session and the library; the recording
+        // area already tells when it may have moved.
+        held_.add(connect(held_.bridge()->recording(),
+                          &App::RecordingArea::chosenEndTemplateChanged, this,
+                          &TemplateLibrary::choiceChanged));
+    }
+    emit templatesChanged();
+    emit pageChanged();
+    emit choiceChanged();
+}
+
+QVariantList TemplateLibrary::templates() const {
+    QVariantList list;
+    if (const auto model = held_.lock()) {
+        // Keyed by place, so templates of one name each keep a card.
+        for (const Model::SummaryTemplate& t : model->store().templates()) {
+            QVariantMap entry = templateMap(t);
+            entry.insert(QStringLiteral("key"), QString::number(list.size()));
+            list.append(entry);
+        }
+    }
+    return list;
+}
+
+int TemplateLibrary::count() const {
+    const auto model = held_.lock();
+    return model ? static_cast<int>(model->store().templates().size()) : 0;
+}
+
+bool TemplateLibrary::sampleMode() const {
+    const auto model = held_.lock();
+    return model && model->store().isSampleStore();
+}
+
+QVariantMap TemplateLibrary::page() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    const auto templates = model->store().templates();
+    const Model::SummaryTemplate* found =
+        Model::findTemplate(templates, model->editingTemplate.get());
+    return found ? templateMap(*found) : QVariantMap{};
+}
+
+bool TemplateLibrary::pageFound() const {
+    const auto model = held_.lock();
+    return model && Model::findTemplate(model->store().templates(), model->editingTemplate.get());
+}
+
+bool TemplateLibrary::autoDetectChecked() const {
+    const auto model = held_.lock();
+    return !model || Model::templatePickerChecked(model->endOfMeetingTemplate.get(), std::nullopt);
+}
+
+QString TemplateLibrary::choiceText() const {
+    const auto model = held_.lock();
+    if (!model) return utf8(Model::templatePickerText(std::nullopt, std::nullopt, false));
+    return utf8(Model::templatePickerText(model->endOfMeetingTemplate.get(), std::nullopt, false));
+}
+
+QString TemplateLibrary::suggestionText() const {
+    const auto model = held_.lock();
+    if (!model) return choiceText();
+    return utf8(Model::templatePickerText(model->endOfMeetingTemplate.get(),
+                                          model->suggestedEndTemplate(), true));
+}
+
+QString TemplateLibrary::pickerIcon() const {
+    const auto model = held_.lock();
+    return utf8(Model::rawValue(
+        Model::templatePickerIcon(model ? model->endOfMeetingTemplate.get() : std::nullopt)));
+}
+
+QVariantList TemplateLibrary::checks() const {
+    QVariantList list;
+    const auto model = held_.lock();
+    if (!model) return list;
+    const auto chosen = model->endOfMeetingTemplate.get();
+    for (const Model::SummaryTemplate& t : model->store().templates())
+        list.append(Model::templatePickerChecked(chosen, t.name));
+    return list;
+}
+
+int TemplateLibrary::columns(int sizeClass) const {
+    const int clamped = std::clamp(sizeClass, 0, 4);
+    return Model::templateGridColumns(static_cast<Model::SizeClass>(clamped));
+}
+
+void TemplateLibrary::choose(const QString& name) {
+    if (const auto model = held_.lock()) model->endOfMeetingTemplate.set(name.toStdString());
+}
+
+void TemplateLibrary::chooseAutoDetect() {
+    if (const auto model = held_.lock()) model->endOfMeetingTemplate.set(std::nullopt);
+}
+
+void TemplateLibrary::open(const QString& name) {
+    const auto model = held_.lock();
+    if (!model) return;
+    model->editingTemplate.set(name.toStdString());
+    model->go(screenOf(Model::Screen::Kind::templateEditor));
+}
+
+void TemplateLibrary::newTemplate() {
+    const auto model = held_.lock();
+    if (!model) return;
+    model->editingTemplate.set(std::nullopt);
+    model->go(screenOf(Model::Screen::Kind::templateEditor));
+}
+
+void TemplateLibrary::backToTemplates() {
+    if (const auto model = held_.lock()) model->go(screenOf(Model::Screen::Kind::templates));
+}
+
+void TemplateLibrary::search() {
+    if (const auto model = held_.lock()) model->go(screenOf(Model::Screen::Kind::search));
+}
+
+void TemplateLibrary::save() {
+    if (const auto model = held_.lock()) model->showToast("Template saved");
+}
+
+SampleTemplateDraft::SampleTemplateDraft(QObject* parent)
+    : QObject(parent),
+      name_(QStringLiteral("Requirement workshop")),
+      summary_(QStringLiteral("Client workshops where scope and requirements are agreed.")),
+      sections_(Model::SampleData::templateSections()) {}
+
+void SampleTemplateDraft::setName(const QString& name) {
+    if (name == name_) return;
+    name_ = name;
+    emit nameChanged();
+}
+
+void SampleTemplateDraft::setSummary(const QString& summary) {
+    if (summary == summary_) return;
+    summary_ = summary;
+    emit summaryChanged();
+}
+
+void SampleTemplateDraft::setExtractActions(bool on) {
+    if (on == extractActions_) return;
+    extractActions_ = on;
+    emit extractActionsChanged();
+}
+
+void SampleTemplateDraft::setLanguage(int index) {
+    if (index == language_ || index < 0 || index >= 3) return;
+    language_ = index;
+    emit languageChanged();
+}
+
+QVariantList SampleTemplateDraft::sections() const {
+    QVariantList list;
+    for (const auto& s : sections_)
+        list.append(QVariantMap{{"title", utf8(s.title)}, {"instruction", utf8(s.instruction)}});
+    return list;
+}
+
+QVariantList SampleTemplateDraft::languages() const {
+    QVariantList options;
+    for (const char* label : {"English", "Vietnamese", "Same as meeting"})
+        options.append(QVariantMap{{"label", QString::fromUtf8(label)}});
+    return options;
+}
+
+QVariantList SampleTemplateDraft::rules() const {
+    QVariantList list;
+    for (const auto& r : Model::SampleData::templateRules()) {
+        list.append(QVariantMap{{"icon", utf8(Model::rawValue(r.icon))},
+                                {"key", utf8(r.key)},
+                                {"value", utf8(r.value)}});
+    }
+    return list;
+}
+
+QString SampleTemplateDraft::prompt() const {
+    return utf8(Model::SampleData::templatePrompt());
+}
+
+QString SampleTemplateDraft::schema() const {
+    return utf8(Model::SampleData::actionItemSchema());
+}
+
+void SampleTemplateDraft::addSection() {
+    Model::addTemplateSection(sections_);
+    emit sectionsChanged();
+}
+
+void SampleTemplateDraft::removeSection(const QString& title) {
+    const auto before = sections_.size();
+    Model::removeTemplateSections(sections_, title.toStdString());
+    if (sections_.size() != before) emit sectionsChanged();
+}
+
+void SampleTemplateDraft::reset() {
+    if (sections_ == Model::SampleData::templateSections()) return;
+    sections_ = Model::SampleData::templateSections();
+    emit sectionsChanged();
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,94 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The library of summary templates: the toolbar ("Templates", "New
+// template" in sample mode, search) over the templates as cards in 1, 2 or
+// 3 equal columns by width class, or the empty note. A card opens its
+// template; "New template" opens the editor with no template. Both set
+// `editingTemplate` first, then go.
+Rectangle {
+    id: root
+
+    // 0 for XS up to 4 for XL.
+    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
+        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2
+        : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
+    readonly property alias library: library
+    readonly property alias toolbar: toolbar
+    readonly property alias newTemplateButton: newTemplate
+    // The grid while there are templates, else null.
+    readonly property Item grid: library.count > 0 ? scroller.grid : null
+    readonly property Item emptyNote: library.count === 0 ? emptyNote : null
+
+    color: Tok.win
+
+    TemplateLibrary {
+        id: library
+        bridge: AppBridge
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenToolbar {
+            id: toolbar
+            Layout.fillWidth: true
+            leading: 20
+            trailing: 16
+            spacing: 8
+            showsDivider: true
+
+            ToolbarTitle {
+                title: "Templates"
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            OrvoButton {
+                id: newTemplate
+                visible: library.sampleMode
+                text: "New template"
+                kind: "primary"
+                styleHeight: 26
+                paddingX: 10
+                fontSize: 12
+                fontWeight: Font.DemiBold
+                radius: 6
+                leadingSpacing: 4
+                leading: IconView {
+                    icon: "add"
+                    size: 15
+                    color: newTemplate.look.text
+                }
+                Accessible.name: "New template"
+                onActivated: library.newTemplate()
+            }
+            ToolbarSearchButton {
+                Layout.leftMargin: 8
+                onActivated: library.search()
+            }
+        }
+        EmptyLibraryNote {
+            id: emptyNote
+            visible: library.count === 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            title: "No templates yet"
+            detail: "Summaries use the General layout until the library has templates."
+        }
+        TemplatesGridScroller {
+            id: scroller
+            visible: library.count > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            library: library
+            columns: library.columns(root.sizeClass)
+        }
+    }
+}
