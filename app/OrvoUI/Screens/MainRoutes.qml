@@ -15,7 +15,11 @@ RootRoutes {
 
     screens: ({
         "meetings": routes.meetings,
-        "detail": routes.detail
+        "detail": routes.detail,
+        "search": routes.search,
+        "people": routes.people,
+        "templates": routes.templates,
+        "templateEditor": routes.templateEditor
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -40,6 +44,27 @@ RootRoutes {
 
     property Component meetings: Component {
         MeetingsScreen {}
+    }
+
+    property Component search: Component {
+        SearchScreen {}
+    }
+
+    property Component people: Component {
+        PeopleScreen {
+            id: peopleScreen
+            property screen screen
+            personID: peopleScreen.screen && peopleScreen.screen.personID !== ""
+                ? peopleScreen.screen.personID : "me"
+        }
+    }
+
+    property Component templates: Component {
+        TemplatesScreen {}
+    }
+
+    property Component templateEditor: Component {
+        TemplateEditorScreen {}
     }
 
     property Component detail: Component {
