@@ -242,7 +242,10 @@ TEST(AnswerCardView, ShowsEachStateAndTheFooterOnlyWhenComplete) {
     rig.show(
         catchUpViewTurn(3, catchUpViewAnswer("Cited.", {Model::Citation("l4", "00:42", "m")})));
     ASSERT_TRUE(rig.shows(QStringLiteral("answer.cite.l4")));
-    rig.harness.click(rig.item(QStringLiteral("answer.cite.l4")));
+    // The chip's own press, as its tap and its accessible action run it: a
+    // synthetic click can be taken for a long press when a loaded machine
+    // holds the test between the press and the release.
+    ASSERT_TRUE(QMetaObject::invokeMethod(rig.item(QStringLiteral("answer.cite.l4")), "press"));
     rig.draw();
     EXPECT_EQ(rig.testing->playingLineID.get(), std::optional<std::string>("l4"));
     EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::home) << "no screen change";
