@@ -74,12 +74,36 @@ void DetailSummaryTabState::follow(const std::shared_ptr<AppModel>& model) {
                               if (topic == T::meetingData || topic == T::meetings) refresh();
                           }));
     }
+    followDisplayMode();
     refresh();
+}
+
+void DetailSummaryTabState::followDisplayMode() {
+    const auto model = held_.lock();
+    if (!model) return;
+    using M = Model::TranslationDisplayMode;
+    switch (model->translationDisplayMode.get()) {
+        case M::inline_:
+            setTranslationDisplay(Inline);
+            break;
+        case M::sideBySide:
+            setTranslationDisplay(SideBySide);
+            break;
+        case M::translationOnly:
+            setTranslationDisplay(TranslationOnly);
+            break;
+        case M::off:
+            setTranslationDisplay(Off);
+            break;
+    }
 }
 
 void DetailSummaryTabState::onModelTopic(AppModel::Topic topic) {
     using T = AppModel::Topic;
     switch (topic) {
+        case T::translationDisplayMode:
+            followDisplayMode();
+            break;
         case T::summaryJobs:
         case T::summaryJobStarted:
         case T::summaryCompare:

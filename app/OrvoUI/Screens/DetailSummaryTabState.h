@@ -303,6 +303,8 @@ class DetailSummaryTabState : public QObject {
     void onModelTopic(Model::AppModel::Topic topic);
     // Follows a change of the stored data: a new document key reloads.
     void refresh();
+    // The translation display follows the model's choice.
+    void followDisplayMode();
     // Recomputes what follows the draft and the model's state.
     void derive();
     void reload();

@@ -605,11 +605,14 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
     EXPECT_TRUE(calls->stops[2].stop_requested());
 
     // Display off ends the run and asks nothing; on again asks once more.
-    desk.tab->setTranslationDisplay(DetailSummaryTabState::Off);
+    // The tab follows the user's choice on the model.
+    desk.rig->translationDisplayMode.set(Model::TranslationDisplayMode::off);
+    EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Off);
     EXPECT_TRUE(calls->stops[3].stop_requested());
     desk.tab->setTranslationRequest(3);
     EXPECT_EQ(calls->meetings.size(), 4u);
-    desk.tab->setTranslationDisplay(DetailSummaryTabState::Inline);
+    desk.rig->translationDisplayMode.set(Model::TranslationDisplayMode::inline_);
+    EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Inline);
     EXPECT_EQ(calls->meetings.size(), 5u);
 
     // Unrelated changes leave the run alone.
