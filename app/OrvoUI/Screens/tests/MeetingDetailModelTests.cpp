@@ -4,6 +4,8 @@
 // rows by workspace with collapsed groups, Regenerate's state and requests,
 // the sheets its menu opens, and what the model tells.
 
+#include "TestMeetings.h"
+
 #include "OrvoUI/Screens/MeetingDetailModel.h"
 
 #include "OrvoUI/App/AppEnums.h"
@@ -125,17 +127,7 @@ TEST(MeetingDetailRules, AnUnknownMeetingIsShownAsAPlaceholder) {
 
 Model::Meeting detailMeeting(std::string id, std::string title, std::optional<std::string> folder,
                              double startedAt) {
-    Model::Meeting m;
-    m.id = std::move(id);
-    m.title = std::move(title);
-    m.when = "Today, 10:00";
-    m.duration = "52 min";
-    m.template_ = "General";
-    m.status = "Summary ready";
-    m.tone = Model::MeetingTone::ready;
-    m.folderID = std::move(folder);
-    m.startedAt = startedAt;
-    return m;
+    return TestMeetings::ready(std::move(id), std::move(title), std::move(folder), startedAt);
 }
 
 // Sales (f1) holds m1 and m3, Design (f2) m2, m4 is unfiled and m5 sits in a

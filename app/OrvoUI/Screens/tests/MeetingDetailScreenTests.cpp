@@ -4,6 +4,8 @@
 // each width class shows, the keyboard path, drops on a group header, and
 // the screen's scenes rendered at every class in light and dark.
 
+#include "TestMeetings.h"
+
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/MeetingEntry.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
@@ -79,17 +81,7 @@ const char* detailHostQml = R"(
 
 Model::Meeting screenMeeting(std::string id, std::string title, std::optional<std::string> folder,
                              double startedAt) {
-    Model::Meeting m;
-    m.id = std::move(id);
-    m.title = std::move(title);
-    m.when = "Today, 10:00";
-    m.duration = "52 min";
-    m.template_ = "General";
-    m.status = "Summary ready";
-    m.tone = Model::MeetingTone::ready;
-    m.folderID = std::move(folder);
-    m.startedAt = startedAt;
-    return m;
+    return TestMeetings::ready(std::move(id), std::move(title), std::move(folder), startedAt);
 }
 
 // Work (f1) holds m1 (two tags, two speakers) and m3, Design (f2) m2, m4 is

@@ -4,6 +4,8 @@
 // menu from the keyboard, the columns and chips of each view by width class,
 // and renders of the three views hovered and not, light and dark.
 
+#include "TestMeetings.h"
+
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/MeetingEntry.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
@@ -88,15 +90,7 @@ QByteArray pageQml(const char* view, const char* extra = "") {
 const char* listExtra = "columns: entries.columns(sizeClass)";
 
 Model::Meeting rowMeeting(std::string id, std::string title) {
-    Model::Meeting m;
-    m.id = std::move(id);
-    m.title = std::move(title);
-    m.when = "Today, 10:00";
-    m.duration = "52 min";
-    m.template_ = "General";
-    m.status = "Summary ready";
-    m.tone = Model::MeetingTone::ready;
-    return m;
+    return TestMeetings::ready(std::move(id), std::move(title));
 }
 
 // m1 in Sales with three tags and five speakers; m2 starred, in a workspace

@@ -4,6 +4,8 @@
 // while groups scroll, a drop on a group header, the keyboard path, and
 // renders of every form, light and dark, narrow and wide.
 
+#include "TestMeetings.h"
+
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/MeetingEntry.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
@@ -45,16 +47,8 @@ const QByteArray screenPage = R"(
     })";
 
 Model::Meeting libraryMeeting(std::string id, double startedAt, std::optional<std::string> folder) {
-    Model::Meeting m;
-    m.id = std::move(id);
-    m.title = "Meeting " + m.id;
-    m.when = "Today, 10:00";
-    m.duration = "52 min";
-    m.template_ = "General";
-    m.status = "Summary ready";
-    m.tone = Model::MeetingTone::ready;
-    m.startedAt = startedAt;
-    m.folderID = std::move(folder);
+    const std::string title = "Meeting " + id;
+    Model::Meeting m = TestMeetings::ready(std::move(id), title, std::move(folder), startedAt);
     m.speakerIDs = {"me", "p1"};
     return m;
 }
