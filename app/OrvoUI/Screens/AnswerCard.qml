@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvo.DesignSystem
+import Orvo.App
 import Orvo.Screens
 
 // One catch-up question in the answer overlay: the question, its state
@@ -235,12 +236,24 @@ PopShadow {
                 }
             }
 
-            // Held for the assistant's suggestion card.
+            // The suggested note of the live turn, once its answer is all in.
             Item {
                 objectName: AccessibilityID.answerSuggestion
                 visible: root.answered && root.presenter.complete
                 Layout.fillWidth: true
-                implicitHeight: 0
+                implicitHeight: suggestions.implicitHeight
+
+                Column {
+                    id: suggestions
+                    width: parent.width
+
+                    Repeater {
+                        model: AppBridge.ask.liveTurn
+                        delegate: SuggestionCard {
+                            width: suggestions.width
+                        }
+                    }
+                }
             }
         }
     }

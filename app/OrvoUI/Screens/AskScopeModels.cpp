@@ -117,7 +117,8 @@ void AskScopeChoices::chooseAll() {
 }
 
 void AskScopeChoices::chooseWorkspace(const QString& workspaceID) {
-    if (const auto model = held_.lock()) Screens::chooseWorkspace(*model, workspaceID.toStdString());
+    if (const auto model = held_.lock())
+        Screens::chooseWorkspace(*model, workspaceID.toStdString());
 }
 
 void AskScopeChoices::chooseMeeting(const QString& meetingID) {
@@ -146,13 +147,12 @@ void AskSourceCards::follow(const std::shared_ptr<AppModel>& model) {
         held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
             if (topic == AppModel::Topic::askTurns) rebuild();
         }));
-        held_.add(connect(&model->store(), &MeetingStore::changed, this,
-                          [this](MeetingStore::Topic topic) {
-                              using T = MeetingStore::Topic;
-                              if (topic == T::meetings || topic == T::meetingData ||
-                                  topic == T::people)
-                                  rebuild();
-                          }));
+        held_.add(connect(
+            &model->store(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
+                using T = MeetingStore::Topic;
+                if (topic == T::meetings || topic == T::meetingData || topic == T::people)
+                    rebuild();
+            }));
     }
     rebuild();
 }
@@ -172,7 +172,8 @@ void AskSourceCards::rebuild() {
         const bool demonstration = store.isSampleStore() && model->askTurns.get().empty();
         std::vector<Model::Citation> cites;
         for (const QVariant& value : citations_) {
-            if (value.canConvert<App::Citation>()) cites.push_back(value.value<App::Citation>().value());
+            if (value.canConvert<App::Citation>())
+                cites.push_back(value.value<App::Citation>().value());
         }
         built = demonstration ? askDemonstrationSourceRows() : askSourceRows(cites, store);
         count = utf8(askSourceCountText(cites.size(), demonstration));

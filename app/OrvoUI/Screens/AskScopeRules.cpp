@@ -69,7 +69,9 @@ AskScopeMarks askScopeMarks(const AppModel& model) {
     return marks;
 }
 
-void chooseAllMeetings(AppModel& model) { model.askAllMeetings.set(true); }
+void chooseAllMeetings(AppModel& model) {
+    model.askAllMeetings.set(true);
+}
 
 void chooseWorkspace(AppModel& model, const std::string& workspaceID) {
     model.askFolderID.set(workspaceID);

@@ -77,10 +77,10 @@ void chooseMeeting(Model::AppModel& model, const std::string& meetingID);
 
 // One source card.
 struct AskSourceRow {
-    std::string meeting{};   // title; "" for a meeting the store no longer has
-    std::string time{};      // shown as it is
-    std::string personID{};  // "" when the line was not found
-    std::string quote{};     // “…”, or "#" and the 1-based place
+    std::string meeting{};                  // title; "" for a meeting the store no longer has
+    std::string time{};                     // shown as it is
+    std::string personID{};                 // "" when the line was not found
+    std::string quote{};                    // “…”, or "#" and the 1-based place
     std::optional<Model::Citation> cite{};  // none for the demonstration rows
 
     bool operator==(const AskSourceRow&) const = default;

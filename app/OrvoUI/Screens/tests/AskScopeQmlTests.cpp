@@ -68,10 +68,12 @@ struct PickerRig {
         line.id = "l1";
         line.time = "00:12:04";
         line.speakerID = "zofia";
-        line.text = "We keep the upload in phase one and move e-KYC to phase two, so the first "
-                    "release can go to the pilot branches before the end of the quarter.";
-        testing.store->addMeeting(ready("loan", "Loan Origination – Requirement Workshop with the "
-                                                "client's whole credit operations team",
+        line.text =
+            "We keep the upload in phase one and move e-KYC to phase two, so the first "
+            "release can go to the pilot branches before the end of the quarter.";
+        testing.store->addMeeting(ready("loan",
+                                        "Loan Origination – Requirement Workshop with the "
+                                        "client's whole credit operations team",
                                         "w-client"),
                                   {line});
         testing.store->addMeeting(ready("call", "Client Call – VQB Bank", "w-client"));
@@ -158,7 +160,8 @@ TEST(AskScopePickerQml, OpensOnTheSearchFiltersAndAClickChoosesAndCloses) {
     QQuickItem* empty = rig.named("askScope.empty");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
-    EXPECT_EQ(empty->property("text").toString(), QString::fromUtf8("Nothing matches \u201Czzz\u201D"));
+    EXPECT_EQ(empty->property("text").toString(),
+              QString::fromUtf8("Nothing matches \u201Czzz\u201D"));
 }
 
 TEST(AskScopePickerQml, TabWalksRowsAndAskAllButtonsAndSpaceChooses) {
@@ -170,9 +173,9 @@ TEST(AskScopePickerQml, TabWalksRowsAndAskAllButtonsAndSpaceChooses) {
         walked << rig.focusedName();
     }
     // Headers without a button take no stop.
-    EXPECT_EQ(walked, (QStringList{"askScope.all", "askScope.workspace.w-client",
-                                   "askScope.meeting.loan", "askScope.meeting.call",
-                                   "askScope.meeting.lobby"}));
+    EXPECT_EQ(walked,
+              (QStringList{"askScope.all", "askScope.workspace.w-client", "askScope.meeting.loan",
+                           "askScope.meeting.call", "askScope.meeting.lobby"}));
     rig.key(Qt::Key_Backtab);
     EXPECT_EQ(rig.focusedName(), "askScope.meeting.call");
     rig.key(Qt::Key_Space);
@@ -183,9 +186,9 @@ TEST(AskScopePickerQml, TabWalksRowsAndAskAllButtonsAndSpaceChooses) {
 TEST(AskSourcesPanelQml, CardsOpenTheirLineAndTheWidthFollowsTheClass) {
     PickerRig rig;
     ASSERT_NE(rig.page, nullptr);
-    rig.page->setProperty("cites",
-                          QVariantList{QVariant::fromValue(App::Citation({"l1", "12:04", "loan"})),
-                                       QVariant::fromValue(App::Citation({"l5", "12:30", "call"}))});
+    rig.page->setProperty(
+        "cites", QVariantList{QVariant::fromValue(App::Citation({"l1", "12:04", "loan"})),
+                              QVariant::fromValue(App::Citation({"l5", "12:30", "call"}))});
     rig.sync();
     QQuickItem* panel = rig.item("panel");
     EXPECT_EQ(panel->width(), 300);
@@ -205,7 +208,8 @@ TEST(AskSourcesPanelQml, CardsOpenTheirLineAndTheWidthFollowsTheClass) {
     EXPECT_EQ(panel->width(), 420);
 
     rig.click(first);
-    EXPECT_EQ(rig.testing->screen.get(), Model::Screen::detail("loan", Model::DetailTab::transcript));
+    EXPECT_EQ(rig.testing->screen.get(),
+              Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 TEST(AskSourcesPanelQml, AStoredWidthAppliesOnlyAtItsClass) {

@@ -21,9 +21,9 @@
 namespace OrvoUI::Screens {
 namespace {
 
-using Model::ContractKit::AppModelTesting;
 using Model::Meeting;
 using Model::MeetingFolder;
+using Model::ContractKit::AppModelTesting;
 using TestMeetings::ready;
 
 std::vector<MeetingFolder> scopeWorkspaces() {
@@ -63,11 +63,11 @@ TEST(AskScopeRules, SectionsKeptForEachSearch) {
         {"  \n\t", "w-client:loan,call|w-empty:|unfiled:cafe,resume,orphan"},
         {"kelvara", "w-client:loan,call"},  // a matching name keeps every meeting
         {"LOAN", "w-client:loan"},
-        {"room", "w-empty:"},            // an empty workspace only by its name
-        {"sprint", "unfiled:orphan"},    // a deleted workspace's meeting is unfiled
-        {"cafe", ""},                    // a plain e does not find é
-        {"CAFÉ", "unfiled:cafe"},        // É finds é
-        {"résumé", "unfiled:resume"},    // composed finds decomposed
+        {"room", "w-empty:"},          // an empty workspace only by its name
+        {"sprint", "unfiled:orphan"},  // a deleted workspace's meeting is unfiled
+        {"cafe", ""},                  // a plain e does not find é
+        {"CAFÉ", "unfiled:cafe"},      // É finds é
+        {"résumé", "unfiled:resume"},  // composed finds decomposed
         {"all", ""},
         {"zzz", ""},
     };
@@ -85,7 +85,8 @@ struct ScopeRig {
     App::AppBridge bridge{testing.model};
 
     explicit ScopeRig(AppModelTesting::Options options = {}) : testing(std::move(options)) {
-        for (const MeetingFolder& workspace : scopeWorkspaces()) testing.store->addFolder(workspace);
+        for (const MeetingFolder& workspace : scopeWorkspaces())
+            testing.store->addFolder(workspace);
         for (const Meeting& meeting : scopeLibrary()) testing.store->addMeeting(meeting);
         testing.store->setAIAllowed("loan", true);
         testing.store->setAIAllowed("call", true);
@@ -136,7 +137,8 @@ QStringList rowSummary(const QVariantList& rows) {
         if (row["marked"].toBool()) text += "*";
         if (row["aiOff"].toBool()) text += "!";
         if (row["kind"] == "header")
-            text += QString("(%1%2)").arg(row["count"].toInt()).arg(row["askAll"].toBool() ? "+" : "");
+            text +=
+                QString("(%1%2)").arg(row["count"].toInt()).arg(row["askAll"].toBool() ? "+" : "");
         out << text;
     }
     return out;
@@ -196,8 +198,9 @@ TEST(AskSourceRows, EachTranscriptReadOnceAndQuotesAsShown) {
     EXPECT_EQ(testing.store->transcriptReads - before, 2);  // loan once, gone once
 
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (AskSourceRow{"Loan Origination", "12:04", "zofia",
-                                     "\u201CWe keep  the e-KYC step for phase 2.\u201D", cites[0]}));
+    EXPECT_EQ(rows[0],
+              (AskSourceRow{"Loan Origination", "12:04", "zofia",
+                            "\u201CWe keep  the e-KYC step for phase 2.\u201D", cites[0]}));
     EXPECT_EQ(rows[1].quote, "\u201CUpload first.\u201D");
     EXPECT_EQ(rows[2], (AskSourceRow{"Loan Origination", "13:00", "", "#3", cites[2]}));
     EXPECT_EQ(rows[3], (AskSourceRow{"", "01:00", "", "#4", cites[3]}));
@@ -209,7 +212,8 @@ TEST(AskSourceRows, EachTranscriptReadOnceAndQuotesAsShown) {
 
 QVariantList citationValues(const std::vector<Model::Citation>& cites) {
     QVariantList values;
-    for (const Model::Citation& cite : cites) values.append(QVariant::fromValue(App::Citation(cite)));
+    for (const Model::Citation& cite : cites)
+        values.append(QVariant::fromValue(App::Citation(cite)));
     return values;
 }
 

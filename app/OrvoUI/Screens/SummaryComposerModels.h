@@ -1,0 +1,126 @@
+#pragma once
+// The summary tab's composers for QML. `SummaryAssistantDraft`, made in QML
+// over `AppBridge`: the assistant's text with its instruction, the mentions
+// it tags (in the order added, at most eight, no two equal), whether the
+// picker shows, its options, and the files of the agent's granted folders
+// (listed once, off the main thread, when `listGrantedFiles` is called).
+// `SummaryComposerRules`: the texts and checks both composers show. Main
+// thread only; the model is held weakly.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Model/MentionCatalog.h"
+#include "OrvoUI/Model/SummaryMention.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace OrvoUI::Screens {
+
+class SummaryAssistantDraft : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    // The meeting worked on, left out of the options.
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // The picker was opened with the mention button.
+    Q_PROPERTY(bool picking READ picking WRITE setPicking NOTIFY pickingChanged)
+    Q_PROPERTY(QString words READ words NOTIFY textChanged)
+    Q_PROPERTY(bool filled READ filled NOTIFY textChanged)
+    Q_PROPERTY(bool pickerShown READ pickerShown NOTIFY pickerShownChanged)
+    // Maps of id, label and icon, in the order added.
+    Q_PROPERTY(QVariantList mentions READ mentions NOTIFY mentionsChanged)
+    Q_PROPERTY(int mentionCount READ mentionCount NOTIFY mentionsChanged)
+    // Maps of id, label, detail, icon and available; workspaces, meetings,
+    // then files.
+    Q_PROPERTY(QVariantList options READ options NOTIFY optionsChanged)
+
+  public:
+    explicit SummaryAssistantDraft(QObject* parent = nullptr);
+    ~SummaryAssistantDraft() override;
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    QString meetingID() const { return meetingID_; }
+    void setMeetingID(const QString& meetingID);
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    bool picking() const { return picking_; }
+    void setPicking(bool picking);
+    QString words() const;
+    bool filled() const;
+    bool pickerShown() const;
+    QVariantList mentions() const;
+    int mentionCount() const { return static_cast<int>(mentions_.size()); }
+    QVariantList options() const;
+    const std::vector<Model::SummaryMention>& mentionList() const { return mentions_; }
+    const std::vector<std::filesystem::path>& grantedFiles() const { return granted_; }
+
+    // The option of that id, when it may be chosen; false when nothing was
+    // added (eight held, a duplicate, an unknown or dimmed option).
+    Q_INVOKABLE bool choose(const QString& optionID);
+    // Return in the field: adds the first available option while a mention
+    // is being typed. Never sends.
+    Q_INVOKABLE bool complete();
+    // Every mention of that id goes.
+    Q_INVOKABLE void remove(const QString& mentionID);
+    // The chooser's answer: its text files, each under the add rule; a
+    // mention being typed is cut from the text either way.
+    Q_INVOKABLE void addFiles(const QList<QUrl>& files);
+    // Lists the text files of the agent's granted folders once; they join
+    // the options when the listing returns.
+    Q_INVOKABLE void listGrantedFiles();
+
+  signals:
+    void bridgeChanged();
+    void meetingIDChanged();
+    void textChanged();
+    void pickingChanged();
+    void pickerShownChanged();
+    void mentionsChanged();
+    void optionsChanged();
+
+  private:
+    std::vector<Model::MentionOption> currentOptions() const;
+    bool add(const Model::SummaryMention& mention);
+    void cutQuery();
+    void announcePicker(bool before);
+
+    App::HeldModel held_;
+    QString meetingID_;
+    QString text_;
+    bool picking_ = false;
+    bool listing_ = false;
+    std::vector<Model::SummaryMention> mentions_;
+    std::vector<std::filesystem::path> granted_;
+};
+
+class SummaryComposerRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+  public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static QString assistantTitle(int selectedCharacters);
+    Q_INVOKABLE static QString assistantContextLine(int mentions);
+    Q_INVOKABLE static int characters(const QString& text);
+    Q_INVOKABLE static bool rewriteValid(const QString& instruction);
+    // `layout` an `AppEnums.WebSummaryLayout`.
+    Q_INVOKABLE static QString rewriteTitle(bool part, int layout);
+    Q_INVOKABLE static QString rewriteCounter(const QString& instruction);
+    // Blank is nothing to keep.
+    Q_INVOKABLE static bool savable(const QString& draft);
+};
+
+}  // namespace OrvoUI::Screens
