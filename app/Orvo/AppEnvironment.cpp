@@ -640,7 +640,8 @@ struct AppEnvironment::Library {
     bool bothFailed = false;
 };
 
-AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor) : executor_(executor) {}
+AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor)
+    : executor_(executor), translation_(executor) {}
 
 AppEnvironment::~AppEnvironment() {
     updateChecks_.request_stop();
@@ -1024,8 +1025,16 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 25. End-to-end runs may start with the agent on, over one folder.
     if (options.realE2E) endToEndAgentHooks(*model, environment);
 
-    // 26. The translation model comes from the service.
-    canDownloadTranslation_ = backend && !options.uiTesting;
+    // 26. The translation model comes from the service; known before the
+    // first configuration, so that a missing model is offered at once.
+    translation_.setCanDownloadTranslation(backend && !options.uiTesting);
+    translation_.configureTranslation(
+        *model,
+        options.uiTesting ? environment
+                          : dependencies.modelBundles.environment.value_or(environment),
+        options.uiTesting,
+        backend && !options.uiTesting &&
+            !settings->boolean("OrvoSpeechSetupDone").value_or(false));
 
     // 27. A speech setup finished once stays finished.
     if (backend && !options.uiTesting) {

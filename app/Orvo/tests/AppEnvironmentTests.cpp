@@ -382,6 +382,14 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->environment().redactor("write to ann@example.com").find("ann@"),
                       std::string::npos);
             EXPECT_EQ(environment.canDownloadTranslation(), c.backend);
+            // Without the translation model a service offers its download
+            // from the first launch on, once the speech bundle is in.
+            using EngineKind = TranslationEngineState::Kind;
+            EXPECT_EQ(model->translationEngine.get().kind,
+                      uiTest       ? EngineKind::ready
+                      : !c.backend ? EngineKind::unavailable
+                      : onboarded  ? EngineKind::needsDownload
+                                   : EngineKind::loading);
         }
     }
 }
