@@ -110,6 +110,39 @@ struct DroppedGuard {
     }
 };
 
+}  // namespace
+
+class TranslationWiring::Waiters {
+  public:
+    // False once closed.
+    bool add(const std::shared_ptr<Handoff>& handoff) {
+        std::lock_guard lock(mutex_);
+        if (closed_) return false;
+        std::erase_if(waiting_, [](const std::weak_ptr<Handoff>& w) { return w.expired(); });
+        waiting_.push_back(handoff);
+        return true;
+    }
+    void close() {
+        std::vector<std::weak_ptr<Handoff>> waiting;
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+            waiting.swap(waiting_);
+        }
+        for (const auto& weak : waiting) {
+            if (const auto handoff = weak.lock())
+                handoff->finish({}, std::make_exception_ptr(platform::CancellationError()));
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    bool closed_ = false;
+    std::vector<std::weak_ptr<Handoff>> waiting_;
+};
+
+namespace {
+
 QCoro::Task<void> runOnMain(TranslationWiring::AsyncBatch batch, std::vector<Request> requests,
                             std::shared_ptr<Handoff> handoff) {
     try {
@@ -158,9 +191,14 @@ TranslationWiring::Factories TranslationWiring::standard() {
 }
 
 TranslationWiring::TranslationWiring(OrvoRuntime::MainExecutor& executor, Factories factories)
-    : executor_(executor), factories_(std::move(factories)), shared_(std::make_shared<Shared>()) {}
+    : executor_(executor),
+      factories_(std::move(factories)),
+      shared_(std::make_shared<Shared>()),
+      waiters_(std::make_shared<Waiters>()) {}
 
-TranslationWiring::~TranslationWiring() = default;
+TranslationWiring::~TranslationWiring() {
+    waiters_->close();
+}
 
 std::shared_ptr<LocalTranslationEngine> TranslationWiring::activeTranslator() const {
     return shared_->active;
@@ -212,11 +250,13 @@ TranslationWiring::AsyncBatch TranslationWiring::engineBatch(
 }
 
 OrvoUI::Model::TranslationCoordinator::Engine TranslationWiring::onMainThread(
-    OrvoRuntime::MainExecutor& executor, AsyncBatch batch) {
-    return [&executor, batch = std::move(batch)](const std::vector<Request>& requests) {
+    OrvoRuntime::MainExecutor& executor, AsyncBatch batch, std::shared_ptr<Waiters> waiters) {
+    return [&executor, batch = std::move(batch),
+            waiters = std::move(waiters)](const std::vector<Request>& requests) {
         // Waiting on the main thread for the main thread would never end.
         assert(!executor.isMainThread() && "a translation batch waits on a worker thread");
         auto handoff = std::make_shared<Handoff>();
+        if (waiters && !waiters->add(handoff)) throw platform::CancellationError();
         auto guard = std::make_shared<DroppedGuard>();
         guard->handoff = handoff;
         executor.post([batch, requests, guard] {
@@ -304,17 +344,18 @@ void TranslationWiring::configureEngine(AppModel& model,
             if (const auto engine = weakEngine.lock()) engine->unload();
         });
     };
-    model.setTranslateTexts(onMainThread(executor_, engineBatch(engine)));
+    model.setTranslateTexts(onMainThread(executor_, engineBatch(engine), waiters_));
 }
 
 void TranslationWiring::configureScripted(AppModel& model, const Environment& environment) {
     auto failure = variable(environment, "ORVO_UITEST_TRANSLATION_FAIL");
     if (failure && failure->empty()) failure.reset();
     auto scripted = onMainThread(
-        executor_, scriptedBatch(executor_,
-                                 uiTestDelayMS(variable(environment,
-                                                        "ORVO_UITEST_TRANSLATION_DELAY_MS")),
-                                 std::move(failure)));
+        executor_,
+        scriptedBatch(executor_,
+                      uiTestDelayMS(variable(environment, "ORVO_UITEST_TRANSLATION_DELAY_MS")),
+                      std::move(failure)),
+        waiters_);
     model.setTranslateTexts(scripted);
     model.translations().setWarmUp({});
     if (variable(environment, "ORVO_UITEST_TRANSLATION_MODEL") != "missing") {

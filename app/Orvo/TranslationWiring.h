@@ -96,11 +96,15 @@ class TranslationWiring {
     // item, each failed item a failed result; a failure of the whole batch
     // is thrown.
     static AsyncBatch engineBatch(std::shared_ptr<LocalTranslationEngine> engine);
+    // The workers waiting for a batch, released with a failure once their
+    // wiring ends: the main loop that would answer them has stopped.
+    class Waiters;
     // The model calls its engine on a worker thread and waits for the
     // answer; this runs `batch` in a main-thread task and hands its result
     // (or failure) back to the waiting worker.
     static OrvoUI::Model::TranslationCoordinator::Engine onMainThread(
-        OrvoRuntime::MainExecutor& executor, AsyncBatch batch);
+        OrvoRuntime::MainExecutor& executor, AsyncBatch batch,
+        std::shared_ptr<Waiters> waiters = nullptr);
 
   private:
     struct Shared;
@@ -117,6 +121,7 @@ class TranslationWiring {
     // Held by the hooks weakly, so that none of them outlives this object.
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<TranslatorHousekeeping> housekeeping_;
+    std::shared_ptr<Waiters> waiters_;
     bool canDownloadTranslation_ = false;
 };
 

@@ -457,4 +457,37 @@ TEST(TranslationWiring, UITestsCanSimulateAMissingModel) {
               (std::vector<std::optional<std::string>>{"Mock translation: abc"}));
 }
 
+TEST(TranslationWiring, ItsEndReleasesWorkersWaitingForABatch) {
+    WiringRig rig;
+    auto& executor = rig.rig.executor;
+    rig.configure({{"ORVO_UITEST_TRANSLATION_DELAY_MS", "100000000"}}, true, false);
+    const auto engine = rig.rig->translateTexts();
+    std::atomic<bool> released = false;
+    std::thread worker([&] {
+        try {
+            engine({{"abc", "en", "vi"}});
+        } catch (const platform::CancellationError&) {
+            released = true;
+        }
+    });
+    // The batch has started once its wait is armed; then the app goes away.
+    while (executor.timerCount() == 0) {
+        executor.runQueued();
+        std::this_thread::yield();
+    }
+    rig.wiring.reset();
+    worker.join();
+    EXPECT_TRUE(released);
+    // Later calls fail at once.
+    released = false;
+    std::thread([&] {
+        try {
+            engine({{"abc", "en", "vi"}});
+        } catch (const platform::CancellationError&) {
+            released = true;
+        }
+    }).join();
+    EXPECT_TRUE(released);
+}
+
 }  // namespace
