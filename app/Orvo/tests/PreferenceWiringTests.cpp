@@ -356,6 +356,8 @@ TEST(PreferenceWiring, CaptureSettingsComeBackAsTheyWereChanged) {
     frontEnd.dropBackground = !frontEnd.dropBackground;
     first.rig->setCaptureFrontEnd(frontEnd);
     auto outline = first.rig->sidebarOutline.get();
+    outline.foldersExpanded = !outline.foldersExpanded;
+    outline.expandedFolderIDs = {"w2", "w1"};
     first.rig->sidebarOutline.set(outline);
     EXPECT_FALSE(first.settings->writes.empty());
 
@@ -365,6 +367,7 @@ TEST(PreferenceWiring, CaptureSettingsComeBackAsTheyWereChanged) {
     EXPECT_EQ(second.rig->captureSources(), CaptureSources::microphoneOnly());
     EXPECT_EQ(second.rig->allowedLanguages(), (std::set<SpokenLanguage>{SpokenLanguage::en}));
     EXPECT_EQ(second.rig->captureFrontEnd(), frontEnd);
+    EXPECT_EQ(second.rig->sidebarOutline.get(), outline);
     EXPECT_TRUE(second.settings->writes.empty());
 }
 
