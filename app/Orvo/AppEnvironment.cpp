@@ -2,7 +2,9 @@
 
 #include "Orvo/AskProviders.h"
 #include "Orvo/DownloadedFiles.h"
+#include "Orvo/FailureText.h"
 #include "Orvo/ModelBundleInstaller.h"
+#include "Orvo/PreferenceWiring.h"
 
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
@@ -43,7 +45,6 @@
 #include "OrvoUpdates/FeedUpdateEngine.h"
 #include "Updates/InstallSwap.h"
 
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,18 +68,6 @@ using namespace OrvoUI::Model;
 const platform::Logger& appLog() {
     static const platform::Logger& logger = platform::appLogger("app");
     return logger;
-}
-
-// The store error's own log text, else only the kind of failure: other
-// errors' messages may carry paths of the user's.
-std::string failureText(const std::exception& error) {
-    if (const auto* store = dynamic_cast<const OrvoStore::SQLite::StoreError*>(&error))
-        return store->logDescription();
-    const char* mangled = typeid(error).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
 std::uint64_t physicalMemory() {
@@ -640,7 +629,8 @@ struct AppEnvironment::Library {
     bool bothFailed = false;
 };
 
-AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor) : executor_(executor) {}
+AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor)
+    : executor_(executor), translation_(executor) {}
 
 AppEnvironment::~AppEnvironment() {
     updateChecks_.request_stop();
@@ -1010,6 +1000,24 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     else
         model->newMeetingsAIOn.set(live->aiEnabled());
 
+    // 23a. The user's settings, then the audio retention and the launch's
+    // clean-up. Model downloads live in the app's own data folder whatever
+    // library is open; UI tests leave it alone.
+    applyCapturePreferences(*model, settings, options.uiTesting);
+    {
+        AudioRetentionSetup retention;
+        if (persistent)
+            retention.store = std::shared_ptr<OrvoStore::OrvoStore>(persistent, &persistent->store());
+        if (!options.uiTesting) {
+            if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(
+                    dependencies.modelBundles.environment.value_or(processEnvironment())))
+                retention.dataFolder = bundles->parent_path();
+        }
+        retention.buildMark = currentBuildMark();
+        retention.uiTesting = options.uiTesting;
+        applyAudioRetention(*model, executor_, settings, std::move(retention));
+    }
+
     // 24. What the user changes is kept, outside UI tests.
     if (!options.uiTesting) {
         model->onNewMeetingsAIChange = [settings](bool on) {
@@ -1024,8 +1032,16 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 25. End-to-end runs may start with the agent on, over one folder.
     if (options.realE2E) endToEndAgentHooks(*model, environment);
 
-    // 26. The translation model comes from the service.
-    canDownloadTranslation_ = backend && !options.uiTesting;
+    // 26. The translation model comes from the service; known before the
+    // first configuration, so that a missing model is offered at once.
+    translation_.setCanDownloadTranslation(backend && !options.uiTesting);
+    translation_.configureTranslation(
+        *model,
+        options.uiTesting ? environment
+                          : dependencies.modelBundles.environment.value_or(environment),
+        options.uiTesting,
+        backend && !options.uiTesting &&
+            !settings->boolean("OrvoSpeechSetupDone").value_or(false));
 
     // 27. A speech setup finished once stays finished.
     if (backend && !options.uiTesting) {
@@ -1084,26 +1100,12 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         };
     }
 
-    // 33. The panels keep the widths the user gave them, the sidebar its outline.
+    // 33. The panels keep the widths the user gave them.
     if (!options.uiTesting) {
         if (auto widths = settings->numberMap(AppModel::panelWidthsKey))
             model->panelWidths.set(std::move(*widths));
         model->onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
             settings->setNumberMap(AppModel::panelWidthsKey, widths);
-        };
-        // The sidebar reopens as it was left; each change is written at once.
-        model->sidebarOutline.set(SidebarOutlineState::saved(*settings));
-        model->onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
-            outline.save(*settings);
-        };
-    }
-
-    // 33a. The meetings screen opens in the layout last chosen.
-    if (!options.uiTesting) {
-        model->meetingsLayout.set(
-            storedMeetingsLayout(settings->string(AppModel::meetingsLayoutKey)));
-        model->onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
-            settings->setString(AppModel::meetingsLayoutKey, platform::rawValue(layout));
         };
     }
 

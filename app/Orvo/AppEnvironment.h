@@ -8,6 +8,7 @@
 #include "Orvo/LaunchOptions.h"
 #include "Orvo/ModelBundleInstaller.h"
 #include "Orvo/ModelRef.h"
+#include "Orvo/TranslationWiring.h"
 
 #include "OrvoAnalytics/AnalyticsClient.h"
 #include "OrvoBackend/Adapters/BackendServices.h"
@@ -119,7 +120,9 @@ class AppEnvironment {
     // The model makeModel returned last, while it lives.
     std::shared_ptr<OrvoUI::Model::AppModel> model() const { return model_.lock(); }
     // Whether the translation model may be fetched from the service.
-    bool canDownloadTranslation() const { return canDownloadTranslation_; }
+    bool canDownloadTranslation() const { return translation_.canDownloadTranslation(); }
+    // The process's translation engine and the model's hooks over it.
+    TranslationWiring& translation() { return translation_; }
     bool updateChecksStarted() const { return updateChecksStarted_; }
     // The process's usage-analytics client, made by the first run with a
     // service; none before.
@@ -144,10 +147,10 @@ class AppEnvironment {
     std::weak_ptr<OrvoUI::Model::AppModel> model_;
     std::shared_ptr<OrvoAnalytics::AnalyticsClient> analytics_;
     bool updateChecksStarted_ = false;
-    bool canDownloadTranslation_ = false;
     // Ends the periodic update check with the process's environment.
     std::stop_source updateChecks_;
     Built built_;
+    TranslationWiring translation_;
 };
 
 }  // namespace Orvo

@@ -382,6 +382,14 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(model->environment().redactor("write to ann@example.com").find("ann@"),
                       std::string::npos);
             EXPECT_EQ(environment.canDownloadTranslation(), c.backend);
+            // Without the translation model a service offers its download
+            // from the first launch on, once the speech bundle is in.
+            using EngineKind = TranslationEngineState::Kind;
+            EXPECT_EQ(model->translationEngine.get().kind,
+                      uiTest       ? EngineKind::ready
+                      : !c.backend ? EngineKind::unavailable
+                      : onboarded  ? EngineKind::needsDownload
+                                   : EngineKind::loading);
         }
     }
 }
@@ -1248,6 +1256,37 @@ TEST(AppEnvironment, WithAServiceTheFirstUpdateCheckComesFiveSecondsAfterLaunch)
         executor.drain();
         EXPECT_EQ(feed.count(), checks) << "at " << executor.now() << " s";
     }
+}
+
+TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    const auto data = factories.folder.path() / "data";
+    dependencies.modelBundles.environment =
+        std::map<std::string, std::string>{{"XDG_DATA_HOME", data.string()}};
+    factories.folder.write("data/Orvo/ModelBundles/versions/1.zip", "zip");
+    factories.folder.write("data/Orvo/Models/old-asr/weights.bin", "old");
+    // A library elsewhere holds a "Models" folder of its own.
+    const auto custom = factories.folder.write("custom/Models/mine/notes.txt", "mine");
+    auto settings = std::make_shared<MemorySettings>();
+    settings->setNumber("OrvoUIScale", 1.2);
+    settings->setInteger("OrvoKeepAudioDays", 30);
+
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel(
+        {{"ORVO_STORE_ROOT", (factories.folder.path() / "custom").string()}}, settings,
+        dependencies);
+    EXPECT_DOUBLE_EQ(model->uiScale.get(), 1.2);
+    EXPECT_EQ(model->audioRetention.get(), AudioRetention::month);
+    EXPECT_TRUE(model->cleanUpAudio);
+    EXPECT_TRUE(model->cleanUpModels);
+    EXPECT_TRUE(settings->string("OrvoLastLaunchedBuild"));
+    executor.releaseBackground();
+    executor.runQueued();
+    EXPECT_FALSE(std::filesystem::exists(data / "Orvo/ModelBundles/versions/1.zip"));
+    EXPECT_FALSE(std::filesystem::exists(data / "Orvo/Models/old-asr"));
+    EXPECT_TRUE(std::filesystem::exists(custom));
 }
 
 }  // namespace

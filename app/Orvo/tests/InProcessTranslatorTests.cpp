@@ -4,6 +4,7 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoTranslation/M2M100Translator.h"
 
+#include "FakePressureSource.h"
 #include "TranslationResultText.h"
 
 #include <gtest/gtest.h>
@@ -257,15 +258,7 @@ TEST(InProcessTranslator, AnAbandonedLoadThatFailsLeavesANewerOneReady) {
 
 namespace {
 
-class FakePressure : public MemoryPressureSource {
-  public:
-    Handler handler;
-    int starts = 0;
-    void start(Handler h) override {
-        ++starts;
-        handler = std::move(h);
-    }
-};
+using FakePressure = Orvo::testing::FakePressureSource;
 
 }  // namespace
 

@@ -1,0 +1,321 @@
+#include "Orvo/PreferenceWiring.h"
+
+#include "Orvo/FailureText.h"
+#include "Orvo/ModelBundleInstaller.h"
+
+#include "Log/Log.h"
+#include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoUI/Model/AudioRetention.h"
+#include "OrvoUI/Model/MeetingsFlattening.h"
+#include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/SidebarOutlineState.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
+#include "OrvoUpdates/AppBundleInfo.h"
+#include "RawValue/RawValue.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace Orvo {
+
+using namespace OrvoUI::Model;
+
+namespace {
+
+const platform::Logger& appLog() {
+    static const platform::Logger& logger = platform::appLogger("app");
+    return logger;
+}
+
+// One setting: how it is read into the model (`ui`: a UI-test run) and the
+// hook that writes its changes. A row without `load` in UI tests keeps the
+// model's own value there.
+struct Row {
+    std::function<void(AppModel&, Settings&, bool ui)> load;
+    std::function<void(AppModel&, const std::shared_ptr<Settings>&)> keep;
+};
+
+bool booleanOr(const Settings& settings, std::string_view key, bool fallback) {
+    return settings.boolean(key).value_or(fallback);
+}
+
+template <class E>
+E rawValueOr(const Settings& settings, std::string_view key, E fallback) {
+    const auto stored = settings.string(key);
+    if (!stored) return fallback;
+    return platform::fromRawValue<E>(*stored).value_or(fallback);
+}
+
+// A Boolean under its own key, read as such and written back as such.
+Row booleanRow(Observed<AppModel, bool> AppModel::*field, std::function<void(bool)> AppModel::*hook,
+               std::string_view key, bool fallback, std::optional<bool> uiValue) {
+    return {[=](AppModel& model, Settings& settings, bool ui) {
+                if (ui && !uiValue) return;
+                (model.*field).set(ui ? *uiValue : booleanOr(settings, key, fallback));
+            },
+            [=](AppModel& model, const std::shared_ptr<Settings>& settings) {
+                model.*hook = [settings, key](bool on) { settings->setBoolean(key, on); };
+            }};
+}
+
+void keepTranslationPreferences(AppModel& model, const std::shared_ptr<Settings>& settings) {
+    model.onTranslationPreferencesChange = [settings, weak = model.weak_from_this()] {
+        const auto model = weak.lock();
+        if (!model) return;
+        settings->setBoolean(AppModel::suggestAnswersKey, model->suggestAnswers.get());
+        settings->setBoolean(AppModel::agentEnabledKey, model->agentEnabled.get());
+        settings->setBoolean(AppModel::autoTranslateKey, model->autoTranslateTranscript.get());
+        settings->setString(AppModel::translationDisplayKey,
+                            platform::rawValue(model->translationDisplayMode.get()));
+        settings->setString(AppModel::translationDestinationKey,
+                            platform::rawValue(model->translationDestination.get()));
+        std::vector<std::string> languages;
+        for (const auto destination : model->enabledTranslationLanguages.get())
+            languages.emplace_back(platform::rawValue(destination));
+        std::sort(languages.begin(), languages.end());
+        settings->setStringArray(AppModel::enabledTranslationLanguagesKey, languages);
+        settings->setBoolean(AppModel::refineParagraphsKey,
+                             model->refineParagraphTranslations.get());
+    };
+}
+
+// Rows 1 to 4: the capture settings, through the model's setters.
+std::vector<Row> captureRows() {
+    return {
+        {[](AppModel& model, Settings& settings, bool ui) {
+             model.setCaptureSources(ui ? CaptureSources::both() : CaptureSources::saved(settings));
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onCaptureSourcesChange = [settings](const CaptureSources& sources) {
+                 sources.save(*settings);
+             };
+         }},
+        {[](AppModel& model, Settings& settings, bool ui) {
+             model.setAllowedLanguages(ui ? defaultAllowedSpokenLanguages()
+                                          : savedAllowedSpokenLanguages(settings));
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onAllowedLanguagesChange = [settings](const std::set<SpokenLanguage>& allowed) {
+                 saveAllowedSpokenLanguages(allowed, *settings);
+             };
+         }},
+        {[](AppModel& model, Settings& settings, bool ui) {
+             model.setKeepSpeechModelsLoaded(ui || SpeechModelState::savedKeepLoaded(settings));
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onKeepSpeechModelsLoadedChange = [settings](bool keep) {
+                 settings->setBoolean(SpeechModelState::keepLoadedKey, keep);
+             };
+         }},
+        {[](AppModel& model, Settings& settings, bool ui) {
+             model.setCaptureFrontEnd(ui ? CaptureFrontEnd::standard()
+                                         : CaptureFrontEnd::saved(settings));
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onCaptureFrontEndChange = [settings](const CaptureFrontEnd& frontEnd) {
+                 frontEnd.save(*settings);
+             };
+         }},
+    };
+}
+
+// Rows 15 to 20: the layout, read and kept outside UI tests only.
+std::vector<Row> layoutRows() {
+    return {
+        booleanRow(&AppModel::workspaceExpanded, &AppModel::onWorkspaceExpandedChange,
+                   AppModel::workspaceExpandedKey, true, std::nullopt),
+        {[](AppModel& model, Settings& settings, bool) {
+             model.summaryViewMode.set(settings.string(AppModel::summaryViewModeKey) == "document"
+                                           ? SummaryViewMode::document
+                                           : SummaryViewMode::overview);
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onSummaryViewModeChange = [settings](SummaryViewMode mode) {
+                 settings->setString(AppModel::summaryViewModeKey, platform::rawValue(mode));
+             };
+         }},
+        {[](AppModel& model, Settings& settings, bool) {
+             model.webSummaryLayout.set(
+                 rawValueOr(settings, AppModel::webSummaryLayoutKey, WebSummaryLayout::report));
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onWebSummaryLayoutChange = [settings](WebSummaryLayout layout) {
+                 settings->setString(AppModel::webSummaryLayoutKey, platform::rawValue(layout));
+             };
+         }},
+        {[](AppModel& model, Settings& settings, bool) {
+             model.meetingsLayout.set(
+                 storedMeetingsLayout(settings.string(AppModel::meetingsLayoutKey)));
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
+                 settings->setString(AppModel::meetingsLayoutKey, platform::rawValue(layout));
+             };
+         }},
+        {[](AppModel& model, Settings& settings, bool) {
+             model.sidebarOutline.set(SidebarOutlineState::saved(settings));
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
+                 outline.save(*settings);
+             };
+         }},
+        {[](AppModel& model, Settings& settings, bool) {
+             const double scale = settings.number(AppModel::uiScaleKey).value_or(0);
+             model.uiScale.set(scale > 0 ? scale : 1.0);
+         },
+         [](AppModel& model, const std::shared_ptr<Settings>& settings) {
+             model.onUIScaleChange = [settings](double scale) {
+                 settings->setNumber(AppModel::uiScaleKey, scale);
+             };
+         }},
+    };
+}
+
+void loadTranslationPreferences(AppModel& model, Settings& settings, bool ui) {
+    // Answer suggestions keep the user's choice in UI tests too.
+    model.suggestAnswers.set(booleanOr(settings, AppModel::suggestAnswersKey, true));
+    if (ui) {
+        model.agentEnabled.set(false);
+        model.autoTranslateTranscript.set(false);
+        model.translationDisplayMode.set(TranslationDisplayMode::sideBySide);
+        model.refineParagraphTranslations.set(false);
+        return;
+    }
+    model.agentEnabled.set(booleanOr(settings, AppModel::agentEnabledKey, false));
+    model.autoTranslateTranscript.set(booleanOr(settings, AppModel::autoTranslateKey, false));
+    const auto display = settings.string(AppModel::translationDisplayKey);
+    model.translationDisplayMode.set(
+        (display ? translationDisplayModeFromSaved(*display) : std::nullopt)
+            .value_or(TranslationDisplayMode::sideBySide));
+    model.refineParagraphTranslations.set(booleanOr(settings, AppModel::refineParagraphsKey, false));
+}
+
+void loadTranslationTargets(AppModel& model, const Settings& settings) {
+    if (const auto stored = settings.stringArray(AppModel::enabledTranslationLanguagesKey)) {
+        std::set<TranslationDestination> enabled;
+        for (const auto& code : *stored) {
+            if (const auto destination = platform::fromRawValue<TranslationDestination>(code))
+                enabled.insert(*destination);
+        }
+        if (!enabled.empty()) model.enabledTranslationLanguages.set(std::move(enabled));
+    }
+    model.translationDestination.set(rawValueOr(settings, AppModel::translationDestinationKey,
+                                                TranslationDestination::vietnamese));
+}
+
+QCoro::Task<void> launchCleanUp(OrvoRuntime::MainExecutor& executor,
+                                std::filesystem::path dataFolder, bool firstLaunchOfBuild) {
+    // A deletion that fails frees nothing; the next launch tries again.
+    auto job = [dataFolder, firstLaunchOfBuild]() -> std::int64_t {
+        try {
+            return removeModelDownloads(dataFolder, firstLaunchOfBuild);
+        } catch (...) {
+            return 0;
+        }
+    };
+    // Awaited as a named value: g++ 12 mishandles a temporary lambda inside
+    // a co_await expression.
+    auto removal = executor.runInBackground(std::move(job));
+    const std::int64_t freed = co_await removal;
+    if (freed > 0)
+        appLog().info("update cleanup freed {} bytes of unused models", platform::pub(freed));
+}
+
+QCoro::Task<void> retentionPass(OrvoRuntime::MainExecutor& executor,
+                                std::shared_ptr<OrvoStore::OrvoStore> store,
+                                std::optional<std::int64_t> keepDays) {
+    auto job = [store, keepDays] { store->applyAudioRetention(keepDays, true); };
+    auto pass = executor.runInBackground(std::move(job));
+    try {
+        co_await pass;
+    } catch (const std::exception& error) {
+        appLog().error("audio retention failed: {}", platform::pub(failureText(error)));
+    }
+}
+
+}  // namespace
+
+void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings, bool uiTesting) {
+    Settings& stored = *settings;
+    // Every value is in place before any hook that writes: loading writes
+    // nothing back.
+    const auto capture = captureRows();
+    for (const auto& row : capture) row.load(model, stored, uiTesting);
+
+    const Row paragraphs = booleanRow(&AppModel::groupTranscriptParagraphs,
+                                      &AppModel::onGroupParagraphsChange,
+                                      AppModel::groupParagraphsKey, true, true);
+    const Row citations =
+        booleanRow(&AppModel::showWebCitations, &AppModel::onShowWebCitationsChange,
+                   AppModel::showWebCitationsKey, false, false);
+    paragraphs.load(model, stored, uiTesting);
+    citations.load(model, stored, uiTesting);
+    loadTranslationPreferences(model, stored, uiTesting);
+    if (!uiTesting) {
+        model.modelResidency.set(ModelResidency{.budget = savedModelMemoryBudget(stored),
+                                                .physicalMemory =
+                                                    model.environment().physicalMemory});
+        model.onResidencyChange = [settings](const ModelResidency& residency) {
+            saveModelMemoryBudget(residency.budget, *settings);
+        };
+    }
+    loadTranslationTargets(model, stored);
+    if (uiTesting) return;
+
+    paragraphs.keep(model, settings);
+    citations.keep(model, settings);
+    for (const auto& row : layoutRows()) {
+        row.load(model, stored, false);
+        row.keep(model, settings);
+    }
+    keepTranslationPreferences(model, settings);
+    for (const auto& row : capture) row.keep(model, settings);
+}
+
+void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
+                         std::shared_ptr<Settings> settings, AudioRetentionSetup setup) {
+    if (setup.uiTesting) {
+        model.audioRetention.set(AudioRetention::forever_);
+    } else {
+        model.audioRetention.set(savedAudioRetention(*settings));
+        model.onAudioRetentionChange = [settings](AudioRetention retention) {
+            saveAudioRetention(retention, *settings);
+        };
+    }
+    if (setup.dataFolder) {
+        model.cleanUpModels = [folder = *setup.dataFolder] {
+            return removeModelDownloads(folder, true);
+        };
+        if (!setup.uiTesting) {
+            const bool firstLaunch = ModelBundleInstaller::isFirstLaunchOfThisBuild(
+                setup.buildMark, *settings, lastLaunchedBuildKey);
+            OrvoRuntime::spawn(launchCleanUp(executor, *setup.dataFolder, firstLaunch),
+                               "launch clean-up");
+        }
+    }
+    if (!setup.store) return;
+    model.cleanUpAudio = [weak = std::weak_ptr<OrvoStore::OrvoStore>(setup.store)](
+                             std::int64_t keptDays) -> std::int64_t {
+        const auto store = weak.lock();
+        if (!store) return 0;
+        return store->expireAudio(store->now() - static_cast<double>(keptDays) * 86400).meetings;
+    };
+    // The days are the model's now, read before the pass leaves the thread.
+    OrvoRuntime::spawn(retentionPass(executor, setup.store, days(model.audioRetention.get())),
+                       "audio retention");
+}
+
+std::string currentBuildMark() {
+    const auto info = OrvoUpdates::AppBundleInfo::current(OrvoUpdates::AppBundle::main());
+    return info.version + " (" + std::to_string(ModelBundleInstaller::appBuild()) + ")";
+}
+
+std::int64_t removeModelDownloads(const std::filesystem::path& dataFolder, bool unusedFolders) {
+    std::int64_t freed = ModelBundleInstaller::removeDownloads(dataFolder / "ModelBundles", std::nullopt);
+    if (unusedFolders) freed += OrvoCapture::LinuxDeviceStatus::removeUnusedModels(dataFolder);
+    return freed;
+}
+
+}  // namespace Orvo
