@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The next or running recording's two sources as check boxes, with the note
+// that a change applies to the running recording now. On one row when that
+// fits the width it is given, else the note goes under the boxes; the
+// one-row width is measured on a hidden copy, so the choice never feeds
+// back into what it measures. The box of the only source on carries the
+// reason it stays on; clicking it toasts instead.
+Item {
+    id: root
+
+    required property HomeScreenModel home
+    readonly property bool oneRow: width <= 0 || measure.implicitWidth <= width
+    readonly property alias microphone: boxes.microphone
+    readonly property alias systemAudio: boxes.systemAudio
+    readonly property alias note: note
+
+    implicitWidth: oneRow ? measure.implicitWidth : Math.max(boxes.implicitWidth, note.implicitWidth)
+    implicitHeight: layout.implicitHeight
+
+    component SourceBoxes: Row {
+        id: pair
+        property bool live: true
+        readonly property alias microphone: mic
+        readonly property alias systemAudio: system
+        spacing: 16
+
+        OrvoCheckboxLabel {
+            id: mic
+            objectName: pair.live ? AccessibilityID.homeSource("microphone") : ""
+            enabled: pair.live
+            label: qsTr("Microphone")
+            detail: qsTr("Me")
+            iconName: "mic"
+            checked: root.home.microphoneOn
+            note: root.home.microphoneTooltip
+            onActivated: root.home.toggleSource(0, mic.checked)
+        }
+        OrvoCheckboxLabel {
+            id: system
+            objectName: pair.live ? AccessibilityID.homeSource("systemAudio") : ""
+            enabled: pair.live
+            label: qsTr("System audio")
+            detail: qsTr("Others")
+            iconName: "volume_up"
+            checked: root.home.systemAudioOn
+            note: root.home.systemAudioTooltip
+            onActivated: root.home.toggleSource(1, system.checked)
+        }
+    }
+
+    // Never shown: its width is the one-row layout's.
+    Row {
+        id: measure
+        visible: false
+        spacing: 16
+
+        SourceBoxes {
+            live: false
+        }
+        Text {
+            visible: text !== ""
+            text: root.home.sourceNote
+            textFormat: Text.PlainText
+            Styled.textStyle: Type.Secondary
+        }
+    }
+
+    GridLayout {
+        id: layout
+        width: root.width
+        columns: root.oneRow ? 2 : 1
+        columnSpacing: 16
+        rowSpacing: 4
+
+        SourceBoxes {
+            id: boxes
+            Layout.alignment: root.oneRow ? Qt.AlignVCenter : Qt.AlignLeft
+        }
+        Text {
+            id: note
+            visible: text !== ""
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            text: root.home.sourceNote
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: Tok.t3
+            Styled.textStyle: Type.Secondary
+        }
+    }
+}
