@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -30,9 +29,10 @@ Rectangle {
     readonly property var bottomWidths: home.bottomRowWidths(width, sizeClass)
     readonly property alias home: home
     readonly property alias toolbar: toolbar
-    readonly property alias scroller: scroller
-    readonly property alias startCard: startCard
-    readonly property alias grid: grid
+    // The page while it shows, else null.
+    readonly property Item scroller: pageLoader.item
+    readonly property Item startCard: scroller ? scroller.startCard : null
+    readonly property Item grid: scroller ? scroller.grid : null
 
     function autoRecordOf(entry: var): bool {
         const chosen = root.autoRecord[entry.title];
@@ -74,6 +74,7 @@ Rectangle {
 
             ToolbarTitle {
                 title: "Home"
+                Layout.minimumWidth: implicitWidth
             }
             Item {
                 Layout.fillWidth: true
@@ -83,12 +84,31 @@ Rectangle {
             }
         }
 
-        // The invitation: not scrolled, centred below the toolbar.
-        Item {
-            id: empty
-            visible: home.showsEmpty
+        // The invitation: not scrolled, centred below the toolbar. Each of
+        // the two is made only while shown.
+        Loader {
+            id: emptyLoader
+            active: home.showsEmpty
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
+            sourceComponent: emptyState
+        }
+        Loader {
+            id: pageLoader
+            active: !home.showsEmpty
+            visible: active
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: pageView
+        }
+    }
+
+    Component {
+        id: emptyState
+
+        Item {
+            id: empty
 
             ColumnLayout {
                 id: emptyColumn
@@ -149,17 +169,17 @@ Rectangle {
                 ModelReadinessLabel {
                     Layout.alignment: Qt.AlignHCenter
                     visible: home.emptyReadinessShown
-                    home: home
+                    home: root.home
                 }
                 SourcePicker {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.maximumWidth: emptyColumn.width
-                    home: home
+                    home: root.home
                 }
                 RecordingFolderPicker {
                     Layout.alignment: Qt.AlignHCenter
                     visible: home.hasFolders
-                    home: home
+                    home: root.home
                 }
                 Text {
                     Layout.fillWidth: true
@@ -198,12 +218,17 @@ Rectangle {
                 }
             }
         }
+    }
+
+    Component {
+        id: pageView
 
         Flickable {
             id: scroller
-            visible: !home.showsEmpty
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+
+            readonly property alias startCard: startCard
+            readonly property alias grid: grid
+
             clip: true
             contentWidth: width
             contentHeight: page.implicitHeight + root.padding.top + root.padding.bottom
@@ -230,7 +255,7 @@ Rectangle {
                         Layout.fillWidth: !root.showsUpcoming
                         Layout.preferredWidth: root.showsUpcoming ? root.topWidths[0] : -1
                         Layout.preferredHeight: implicitHeight
-                        home: home
+                        home: root.home
                     }
                     Loader {
                         active: root.showsUpcoming

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,10 @@ struct HomeRig {
                      DesignSystem::EnvironmentOverrides environment = {})
         : HomeRig(AppModelTesting::Options{}, meetings, width, environment) {}
 
+    // `seed` runs on the model before the screen is made.
     HomeRig(AppModelTesting::Options options, int meetings, double width,
-            DesignSystem::EnvironmentOverrides environment)
+            DesignSystem::EnvironmentOverrides environment,
+            const std::function<void(AppModelTesting&)>& seed = {})
         : testing(options) {
         testing.store->addPerson(Model::Person{"me", "Me", "ME", "", 0});
         testing.store->addPerson(Model::Person{"p1", "Ann Lee", "AL", "", 2});
@@ -85,6 +88,7 @@ struct HomeRig {
                 homeMeeting("m" + std::to_string(n + 1), 5000.0 - n * 100));
         }
         testing.live->setSpeechModels(Model::SpeechModelState::ready());
+        if (seed) seed(testing);
         environment.staticMotion = true;
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
@@ -125,6 +129,12 @@ struct HomeRig {
         sync();
     }
     std::string toast() const { return testing.model->toast().value_or(""); }
+    // The kit's store seeds without telling; a test that seeds after the
+    // screen is made tells for it.
+    void announce(Model::MeetingStore::Topic topic) {
+        emit testing.store->changed(topic);
+        sync();
+    }
 };
 
 // Texts of the visible Text items under `root`, in tree order.
@@ -170,10 +180,12 @@ TEST(HomeScreenEmptyState, ShowsByLibraryAndFlagAndOffersSamplesOnlyToAnEmptySto
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HomeRig rig(c.meetings);
-        ASSERT_NE(rig.page, nullptr);
         int loads = 0;
-        if (c.loader) rig.testing.model->loadSampleMeetings = [&loads] { ++loads; };
+        HomeRig rig(AppModelTesting::Options{}, c.meetings, 1100, {},
+                    [&](AppModelTesting& testing) {
+                        if (c.loader) testing.model->loadSampleMeetings = [&loads] { ++loads; };
+                    });
+        ASSERT_NE(rig.page, nullptr);
         rig.testing.model->homeEmpty.set(c.homeEmpty);
         if (c.allPendingDeletion) {
             for (const Model::Meeting& m : rig.testing.store->meetings()) {
@@ -232,8 +244,7 @@ TEST(HomeStartCard, TemplateRowNeedsTemplatesAndAIAndTheAIBoxAsksTheModel) {
     EXPECT_FALSE(rig.shown(row)) << "no templates";
     rig.testing.store->templateList = {Model::SummaryTemplate{}};
     rig.testing.store->templateList[0].name = "Standup";
-    emit rig.testing.store->changed(Model::MeetingStore::Topic::templates);
-    rig.sync();
+    rig.announce(Model::MeetingStore::Topic::templates);
     EXPECT_TRUE(rig.shown(row));
     EXPECT_EQ(ai->property("detail").toString(), "Summaries and Ask");
 
@@ -307,6 +318,7 @@ TEST(HomeStartCard, UnfiledOverTheMeetingsWorkspaceAndAChoiceDuringARecording) {
     rig.testing.store->addFolder(Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
     rig.testing.store->addFolder(
         Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
+    rig.announce(Model::MeetingStore::Topic::folders);
     rig.testing.model->selectLibraryFolder(Model::FolderScope::folder("f1"));
     rig.sync();
     QQuickItem* picker = rig.startPart("folderPicker");
@@ -336,7 +348,7 @@ TEST(HomeStartCard, TheEmptyStateShowsTheWorkspacePickerOnceAWorkspaceExists) {
     ASSERT_NE(rig.page, nullptr);
     EXPECT_FALSE(rig.shown(rig.find("home.folder")));
     rig.testing.store->addFolder(Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
-    rig.sync();
+    rig.announce(Model::MeetingStore::Topic::folders);
     EXPECT_TRUE(rig.shown(rig.find("home.folder")));
 }
 
@@ -355,7 +367,7 @@ TEST(HomeMeetingCard, ClickAnywhereOpensTheSummaryAndTheCardShowsItsParts) {
     m.status = "Summary failed";
     rig.testing.store->addMeeting(m);
     rig.testing.store->addMeeting(homeMeeting("m2", 4000));
-    rig.sync();
+    rig.announce(Model::MeetingStore::Topic::meetings);
 
     QQuickItem* card = rig.find("home.meeting.m1");
     QQuickItem* plain = rig.find("home.meeting.m2");
@@ -400,7 +412,7 @@ TEST(HomeScreenActions, MyItemsDoneOverdueAndTheLinks) {
     EXPECT_EQ(home->property("myItemsEmptyText").toString(),
               "No action items yet. Summaries suggest them from the transcript.");
     rig.testing.store->addActionItem(homeAction("x1", "p1", "m1"));
-    rig.sync();
+    rig.announce(Model::MeetingStore::Topic::actionItems);
     EXPECT_EQ(home->property("myItemsEmptyText").toString(), "Nothing assigned to you.");
     for (int n = 1; n <= 7; ++n) {
         Model::ActionItem item = homeAction("a" + std::to_string(n), "me", n == 4 ? "gone" : "m1");
@@ -408,7 +420,7 @@ TEST(HomeScreenActions, MyItemsDoneOverdueAndTheLinks) {
         rig.testing.store->addActionItem(item);
     }
     rig.testing.store->setDone("a3", true);
-    rig.sync();
+    rig.announce(Model::MeetingStore::Topic::actionItems);
     EXPECT_EQ(home->property("actionsLinkTitle").toString(), "All 8");
     EXPECT_EQ(home->property("myItemsEmptyText").toString(), "");
     const QVariantList items = home->property("myItems").toList();
@@ -504,7 +516,7 @@ TEST(HomeScreenKeyboard, TabReachesEveryControlAndReturnActs) {
     HomeRig rig(2);
     ASSERT_NE(rig.page, nullptr);
     rig.testing.store->addActionItem(homeAction("a1", "me", "m1"));
-    rig.sync();
+    rig.announce(Model::MeetingStore::Topic::actionItems);
     QQuickWindow* window = rig.harness.window();
     const QStringList wanted = {"toolbar.search",      "home.startRecording",
                                 "home.source.microphone", "home.source.systemAudio",
@@ -545,19 +557,28 @@ TEST(HomeScreenRender, EverySizeClassLightAndDarkDemoAndEmpty) {
         const Model::LayoutSize size = Model::sampleSize(sizeClass);
         for (const auto scheme :
              {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
-            for (const bool demo : {true, false}) {
-                SCOPED_TRACE(std::string(Model::label(sizeClass)) + (demo ? " demo" : " empty"));
+            for (const char* form : {"home", "home-empty", "home-live"}) {
+                const bool demo = std::string_view(form) != "home-empty";
+                SCOPED_TRACE(std::string(Model::label(sizeClass)) + " " + form);
                 DesignSystem::EnvironmentOverrides environment;
                 environment.colorScheme = scheme;
                 AppModelTesting::Options options;
                 options.sampleStore = demo;
-                HomeRig rig(options, 0, size.width, environment);
+                // The empty library offers the demo meetings.
+                HomeRig rig(options, 0, size.width, environment, [demo](AppModelTesting& testing) {
+                    if (!demo) testing.model->loadSampleMeetings = [] {};
+                });
                 ASSERT_NE(rig.page, nullptr);
+                if (std::string_view(form) == "home-live") {
+                    // A recording with AI on: the sources' note and the template row.
+                    rig.testing.live->setAIEnabled(true);
+                    rig.testing.live->start();
+                }
                 rig.setWidth(size.width, size.height);
                 const QImage image = rig.harness.grab();
                 EXPECT_EQ(image.width(), static_cast<int>(size.width));
                 image.save(folder + QStringLiteral("/%1-%2-%3.png")
-                                        .arg(demo ? "home" : "home-empty")
+                                        .arg(QString::fromUtf8(form))
                                         .arg(QString::fromUtf8(Model::label(sizeClass).data()))
                                         .arg(scheme == DesignSystem::ColorScheme::dark ? "dark"
                                                                                        : "light"));
