@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -25,6 +24,7 @@ Item {
     component SourceBoxes: Row {
         id: pair
         property bool live: true
+        property HomeScreenModel home
         readonly property alias microphone: mic
         readonly property alias systemAudio: system
         spacing: 16
@@ -36,9 +36,9 @@ Item {
             label: qsTr("Microphone")
             detail: qsTr("Me")
             iconName: "mic"
-            checked: root.home.microphoneOn
-            note: root.home.microphoneTooltip
-            onActivated: root.home.toggleSource(0, mic.checked)
+            checked: pair.home.microphoneOn
+            note: pair.home.microphoneTooltip
+            onActivated: pair.home.toggleSource(0, mic.checked)
         }
         OrvoCheckboxLabel {
             id: system
@@ -47,9 +47,9 @@ Item {
             label: qsTr("System audio")
             detail: qsTr("Others")
             iconName: "volume_up"
-            checked: root.home.systemAudioOn
-            note: root.home.systemAudioTooltip
-            onActivated: root.home.toggleSource(1, system.checked)
+            checked: pair.home.systemAudioOn
+            note: pair.home.systemAudioTooltip
+            onActivated: pair.home.toggleSource(1, system.checked)
         }
     }
 
@@ -61,6 +61,7 @@ Item {
 
         SourceBoxes {
             live: false
+            home: root.home
         }
         Text {
             visible: text !== ""
@@ -79,6 +80,7 @@ Item {
 
         SourceBoxes {
             id: boxes
+            home: root.home
             Layout.alignment: root.oneRow ? Qt.AlignVCenter : Qt.AlignLeft
         }
         Text {

@@ -446,12 +446,18 @@ TEST(HomeScreenActions, MyItemsDoneOverdueAndTheLinks) {
     QQuickItem* box = homeItemWithLabel(rig.screen(), "Mark done: Task a3");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->property("checked").toBool());
-    rig.click(box);
+    // From the keyboard: the rows sit below the fold here.
+    const auto press = [&rig](QQuickItem* target) {
+        target->forceActiveFocus();
+        rig.harness.key(Qt::Key_Space);
+        rig.announce(Model::MeetingStore::Topic::actionItems);
+    };
+    press(box);
     EXPECT_FALSE(isDone("a3"));
     box = homeItemWithLabel(rig.screen(), "Mark done: Task a3");
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->property("checked").toBool());
-    rig.click(box);
+    press(box);
     EXPECT_TRUE(isDone("a3"));
 }
 
