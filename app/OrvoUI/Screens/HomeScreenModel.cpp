@@ -156,8 +156,7 @@ QString HomeScreenModel::myItemsEmptyText() const {
 QString HomeScreenModel::actionsLinkTitle() const {
     const auto model = held_.lock();
     if (!model) return {};
-    return utf8(
-        Home::actionsLinkTitle(model->libraryActionItems().size(), model->isSampleData()));
+    return utf8(Home::actionsLinkTitle(model->libraryActionItems().size(), model->isSampleData()));
 }
 
 QVariantList HomeScreenModel::upcoming() const {

@@ -59,10 +59,9 @@ TEST(HomeScreenRules, TodayIsTheDayOfTheCalendarsZoneWithEnglishNames) {
 
 TEST(HomeScreenRules, GreetingFollowsTheHourInTheZoneAndIsFixedForTheDemoLibrary) {
     const std::vector<std::pair<std::pair<int, int>, const char*>> cases = {
-        {{4, 59}, "Good evening"},    {{5, 0}, "Good morning"},
-        {{11, 59}, "Good morning"},   {{12, 0}, "Good afternoon"},
-        {{17, 59}, "Good afternoon"}, {{18, 0}, "Good evening"},
-        {{0, 0}, "Good evening"},     {{23, 59}, "Good evening"},
+        {{4, 59}, "Good evening"},   {{5, 0}, "Good morning"},     {{11, 59}, "Good morning"},
+        {{12, 0}, "Good afternoon"}, {{17, 59}, "Good afternoon"}, {{18, 0}, "Good evening"},
+        {{0, 0}, "Good evening"},    {{23, 59}, "Good evening"},
     };
     const Calendar tokyo{"Asia/Tokyo", "en_GB"};
     for (const auto& [time, expected] : cases) {
@@ -84,11 +83,8 @@ TEST(HomeScreenRules, RowWidthsShareWhatIsLeftAfterTheSpacingRoundedDown) {
     };
     const std::vector<Case> cases = {
         // floor((W − 16) · 1.3 / 2.3), floor((W − 16) / 2.3); 22 and 1.45 below
-        {1000, {556, 427}, {578, 399}},
-        {652, {359, 276}, {372, 257}},
-        {16, {0, 0}, {0, 0}},
-        {10, {0, 0}, {0, 0}},
-        {-40, {0, 0}, {0, 0}},
+        {1000, {556, 427}, {578, 399}}, {652, {359, 276}, {372, 257}}, {16, {0, 0}, {0, 0}},
+        {10, {0, 0}, {0, 0}},           {-40, {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("W " + std::to_string(c.width));

@@ -84,8 +84,7 @@ struct HomeRig {
         testing.store->addPerson(Model::Person{"me", "Me", "ME", "", 0});
         testing.store->addPerson(Model::Person{"p1", "Ann Lee", "AL", "", 2});
         for (int n = 0; n < meetings; ++n) {
-            testing.store->addMeeting(
-                homeMeeting("m" + std::to_string(n + 1), 5000.0 - n * 100));
+            testing.store->addMeeting(homeMeeting("m" + std::to_string(n + 1), 5000.0 - n * 100));
         }
         testing.live->setSpeechModels(Model::SpeechModelState::ready());
         if (seed) seed(testing);
@@ -305,9 +304,9 @@ TEST(HomeStartCard, ReadinessShowsOnlyWhileIdleWithNothingPending) {
             EXPECT_EQ(label->implicitWidth() > 0, true);
             EXPECT_EQ(label->property("label").value<QQuickItem*>()->property("text").toString(),
                       c.text);
-            EXPECT_EQ(rig.screen()->property("home").value<QObject*>()->property(
-                          "readinessIndicator"),
-                      QString(c.icon));
+            EXPECT_EQ(
+                rig.screen()->property("home").value<QObject*>()->property("readinessIndicator"),
+                QString(c.icon));
         }
     }
 }
@@ -315,7 +314,8 @@ TEST(HomeStartCard, ReadinessShowsOnlyWhileIdleWithNothingPending) {
 TEST(HomeStartCard, UnfiledOverTheMeetingsWorkspaceAndAChoiceDuringARecording) {
     HomeRig rig;
     ASSERT_NE(rig.page, nullptr);
-    rig.testing.store->addFolder(Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
+    rig.testing.store->addFolder(
+        Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
     rig.testing.store->addFolder(
         Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
     rig.announce(Model::MeetingStore::Topic::folders);
@@ -347,7 +347,8 @@ TEST(HomeStartCard, TheEmptyStateShowsTheWorkspacePickerOnceAWorkspaceExists) {
     HomeRig rig(0);
     ASSERT_NE(rig.page, nullptr);
     EXPECT_FALSE(rig.shown(rig.find("home.folder")));
-    rig.testing.store->addFolder(Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
+    rig.testing.store->addFolder(
+        Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
     rig.announce(Model::MeetingStore::Topic::folders);
     EXPECT_TRUE(rig.shown(rig.find("home.folder")));
 }
@@ -359,8 +360,9 @@ TEST(HomeMeetingCard, ClickAnywhereOpensTheSummaryAndTheCardShowsItsParts) {
         rig.testing.store->addPerson(Model::Person{id, std::string("P ") + id, "PP", "", 3});
     }
     Model::Meeting m = homeMeeting("m1", 5000);
-    m.title = "A long title that goes on about the quarterly planning review with the whole "
-              "regional team and every one of its partners";
+    m.title =
+        "A long title that goes on about the quarterly planning review with the whole "
+        "regional team and every one of its partners";
     m.starred = true;
     m.speakerIDs = {"me", "p1", "p2", "p3", "p4", "p5"};
     m.tone = Model::MeetingTone::queued;
@@ -398,7 +400,8 @@ TEST(HomeMeetingCard, ClickAnywhereOpensTheSummaryAndTheCardShowsItsParts) {
     EXPECT_EQ(cardRect->property("borderColor").value<QColor>(), border.evaluate().value<QColor>());
 
     // Between the title and the subtitle, where no child takes the click.
-    const QPointF between = title->mapToItem(card, QPointF(title->width() - 2, title->height() + 3));
+    const QPointF between =
+        title->mapToItem(card, QPointF(title->width() - 2, title->height() + 3));
     rig.click(card, between);
     EXPECT_EQ(rig.testing.model->screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
@@ -459,6 +462,29 @@ TEST(HomeScreenActions, MyItemsDoneOverdueAndTheLinks) {
     EXPECT_FALSE(box->property("checked").toBool());
     press(box);
     EXPECT_TRUE(isDone("a3"));
+}
+
+TEST(HomeScreenActions, UpcomingSwitchesAreTheScreensOwnAndStartAfreshWithIt) {
+    HomeRig rig(2);
+    ASSERT_NE(rig.page, nullptr);
+    const auto toggle = [&rig] {
+        return homeItemWithLabel(rig.screen(), "Record Sprint 14 Review when it starts");
+    };
+    ASSERT_NE(toggle(), nullptr);
+    const bool initial = toggle()->property("isOn").toBool();
+    toggle()->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.sync();
+    EXPECT_EQ(toggle()->property("isOn").toBool(), !initial);
+    EXPECT_EQ(rig.screen()->property("autoRecord").toMap().value("Sprint 14 Review").toBool(),
+              !initial);
+    // Nothing leaves the screen: a new screen starts from the entries again.
+    rig.page->setProperty("shown", false);
+    rig.sync();
+    rig.page->setProperty("shown", true);
+    rig.sync();
+    ASSERT_NE(toggle(), nullptr);
+    EXPECT_EQ(toggle()->property("isOn").toBool(), initial);
 }
 
 TEST(HomeScreenActions, TheDemoLibraryReadsAllNine) {
@@ -524,10 +550,14 @@ TEST(HomeScreenKeyboard, TabReachesEveryControlAndReturnActs) {
     rig.testing.store->addActionItem(homeAction("a1", "me", "m1"));
     rig.announce(Model::MeetingStore::Topic::actionItems);
     QQuickWindow* window = rig.harness.window();
-    const QStringList wanted = {"toolbar.search",      "home.startRecording",
-                                "home.source.microphone", "home.source.systemAudio",
-                                "home.useAI",          "home.folder",
-                                "home.askBar",         "home.meeting.m1",
+    const QStringList wanted = {"toolbar.search",
+                                "home.startRecording",
+                                "home.source.microphone",
+                                "home.source.systemAudio",
+                                "home.useAI",
+                                "home.folder",
+                                "home.askBar",
+                                "home.meeting.m1",
                                 "home.meeting.m2"};
     QStringList reached;
     int checkboxes = 0;
@@ -583,11 +613,11 @@ TEST(HomeScreenRender, EverySizeClassLightAndDarkDemoAndEmpty) {
                 rig.setWidth(size.width, size.height);
                 const QImage image = rig.harness.grab();
                 EXPECT_EQ(image.width(), static_cast<int>(size.width));
-                image.save(folder + QStringLiteral("/%1-%2-%3.png")
-                                        .arg(QString::fromUtf8(form))
-                                        .arg(QString::fromUtf8(Model::label(sizeClass).data()))
-                                        .arg(scheme == DesignSystem::ColorScheme::dark ? "dark"
-                                                                                       : "light"));
+                image.save(folder +
+                           QStringLiteral("/%1-%2-%3.png")
+                               .arg(QString::fromUtf8(form))
+                               .arg(QString::fromUtf8(Model::label(sizeClass).data()))
+                               .arg(scheme == DesignSystem::ColorScheme::dark ? "dark" : "light"));
             }
         }
     }
