@@ -23,16 +23,19 @@ Item {
 
     component SourceBoxes: Row {
         id: pair
-        property bool live: true
+        property bool interactive: true
         property HomeScreenModel home
+        // Only the shown pair carries the identifiers.
+        property string microphoneName
+        property string systemAudioName
         readonly property alias microphone: mic
         readonly property alias systemAudio: system
         spacing: 16
 
         OrvoCheckboxLabel {
             id: mic
-            objectName: pair.live ? AccessibilityID.homeSource("microphone") : ""
-            enabled: pair.live
+            objectName: pair.microphoneName
+            enabled: pair.interactive
             label: qsTr("Microphone")
             detail: qsTr("Me")
             iconName: "mic"
@@ -42,8 +45,8 @@ Item {
         }
         OrvoCheckboxLabel {
             id: system
-            objectName: pair.live ? AccessibilityID.homeSource("systemAudio") : ""
-            enabled: pair.live
+            objectName: pair.systemAudioName
+            enabled: pair.interactive
             label: qsTr("System audio")
             detail: qsTr("Others")
             iconName: "volume_up"
@@ -60,7 +63,7 @@ Item {
         spacing: 16
 
         SourceBoxes {
-            live: false
+            interactive: false
             home: root.home
         }
         Text {
@@ -81,6 +84,8 @@ Item {
         SourceBoxes {
             id: boxes
             home: root.home
+            microphoneName: AccessibilityID.homeSource("microphone")
+            systemAudioName: AccessibilityID.homeSource("systemAudio")
             Layout.alignment: root.oneRow ? Qt.AlignVCenter : Qt.AlignLeft
         }
         Text {
