@@ -77,8 +77,6 @@ class HomeScreenModel : public QObject {
 
     App::AppBridge* bridge() const { return held_.bridge(); }
     void setBridge(App::AppBridge* bridge);
-    // Follows this model instead of the bridge's (tests).
-    void follow(const std::shared_ptr<Model::AppModel>& model);
 
     bool sample() const;
     QString greeting() const;
@@ -135,6 +133,8 @@ class HomeScreenModel : public QObject {
     void changed();
 
   private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+
     App::HeldModel held_;
 };
 
