@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The home screen's recent meetings: the header with "See all" over the
+// first four meetings as cards in 1, 2 or 4 equal columns by width class, a
+// short row padded with empty cells. A card opens its meeting's summary; a
+// swipe deletes it behind the undo toast.
+ColumnLayout {
+    id: root
+
+    required property HomeScreenModel home
+    // 0 for XS up to 4 for XL.
+    required property int sizeClass
+    readonly property alias grid: grid
+
+    spacing: 10
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        Text {
+            text: qsTr("Recent meetings")
+            textFormat: Text.PlainText
+            font: ComponentRules.font(false, 14 * Environment.uiScale, Font.Bold)
+            color: Tok.t1
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        LinkButton {
+            title: qsTr("See all")
+            size: 12
+            onActivated: AppBridge.navigation.goToSection(AppEnums.NavSection.Meetings)
+        }
+    }
+    // The grid makes its cells in its own context, so the cells read only
+    // what they are given.
+    StretchGrid {
+        id: grid
+        Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
+        columns: root.home.columns(root.sizeClass)
+        spacing: 10
+        items: root.home.recents
+        cell: Component {
+            MeetingCard {
+                required property var item
+                meeting: item
+                objectName: AccessibilityID.homeMeeting(item.id)
+                onClicked: AppBridge.navigation.openMeeting(item.id, AppEnums.DetailTab.Summary)
+            }
+        }
+    }
+}

@@ -1,0 +1,337 @@
+#include "OrvoUI/Screens/HomeScreenModel.h"
+
+#include "OrvoUI/App/MeetingEntry.h"
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/HomeScreen.h"
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+namespace Home = Model::HomeScreen;
+
+namespace {
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+Model::SizeClass sizeClassOf(int raw) {
+    return Model::sizeClassFromRawValue(raw).value_or(Model::SizeClass::xs);
+}
+
+QVariantList widthList(const std::vector<double>& widths) {
+    QVariantList list;
+    for (const double w : widths) list.append(w);
+    return list;
+}
+
+bool isLive(const AppModel& model) {
+    return model.live().state() != Model::LiveState::idle;
+}
+
+}  // namespace
+
+HomeScreenModel::HomeScreenModel(QObject* parent) : QObject(parent) {}
+
+void HomeScreenModel::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void HomeScreenModel::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    if (model) {
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            using T = AppModel::Topic;
+            switch (topic) {
+                case T::homeEmpty:
+                case T::pendingMeetingDeletions:
+                case T::pendingActionDeletions:
+                case T::pendingStart:
+                case T::captureSources:
+                case T::recordingFolderChoice:
+                case T::meetingsFolder:
+                case T::libraryFolder:
+                    emit changed();
+                    break;
+                default:
+                    break;
+            }
+        }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          &HomeScreenModel::changed));
+        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
+                          [this](Model::LiveSession::Topic topic) {
+                              using T = Model::LiveSession::Topic;
+                              if (topic == T::state || topic == T::aiEnabled ||
+                                  topic == T::speechModels || topic == T::sources) {
+                                  emit changed();
+                              }
+                          }));
+        held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this,
+                          [this](Model::DeviceStatus::Topic topic) {
+                              if (topic == Model::DeviceStatus::Topic::upcomingMeetings) {
+                                  emit changed();
+                              }
+                          }));
+    }
+    emit changed();
+}
+
+bool HomeScreenModel::sample() const {
+    const auto model = held_.lock();
+    return model && model->isSampleData();
+}
+
+QString HomeScreenModel::greeting() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    const auto& env = model->environment();
+    return utf8(Home::greeting(env.wallClock(), env.calendar, model->isSampleData()));
+}
+
+QString HomeScreenModel::dayLine() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    const auto& env = model->environment();
+    return utf8(Home::dayLine(env.wallClock(), env.calendar, model->isSampleData()));
+}
+
+bool HomeScreenModel::showsEmpty() const {
+    const auto model = held_.lock();
+    return !model || Home::showsEmptyState(model->homeEmpty.get(), model->libraryMeetings().size());
+}
+
+bool HomeScreenModel::showsSampleButton() const {
+    const auto model = held_.lock();
+    return model && Home::showsSampleButton(static_cast<bool>(model->loadSampleMeetings),
+                                            model->store().meetings().size());
+}
+
+QString HomeScreenModel::emptyHint() const {
+    return utf8(Home::emptyHint(sample(), startKeys().toStdString()));
+}
+
+QVariantList HomeScreenModel::recents() const {
+    QVariantList list;
+    const auto model = held_.lock();
+    if (!model) return list;
+    for (Model::Meeting& meeting : Home::recents(model->libraryMeetings())) {
+        list.append(QVariant::fromValue(App::MeetingEntry(*model, std::move(meeting))));
+    }
+    return list;
+}
+
+QVariantList HomeScreenModel::myItems() const {
+    QVariantList list;
+    const auto model = held_.lock();
+    if (!model) return list;
+    const Model::MeetingStore& store = model->store();
+    for (const Model::ActionItem& item : Home::myItems(model->libraryActionItems())) {
+        const auto meeting = store.meeting(item.meetingID);
+        const QString task = utf8(item.task);
+        list.append(QVariantMap{
+            {"id", utf8(item.id)},
+            {"task", task},
+            {"done", store.isDone(item)},
+            {"due", utf8(Home::dueText(item))},
+            {"overdue", item.overdue},
+            {"sourceTime", utf8(item.sourceTime)},
+            {"meetingID", utf8(item.meetingID)},
+            {"prefix", meeting ? utf8(meeting->short_) : QString()},
+            {"label", QStringLiteral("Mark done: ") + task},
+        });
+    }
+    return list;
+}
+
+QString HomeScreenModel::myItemsEmptyText() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(Home::myItemsEmptyText(model->libraryActionItems()).value_or(std::string()));
+}
+
+QString HomeScreenModel::actionsLinkTitle() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(Home::actionsLinkTitle(model->libraryActionItems().size(), model->isSampleData()));
+}
+
+QVariantList HomeScreenModel::upcoming() const {
+    QVariantList list;
+    const auto model = held_.lock();
+    if (!model) return list;
+    for (const Model::UpcomingMeeting& entry :
+         model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{})) {
+        list.append(QVariantMap{{"time", utf8(entry.time)},
+                                {"title", utf8(entry.title)},
+                                {"subtitle", utf8(entry.subtitle)},
+                                {"autoRecord", entry.autoRecord}});
+    }
+    return list;
+}
+
+bool HomeScreenModel::live() const {
+    const auto model = held_.lock();
+    return model && isLive(*model);
+}
+
+bool HomeScreenModel::microphoneOn() const {
+    const auto model = held_.lock();
+    return model && model->captureSources().microphone;
+}
+
+bool HomeScreenModel::systemAudioOn() const {
+    const auto model = held_.lock();
+    return model && model->captureSources().systemAudio;
+}
+
+QString HomeScreenModel::microphoneTooltip() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(Home::sourceTooltip(model->captureSources(), Model::Track::me).value_or(""));
+}
+
+QString HomeScreenModel::systemAudioTooltip() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(Home::sourceTooltip(model->captureSources(), Model::Track::others).value_or(""));
+}
+
+QString HomeScreenModel::sourceNote() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(Home::sourceNote(model->live().state()).value_or(""));
+}
+
+bool HomeScreenModel::aiEnabled() const {
+    const auto model = held_.lock();
+    return model && model->live().aiEnabled();
+}
+
+QString HomeScreenModel::aiDetail() const {
+    return utf8(Home::aiBoxText(aiEnabled()).detail);
+}
+
+QString HomeScreenModel::aiTooltip() const {
+    return utf8(Home::aiBoxText(aiEnabled()).tooltip);
+}
+
+bool HomeScreenModel::hasFolders() const {
+    const auto model = held_.lock();
+    return model && !model->store().folders().empty();
+}
+
+QString HomeScreenModel::recordingFolderID() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(model->recordingFolderID().value_or(""));
+}
+
+QString HomeScreenModel::workspaceNote() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(Home::workspaceNote(model->live().state(), model->recordingFolderChoice.get(),
+                                    model->recordingFolderID()));
+}
+
+bool HomeScreenModel::readinessShown() const {
+    const auto model = held_.lock();
+    return model &&
+           Home::showsReadiness(model->live().state(), model->pendingStart.get().has_value()) &&
+           Home::readinessLook(model->live().speechModels()).shown;
+}
+
+bool HomeScreenModel::emptyReadinessShown() const {
+    const auto model = held_.lock();
+    return model && !isLive(*model) && Home::readinessLook(model->live().speechModels()).shown;
+}
+
+QString HomeScreenModel::readinessIndicator() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(Home::readinessLook(model->live().speechModels()).indicator);
+}
+
+QString HomeScreenModel::readinessText() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    return utf8(Home::readinessLook(model->live().speechModels()).text);
+}
+
+QString HomeScreenModel::readinessColor() const {
+    const auto model = held_.lock();
+    if (!model) return QStringLiteral("t3");
+    const std::string color = Home::readinessLook(model->live().speechModels()).color;
+    return color.empty() ? QStringLiteral("t3") : utf8(color);
+}
+
+bool HomeScreenModel::showsTemplateRow() const {
+    const auto model = held_.lock();
+    return model &&
+           Home::showsTemplateRow(model->store().templates().size(), model->live().aiEnabled());
+}
+
+QString HomeScreenModel::templateHint() const {
+    return utf8(Home::templateHint(sample()));
+}
+
+QString HomeScreenModel::startKeys() {
+    return App::OrvoCommands::keyText(App::CommandID::toggleRecording);
+}
+
+int HomeScreenModel::columns(int sizeClass) {
+    return Home::recentColumns(sizeClassOf(sizeClass));
+}
+
+bool HomeScreenModel::showsUpcomingAt(int sizeClass, int upcomingCount) {
+    return Home::showsUpcoming(sizeClassOf(sizeClass),
+                               static_cast<std::size_t>(std::max(upcomingCount, 0)));
+}
+
+bool HomeScreenModel::sideBySide(int sizeClass) {
+    return Home::bottomRowSideBySide(sizeClassOf(sizeClass));
+}
+
+QVariantMap HomeScreenModel::padding(int sizeClass) {
+    const Home::PagePadding p = Home::pagePadding(sizeClassOf(sizeClass));
+    return {{"top", p.top}, {"horizontal", p.horizontal}, {"bottom", p.bottom}};
+}
+
+QVariantList HomeScreenModel::topRowWidths(double contentWidth, int sizeClass) {
+    return widthList(Home::topRowWidths(Home::rowWidth(contentWidth, sizeClassOf(sizeClass))));
+}
+
+QVariantList HomeScreenModel::bottomRowWidths(double contentWidth, int sizeClass) {
+    return widthList(Home::bottomRowWidths(Home::rowWidth(contentWidth, sizeClassOf(sizeClass))));
+}
+
+void HomeScreenModel::toggleSource(int track, bool shownOn) {
+    const auto model = held_.lock();
+    if (!model || (track != 0 && track != 1)) return;
+    const Model::Track which = track == 0 ? Model::Track::me : Model::Track::others;
+    if (const auto sources = Home::toggledSources(model->captureSources(), which, shownOn)) {
+        model->setCaptureSources(*sources);
+    } else {
+        model->showToast(std::string(Home::lastSourceToast));
+    }
+}
+
+void HomeScreenModel::toggleAI() {
+    if (const auto model = held_.lock()) model->requestAIChange(std::nullopt, "");
+}
+
+void HomeScreenModel::chooseFolder(const QString& folderID) {
+    const auto model = held_.lock();
+    if (!model) return;
+    model->setRecordingFolder(folderID.isEmpty() ? std::nullopt
+                                                 : std::optional(folderID.toStdString()));
+}
+
+void HomeScreenModel::setDone(const QString& itemID, bool done) {
+    if (const auto model = held_.lock()) model->store().setDone(itemID.toStdString(), done);
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The home screen's first card: the greeting and the day, the start button
+// with its key and the speech models' readiness, the banner of a start that
+// waits, and what the next recording (or the running one) uses: sources,
+// AI, workspace, context and, with templates and AI on, the template. It
+// keeps no state: every control acts through the model.
+ContinuousRect {
+    id: root
+
+    required property HomeScreenModel home
+    readonly property alias greeting: greeting
+    readonly property alias dayLine: dayLine
+    readonly property alias startButton: start
+    readonly property alias readiness: readiness
+    readonly property alias sources: sources
+    readonly property alias aiBox: aiBox
+    readonly property alias folderPicker: folderPicker
+    readonly property alias templateRow: templateRow
+
+    radius: 12
+    color: Tok.surface
+    borderColor: Tok.border
+    borderWidth: 1
+    implicitWidth: column.implicitWidth + 40
+    implicitHeight: column.implicitHeight + 40
+
+    ColumnLayout {
+        id: column
+        x: 20
+        y: 20
+        width: root.width - 40
+        spacing: 16
+
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+
+            Text {
+                id: greeting
+                objectName: AccessibilityID.homeGreeting
+                Layout.fillWidth: true
+                text: root.home.greeting
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.family: Type.font(Type.Body, 1).family
+                font.pixelSize: 20 * Environment.uiScale
+                font.weight: Font.Bold
+                font.letterSpacing: -0.2
+                color: Tok.t1
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                id: dayLine
+                Layout.fillWidth: true
+                text: root.home.dayLine
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.t2
+                Styled.textStyle: Type.Body
+            }
+        }
+
+        RowLayout {
+            spacing: 12
+
+            StartRecordingButton {
+                id: start
+                objectName: AccessibilityID.homeStartRecording
+                title: qsTr("Start recording")
+                large: true
+            }
+            KeyHint {
+                visible: root.home.startKeys !== ""
+                keys: root.home.startKeys
+                size: 11
+            }
+            ModelReadinessLabel {
+                id: readiness
+                visible: root.home.readinessShown
+                home: root.home
+            }
+        }
+
+        PendingStartBanner {
+            Layout.fillWidth: true
+            Layout.maximumWidth: 520
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            columnSpacing: 14
+            rowSpacing: 10
+
+            Text {
+                text: qsTr("Sources")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Body
+            }
+            SourcePicker {
+                id: sources
+                Layout.fillWidth: true
+                home: root.home
+            }
+
+            Text {
+                text: qsTr("AI")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Body
+            }
+            OrvoCheckboxLabel {
+                id: aiBox
+                objectName: AccessibilityID.homeUseAI
+                label: qsTr("Use AI")
+                detail: root.home.aiDetail
+                iconName: "auto_awesome"
+                checked: root.home.aiEnabled
+                note: root.home.aiTooltip
+                onActivated: root.home.toggleAI()
+            }
+
+            Text {
+                text: qsTr("Workspace")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Body
+            }
+            RecordingFolderPicker {
+                id: folderPicker
+                home: root.home
+            }
+
+            Text {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 4
+                text: qsTr("Context")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Body
+            }
+            MeetingContextPanel {
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                Layout.fillWidth: true
+                Layout.maximumWidth: 520
+            }
+
+            Text {
+                visible: root.home.showsTemplateRow
+                text: qsTr("Template")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Body
+            }
+            RowLayout {
+                id: templateRow
+                visible: root.home.showsTemplateRow
+                spacing: 10
+
+                TemplatePicker {
+                    faceHeight: 26
+                    showsSuggestion: false
+                    showsTitle: true
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: root.home.templateHint
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    color: Tok.t3
+                    Styled.textStyle: Type.Secondary
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One recent meeting on the home screen: template and star, the title
+// wrapped over as many lines as it needs, the date and length, the first
+// four speakers and the status. The whole card is one button; hover only
+// swaps the border, unanimated. A two-finger swipe to the right deletes it
+// behind the undo toast.
+T.AbstractButton {
+    id: root
+
+    required property meetingEntry meeting
+    readonly property alias card: card
+    readonly property alias titleText: titleText
+    readonly property alias star: star
+    readonly property alias status: status
+    readonly property alias swipe: swipe
+
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    padding: 0
+    implicitWidth: 240
+    implicitHeight: column.implicitHeight + 24
+    Accessible.role: Accessible.Button
+    Accessible.name: meeting.spokenName
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    SwipeToDelete {
+        id: swipe
+        anchors.fill: parent
+        deleteAction: AppBridge.library.swipeDeleteMeeting
+        deleteArgument: root.meeting.id
+
+        ContinuousRect {
+            id: card
+            width: swipe.width
+            height: swipe.height
+            radius: 10
+            color: Tok.surface
+            borderColor: root.hovered ? Tok.borderStrong : Tok.border
+            borderWidth: 1
+
+            ColumnLayout {
+                id: column
+                x: 14
+                y: 12
+                width: card.width - 28
+                spacing: 7
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    TemplatePill {
+                        visible: root.meeting.templateName !== ""
+                        text: root.meeting.templateName
+                        tint: Tok.t2
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                    }
+                    IconView {
+                        id: star
+                        visible: root.meeting.starred
+                        icon: "star"
+                        size: 15
+                        color: Tok.warn
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: qsTr("Starred")
+                    }
+                }
+                Text {
+                    id: titleText
+                    Layout.fillWidth: true
+                    text: root.meeting.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: ComponentRules.font(false, 13.5 * Environment.uiScale, Font.DemiBold)
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 13.5 * 1.3 * Environment.uiScale
+                    color: Tok.t1
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: root.meeting.when + " \u00b7 " + root.meeting.duration
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 12 * 1.4 * Environment.uiScale
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    AvatarStack {
+                        people: root.meeting.people
+                        max: 4
+                        size: 20
+                        outline: Tok.surface
+                        avatarSpacing: 1
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                    }
+                    MeetingStatus {
+                        id: status
+                        meeting: root.meeting
+                        size: 11
+                    }
+                }
+            }
+        }
+    }
+    FocusRing {
+        anchors.fill: parent
+        radius: 10
+        visible: root.activeFocus
+    }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+import Orvo.Sheets
+
+// The workspace the next or running recording is filed in: the workspace
+// chip, whose choice files a running recording there at once, and a note on
+// where that is.
+Row {
+    id: root
+
+    required property HomeScreenModel home
+    readonly property alias chip: chip
+    readonly property alias note: note
+
+    spacing: 10
+
+    FolderMenuChip {
+        id: chip
+        objectName: AccessibilityID.homeFolder
+        anchors.verticalCenter: parent.verticalCenter
+        current: root.home.recordingFolderID
+        offersNewFolder: true
+        onChoose: (folderID) => root.home.chooseFolder(folderID)
+        onNewFolder: AppBridge.navigation.openSheet(AppEnums.Sheet.NewRecordingFolder)
+    }
+    Text {
+        id: note
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.home.workspaceNote
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        color: Tok.t3
+        Styled.textStyle: Type.Secondary
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The next or running recording's two sources as check boxes, with the note
+// that a change applies to the running recording now. On one row when that
+// fits the width it is given, else the note goes under the boxes; the
+// one-row width is measured on a hidden copy, so the choice never feeds
+// back into what it measures. The box of the only source on carries the
+// reason it stays on; clicking it toasts instead.
+Item {
+    id: root
+
+    required property HomeScreenModel home
+    readonly property bool oneRow: width <= 0 || measure.implicitWidth <= width
+    readonly property alias microphone: boxes.microphone
+    readonly property alias systemAudio: boxes.systemAudio
+    readonly property alias note: note
+
+    implicitWidth: oneRow ? measure.implicitWidth : Math.max(boxes.implicitWidth, note.implicitWidth)
+    implicitHeight: layout.implicitHeight
+
+    component SourceBoxes: Row {
+        id: pair
+        property bool interactive: true
+        property HomeScreenModel home
+        // Only the shown pair carries the identifiers.
+        property string microphoneName
+        property string systemAudioName
+        readonly property alias microphone: mic
+        readonly property alias systemAudio: system
+        spacing: 16
+
+        OrvoCheckboxLabel {
+            id: mic
+            objectName: pair.microphoneName
+            enabled: pair.interactive
+            label: qsTr("Microphone")
+            detail: qsTr("Me")
+            iconName: "mic"
+            checked: pair.home.microphoneOn
+            note: pair.home.microphoneTooltip
+            onActivated: pair.home.toggleSource(0, mic.checked)
+        }
+        OrvoCheckboxLabel {
+            id: system
+            objectName: pair.systemAudioName
+            enabled: pair.interactive
+            label: qsTr("System audio")
+            detail: qsTr("Others")
+            iconName: "volume_up"
+            checked: pair.home.systemAudioOn
+            note: pair.home.systemAudioTooltip
+            onActivated: pair.home.toggleSource(1, system.checked)
+        }
+    }
+
+    // Never shown: its width is the one-row layout's.
+    Row {
+        id: measure
+        visible: false
+        spacing: 16
+
+        SourceBoxes {
+            interactive: false
+            home: root.home
+        }
+        Text {
+            visible: text !== ""
+            text: root.home.sourceNote
+            textFormat: Text.PlainText
+            Styled.textStyle: Type.Secondary
+        }
+    }
+
+    GridLayout {
+        id: layout
+        width: root.width
+        columns: root.oneRow ? 2 : 1
+        columnSpacing: 16
+        rowSpacing: 4
+
+        SourceBoxes {
+            id: boxes
+            home: root.home
+            microphoneName: AccessibilityID.homeSource("microphone")
+            systemAudioName: AccessibilityID.homeSource("systemAudio")
+            Layout.alignment: root.oneRow ? Qt.AlignVCenter : Qt.AlignLeft
+        }
+        Text {
+            id: note
+            visible: text !== ""
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            text: root.home.sourceNote
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: Tok.t3
+            Styled.textStyle: Type.Secondary
+        }
+    }
+}
