@@ -27,7 +27,8 @@ RootRoutes {
         "newRecordingFolder": routes.folderName,
         "deleteFolder": routes.deleteFolder,
         "palette": routes.palette,
-        "signIn": routes.signIn
+        "signIn": routes.signIn,
+        "export": routes.exportSheet
     })
     gate: Component {
         SignInGateView {}
@@ -102,6 +103,11 @@ RootRoutes {
     }
     property Component signIn: Component {
         SignInSheet {
+            required property sheetKind sheet
+        }
+    }
+    property Component exportSheet: Component {
+        ExportSheet {
             required property sheetKind sheet
         }
     }

@@ -130,6 +130,7 @@ void ExportSheetModel::follow(const std::shared_ptr<AppModel>& model) {
         options_ = ExportOptions{};
         options_.paragraphs = model->groupTranscriptParagraphs.get();
         held_.add(connect(model.get(), &AppModel::changed, this, [this](Topic topic) {
+            if (topic == Topic::translationDestination) emit rowsChanged();
             if (topic == Topic::screen || topic == Topic::translationDestination) emit changed();
         }));
         held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
@@ -143,6 +144,7 @@ void ExportSheetModel::follow(const std::shared_ptr<AppModel>& model) {
                                   emit changed();
                           }));
     }
+    emit rowsChanged();
     emit changed();
 }
 
@@ -218,10 +220,16 @@ QVariantList ExportSheetModel::optionRows() const {
             title = QString::fromUtf8(titles.at(name));
         }
         rows.append(QVariantMap{{QStringLiteral("field"), QString::fromLatin1(f.name)},
-                                {QStringLiteral("title"), title},
-                                {QStringLiteral("checked"), options_.*f.member}});
+                                {QStringLiteral("title"), title}});
     }
     return rows;
+}
+
+QVariantMap ExportSheetModel::checks() const {
+    QVariantMap values;
+    for (const OptionField& f : optionFields)
+        values.insert(QString::fromLatin1(f.name), options_.*f.member);
+    return values;
 }
 
 bool ExportSheetModel::offersCopy() const {
@@ -270,7 +278,9 @@ QString ExportSheetModel::caption() const {
 
 void ExportSheetModel::chooseFormat(int index) {
     if (index < 0 || index >= static_cast<int>(formatRows.size())) return;
+    const bool hadTranslationRows = rowOf(format_).translationRows;
     format_ = formatRows[static_cast<std::size_t>(index)].format;
+    if (rowOf(format_).translationRows != hadTranslationRows) emit rowsChanged();
     // PDF is never copied.
     if (format_ == ExportFormat::pdf) copy_ = false;
     emit changed();

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
@@ -59,8 +60,11 @@ class ExportSheetModel : public QObject {
     Q_PROPERTY(QVariantList formats READ formats CONSTANT)
     // The index of the chosen format in `formats`.
     Q_PROPERTY(int format READ formatIndex NOTIFY changed)
-    // The option rows the format offers, each {field, title, checked}.
-    Q_PROPERTY(QVariantList optionRows READ optionRows NOTIFY changed)
+    // The option rows the format offers, each {field, title}; announced
+    // only when the rows themselves change, so ticking a box keeps its row.
+    Q_PROPERTY(QVariantList optionRows READ optionRows NOTIFY rowsChanged)
+    // Each option field's value by name.
+    Q_PROPERTY(QVariantMap checks READ checks NOTIFY changed)
     // True copies to the clipboard, false saves a file.
     Q_PROPERTY(bool copy READ copy NOTIFY changed)
     Q_PROPERTY(bool offersCopy READ offersCopy NOTIFY changed)
@@ -100,6 +104,7 @@ class ExportSheetModel : public QObject {
     static QVariantList formats();
     int formatIndex() const;
     QVariantList optionRows() const;
+    QVariantMap checks() const;
     bool copy() const { return copy_; }
     bool offersCopy() const;
     QString mainTitle() const;
@@ -120,6 +125,7 @@ class ExportSheetModel : public QObject {
   signals:
     void bridgeChanged();
     void changed();
+    void rowsChanged();
     // For the QML file dialog when no SaveDialog is set.
     void saveDialogRequested(const QString& fileName, const QString& nameFilter);
 
