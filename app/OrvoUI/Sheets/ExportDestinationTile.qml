@@ -13,7 +13,7 @@ T.AbstractButton {
     signal activated()
 
     focusPolicy: Qt.StrongFocus
-    implicitWidth: label.implicitWidth + 20
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: 28
     leftPadding: 10
     rightPadding: 10
@@ -38,7 +38,6 @@ T.AbstractButton {
         }
     }
     contentItem: Row {
-        id: label
         spacing: 5
 
         IconView {
