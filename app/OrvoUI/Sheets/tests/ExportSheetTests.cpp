@@ -191,6 +191,9 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
         rig.harness.click(rig.harness.findItem(QStringLiteral("export.format.srt")));
         rig.harness.grab();
         EXPECT_EQ(rig.harness.findItem(QStringLiteral("export.option.paragraphs")), nullptr);
+        // Escape closes it from wherever the focus is.
+        rig.harness.key(Qt::Key_Escape);
+        EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
     }
     {
         ExportSheetRig rig(Screen{Screen::Kind::home});
