@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -264,6 +265,28 @@ TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
                   .value_or("(none)"));
     EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
     EXPECT_EQ(rig.testing.model->toast().value_or(""), "Copied to the clipboard");
+}
+
+TEST(ExportSheet, TheFileDialogOffersTheFormatsOneFilterAndCancelsQuietly) {
+    // Without a desktop's own dialog Qt draws one in the window, which needs
+    // the folder list module.
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    ExportSheetRig rig;
+    QQuickItem* sheet = rig.load(1100, 780);
+    ASSERT_NE(sheet, nullptr);
+    QObject* dialog = sheet->property("saveDialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    rig.harness.click(rig.harness.findItem(QStringLiteral("export.format.txt")));
+    rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
+    rig.harness.settle();
+    EXPECT_EQ(dialog->property("nameFilters").toStringList(),
+              QStringList{QStringLiteral("TXT (*.txt)")});
+    QMetaObject::invokeMethod(dialog, "reject");
+    rig.harness.settle();
+    EXPECT_TRUE(rig.testing.model->sheet.get().has_value());
+    EXPECT_EQ(rig.testing.model->toast().value_or(""), "");
 }
 
 TEST(ExportSheet, DrawsEachStateLightAndDarkAtEveryWidth) {
