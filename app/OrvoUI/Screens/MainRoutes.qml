@@ -28,7 +28,8 @@ RootRoutes {
         "newRecordingFolder": routes.folderName,
         "deleteFolder": routes.deleteFolder,
         "palette": routes.palette,
-        "signIn": routes.signIn
+        "signIn": routes.signIn,
+        "export": routes.exportSheet
     })
     gate: Component {
         SignInGateView {}
@@ -109,5 +110,11 @@ RootRoutes {
 
     property Component home: Component {
         HomeScreen {}
+    }
+
+    property Component exportSheet: Component {
+        ExportSheet {
+            required property sheetKind sheet
+        }
     }
 }

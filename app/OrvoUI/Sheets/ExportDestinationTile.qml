@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// One destination of the export sheet: an icon and a title in a rounded
+// tile, filled and outlined in the accent while it is the chosen one.
+// Space, Return, Enter and a click run `activated`.
+T.AbstractButton {
+    id: root
+
+    property string iconName
+    property bool on: false
+    signal activated()
+
+    focusPolicy: Qt.StrongFocus
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: 28
+    leftPadding: 10
+    rightPadding: 10
+    onClicked: root.activated()
+    Keys.onReturnPressed: root.activated()
+    Keys.onEnterPressed: root.activated()
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: root.text
+    Accessible.checkable: true
+    Accessible.checked: root.on
+
+    background: ContinuousRect {
+        radius: 7
+        color: root.on ? Tok.accentSoft : Tok.elev
+        borderColor: root.on ? Tok.accent : Tok.border
+        borderWidth: 1
+
+        FocusRing {
+            anchors.fill: parent
+            radius: 7
+            visible: root.visualFocus
+        }
+    }
+    contentItem: Row {
+        spacing: 5
+
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: root.iconName
+            size: 15
+            color: Tok.t1
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            textFormat: Text.PlainText
+            color: Tok.t1
+            Styled.textStyle: Type.Secondary
+            Accessible.ignored: true
+        }
+    }
+}

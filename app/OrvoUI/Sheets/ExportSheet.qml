@@ -1,0 +1,309 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Sheets
+
+// The export sheet: the meeting on the detail screen (else the recorded
+// one) in one of five formats, with the contents to hold, copied to the
+// clipboard or saved through the file dialog; an empty state without a
+// meeting. Everything it shows and does is its ExportSheetModel's, made
+// afresh with the sheet, so nothing is remembered between openings. Escape
+// closes it; Tab walks the chips, the option boxes, the tiles, Cancel and
+// the main button.
+SheetCard {
+    id: root
+
+    readonly property alias model: sheetModel
+    readonly property alias saveDialog: saveDialog
+
+    cardWidth: 560
+    title: sheetModel.hasMeeting ? sheetModel.title : qsTr("Export")
+    focus: true
+    Keys.onEscapePressed: event => {
+        event.accepted = true;
+        sheetModel.close();
+    }
+
+    ExportSheetModel {
+        id: sheetModel
+        bridge: AppBridge
+    }
+
+    Connections {
+        target: sheetModel
+        function onSaveDialogRequested(fileName: string, nameFilter: string) {
+            saveDialog.nameFilters = [nameFilter];
+            // A bare name: the dialog starts where it likes and proposes it.
+            saveDialog.selectedFile = "file:" + encodeURIComponent(fileName);
+            saveDialog.open();
+        }
+    }
+
+    FileDialog {
+        id: saveDialog
+        fileMode: FileDialog.SaveFile
+        onAccepted: sheetModel.saveChosen(saveDialog.selectedFile)
+        onRejected: sheetModel.saveCancelled()
+    }
+
+    Column {
+        id: stack
+        width: parent.width
+        topPadding: 18
+        bottomPadding: 16
+        leftPadding: 22
+        rightPadding: 22
+        spacing: 14
+
+        readonly property real inner: width - leftPadding - rightPadding
+
+        // Without a meeting.
+        Text {
+            visible: !sheetModel.hasMeeting
+            width: stack.inner
+            text: qsTr("Export")
+            textFormat: Text.PlainText
+            color: Tok.t1
+            font: ComponentRules.font(false, 16, Font.Bold)
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            visible: !sheetModel.hasMeeting
+            width: stack.inner
+            text: qsTr("Open a meeting to export its summary, action items and transcript.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t2
+            Styled.textStyle: Type.Control
+        }
+        RowLayout {
+            visible: !sheetModel.hasMeeting
+            width: stack.inner
+
+            Item {
+                Layout.fillWidth: true
+            }
+            OrvoButton {
+                objectName: AccessibilityID.exportClose
+                text: qsTr("Close")
+                kind: "secondary"
+                styleHeight: 28
+                paddingX: 12
+                fontSize: 13
+                fontWeight: Font.Normal
+                radius: 6
+                onActivated: sheetModel.close()
+                // Once: a binding would take the focus back on every change.
+                Component.onCompleted: focus = !sheetModel.hasMeeting
+            }
+        }
+
+        // With a meeting.
+        Text {
+            visible: sheetModel.hasMeeting
+            width: stack.inner
+            text: sheetModel.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            color: Tok.t1
+            font: ComponentRules.font(false, 16, Font.Bold)
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        Row {
+            id: chips
+            visible: sheetModel.hasMeeting
+            width: stack.inner
+            spacing: 8
+
+            Repeater {
+                model: sheetModel.formats
+
+                T.AbstractButton {
+                    id: chip
+
+                    required property var modelData
+                    required property int index
+                    readonly property bool selected: sheetModel.format === chip.index
+
+                    objectName: AccessibilityID.exportFormat(chip.modelData.extension)
+                    width: (chips.width - 4 * chips.spacing) / 5
+                    height: 64
+                    focusPolicy: Qt.StrongFocus
+                    checkable: false
+                    onClicked: sheetModel.chooseFormat(chip.index)
+                    Keys.onReturnPressed: sheetModel.chooseFormat(chip.index)
+                    Keys.onEnterPressed: sheetModel.chooseFormat(chip.index)
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: chip.modelData.label
+                    Accessible.checkable: true
+                    Accessible.checked: chip.selected
+                    Component.onCompleted: chip.focus = sheetModel.hasMeeting && chip.index === 0
+
+                    background: ContinuousRect {
+                        radius: 9
+                        color: chip.selected ? Tok.accentSoft : Tok.alpha("accentSoft", 0)
+                        borderColor: chip.selected ? Tok.accent : Tok.border
+                        borderWidth: 1.5
+                    }
+                    contentItem: Item {
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 4
+
+                            IconView {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                icon: chip.modelData.icon
+                                size: 20
+                                color: chip.selected ? Tok.accentText : Tok.t2
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: chip.modelData.label
+                                textFormat: Text.PlainText
+                                color: Tok.t1
+                                font: ComponentRules.font(false, 11.5, Font.DemiBold)
+                                Accessible.ignored: true
+                            }
+                        }
+                        FocusRing {
+                            anchors.fill: parent
+                            radius: 9
+                            visible: chip.visualFocus
+                        }
+                    }
+                }
+            }
+        }
+
+        Grid {
+            id: options
+            visible: sheetModel.hasMeeting
+            width: stack.inner
+            columns: 2
+            columnSpacing: 20
+            rowSpacing: 8
+
+            Repeater {
+                model: sheetModel.optionRows
+
+                Row {
+                    id: optionRow
+
+                    required property var modelData
+
+                    width: (options.width - options.columnSpacing) / 2
+                    spacing: 8
+
+                    OrvoCheckbox {
+                        objectName: AccessibilityID.exportOption(optionRow.modelData.field)
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 16
+                        label: optionRow.modelData.title
+                        checked: sheetModel.checks[optionRow.modelData.field] === true
+                        onActivated: sheetModel.toggleOption(optionRow.modelData.field)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 16 - parent.spacing
+                        text: optionRow.modelData.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Tok.t1
+                        Styled.textStyle: Type.Body
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+
+        Column {
+            visible: sheetModel.hasMeeting
+            width: stack.inner
+            spacing: 6
+
+            SectionLabel {
+                text: qsTr("DESTINATION")
+                tint: Tok.t2
+                weight: Font.Bold
+            }
+            Row {
+                spacing: 6
+
+                ExportDestinationTile {
+                    objectName: AccessibilityID.exportDestinationSave
+                    text: qsTr("Save file\u2026")
+                    iconName: "save"
+                    on: !sheetModel.copy
+                    onActivated: sheetModel.chooseDestination(false)
+                }
+                ExportDestinationTile {
+                    objectName: AccessibilityID.exportDestinationCopy
+                    visible: sheetModel.offersCopy
+                    text: qsTr("Copy")
+                    iconName: "content_copy"
+                    on: sheetModel.copy
+                    onActivated: sheetModel.chooseDestination(true)
+                }
+            }
+        }
+
+        Item {
+            visible: sheetModel.hasMeeting
+            width: stack.inner
+            height: 12 + footer.height
+
+            Hairline {
+                edge: Qt.TopEdge
+                color: Tok.border
+            }
+            RowLayout {
+                id: footer
+                y: 12
+                width: parent.width
+                spacing: 8
+
+                Text {
+                    Layout.fillWidth: true
+                    text: sheetModel.caption
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tok.t3
+                    Styled.textStyle: Type.Meta
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.exportCancel
+                    text: qsTr("Cancel")
+                    kind: "secondary"
+                    styleHeight: 28
+                    paddingX: 12
+                    fontSize: 13
+                    fontWeight: Font.Normal
+                    radius: 6
+                    onActivated: sheetModel.close()
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.exportMain
+                    text: sheetModel.mainTitle
+                    kind: "primary"
+                    styleHeight: 28
+                    paddingX: 14
+                    fontSize: 13
+                    fontWeight: Font.DemiBold
+                    radius: 6
+                    onActivated: sheetModel.exportMeeting()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,392 @@
+#include "OrvoUI/Sheets/ExportSheetModel.h"
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/CountFormat.h"
+#include "OrvoUI/Model/PDF/MeetingPDF.h"
+#include "OrvoUI/Model/SettingsAnalytics.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QVariantMap>
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace OrvoUI::Sheets {
+
+namespace {
+
+using Model::AppModel;
+using Model::ExportFormat;
+using Model::ExportOptions;
+using Model::Meeting;
+using Topic = AppModel::Topic;
+
+struct FormatRow {
+    ExportFormat format;
+    const char* icon;
+    // The translation and paragraph rows, and the clipboard tile.
+    bool translationRows;
+    bool copyTile;
+};
+
+constexpr std::array<FormatRow, 5> formatRows = {{
+    {ExportFormat::markdown, "markdown", true, true},
+    {ExportFormat::pdf, "picture_as_pdf", true, false},
+    {ExportFormat::text, "notes", true, true},
+    {ExportFormat::subtitles, "subtitles", false, true},
+    {ExportFormat::json, "data_object", false, true},
+}};
+
+const FormatRow& rowOf(ExportFormat format) {
+    for (const FormatRow& row : formatRows)
+        if (row.format == format) return row;
+    return formatRows.front();
+}
+
+QString qml(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string labelOf(ExportFormat format) {
+    return std::string(platform::rawValue(format));
+}
+
+// The option fields by name, in the order of the rows.
+struct OptionField {
+    const char* name;
+    bool ExportOptions::*member;
+};
+
+constexpr std::array<OptionField, 8> optionFields = {{
+    {"summary", &ExportOptions::summary},
+    {"transcript", &ExportOptions::transcript},
+    {"actionItems", &ExportOptions::actionItems},
+    {"timestamps", &ExportOptions::timestamps},
+    {"speakerNames", &ExportOptions::speakerNames},
+    {"bookmarksOnly", &ExportOptions::bookmarksOnly},
+    {"translations", &ExportOptions::translations},
+    {"paragraphs", &ExportOptions::paragraphs},
+}};
+
+bool writeWhole(const QString& path, const std::vector<std::uint8_t>& bytes) {
+    QSaveFile file(path);
+    // A folder that refuses the temporary file must not get the bytes
+    // written into the earlier file in place.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QFileInfo earlier(path);
+    if (earlier.exists() && !file.setPermissions(earlier.permissions())) {
+        file.cancelWriting();
+        return false;
+    }
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+ExportSheetModel::ExportSheetModel(QObject* parent)
+    : QObject(parent),
+      clipboard_(DesignSystem::systemClipboard()),
+      fileBytes_(&Model::MeetingExport::data) {}
+
+ExportSheetModel::ExportSheetModel(const std::shared_ptr<AppModel>& model, QObject* parent)
+    : ExportSheetModel(parent) {
+    follow(model);
+}
+
+ExportSheetModel::~ExportSheetModel() = default;
+
+void ExportSheetModel::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void ExportSheetModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard) {
+    clipboard_ = std::move(clipboard);
+}
+
+void ExportSheetModel::setSaveDialog(std::shared_ptr<SaveDialog> dialog) {
+    dialog_ = std::move(dialog);
+}
+
+void ExportSheetModel::setFileBytes(FileBytes fileBytes) {
+    fileBytes_ = std::move(fileBytes);
+}
+
+void ExportSheetModel::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    sizes_.clear();
+    pending_.reset();
+    if (model) {
+        options_ = ExportOptions{};
+        options_.paragraphs = model->groupTranscriptParagraphs.get();
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](Topic topic) {
+            if (topic == Topic::translationDestination) emit rowsChanged();
+            if (topic == Topic::screen || topic == Topic::translationDestination) emit changed();
+        }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic) {
+                              sizes_.clear();
+                              emit changed();
+                          }));
+        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
+                          [this](Model::LiveSession::Topic topic) {
+                              if (topic == Model::LiveSession::Topic::recordedMeeting)
+                                  emit changed();
+                          }));
+    }
+    emit rowsChanged();
+    emit changed();
+}
+
+std::optional<Meeting> ExportSheetModel::meeting() const {
+    const auto model = held_.lock();
+    if (!model) return std::nullopt;
+    const Model::Screen& screen = model->screen.get();
+    std::optional<std::string> id;
+    if (screen.kind == Model::Screen::Kind::detail)
+        id = screen.meetingID;
+    else
+        id = model->live().recordedMeetingID();
+    if (!id) return std::nullopt;
+    return model->store().meeting(*id);
+}
+
+ExportOptions ExportSheetModel::renderingOptions() const {
+    ExportOptions options = options_;
+    if (const auto model = held_.lock())
+        options.translationTarget = model->translationDestination.get();
+    return options;
+}
+
+bool ExportSheetModel::hasMeeting() const {
+    return meeting().has_value();
+}
+
+QString ExportSheetModel::title() const {
+    const auto shown = meeting();
+    if (!shown) return {};
+    return QStringLiteral("Export \u201C") + qml(shown->title) + QStringLiteral("\u201D");
+}
+
+QVariantList ExportSheetModel::formats() {
+    QVariantList list;
+    for (const FormatRow& row : formatRows) {
+        list.append(QVariantMap{{QStringLiteral("label"), qml(labelOf(row.format))},
+                                {QStringLiteral("icon"), QString::fromLatin1(row.icon)},
+                                {QStringLiteral("extension"), qml(fileExtension(row.format))}});
+    }
+    return list;
+}
+
+int ExportSheetModel::formatIndex() const {
+    for (std::size_t i = 0; i < formatRows.size(); ++i)
+        if (formatRows[i].format == format_) return static_cast<int>(i);
+    return 0;
+}
+
+QVariantList ExportSheetModel::optionRows() const {
+    static const std::map<std::string_view, const char*> titles = {
+        {"summary", "Summary"},
+        {"transcript", "Transcript"},
+        {"actionItems", "Action items"},
+        {"timestamps", "Timestamps"},
+        {"speakerNames", "Speaker names"},
+        {"bookmarksOnly", "Bookmarks only"},
+        {"paragraphs", "Paragraphs"},
+    };
+    const bool translationRows = rowOf(format_).translationRows;
+    QVariantList rows;
+    for (const OptionField& f : optionFields) {
+        const std::string_view name = f.name;
+        if ((name == "translations" || name == "paragraphs") && !translationRows) continue;
+        QString title;
+        if (name == "translations") {
+            const auto model = held_.lock();
+            const auto target = model ? model->translationDestination.get()
+                                      : Model::TranslationDestination::vietnamese;
+            title =
+                QStringLiteral("Translation (") + qml(Model::label(target)) + QStringLiteral(")");
+        } else {
+            title = QString::fromUtf8(titles.at(name));
+        }
+        rows.append(QVariantMap{{QStringLiteral("field"), QString::fromLatin1(f.name)},
+                                {QStringLiteral("title"), title}});
+    }
+    return rows;
+}
+
+QVariantMap ExportSheetModel::checks() const {
+    QVariantMap values;
+    for (const OptionField& f : optionFields)
+        values.insert(QString::fromLatin1(f.name), options_.*f.member);
+    return values;
+}
+
+bool ExportSheetModel::offersCopy() const {
+    return rowOf(format_).copyTile;
+}
+
+QString ExportSheetModel::mainTitle() const {
+    return copy_ ? QStringLiteral("Copy") : QStringLiteral("Export\u2026");
+}
+
+QString ExportSheetModel::caption() const {
+    const auto model = held_.lock();
+    const auto shown = meeting();
+    if (!model || !shown) return {};
+    const ExportOptions o = renderingOptions();
+    const CaptionKey key{shown->id,
+                         formatIndex(),
+                         o.summary,
+                         o.transcript,
+                         o.actionItems,
+                         o.timestamps,
+                         o.speakerNames,
+                         o.bookmarksOnly,
+                         o.paragraphs,
+                         o.translations,
+                         std::string(platform::rawValue(o.translationTarget))};
+    auto found = sizes_.find(key);
+    if (found == sizes_.end()) {
+        const auto text = Model::MeetingExport::render(format_, shown->id, model->store(), o);
+        found = sizes_.emplace(key, text ? static_cast<std::int64_t>(text->size()) : 0).first;
+    }
+    const auto count = Model::MeetingExport::actionItems(model->store(), shown->id).size();
+    std::vector<std::string> parts;
+    if (o.summary) parts.emplace_back("summary");
+    if (o.transcript) parts.emplace_back("transcript");
+    if (o.actionItems)
+        parts.push_back(std::to_string(count) + " action item" + (count == 1 ? "" : "s"));
+    std::string caption = labelOf(format_);
+    if (!parts.empty()) {
+        caption += " \u00B7 ";
+        for (std::size_t i = 0; i < parts.size(); ++i) caption += (i ? ", " : "") + parts[i];
+    }
+    caption += " \u00B7 ~" + Model::CountFormat::bytes(found->second);
+    return qml(caption);
+}
+
+void ExportSheetModel::chooseFormat(int index) {
+    if (index < 0 || index >= static_cast<int>(formatRows.size())) return;
+    const bool hadTranslationRows = rowOf(format_).translationRows;
+    format_ = formatRows[static_cast<std::size_t>(index)].format;
+    if (rowOf(format_).translationRows != hadTranslationRows) emit rowsChanged();
+    // PDF is never copied.
+    if (format_ == ExportFormat::pdf) copy_ = false;
+    emit changed();
+}
+
+void ExportSheetModel::chooseDestination(bool copy) {
+    if (copy && !offersCopy()) return;
+    copy_ = copy;
+    emit changed();
+}
+
+const bool* ExportSheetModel::field(const QString& name) const {
+    for (const OptionField& f : optionFields)
+        if (name == QLatin1String(f.name)) return &(options_.*f.member);
+    return nullptr;
+}
+
+bool* ExportSheetModel::field(const QString& name) {
+    return const_cast<bool*>(std::as_const(*this).field(name));
+}
+
+bool ExportSheetModel::option(const QString& name) const {
+    const bool* value = field(name);
+    return value && *value;
+}
+
+void ExportSheetModel::toggleOption(const QString& name) {
+    bool* value = field(name);
+    if (!value) return;
+    *value = !*value;
+    emit changed();
+}
+
+void ExportSheetModel::close() {
+    pending_.reset();
+    if (const auto model = held_.lock()) model->sheet.set(std::nullopt);
+}
+
+void ExportSheetModel::exportMeeting() {
+    const auto model = held_.lock();
+    if (!model) return;
+    const auto shown = meeting();
+    const auto text =
+        shown ? Model::MeetingExport::render(format_, shown->id, model->store(), renderingOptions())
+              : std::nullopt;
+    if (!text) {
+        model->showToast("Couldn\u2019t export this meeting");
+        return;
+    }
+    if (copy_) {
+        copyOut(*model, *text);
+    } else {
+        save(*model, *shown);
+    }
+}
+
+void ExportSheetModel::copyOut(AppModel& model, const std::string& text) {
+    if (clipboard_) clipboard_->setPlainText(qml(text));
+    model.sheet.set(std::nullopt);
+    model.showToast("Copied to the clipboard");
+    trackUsage(model, format_, true);
+}
+
+void ExportSheetModel::save(AppModel& model, const Meeting& meeting) {
+    auto bytes = fileBytes_ ? fileBytes_(format_, meeting.id, model.store(), renderingOptions())
+                            : std::nullopt;
+    if (!bytes) {
+        model.showToast("Couldn\u2019t prepare this export");
+        return;
+    }
+    pending_ = PendingSave{std::move(*bytes), format_};
+    const QString name = qml(Model::MeetingExport::fileName(meeting, format_));
+    const QString filter = qml(labelOf(format_)) + QStringLiteral(" (*.") +
+                           qml(fileExtension(format_)) + QStringLiteral(")");
+    if (dialog_) {
+        dialog_->open(name, filter);
+    } else {
+        emit saveDialogRequested(name, filter);
+    }
+}
+
+void ExportSheetModel::saveCancelled() {
+    pending_.reset();
+}
+
+void ExportSheetModel::saveChosen(const QUrl& url) {
+    if (!pending_) return;
+    PendingSave saving = std::move(*pending_);
+    pending_.reset();
+    const auto model = held_.lock();
+    if (!model) return;
+    if (!url.isLocalFile() || !writeWhole(url.toLocalFile(), saving.bytes)) {
+        model->showToast("Couldn\u2019t save the file");
+        return;
+    }
+    model->sheet.set(std::nullopt);
+    model->showToast("Exported " + url.fileName().toStdString());
+    trackUsage(*model, saving.format, false);
+}
+
+void ExportSheetModel::trackUsage(AppModel& model, ExportFormat format, bool toClipboard) {
+    using Destination = OrvoAnalytics::AnalyticsEvent::ExportDestination;
+    const auto& table = Model::SettingsAnalytics::exportFormats();
+    const auto found = table.find(labelOf(format));
+    if (found == table.end()) return;
+    model.trackExport(found->second, toClipboard ? Destination::clipboard : Destination::file);
+}
+
+}  // namespace OrvoUI::Sheets

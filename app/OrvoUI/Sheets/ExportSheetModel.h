@@ -1,0 +1,158 @@
+#pragma once
+// The export sheet's state and flow: which meeting it exports (the one on
+// the detail screen, else the recorded one, else none), the chosen format,
+// contents and destination, the rows and tiles the format offers, the
+// footer's caption, and the export itself: a copy to the clipboard or a save
+// through a SaveDialog, reported by toasts.
+//
+// Nothing is remembered between openings: each sheet makes its own model,
+// which starts from the defaults and the model's paragraph grouping. Every
+// rendering takes the model's translation target of the moment. Captions
+// are memoised by meeting, format and options and forgotten whenever the
+// store changes, so toggling stays cheap on long meetings.
+//
+// Saving makes the bytes first, then asks the dialog; the answer comes back
+// through saveChosen or saveCancelled. The file is replaced whole (a
+// temporary file beside it, renamed over it), keeping the mode of the file
+// it replaces; a failed write leaves any earlier file as it was. Main
+// thread only; the application model is held weakly.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/DesignSystem/Clipboard.h"
+#include "OrvoUI/Model/MeetingExport.h"
+#include "OrvoUI/Sheets/SaveDialog.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+class MeetingStore;
+struct Meeting;
+}  // namespace OrvoUI::Model
+
+namespace OrvoUI::Sheets {
+
+class ExportSheetModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // QML makes the model over the bridge; tests give the application model.
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+
+    Q_PROPERTY(bool hasMeeting READ hasMeeting NOTIFY changed)
+    // "Export “title”"; "" without a meeting.
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    // The formats in the sheet's order, each {label, icon, extension}.
+    Q_PROPERTY(QVariantList formats READ formats CONSTANT)
+    // The index of the chosen format in `formats`.
+    Q_PROPERTY(int format READ formatIndex NOTIFY changed)
+    // The option rows the format offers, each {field, title}; announced
+    // only when the rows themselves change, so ticking a box keeps its row.
+    Q_PROPERTY(QVariantList optionRows READ optionRows NOTIFY rowsChanged)
+    // Each option field's value by name.
+    Q_PROPERTY(QVariantMap checks READ checks NOTIFY changed)
+    // True copies to the clipboard, false saves a file.
+    Q_PROPERTY(bool copy READ copy NOTIFY changed)
+    Q_PROPERTY(bool offersCopy READ offersCopy NOTIFY changed)
+    // "Copy" or "Export…".
+    Q_PROPERTY(QString mainTitle READ mainTitle NOTIFY changed)
+    Q_PROPERTY(QString caption READ caption NOTIFY changed)
+
+  public:
+    explicit ExportSheetModel(QObject* parent = nullptr);
+    explicit ExportSheetModel(const std::shared_ptr<Model::AppModel>& model,
+                              QObject* parent = nullptr);
+    ~ExportSheetModel() override;
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    // The desktop's clipboard unless a test hands in another.
+    void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
+    // None (the default) asks QML through saveDialogRequested.
+    void setSaveDialog(std::shared_ptr<SaveDialog> dialog);
+    // What a save writes: MeetingExport::data unless a test hands in another.
+    using FileBytes = std::function<std::optional<std::vector<std::uint8_t>>(
+        Model::ExportFormat, const std::string& meetingID, const Model::MeetingStore&,
+        const Model::ExportOptions&)>;
+    void setFileBytes(FileBytes fileBytes);
+
+    // The meeting on the detail screen, else the live session's recorded
+    // one; none when neither names a meeting in the library.
+    std::optional<Model::Meeting> meeting() const;
+    Model::ExportFormat exportFormat() const { return format_; }
+    // The options as chosen, before the translation target is filled in.
+    const Model::ExportOptions& options() const { return options_; }
+    // What every rendering is given: the options with the model's target.
+    Model::ExportOptions renderingOptions() const;
+
+    bool hasMeeting() const;
+    QString title() const;
+    static QVariantList formats();
+    int formatIndex() const;
+    QVariantList optionRows() const;
+    QVariantMap checks() const;
+    bool copy() const { return copy_; }
+    bool offersCopy() const;
+    QString mainTitle() const;
+    QString caption() const;
+
+    Q_INVOKABLE void chooseFormat(int index);
+    Q_INVOKABLE void chooseDestination(bool copy);
+    // `field` is an ExportOptions field name ("summary", "translations", ...).
+    Q_INVOKABLE bool option(const QString& field) const;
+    Q_INVOKABLE void toggleOption(const QString& field);
+    // The main button: copies, or makes the bytes and opens the dialog.
+    Q_INVOKABLE void exportMeeting();
+    Q_INVOKABLE void close();
+    // The dialog's answers; without a pending save they do nothing.
+    Q_INVOKABLE void saveChosen(const QUrl& url);
+    Q_INVOKABLE void saveCancelled();
+
+  signals:
+    void bridgeChanged();
+    void changed();
+    void rowsChanged();
+    // For the QML file dialog when no SaveDialog is set.
+    void saveDialogRequested(const QString& fileName, const QString& nameFilter);
+
+  private:
+    struct PendingSave {
+        std::vector<std::uint8_t> bytes;
+        Model::ExportFormat format = Model::ExportFormat::markdown;
+    };
+    using CaptionKey =
+        std::tuple<std::string, int, bool, bool, bool, bool, bool, bool, bool, bool, std::string>;
+
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    bool* field(const QString& name);
+    const bool* field(const QString& name) const;
+    void copyOut(Model::AppModel& model, const std::string& text);
+    void save(Model::AppModel& model, const Model::Meeting& meeting);
+    static void trackUsage(Model::AppModel& model, Model::ExportFormat format, bool toClipboard);
+
+    App::HeldModel held_;
+    std::shared_ptr<DesignSystem::Clipboard> clipboard_;
+    std::shared_ptr<SaveDialog> dialog_;
+    FileBytes fileBytes_;
+    Model::ExportFormat format_ = Model::ExportFormat::markdown;
+    Model::ExportOptions options_;
+    bool copy_ = false;
+    std::optional<PendingSave> pending_;
+    mutable std::map<CaptionKey, std::int64_t> sizes_;
+};
+
+}  // namespace OrvoUI::Sheets

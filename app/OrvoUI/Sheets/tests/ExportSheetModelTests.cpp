@@ -1,0 +1,438 @@
+// The export sheet's model without QML: which meeting it exports, the rows
+// and tiles each format offers, the caption, and the copy and save flows
+// against a fake clipboard and a fake save dialog, with real files written
+// into a temporary folder.
+
+#include "OrvoUI/Sheets/ExportSheetModel.h"
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/CountFormat.h"
+#include "OrvoUI/Model/MeetingExport.h"
+#include "OrvoUI/Model/PDF/MeetingPDF.h"
+#include "OrvoUI/Screens/tests/TestMeetings.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <QFile>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace OrvoUI::Sheets {
+namespace {
+
+using Model::ExportFormat;
+using Model::Screen;
+using Model::SheetKind;
+namespace fs = std::filesystem;
+
+class RecordingClipboard : public DesignSystem::Clipboard {
+  public:
+    void setPlainText(const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
+};
+
+class RecordingSaveDialog : public SaveDialog {
+  public:
+    void open(const QString& fileName, const QString& nameFilter) override {
+        asked.emplace_back(fileName, nameFilter);
+    }
+    std::vector<std::pair<QString, QString>> asked;
+};
+
+// Index of each format in the sheet's order.
+int exportFormatIndex(ExportFormat format) {
+    const QVariantList formats = ExportSheetModel::formats();
+    for (int i = 0; i < formats.size(); ++i)
+        if (formats[i].toMap()[QStringLiteral("label")].toString() ==
+            QString::fromUtf8(std::string(platform::rawValue(format)).c_str()))
+            return i;
+    return -1;
+}
+
+QStringList exportRowTitles(const ExportSheetModel& sheet) {
+    QStringList titles;
+    for (const QVariant& row : sheet.optionRows())
+        titles.append(row.toMap()[QStringLiteral("title")].toString());
+    return titles;
+}
+
+std::string exportFileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A meeting "m1" with two lines and one action item, on its detail screen,
+// and a sheet over it with a recording clipboard and dialog.
+struct ExportRig {
+    explicit ExportRig(Screen screen = Screen::detail("m1", Model::DetailTab::summary))
+        : testing(options(std::move(screen))) {
+        testing.store->addMeeting(
+            Screens::TestMeetings::ready("m1", "Plan: Q3/Q4"),
+            {line("l1", "00:00:05", "Hello there"), line("l2", "00:00:09", "Let us begin")});
+        testing.store->addMeeting(Screens::TestMeetings::ready("m2", "Newer recording"),
+                                  {line("n1", "00:00:01", "Newer words")});
+        Model::ActionItem item;
+        item.id = "a1";
+        item.task = "Send the notes";
+        item.meetingID = "m1";
+        testing.store->addActionItem(item);
+        testing.model->sheet.set(SheetKind::of(SheetKind::Kind::export_));
+        sheet = std::make_unique<ExportSheetModel>(testing.model);
+        sheet->setClipboard(clipboard);
+        sheet->setSaveDialog(dialog);
+    }
+
+    static Model::ContractKit::AppModelTesting::Options options(Screen screen) {
+        Model::ContractKit::AppModelTesting::Options o;
+        o.screen = std::move(screen);
+        return o;
+    }
+    static Model::TranscriptLine line(std::string id, std::string time, std::string text) {
+        Model::TranscriptLine l;
+        l.id = std::move(id);
+        l.time = std::move(time);
+        l.speakerID = "me";
+        l.text = std::move(text);
+        return l;
+    }
+
+    std::string render(ExportFormat format) const {
+        return Model::MeetingExport::render(format, "m1", *testing.store, sheet->renderingOptions())
+            .value_or("(none)");
+    }
+    std::string toast() const { return testing.model->toast().value_or(""); }
+    bool sheetOpen() const { return testing.model->sheet.get().has_value(); }
+
+    Model::ContractKit::AppModelTesting testing;
+    std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
+    std::shared_ptr<RecordingSaveDialog> dialog = std::make_shared<RecordingSaveDialog>();
+    std::unique_ptr<ExportSheetModel> sheet;
+};
+
+TEST(ExportSheetModel, ExportsTheDetailMeetingElseTheRecordedOneElseNothing) {
+    {
+        ExportRig rig;
+        rig.testing.live->setRecordedMeetingID("m2");
+        ASSERT_TRUE(rig.sheet->meeting());
+        EXPECT_EQ(rig.sheet->meeting()->id, "m1");
+        EXPECT_EQ(rig.sheet->title(), QStringLiteral("Export \u201CPlan: Q3/Q4\u201D"));
+    }
+    {
+        ExportRig rig(Screen{Screen::Kind::meetings});
+        rig.testing.live->setRecordedMeetingID("m2");
+        ASSERT_TRUE(rig.sheet->meeting());
+        EXPECT_EQ(rig.sheet->meeting()->id, "m2");
+    }
+    {
+        ExportRig rig(Screen{Screen::Kind::home});
+        EXPECT_FALSE(rig.sheet->hasMeeting());
+        EXPECT_EQ(rig.sheet->title(), QString());
+        EXPECT_EQ(rig.sheet->caption(), QString());
+        rig.testing.live->setRecordedMeetingID("gone");
+        EXPECT_FALSE(rig.sheet->hasMeeting());
+    }
+}
+
+TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) {
+    ExportRig rig;
+    rig.testing.model->groupTranscriptParagraphs.set(false);
+    ExportSheetModel first(rig.testing.model);
+    EXPECT_EQ(first.exportFormat(), ExportFormat::markdown);
+    EXPECT_FALSE(first.copy());
+    Model::ExportOptions expected;
+    expected.paragraphs = false;
+    EXPECT_EQ(first.options(), expected);
+
+    first.chooseFormat(exportFormatIndex(ExportFormat::json));
+    first.chooseDestination(true);
+    first.toggleOption(QStringLiteral("summary"));
+    rig.testing.model->groupTranscriptParagraphs.set(true);
+
+    ExportSheetModel second(rig.testing.model);
+    expected.paragraphs = true;
+    EXPECT_EQ(second.options(), expected);
+    EXPECT_EQ(second.exportFormat(), ExportFormat::markdown);
+    EXPECT_FALSE(second.copy());
+    EXPECT_EQ(second.mainTitle(), QStringLiteral("Export\u2026"));
+}
+
+TEST(ExportSheetModel, PdfForcesSavingAndHiddenRowsKeepTheirValues) {
+    ExportRig rig;
+    rig.sheet->chooseDestination(true);
+    EXPECT_EQ(rig.sheet->mainTitle(), QStringLiteral("Copy"));
+    rig.sheet->chooseFormat(exportFormatIndex(ExportFormat::pdf));
+    EXPECT_FALSE(rig.sheet->copy());
+    EXPECT_FALSE(rig.sheet->offersCopy());
+    EXPECT_EQ(rig.sheet->mainTitle(), QStringLiteral("Export\u2026"));
+    rig.sheet->chooseDestination(true);
+    EXPECT_FALSE(rig.sheet->copy());
+
+    const QStringList all = {"Summary",
+                             "Transcript",
+                             "Action items",
+                             "Timestamps",
+                             "Speaker names",
+                             "Bookmarks only",
+                             "Translation (Vietnamese)",
+                             "Paragraphs"};
+    struct Case {
+        ExportFormat format;
+        bool translationRows;
+    };
+    for (const Case c : {Case{ExportFormat::markdown, true}, Case{ExportFormat::pdf, true},
+                         Case{ExportFormat::text, true}, Case{ExportFormat::subtitles, false},
+                         Case{ExportFormat::json, false}}) {
+        SCOPED_TRACE(std::string(platform::rawValue(c.format)));
+        rig.sheet->chooseFormat(exportFormatIndex(c.format));
+        EXPECT_EQ(exportRowTitles(*rig.sheet), c.translationRows ? all : all.mid(0, 6));
+        EXPECT_EQ(rig.sheet->offersCopy(), c.format != ExportFormat::pdf);
+    }
+
+    // Turned off while shown, hidden under JSON: still off in the rendering.
+    rig.sheet->chooseFormat(exportFormatIndex(ExportFormat::markdown));
+    rig.sheet->toggleOption(QStringLiteral("paragraphs"));
+    rig.sheet->toggleOption(QStringLiteral("translations"));
+    rig.sheet->chooseFormat(exportFormatIndex(ExportFormat::json));
+    EXPECT_FALSE(rig.sheet->renderingOptions().paragraphs);
+    EXPECT_FALSE(rig.sheet->renderingOptions().translations);
+    rig.sheet->chooseFormat(exportFormatIndex(ExportFormat::markdown));
+    EXPECT_FALSE(rig.sheet->option(QStringLiteral("paragraphs")));
+    EXPECT_FALSE(rig.sheet->option(QStringLiteral("translations")));
+    EXPECT_EQ(exportRowTitles(*rig.sheet), all);
+}
+
+TEST(ExportSheetModel, CaptionNamesTheFormatTheContentsAndTheSize) {
+    ExportRig rig;
+    const auto size = [&](ExportFormat format) {
+        return QString::fromStdString(
+            Model::CountFormat::bytes(static_cast<std::int64_t>(rig.render(format).size())));
+    };
+    const QString dot = QStringLiteral(" \u00B7 ");
+    EXPECT_EQ(rig.sheet->caption(), "Markdown" + dot + "summary, transcript, 1 action item" + dot +
+                                        "~" + size(ExportFormat::markdown));
+
+    // The PDF's caption gives the Markdown's size.
+    rig.sheet->chooseFormat(exportFormatIndex(ExportFormat::pdf));
+    EXPECT_EQ(rig.sheet->caption(), "PDF" + dot + "summary, transcript, 1 action item" + dot + "~" +
+                                        size(ExportFormat::markdown));
+
+    rig.sheet->toggleOption(QStringLiteral("summary"));
+    rig.sheet->toggleOption(QStringLiteral("transcript"));
+    rig.sheet->toggleOption(QStringLiteral("actionItems"));
+    EXPECT_EQ(rig.sheet->caption(), "PDF" + dot + "~" + size(ExportFormat::pdf));
+
+    // A meeting without action items takes the plural.
+    ExportRig other(Screen::detail("m2", Model::DetailTab::summary));
+    other.sheet->toggleOption(QStringLiteral("summary"));
+    other.sheet->toggleOption(QStringLiteral("transcript"));
+    const auto otherSize =
+        Model::MeetingExport::render(ExportFormat::markdown, "m2", *other.testing.store,
+                                     other.sheet->renderingOptions())
+            .value_or("");
+    EXPECT_EQ(other.sheet->caption(), "Markdown" + dot + "0 action items" + dot + "~" +
+                                          QString::fromStdString(Model::CountFormat::bytes(
+                                              static_cast<std::int64_t>(otherSize.size()))));
+}
+
+TEST(ExportSheetModel, ANewTranslationTargetRenamesTheRowAndResizesTheExport) {
+    ExportRig rig;
+    rig.sheet->toggleOption(QStringLiteral("paragraphs"));
+    rig.testing.store->storeLineTranslations(
+        "m1", "en",
+        {{"l1", {"A much longer English rendering " + std::string(3000, 'e'), "k1", "vi"}}});
+    const QString before = rig.sheet->caption();
+    int changes = 0;
+    QObject::connect(rig.sheet.get(), &ExportSheetModel::changed, [&] { ++changes; });
+
+    rig.testing.model->translationDestination.set(Model::TranslationDestination::english);
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(exportRowTitles(*rig.sheet)[6], QStringLiteral("Translation (English)"));
+    EXPECT_EQ(rig.sheet->renderingOptions().translationTarget,
+              Model::TranslationDestination::english);
+    EXPECT_NE(rig.sheet->caption(), before);
+    EXPECT_NE(rig.render(ExportFormat::markdown).find("A much longer English"), std::string::npos);
+}
+
+TEST(ExportSheetModel, CaptionIsMemoisedUntilTheStoreChanges) {
+    ExportRig rig;
+    rig.sheet->toggleOption(QStringLiteral("paragraphs"));
+    const QString before = rig.sheet->caption();
+    // Seeding announces nothing, so the memoised size stands.
+    rig.testing.store->setTranscript("m1",
+                                     {ExportRig::line("l1", "00:00:05", std::string(4000, 'x'))});
+    EXPECT_EQ(rig.sheet->caption(), before);
+    rig.testing.store->toggleMark(Model::LineMark::bookmark, "m1", "l1");
+    EXPECT_NE(rig.sheet->caption(), before);
+    EXPECT_NE(rig.sheet->caption().indexOf(QStringLiteral("~4 KB")), -1);
+}
+
+TEST(ExportSheetModel, CopyPutsExactlyTheRenderingOnTheClipboardAndCloses) {
+    struct Case {
+        ExportFormat format;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {ExportFormat::markdown, {"export_used(destination=clipboard format=markdown)"}},
+        {ExportFormat::text, {}},
+        {ExportFormat::subtitles, {"export_used(destination=clipboard format=srt)"}},
+        {ExportFormat::json, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(platform::rawValue(c.format)));
+        ExportRig rig;
+        rig.sheet->chooseFormat(exportFormatIndex(c.format));
+        rig.sheet->chooseDestination(true);
+        rig.sheet->exportMeeting();
+        ASSERT_EQ(rig.clipboard->texts.size(), 1u);
+        EXPECT_EQ(rig.clipboard->texts[0].toStdString(), rig.render(c.format));
+        EXPECT_TRUE(rig.dialog->asked.empty());
+        EXPECT_FALSE(rig.sheetOpen());
+        EXPECT_EQ(rig.toast(), "Copied to the clipboard");
+        EXPECT_EQ(rig.testing.analytics->texts(), c.events);
+    }
+}
+
+TEST(ExportSheetModel, CancellingTheDialogKeepsTheSheetOpenAndSaysNothing) {
+    ExportRig rig;
+    rig.sheet->exportMeeting();
+    ASSERT_EQ(rig.dialog->asked.size(), 1u);
+    EXPECT_EQ(rig.dialog->asked[0].first, QStringLiteral("Plan- Q3-Q4.md"));
+    EXPECT_EQ(rig.dialog->asked[0].second, QStringLiteral("Markdown (*.md)"));
+    rig.sheet->saveCancelled();
+    EXPECT_TRUE(rig.sheetOpen());
+    EXPECT_EQ(rig.toast(), "");
+    EXPECT_TRUE(rig.testing.analytics->texts().empty());
+    // A late answer to a cancelled dialog writes nothing.
+    platform::testing::TemporaryFolder folder("export-sheet");
+    rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString((folder / "x.md").string())));
+    EXPECT_FALSE(fs::exists(folder / "x.md"));
+}
+
+TEST(ExportSheetModel, BytesThatCannotBeMadeOpenNoDialog) {
+    ExportRig rig;
+    rig.sheet->setFileBytes(
+        [](ExportFormat, const std::string&, const Model::MeetingStore&,
+           const Model::ExportOptions&) { return std::optional<std::vector<std::uint8_t>>{}; });
+    rig.sheet->exportMeeting();
+    EXPECT_TRUE(rig.dialog->asked.empty());
+    EXPECT_EQ(rig.toast(), "Couldn\u2019t prepare this export");
+    EXPECT_TRUE(rig.sheetOpen());
+}
+
+TEST(ExportSheetModel, SavingWritesTheRenderingWholeAndCloses) {
+    Testing::QmlHarness application;  // the PDF is drawn in a GUI application
+    platform::testing::TemporaryFolder folder("export-sheet");
+    struct Case {
+        ExportFormat format;
+        const char* name;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {ExportFormat::markdown, "notes.md", {"export_used(destination=file format=markdown)"}},
+        {ExportFormat::pdf, "notes.pdf", {"export_used(destination=file format=pdf)"}},
+        {ExportFormat::text, "notes.txt", {}},
+        {ExportFormat::subtitles, "notes.srt", {"export_used(destination=file format=srt)"}},
+        {ExportFormat::json, "notes.json", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportRig rig;
+        rig.sheet->chooseFormat(exportFormatIndex(c.format));
+        rig.sheet->exportMeeting();
+        ASSERT_EQ(rig.dialog->asked.size(), 1u);
+        const fs::path path = folder / c.name;
+        rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+        EXPECT_FALSE(rig.sheetOpen());
+        EXPECT_EQ(rig.toast(), std::string("Exported ") + c.name);
+        EXPECT_EQ(rig.testing.analytics->texts(), c.events);
+        const std::string written = exportFileText(path);
+        if (c.format == ExportFormat::pdf) {
+            EXPECT_EQ(written.rfind("%PDF-", 0), 0u);
+        } else {
+            EXPECT_EQ(written, rig.render(c.format));
+            EXPECT_NE(written.rfind("\xEF\xBB\xBF", 0), 0u);
+        }
+    }
+}
+
+TEST(ExportSheetModel, ReplacingAFileKeepsItsMode) {
+    platform::testing::TemporaryFolder folder("export-sheet");
+    const fs::path path = folder.write("notes.md", "earlier");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ExportRig rig;
+    rig.sheet->exportMeeting();
+    rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    EXPECT_EQ(exportFileText(path), rig.render(ExportFormat::markdown));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(ExportSheetModel, AFailedWriteLeavesTheEarlierFileAsItWas) {
+    platform::testing::TemporaryFolder folder("export-sheet");
+    // A name whose temporary sibling is too long for the file system fails
+    // even for root, who writes into read-only folders.
+    const std::string longName = std::string(252, 'n') + ".md";
+    const fs::path locked = folder / "locked";
+    fs::create_directories(locked);
+    struct Case {
+        fs::path path;
+        bool skip;
+    };
+    const std::vector<Case> cases = {
+        {folder.write(longName, "earlier"), false},
+        {folder.write("locked/notes.md", "earlier"), ::geteuid() == 0},
+    };
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    for (const Case& c : cases) {
+        if (c.skip) continue;
+        SCOPED_TRACE(c.path.string());
+        ExportRig rig;
+        rig.sheet->exportMeeting();
+        rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(c.path.string())));
+        EXPECT_EQ(rig.toast(), "Couldn\u2019t save the file");
+        EXPECT_TRUE(rig.sheetOpen());
+        EXPECT_EQ(exportFileText(c.path), "earlier");
+        EXPECT_TRUE(rig.testing.analytics->texts().empty());
+    }
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST(ExportSheetModel, APathThatIsNoLocalFileIsNotSaved) {
+    ExportRig rig;
+    rig.sheet->exportMeeting();
+    rig.sheet->saveChosen(QUrl(QStringLiteral("https://example.com/notes.md")));
+    EXPECT_EQ(rig.toast(), "Couldn\u2019t save the file");
+    EXPECT_TRUE(rig.sheetOpen());
+}
+
+TEST(ExportSheetModel, AMeetingDeletedWhileOpenIsNotExported) {
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "save");
+        ExportRig rig;
+        rig.sheet->chooseDestination(copy);
+        rig.testing.store->deleteMeeting("m1");
+        rig.sheet->exportMeeting();
+        EXPECT_EQ(rig.toast(), "Couldn\u2019t export this meeting");
+        EXPECT_TRUE(rig.sheetOpen());
+        EXPECT_TRUE(rig.clipboard->texts.empty());
+        EXPECT_TRUE(rig.dialog->asked.empty());
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Sheets

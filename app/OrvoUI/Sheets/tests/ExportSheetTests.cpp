@@ -1,0 +1,330 @@
+// The export sheet and its card offscreen: the card's width, shape and top
+// distance by width and height class, the sheet's identifiers in both
+// states, and the keyboard path through chips, option boxes, tiles and
+// buttons to an export. Set ORVO_EXPORT_SHEET_PNG to a folder to keep the
+// drawings of each state, light and dark, at each width class.
+
+#include "OrvoUI/Sheets/ExportSheetModel.h"
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/MeetingExport.h"
+#include "OrvoUI/Screens/tests/TestMeetings.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Sheets {
+namespace {
+
+using Model::Screen;
+
+class SheetTestClipboard : public DesignSystem::Clipboard {
+  public:
+    void setPlainText(const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
+};
+
+struct ExportSheetRig {
+    explicit ExportSheetRig(Screen screen = Screen::detail("m1", Model::DetailTab::summary))
+        : testing(options(std::move(screen))) {
+        Model::TranscriptLine line;
+        line.id = "l1";
+        line.time = "00:00:05";
+        line.speakerID = "me";
+        line.text = "Hello there";
+        testing.store->addMeeting(
+            Screens::TestMeetings::ready("m1", "Quarterly planning with the design team"), {line});
+        Model::ActionItem item;
+        item.id = "a1";
+        item.task = "Send the notes";
+        item.meetingID = "m1";
+        testing.store->addActionItem(item);
+        testing.model->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_));
+        App::AppBridge::install(harness.engine(), bridge);
+    }
+
+    static Model::ContractKit::AppModelTesting::Options options(Screen screen) {
+        Model::ContractKit::AppModelTesting::Options o;
+        o.screen = std::move(screen);
+        return o;
+    }
+
+    // The sheet over the window's background, in a window of that size.
+    QQuickItem* load(double width, double height) {
+        const QByteArray scene = QStringLiteral(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            import Orvo.Sheets
+            Rectangle {
+                property alias sheet: sheet
+                width: %1; height: %2
+                color: Tok.win
+                WindowLayout.size: Qt.size(width, height)
+                ExportSheet {
+                    id: sheet
+                    x: Math.round((parent.width - width) / 2)
+                }
+            })")
+                                     .arg(width)
+                                     .arg(height)
+                                     .toUtf8();
+        QObject* root = harness.loadInline(scene);
+        if (!root) return nullptr;
+        auto* sheet = root->property("sheet").value<QQuickItem*>();
+        model = sheet ? sheet->property("model").value<ExportSheetModel*>() : nullptr;
+        if (model) model->setClipboard(clipboard);
+        harness.grab();
+        return sheet;
+    }
+
+    QString focused() const {
+        QQuickItem* item = harness.window() ? harness.window()->activeFocusItem() : nullptr;
+        return item ? item->objectName() : QString();
+    }
+
+    Model::ContractKit::AppModelTesting testing;
+    Testing::QmlHarness harness;
+    App::AppBridge bridge{testing.model};
+    std::shared_ptr<SheetTestClipboard> clipboard = std::make_shared<SheetTestClipboard>();
+    ExportSheetModel* model = nullptr;
+};
+
+TEST(SheetCard, TakesItsWidthShapeAndTopDistanceFromTheLayout) {
+    struct Case {
+        const char* what;
+        double windowWidth, windowHeight, contentWidth;
+        double width;
+        bool hanging;
+        double topSpace;
+    };
+    const std::vector<Case> cases = {
+        {"narrow content", 800, 700, 500, 484, false, 46},
+        {"wide content", 1400, 700, 1000, 560, true, 0},
+        {"s regular", 800, 700, 800, 560, false, 46},
+        {"s short", 800, 500, 800, 560, false, 34},
+        {"l regular", 1400, 700, 1400, 560, true, 0},
+        {"l short", 1400, 500, 1400, 560, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::QmlHarness harness;
+        const QByteArray scene = QStringLiteral(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            import Orvo.Sheets
+            Rectangle {
+                property alias card: card
+                property color pop: Tok.pop
+                width: %1; height: %2
+                color: Tok.win
+                WindowLayout.size: Qt.size(width, height)
+                WindowLayout.contentWidth: %3
+                SheetCard {
+                    id: card
+                    x: 40
+                    cardWidth: 560
+                    title: "Card"
+                    Item { width: 10; height: 120 }
+                }
+            })")
+                                     .arg(c.windowWidth)
+                                     .arg(c.windowHeight)
+                                     .arg(c.contentWidth)
+                                     .toUtf8();
+        QObject* root = harness.loadInline(scene);
+        ASSERT_NE(root, nullptr);
+        auto* card = root->property("card").value<QQuickItem*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->width(), c.width);
+        EXPECT_EQ(card->property("hanging").toBool(), c.hanging);
+        EXPECT_EQ(card->property("topSpace").toDouble(), c.topSpace);
+        EXPECT_EQ(card->height(), c.topSpace + 120);
+
+        // The card's top-left corner pixel is the card's colour only when
+        // the top is square.
+        const QImage image = harness.grab();
+        const QColor pop = root->property("pop").value<QColor>();
+        const QColor corner = image.pixelColor(40 + 1, static_cast<int>(c.topSpace) + 1);
+        const QColor middle = image.pixelColor(40 + 200, static_cast<int>(c.topSpace) + 60);
+        EXPECT_EQ(middle.name(), pop.name());
+        EXPECT_EQ(corner.name() == pop.name(), c.hanging) << corner.name().toStdString();
+    }
+}
+
+TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
+    {
+        ExportSheetRig rig;
+        ASSERT_NE(rig.load(1100, 780), nullptr);
+        for (const char* name :
+             {"export.format.md", "export.format.pdf", "export.format.txt", "export.format.srt",
+              "export.format.json", "export.option.summary", "export.option.transcript",
+              "export.option.actionItems", "export.option.timestamps", "export.option.speakerNames",
+              "export.option.bookmarksOnly", "export.option.translations",
+              "export.option.paragraphs", "export.destination.save", "export.destination.copy",
+              "export.cancel", "export.main"}) {
+            SCOPED_TRACE(name);
+            QQuickItem* item = rig.harness.findItem(QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->isVisible());
+        }
+        EXPECT_FALSE(rig.harness.findItem(QStringLiteral("export.close"))->isVisible());
+
+        // PDF takes away the copy tile and the SRT/VTT rows.
+        rig.harness.click(rig.harness.findItem(QStringLiteral("export.format.pdf")));
+        rig.harness.grab();
+        EXPECT_FALSE(rig.harness.findItem(QStringLiteral("export.destination.copy"))->isVisible());
+        rig.harness.click(rig.harness.findItem(QStringLiteral("export.format.srt")));
+        rig.harness.grab();
+        EXPECT_EQ(rig.harness.findItem(QStringLiteral("export.option.paragraphs")), nullptr);
+        // Escape closes it from wherever the focus is.
+        rig.harness.key(Qt::Key_Escape);
+        EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
+    }
+    {
+        ExportSheetRig rig(Screen{Screen::Kind::home});
+        QQuickItem* sheet = rig.load(1100, 780);
+        ASSERT_NE(sheet, nullptr);
+        QQuickItem* close = rig.harness.findItem(QStringLiteral("export.close"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_FALSE(rig.harness.findItem(QStringLiteral("export.main"))->isVisible());
+        EXPECT_EQ(rig.focused(), QStringLiteral("export.close"));
+        rig.harness.key(Qt::Key_Space);
+        EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
+    }
+}
+
+TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
+    ExportSheetRig rig;
+    ASSERT_NE(rig.load(1100, 780), nullptr);
+    ASSERT_NE(rig.model, nullptr);
+    const QStringList path = {
+        "export.format.md",
+        "export.format.pdf",
+        "export.format.txt",
+        "export.format.srt",
+        "export.format.json",
+        "export.option.summary",
+        "export.option.transcript",
+        "export.option.actionItems",
+        "export.option.timestamps",
+        "export.option.speakerNames",
+        "export.option.bookmarksOnly",
+        "export.option.translations",
+        "export.option.paragraphs",
+        "export.destination.save",
+        "export.destination.copy",
+        "export.cancel",
+        "export.main",
+    };
+    EXPECT_EQ(rig.focused(), path.front());
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        EXPECT_EQ(rig.focused(), path[i]) << "step " << i;
+    }
+    // Round to the first chip, then on to the summary box: Space turns it off.
+    rig.harness.key(Qt::Key_Tab);
+    EXPECT_EQ(rig.focused(), path.front());
+    for (int i = 0; i < 5; ++i) rig.harness.key(Qt::Key_Tab);
+    ASSERT_EQ(rig.focused(), QStringLiteral("export.option.summary"));
+    rig.harness.key(Qt::Key_Space);
+    EXPECT_FALSE(rig.model->option(QStringLiteral("summary")));
+    // On to the copy tile, chosen by Space, then Return on the main button.
+    EXPECT_EQ(rig.focused(), QStringLiteral("export.option.summary"));
+    for (int i = 0; i < 9; ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        EXPECT_EQ(rig.focused(), path[6 + i]);
+    }
+    ASSERT_EQ(rig.focused(), QStringLiteral("export.destination.copy"));
+    rig.harness.key(Qt::Key_Space);
+    EXPECT_TRUE(rig.model->copy());
+    rig.harness.key(Qt::Key_Tab);
+    rig.harness.key(Qt::Key_Tab);
+    ASSERT_EQ(rig.focused(), QStringLiteral("export.main"));
+    rig.harness.key(Qt::Key_Return);
+    ASSERT_EQ(rig.clipboard->texts.size(), 1u);
+    EXPECT_EQ(rig.clipboard->texts[0].toStdString(),
+              Model::MeetingExport::render(Model::ExportFormat::markdown, "m1", *rig.testing.store,
+                                           rig.model->renderingOptions())
+                  .value_or("(none)"));
+    EXPECT_FALSE(rig.testing.model->sheet.get().has_value());
+    EXPECT_EQ(rig.testing.model->toast().value_or(""), "Copied to the clipboard");
+}
+
+TEST(ExportSheet, TheFileDialogOffersTheFormatsOneFilterAndCancelsQuietly) {
+    // Without a desktop's own dialog Qt draws one in the window, which needs
+    // the folder list module.
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    ExportSheetRig rig;
+    QQuickItem* sheet = rig.load(1100, 780);
+    ASSERT_NE(sheet, nullptr);
+    QObject* dialog = sheet->property("saveDialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    rig.harness.click(rig.harness.findItem(QStringLiteral("export.format.txt")));
+    rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
+    rig.harness.settle();
+    EXPECT_EQ(dialog->property("nameFilters").toStringList(),
+              QStringList{QStringLiteral("TXT (*.txt)")});
+    QMetaObject::invokeMethod(dialog, "reject");
+    rig.harness.settle();
+    EXPECT_TRUE(rig.testing.model->sheet.get().has_value());
+    EXPECT_EQ(rig.testing.model->toast().value_or(""), "");
+}
+
+TEST(ExportSheet, DrawsEachStateLightAndDarkAtEveryWidth) {
+    const char* kept = std::getenv("ORVO_EXPORT_SHEET_PNG");
+    struct State {
+        const char* name;
+        bool meeting;
+        int format;
+    };
+    for (const State state : {State{"markdown", true, 0}, State{"pdf", true, 1},
+                              State{"srt", true, 3}, State{"empty", false, 0}}) {
+        for (const double width : {600.0, 800.0, 1100.0, 1400.0}) {
+            for (const bool dark : {false, true}) {
+                SCOPED_TRACE(std::string(state.name) + " " + std::to_string(width) +
+                             (dark ? " dark" : " light"));
+                ExportSheetRig rig(state.meeting ? Screen::detail("m1", Model::DetailTab::summary)
+                                                 : Screen{Screen::Kind::home});
+                DesignSystem::EnvironmentOverrides overrides;
+                overrides.colorScheme =
+                    dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+                rig.harness.setEnvironment(overrides);
+                QQuickItem* sheet = rig.load(width, 720);
+                ASSERT_NE(sheet, nullptr);
+                rig.model->chooseFormat(state.format);
+                const QImage image = rig.harness.grab();
+                EXPECT_LE(sheet->height(), 720);
+                EXPECT_GE(sheet->x(), 0);
+                if (kept) {
+                    QDir().mkpath(QString::fromUtf8(kept));
+                    image.save(QStringLiteral("%1/export-%2-%3-%4.png")
+                                   .arg(QString::fromUtf8(kept), QString::fromUtf8(state.name))
+                                   .arg(width)
+                                   .arg(dark ? "dark" : "light"));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Sheets
