@@ -1007,7 +1007,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     {
         AudioRetentionSetup retention;
         if (persistent)
-            retention.store = std::shared_ptr<OrvoStore::OrvoStore>(persistent, &persistent->store());
+            retention.store =
+                std::shared_ptr<OrvoStore::OrvoStore>(persistent, &persistent->store());
         if (!options.uiTesting) {
             if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(
                     dependencies.modelBundles.environment.value_or(processEnvironment())))
@@ -1040,8 +1041,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         options.uiTesting ? environment
                           : dependencies.modelBundles.environment.value_or(environment),
         options.uiTesting,
-        backend && !options.uiTesting &&
-            !settings->boolean("OrvoSpeechSetupDone").value_or(false));
+        backend && !options.uiTesting && !settings->boolean("OrvoSpeechSetupDone").value_or(false));
 
     // 27. A speech setup finished once stays finished.
     if (backend && !options.uiTesting) {

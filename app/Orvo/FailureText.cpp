@@ -2,8 +2,8 @@
 
 #include "OrvoStore/SQLite/StoreError.h"
 
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 

@@ -189,7 +189,8 @@ void loadTranslationPreferences(AppModel& model, Settings& settings, bool ui) {
     model.translationDisplayMode.set(
         (display ? translationDisplayModeFromSaved(*display) : std::nullopt)
             .value_or(TranslationDisplayMode::sideBySide));
-    model.refineParagraphTranslations.set(booleanOr(settings, AppModel::refineParagraphsKey, false));
+    model.refineParagraphTranslations.set(
+        booleanOr(settings, AppModel::refineParagraphsKey, false));
 }
 
 void loadTranslationTargets(AppModel& model, const Settings& settings) {
@@ -244,9 +245,9 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     const auto capture = captureRows();
     for (const auto& row : capture) row.load(model, stored, uiTesting);
 
-    const Row paragraphs = booleanRow(&AppModel::groupTranscriptParagraphs,
-                                      &AppModel::onGroupParagraphsChange,
-                                      AppModel::groupParagraphsKey, true, true);
+    const Row paragraphs =
+        booleanRow(&AppModel::groupTranscriptParagraphs, &AppModel::onGroupParagraphsChange,
+                   AppModel::groupParagraphsKey, true, true);
     const Row citations =
         booleanRow(&AppModel::showWebCitations, &AppModel::onShowWebCitationsChange,
                    AppModel::showWebCitationsKey, false, false);
@@ -254,9 +255,9 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     citations.load(model, stored, uiTesting);
     loadTranslationPreferences(model, stored, uiTesting);
     if (!uiTesting) {
-        model.modelResidency.set(ModelResidency{.budget = savedModelMemoryBudget(stored),
-                                                .physicalMemory =
-                                                    model.environment().physicalMemory});
+        model.modelResidency.set(
+            ModelResidency{.budget = savedModelMemoryBudget(stored),
+                           .physicalMemory = model.environment().physicalMemory});
         model.onResidencyChange = [settings](const ModelResidency& residency) {
             saveModelMemoryBudget(residency.budget, *settings);
         };
@@ -313,7 +314,8 @@ std::string currentBuildMark() {
 }
 
 std::int64_t removeModelDownloads(const std::filesystem::path& dataFolder, bool unusedFolders) {
-    std::int64_t freed = ModelBundleInstaller::removeDownloads(dataFolder / "ModelBundles", std::nullopt);
+    std::int64_t freed =
+        ModelBundleInstaller::removeDownloads(dataFolder / "ModelBundles", std::nullopt);
     if (unusedFolders) freed += OrvoCapture::LinuxDeviceStatus::removeUnusedModels(dataFolder);
     return freed;
 }

@@ -46,8 +46,8 @@ QCoro::Task<Results> translateWithEngine(std::shared_ptr<LocalTranslationEngine>
     std::vector<LocalTranslationItem> items;
     items.reserve(requests.size());
     for (auto& request : requests)
-        items.push_back({std::move(request.text), std::move(request.source),
-                         std::move(request.target)});
+        items.push_back(
+            {std::move(request.text), std::move(request.source), std::move(request.target)});
     const std::vector<LocalTranslationEngine::Result> answers =
         co_await engine->translateBatch(std::move(items));
     Results results;
@@ -71,8 +71,8 @@ QCoro::Task<Results> translateScripted(OrvoRuntime::MainExecutor& executor, int 
     Results results;
     results.reserve(requests.size());
     for (const auto& request : requests) {
-        const bool fails = failure && (*failure == "1" || request.text.find(*failure) !=
-                                                              std::string::npos);
+        const bool fails =
+            failure && (*failure == "1" || request.text.find(*failure) != std::string::npos);
         if (fails)
             results.emplace_back(std::nullopt);
         else
@@ -308,16 +308,16 @@ void TranslationWiring::configureEngine(AppModel& model,
         if (!engine) return;
         // Reports come on the engine's side; each is applied on the main
         // thread while its engine is still the active one.
-        engine->setStateHandler([&executor, weakEngine, weakShared,
-                                 weakModel](LocalTranslationState state) {
-            executor.post([weakEngine, weakShared, weakModel, state] {
-                const auto reporting = weakEngine.lock();
-                const auto shared = weakShared.lock();
-                if (!reporting || !shared || shared->active != reporting) return;
-                if (const auto model = weakModel.lock())
-                    model->translationEngine.set(engineState(state));
+        engine->setStateHandler(
+            [&executor, weakEngine, weakShared, weakModel](LocalTranslationState state) {
+                executor.post([weakEngine, weakShared, weakModel, state] {
+                    const auto reporting = weakEngine.lock();
+                    const auto shared = weakShared.lock();
+                    if (!reporting || !shared || shared->active != reporting) return;
+                    if (const auto model = weakModel.lock())
+                        model->translationEngine.set(engineState(state));
+                });
             });
-        });
         const auto model = weakModel.lock();
         if (model && model->autoTranslateTranscript.get())
             OrvoRuntime::spawn(prepareQuietly(engine), "translation prepare");
@@ -382,7 +382,8 @@ void TranslationWiring::startTranslatorHousekeeping() {
     if (!housekeeping_) {
         housekeeping_ = std::make_unique<TranslatorHousekeeping>(
             executor_,
-            [weakShared = std::weak_ptr<Shared>(shared_)]() -> std::shared_ptr<LocalTranslationEngine> {
+            [weakShared =
+                 std::weak_ptr<Shared>(shared_)]() -> std::shared_ptr<LocalTranslationEngine> {
                 const auto shared = weakShared.lock();
                 return shared ? shared->active : nullptr;
             },

@@ -385,11 +385,10 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             // Without the translation model a service offers its download
             // from the first launch on, once the speech bundle is in.
             using EngineKind = TranslationEngineState::Kind;
-            EXPECT_EQ(model->translationEngine.get().kind,
-                      uiTest       ? EngineKind::ready
-                      : !c.backend ? EngineKind::unavailable
-                      : onboarded  ? EngineKind::needsDownload
-                                   : EngineKind::loading);
+            EXPECT_EQ(model->translationEngine.get().kind, uiTest       ? EngineKind::ready
+                                                           : !c.backend ? EngineKind::unavailable
+                                                           : onboarded  ? EngineKind::needsDownload
+                                                                        : EngineKind::loading);
         }
     }
 }
@@ -1274,9 +1273,9 @@ TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
     settings->setInteger("OrvoKeepAudioDays", 30);
 
     AppEnvironment environment(executor);
-    const auto model = environment.makeModel(
-        {{"ORVO_STORE_ROOT", (factories.folder.path() / "custom").string()}}, settings,
-        dependencies);
+    const auto model =
+        environment.makeModel({{"ORVO_STORE_ROOT", (factories.folder.path() / "custom").string()}},
+                              settings, dependencies);
     EXPECT_DOUBLE_EQ(model->uiScale.get(), 1.2);
     EXPECT_EQ(model->audioRetention.get(), AudioRetention::month);
     EXPECT_TRUE(model->cleanUpAudio);

@@ -119,10 +119,14 @@ void storeValue(Settings& settings, std::string_view key, const Value& value) {
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, bool>) settings.setBoolean(key, v);
-            else if constexpr (std::is_same_v<T, std::int64_t>) settings.setInteger(key, v);
-            else if constexpr (std::is_same_v<T, double>) settings.setNumber(key, v);
-            else if constexpr (std::is_same_v<T, std::string>) settings.setString(key, v);
+            if constexpr (std::is_same_v<T, bool>)
+                settings.setBoolean(key, v);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                settings.setInteger(key, v);
+            else if constexpr (std::is_same_v<T, double>)
+                settings.setNumber(key, v);
+            else if constexpr (std::is_same_v<T, std::string>)
+                settings.setString(key, v);
             else if constexpr (std::is_same_v<T, std::vector<std::string>>)
                 settings.setStringArray(key, v);
             else
@@ -170,8 +174,9 @@ std::vector<KeyCase> keyCases() {
         return enabledCodes(*fresh);
     }();
     return {
-        {"OrvoGroupParagraphs", [](const AppModel& m) { return onOff(m.groupTranscriptParagraphs.get()); },
-         "true", std::string("false"), std::nullopt, false, "false"},
+        {"OrvoGroupParagraphs",
+         [](const AppModel& m) { return onOff(m.groupTranscriptParagraphs.get()); }, "true",
+         std::string("false"), std::nullopt, false, "false"},
         {"OrvoShowWebCitations", [](const AppModel& m) { return onOff(m.showWebCitations.get()); },
          "false", std::int64_t{1}, std::nullopt, true, "true"},
         {"OrvoSuggestAnswers", [](const AppModel& m) { return onOff(m.suggestAnswers.get()); },
@@ -182,19 +187,26 @@ std::vector<KeyCase> keyCases() {
          [](const AppModel& m) { return onOff(m.autoTranslateTranscript.get()); }, "false", 1.0,
          std::nullopt, true, "true"},
         {"OrvoTranslationDisplay",
-         [](const AppModel& m) { return std::string(platform::rawValue(m.translationDisplayMode.get())); },
+         [](const AppModel& m) {
+             return std::string(platform::rawValue(m.translationDisplayMode.get()));
+         },
          "sideBySide", true, std::string("sideways"), std::string("translationOnly"),
          "translationOnly"},
         {"OrvoTranslationRefineParagraphs",
          [](const AppModel& m) { return onOff(m.refineParagraphTranslations.get()); }, "false",
          std::string("yes"), std::nullopt, true, "true"},
         {"OrvoModelMemoryBudget",
-         [](const AppModel& m) { return std::string(platform::rawValue(m.modelResidency.get().budget)); },
+         [](const AppModel& m) {
+             return std::string(platform::rawValue(m.modelResidency.get().budget));
+         },
          "auto", std::int64_t{4}, std::string("gb5"), std::string("gb6"), "gb6"},
         {"OrvoTranslationLanguages", enabledCodes, defaultCodes, std::string("fr"),
-         std::vector<std::string>{"xx", "tlh"}, std::vector<std::string>{"ja", "xx", "fr"}, "ja,fr"},
+         std::vector<std::string>{"xx", "tlh"}, std::vector<std::string>{"ja", "xx", "fr"},
+         "ja,fr"},
         {"OrvoTranslationDestination",
-         [](const AppModel& m) { return std::string(platform::rawValue(m.translationDestination.get())); },
+         [](const AppModel& m) {
+             return std::string(platform::rawValue(m.translationDestination.get()));
+         },
          "vi", false, std::string("tlh"), std::string("ja"), "ja"},
         {"OrvoSidebarWorkspaceExpanded",
          [](const AppModel& m) { return onOff(m.workspaceExpanded.get()); }, "true",
@@ -203,7 +215,9 @@ std::vector<KeyCase> keyCases() {
          [](const AppModel& m) { return std::string(platform::rawValue(m.summaryViewMode.get())); },
          "overview", true, std::string("doc"), std::string("document"), "document"},
         {"OrvoWebSummaryLayout",
-         [](const AppModel& m) { return std::string(platform::rawValue(m.webSummaryLayout.get())); },
+         [](const AppModel& m) {
+             return std::string(platform::rawValue(m.webSummaryLayout.get()));
+         },
          "report", std::int64_t{2}, std::string("poster"), std::string("dashboard"), "dashboard"},
         {"OrvoMeetingsLayout",
          [](const AppModel& m) { return std::string(platform::rawValue(m.meetingsLayout.get())); },
@@ -214,8 +228,10 @@ std::vector<KeyCase> keyCases() {
          [](const AppModel& m) { return onOff(m.keepSpeechModelsLoaded()); }, "true",
          std::string("false"), std::nullopt, false, "false"},
         {"OrvoKeepAudioDays",
-         [](const AppModel& m) { return std::to_string(OrvoUI::Model::rawValue(m.audioRetention.get())); }, "0",
-         std::string("30"), std::int64_t{14}, std::int64_t{30}, "30"},
+         [](const AppModel& m) {
+             return std::to_string(OrvoUI::Model::rawValue(m.audioRetention.get()));
+         },
+         "0", std::string("30"), std::int64_t{14}, std::int64_t{30}, "30"},
     };
 }
 
@@ -277,20 +293,24 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
 }
 
 TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
-    const std::vector<std::string> translationGroup{
-        "OrvoSuggestAnswers:bool",          "OrvoAgentEnabled:bool",
-        "OrvoAutoTranslateTranscript:bool", "OrvoTranslationDisplay:string",
-        "OrvoTranslationDestination:string", "OrvoTranslationLanguages:strings",
-        "OrvoTranslationRefineParagraphs:bool"};
+    const std::vector<std::string> translationGroup{"OrvoSuggestAnswers:bool",
+                                                    "OrvoAgentEnabled:bool",
+                                                    "OrvoAutoTranslateTranscript:bool",
+                                                    "OrvoTranslationDisplay:string",
+                                                    "OrvoTranslationDestination:string",
+                                                    "OrvoTranslationLanguages:strings",
+                                                    "OrvoTranslationRefineParagraphs:bool"};
     struct Case {
         const char* name;
         std::function<void(AppModel&)> change;
         std::vector<std::string> writes;
     };
     const Case cases[] = {
-        {"paragraphs", [](AppModel& m) { m.groupTranscriptParagraphs.set(false); },
+        {"paragraphs",
+         [](AppModel& m) { m.groupTranscriptParagraphs.set(false); },
          {"OrvoGroupParagraphs:bool"}},
-        {"web citations", [](AppModel& m) { m.showWebCitations.set(true); },
+        {"web citations",
+         [](AppModel& m) { m.showWebCitations.set(true); },
          {"OrvoShowWebCitations:bool"}},
         {"budget",
          [](AppModel& m) {
@@ -299,27 +319,33 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
              m.modelResidency.set(residency);
          },
          {"OrvoModelMemoryBudget:string"}},
-        {"workspace", [](AppModel& m) { m.workspaceExpanded.set(false); },
+        {"workspace",
+         [](AppModel& m) { m.workspaceExpanded.set(false); },
          {"OrvoSidebarWorkspaceExpanded:bool"}},
-        {"summary view", [](AppModel& m) { m.summaryViewMode.set(SummaryViewMode::document); },
+        {"summary view",
+         [](AppModel& m) { m.summaryViewMode.set(SummaryViewMode::document); },
          {"OrvoSummaryViewMode:string"}},
-        {"web layout", [](AppModel& m) { m.webSummaryLayout.set(WebSummaryLayout::free); },
+        {"web layout",
+         [](AppModel& m) { m.webSummaryLayout.set(WebSummaryLayout::free); },
          {"OrvoWebSummaryLayout:string"}},
-        {"meetings layout", [](AppModel& m) { m.meetingsLayout.set(MeetingsLayout::cards); },
+        {"meetings layout",
+         [](AppModel& m) { m.meetingsLayout.set(MeetingsLayout::cards); },
          {"OrvoMeetingsLayout:string"}},
         {"ui scale", [](AppModel& m) { m.uiScale.set(1.2); }, {"OrvoUIScale:double"}},
-        {"keep speech models", [](AppModel& m) { m.setKeepSpeechModelsLoaded(false); },
+        {"keep speech models",
+         [](AppModel& m) { m.setKeepSpeechModelsLoaded(false); },
          {"OrvoKeepSpeechModelsLoaded:bool"}},
-        {"retention", [](AppModel& m) { m.audioRetention.set(AudioRetention::month); },
+        {"retention",
+         [](AppModel& m) { m.audioRetention.set(AudioRetention::month); },
          {"OrvoKeepAudioDays:int"}},
         {"agent", [](AppModel& m) { m.agentEnabled.set(true); }, translationGroup},
         {"display", [](AppModel& m) { m.translationDisplayMode.set(TranslationDisplayMode::off); },
          translationGroup},
         {"languages",
          [](AppModel& m) {
-             m.enabledTranslationLanguages.set(
-                 {TranslationDestination::spanish, TranslationDestination::arabic,
-                  TranslationDestination::german});
+             m.enabledTranslationLanguages.set({TranslationDestination::spanish,
+                                                TranslationDestination::arabic,
+                                                TranslationDestination::german});
          },
          translationGroup},
     };
@@ -461,7 +487,8 @@ TEST(PreferenceWiring, TheRetentionPassRunsWithTheSettingsDays) {
         const fs::path orphan = library.store->audioRoot() / "gone";
         fs::create_directories(orphan);
         std::ofstream(orphan / "x.m4a") << "x";
-        fs::last_write_time(orphan / "x.m4a", fs::file_time_type::clock::now() - std::chrono::hours(2));
+        fs::last_write_time(orphan / "x.m4a",
+                            fs::file_time_type::clock::now() - std::chrono::hours(2));
         fs::last_write_time(orphan, fs::file_time_type::clock::now() - std::chrono::hours(2));
 
         PreferenceRig rig;
@@ -565,8 +592,9 @@ TEST(PreferenceWiring, TheLaunchRemovesArchivesAndOncePerBuildUnusedModels) {
 
     // UI tests clean nothing at launch.
     data.folder.write("data/ModelBundles/versions/4.zip", "x");
-    applyAudioRetention(*rig.rig, rig.rig.executor, rig.settings,
-                        {.store = nullptr, .dataFolder = data.data, .buildMark = "2", .uiTesting = true});
+    applyAudioRetention(
+        *rig.rig, rig.rig.executor, rig.settings,
+        {.store = nullptr, .dataFolder = data.data, .buildMark = "2", .uiTesting = true});
     rig.rig.executor.releaseBackground();
     rig.rig.executor.runQueued();
     EXPECT_TRUE(data.has("data/ModelBundles/versions/4.zip"));
@@ -575,8 +603,9 @@ TEST(PreferenceWiring, TheLaunchRemovesArchivesAndOncePerBuildUnusedModels) {
 TEST(PreferenceWiring, CleanUpModelsFreesArchivesAndUnusedFolders) {
     DataFolder data;
     PreferenceRig rig;
-    applyAudioRetention(*rig.rig, rig.rig.executor, rig.settings,
-                        {.store = nullptr, .dataFolder = data.data, .buildMark = "1", .uiTesting = true});
+    applyAudioRetention(
+        *rig.rig, rig.rig.executor, rig.settings,
+        {.store = nullptr, .dataFolder = data.data, .buildMark = "1", .uiTesting = true});
     ASSERT_TRUE(rig.rig->cleanUpModels);
     EXPECT_EQ(rig.rig->cleanUpModels(), 100 + 20 + 1000 + 5);
     EXPECT_TRUE(data.has("data/Models/M2M100-418M-MLX-FP16/m2m100_model_fp16.safetensors"));

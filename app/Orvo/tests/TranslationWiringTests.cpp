@@ -71,7 +71,8 @@ struct WiringRig {
     AppModelTesting rig;
     std::vector<std::shared_ptr<LocalTranslationEngine>> inProcessQueue;
     std::vector<std::shared_ptr<LocalTranslationEngine>> helperQueue;
-    std::shared_ptr<Orvo::testing::FakePressureSource> pressure = std::make_shared<Orvo::testing::FakePressureSource>();
+    std::shared_ptr<Orvo::testing::FakePressureSource> pressure =
+        std::make_shared<Orvo::testing::FakePressureSource>();
     int pressureSourcesMade = 0;
     std::unique_ptr<TranslationWiring> wiring;
 
@@ -87,14 +88,14 @@ struct WiringRig {
         wiring = std::make_unique<TranslationWiring>(
             rig.executor,
             TranslationWiring::Factories{
-                .inProcess = [this, take](OrvoRuntime::MainExecutor&,
-                                          const TranslationWiring::Environment&) {
-                    return take(inProcessQueue);
-                },
-                .helper = [this, take](OrvoRuntime::MainExecutor&,
-                                       const TranslationWiring::Environment&) {
-                    return take(helperQueue);
-                },
+                .inProcess =
+                    [this, take](OrvoRuntime::MainExecutor&,
+                                 const TranslationWiring::Environment&) {
+                        return take(inProcessQueue);
+                    },
+                .helper = [this, take](
+                              OrvoRuntime::MainExecutor&,
+                              const TranslationWiring::Environment&) { return take(helperQueue); },
                 .pressure =
                     [this](OrvoRuntime::MainExecutor&) {
                         ++pressureSourcesMade;
@@ -235,7 +236,9 @@ TEST(TranslationWiring, FillsTheModelsHooksOverTheEngine) {
     const Case cases[] = {
         {"auto-translate on", true, {}, {"handler", "prepare", "bits 8"}},
         {"auto-translate off", false, {}, {"handler", "bits 8"}},
-        {"bits chosen by the variable", true, {{"ORVO_TRANSLATION_BITS", "4"}},
+        {"bits chosen by the variable",
+         true,
+         {{"ORVO_TRANSLATION_BITS", "4"}},
          {"handler", "prepare"}},
         {"explicit zero bits", false, {{"ORVO_TRANSLATION_BITS", "0"}}, {"handler"}},
     };
@@ -313,9 +316,9 @@ TEST(TranslationWiring, ANewConfigurationReplacesTheEngine) {
 
     // The model's engine is the new one's.
     second->answers = {std::string("xin chào")};
-    EXPECT_EQ(callEngineFromWorker(rig.rig.executor, rig.rig->translateTexts(),
-                                   {{"hello", "en", "vi"}}),
-              (std::vector<std::optional<std::string>>{"xin chào"}));
+    EXPECT_EQ(
+        callEngineFromWorker(rig.rig.executor, rig.rig->translateTexts(), {{"hello", "en", "vi"}}),
+        (std::vector<std::optional<std::string>>{"xin chào"}));
     EXPECT_EQ(first->count("batch"), 0);
 
     // The same engine again unloads nothing.
@@ -384,7 +387,7 @@ TEST(TranslationWiring, UITestDelayVariable) {
         int delay;
     };
     const Case cases[] = {
-        {std::nullopt, 150}, {"abc", 150}, {"", 150},  {"250", 250},
+        {std::nullopt, 150}, {"abc", 150}, {"", 150},    {"250", 250},
         {"+20", 20},         {"-5", 0},    {"12x", 150}, {"0", 0},
     };
     for (const auto& c : cases)
@@ -420,9 +423,9 @@ TEST(TranslationWiring, TheScriptedEngineWaitsThenAnswersOrFailsItems) {
 TEST(TranslationWiring, UITestsUseTheScriptedEngine) {
     WiringRig rig;
     rig.rig->translations().setWarmUp([] {});
-    rig.configure({{"ORVO_UITEST_TRANSLATION_DELAY_MS", "40"},
-                   {"ORVO_UITEST_TRANSLATION_FAIL", "Q3"}},
-                  true, true);
+    rig.configure(
+        {{"ORVO_UITEST_TRANSLATION_DELAY_MS", "40"}, {"ORVO_UITEST_TRANSLATION_FAIL", "Q3"}}, true,
+        true);
     EXPECT_EQ(rig.rig->translationEngine.get(), TranslationEngineState::ready());
     EXPECT_FALSE(rig.rig->translations().warmUp());
     EXPECT_EQ(rig.wiring->activeTranslator(), nullptr);

@@ -149,7 +149,8 @@ bool SummaryAssistantDraft::complete() {
 
 void SummaryAssistantDraft::remove(const QString& mentionID) {
     const std::string id = mentionID.toStdString();
-    const auto removed = std::erase_if(mentions_, [&](const SummaryMention& m) { return m.id() == id; });
+    const auto removed =
+        std::erase_if(mentions_, [&](const SummaryMention& m) { return m.id() == id; });
     if (removed == 0) return;
     emit mentionsChanged();
     emit optionsChanged();

@@ -43,7 +43,8 @@ std::optional<SummaryMention> returnCompletion(const std::vector<Model::MentionO
     return first->mention;
 }
 
-std::vector<std::filesystem::path> mentionableFiles(const std::vector<std::filesystem::path>& chosen) {
+std::vector<std::filesystem::path> mentionableFiles(
+    const std::vector<std::filesystem::path>& chosen) {
     std::vector<std::filesystem::path> out;
     for (const std::filesystem::path& path : chosen) {
         if (Model::MentionFiles::isText(path)) out.push_back(path);

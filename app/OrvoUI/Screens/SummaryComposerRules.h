@@ -40,12 +40,13 @@ bool addMention(std::vector<Model::SummaryMention>& mentions, const Model::Summa
 
 // Return in the assistant's field: the first available option, when a
 // mention is being typed; none otherwise.
-std::optional<Model::SummaryMention> returnCompletion(const std::vector<Model::MentionOption>& options,
-                                                      std::string_view text);
+std::optional<Model::SummaryMention> returnCompletion(
+    const std::vector<Model::MentionOption>& options, std::string_view text);
 
 // The files of a chooser's answer that may be mentioned (plain text by
 // their extension, in any letter case), in the chooser's order.
-std::vector<std::filesystem::path> mentionableFiles(const std::vector<std::filesystem::path>& chosen);
+std::vector<std::filesystem::path> mentionableFiles(
+    const std::vector<std::filesystem::path>& chosen);
 
 inline constexpr std::size_t rewriteCharacters = 2000;
 

@@ -105,10 +105,12 @@ struct ComposerRig {
         testing.store->setAIAllowed("plan", true);
         using State = Model::Answer::SuggestionState;
         testing->askTurns.set({
-            suggestedTurn(7, Model::AskScope::meeting("loan"), "e-KYC moves to phase two.", State::open),
+            suggestedTurn(7, Model::AskScope::meeting("loan"), "e-KYC moves to phase two.",
+                          State::open),
             suggestedTurn(8, Model::AskScope::live(), "Upload first.", State::open),
             suggestedTurn(9, Model::AskScope::meeting("loan"), "Pilot in May.", State::confirmed),
-            suggestedTurn(10, Model::AskScope::meeting("loan"), "Drop the PDF export.", State::dismissed),
+            suggestedTurn(10, Model::AskScope::meeting("loan"), "Drop the PDF export.",
+                          State::dismissed),
             suggestedTurn(11, Model::AskScope::meeting("loan"), "", State::open),
         });
         environment.staticMotion = true;

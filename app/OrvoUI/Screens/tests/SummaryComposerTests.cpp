@@ -8,8 +8,8 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryComposerModels.h"
 #include "OrvoUI/Screens/SummaryComposerRules.h"
-#include "testing/TemporaryFolder.h"
 #include "TestMeetings.h"
+#include "testing/TemporaryFolder.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -23,8 +23,8 @@
 namespace OrvoUI::Screens {
 namespace {
 
-using Model::ContractKit::AppModelTesting;
 using Model::SummaryMention;
+using Model::ContractKit::AppModelTesting;
 using TestMeetings::ready;
 
 TEST(SummaryComposerRules, TheInstructionStopsAtAMentionBeingTyped) {
@@ -72,7 +72,8 @@ TEST(SummaryComposerRules, AddingCompletingAndChoosingFiles) {
         {SummaryMention::folder("w", "Team"), "0 meetings", false},
         {SummaryMention::meeting("a", "Sprint"), "Today", true},
     };
-    EXPECT_EQ(returnCompletion(options, "Compare with @spr"), SummaryMention::meeting("a", "Sprint"));
+    EXPECT_EQ(returnCompletion(options, "Compare with @spr"),
+              SummaryMention::meeting("a", "Sprint"));
     EXPECT_EQ(returnCompletion(options, "Compare with"), std::nullopt);  // no query: nothing
     EXPECT_EQ(returnCompletion({options[0]}, "@t"), std::nullopt);       // nothing available
 
@@ -102,7 +103,8 @@ TEST(SummaryComposerRules, RewriteInstructionChecksTitlesAndCounter) {
     }
     EXPECT_EQ(rewriteTitle(true, Model::WebSummaryLayout::free), "Change the selected part");
     EXPECT_EQ(rewriteTitle(false, Model::WebSummaryLayout::free), "Rewrite the Free layout page");
-    EXPECT_EQ(rewriteTitle(false, Model::WebSummaryLayout::dashboard), "Rewrite the Dashboard page");
+    EXPECT_EQ(rewriteTitle(false, Model::WebSummaryLayout::dashboard),
+              "Rewrite the Dashboard page");
     EXPECT_EQ(rewriteCounter(longest), "2000 / 2,000");
     EXPECT_EQ(rewriteCounter(longest + "b"), "2001 / 2,000");
 }
