@@ -27,7 +27,9 @@ RootRoutes {
         "newRecordingFolder": routes.folderName,
         "deleteFolder": routes.deleteFolder,
         "palette": routes.palette,
-        "signIn": routes.signIn
+        "signIn": routes.signIn,
+        "deleteMeeting": routes.deleteMeeting,
+        "deleteAudio": routes.deleteAudio
     })
     gate: Component {
         SignInGateView {}
@@ -76,6 +78,12 @@ RootRoutes {
             summaryTab: Component {
                 DetailSummaryTab {}
             }
+            actionsTab: Component {
+                DetailActionsTab {}
+            }
+            infoTab: Component {
+                DetailInfoTab {}
+            }
         }
     }
 
@@ -103,6 +111,20 @@ RootRoutes {
     property Component signIn: Component {
         SignInSheet {
             required property sheetKind sheet
+        }
+    }
+    property Component deleteMeeting: Component {
+        DeleteMeetingAlert {
+            id: meetingAlert
+            required property sheetKind sheet
+            meetingID: meetingAlert.sheet ? meetingAlert.sheet.id : ""
+        }
+    }
+    property Component deleteAudio: Component {
+        DeleteAudioAlert {
+            id: audioAlert
+            required property sheetKind sheet
+            meetingID: audioAlert.sheet ? audioAlert.sheet.id : ""
         }
     }
 }
