@@ -19,7 +19,8 @@ RootRoutes {
         "search": routes.search,
         "people": routes.people,
         "templates": routes.templates,
-        "templateEditor": routes.templateEditor
+        "templateEditor": routes.templateEditor,
+        "actions": routes.actionItems
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -126,5 +127,8 @@ RootRoutes {
             required property sheetKind sheet
             meetingID: audioAlert.sheet ? audioAlert.sheet.id : ""
         }
+    }
+    property Component actionItems: Component {
+        ActionItemsScreen {}
     }
 }

@@ -11,6 +11,7 @@
 #include "TestMeetings.h"
 
 #include <QDir>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 

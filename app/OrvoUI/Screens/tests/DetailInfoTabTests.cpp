@@ -12,6 +12,7 @@
 #include "TestMeetings.h"
 
 #include <QDir>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
