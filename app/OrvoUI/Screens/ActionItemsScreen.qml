@@ -73,35 +73,43 @@ Rectangle {
     }
 
     component RowMenu: Menu {
-            id: menu
-            property string itemID
-            padding: 5
-            background: MenuFrame {}
-            MenuEntry {
-                text: qsTr("Delete")
-                glyph: "delete"
-                onTriggered: screenModel.swipeDelete(menu.itemID)
-            }
+        id: menu
+        property string itemID
+        padding: 5
+        background: MenuFrame {}
+        MenuEntry {
+            text: qsTr("Delete")
+            glyph: "delete"
+            onTriggered: screenModel.swipeDelete(menu.itemID)
+        }
     }
 
     component CardMenu: Menu {
-            id: menu
-            property var card: ({menu: [], id: "", sourceTime: "", meetingID: ""})
-            padding: 5
-            background: MenuFrame {}
-            Repeater {
-                model: menu.card.menu
-                delegate: MenuEntry {
-                    required property var modelData
-                    text: modelData.label
-                    onTriggered: screenModel.moveTo(menu.card.id, modelData.status)
+        id: menu
+        property var card: ({menu: [], id: "", sourceTime: "", meetingID: ""})
+        padding: 5
+        background: MenuFrame {}
+        // The moves, then the source line, placed by index: entries a
+        // repeater makes join a menu in the order they are made.
+        Instantiator {
+            model: menu.card.menu.concat([{
+                label: qsTr("Open source line at %1").arg(menu.card.sourceTime),
+                status: -1
+            }])
+            delegate: MenuEntry {
+                required property var modelData
+                text: modelData.label
+                glyph: modelData.status < 0 ? "play_arrow" : ""
+                onTriggered: {
+                    if (modelData.status < 0)
+                        screenModel.openSource(menu.card.meetingID);
+                    else
+                        screenModel.moveTo(menu.card.id, modelData.status);
                 }
             }
-            MenuEntry {
-                text: qsTr("Open source line at %1").arg(menu.card.sourceTime)
-                glyph: "play_arrow"
-                onTriggered: screenModel.openSource(menu.card.meetingID)
-            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object as Item)
+            onObjectRemoved: (index, object) => menu.removeItem(object as Item)
+        }
     }
 
     ColumnLayout {
@@ -117,6 +125,9 @@ Rectangle {
 
             ToolbarTitle {
                 title: qsTr("Action Items")
+                // Whole points, so a fractional width never cuts the title.
+                Layout.minimumWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
             }
             SegmentedControl {
                 id: switcher
@@ -213,73 +224,73 @@ Rectangle {
     }
 
     component ListPane: ScrollView {
-            id: listScroller
-            objectName: AccessibilityID.actionItemsList
-            contentWidth: availableWidth
-            Accessible.role: Accessible.List
-            Accessible.name: qsTr("Action items")
+        id: listScroller
+        objectName: AccessibilityID.actionItemsList
+        contentWidth: availableWidth
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Action items")
 
-            ColumnLayout {
-                x: root.padX
-                y: 6
-                width: listScroller.availableWidth - 2 * root.padX
-                spacing: 0
+        ColumnLayout {
+            x: root.padX
+            y: 6
+            width: listScroller.availableWidth - 2 * root.padX
+            spacing: 0
 
-                EmptyLibraryNote {
-                    visible: screenModel.listEmpty
+            EmptyLibraryNote {
+                visible: screenModel.listEmpty
+                Layout.fillWidth: true
+                Layout.preferredHeight: 320
+                title: screenModel.emptyTitle
+                detail: screenModel.emptyDetail
+            }
+            Repeater {
+                model: screenModel.groups
+                delegate: ColumnLayout {
+                    id: group
+                    required property var modelData
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 320
-                    title: screenModel.emptyTitle
-                    detail: screenModel.emptyDetail
-                }
-                Repeater {
-                    model: screenModel.groups
-                    delegate: ColumnLayout {
-                        id: group
-                        required property var modelData
+                    Layout.topMargin: 12
+                    spacing: 0
+
+                    RowLayout {
                         Layout.fillWidth: true
-                        Layout.topMargin: 12
-                        spacing: 0
+                        Layout.topMargin: 4
+                        Layout.bottomMargin: 4
+                        spacing: 8
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: group.modelData.title + " " + group.modelData.header
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            Layout.topMargin: 4
-                            Layout.bottomMargin: 4
-                            spacing: 8
-                            Accessible.role: Accessible.Heading
-                            Accessible.name: group.modelData.title + " " + group.modelData.header
-
-                            IconView {
-                                icon: "description"
-                                size: 15
-                                color: Tok.t2
-                            }
-                            Text {
-                                text: group.modelData.title
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font: ComponentRules.font(false, 12, Font.Bold)
-                                color: Tok.t2
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                text: group.modelData.header
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                color: Tok.t3
-                                Styled.textStyle: Type.Secondary
-                            }
+                        IconView {
+                            icon: "description"
+                            size: 15
+                            color: Tok.t2
                         }
-                        Repeater {
-                            model: group.modelData.items
-                            delegate: ActionRow {}
+                        Text {
+                            text: group.modelData.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: ComponentRules.font(false, 12, Font.Bold)
+                            color: Tok.t2
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: group.modelData.header
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Tok.t3
+                            Styled.textStyle: Type.Secondary
                         }
                     }
-                }
-                Item {
-                    Layout.preferredHeight: 24
+                    Repeater {
+                        model: group.modelData.items
+                        delegate: ActionRow {}
+                    }
                 }
             }
+            Item {
+                Layout.preferredHeight: 24
+            }
+        }
     }
 
     component ActionRow: Item {
@@ -458,31 +469,31 @@ Rectangle {
     }
 
     component BoardPane: ScrollView {
-            id: boardScroller
-            objectName: AccessibilityID.actionItemsBoard
-            // From the screen's width, not the scroller's: its scroll bars
-            // follow the content.
-            contentWidth: columnsRow.implicitWidth + 2 * root.padX
-            contentHeight: columnsRow.implicitHeight + 28
+        id: boardScroller
+        objectName: AccessibilityID.actionItemsBoard
+        // From the screen's width, not the scroller's: its scroll bars
+        // follow the content.
+        contentWidth: columnsRow.implicitWidth + 2 * root.padX
+        contentHeight: columnsRow.implicitHeight + 28
 
-            Row {
-                id: columnsRow
-                x: root.padX
-                y: 14
-                spacing: 14
-                readonly property var shown: root.narrow
-                    ? [screenModel.board[screenModel.boardColumn]] : screenModel.board
-                readonly property real columnWidth: Math.max(250,
-                    (root.width - 2 * root.padX - 14 * (shown.length - 1))
-                    / shown.length)
+        Row {
+            id: columnsRow
+            x: root.padX
+            y: 14
+            spacing: 14
+            readonly property var shown: root.narrow
+                ? [screenModel.board[screenModel.boardColumn]] : screenModel.board
+            readonly property real columnWidth: Math.max(250,
+                (root.width - 2 * root.padX - 14 * (shown.length - 1))
+                / shown.length)
 
-                Repeater {
-                    model: columnsRow.shown
-                    delegate: BoardColumn {
-                        width: columnsRow.columnWidth
-                    }
+            Repeater {
+                model: columnsRow.shown
+                delegate: BoardColumn {
+                    width: columnsRow.columnWidth
                 }
             }
+        }
     }
 
     component BoardColumn: ContinuousRect {

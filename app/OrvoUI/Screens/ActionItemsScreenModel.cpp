@@ -244,7 +244,10 @@ QVariantList ActionItemsScreenModel::board() const {
                     {"status", other}});
             }
             card.insert("struck", status == ActionStatus::done);
-            card.insert("prefix", meeting ? QVariant(utf8(meeting->short_)) : QVariant());
+            // A meeting without a short title reads like a missing one.
+            card.insert("prefix", meeting && !meeting->short_.empty()
+                                      ? QVariant(utf8(meeting->short_))
+                                      : QVariant());
             card.insert("accessibleLabel",
                         utf8(ActionItemRules::cardLabel(item, store.person(item.ownerID).name)));
             card.insert("value", title);

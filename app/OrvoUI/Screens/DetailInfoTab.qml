@@ -38,7 +38,9 @@ Item {
         property bool framed: false
         property string help
         focusPolicy: Qt.StrongFocus
-        implicitWidth: dangerRow.implicitWidth + 24
+        leftPadding: 12
+        rightPadding: 12
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: 28
         opacity: enabled ? 1 : 0.45
         Accessible.role: Accessible.Button
@@ -64,25 +66,21 @@ Item {
                 visible: danger.visualFocus
             }
         }
-        contentItem: Item {
-            Row {
-                id: dangerRow
-                anchors.centerIn: parent
-                spacing: 5
-                IconView {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: danger.iconName !== ""
-                    icon: danger.iconName
-                    size: 15
-                    color: Tok.danger
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: danger.text
-                    textFormat: Text.PlainText
-                    font: ComponentRules.font(false, 13, Font.Normal)
-                    color: Tok.danger
-                }
+        contentItem: Row {
+            spacing: 5
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: danger.iconName !== ""
+                icon: danger.iconName
+                size: 15
+                color: Tok.danger
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: danger.text
+                textFormat: Text.PlainText
+                font: ComponentRules.font(false, 13, Font.Normal)
+                color: Tok.danger
             }
         }
     }
@@ -217,7 +215,6 @@ Item {
                                     color: Tok.fill
                                 }
                                 ContinuousRect {
-                                    objectName: "talkBar"
                                     width: Math.max(track.width * talkRow.modelData.share, 4)
                                     height: parent.height
                                     radius: 3

@@ -458,7 +458,29 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
         EXPECT_TRUE(rig.shows(QString("actionItems.column.") + key)) << key;
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(rig.model()->boardColumn(), 2);
-    EXPECT_TRUE(rig.shows("actionItems.card.i1"));
+    ASSERT_TRUE(rig.shows("actionItems.card.i1"));
+
+    // The focused card's menu: the other columns, then its source line.
+    rig.harness.findItem("actionItems.card.i1")->forceActiveFocus();
+    rig.harness.key(Qt::Key_Menu);
+    rig.harness.settle();
+    auto* menu = rig.screen()->property("openedMenu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> texts;
+    QQuickItem* last = nullptr;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        if (!entry || entry->property("text").toString().isEmpty()) continue;
+        texts.push_back(entry->property("text").toString().toStdString());
+        last = entry;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Move to In progress", "Move to Done",
+                                               "Open source line at 12:04"}));
+    ASSERT_NE(last, nullptr);
+    QMetaObject::invokeMethod(last, "triggered");
+    EXPECT_EQ(rig.fixture.testing->screen.get(),
+              Model::Screen::detail("mw", Model::DetailTab::transcript));
 }
 
 TEST(ActionItemsScreenQml, RendersListAndBoardInLightAndDark) {

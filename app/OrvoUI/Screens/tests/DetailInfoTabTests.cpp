@@ -225,6 +225,28 @@ TEST(DetailInfoCards, ShortPath) {
     EXPECT_EQ(DetailInfo::shortPath("/home/name/.local/share/Orvo"), "/home/…/Orvo");
 }
 
+TEST(DetailInfoTabModel, TalkRowsRoundASmallShareToZeroPercent) {
+    Model::Meeting meeting = TestMeetings::ready("m1", "Weekly sync");
+    meeting.durationSeconds = 301;
+    std::vector<Model::TranscriptLine> lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(infoLine("l" + std::to_string(i),
+                                 "00:0" + std::to_string(i / 2) + ":" + (i % 2 ? "30" : "00"), "me",
+                                 "Talking at length"));
+    lines.push_back(infoLine("l10", "00:05:00", "s2", "Bye"));
+    InfoRig rig(meeting, lines);
+    App::AppBridge bridge{rig.testing.model};
+    DetailInfoTabModel tab;
+    tab.setBridge(&bridge);
+    tab.setMeetingID("m1");
+    const QVariantList talk = tab.talk();
+    ASSERT_EQ(talk.size(), 2);
+    EXPECT_EQ(talk[0].toMap().value("lines").toString(), "10 lines");
+    EXPECT_EQ(talk[1].toMap().value("lines").toString(), "1 line");
+    EXPECT_EQ(talk[1].toMap().value("percent").toString(), "0%");
+    EXPECT_EQ(talk[1].toMap().value("clock").toString(), "00:01");
+}
+
 // The tab in a window of one width.
 QByteArray infoTabQml(double width) {
     return QByteArray(R"(

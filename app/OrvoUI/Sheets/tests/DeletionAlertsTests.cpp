@@ -5,6 +5,9 @@
 
 #include "SheetRig.h"
 
+#include <QDir>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -125,6 +128,27 @@ TEST(DeletionAlerts, ConfirmStandsAboveCancelFocusStartsOnCancelAndEscapeCancels
         EXPECT_EQ(rig.testing->sheet.get(), std::nullopt);
         EXPECT_TRUE(rig.testing.store->meeting("m1").has_value());
         EXPECT_TRUE(rig.testing.store->hasAudio("m1"));
+    }
+}
+
+TEST(DeletionAlerts, RenderInLightAndDark) {
+    const QString folder = QDir::tempPath() + "/orvo-delete-alerts";
+    QDir().mkpath(folder);
+    for (const char* type : {"DeleteMeetingAlert", "DeleteAudioAlert"}) {
+        for (const auto scheme :
+             {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+            const bool dark = scheme == DesignSystem::ColorScheme::dark;
+            SheetRig rig;
+            DesignSystem::EnvironmentOverrides environment;
+            environment.colorScheme = scheme;
+            environment.staticMotion = true;
+            rig.harness.setEnvironment(environment);
+            rig.testing->renameMeeting("m1", "Weekly sync");
+            ASSERT_NE(rig.load(deletionAlert(type, "m1")), nullptr);
+            const QImage image = rig.harness.grab();
+            EXPECT_EQ(image.size(), QSize(480, 360));
+            image.save(folder + "/" + type + (dark ? "-dark" : "-light") + ".png");
+        }
     }
 }
 
