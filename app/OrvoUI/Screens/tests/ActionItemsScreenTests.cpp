@@ -483,6 +483,28 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
               Model::Screen::detail("mw", Model::DetailTab::transcript));
 }
 
+TEST(ActionItemsScreenQml, DragPreviewIsA220PointCardOfAtMostTwoLines) {
+    ActionItemsViewRig rig(1300);
+    ASSERT_NE(rig.root, nullptr);
+    QFont font;
+    font.setPixelSize(13);
+    const QColor text(Qt::black);
+    const QColor fill(Qt::white);
+    const QColor border(Qt::gray);
+    const QImage one = rig.model()->dragPreview("Send the deck", font, text, fill, border);
+    const QImage many = rig.model()->dragPreview(
+        QString("Send the revised deck to the client before Friday ").repeated(6), font, text, fill,
+        border);
+    EXPECT_EQ(one.width(), 220);
+    EXPECT_EQ(many.width(), 220);
+    const int lineHeight = one.height() - 16;
+    EXPECT_GT(lineHeight, 0);
+    EXPECT_EQ(many.height(), 2 * lineHeight + 16);
+    // The card's fill shows inside its border, the corners stay clear.
+    EXPECT_EQ(one.pixelColor(4, one.height() / 2), fill);
+    EXPECT_EQ(one.pixelColor(0, 0).alpha(), 0);
+}
+
 TEST(ActionItemsScreenQml, RendersListAndBoardInLightAndDark) {
     const QString folder = QDir::tempPath() + "/orvo-action-items";
     QDir().mkpath(folder);
