@@ -359,9 +359,12 @@ Rectangle {
                             text: row.entry.task
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
+                            // Field by field: a text style would set the
+                            // whole font and drop the strike.
+                            font.family: Fonts.sans
+                            font.pixelSize: 13 * Environment.uiScale
                             font.strikeout: row.entry.done
                             color: row.entry.done ? Tok.t3 : Tok.t1
-                            Styled.textStyle: Type.Body
                         }
                         FlowRow {
                             visible: root.sizeClass <= 2
@@ -606,9 +609,10 @@ Rectangle {
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight
                 lineHeight: fontInfo.pixelSize * 1.2 + 1
+                font.family: Fonts.sans
+                font.pixelSize: 13 * Environment.uiScale
                 font.strikeout: card.entry.struck
                 color: card.entry.struck ? Tok.t3 : Tok.t1
-                Styled.textStyle: Type.Body
             }
             RowLayout {
                 Layout.fillWidth: true

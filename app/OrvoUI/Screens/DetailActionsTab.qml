@@ -68,9 +68,12 @@ Item {
         text: entry.task
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        // Set field by field: a text style would set the whole font and
+        // drop the strike.
+        font.family: Fonts.sans
+        font.pixelSize: 13 * Environment.uiScale
         font.strikeout: entry.done
         color: entry.done ? Tok.t3 : Tok.t1
-        Styled.textStyle: Type.Body
     }
 
     ScrollView {

@@ -11,6 +11,7 @@
 #include "TestMeetings.h"
 
 #include <QDir>
+#include <QFont>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -218,6 +219,17 @@ QQuickItem* visibleSourceChip(QQuickItem* under) {
     return nullptr;
 }
 
+// The first visible text item showing `text`.
+QQuickItem* visibleActionsText(QQuickItem* under, const QString& text) {
+    for (QQuickItem* child : under->childItems()) {
+        if (!child->isVisible()) continue;
+        if (child->property("text").toString() == text && child->property("font").isValid())
+            return child;
+        if (QQuickItem* found = visibleActionsText(child, text)) return found;
+    }
+    return nullptr;
+}
+
 struct ActionsTabViewRig {
     AppModelTesting testing;
     App::AppBridge bridge{testing.model};
@@ -291,6 +303,17 @@ TEST(DetailActionsTabQml, StackedBelow960AndTableFrom960KeepingTheSelection) {
     EXPECT_TRUE(rig.harness.findItem("actions.suggested.a3")->isVisible());
     EXPECT_EQ(rig.harness.findItem("actions.confirm.a3")->height(), 20);
     EXPECT_EQ(actions->selected(), QStringList{"a2"});
+
+    // Done tasks are struck through in either layout; open ones are not.
+    for (const double width : {1200.0, 600.0}) {
+        rig.setWidth(width);
+        QQuickItem* done = visibleActionsText(rig.tab(), "Book the workshop room");
+        QQuickItem* open = visibleActionsText(rig.tab(), "Send the revised deck to the client");
+        ASSERT_NE(done, nullptr);
+        ASSERT_NE(open, nullptr);
+        EXPECT_TRUE(done->property("font").value<QFont>().strikeOut()) << width;
+        EXPECT_FALSE(open->property("font").value<QFont>().strikeOut()) << width;
+    }
 }
 
 TEST(DetailActionsTabQml, DoneBoxSuggestionButtonsAndSourceChipAct) {
