@@ -20,7 +20,8 @@ RootRoutes {
         "people": routes.people,
         "templates": routes.templates,
         "templateEditor": routes.templateEditor,
-        "home": routes.home
+        "home": routes.home,
+        "actions": routes.actionItems
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -29,7 +30,9 @@ RootRoutes {
         "deleteFolder": routes.deleteFolder,
         "palette": routes.palette,
         "signIn": routes.signIn,
-        "export": routes.exportSheet
+        "export": routes.exportSheet,
+        "deleteMeeting": routes.deleteMeeting,
+        "deleteAudio": routes.deleteAudio
     })
     gate: Component {
         SignInGateView {}
@@ -78,6 +81,12 @@ RootRoutes {
             summaryTab: Component {
                 DetailSummaryTab {}
             }
+            actionsTab: Component {
+                DetailActionsTab {}
+            }
+            infoTab: Component {
+                DetailInfoTab {}
+            }
         }
     }
 
@@ -116,5 +125,23 @@ RootRoutes {
         ExportSheet {
             required property sheetKind sheet
         }
+    }
+
+    property Component deleteMeeting: Component {
+        DeleteMeetingAlert {
+            id: meetingAlert
+            required property sheetKind sheet
+            meetingID: meetingAlert.sheet ? meetingAlert.sheet.id : ""
+        }
+    }
+    property Component deleteAudio: Component {
+        DeleteAudioAlert {
+            id: audioAlert
+            required property sheetKind sheet
+            meetingID: audioAlert.sheet ? audioAlert.sheet.id : ""
+        }
+    }
+    property Component actionItems: Component {
+        ActionItemsScreen {}
     }
 }

@@ -30,10 +30,9 @@ TEST(ActionItemTexts, SyncAndDueLabels) {
         std::string label;
     };
     const std::vector<Case> syncCases = {
-        {SyncState::sent, "ENG-42", "ENG-42"},
-        {SyncState::failed, "ENG-42", "Failed"},
-        {SyncState::sent, std::nullopt, "Sent"},
-        {SyncState::notSent, std::nullopt, "Not sent"},
+        {SyncState::sent, "ENG-42", "ENG-42"},      {SyncState::failed, "ENG-42", "Failed"},
+        {SyncState::sent, std::nullopt, "Sent"},    {SyncState::notSent, std::nullopt, "Not sent"},
+        {SyncState::notSent, "ENG-42", "Not sent"},
     };
     for (const Case& c : syncCases) {
         ActionItem item{.id = "a1", .task = "Send deck", .sync = c.sync, .key = c.key};

@@ -1,0 +1,694 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Sheets
+import Orvo.Screens
+
+// Every action item of the library: the toolbar with the List/Board switch
+// and search, six filter chips, then the items grouped by meeting (each row
+// ticks done, opens its source line, deletes by a swipe or its menu behind
+// the undo toast) or the board of To do / In progress / Done, whose cards
+// move by drag and drop or their menu. At xs and s the board shows one
+// column, chosen by a picker. The filter, the board column and the drop
+// target are the screen's own (`screenModel`); the chips leave the board
+// unfiltered. The Menu key or Shift+F10 opens a focused row's or card's
+// menu.
+Rectangle {
+    id: root
+
+    // 0 for XS up to 4 for XL.
+    readonly property int sizeClass: !WindowLayout.context.atLeastS ? 0
+        : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2
+        : WindowLayout.context.sizeClassLabel === "XL" ? 4 : 3
+    readonly property bool narrow: root.sizeClass <= 1
+    readonly property real padX: WindowLayout.context.padX
+    readonly property bool boardMode: AppBridge.navigation.actionView === AppEnums.ActionView.Board
+    readonly property var columns: screenModel.rowColumns(root.sizeClass)
+    readonly property ActionItemsScreenModel screenModel: screenModel
+    readonly property alias switcher: switcher
+    readonly property alias picker: picker
+    readonly property alias chips: chips
+    // The menu open now, null while none is.
+    property Menu openedMenu: null
+
+    function popupMenu(menu: Menu, owner: Item, at: point) {
+        root.openedMenu = menu;
+        menu.popup(owner, at.x, at.y);
+    }
+
+    function opensMenu(event: KeyEvent): bool {
+        return event.key === Qt.Key_Menu
+            || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier));
+    }
+
+    color: Tok.win
+
+    ActionItemsScreenModel {
+        id: screenModel
+        bridge: AppBridge
+    }
+
+    component MenuFrame: PopShadow {
+        implicitWidth: 220
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+
+    // The menus belong to the screen, not to the rows and cards they act on:
+    // an entry may remove its row while the menu closes.
+    RowMenu {
+        id: rowMenu
+    }
+    CardMenu {
+        id: cardMenu
+    }
+
+    component RowMenu: Menu {
+        id: menu
+        property string itemID
+        padding: 5
+        background: MenuFrame {}
+        MenuEntry {
+            text: qsTr("Delete")
+            glyph: "delete"
+            onTriggered: screenModel.swipeDelete(menu.itemID)
+        }
+    }
+
+    component CardMenu: Menu {
+        id: menu
+        property var card: ({menu: [], id: "", sourceTime: "", meetingID: ""})
+        padding: 5
+        background: MenuFrame {}
+        // The moves, then the source line, placed by index: entries a
+        // repeater makes join a menu in the order they are made.
+        Instantiator {
+            model: menu.card.menu.concat([{
+                label: qsTr("Open source line at %1").arg(menu.card.sourceTime),
+                status: -1
+            }])
+            delegate: MenuEntry {
+                required property var modelData
+                text: modelData.label
+                glyph: modelData.status < 0 ? "play_arrow" : ""
+                onTriggered: {
+                    if (modelData.status < 0)
+                        screenModel.openSource(menu.card.meetingID);
+                    else
+                        screenModel.moveTo(menu.card.id, modelData.status);
+                }
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object as Item)
+            onObjectRemoved: (index, object) => menu.removeItem(object as Item)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScreenToolbar {
+            Layout.fillWidth: true
+            leading: 20
+            trailing: 16
+            spacing: 10
+            showsDivider: true
+
+            ToolbarTitle {
+                title: qsTr("Action Items")
+                // Whole points, so a fractional width never cuts the title.
+                Layout.minimumWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
+            }
+            SegmentedControl {
+                id: switcher
+                options: [{label: qsTr("List"), icon: "view_list"},
+                    {label: qsTr("Board"), icon: "view_kanban"}]
+                segmentIDs: [AccessibilityID.actionItemsView("list"),
+                    AccessibilityID.actionItemsView("board")]
+                selection: root.boardMode ? 1 : 0
+                segmentHeight: 22
+                fontSize: 12
+                paddingX: 9
+                radius: 7
+                onSelected: index => {
+                    const view = index === 0 ? AppEnums.ActionView.List : AppEnums.ActionView.Board;
+                    if (AppBridge.navigation.actionView !== view)
+                        AppBridge.navigation.actionView = view;
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            ToolbarSearchButton {
+                onActivated: screenModel.search()
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: chipsRow.implicitHeight + 16
+
+            Flickable {
+                x: root.padX
+                y: 8
+                width: parent.width - 2 * root.padX
+                height: chipsRow.implicitHeight
+                contentWidth: chipsRow.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+
+                Row {
+                    id: chipsRow
+                    spacing: 6
+                    Repeater {
+                        id: chips
+                        model: screenModel.filters
+                        delegate: Chip {
+                            required property string modelData
+                            required property int index
+                            label: modelData
+                            selected: index === screenModel.filter
+                            onAction: screenModel.filter = index
+                        }
+                    }
+                }
+            }
+            Hairline {
+                edge: Qt.BottomEdge
+                color: Tok.border
+            }
+        }
+
+        SegmentedControl {
+            id: picker
+            visible: root.boardMode && root.narrow
+            Layout.fillWidth: true
+            Layout.leftMargin: root.padX
+            Layout.rightMargin: root.padX
+            Layout.topMargin: 8
+            options: screenModel.pickerOptions
+            selection: screenModel.boardColumn
+            segmentHeight: 24
+            fontSize: 12
+            paddingX: 12
+            radius: 8
+            fullWidth: true
+            onSelected: index => screenModel.boardColumn = index
+        }
+
+        // Made afresh for each mode.
+        Repeater {
+            model: root.boardMode ? 0 : 1
+            delegate: ListPane {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+        }
+        Repeater {
+            model: root.boardMode ? 1 : 0
+            delegate: BoardPane {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+        }
+    }
+
+    component ListPane: ScrollView {
+        id: listScroller
+        objectName: AccessibilityID.actionItemsList
+        contentWidth: availableWidth
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Action items")
+
+        ColumnLayout {
+            x: root.padX
+            y: 6
+            width: listScroller.availableWidth - 2 * root.padX
+            spacing: 0
+
+            EmptyLibraryNote {
+                visible: screenModel.listEmpty
+                Layout.fillWidth: true
+                Layout.preferredHeight: 320
+                title: screenModel.emptyTitle
+                detail: screenModel.emptyDetail
+            }
+            Repeater {
+                model: screenModel.groups
+                delegate: ColumnLayout {
+                    id: group
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    spacing: 0
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        Layout.bottomMargin: 4
+                        spacing: 8
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: group.modelData.title + " " + group.modelData.header
+
+                        IconView {
+                            icon: "description"
+                            size: 15
+                            color: Tok.t2
+                        }
+                        Text {
+                            text: group.modelData.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: ComponentRules.font(false, 12, Font.Bold)
+                            color: Tok.t2
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: group.modelData.header
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Tok.t3
+                            Styled.textStyle: Type.Secondary
+                        }
+                    }
+                    Repeater {
+                        model: group.modelData.items
+                        delegate: ActionRow {}
+                    }
+                }
+            }
+            Item {
+                Layout.preferredHeight: 24
+            }
+        }
+    }
+
+    component ActionRow: Item {
+        id: row
+        required property var modelData
+        readonly property var entry: modelData
+        Layout.fillWidth: true
+        implicitHeight: Math.max(38, rowLine.implicitHeight + 12)
+        objectName: AccessibilityID.actionRow(entry.id)
+        activeFocusOnTab: true
+        Accessible.role: Accessible.ListItem
+        Accessible.name: entry.task
+
+        readonly property alias swipe: swipeRow
+
+        function openMenu(at: point) {
+            rowMenu.itemID = row.entry.id;
+            root.popupMenu(rowMenu, row, at);
+        }
+
+        Keys.onPressed: event => {
+            if (root.opensMenu(event)) {
+                row.openMenu(Qt.point(12, row.height));
+                event.accepted = true;
+            }
+        }
+
+        SwipeToDelete {
+            id: swipeRow
+            anchors.fill: parent
+            deleteAction: AppBridge.library.swipeDeleteActionItem
+            deleteArgument: row.entry.id
+
+            Rectangle {
+                anchors.fill: parent
+                color: Tok.win
+                Hairline {
+                    edge: Qt.BottomEdge
+                    color: Tok.border
+                }
+                RowLayout {
+                    id: rowLine
+                    anchors.fill: parent
+                    anchors.topMargin: 6
+                    anchors.bottomMargin: 6
+                    spacing: 0
+
+                    Item {
+                        Layout.preferredWidth: 26
+                        Layout.preferredHeight: 16
+                        OrvoCheckbox {
+                            objectName: AccessibilityID.actionDone(row.entry.id)
+                            checked: row.entry.done
+                            round: true
+                            size: 16
+                            label: qsTr("Mark done: ") + row.entry.task
+                            onActivated: screenModel.setDone(row.entry.id, row.entry.done)
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.rightMargin: 10
+                        spacing: 3
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.entry.task
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            // Field by field: a text style would set the
+                            // whole font and drop the strike.
+                            font.family: Fonts.sans
+                            font.pixelSize: 13 * Environment.uiScale
+                            font.strikeout: row.entry.done
+                            color: row.entry.done ? Tok.t3 : Tok.t1
+                        }
+                        FlowRow {
+                            visible: root.sizeClass <= 2
+                            Layout.fillWidth: true
+                            spacing: 6
+
+                            SpeakerAvatar {
+                                visible: root.narrow
+                                initials: row.entry.ownerInitials
+                                slot: row.entry.ownerSlot
+                                size: 18
+                            }
+                            Text {
+                                visible: root.narrow
+                                text: qsTr("%1 ·").arg(row.entry.ownerName)
+                                textFormat: Text.PlainText
+                                color: Tok.t2
+                                Styled.textStyle: Type.Meta
+                            }
+                            Text {
+                                visible: root.narrow
+                                text: row.entry.due
+                                textFormat: Text.PlainText
+                                color: row.entry.overdue ? Tok.danger : Tok.t2
+                                Styled.textStyle: Type.Meta
+                            }
+                            CitationChip {
+                                time: row.entry.sourceTime
+                                size: 10.5
+                                showsPlay: true
+                                onAction: screenModel.openSource(row.entry.meetingID)
+                            }
+                            SyncLabel {
+                                label: row.entry.syncLabel
+                                syncIcon: row.entry.syncIcon
+                                tone: row.entry.syncTone
+                                size: 11.5
+                            }
+                        }
+                    }
+                    RowLayout {
+                        visible: root.columns.length >= 2
+                        Layout.preferredWidth: root.columns.length >= 2 ? root.columns[0] : 0
+                        Layout.maximumWidth: Layout.preferredWidth
+                        spacing: 6
+                        SpeakerAvatar {
+                            initials: row.entry.ownerInitials
+                            slot: row.entry.ownerSlot
+                            size: 20
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.entry.ownerName
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Tok.t1
+                            Styled.textStyle: Type.Secondary
+                        }
+                    }
+                    Text {
+                        visible: root.columns.length >= 2
+                        Layout.preferredWidth: root.columns.length >= 2 ? root.columns[1] : 0
+                        text: row.entry.due
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: row.entry.overdue ? Tok.danger : Tok.t1
+                        Styled.textStyle: Type.Secondary
+                    }
+                    Item {
+                        visible: root.columns.length >= 4
+                        Layout.preferredWidth: root.columns.length >= 4 ? root.columns[2] : 0
+                        Layout.preferredHeight: wideChip.implicitHeight
+                        CitationChip {
+                            id: wideChip
+                            time: row.entry.sourceTime
+                            size: 10.5
+                            showsPlay: true
+                            onAction: screenModel.openSource(row.entry.meetingID)
+                        }
+                    }
+                    Item {
+                        visible: root.columns.length >= 4
+                        Layout.preferredWidth: root.columns.length >= 4 ? root.columns[3] : 0
+                        Layout.preferredHeight: wideSync.implicitHeight
+                        SyncLabel {
+                            id: wideSync
+                            label: row.entry.syncLabel
+                            syncIcon: row.entry.syncIcon
+                            tone: row.entry.syncTone
+                            size: 11.5
+                        }
+                    }
+                }
+            }
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: eventPoint => row.openMenu(eventPoint.position)
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 4
+            visible: row.activeFocus
+        }
+    }
+
+    component BoardPane: ScrollView {
+        id: boardScroller
+        objectName: AccessibilityID.actionItemsBoard
+        // From the screen's width, not the scroller's: its scroll bars
+        // follow the content.
+        contentWidth: columnsRow.implicitWidth + 2 * root.padX
+        contentHeight: columnsRow.implicitHeight + 28
+
+        Row {
+            id: columnsRow
+            x: root.padX
+            y: 14
+            spacing: 14
+            readonly property var shown: root.narrow
+                ? [screenModel.board[screenModel.boardColumn]] : screenModel.board
+            readonly property real columnWidth: Math.max(250,
+                (root.width - 2 * root.padX - 14 * (shown.length - 1))
+                / shown.length)
+
+            Repeater {
+                model: columnsRow.shown
+                delegate: BoardColumn {
+                    width: columnsRow.columnWidth
+                }
+            }
+        }
+    }
+
+    component BoardColumn: ContinuousRect {
+        id: column
+        required property var modelData
+        readonly property bool targeted: screenModel.dropTarget === column.modelData.status
+        objectName: AccessibilityID.actionItemsColumn(column.modelData.key)
+        implicitHeight: Math.max(300, cardsColumn.implicitHeight + 20)
+        radius: 10
+        color: column.targeted ? Tok.accentSoft : Tok.bg2
+        borderColor: column.targeted ? Tok.accent : Tok.alpha("accent", 0)
+        borderWidth: 1.5
+        Accessible.role: Accessible.Grouping
+        Accessible.name: column.modelData.label
+
+        DropArea {
+            anchors.fill: parent
+            keys: ["application/x-orvo-action-item"]
+            onEntered: screenModel.dragEntered(column.modelData.status)
+            onExited: screenModel.dragLeft(column.modelData.status)
+            onDropped: drop => {
+                const type = "application/x-orvo-action-item";
+                const accepted = screenModel.dropData(column.modelData.status, type,
+                                                      drop.getDataAsArrayBuffer(type));
+                if (accepted)
+                    drop.acceptProposedAction();
+                else
+                    drop.accepted = false;
+            }
+        }
+
+        ColumnLayout {
+            id: cardsColumn
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 8
+
+            RowLayout {
+                Layout.leftMargin: 4
+                Layout.topMargin: 2
+                Layout.bottomMargin: 2
+                spacing: 6
+                Rectangle {
+                    implicitWidth: 8
+                    implicitHeight: 8
+                    radius: 4
+                    color: Tok[column.modelData.dotTone]
+                }
+                Text {
+                    text: column.modelData.title
+                    textFormat: Text.PlainText
+                    font: ComponentRules.font(false, 12.5, Font.Bold)
+                    color: Tok.t1
+                }
+                Text {
+                    text: column.modelData.count
+                    textFormat: Text.PlainText
+                    color: Tok.t3
+                    Styled.textStyle: Type.Control
+                }
+            }
+            Repeater {
+                model: column.modelData.items
+                delegate: BoardCard {}
+            }
+        }
+    }
+
+    component BoardCard: ContinuousRect {
+        id: card
+        required property var modelData
+        readonly property var entry: modelData
+        Layout.fillWidth: true
+        implicitHeight: cardBody.implicitHeight + 20
+        objectName: AccessibilityID.actionItemsCard(entry.id)
+        radius: 8
+        color: Tok.surface
+        borderColor: Tok.border
+        borderWidth: 1
+        activeFocusOnTab: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: entry.accessibleLabel
+        Accessible.description: entry.value
+        Accessible.onPressAction: screenModel.openSource(card.entry.meetingID)
+
+        function openMenu(at: point) {
+            cardMenu.card = card.entry;
+            root.popupMenu(cardMenu, card, at);
+        }
+
+        Keys.onPressed: event => {
+            if (root.opensMenu(event)) {
+                card.openMenu(Qt.point(12, card.height));
+                event.accepted = true;
+            }
+        }
+
+        ColumnLayout {
+            id: cardBody
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 8
+
+            Text {
+                Layout.fillWidth: true
+                text: card.entry.task
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: fontInfo.pixelSize * 1.2 + 1
+                font.family: Fonts.sans
+                font.pixelSize: 13 * Environment.uiScale
+                font.strikeout: card.entry.struck
+                color: card.entry.struck ? Tok.t3 : Tok.t1
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                SpeakerAvatar {
+                    initials: card.entry.ownerInitials
+                    slot: card.entry.ownerSlot
+                    size: 18
+                    ToolTip.visible: avatarHover.hovered
+                    ToolTip.text: card.entry.ownerName
+                    HoverHandler {
+                        id: avatarHover
+                    }
+                }
+                Text {
+                    text: card.entry.due
+                    textFormat: Text.PlainText
+                    color: card.entry.overdue ? Tok.danger : Tok.t2
+                    Styled.textStyle: Type.Meta
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                Row {
+                    id: syncIndicator
+                    readonly property color tint: Tok[card.entry.syncTone]
+                    spacing: 3
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: card.entry.syncHelp
+                    ToolTip.visible: syncHover.hovered
+                    ToolTip.text: card.entry.syncHelp
+                    HoverHandler {
+                        id: syncHover
+                    }
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: card.entry.syncShowsIcon
+                        icon: card.entry.syncIcon
+                        size: 13
+                        color: syncIndicator.tint
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.entry.syncText
+                        textFormat: Text.PlainText
+                        color: syncIndicator.tint
+                        Styled.textStyle: Type.Meta
+                        Accessible.ignored: true
+                    }
+                }
+            }
+            CitationChip {
+                time: card.entry.sourceTime
+                prefix: card.entry.prefix
+                size: 10.5
+                showsPlay: true
+                onAction: screenModel.openSource(card.entry.meetingID)
+            }
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: eventPoint => card.openMenu(eventPoint.position)
+        }
+        DragHandler {
+            target: null
+            onActiveChanged: {
+                if (active)
+                    screenModel.startDrag(card, card.entry.id, screenModel.dragPreview(
+                        card.entry.task, ComponentRules.font(false, 13, Font.Normal), Tok.t1,
+                        Tok.surface, Tok.border));
+            }
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 8
+            visible: card.activeFocus
+        }
+    }
+}

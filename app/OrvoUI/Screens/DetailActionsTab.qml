@@ -1,0 +1,470 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One meeting's Actions tab: the caption with the selection bar, then its
+// action items as a table of fixed columns (width class m and up) or as a
+// stacked list of compact rows. Ticking, confirming and rejecting go
+// straight to the store; the selection, the only state, lives in
+// `actions` and survives the switch between the two layouts.
+//
+//     DetailActionsTab { meetingID: id }
+Item {
+    id: root
+
+    property AppBridge bridge: AppBridge
+    property string meetingID
+    property bool inspectorVisible: false
+    readonly property DetailActionsTabModel actions: actions
+    readonly property alias caption: captionText
+    readonly property alias selectionBar: selectionBar
+    readonly property alias copyButton: copyButton
+    readonly property alias clearButton: clearButton
+    readonly property alias table: table
+    readonly property alias stacked: stacked
+    readonly property string sizeClassLabel: WindowLayout.context.sizeClassLabel
+    readonly property bool wide: root.sizeClassLabel !== "XS" && root.sizeClassLabel !== "S"
+    readonly property bool still: Environment.reduceMotion || Environment.staticMotion
+
+    DetailActionsTabModel {
+        id: actions
+        bridge: root.bridge
+        meetingID: root.meetingID
+    }
+
+    // The cells of a table row or of the header row, by column.
+    readonly property var columnWidths: [30, 26, -1, 130, 100, 76, 96, 84, 96]
+
+    component OwnerAvatar: SpeakerAvatar {
+        required property var entry
+        initials: entry.ownerInitials
+        slot: entry.ownerSlot
+    }
+
+    component DoneBox: OrvoCheckbox {
+        required property var entry
+        objectName: AccessibilityID.actionDone(entry.id)
+        checked: entry.done
+        round: true
+        size: 16
+        label: qsTr("Mark done: ") + entry.task
+        onActivated: actions.setDone(entry.id, entry.done)
+    }
+
+    component SourceChip: CitationChip {
+        required property var entry
+        time: entry.sourceTime
+        size: 10.5
+        showsPlay: true
+        onAction: actions.openSource(entry.meetingID)
+    }
+
+    component TaskText: Text {
+        required property var entry
+        text: entry.task
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        // Set field by field: a text style would set the whole font and
+        // drop the strike.
+        font.family: Fonts.sans
+        font.pixelSize: 13 * Environment.uiScale
+        font.strikeout: entry.done
+        color: entry.done ? Tok.t3 : Tok.t1
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+        ColumnLayout {
+            x: 20
+            width: scroller.availableWidth - 40
+            spacing: 10
+
+            Item {
+                Layout.preferredHeight: 4
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 28
+                spacing: 8
+
+                Text {
+                    id: captionText
+                    Layout.fillWidth: true
+                    text: actions.caption
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+                ContinuousRect {
+                    id: selectionBar
+                    readonly property bool shown: actions.selectedCount > 0
+                    visible: opacity > 0
+                    opacity: shown ? 1 : 0
+                    transform: Translate {
+                        y: selectionBar.shown || root.still ? 0 : 8
+                        Behavior on y {
+                            enabled: !root.still
+                            NumberAnimation {
+                                duration: 160
+                            }
+                        }
+                    }
+                    Behavior on opacity {
+                        enabled: !Environment.staticMotion
+                        NumberAnimation {
+                            duration: 160
+                        }
+                    }
+                    implicitWidth: barRow.implicitWidth + 14
+                    implicitHeight: barRow.implicitHeight + 6
+                    radius: 8
+                    color: Tok.accentSoft
+
+                    RowLayout {
+                        id: barRow
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+
+                        Text {
+                            text: qsTr("%1 selected").arg(actions.selectedCount)
+                            textFormat: Text.PlainText
+                            font: ComponentRules.font(false, 12, Font.DemiBold)
+                            color: Tok.accentText
+                        }
+                        OrvoButton {
+                            id: copyButton
+                            text: qsTr("Copy")
+                            kind: "secondary"
+                            styleHeight: 22
+                            paddingX: 8
+                            fontSize: 11.5
+                            fontWeight: Font.Normal
+                            radius: 5
+                            enabled: selectionBar.shown
+                            onActivated: actions.copySelected()
+                        }
+                        IconButton {
+                            id: clearButton
+                            iconName: "close"
+                            size: 15
+                            color: Tok.t2
+                            help: qsTr("Clear selection")
+                            Accessible.name: help
+                            frame: 22
+                            enabled: selectionBar.shown
+                            onActivated: actions.clearSelection()
+                        }
+                    }
+                }
+            }
+
+            // The wide layout.
+            Item {
+                id: table
+                visible: root.wide
+                Layout.fillWidth: true
+                Layout.preferredHeight: tableColumn.implicitHeight
+                Layout.bottomMargin: 20
+
+                ColumnLayout {
+                    id: tableColumn
+                    width: parent.width
+                    spacing: 0
+
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 30
+
+                        // Rounded at the top only: the lower corners are cut off.
+                        Item {
+                            anchors.fill: parent
+                            clip: true
+                            ContinuousRect {
+                                width: parent.width
+                                height: parent.height + 12
+                                radius: 10
+                                color: Tok.bg2
+                            }
+                        }
+                        Hairline {
+                            edge: Qt.BottomEdge
+                            color: Tok.border
+                        }
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 10
+                            spacing: 0
+
+                            Repeater {
+                                model: ["", "", qsTr("Task"), qsTr("Owner"), qsTr("Due"),
+                                    qsTr("Priority"), qsTr("Status"), qsTr("Source"), qsTr("Sync")]
+                                delegate: Text {
+                                    required property string modelData
+                                    required property int index
+                                    Layout.preferredWidth: root.columnWidths[index] < 0
+                                        ? -1 : root.columnWidths[index]
+                                    Layout.fillWidth: root.columnWidths[index] < 0
+                                    text: modelData
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: Tok.t2
+                                    Styled.textStyle: Type.Caption
+                                }
+                            }
+                        }
+                    }
+
+                    Repeater {
+                        model: root.wide ? actions.items : []
+                        delegate: Rectangle {
+                            id: tableRow
+                            required property var modelData
+                            readonly property var entry: modelData
+                            readonly property bool picked: actions.selected.indexOf(entry.id) >= 0
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Math.max(44, cells.implicitHeight)
+                            color: picked ? Tok.accentSoft : Tok.alpha("accentSoft", 0)
+                            Behavior on color {
+                                enabled: !root.still
+                                ColorAnimation {
+                                    duration: 120
+                                }
+                            }
+
+                            Hairline {
+                                edge: Qt.BottomEdge
+                                color: Tok.border
+                            }
+                            RowLayout {
+                                id: cells
+                                anchors.fill: parent
+                                anchors.leftMargin: 10
+                                anchors.rightMargin: 10
+                                spacing: 0
+
+                                Item {
+                                    Layout.preferredWidth: 30
+                                    Layout.preferredHeight: 14
+                                    OrvoCheckbox {
+                                        checked: tableRow.picked
+                                        size: 14
+                                        label: qsTr("Select ") + tableRow.entry.task
+                                        onActivated: actions.toggleSelected(tableRow.entry.id)
+                                    }
+                                }
+                                Item {
+                                    Layout.preferredWidth: 26
+                                    Layout.preferredHeight: 16
+                                    DoneBox {
+                                        entry: tableRow.entry
+                                    }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    Layout.topMargin: 6
+                                    Layout.bottomMargin: 6
+                                    Layout.rightMargin: 10
+                                    spacing: 4
+                                    TaskText {
+                                        entry: tableRow.entry
+                                        Layout.fillWidth: true
+                                        lineHeight: 1.4 * 13 / font.pixelSize
+                                    }
+                                    // Made only while the item is a pending suggestion.
+                                    Repeater {
+                                        model: tableRow.entry.pending ? 1 : 0
+                                        delegate: SuggestionControls {
+                                            actions: actions
+                                            itemID: tableRow.entry.id
+                                            compact: true
+                                        }
+                                    }
+                                }
+                                RowLayout {
+                                    Layout.preferredWidth: 130
+                                    Layout.maximumWidth: 130
+                                    spacing: 6
+                                    OwnerAvatar {
+                                        entry: tableRow.entry
+                                        size: 20
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: tableRow.entry.ownerName
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: Tok.t1
+                                        Styled.textStyle: Type.Secondary
+                                    }
+                                }
+                                Text {
+                                    Layout.preferredWidth: 100
+                                    text: tableRow.entry.due
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: tableRow.entry.overdue ? Tok.danger : Tok.t1
+                                    Styled.textStyle: Type.Secondary
+                                }
+                                Item {
+                                    Layout.preferredWidth: 76
+                                    Layout.preferredHeight: priority.implicitHeight
+                                    PriorityText {
+                                        id: priority
+                                        priority: tableRow.entry.priority
+                                        tone: tableRow.entry.priorityTone
+                                        size: 12
+                                    }
+                                }
+                                Text {
+                                    Layout.preferredWidth: 96
+                                    text: tableRow.entry.status
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: Tok.t2
+                                    Styled.textStyle: Type.Secondary
+                                }
+                                Item {
+                                    Layout.preferredWidth: 84
+                                    Layout.preferredHeight: chip.implicitHeight
+                                    SourceChip {
+                                        id: chip
+                                        entry: tableRow.entry
+                                    }
+                                }
+                                Item {
+                                    Layout.preferredWidth: 96
+                                    Layout.preferredHeight: sync.implicitHeight
+                                    SyncLabel {
+                                        id: sync
+                                        label: tableRow.entry.syncLabel
+                                        syncIcon: tableRow.entry.syncIcon
+                                        tone: tableRow.entry.syncTone
+                                        size: 11.5
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: 10
+                    color: "transparent"
+                    borderColor: Tok.border
+                    borderWidth: 1
+                }
+            }
+
+            // The narrow layout.
+            ColumnLayout {
+                id: stacked
+                visible: !root.wide
+                Layout.fillWidth: true
+                Layout.bottomMargin: 20
+                spacing: 0
+
+                Repeater {
+                    model: root.wide ? [] : actions.items
+                    delegate: Item {
+                        id: stackedRow
+                        required property var modelData
+                        readonly property var entry: modelData
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: stackedLine.implicitHeight + 20
+
+                        Hairline {
+                            edge: Qt.TopEdge
+                            color: Tok.border
+                        }
+                        RowLayout {
+                            id: stackedLine
+                            x: 2
+                            y: 10
+                            width: parent.width - 4
+                            spacing: 10
+
+                            DoneBox {
+                                entry: stackedRow.entry
+                                Layout.alignment: Qt.AlignTop
+                                Layout.topMargin: 2
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                spacing: 4
+
+                                TaskText {
+                                    entry: stackedRow.entry
+                                    Layout.fillWidth: true
+                                }
+                                FlowRow {
+                                    Layout.fillWidth: true
+                                    spacing: 6
+
+                                    OwnerAvatar {
+                                        entry: stackedRow.entry
+                                        size: 18
+                                    }
+                                    Text {
+                                        text: qsTr("%1 ·").arg(stackedRow.entry.ownerName)
+                                        textFormat: Text.PlainText
+                                        color: Tok.t2
+                                        Styled.textStyle: Type.Meta
+                                    }
+                                    Text {
+                                        text: stackedRow.entry.due
+                                        textFormat: Text.PlainText
+                                        color: stackedRow.entry.overdue ? Tok.danger : Tok.t2
+                                        Styled.textStyle: Type.Meta
+                                    }
+                                    Text {
+                                        text: qsTr("·")
+                                        textFormat: Text.PlainText
+                                        color: Tok.t2
+                                        Styled.textStyle: Type.Meta
+                                    }
+                                    PriorityText {
+                                        priority: stackedRow.entry.priority
+                                        tone: stackedRow.entry.priorityTone
+                                        size: 11.5
+                                    }
+                                    SourceChip {
+                                        entry: stackedRow.entry
+                                    }
+                                    SyncLabel {
+                                        label: stackedRow.entry.syncLabel
+                                        syncIcon: stackedRow.entry.syncIcon
+                                        tone: stackedRow.entry.syncTone
+                                        size: 11.5
+                                    }
+                                }
+                                // Made only while the item is a pending suggestion.
+                                Repeater {
+                                    model: stackedRow.entry.pending ? 1 : 0
+                                    delegate: SuggestionControls {
+                                        actions: actions
+                                        itemID: stackedRow.entry.id
+                                        compact: false
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,215 @@
+#include "OrvoUI/Screens/DetailActionsTabModel.h"
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Icon.h"
+
+#include <algorithm>
+
+namespace OrvoUI::Screens {
+
+using Model::ActionItem;
+using Model::AppModel;
+
+namespace {
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string plural(std::size_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+namespace ActionItemLook {
+
+const char* priorityTone(Model::Priority priority) {
+    switch (priority) {
+        case Model::Priority::high:
+            return "danger";
+        case Model::Priority::medium:
+            return "warnText";
+        case Model::Priority::low:
+            return "t3";
+    }
+    return "t3";
+}
+
+const char* syncIcon(Model::SyncState sync) {
+    switch (sync) {
+        case Model::SyncState::notSent:
+            return Model::rawValue(Model::Icon::radioUnchecked).data();
+        case Model::SyncState::sent:
+            return Model::rawValue(Model::Icon::checkCircle).data();
+        case Model::SyncState::failed:
+            return Model::rawValue(Model::Icon::error).data();
+    }
+    return "";
+}
+
+const char* syncTone(Model::SyncState sync) {
+    switch (sync) {
+        case Model::SyncState::notSent:
+            return "t3";
+        case Model::SyncState::sent:
+            return "localText";
+        case Model::SyncState::failed:
+            return "danger";
+    }
+    return "t3";
+}
+
+QVariantMap rowMap(const Model::MeetingStore& store, const ActionItem& item) {
+    const Model::Person owner = store.person(item.ownerID);
+    return {
+        {"id", utf8(item.id)},
+        {"task", utf8(item.task)},
+        {"done", store.isDone(item)},
+        {"status", utf8(Model::rawValue(store.status(item)))},
+        {"ownerName", utf8(owner.name)},
+        {"ownerInitials", utf8(owner.initials)},
+        {"ownerSlot", static_cast<int>(owner.slot)},
+        {"due", utf8(item.dueLabel())},
+        {"overdue", item.overdue},
+        {"priority", utf8(Model::rawValue(item.priority))},
+        {"priorityTone", QString::fromLatin1(priorityTone(item.priority))},
+        {"sourceTime", utf8(item.sourceTime)},
+        {"meetingID", utf8(item.meetingID)},
+        {"syncLabel", utf8(item.syncLabel())},
+        {"syncIcon", QString::fromLatin1(syncIcon(item.sync))},
+        {"syncTone", QString::fromLatin1(syncTone(item.sync))},
+        {"pending", store.isPendingSuggestion(item)},
+    };
+}
+
+}  // namespace ActionItemLook
+
+DetailActionsTabModel::DetailActionsTabModel(QObject* parent)
+    : QObject(parent), clipboard_(DesignSystem::systemClipboard()) {}
+
+void DetailActionsTabModel::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void DetailActionsTabModel::setMeetingID(const QString& meetingID) {
+    if (meetingID == meetingID_) return;
+    meetingID_ = meetingID;
+    emit meetingIDChanged();
+    emit itemsChanged();
+}
+
+void DetailActionsTabModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard) {
+    clipboard_ = std::move(clipboard);
+}
+
+void DetailActionsTabModel::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    if (model) {
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            if (topic == AppModel::Topic::pendingActionDeletions) emit itemsChanged();
+        }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              using T = Model::MeetingStore::Topic;
+                              if (topic == T::actionItems || topic == T::people ||
+                                  topic == T::meetingData)
+                                  emit itemsChanged();
+                          }));
+    }
+    emit itemsChanged();
+}
+
+std::vector<ActionItem> DetailActionsTabModel::meetingItems(const AppModel& model) const {
+    const std::string meetingID = meetingID_.toStdString();
+    std::vector<ActionItem> items = model.libraryActionItems();
+    std::erase_if(items, [&](const ActionItem& item) { return item.meetingID != meetingID; });
+    return items;
+}
+
+QVariantList DetailActionsTabModel::items() const {
+    QVariantList list;
+    const auto model = held_.lock();
+    if (!model) return list;
+    for (const ActionItem& item : meetingItems(*model))
+        list.append(ActionItemLook::rowMap(model->store(), item));
+    return list;
+}
+
+int DetailActionsTabModel::count() const {
+    const auto model = held_.lock();
+    return model ? static_cast<int>(meetingItems(*model).size()) : 0;
+}
+
+QString DetailActionsTabModel::caption() const {
+    const auto model = held_.lock();
+    const std::vector<ActionItem> items = model ? meetingItems(*model) : std::vector<ActionItem>{};
+    if (items.empty())
+        return QStringLiteral("No action items yet · summaries suggest them from the transcript");
+    const auto suggested = std::count_if(items.begin(), items.end(), [&](const ActionItem& item) {
+        return model->store().isPendingSuggestion(item);
+    });
+    std::string text = plural(items.size(), "item");
+    if (suggested > 0) text += " · " + std::to_string(suggested) + " suggested by AI";
+    text += " · select rows for bulk actions";
+    return utf8(text);
+}
+
+bool DetailActionsTabModel::isSelected(const QString& itemID) const {
+    return selected_.contains(itemID);
+}
+
+void DetailActionsTabModel::toggleSelected(const QString& itemID) {
+    if (!selected_.removeOne(itemID)) selected_.append(itemID);
+    emit selectedChanged();
+}
+
+void DetailActionsTabModel::clearSelection() {
+    if (selected_.isEmpty()) return;
+    selected_.clear();
+    emit selectedChanged();
+}
+
+DetailActionsTabModel::Copy DetailActionsTabModel::selectionCopy() const {
+    Copy copy;
+    const auto model = held_.lock();
+    if (!model) return copy;
+    for (const ActionItem& item : meetingItems(*model)) {
+        if (!selected_.contains(utf8(item.id))) continue;
+        if (copy.lines > 0) copy.text += "\n";
+        copy.text +=
+            std::string("- [") + (model->store().isDone(item) ? "x" : " ") + "] " + item.task;
+        ++copy.lines;
+    }
+    return copy;
+}
+
+void DetailActionsTabModel::copySelected() {
+    const auto model = held_.lock();
+    if (!model) return;
+    const Copy copy = selectionCopy();
+    if (clipboard_) clipboard_->setPlainText(utf8(copy.text));
+    // Ids of items gone meanwhile are not copied, so they are not counted.
+    model->showToast("Copied " + plural(static_cast<std::size_t>(copy.lines), "item"));
+}
+
+void DetailActionsTabModel::setDone(const QString& itemID, bool drawnDone) {
+    if (const auto model = held_.lock()) model->store().setDone(itemID.toStdString(), !drawnDone);
+}
+
+void DetailActionsTabModel::confirmSuggestion(const QString& itemID) {
+    if (const auto model = held_.lock()) model->store().confirmSuggestion(itemID.toStdString());
+}
+
+void DetailActionsTabModel::rejectSuggestion(const QString& itemID) {
+    if (const auto model = held_.lock()) model->store().rejectSuggestion(itemID.toStdString());
+}
+
+void DetailActionsTabModel::openSource(const QString& meetingID) {
+    if (const auto model = held_.lock())
+        model->go(Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
+}
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,114 @@
+#pragma once
+// What a meeting's Actions tab reads and does, for QML: the meeting's items
+// of `AppModel::libraryActionItems` (items waiting for a swipe deletion are
+// absent) as plain maps, the header's caption, the row selection, which
+// lives only as long as this object, the copy of the selected items as a
+// task list, and the store calls of the check boxes and suggestion buttons,
+// made directly with no toast or undo. Done and status come from the store,
+// never from the item's own field. Main thread only; the model is held
+// weakly.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/DesignSystem/Clipboard.h"
+#include "OrvoUI/Model/ActionItem.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+class MeetingStore;
+}  // namespace OrvoUI::Model
+
+namespace OrvoUI::Screens {
+
+// The colours and icons an item's small labels take, as theme token names.
+namespace ActionItemLook {
+// "danger", "warnText" or "t3".
+const char* priorityTone(Model::Priority priority);
+// "radio_button_unchecked", "check_circle" or "error".
+const char* syncIcon(Model::SyncState sync);
+// "t3", "localText" or "danger".
+const char* syncTone(Model::SyncState sync);
+// One row's facts as the item views draw them: id, task, done, status,
+// ownerName, ownerInitials, ownerSlot, due (with " · overdue"), overdue,
+// priority, priorityTone, sourceTime, meetingID, syncLabel, syncIcon,
+// syncTone and pending.
+QVariantMap rowMap(const Model::MeetingStore& store, const Model::ActionItem& item);
+}  // namespace ActionItemLook
+
+class DetailActionsTabModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+    // ActionItemLook::rowMap of each item, in the library's order.
+    Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(int count READ count NOTIFY itemsChanged)
+    Q_PROPERTY(QString caption READ caption NOTIFY itemsChanged)
+    // Ids in the order they were selected; ids of items gone stay.
+    Q_PROPERTY(QStringList selected READ selected NOTIFY selectedChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedChanged)
+
+  public:
+    explicit DetailActionsTabModel(QObject* parent = nullptr);
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    QString meetingID() const { return meetingID_; }
+    void setMeetingID(const QString& meetingID);
+    QVariantList items() const;
+    int count() const;
+    QString caption() const;
+    QStringList selected() const { return selected_; }
+    int selectedCount() const { return static_cast<int>(selected_.size()); }
+
+    // The system clipboard unless a test hands another.
+    void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
+
+    Q_INVOKABLE bool isSelected(const QString& itemID) const;
+    Q_INVOKABLE void toggleSelected(const QString& itemID);
+    Q_INVOKABLE void clearSelection();
+    // The selected items in list order as "- [x] task" lines, onto the
+    // clipboard, and a toast counting the lines copied; the selection stays.
+    Q_INVOKABLE void copySelected();
+    // `drawnDone` is the state the row showed; the store gets its opposite.
+    Q_INVOKABLE void setDone(const QString& itemID, bool drawnDone);
+    Q_INVOKABLE void confirmSuggestion(const QString& itemID);
+    Q_INVOKABLE void rejectSuggestion(const QString& itemID);
+    // The item's meeting on its transcript tab, this screen kept in history.
+    Q_INVOKABLE void openSource(const QString& meetingID);
+
+    // The text copySelected puts on the clipboard and the number of lines.
+    struct Copy {
+        std::string text{};
+        int lines = 0;
+    };
+    Copy selectionCopy() const;
+
+  signals:
+    void bridgeChanged();
+    void meetingIDChanged();
+    void itemsChanged();
+    void selectedChanged();
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    std::vector<Model::ActionItem> meetingItems(const Model::AppModel& model) const;
+
+    App::HeldModel held_;
+    QString meetingID_;
+    QStringList selected_;
+    std::shared_ptr<DesignSystem::Clipboard> clipboard_;
+};
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,278 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One meeting's Info tab: the audio, transcription, AI and storage cards
+// two by two (one column at xs and s), the talk time of each speaker, and
+// the buttons that open the delete-audio and delete-meeting alerts for this
+// meeting. It keeps no state: `info` reads the library afresh.
+//
+//     DetailInfoTab { meetingID: id }
+Item {
+    id: root
+
+    property AppBridge bridge: AppBridge
+    property string meetingID
+    property bool inspectorVisible: false
+    readonly property DetailInfoTabModel info: info
+    readonly property string sizeClassLabel: WindowLayout.context.sizeClassLabel
+    readonly property bool narrow: root.sizeClassLabel === "XS" || root.sizeClassLabel === "S"
+    readonly property alias grid: grid
+
+    DetailInfoTabModel {
+        id: info
+        bridge: root.bridge
+        meetingID: root.meetingID
+    }
+
+    // A button in the danger colour: framed as a secondary button with its
+    // icon, or borderless.
+    component DangerButton: T.AbstractButton {
+        id: danger
+        property string iconName: ""
+        property bool framed: false
+        property string help
+        focusPolicy: Qt.StrongFocus
+        leftPadding: 12
+        rightPadding: 12
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: 28
+        opacity: enabled ? 1 : 0.45
+        Accessible.role: Accessible.Button
+        Accessible.name: danger.text
+        Accessible.description: danger.help
+        ToolTip.visible: danger.hovered && danger.help.length > 0
+        ToolTip.text: danger.help
+        Keys.onReturnPressed: danger.clicked()
+        Keys.onEnterPressed: danger.clicked()
+
+        background: Item {
+            ContinuousRect {
+                anchors.fill: parent
+                visible: danger.framed
+                radius: 7
+                color: danger.hovered ? Tok.fill : Tok.surface
+                borderColor: Tok.border
+                borderWidth: 1
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: 7
+                visible: danger.visualFocus
+            }
+        }
+        contentItem: Row {
+            spacing: 5
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: danger.iconName !== ""
+                icon: danger.iconName
+                size: 15
+                color: Tok.danger
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: danger.text
+                textFormat: Text.PlainText
+                font: ComponentRules.font(false, 13, Font.Normal)
+                color: Tok.danger
+            }
+        }
+    }
+
+    component CardFrame: ContinuousRect {
+        radius: 10
+        color: Tok.surface
+        borderColor: Tok.border
+        borderWidth: 1
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            x: root.narrow ? 16 : 24
+            y: root.narrow ? 14 : 18
+            width: Math.min(820, scroller.availableWidth - (root.narrow ? 32 : 48))
+            spacing: 14
+
+            GridLayout {
+                id: grid
+                Layout.fillWidth: true
+                columns: root.narrow ? 1 : 2
+                columnSpacing: 14
+                rowSpacing: 14
+
+                Repeater {
+                    model: info.cards
+                    delegate: CardFrame {
+                        id: card
+                        required property var modelData
+                        objectName: AccessibilityID.detailInfoCard(card.modelData.id)
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
+                        implicitHeight: cardColumn.implicitHeight + 24
+                        Accessible.role: Accessible.Grouping
+                        Accessible.name: card.modelData.title
+
+                        ColumnLayout {
+                            id: cardColumn
+                            x: 14
+                            y: 12
+                            width: parent.width - 28
+                            spacing: 2
+
+                            SectionLabel {
+                                Layout.bottomMargin: 6
+                                text: card.modelData.title
+                                icon: card.modelData.icon
+                                tint: Tok.t2
+                                weight: Font.Bold
+                            }
+                            Repeater {
+                                model: card.modelData.rows
+                                delegate: InfoRow {
+                                    required property var modelData
+                                    Layout.fillWidth: true
+                                    key: modelData.key
+                                    value: modelData.value
+                                    mono: modelData.mono
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            CardFrame {
+                objectName: AccessibilityID.detailInfoCard("speakers")
+                Layout.fillWidth: true
+                implicitHeight: talkColumn.implicitHeight + 24
+                Accessible.role: Accessible.Grouping
+                Accessible.name: qsTr("SPEAKERS · TALK TIME")
+
+                ColumnLayout {
+                    id: talkColumn
+                    x: 14
+                    y: 12
+                    width: parent.width - 28
+                    spacing: 6
+
+                    SectionLabel {
+                        Layout.bottomMargin: 2
+                        text: qsTr("SPEAKERS · TALK TIME")
+                        icon: "record_voice_over"
+                        tint: Tok.t2
+                        weight: Font.Bold
+                    }
+                    Text {
+                        visible: info.talk.length === 0
+                        text: qsTr("No transcript lines yet.")
+                        textFormat: Text.PlainText
+                        color: Tok.t2
+                        Styled.textStyle: Type.Secondary
+                    }
+                    Repeater {
+                        model: info.talk
+                        delegate: RowLayout {
+                            id: talkRow
+                            required property var modelData
+                            Layout.fillWidth: true
+                            spacing: 10
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: [talkRow.modelData.name, talkRow.modelData.clock,
+                                talkRow.modelData.percent, talkRow.modelData.lines].join(", ")
+
+                            SpeakerAvatar {
+                                initials: talkRow.modelData.initials
+                                slot: talkRow.modelData.slot
+                                size: 20
+                            }
+                            Text {
+                                Layout.preferredWidth: 150
+                                text: talkRow.modelData.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Tok.t1
+                                Styled.textStyle: Type.Control
+                            }
+                            Item {
+                                id: track
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 6
+                                ContinuousRect {
+                                    anchors.fill: parent
+                                    radius: 3
+                                    color: Tok.fill
+                                }
+                                ContinuousRect {
+                                    width: Math.max(track.width * talkRow.modelData.share, 4)
+                                    height: parent.height
+                                    radius: 3
+                                    color: talkRow.modelData.slot === 0
+                                        ? Tok.me : Tok.speaker(talkRow.modelData.slot)
+                                }
+                            }
+                            Text {
+                                Layout.preferredWidth: 52
+                                horizontalAlignment: Text.AlignRight
+                                text: talkRow.modelData.clock
+                                textFormat: Text.PlainText
+                                font: ComponentRules.font(true, 12, Font.Normal)
+                                color: Tok.t1
+                            }
+                            Text {
+                                Layout.preferredWidth: 38
+                                horizontalAlignment: Text.AlignRight
+                                text: talkRow.modelData.percent
+                                textFormat: Text.PlainText
+                                font: ComponentRules.font(true, 12, Font.Normal)
+                                color: Tok.t2
+                            }
+                            Text {
+                                Layout.preferredWidth: 64
+                                horizontalAlignment: Text.AlignRight
+                                text: talkRow.modelData.lines
+                                textFormat: Text.PlainText
+                                color: Tok.t3
+                                Styled.textStyle: Type.Meta
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.topMargin: 4
+                Layout.bottomMargin: root.narrow ? 32 : 40
+                spacing: 10
+
+                DangerButton {
+                    objectName: AccessibilityID.detailDeleteAudio
+                    text: qsTr("Delete audio, keep transcript")
+                    iconName: "delete"
+                    framed: true
+                    enabled: info.hasAudio
+                    help: info.hasAudio ? qsTr("Delete audio, keep transcript")
+                                        : qsTr("No audio on this computer")
+                    onClicked: info.requestDeleteAudio()
+                }
+                DangerButton {
+                    objectName: AccessibilityID.detailDeleteMeeting
+                    text: qsTr("Delete meeting…")
+                    help: qsTr("Delete meeting…")
+                    onClicked: info.requestDeleteMeeting()
+                }
+            }
+        }
+    }
+}

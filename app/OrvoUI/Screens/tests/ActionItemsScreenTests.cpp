@@ -1,0 +1,533 @@
+// The action items screen: its rules over one fixture on the kit's fakes
+// (the six filters with two week rules, grouping and the empty texts, the
+// board's columns, drops and drop-target claim, the cards' texts and menus,
+// the drag's payload), and the screen on an offscreen window (identifiers,
+// the narrow board's picker, the row layouts by width class, the checkbox,
+// the swipe and menu deletions with undo) with renders in light and dark.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
+#include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/ActionItemsScreenModel.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+#include "TestMeetings.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::ActionItem;
+using Model::ActionStatus;
+using Model::ContractKit::AppModelTesting;
+
+// Sunday 18 October 2026, 12:00 UTC.
+constexpr double sundayNoon = 1792324800.0;
+constexpr double day = 86400.0;
+
+ActionItem boardItem(std::string id, std::string meeting, std::string owner,
+                     Model::SyncState sync = Model::SyncState::notSent) {
+    ActionItem item;
+    item.id = std::move(id);
+    item.task = "Task " + item.id;
+    item.ownerID = std::move(owner);
+    item.due = "Fri";
+    item.meetingID = std::move(meeting);
+    item.sourceTime = "12:04";
+    item.sync = sync;
+    return item;
+}
+
+// Four meetings (one started the day before now, one a week earlier, one
+// without a start "Yesterday", one of another template) and items of each,
+// plus one of a meeting that no longer exists.
+struct ScreenFixture {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    ActionItemsScreenModel screen;
+
+    static AppModelTesting::Options at() {
+        AppModelTesting::Options options;
+        options.wallTime = sundayNoon;
+        options.screen = Model::Screen{Model::Screen::Kind::actions};
+        return options;
+    }
+
+    explicit ScreenFixture(bool filled = true) : testing(at()) {
+        auto& store = *testing.store;
+        store.addPerson({"me", "Me", "ME", "", 0});
+        store.addPerson({"zofia", "Zofia Marsk", "ZM", "", 2});
+        if (filled) {
+            Model::Meeting workshop =
+                TestMeetings::ready("mw", "Client workshop", std::nullopt, sundayNoon - day);
+            workshop.template_ = "Client WORKSHOP review";
+            workshop.short_ = "Workshop";
+            Model::Meeting review =
+                TestMeetings::ready("mr", "Review", std::nullopt, sundayNoon - 8 * day);
+            review.template_ = "Review";
+            Model::Meeting yesterday = TestMeetings::ready("my", "Standup");
+            yesterday.when = "Yesterday, 09:00";
+            store.addMeeting(workshop);
+            store.addMeeting(review);
+            store.addMeeting(yesterday);
+            ActionItem overdue = boardItem("i2", "mr", "Me", Model::SyncState::failed);
+            overdue.overdue = true;
+            store.addActionItem(boardItem("i1", "mw", "me"));
+            store.addActionItem(overdue);
+            store.addActionItem(boardItem("i3", "my", "zofia", Model::SyncState::sent));
+            store.addActionItem(boardItem("i4", "gone", "me"));
+            store.addActionItem(boardItem("i5", "mw", "zofia"));
+        }
+        screen.setBridge(&bridge);
+    }
+
+    std::vector<std::string> listed() const {
+        std::vector<std::string> ids;
+        for (const QVariant& group : screen.groups())
+            for (const QVariant& item : group.toMap().value("items").toList())
+                ids.push_back(item.toMap().value("id").toString().toStdString());
+        return ids;
+    }
+    std::vector<std::string> column(int index) const {
+        std::vector<std::string> ids;
+        for (const QVariant& card : screen.board().at(index).toMap().value("items").toList())
+            ids.push_back(card.toMap().value("id").toString().toStdString());
+        return ids;
+    }
+    QVariantMap card(int column, const std::string& id) const {
+        for (const QVariant& card : screen.board().at(column).toMap().value("items").toList())
+            if (card.toMap().value("id").toString().toStdString() == id) return card.toMap();
+        return {};
+    }
+};
+
+TEST(ActionItemRules, FiltersOverOneLibrary) {
+    ScreenFixture fixture;
+    struct Case {
+        int filter;
+        std::vector<std::string> passing;  // in library order, the gone meeting's included
+    };
+    const std::vector<Case> cases = {
+        {0, {"i1", "i2", "i3", "i4", "i5"}},
+        {1, {"i1", "i4"}},
+        {2, {"i2"}},
+        {3, {"i1", "i3", "i5"}},
+        {4, {"i1", "i5"}},
+        {5, {"i1", "i2", "i4", "i5"}},
+        {9, {"i1", "i2", "i3", "i4", "i5"}},
+    };
+    const auto& store = *fixture.testing.store;
+    for (const Case& c : cases) {
+        std::vector<std::string> ids;
+        for (const ActionItem& item : ActionItemRules::filtered(
+                 store, store.actionItems(), c.filter, sundayNoon, Model::Calendar{"UTC", "en_GB"}))
+            ids.push_back(item.id);
+        EXPECT_EQ(ids, c.passing) << "filter " << c.filter;
+    }
+}
+
+TEST(ActionItemRules, ThisWeekFollowsTheCalendarsFirstWeekday) {
+    // Saturday belongs to Sunday's week where weeks start on Monday, not
+    // where they start on Sunday.
+    Model::Meeting saturday = TestMeetings::ready("m", "Planning", std::nullopt, sundayNoon - day);
+    const ActionItem item = boardItem("i", "m", "me");
+    EXPECT_TRUE(ActionItemRules::passes(3, item, saturday, sundayNoon, {"UTC", "en_GB"}));
+    EXPECT_FALSE(ActionItemRules::passes(3, item, saturday, sundayNoon, {"UTC", "en_US"}));
+    // Without a start, its "when" text decides.
+    for (const char* when : {"Today, 10:00", "Yesterday, 10:00"}) {
+        Model::Meeting unstarted = TestMeetings::ready("m", "Planning");
+        unstarted.when = when;
+        EXPECT_TRUE(ActionItemRules::passes(3, item, unstarted, sundayNoon, {"UTC", "en_US"}))
+            << when;
+    }
+    Model::Meeting older = TestMeetings::ready("m", "Planning");
+    older.when = "Mon 5 Oct, 10:00";
+    EXPECT_FALSE(ActionItemRules::passes(3, item, older, sundayNoon, {"UTC", "en_GB"}));
+    EXPECT_FALSE(ActionItemRules::passes(3, item, std::nullopt, sundayNoon, {"UTC", "en_GB"}));
+    EXPECT_FALSE(ActionItemRules::passes(4, item, std::nullopt, sundayNoon, {"UTC", "en_GB"}));
+}
+
+TEST(ActionItemsScreenModel, GroupsFollowFirstItemsAndEmptyTextsCountGoneMeetings) {
+    ScreenFixture fixture;
+    EXPECT_EQ(fixture.screen.filter(), 1);
+    fixture.screen.setFilter(0);
+    const QVariantList groups = fixture.screen.groups();
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0].toMap().value("meetingID").toString(), "mw");
+    EXPECT_EQ(groups[0].toMap().value("header").toString(), "Today, 10:00 · 2 items");
+    EXPECT_EQ(groups[1].toMap().value("meetingID").toString(), "mr");
+    EXPECT_EQ(groups[1].toMap().value("header").toString(), "Today, 10:00 · 1 item");
+    EXPECT_EQ(groups[2].toMap().value("meetingID").toString(), "my");
+    EXPECT_EQ(fixture.listed(), (std::vector<std::string>{"i1", "i5", "i2", "i3"}));
+
+    // Only the gone meeting's item passes "Assigned to me" without i1.
+    fixture.testing->swipeDeleteActionItem("i1");
+    fixture.screen.setFilter(1);
+    EXPECT_TRUE(fixture.screen.listEmpty());
+    EXPECT_EQ(fixture.screen.emptyTitle(), "Nothing here");
+    EXPECT_EQ(fixture.screen.emptyDetail(), "No action items match this filter.");
+
+    ScreenFixture empty(false);
+    for (int filter = 0; filter < 6; ++filter) {
+        empty.screen.setFilter(filter);
+        EXPECT_EQ(empty.screen.emptyTitle(), "No action items yet");
+        EXPECT_EQ(empty.screen.emptyDetail(),
+                  "Summaries suggest action items from the transcript; confirm them to keep "
+                  "them.");
+    }
+}
+
+TEST(ActionItemsScreenModel, BoardColumnsComeFromTheStoreAndIgnoreFilters) {
+    ScreenFixture fixture;
+    auto& store = *fixture.testing.store;
+    // i3 says it is in progress but the store holds it done; i5 is in progress.
+    store.setDone("i3", true);
+    ActionItem progressing = boardItem("i6", "mw", "me");
+    progressing.status = ActionStatus::inProgress;
+    store.addActionItem(progressing);
+    fixture.testing->swipeDeleteActionItem("i2");
+    for (int filter : {0, 2, 4}) {
+        fixture.screen.setFilter(filter);
+        EXPECT_EQ(fixture.column(0), (std::vector<std::string>{"i1", "i4", "i5"}));
+        EXPECT_EQ(fixture.column(1), (std::vector<std::string>{"i6"}));
+        EXPECT_EQ(fixture.column(2), (std::vector<std::string>{"i3"}));
+    }
+    const QVariantMap todo = fixture.screen.board().at(0).toMap();
+    EXPECT_EQ(todo.value("label").toString(), "To do column, 3 items");
+    EXPECT_EQ(fixture.screen.pickerOptions().at(0).toMap().value("label").toString(), "To do · 3");
+    EXPECT_EQ(fixture.screen.pickerOptions().at(1).toMap().value("label").toString(),
+              "In progress · 1");
+}
+
+TEST(ActionItemsScreenModel, DropsMoveKnownItemsInDroppedOrder) {
+    ScreenFixture fixture;
+    auto& store = *fixture.testing.store;
+    fixture.testing->swipeDeleteActionItem("i4");
+    store.setDoneCalls.clear();
+
+    fixture.screen.dragEntered(2);
+    EXPECT_TRUE(fixture.screen.drop(2, {"x", "i3", "i4", "i1"}));
+    EXPECT_EQ(store.setDoneCalls,
+              (std::vector<std::pair<std::string, bool>>{{"i3", true}, {"i1", true}}));
+    EXPECT_EQ(fixture.screen.dropTarget(), -1);
+
+    fixture.screen.dragEntered(0);
+    EXPECT_FALSE(fixture.screen.drop(0, {"x", "i4", "not an item"}));
+    EXPECT_EQ(fixture.screen.dropTarget(), -1);
+
+    // Its own column: the same status again, accepted.
+    store.setDoneCalls.clear();
+    EXPECT_TRUE(fixture.screen.drop(2, {"i1"}));
+    EXPECT_EQ(store.setDoneCalls, (std::vector<std::pair<std::string, bool>>{{"i1", true}}));
+
+    // Only this process's payload counts.
+    const QString type = QString::fromLatin1(DesignSystem::DragPayload::actionItemType);
+    EXPECT_TRUE(
+        fixture.screen.dropData(0, type, ActionItemsScreenModel::dragData(QStringLiteral("i1"))));
+    EXPECT_FALSE(fixture.screen.dropData(
+        0, type, DesignSystem::DragPayload::encode({"i1"}, QStringLiteral("another process"))));
+    EXPECT_FALSE(fixture.screen.dropData(0, QStringLiteral("text/plain"), QByteArray("i1")));
+    const auto payload = DesignSystem::DragPayload::decode(
+        type, ActionItemsScreenModel::dragData(QStringLiteral("i1")));
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(*payload, QStringList{"i1"});
+}
+
+TEST(ActionItemsScreenModel, LeavingAColumnKeepsANeighboursClaim) {
+    ScreenFixture fixture;
+    fixture.screen.dragEntered(0);
+    fixture.screen.dragEntered(1);
+    fixture.screen.dragLeft(0);
+    EXPECT_EQ(fixture.screen.dropTarget(), 1);
+    fixture.screen.dragLeft(1);
+    EXPECT_EQ(fixture.screen.dropTarget(), -1);
+}
+
+TEST(ActionItemsScreenModel, CardsTextsAndMenus) {
+    ScreenFixture fixture;
+    auto& store = *fixture.testing.store;
+    ActionItem progressing = boardItem("i6", "mw", "zofia");
+    progressing.status = ActionStatus::inProgress;
+    progressing.overdue = true;
+    store.addActionItem(progressing);
+    ActionItem doneField = boardItem("i7", "mw", "me");
+    store.addActionItem(doneField);
+    store.setDone("i7", true);
+
+    const QVariantMap card = fixture.card(1, "i6");
+    EXPECT_EQ(card.value("accessibleLabel").toString(), "Task i6, Zofia Marsk, Fri · overdue");
+    EXPECT_EQ(card.value("value").toString(), "In progress");
+    EXPECT_FALSE(card.value("struck").toBool());
+    const QVariantList menu = card.value("menu").toList();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[0].toMap().value("label").toString(), "Move to To do");
+    EXPECT_EQ(menu[1].toMap().value("label").toString(), "Move to Done");
+    EXPECT_EQ(card.value("prefix").toString(), "Workshop");
+
+    EXPECT_TRUE(fixture.card(2, "i7").value("struck").toBool());
+    EXPECT_FALSE(fixture.card(0, "i4").value("prefix").isValid());
+    EXPECT_EQ(fixture.card(0, "i1").value("syncHelp").toString(), "Jira: not sent");
+    EXPECT_FALSE(fixture.card(0, "i1").value("syncShowsIcon").toBool());
+
+    fixture.screen.moveTo("i6", 0);
+    EXPECT_EQ(store.setDoneCalls.back(), (std::pair<std::string, bool>{"i6", false}));
+}
+
+TEST(ActionItemRules, RowColumnsByWidthClass) {
+    EXPECT_TRUE(ActionItemRules::rowColumns(0).empty());
+    EXPECT_TRUE(ActionItemRules::rowColumns(1).empty());
+    EXPECT_EQ(ActionItemRules::rowColumns(2), (std::vector<double>{140, 120}));
+    EXPECT_EQ(ActionItemRules::rowColumns(3), (std::vector<double>{140, 130, 100, 104}));
+    EXPECT_EQ(ActionItemRules::rowColumns(4), (std::vector<double>{140, 130, 100, 104}));
+}
+
+// The screen in a window of one width.
+QByteArray actionItemsQml(double width) {
+    return QByteArray(R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: page
+        width: )") +
+           QByteArray::number(width) + R"(; height: 640
+        color: Tok.win
+        property bool entered: false
+        readonly property Item screen: host.item
+        Loader {
+            id: host
+            anchors.fill: parent
+            active: page.entered
+            sourceComponent: ActionItemsScreen {}
+        }
+    })";
+}
+
+struct ActionItemsViewRig {
+    ScreenFixture fixture;
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+
+    explicit ActionItemsViewRig(double width, DesignSystem::EnvironmentOverrides environment = {}) {
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), fixture.bridge);
+        root = harness.loadInline(actionItemsQml(width));
+        if (!root) return;
+        setWidth(width);
+        root->setProperty("entered", true);
+        harness.settle();
+        harness.grab();
+    }
+    void setWidth(double width) {
+        root->setProperty("width", width);
+        DesignSystem::WindowLayout::write(*harness.window(),
+                                          Model::LayoutContext(Model::LayoutSize{width, 640}));
+        harness.settle();
+        harness.grab();
+    }
+    QQuickItem* screen() const { return root->property("screen").value<QQuickItem*>(); }
+    ActionItemsScreenModel* model() const {
+        return screen()->property("screenModel").value<ActionItemsScreenModel*>();
+    }
+    bool shows(const QString& name) const {
+        QQuickItem* item = harness.findItem(name);
+        return item && item->isVisible();
+    }
+    void showBoard() {
+        fixture.testing->actionView.set(Model::ActionView::board);
+        harness.settle();
+        harness.grab();
+    }
+};
+
+TEST(ActionItemsScreenQml, ListRowsByWidthClassCheckboxAndSource) {
+    ActionItemsViewRig rig(1300);
+    ASSERT_NE(rig.root, nullptr);
+    for (const char* name : {"actionItems.view.list", "actionItems.view.board", "toolbar.search",
+                             "actionItems.list", "actionItems.row.i1"})
+        EXPECT_TRUE(rig.shows(name)) << name;
+    EXPECT_FALSE(rig.shows("actionItems.row.i3"));  // not the user's
+    EXPECT_EQ(rig.screen()->property("columns").toList().size(), 4);
+    rig.setWidth(1000);
+    EXPECT_EQ(rig.screen()->property("columns").toList(), (QVariantList{140.0, 120.0}));
+    rig.setWidth(500);
+    EXPECT_TRUE(rig.screen()->property("columns").toList().isEmpty());
+
+    auto& store = *rig.fixture.testing.store;
+    rig.harness.click(rig.harness.findItem("actions.done.i1"));
+    EXPECT_EQ(store.setDoneCalls.back(), (std::pair<std::string, bool>{"i1", true}));
+    rig.harness.settle();
+    rig.harness.click(rig.harness.findItem("actions.done.i1"));
+    EXPECT_EQ(store.setDoneCalls.back(), (std::pair<std::string, bool>{"i1", false}));
+
+    rig.harness.click(rig.harness.findItem("toolbar.search"));
+    EXPECT_EQ(rig.fixture.testing->screen.get().kind, Model::Screen::Kind::search);
+}
+
+TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) {
+    // Without the sweep's animation, whose clock is the wall's.
+    DesignSystem::EnvironmentOverrides still;
+    still.reduceMotion = true;
+    ActionItemsViewRig rig(1300, still);
+    ASSERT_NE(rig.root, nullptr);
+    rig.model()->setFilter(0);
+    rig.harness.settle();
+    rig.harness.grab();
+    auto& testing = rig.fixture.testing;
+
+    // A two-finger swipe to the right on the review's only row.
+    QQuickItem* row = rig.harness.findItem("actionItems.row.i2");
+    ASSERT_NE(row, nullptr);
+    auto* swipe = row->property("swipe")
+                      .value<QQuickItem*>()
+                      ->property("swipe")
+                      .value<DesignSystem::SwipeDeleteRow*>();
+    ASSERT_NE(swipe, nullptr);
+    DesignSystem::SwipeScrollEvent event;
+    event.hasPhase = true;
+    event.began = true;
+    event.time = 10;
+    swipe->handle(event);
+    event.began = false;
+    for (int i = 1; i <= 10; ++i) {
+        event.dx = 20;
+        event.time = 10 + i * 0.1;
+        swipe->handle(event);
+    }
+    event.dx = 0;
+    event.ended = true;
+    swipe->handle(event);
+    rig.harness.executor().advance(0.2);
+    rig.harness.settle();
+    rig.harness.grab();
+    EXPECT_EQ(testing->pendingActionDeletions.get(), std::set<std::string>{"i2"});
+    EXPECT_EQ(rig.model()->groups().size(), 2);
+    EXPECT_EQ(rig.harness.findItem("actionItems.row.i2"), nullptr);
+    testing->dismissToast(true);
+    rig.harness.settle();
+    rig.harness.grab();
+    EXPECT_EQ(rig.model()->groups().size(), 3);
+    ASSERT_NE(rig.harness.findItem("actionItems.row.i2"), nullptr);
+
+    // Shift+F10 on the focused row opens its menu, whose one entry deletes.
+    rig.harness.findItem("actionItems.row.i3")->forceActiveFocus();
+    rig.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+    rig.harness.settle();
+    auto* menu = rig.screen()->property("openedMenu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    QQuickItem* entry = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->property("text").toString(), "Delete");
+    QMetaObject::invokeMethod(entry, "triggered");
+    rig.harness.settle();
+    EXPECT_EQ(testing->pendingActionDeletions.get(), std::set<std::string>{"i3"});
+}
+
+TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
+    ActionItemsViewRig rig(600);
+    ASSERT_NE(rig.root, nullptr);
+    rig.showBoard();
+    EXPECT_TRUE(rig.shows("actionItems.board"));
+    auto* picker = rig.screen()->property("picker").value<QQuickItem*>();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->property("options").toList().at(0).toMap().value("label").toString(),
+              "To do · 5");
+    EXPECT_TRUE(rig.shows("actionItems.column.todo"));
+    EXPECT_FALSE(rig.shows("actionItems.column.done"));
+    rig.model()->setBoardColumn(2);
+    rig.harness.settle();
+    rig.harness.grab();
+    EXPECT_TRUE(rig.shows("actionItems.column.done"));
+    EXPECT_FALSE(rig.shows("actionItems.column.todo"));
+
+    rig.setWidth(1300);
+    for (const char* key : {"todo", "inProgress", "done"})
+        EXPECT_TRUE(rig.shows(QString("actionItems.column.") + key)) << key;
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(rig.model()->boardColumn(), 2);
+    ASSERT_TRUE(rig.shows("actionItems.card.i1"));
+
+    // The focused card's menu: the other columns, then its source line.
+    rig.harness.findItem("actionItems.card.i1")->forceActiveFocus();
+    rig.harness.key(Qt::Key_Menu);
+    rig.harness.settle();
+    auto* menu = rig.screen()->property("openedMenu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> texts;
+    QQuickItem* last = nullptr;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        if (!entry || entry->property("text").toString().isEmpty()) continue;
+        texts.push_back(entry->property("text").toString().toStdString());
+        last = entry;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Move to In progress", "Move to Done",
+                                               "Open source line at 12:04"}));
+    ASSERT_NE(last, nullptr);
+    QMetaObject::invokeMethod(last, "triggered");
+    EXPECT_EQ(rig.fixture.testing->screen.get(),
+              Model::Screen::detail("mw", Model::DetailTab::transcript));
+}
+
+TEST(ActionItemsScreenQml, DragPreviewIsA220PointCardOfAtMostTwoLines) {
+    ActionItemsViewRig rig(1300);
+    ASSERT_NE(rig.root, nullptr);
+    QFont font;
+    font.setPixelSize(13);
+    const QColor text(Qt::black);
+    const QColor fill(Qt::white);
+    const QColor border(Qt::gray);
+    const QImage one = rig.model()->dragPreview("Send the deck", font, text, fill, border);
+    const QImage many = rig.model()->dragPreview(
+        QString("Send the revised deck to the client before Friday ").repeated(6), font, text, fill,
+        border);
+    EXPECT_EQ(one.width(), 220);
+    EXPECT_EQ(many.width(), 220);
+    const int lineHeight = one.height() - 16;
+    EXPECT_GT(lineHeight, 0);
+    EXPECT_EQ(many.height(), 2 * lineHeight + 16);
+    // The card's fill shows inside its border, the corners stay clear.
+    EXPECT_EQ(one.pixelColor(4, one.height() / 2), fill);
+    EXPECT_EQ(one.pixelColor(0, 0).alpha(), 0);
+}
+
+TEST(ActionItemsScreenQml, RendersListAndBoardInLightAndDark) {
+    const QString folder = QDir::tempPath() + "/orvo-action-items";
+    QDir().mkpath(folder);
+    for (const bool board : {false, true}) {
+        for (const double width : {600.0, 1300.0}) {
+            for (const auto scheme :
+                 {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+                const bool dark = scheme == DesignSystem::ColorScheme::dark;
+                DesignSystem::EnvironmentOverrides environment;
+                environment.colorScheme = scheme;
+                environment.staticMotion = true;
+                ActionItemsViewRig rig(width, environment);
+                ASSERT_NE(rig.root, nullptr);
+                rig.model()->setFilter(0);
+                if (board) rig.showBoard();
+                rig.harness.settle();
+                const QImage image = rig.harness.grab();
+                image.save(folder + "/" + (board ? "board-" : "list-") + QString::number(width) +
+                           (dark ? "-dark" : "-light") + ".png");
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

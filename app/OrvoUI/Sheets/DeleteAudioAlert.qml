@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Sheets
+
+// The alert that deletes only the recorded audio of the meeting
+// `meetingID` (the sheet's payload, "" for none); transcript, summary and
+// action items stay, and the model's toast offers the undo. Confirming
+// without a meeting only closes it. A modal in-window popup, made afresh
+// each time it is shown; focus starts on Cancel and Escape cancels.
+Popup {
+    id: root
+
+    required property string meetingID
+    readonly property alias lookup: lookup
+    readonly property alias title: title
+    readonly property alias message: message
+
+    function dismiss() {
+        lookup.cancel();
+        root.close();
+    }
+    // The model ends the sheet before it deletes and shows its toast.
+    function confirm() {
+        lookup.confirmAudio();
+        root.close();
+    }
+
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: T.Overlay.overlay
+    width: 280
+    padding: 0
+    // The destructive button is never where focus starts.
+    onOpened: cancelButton.forceActiveFocus()
+
+    MeetingDeletionLookup {
+        id: lookup
+        bridge: AppBridge
+        meetingID: root.meetingID
+    }
+
+    background: PopShadow {
+        // Sized by the card, not by what it holds.
+        implicitWidth: 0
+        implicitHeight: 0
+        radius: 12
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 12
+            color: Tok.pop
+        }
+    }
+
+    FocusScope {
+        anchors.fill: parent
+        focus: true
+        implicitHeight: column.implicitHeight + 20 + 16
+        Keys.onEscapePressed: event => {
+            event.accepted = true;
+            root.dismiss();
+        }
+        Accessible.role: Accessible.Dialog
+        Accessible.name: title.text
+
+        ColumnLayout {
+            id: column
+            x: 18
+            y: 20
+            width: parent.width - 36
+            spacing: 8
+
+            BrandMark {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 4
+                size: 48
+            }
+            Text {
+                id: title
+                Layout.fillWidth: true
+                text: qsTr("Delete audio for this meeting?")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+            }
+            Text {
+                id: message
+                Layout.fillWidth: true
+                text: lookup.audioMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                lineHeightMode: Text.FixedHeight
+                lineHeight: fontInfo.pixelSize * 1.2 + 2
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 6
+
+                OrvoButton {
+                    id: confirmButton
+                    objectName: AccessibilityID.deleteAudioConfirm
+                    Layout.fillWidth: true
+                    // The label is centred across the whole width.
+                    Layout.preferredWidth: 0
+                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
+                    rightPadding: leftPadding
+                    text: qsTr("Delete audio")
+                    kind: "destructive"
+                    styleHeight: 28
+                    paddingX: 10
+                    fontSize: 13
+                    fontWeight: Font.DemiBold
+                    radius: 6
+                    KeyNavigation.tab: cancelButton
+                    KeyNavigation.backtab: cancelButton
+                    onActivated: root.confirm()
+                }
+                OrvoButton {
+                    id: cancelButton
+                    objectName: AccessibilityID.deleteAudioCancel
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 0
+                    leftPadding: Math.max(10, (width - contentItem.implicitWidth) / 2)
+                    rightPadding: leftPadding
+                    text: qsTr("Cancel")
+                    kind: "secondary"
+                    styleHeight: 28
+                    paddingX: 10
+                    fontSize: 13
+                    fontWeight: Font.Normal
+                    radius: 6
+                    KeyNavigation.tab: confirmButton
+                    KeyNavigation.backtab: confirmButton
+                    onActivated: root.dismiss()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,84 @@
+#include "OrvoUI/Sheets/MeetingDeletionLookup.h"
+
+#include "OrvoUI/Model/AppModel.h"
+
+namespace OrvoUI::Sheets {
+
+using Model::AppModel;
+
+void MeetingDeletionLookup::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void MeetingDeletionLookup::setMeetingID(const QString& meetingID) {
+    if (meetingID == meetingID_) return;
+    meetingID_ = meetingID;
+    emit changed();
+}
+
+void MeetingDeletionLookup::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    if (model) {
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              if (topic == Model::MeetingStore::Topic::meetings) emit changed();
+                          }));
+    }
+    emit changed();
+}
+
+QString MeetingDeletionLookup::meetingTitle() const {
+    QString name = QStringLiteral("this meeting");
+    const auto model = held_.lock();
+    if (model && !meetingID_.isEmpty()) {
+        if (const auto meeting = model->store().meeting(meetingID_.toStdString()))
+            name = QString::fromStdString(meeting->title);
+    }
+    return QStringLiteral("Delete “%1”?").arg(name);
+}
+
+QString MeetingDeletionLookup::meetingMessage() const {
+    return QStringLiteral(
+        "The transcript, summaries, action items and audio of this meeting are removed from "
+        "this computer. This can’t be undone.");
+}
+
+QString MeetingDeletionLookup::audioMessage() const {
+    const auto model = held_.lock();
+    const QString lead = model && model->store().isSampleStore()
+                             ? QStringLiteral("55.7 MB of audio")
+                             : QStringLiteral("The audio");
+    return lead + QStringLiteral(
+                      " will be removed. The transcript, summary and action items stay, but you "
+                      "won’t be able to play lines back. You can undo right after.");
+}
+
+void MeetingDeletionLookup::confirmMeeting() {
+    const auto model = held_.lock();
+    if (!model) return;
+    // The id the sheet was opened with, never the screen's now: the screen
+    // may have moved to another meeting while the alert was open.
+    if (meetingID_.isEmpty()) {
+        model->sheet.set(std::nullopt);
+        return;
+    }
+    model->deleteMeeting(meetingID_.toStdString());
+}
+
+void MeetingDeletionLookup::confirmAudio() {
+    const auto model = held_.lock();
+    if (!model) return;
+    if (meetingID_.isEmpty()) {
+        model->sheet.set(std::nullopt);
+        return;
+    }
+    model->deleteAudio(meetingID_.toStdString());
+}
+
+void MeetingDeletionLookup::cancel() {
+    if (const auto model = held_.lock()) model->sheet.set(std::nullopt);
+}
+
+}  // namespace OrvoUI::Sheets
