@@ -19,7 +19,8 @@ RootRoutes {
         "search": routes.search,
         "people": routes.people,
         "templates": routes.templates,
-        "templateEditor": routes.templateEditor
+        "templateEditor": routes.templateEditor,
+        "live": routes.live
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -104,5 +105,9 @@ RootRoutes {
         SignInSheet {
             required property sheetKind sheet
         }
+    }
+
+    property Component live: Component {
+        LiveScreen {}
     }
 }
