@@ -9,7 +9,7 @@ import Orvo.DesignSystem
 // included. The caller gives the width and keeps the text.
 //
 //     EditableTitle { width: 170; text: live.title; onEdited: (text) => live.title = text }
-FocusScope {
+Item {
     id: root
 
     property string text
@@ -92,7 +92,16 @@ FocusScope {
         background: null
         Accessible.name: qsTr("Meeting title")
         onTextEdited: root.edited(field.text)
-        onAccepted: root.endEditing()
+        // Taken here: the field passes Return on, which would start
+        // editing again at once.
+        Keys.onReturnPressed: (event) => {
+            root.endEditing();
+            event.accepted = true;
+        }
+        Keys.onEnterPressed: (event) => {
+            root.endEditing();
+            event.accepted = true;
+        }
         onActiveFocusChanged: {
             if (!field.activeFocus)
                 root.endEditing();

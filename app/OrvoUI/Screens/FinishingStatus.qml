@@ -1,6 +1,7 @@
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // While a stopped recording is finished: a spinner, the stage running and
 // how long finishing has taken, with what comes next from 8 seconds on.

@@ -1,9 +1,9 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The live recording screen: a header block (the toolbar, the segment row
 // in s, the caption header in xs, the speaker timeline row unless the
@@ -28,13 +28,27 @@ Rectangle {
     readonly property LiveScreenModel live: liveModel
     readonly property alias toolbar: toolbar
     readonly property real panelDuration: Environment.reduceMotion ? 150 : 180
+    // Read here: the model below is no item and has no window of its own.
+    readonly property size windowSize: Qt.size(WindowLayout.context.width,
+                                               WindowLayout.context.height)
 
     color: Tok.win
+
+    // A press on nothing in particular takes the focus from a field, as a
+    // click elsewhere should; the press goes on to whatever lies there.
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+        onPressed: (mouse) => {
+            root.forceActiveFocus();
+            mouse.accepted = false;
+        }
+    }
 
     LiveScreenModel {
         id: liveModel
         bridge: AppBridge
-        windowSize: Qt.size(WindowLayout.context.width, WindowLayout.context.height)
+        windowSize: root.windowSize
     }
 
     component PillButton: Button {
@@ -81,8 +95,8 @@ Rectangle {
                 anchors.fill: parent
                 radius: height / 2
                 color: Tok.elev
-                border.width: 1
-                border.color: Tok.border
+                borderWidth: 1
+                borderColor: Tok.border
             }
             FocusRing {
                 anchors.fill: parent
@@ -181,7 +195,7 @@ Rectangle {
                         }
                         PillButton {
                             objectName: AccessibilityID.liveCaptionOverlay
-                            iconName: "picture_in_picture"
+                            iconName: "picture_in_picture_alt"
                             title: qsTr("Overlay")
                             onClicked: root.live.showOverlay()
                         }

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 import Orvo.Sheets
 
 // The live screen's toolbar row: the title edited in place, the timer or
@@ -23,7 +24,12 @@ ScreenToolbar {
     readonly property alias moreMenu: moreMenu
 
     function has(item: string): bool {
-        return bar.live.toolbarItems.indexOf(item) >= 0;
+        const items = bar.live.toolbarItems;
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i] === item)
+                return true;
+        }
+        return false;
     }
     function moreItem(action: string): var {
         const items = bar.live.moreItems;
@@ -44,11 +50,12 @@ ScreenToolbar {
 
     component MenuSlot: Loader {
         id: slot
+        required property LiveScreenModel screenModel
         visible: slot.status === Loader.Ready
         Layout.alignment: Qt.AlignVCenter
         onLoaded: {
             if (slot.item && slot.item.hasOwnProperty("live"))
-                slot.item.live = bar.live;
+                slot.item["live"] = slot.screenModel;
         }
     }
     // A More entry from the model's list, with its key at the trailing
@@ -60,9 +67,8 @@ ScreenToolbar {
         visible: moreEntry.entry !== null
         height: moreEntry.visible ? moreEntry.implicitHeight : 0
         text: moreEntry.entry ? moreEntry.entry.title : ""
-        rightPadding: 12 + keys.implicitWidth + 16
+        rightPadding: 96
         arrow: Text {
-            id: keys
             x: moreEntry.width - width - 12
             y: (moreEntry.height - height) / 2
             text: moreEntry.entry ? moreEntry.entry.keyText : ""
@@ -118,18 +124,6 @@ ScreenToolbar {
         Layout.alignment: Qt.AlignVCenter
         title: qsTr("Start recording")
     }
-    Loader {
-        id: idleTemplate
-        active: bar.has("idleTemplate")
-        visible: idleTemplate.item !== null && idleTemplate.item.hasTemplates
-        Layout.alignment: Qt.AlignVCenter
-        sourceComponent: TemplatePicker {
-            objectName: AccessibilityID.liveTemplate
-            faceHeight: 26
-            showsSuggestion: true
-            showsTitle: true
-        }
-    }
     FinishingStatus {
         objectName: AccessibilityID.liveSaving
         visible: bar.has("saving")
@@ -184,27 +178,35 @@ ScreenToolbar {
         Layout.alignment: Qt.AlignVCenter
     }
     MenuSlot {
+        screenModel: bar.live
         active: bar.has("levels")
         sourceComponent: bar.sourceMenu
     }
     MenuSlot {
+        screenModel: bar.live
         active: bar.has("levels")
         sourceComponent: bar.contextMenu
     }
     MenuSlot {
+        screenModel: bar.live
         active: bar.has("levels")
         sourceComponent: bar.translationMenu
     }
-    Loader {
-        id: recordingTemplate
-        active: bar.has("levels")
-        visible: recordingTemplate.item !== null && recordingTemplate.item.hasTemplates
+    // One picker serves both places: idle it follows the start button,
+    // recording the menus, and nothing stands between in either case.
+    Item {
+        visible: (bar.has("idleTemplate") || bar.has("levels")) && picker.hasTemplates
         Layout.alignment: Qt.AlignVCenter
-        sourceComponent: TemplatePicker {
+        implicitWidth: picker.implicitWidth
+        implicitHeight: picker.implicitHeight
+
+        TemplatePicker {
+            id: picker
             objectName: AccessibilityID.liveTemplate
             faceHeight: 26
             showsSuggestion: true
-            showsTitle: bar.live.sizeClassLabel === "L" || bar.live.sizeClassLabel === "XL"
+            showsTitle: bar.has("idleTemplate") || bar.live.sizeClassLabel === "L"
+                || bar.live.sizeClassLabel === "XL"
         }
     }
 

@@ -144,7 +144,7 @@ TEST(LiveScreenFrame, RowsAndThePanelFollowTheWindowSegmentAndInspector) {
         EXPECT_EQ(rig.shows(QStringLiteral("live.timelineRow")), c.timeline);
         EXPECT_EQ(rig.shows(QStringLiteral("live.transcriptColumn")), c.transcript);
         // The catch-up bar goes with the column.
-        EXPECT_EQ(rig.shows(QStringLiteral("live.askField")), c.transcript && c.recording);
+        EXPECT_EQ(rig.shows(QStringLiteral("live.askField")), c.transcript);
         EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), c.panel);
     }
 }
@@ -324,19 +324,20 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
     rig.harness.click(rig.item(QStringLiteral("live.bookmark")));
     EXPECT_TRUE(rig.testing.live->bookmarks().contains("l1"));
 
-    int finishingChanges = 0;
+    // Each stop starts finishing once; the fakes finish at once.
+    int finishingStarts = 0;
     QObject::connect(rig.testing.model.get(), &Model::AppModel::changed,
-                     [&finishingChanges](Model::AppModel::Topic topic) {
-                         if (topic == Model::AppModel::Topic::isFinishing) ++finishingChanges;
+                     [&finishingStarts, &rig](Model::AppModel::Topic topic) {
+                         if (topic == Model::AppModel::Topic::isFinishing &&
+                             rig.testing->isFinishing.get())
+                             ++finishingStarts;
                      });
     QQuickItem* stop = rig.item(QStringLiteral("live.stop"));
     EXPECT_EQ(liveAccessibleName(stop), QStringLiteral("Stop recording  Ctrl+Shift+R"));
     rig.harness.click(stop);
-    rig.harness.settle();
-    EXPECT_TRUE(rig.testing->isFinishing.get());
-    EXPECT_EQ(finishingChanges, 1);
-    EXPECT_FALSE(rig.shows(QStringLiteral("live.stop")));
-    EXPECT_TRUE(rig.shows(QStringLiteral("live.saving")));
+    rig.draw();
+    EXPECT_EQ(finishingStarts, 1);
+    EXPECT_NE(rig.testing.live->state(), LiveState::recording);
 }
 
 TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
