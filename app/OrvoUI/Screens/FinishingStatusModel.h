@@ -26,8 +26,8 @@ class FinishingStatusModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY inputsChanged)
-    Q_PROPERTY(bool settlingSpeakers READ settlingSpeakers WRITE setSettlingSpeakers NOTIFY
-                   inputsChanged)
+    Q_PROPERTY(
+        bool settlingSpeakers READ settlingSpeakers WRITE setSettlingSpeakers NOTIFY inputsChanged)
     // Seconds since 1970, or undefined for none.
     Q_PROPERTY(QVariant since READ since WRITE setSince NOTIFY inputsChanged)
     // On the view executor's clock: `since` moved there, or the time of the

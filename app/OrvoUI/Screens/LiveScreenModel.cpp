@@ -113,9 +113,8 @@ void LiveScreenModel::follow(const std::shared_ptr<AppModel>& model) {
                                           model ? model->live().state() : LiveState::idle;
                                       const LiveState before = lastState_;
                                       lastState_ = now;
-                                      if (model &&
-                                          opensTranslationPopover(
-                                              before, now, model->translationEngine.get()))
+                                      if (model && opensTranslationPopover(
+                                                       before, now, model->translationEngine.get()))
                                           setTranslationOpen(true);
                                       emit changed();
                                       break;
@@ -306,9 +305,8 @@ QString LiveScreenModel::summaryPlacement() const {
 
 double LiveScreenModel::summaryWidth() const {
     const auto model = held();
-    const auto width =
-        liveSummaryWidth(sizeClass(), model ? model->panelWidths.get()
-                                            : std::map<std::string, double>{});
+    const auto width = liveSummaryWidth(
+        sizeClass(), model ? model->panelWidths.get() : std::map<std::string, double>{});
     return width ? *width : std::numeric_limits<double>::quiet_NaN();
 }
 

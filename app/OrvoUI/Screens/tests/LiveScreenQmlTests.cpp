@@ -4,7 +4,7 @@
 // texts and targets, the compact levels and the More menu; the title edited
 // in place from the mouse and the keyboard; the translation popover's flag
 // on a start; the finishing status on the manual executor; and pictures of
-// each class recording, paused and finishing, light and dark (kept in
+// each class recording, paused, finishing and with the summary segment, light and dark (kept in
 // ORVO_LIVE_PNG when set), with the live scenes at every class.
 
 #include "OrvoUI/App/AppBridge.h"
@@ -79,8 +79,8 @@ struct LiveScreenRig {
         App::AppBridge::install(harness.engine(), bridge);
     }
     void load(int width, int height) {
-        root = harness.loadInline(
-            QString::fromUtf8(liveScreenHost).arg(width).arg(height).toUtf8());
+        root =
+            harness.loadInline(QString::fromUtf8(liveScreenHost).arg(width).arg(height).toUtf8());
         draw();
     }
     void draw() {
@@ -232,12 +232,18 @@ TEST(LiveScreenFrame, TheTranslationPopoverFlagRisesOnAStartWhileTheModelIsMissi
 
 TEST(LiveToolbarView, ItemsShowByStateAndClass) {
     const QStringList names = {
-        QStringLiteral("live.title"),   QStringLiteral("live.timer"),
-        QStringLiteral("live.start"),   QStringLiteral("live.template"),
-        QStringLiteral("live.saving"),  QStringLiteral("live.pause"),
-        QStringLiteral("live.stop"),    QStringLiteral("live.privacy"),
-        QStringLiteral("live.bookmark"), QStringLiteral("live.more"),
-        QStringLiteral("live.summaryPanelButton"), QStringLiteral("live.levels"),
+        QStringLiteral("live.title"),
+        QStringLiteral("live.timer"),
+        QStringLiteral("live.start"),
+        QStringLiteral("live.template"),
+        QStringLiteral("live.saving"),
+        QStringLiteral("live.pause"),
+        QStringLiteral("live.stop"),
+        QStringLiteral("live.privacy"),
+        QStringLiteral("live.bookmark"),
+        QStringLiteral("live.more"),
+        QStringLiteral("live.summaryPanelButton"),
+        QStringLiteral("live.levels"),
         QStringLiteral("live.compactLevels"),
     };
     enum class Phase { idle, recording, paused, finishing };
@@ -246,15 +252,16 @@ TEST(LiveToolbarView, ItemsShowByStateAndClass) {
         int width;
         std::set<QString> shown;
     };
-    const std::set<QString> idleWide = {"live.title",   "live.start",
-                                        "live.template", "live.privacy",
-                                        "live.summaryPanelButton", "live.more"};
+    const std::set<QString> idleWide = {
+        "live.title", "live.start", "live.template", "live.privacy", "live.summaryPanelButton",
+        "live.more"};
     const std::set<QString> recordingWide = {
-        "live.title",   "live.timer", "live.pause",    "live.stop",
-        "live.levels",  "live.template", "live.privacy", "live.bookmark",
-        "live.summaryPanelButton", "live.more"};
+        "live.title",   "live.timer",    "live.pause",
+        "live.stop",    "live.levels",   "live.template",
+        "live.privacy", "live.bookmark", "live.summaryPanelButton",
+        "live.more"};
     const std::set<QString> finishingWide = {
-        "live.title",   "live.timer",    "live.saving",   "live.levels",
+        "live.title",    "live.timer",   "live.saving",   "live.levels",
         "live.template", "live.privacy", "live.bookmark", "live.summaryPanelButton",
         "live.more"};
     const std::vector<Case> cases = {
@@ -262,23 +269,29 @@ TEST(LiveToolbarView, ItemsShowByStateAndClass) {
         {Phase::idle, 800, {"live.title", "live.start", "live.privacy", "live.more"}},
         {Phase::idle, 1100, idleWide},
         {Phase::idle, 1400, idleWide},
-        {Phase::recording, 600,
+        {Phase::recording,
+         600,
          {"live.timer", "live.pause", "live.stop", "live.privacy", "live.bookmark", "live.more"}},
-        {Phase::recording, 800,
+        {Phase::recording,
+         800,
          {"live.title", "live.timer", "live.pause", "live.stop", "live.compactLevels",
           "live.privacy", "live.bookmark", "live.more"}},
         {Phase::recording, 1100, recordingWide},
         {Phase::recording, 1400, recordingWide},
-        {Phase::paused, 600,
+        {Phase::paused,
+         600,
          {"live.timer", "live.pause", "live.stop", "live.privacy", "live.bookmark", "live.more"}},
-        {Phase::paused, 800,
+        {Phase::paused,
+         800,
          {"live.title", "live.timer", "live.pause", "live.stop", "live.compactLevels",
           "live.privacy", "live.bookmark", "live.more"}},
         {Phase::paused, 1100, recordingWide},
         {Phase::paused, 1400, recordingWide},
-        {Phase::finishing, 600,
+        {Phase::finishing,
+         600,
          {"live.timer", "live.saving", "live.privacy", "live.bookmark", "live.more"}},
-        {Phase::finishing, 800,
+        {Phase::finishing,
+         800,
          {"live.title", "live.timer", "live.saving", "live.compactLevels", "live.privacy",
           "live.bookmark", "live.more"}},
         {Phase::finishing, 1100, finishingWide},
@@ -326,12 +339,12 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
 
     // Each stop starts finishing once; the fakes finish at once.
     int finishingStarts = 0;
-    QObject::connect(rig.testing.model.get(), &Model::AppModel::changed,
-                     [&finishingStarts, &rig](Model::AppModel::Topic topic) {
-                         if (topic == Model::AppModel::Topic::isFinishing &&
-                             rig.testing->isFinishing.get())
-                             ++finishingStarts;
-                     });
+    QObject::connect(
+        rig.testing.model.get(), &Model::AppModel::changed,
+        [&finishingStarts, &rig](Model::AppModel::Topic topic) {
+            if (topic == Model::AppModel::Topic::isFinishing && rig.testing->isFinishing.get())
+                ++finishingStarts;
+        });
     QQuickItem* stop = rig.item(QStringLiteral("live.stop"));
     EXPECT_EQ(liveAccessibleName(stop), QStringLiteral("Stop recording  Ctrl+Shift+R"));
     rig.harness.click(stop);
@@ -351,8 +364,8 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         rig.harness.click(privacy);
         const auto request = rig.testing->aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
-        EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::NextRecording>(
-            request->target.kind));
+        EXPECT_TRUE(
+            std::holds_alternative<Model::AIAccessTarget::NextRecording>(request->target.kind));
     }
     {
         LiveScreenRig rig;
@@ -549,13 +562,15 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
     const char* kept = std::getenv("ORVO_LIVE_PNG");
     const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
     std::filesystem::create_directories(out);
-    enum class Phase { recording, paused, finishing };
-    for (const Phase phase : {Phase::recording, Phase::paused, Phase::finishing}) {
+    // "summary": the segment chosen in a narrow window.
+    enum class Phase { recording, paused, finishing, summary };
+    for (const Phase phase : {Phase::recording, Phase::paused, Phase::finishing, Phase::summary}) {
         for (const auto sizeClass : Model::allSizeClasses) {
             for (const bool dark : {false, true}) {
                 const Model::LayoutSize size = Model::sampleSize(sizeClass);
-                SCOPED_TRACE(::testing::Message() << static_cast<int>(phase) << " "
-                                                  << Model::label(sizeClass) << (dark ? " dark" : ""));
+                SCOPED_TRACE(::testing::Message()
+                             << static_cast<int>(phase) << " " << Model::label(sizeClass)
+                             << (dark ? " dark" : ""));
                 DesignSystem::EnvironmentOverrides look;
                 look.colorScheme =
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
@@ -570,7 +585,8 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                                             liveScreenLine("l3", "00:09:30", "s2")});
                 rig.testing.live->toggleBookmark("l2");
                 rig.testing->setInspectorOpen(true);
-                if (phase != Phase::recording) rig.testing.live->pause();
+                if (phase == Phase::paused || phase == Phase::finishing) rig.testing.live->pause();
+                if (phase == Phase::summary) rig.testing->liveSegment.set(1);
                 if (phase == Phase::finishing) {
                     rig.testing->isFinishing.set(true);
                     rig.testing->finishingSince.set(rig.testing.wallTime - 9);
@@ -578,7 +594,7 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                 rig.load(static_cast<int>(size.width), static_cast<int>(size.height));
                 const QImage image = rig.harness.grab();
                 ASSERT_FALSE(image.isNull());
-                const char* names[] = {"recording", "paused", "finishing"};
+                const char* names[] = {"recording", "paused", "finishing", "summary"};
                 const auto file = out / (std::string("live-") + names[static_cast<int>(phase)] +
                                          "-" + std::string(Model::label(sizeClass)) +
                                          (dark ? "-dark.png" : "-light.png"));
