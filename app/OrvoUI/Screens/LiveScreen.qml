@@ -27,7 +27,9 @@ Rectangle {
     property Component translationMenu: null
     readonly property LiveScreenModel live: liveModel
     readonly property alias toolbar: toolbar
-    readonly property real panelDuration: Environment.reduceMotion ? 150 : 180
+    // The panel slides in from the trailing edge, or fades under reduce
+    // motion; still pictures show it in place.
+    readonly property int panelDuration: Environment.reduceMotion ? 150 : 180
     // Read here: the model below is no item and has no window of its own.
     readonly property size windowSize: Qt.size(WindowLayout.context.width,
                                                WindowLayout.context.height)
@@ -312,10 +314,38 @@ Rectangle {
                     clip: true
 
                     Loader {
-                        anchors.fill: parent
+                        id: besidePanel
+                        width: parent.width
+                        height: parent.height
                         active: panelSlot.shown
                         sourceComponent: LiveSummaryPanel {
                             sheetStyle: false
+                        }
+                        onLoaded: {
+                            if (Environment.staticMotion)
+                                return;
+                            if (Environment.reduceMotion)
+                                besideFade.restart();
+                            else
+                                besideSlide.restart();
+                        }
+                        NumberAnimation {
+                            id: besideSlide
+                            target: besidePanel
+                            property: "x"
+                            from: besidePanel.width
+                            to: 0
+                            duration: root.panelDuration
+                            easing.type: Easing.OutCubic
+                        }
+                        NumberAnimation {
+                            id: besideFade
+                            target: besidePanel
+                            property: "opacity"
+                            from: 0
+                            to: 1
+                            duration: root.panelDuration
+                            easing.type: Easing.OutCubic
                         }
                     }
                     PanelDivider {
@@ -336,7 +366,38 @@ Rectangle {
                 active: root.live.summaryPlacement === "overlay"
                 sourceComponent: LiveSummaryPanel {
                     sheetStyle: true
-                    onDone: root.live.liveSegment = 0
+                }
+                Connections {
+                    target: sheet.item
+                    ignoreUnknownSignals: true
+                    function onDone() {
+                        root.live.liveSegment = 0;
+                    }
+                }
+                // In from 8 points lower while fading; a fade alone under
+                // reduce motion.
+                onLoaded: {
+                    if (!Environment.staticMotion)
+                        sheetIn.restart();
+                }
+                ParallelAnimation {
+                    id: sheetIn
+                    NumberAnimation {
+                        target: sheet.item
+                        property: "y"
+                        from: Environment.reduceMotion ? 0 : 8
+                        to: 0
+                        duration: root.panelDuration
+                        easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: sheet.item
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: root.panelDuration
+                        easing.type: Easing.OutCubic
+                    }
                 }
             }
         }

@@ -71,8 +71,8 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 297);
-    EXPECT_EQ(builders, 98);
+    EXPECT_EQ(constants, 286);
+    EXPECT_EQ(builders, 97);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

@@ -150,7 +150,10 @@ TEST(LiveScreenFrame, RowsAndThePanelFollowTheWindowSegmentAndInspector) {
 }
 
 TEST(LiveScreenFrame, TheXsSummaryCoversTheTranscriptBelowItsTop44PointsUntilDone) {
-    LiveScreenRig rig;
+    // Still pictures: the sheet stands where it comes to rest.
+    DesignSystem::EnvironmentOverrides still;
+    still.staticMotion = true;
+    LiveScreenRig rig(false, still);
     rig.record();
     rig.load(600, 800);
     rig.harness.click(rig.item(QStringLiteral("live.caption.summary")));
