@@ -442,6 +442,37 @@ TEST(LiveToolbarView, TheMoreMenuHoldsTwoItemsFromMAndThreeBelow) {
     }
 }
 
+TEST(LiveToolbarView, TheKeyboardReachesAndPressesTheButtons) {
+    LiveScreenRig rig;
+    rig.record();
+    rig.load(1100, 780);
+    const auto tabTo = [&rig](const QString& name) {
+        QQuickItem* target = rig.item(name);
+        for (int step = 0; step < 40 && target && !target->hasActiveFocus(); ++step)
+            rig.harness.key(Qt::Key_Tab);
+        return target && target->hasActiveFocus();
+    };
+    ASSERT_TRUE(tabTo(QStringLiteral("live.pause")));
+    rig.harness.key(Qt::Key_Return);
+    EXPECT_EQ(rig.testing.live->state(), LiveState::paused);
+    const bool open = rig.testing->inspectorOpen();
+    EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), open);
+    ASSERT_TRUE(tabTo(QStringLiteral("live.summaryPanelButton")));
+    rig.harness.key(Qt::Key_Return);
+    EXPECT_EQ(rig.testing->inspectorOpen(), !open);
+    rig.draw();
+    EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), !open);
+    ASSERT_TRUE(tabTo(QStringLiteral("live.more")));
+    rig.harness.key(Qt::Key_Return);
+    rig.draw();
+    QQuickItem* menu = rig.item(QStringLiteral("live.more.commandPalette"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    QMetaObject::invokeMethod(menu, "triggered");
+    ASSERT_TRUE(rig.testing->sheet.get().has_value());
+    EXPECT_EQ(rig.testing->sheet.get()->kind, Model::SheetKind::Kind::palette);
+}
+
 TEST(EditableTitleView, EditsWriteTheSessionTitleAndLeavingKeepsThem) {
     LiveScreenRig rig;
     rig.record();
