@@ -4,8 +4,9 @@
 // texts and targets, the compact levels and the More menu; the title edited
 // in place from the mouse and the keyboard; the translation popover's flag
 // on a start; the finishing status on the manual executor; and pictures of
-// each class recording, paused, finishing and with the summary segment, light and dark (kept in
-// ORVO_LIVE_PNG when set), with the live scenes at every class.
+// each class idle, recording, paused, finishing and with the summary
+// segment, light and dark (kept in ORVO_LIVE_PNG when set), with the live
+// scenes at every class.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -597,8 +598,9 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
     const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
     std::filesystem::create_directories(out);
     // "summary": the segment chosen in a narrow window.
-    enum class Phase { recording, paused, finishing, summary };
-    for (const Phase phase : {Phase::recording, Phase::paused, Phase::finishing, Phase::summary}) {
+    enum class Phase { recording, paused, finishing, summary, idle };
+    for (const Phase phase :
+         {Phase::recording, Phase::paused, Phase::finishing, Phase::summary, Phase::idle}) {
         for (const auto sizeClass : Model::allSizeClasses) {
             for (const bool dark : {false, true}) {
                 const Model::LayoutSize size = Model::sampleSize(sizeClass);
@@ -610,7 +612,7 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
                 look.staticMotion = true;
                 LiveScreenRig rig(true, look);
-                rig.record();
+                if (phase != Phase::idle) rig.record();
                 rig.testing.live->setTitle("Quarterly planning with the design team");
                 rig.testing.live->setElapsedSeconds(782);
                 rig.testing.live->setLevels({0.6, 0.3});
@@ -628,7 +630,7 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                 rig.load(static_cast<int>(size.width), static_cast<int>(size.height));
                 const QImage image = rig.harness.grab();
                 ASSERT_FALSE(image.isNull());
-                const char* names[] = {"recording", "paused", "finishing", "summary"};
+                const char* names[] = {"recording", "paused", "finishing", "summary", "idle"};
                 const auto file = out / (std::string("live-") + names[static_cast<int>(phase)] +
                                          "-" + std::string(Model::label(sizeClass)) +
                                          (dark ? "-dark.png" : "-light.png"));
