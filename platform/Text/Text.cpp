@@ -1,7 +1,10 @@
 #include "Text/Text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/normalizer2.h>
+#include <unicode/stsearch.h>
+#include <unicode/tblcoll.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -131,6 +134,46 @@ bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b) {
 bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle) {
     if (needle.empty()) return true;
     return foldCaseAndDiacritics(haystack).find(foldCaseAndDiacritics(needle)) != std::string::npos;
+}
+
+struct CollatedSearch::Impl {
+    icu::UnicodeString needle;
+    std::unique_ptr<icu::RuleBasedCollator> collator;
+    std::unique_ptr<icu::StringSearch> search;
+};
+
+CollatedSearch::CollatedSearch(std::string_view needle, std::string_view locale)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->needle = fromUtf8(needle);
+    if (impl_->needle.isEmpty()) return;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale where(std::string(locale).c_str());
+    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(where, status));
+    auto* collator = dynamic_cast<icu::RuleBasedCollator*>(made.get());
+    if (U_FAILURE(status) || !collator) throw TextError("ICU collator unavailable");
+    made.release();
+    impl_->collator.reset(collator);
+    collator->setStrength(icu::Collator::SECONDARY);
+    collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+    // A placeholder text: StringSearch refuses an empty one.
+    const icu::UnicodeString start(u" ");
+    impl_->search =
+        std::make_unique<icu::StringSearch>(impl_->needle, start, collator, nullptr, status);
+    impl_->search->setAttribute(USEARCH_CANONICAL_MATCH, USEARCH_ON, status);
+    if (U_FAILURE(status)) throw TextError("ICU string search unavailable");
+}
+
+CollatedSearch::~CollatedSearch() = default;
+
+bool CollatedSearch::foundIn(std::string_view haystack) {
+    if (!impl_->search) return true;
+    const icu::UnicodeString text = fromUtf8(haystack);
+    if (text.isEmpty()) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    impl_->search->setText(text, status);
+    if (U_FAILURE(status)) return false;
+    const int32_t at = impl_->search->first(status);
+    return U_SUCCESS(status) && at != USEARCH_DONE;
 }
 
 std::u32string scalars(std::string_view utf8) {

@@ -5,6 +5,7 @@
 #include "Error/Error.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,27 @@ std::string foldCaseAndDiacritics(std::string_view utf8);
 
 bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b);
 bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_view needle);
+
+// Finds one text inside others as the locale's collation compares them at
+// secondary strength: letter case is ignored, accents are not (a plain "e"
+// does not find "é"), and a composed letter equals its decomposed form. An
+// empty needle is found everywhere. Made once per needle, since making the
+// collator costs far more than searching; one thread at a time.
+class CollatedSearch {
+  public:
+    // `locale` is an ICU locale id ("en_GB"); an unknown one falls back to
+    // the root collation.
+    CollatedSearch(std::string_view needle, std::string_view locale);
+    ~CollatedSearch();
+    CollatedSearch(const CollatedSearch&) = delete;
+    CollatedSearch& operator=(const CollatedSearch&) = delete;
+
+    bool foundIn(std::string_view haystack);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // The code points of the bytes; every invalid sequence becomes U+FFFD.
 std::u32string scalars(std::string_view utf8);

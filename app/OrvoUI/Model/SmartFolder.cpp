@@ -31,32 +31,65 @@ std::string defaultLabel(const SmartFolder::Kind& kind) {
 }
 
 // The date questions of one computation, with one ICU calendar for all.
+// Today and this week are found once as spans of instants, so each meeting
+// costs two comparisons rather than a trip through the calendar.
 class Dates {
   public:
-    Dates(double now, const Calendar& calendar)
-        : formatter_(calendar, calendar.locale),
-          today_(formatter_.startOfDay(now)),
-          week_(week(now)) {}
-
-    bool isToday(double at) {
-        const auto day = formatter_.startOfDay(at);
-        return day && today_ && *day == *today_;
+    Dates(double now, const Calendar& calendar) : formatter_(calendar, calendar.locale) {
+        today_ = span(now, [&](double day) { return day == formatter_.startOfDay(now); });
+        week_ = span(now, [&](double day) { return formatter_.sameWeek(day, now) == true; });
     }
 
-    // The year that owns the week and the week's number, under the
-    // calendar's week rules: a Sunday is in the week of the Monday after it
-    // in en_US and of the Monday before it in de_DE.
-    bool isThisWeek(double at) { return !week_.empty() && week(at) == week_; }
+    bool isToday(double at) const { return inside(today_, at); }
+
+    // The week as the calendar's week rules count it: a Sunday is in the
+    // week of the Monday after it in en_US and of the Monday before it in
+    // de_DE.
+    bool isThisWeek(double at) const { return inside(week_, at); }
 
   private:
-    std::string week(double at) { return formatter_.format(at, "YYYY-ww"); }
+    struct Span {
+        double from;
+        double until;
+    };
+
+    // The run of whole days around `now` for which `holds` is true, from
+    // the first one's midnight to the midnight after the last (a week is at
+    // most seven days, so at most seven steps each way).
+    template <typename Holds>
+    std::optional<Span> span(double now, Holds holds) {
+        const auto today = formatter_.startOfDay(now);
+        if (!today) return std::nullopt;
+        const auto step = [&](double day, int days) -> std::optional<double> {
+            const auto moved = formatter_.addingDays(day, days);
+            return moved ? formatter_.startOfDay(*moved) : std::nullopt;
+        };
+        Span found{*today, *today};
+        for (int i = 0; i < 7; ++i) {
+            const auto before = step(found.from, -1);
+            if (!before || !holds(*before)) break;
+            found.from = *before;
+        }
+        for (int i = 0; i < 8; ++i) {
+            const auto next = step(found.until, 1);
+            if (!next) return std::nullopt;
+            if (!holds(found.until)) break;
+            found.until = *next;
+        }
+        if (found.until <= found.from) return std::nullopt;
+        return found;
+    }
+
+    static bool inside(const std::optional<Span>& span, double at) {
+        return span && at >= span->from && at < span->until;
+    }
 
     CalendarFormatter formatter_;
-    std::optional<double> today_;
-    std::string week_;
+    std::optional<Span> today_;
+    std::optional<Span> week_;
 };
 
-bool matches(const SmartFolder::Kind& kind, const Meeting& meeting, Dates& dates) {
+bool matches(const SmartFolder::Kind& kind, const Meeting& meeting, const Dates& dates) {
     switch (kind.case_) {
         case Case::today:
             if (meeting.startedAt) return dates.isToday(*meeting.startedAt);

@@ -54,6 +54,37 @@ TEST(Text, LooseComparisonIgnoresCaseAndDiacritics) {
     EXPECT_TRUE(containsIgnoringCaseAndDiacritics("anything", ""));
 }
 
+TEST(Text, CollatedSearchIgnoresCaseButKeepsAccents) {
+    struct Case {
+        const char* haystack;
+        const char* needle;
+        const char* locale;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Loan Origination", "lo", "en_GB", true},
+        {"Loan Origination", "ORIG", "en_GB", true},
+        {"Café sync", "Cafe", "en_GB", false},            // a plain e does not find é
+        {"caf\xC3\xA9 sync", "\xC3\x89", "en_GB", true},  // É finds é
+        {"cafe\xCC\x81", "\xC3\xA9", "en_GB", true},      // composed finds decomposed
+        {"caf\xC3\xA9", "e\xCC\x81", "en_GB", true},      // and the other way round
+        {"Đức Anh", "đức", "vi_VN", true},
+        {"Duc Anh", "đức", "vi_VN", false},
+        {"anything", "", "en_GB", true},
+        {"", "a", "en_GB", false},
+        {"Sprint 14 Planning", "sprint 15", "no_such_locale", false},
+    };
+    for (const Case& c : cases) {
+        CollatedSearch search(c.needle, c.locale);
+        EXPECT_EQ(search.foundIn(c.haystack), c.found) << c.haystack << " / " << c.needle;
+    }
+    // One search, many texts.
+    CollatedSearch search("plan", "en_GB");
+    EXPECT_TRUE(search.foundIn("Sprint Planning"));
+    EXPECT_FALSE(search.foundIn("Stand-up"));
+    EXPECT_TRUE(search.foundIn("PLAN B"));
+}
+
 TEST(Text, Utf8Validation) {
     EXPECT_EQ(scalars("a\xC3\xA9\xF0\x9F\x98\x80"), U"a\u00E9\U0001F600");
     EXPECT_EQ(scalars("a\xFF\xC3"), U"a\uFFFD\uFFFD");

@@ -1,0 +1,210 @@
+#include "OrvoUI/Screens/AskScopeModels.h"
+
+#include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Screens/AskScopeRules.h"
+
+#include <QVariantMap>
+
+namespace OrvoUI::Screens {
+
+using Model::AppModel;
+using Model::MeetingStore;
+
+namespace {
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QVariantMap meetingRow(const Model::Meeting& meeting, const AskScopeMarks& marks,
+                       const MeetingStore& store) {
+    return {{"kind", QStringLiteral("meeting")},
+            {"id", utf8(meeting.id)},
+            {"title", utf8(meeting.title)},
+            {"subtitle", utf8(meeting.when)},
+            {"marked", marks.meetingID == meeting.id},
+            {"aiOff", !store.isAIAllowed(meeting.id)}};
+}
+
+QVariantMap headerRow(const AskScopeGroup& group, const AskScopeMarks& marks) {
+    const bool workspace = group.workspace.has_value();
+    return {{"kind", QStringLiteral("header")},
+            {"id", utf8(group.id)},
+            {"title", workspace ? utf8(group.workspace->name) : QStringLiteral("Unfiled")},
+            {"subtitle", QString()},
+            {"marked", workspace && marks.workspaceID == group.id},
+            {"aiOff", false},
+            {"workspace", workspace},
+            {"count", static_cast<int>(group.meetings.size())},
+            {"askAll", workspace && !group.meetings.empty()}};
+}
+
+// The model's topics a picker or card list shows.
+bool concernsScope(AppModel::Topic topic) {
+    using T = AppModel::Topic;
+    return topic == T::askAllMeetings || topic == T::askFolderID || topic == T::askMeetingID ||
+           topic == T::pendingMeetingDeletions || topic == T::askTurns;
+}
+
+}  // namespace
+
+AskScopeChoices::AskScopeChoices(QObject* parent) : QObject(parent) {}
+
+AskScopeChoices::~AskScopeChoices() = default;
+
+void AskScopeChoices::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void AskScopeChoices::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    if (model) {
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            if (concernsScope(topic)) rebuild();
+        }));
+        // Titles, workspaces and AI settings can change while the picker is
+        // open; it shows them at once.
+        held_.add(connect(&model->store(), &MeetingStore::changed, this,
+                          [this](MeetingStore::Topic) { rebuild(); }));
+    }
+    rebuild();
+}
+
+void AskScopeChoices::setQuery(const QString& query) {
+    if (query == query_) return;
+    query_ = query;
+    emit queryChanged();
+    rebuild();
+}
+
+void AskScopeChoices::rebuild() {
+    QVariantList rows;
+    QString empty;
+    if (const auto model = held_.lock()) {
+        const AskScopeSearch search(query_.toStdString(), model->environment().calendar.locale);
+        const AskScopeMarks marks = askScopeMarks(*model);
+        const MeetingStore& store = model->store();
+        const bool all = search.matches(askScopeAllTitle);
+        if (all) {
+            rows.append(QVariantMap{{"kind", QStringLiteral("all")},
+                                    {"id", QStringLiteral("all")},
+                                    {"title", utf8(askScopeAllTitle)},
+                                    {"subtitle", QStringLiteral("Every meeting that has AI on")},
+                                    {"marked", marks.all},
+                                    {"aiOff", false}});
+        }
+        const auto groups = askScopeGroups(model->libraryMeetings(), store.folders(), search);
+        for (const AskScopeGroup& group : groups) {
+            rows.append(headerRow(group, marks));
+            for (const Model::Meeting& meeting : group.meetings)
+                rows.append(meetingRow(meeting, marks, store));
+        }
+        if (groups.empty() && !all)
+            empty = QStringLiteral("Nothing matches \u201C%1\u201D").arg(utf8(search.trimmed()));
+    }
+    if (rows == rows_ && empty == emptyText_) return;
+    rows_ = std::move(rows);
+    emptyText_ = std::move(empty);
+    emit rowsChanged();
+}
+
+void AskScopeChoices::chooseAll() {
+    if (const auto model = held_.lock()) chooseAllMeetings(*model);
+}
+
+void AskScopeChoices::chooseWorkspace(const QString& workspaceID) {
+    if (const auto model = held_.lock()) Screens::chooseWorkspace(*model, workspaceID.toStdString());
+}
+
+void AskScopeChoices::chooseMeeting(const QString& meetingID) {
+    if (const auto model = held_.lock()) Screens::chooseMeeting(*model, meetingID.toStdString());
+}
+
+// The rows as built, for a click to find its citation.
+struct AskSourceCards::Built {
+    std::vector<AskSourceRow> rows;
+};
+
+AskSourceCards::AskSourceCards(QObject* parent)
+    : QObject(parent), built_(std::make_unique<Built>()) {}
+
+AskSourceCards::~AskSourceCards() = default;
+
+void AskSourceCards::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void AskSourceCards::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    if (model) {
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            if (topic == AppModel::Topic::askTurns) rebuild();
+        }));
+        held_.add(connect(&model->store(), &MeetingStore::changed, this,
+                          [this](MeetingStore::Topic topic) {
+                              using T = MeetingStore::Topic;
+                              if (topic == T::meetings || topic == T::meetingData ||
+                                  topic == T::people)
+                                  rebuild();
+                          }));
+    }
+    rebuild();
+}
+
+void AskSourceCards::setCitations(const QVariantList& citations) {
+    if (citations == citations_) return;
+    citations_ = citations;
+    emit citationsChanged();
+    rebuild();
+}
+
+void AskSourceCards::rebuild() {
+    std::vector<AskSourceRow> built;
+    QString count;
+    if (const auto model = held_.lock()) {
+        const MeetingStore& store = model->store();
+        const bool demonstration = store.isSampleStore() && model->askTurns.get().empty();
+        std::vector<Model::Citation> cites;
+        for (const QVariant& value : citations_) {
+            if (value.canConvert<App::Citation>()) cites.push_back(value.value<App::Citation>().value());
+        }
+        built = demonstration ? askDemonstrationSourceRows() : askSourceRows(cites, store);
+        count = utf8(askSourceCountText(cites.size(), demonstration));
+    }
+    QVariantList rows;
+    if (const auto model = held_.lock()) {
+        for (const AskSourceRow& row : built) {
+            const Model::Person person = model->store().person(row.personID);
+            rows.append(QVariantMap{{"meeting", utf8(row.meeting)},
+                                    {"time", utf8(row.time)},
+                                    {"quote", utf8(row.quote)},
+                                    {"name", utf8(person.name)},
+                                    {"initials", utf8(person.initials)},
+                                    {"slot", static_cast<int>(person.slot)}});
+        }
+    }
+    built_->rows = std::move(built);
+    if (rows == rows_ && count == countText_) return;
+    rows_ = std::move(rows);
+    countText_ = std::move(count);
+    emit rowsChanged();
+}
+
+void AskSourceCards::open(int index) {
+    const auto model = held_.lock();
+    if (!model || index < 0 || static_cast<std::size_t>(index) >= built_->rows.size()) return;
+    const AskSourceRow& row = built_->rows[static_cast<std::size_t>(index)];
+    if (row.cite) {
+        model->openCitation(*row.cite, false);
+        return;
+    }
+    model->go(Model::Screen::detail("loan", Model::DetailTab::transcript));
+}
+
+}  // namespace OrvoUI::Screens

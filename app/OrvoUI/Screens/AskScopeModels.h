@@ -1,0 +1,109 @@
+#pragma once
+// The Ask screen's scope picker and sources panel, for QML, made in QML over
+// `AppBridge`. `AskScopeChoices`: the rows for the search text (the
+// "All meetings" row, section headers, meetings) with their marks, and the
+// choices, which write the model's Ask scope. `AskSourceCards`: one card
+// per citation the screen hands in (or the sample library's demonstration
+// cards before anything was asked), the count text, and what a click opens.
+// Both follow the model and the store. Main thread only; the model is held
+// weakly.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+namespace OrvoUI::Screens {
+
+class AskScopeChoices : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    // Maps with `kind` ("all", "header" or "meeting"), `id` (the meeting's
+    // or workspace's; "unfiled" for that header), `title`, `subtitle`,
+    // `marked`, `aiOff`; a header also has `workspace` (false for the
+    // unfiled section), `count` and `askAll` (whether it offers the button).
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // "Nothing matches “…”", or "" while something is listed.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
+
+  public:
+    explicit AskScopeChoices(QObject* parent = nullptr);
+    ~AskScopeChoices() override;
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+    QVariantList rows() const { return rows_; }
+    QString emptyText() const { return emptyText_; }
+
+    Q_INVOKABLE void chooseAll();
+    Q_INVOKABLE void chooseWorkspace(const QString& workspaceID);
+    Q_INVOKABLE void chooseMeeting(const QString& meetingID);
+
+  signals:
+    void bridgeChanged();
+    void queryChanged();
+    void rowsChanged();
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    void rebuild();
+
+    App::HeldModel held_;
+    QString query_;
+    QVariantList rows_;
+    QString emptyText_;
+};
+
+class AskSourceCards : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    // `citation`s of the latest answer, in order.
+    Q_PROPERTY(QVariantList citations READ citations WRITE setCitations NOTIFY citationsChanged)
+    // Maps with `meeting`, `time`, `quote`, and the speaker's `name`,
+    // `initials` and `slot`.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY rowsChanged)
+
+  public:
+    explicit AskSourceCards(QObject* parent = nullptr);
+    ~AskSourceCards() override;
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    QVariantList citations() const { return citations_; }
+    void setCitations(const QVariantList& citations);
+    QVariantList rows() const { return rows_; }
+    QString countText() const { return countText_; }
+
+    // The card at that place: its line in the meeting's transcript, or for
+    // a demonstration card the sample meeting's transcript.
+    Q_INVOKABLE void open(int index);
+
+  signals:
+    void bridgeChanged();
+    void citationsChanged();
+    void rowsChanged();
+
+  private:
+    struct Built;
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    void rebuild();
+
+    App::HeldModel held_;
+    QVariantList citations_;
+    QVariantList rows_;
+    QString countText_;
+    std::unique_ptr<Built> built_;
+};
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,191 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.App
+import Orvo.Screens
+
+// What the next question on the Ask screen covers: a search line over
+// "All meetings", each workspace with its meetings and an ask-all button,
+// and the unfiled meetings; a meeting with AI off carries a lock and stays
+// choosable. The presenting popover owns whether it is open: every choice
+// asks to close through `presentedChangeRequested(false)`. Each showing
+// starts with an empty search and the focus in its field.
+//
+//     AskScopePicker {
+//         isPresented: composer.scopePickerOpen
+//         onPresentedChangeRequested: (presented) => composer.scopePickerOpen = presented
+//     }
+FocusScope {
+    id: root
+
+    property bool isPresented: true
+    signal presentedChangeRequested(bool presented)
+
+    readonly property alias choices: choices
+    readonly property alias searchField: field
+    readonly property alias list: list
+
+    function start() {
+        choices.query = "";
+        field.forceActiveFocus();
+    }
+    function choose(kind: string, id: string) {
+        if (kind === "all")
+            choices.chooseAll();
+        else if (kind === "header")
+            choices.chooseWorkspace(id);
+        else
+            choices.chooseMeeting(id);
+        root.presentedChangeRequested(false);
+    }
+
+    objectName: AccessibilityID.askScopePicker
+    implicitWidth: 340
+    implicitHeight: column.implicitHeight
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Ask about")
+    Component.onCompleted: if (root.isPresented && root.visible) root.start()
+    onIsPresentedChanged: if (root.isPresented) root.start()
+    Keys.onEscapePressed: root.presentedChangeRequested(false)
+
+    AskScopeChoices {
+        id: choices
+        bridge: AppBridge
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Tok.pop
+    }
+
+    Column {
+        id: column
+        width: root.width
+
+        // The search line.
+        Item {
+            width: column.width
+            height: 40
+
+            IconView {
+                id: magnifier
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "search"
+                size: 15
+                color: Tok.t3
+            }
+            TextInput {
+                id: field
+                objectName: AccessibilityID.askScopeSearch
+                anchors.left: magnifier.right
+                anchors.leftMargin: 8
+                anchors.right: clear.visible ? clear.left : parent.right
+                anchors.rightMargin: clear.visible ? 8 : 14
+                anchors.verticalCenter: parent.verticalCenter
+                text: choices.query
+                onTextEdited: choices.query = field.text
+                clip: true
+                activeFocusOnTab: true
+                selectByMouse: true
+                color: Tok.t1
+                selectionColor: Tok.sel
+                selectedTextColor: Tok.t1
+                Styled.textStyle: Type.Body
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Find a meeting or workspace")
+                // No submit: Return chooses nothing.
+                Keys.onReturnPressed: event => event.accepted = true
+                Keys.onDownPressed: list.focusFirst()
+
+                Text {
+                    anchors.fill: parent
+                    visible: field.text.length === 0
+                    text: qsTr("Find a meeting or workspace")
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tok.t3
+                    Styled.textStyle: Type.Body
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+            T.AbstractButton {
+                id: clear
+                objectName: AccessibilityID.askScopeClear
+                // Any text, spaces included: they hide every row just the same.
+                visible: choices.query.length > 0
+                x: parent.width - 14 - width
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 20
+                implicitHeight: 20
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Clear search")
+                onClicked: {
+                    choices.query = "";
+                    field.forceActiveFocus();
+                }
+                contentItem: Item {
+                    IconView {
+                        anchors.centerIn: parent
+                        icon: "cancel"
+                        size: 14
+                        color: Tok.t3
+                    }
+                }
+                background: FocusRing {
+                    radius: 10
+                    visible: clear.visualFocus
+                }
+            }
+        }
+        HSeparator {
+            width: column.width
+        }
+        ListView {
+            id: list
+
+            function focusFirst() {
+                if (list.count === 0)
+                    return;
+                list.positionViewAtBeginning();
+                const first = list.itemAtIndex(0) as AskScopePickerEntry;
+                if (first)
+                    first.takeFocus();
+            }
+
+            width: column.width
+            height: count > 0 ? Math.min(380, contentHeight + topMargin + bottomMargin) : 0
+            topMargin: 6
+            bottomMargin: 6
+            leftMargin: 6
+            rightMargin: 6
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // Enough rows made ahead that Tab finds the next one.
+            cacheBuffer: 400
+            model: choices.rows
+            ScrollBar.vertical: ScrollBar {}
+            delegate: AskScopePickerEntry {
+                width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                onChosen: (kind, id) => root.choose(kind, id)
+                onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(index, ListView.Contain)
+            }
+        }
+        Text {
+            objectName: AccessibilityID.askScopeEmpty
+            visible: choices.emptyText.length > 0
+            width: column.width
+            topPadding: 28
+            bottomPadding: 28
+            text: choices.emptyText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Tok.t3
+            Styled.textStyle: Type.Secondary
+        }
+    }
+}

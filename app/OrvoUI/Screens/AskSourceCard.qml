@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// One source of an answer: the meeting and the line's time over the
+// speaker's avatar, name and quote. The whole card is one button; the
+// title is cut to one line, the quote wraps as far as it needs.
+T.AbstractButton {
+    id: card
+
+    required property int index
+    required property var modelData
+    signal opened()
+
+    readonly property alias meetingText: meetingText
+    readonly property alias quoteText: quoteText
+
+    objectName: AccessibilityID.askSource(index)
+    implicitHeight: content.implicitHeight + 18
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: modelData.meeting + ", " + modelData.time + ", " + modelData.name + ": "
+                     + modelData.quote
+    onClicked: card.opened()
+
+    background: Item {
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 9
+            color: card.hovered ? Tok.fill : Tok.surface
+            borderColor: Tok.border
+            borderWidth: 1
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 9
+            visible: card.visualFocus
+        }
+    }
+    // Children, not the deferred contentItem: the parts have ids.
+    Item {
+        anchors.fill: parent
+
+        Column {
+            id: content
+            x: 11
+            y: 9
+            width: Math.max(0, card.width - 22)
+            spacing: 5
+
+            Row {
+                width: content.width
+                height: Math.max(meetingText.implicitHeight, 13)
+                spacing: 6
+
+                IconView {
+                    id: documentIcon
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "description"
+                    size: 13
+                    color: Tok.t2
+                }
+                Text {
+                    id: meetingText
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, content.width - documentIcon.width - time.width - 12)
+                    text: card.modelData.meeting
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Tok.t2
+                    Styled.textStyle: Type.Footnote
+                }
+                Row {
+                    id: time
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    Item {
+                        width: 12
+                        height: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        IconView {
+                            anchors.centerIn: parent
+                            icon: "play_arrow"
+                            size: 10
+                            color: Tok.accentText
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.modelData.time
+                        textFormat: Text.PlainText
+                        color: Tok.accentText
+                        font.family: Fonts.mono
+                        font.pixelSize: 10.5 * Environment.uiScale
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+            Row {
+                width: content.width
+                spacing: 7
+
+                SpeakerAvatar {
+                    id: avatar
+                    initials: card.modelData.initials
+                    slot: card.modelData.slot
+                    size: 18
+                }
+                InlineMarkdownText {
+                    id: quoteText
+                    width: Math.max(0, content.width - avatar.width - 7)
+                    // The bold name leads the quote in one wrapping paragraph.
+                    lead: card.modelData.name
+                    markdown: card.modelData.quote
+                    font: Type.font(Type.Control, Environment.uiScale)
+                    leadFont: Type.font(Type.BodyStrong, Environment.uiScale)
+                    // The card takes the click, not the text.
+                    selectByMouse: false
+                    enabled: false
+                }
+            }
+        }
+    }
+}

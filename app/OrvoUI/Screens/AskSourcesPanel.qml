@@ -1,0 +1,85 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.App
+import Orvo.Screens
+
+// The Ask screen's right-hand column: one card per transcript line the
+// latest answer cites (meeting, time, speaker and quote). A click plays the
+// moment where there is audio and opens the meeting's transcript at that
+// line. Its width is the one stored for the window's width class (300
+// until the divider stores one).
+//
+//     AskSourcesPanel { citations: screen.lastCites }
+InspectorPanel {
+    id: root
+
+    // `citation`s of the latest answer.
+    property var citations: []
+    readonly property alias cards: cards
+    readonly property alias list: list
+
+    // The width stored for the current width class, 300 without one.
+    panelWidth: {
+        AppBridge.layout.panelWidths;
+        AppBridge.layout.sizeClass;
+        return AppBridge.layout.panelWidth(AppEnums.Panel.AskSources);
+    }
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Sources")
+
+    AskSourceCards {
+        id: cards
+        bridge: AppBridge
+        citations: root.citations
+    }
+
+    Item {
+        width: root.width
+        height: 52
+
+        Text {
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Sources")
+            textFormat: Text.PlainText
+            color: Tok.t1
+            Styled.textStyle: Type.BodyStrong
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            text: cards.countText
+            textFormat: Text.PlainText
+            color: Tok.t3
+            Styled.textStyle: Type.Meta
+        }
+        Hairline {
+            edge: Qt.BottomEdge
+            color: Tok.border
+        }
+    }
+    ListView {
+        id: list
+        width: root.width
+        height: Math.max(0, root.height - 52)
+        topMargin: 10
+        bottomMargin: 10
+        leftMargin: 10
+        rightMargin: 10
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: cards.rows
+        ScrollBar.vertical: ScrollBar {}
+        delegate: AskSourceCard {
+            width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+            onOpened: cards.open(index)
+        }
+    }
+}
