@@ -18,6 +18,7 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QImage>
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
