@@ -21,7 +21,8 @@ RootRoutes {
         "templates": routes.templates,
         "templateEditor": routes.templateEditor,
         "home": routes.home,
-        "actions": routes.actionItems
+        "actions": routes.actionItems,
+        "live": routes.live
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -143,5 +144,9 @@ RootRoutes {
     }
     property Component actionItems: Component {
         ActionItemsScreen {}
+    }
+
+    property Component live: Component {
+        LiveScreen {}
     }
 }
