@@ -2,6 +2,7 @@ import QtQuick
 import Orvo.App
 import Orvo.Screens
 import Orvo.Sheets
+import Orvo.Surfaces
 
 // The app's one routing table: which view the root view shows for each
 // screen and sheet, the gate, the settings and onboarding content, the
@@ -104,5 +105,9 @@ RootRoutes {
         SignInSheet {
             required property sheetKind sheet
         }
+    }
+
+    settings: Component {
+        SettingsView {}
     }
 }
