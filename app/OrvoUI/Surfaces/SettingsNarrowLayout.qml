@@ -66,7 +66,7 @@ FocusScope {
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     raw: modelData.raw
                     title: modelData.title
-                    icon: modelData.icon
+                    badgeIcon: modelData.icon
                     tint: modelData.tint
                     selected: root.viewModel.tab === modelData.raw
                     focus: ListView.isCurrentItem

@@ -101,16 +101,22 @@ Item {
                 viewModel: root.viewModel
             }
         }
-        Loader {
-            x: 40
-            width: Math.min(360, parent.width - 40)
-            active: root.signInForm
-            visible: active
-            sourceComponent: SignInForm {
-                context: "settings"
-                autofocus: true
-                allowsRegistration: false
-                trigger: AppEnums.SignInTrigger.Settings
+        Item {
+            width: parent.width
+            height: form.count > 0 ? form.itemAt(0).implicitHeight : 0
+            visible: root.signInForm
+
+            Repeater {
+                id: form
+                model: root.signInForm ? 1 : 0
+                delegate: SignInForm {
+                    x: 40
+                    width: Math.min(360, root.width - 40)
+                    context: "settings"
+                    autofocus: true
+                    allowsRegistration: false
+                    trigger: AppEnums.SignInTrigger.Settings
+                }
             }
         }
     }

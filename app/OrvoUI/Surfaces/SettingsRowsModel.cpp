@@ -96,6 +96,18 @@ void SettingsGroupRows::apply(const std::vector<SettingsRow>& rows) {
     const std::size_t kept = std::min(rows.size(), rows_.size());
     for (std::size_t i = 0; i < kept; ++i) {
         if (rows_[i] == rows[i]) continue;
+        if (kindOf(rows_[i].control) != kindOf(rows[i].control)) {
+            // Another kind of control is another delegate: that row alone
+            // is replaced.
+            const int at = static_cast<int>(i);
+            beginRemoveRows({}, at, at);
+            rows_.erase(rows_.begin() + at);
+            endRemoveRows();
+            beginInsertRows({}, at, at);
+            rows_.insert(rows_.begin() + at, rows[i]);
+            endInsertRows();
+            continue;
+        }
         rows_[i] = rows[i];
         const auto at = index(static_cast<int>(i));
         emit dataChanged(at, at);

@@ -3,9 +3,11 @@
 // row per group (its title and its rows as a `SettingsGroupRows`), and each
 // `SettingsGroupRows` one row per settings row, its control spread over
 // roles. A new table is applied by position: an equal row is left alone, a
-// changed one is one `dataChanged`, and a longer or shorter list inserts or
-// removes rows at its end only, so the delegates that stay (a form being
-// typed into, an open menu) keep their state. Never a reset. Main thread.
+// changed one is one `dataChanged` (a row whose control changed kind is
+// removed and inserted in its place), and a longer or shorter list inserts
+// or removes rows at its end only, so the delegates that stay (a form being
+// typed into, an open menu) keep their state. `clear` empties it for a
+// table of another tab. Never a reset. Main thread.
 
 #include "OrvoUI/Surfaces/SettingsRow.h"
 
@@ -49,6 +51,7 @@ class SettingsRowsModel : public QAbstractListModel {
     explicit SettingsRowsModel(QObject* parent = nullptr);
 
     void apply(const std::vector<SettingsRowGroup>& groups);
+    void clear() { apply({}); }
     std::vector<SettingsRowGroup> groups() const;
     SettingsGroupRows* group(int index) const;
 

@@ -10,7 +10,7 @@ T.AbstractButton {
 
     required property string raw
     required property string title
-    required property string icon
+    required property string badgeIcon
     required property color tint
     property bool selected: false
     signal chosen()
@@ -47,7 +47,7 @@ T.AbstractButton {
 
             IconView {
                 anchors.centerIn: parent
-                icon: root.icon
+                icon: root.badgeIcon
                 size: 12
                 color: "white"
             }

@@ -7,7 +7,7 @@ import Orvo.Surfaces
 
 // The settings screen: the tabs in a sidebar beside the pane from 640
 // points up, else a header with a strip of tab chips above it. The layouts
-// are two loaders and keep no state; the tab, the switches and the form
+// are made one at a time and keep no state; the tab, the switches and the form
 // live in the view's model. `bridge` is null for a view without a model
 // (screenshots), which makes its own sample account and updater.
 FocusScope {
@@ -37,19 +37,22 @@ FocusScope {
         color: Tok.win
     }
 
-    Loader {
-        anchors.fill: parent
-        active: !root.narrow
-        focus: active
-        sourceComponent: SettingsWideLayout {
+    // One layout at a time, made afresh when the width crosses 640.
+    Repeater {
+        model: root.narrow ? 0 : 1
+        delegate: SettingsWideLayout {
+            width: root.width
+            height: root.height
+            focus: true
             viewModel: root.viewModel
         }
     }
-    Loader {
-        anchors.fill: parent
-        active: root.narrow
-        focus: active
-        sourceComponent: SettingsNarrowLayout {
+    Repeater {
+        model: root.narrow ? 1 : 0
+        delegate: SettingsNarrowLayout {
+            width: root.width
+            height: root.height
+            focus: true
             viewModel: root.viewModel
         }
     }

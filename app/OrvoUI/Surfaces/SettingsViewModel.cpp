@@ -134,6 +134,8 @@ void SettingsViewModel::rebuild() {
     const auto tab = currentTab();
     const auto tables = design ? SettingsTables::design(tab, facts, state_.showSignInForm)
                                : SettingsTables::real(tab, facts, state_.showSignInForm);
+    // Another tab's table is another list, not an edit of this one.
+    if (tab != lastTab_) groups_.clear();
     groups_.apply(tables);
 
     QVariantMap toggles;

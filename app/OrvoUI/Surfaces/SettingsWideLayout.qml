@@ -70,7 +70,7 @@ FocusScope {
                         width: tabList.width - tabList.leftMargin - tabList.rightMargin
                         raw: modelData.raw
                         title: modelData.title
-                        icon: modelData.icon
+                        badgeIcon: modelData.icon
                         tint: modelData.tint
                         selected: root.viewModel.tab === modelData.raw
                         focus: ListView.isCurrentItem
