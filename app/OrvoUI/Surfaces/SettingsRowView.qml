@@ -49,54 +49,64 @@ Item {
         width: parent.width
         spacing: 8
 
-        RowLayout {
+        // A control too wide to share the line goes under the texts.
+        GridLayout {
+            id: line
             width: parent.width
-            spacing: 12
+            columns: trailing.implicitWidth > root.width * 0.5 ? 1 : 2
+            columnSpacing: 12
+            rowSpacing: 8
 
-            Rectangle {
-                Layout.preferredWidth: 28 * Environment.uiScale
-                Layout.preferredHeight: 28 * Environment.uiScale
-                Layout.alignment: Qt.AlignVCenter
-                visible: root.icon !== ""
-                radius: 7
-                color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
-                                                           : Qt.rgba(0, 0, 0, 0.05)
-
-                IconView {
-                    anchors.centerIn: parent
-                    icon: root.icon !== "" ? root.icon : "settings"
-                    size: 17
-                }
-            }
-            Column {
+            RowLayout {
                 Layout.fillWidth: true
-                Layout.minimumHeight: 22
-                Layout.alignment: Qt.AlignVCenter
-                spacing: 1
+                spacing: 12
 
-                Text {
-                    width: parent.width
-                    text: root.label
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Type.font(Type.Body, Environment.uiScale)
-                    lineHeight: 1.4 * 13 * Environment.uiScale
-                    lineHeightMode: Text.FixedHeight
-                    color: Tok.t1
+                Rectangle {
+                    Layout.preferredWidth: 28 * Environment.uiScale
+                    Layout.preferredHeight: 28 * Environment.uiScale
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: root.icon !== ""
+                    radius: 7
+                    color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
+                                                               : Qt.rgba(0, 0, 0, 0.05)
+
+                    IconView {
+                        anchors.centerIn: parent
+                        icon: root.icon !== "" ? root.icon : "settings"
+                        size: 17
+                    }
                 }
-                Text {
-                    width: parent.width
-                    visible: root.sub !== ""
-                    text: root.sub
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Type.font(Type.Meta, Environment.uiScale)
-                    color: root.subDanger ? Tok.danger : Tok.t2
+                Column {
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 22
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 1
+
+                    Text {
+                        width: parent.width
+                        text: root.label
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Type.font(Type.Body, Environment.uiScale)
+                        lineHeight: 1.4 * 13 * Environment.uiScale
+                        lineHeightMode: Text.FixedHeight
+                        color: Tok.t1
+                    }
+                    Text {
+                        width: parent.width
+                        visible: root.sub !== ""
+                        text: root.sub
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Type.font(Type.Meta, Environment.uiScale)
+                        color: root.subDanger ? Tok.danger : Tok.t2
+                    }
                 }
             }
             SettingsTrailing {
-                Layout.alignment: Qt.AlignVCenter
-                Layout.maximumWidth: root.width * 0.55
+                id: trailing
+                Layout.alignment: line.columns === 1 ? Qt.AlignLeft : Qt.AlignVCenter | Qt.AlignRight
+                Layout.maximumWidth: root.width
                 row: root
                 viewModel: root.viewModel
             }
