@@ -36,7 +36,7 @@ Item {
         Repeater {
             model: root.kind === "toggle" ? 1 : 0
             delegate: OrvoToggle {
-                objectName: root.rowID !== "" ? root.rowID : AccessibilityID.settingsToggle(root.row.key)
+                objectName: root.rowID.length > 0 ? root.rowID : AccessibilityID.settingsToggle(root.row.key)
                 label: root.row.label
                 enabled: !root.row.disabled
                 isOn: root.viewModel.toggles[root.row.key] === true
@@ -73,7 +73,7 @@ Item {
         }
 
         Repeater {
-            model: ["value", "slider", "preview"].indexOf(root.kind) >= 0 ? 1 : 0
+            model: root.kind === "value" || root.kind === "slider" || root.kind === "preview" ? 1 : 0
             delegate: Text {
                 objectName: root.rowID
                 text: root.row.text
