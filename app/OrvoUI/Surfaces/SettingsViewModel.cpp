@@ -61,6 +61,7 @@ void SettingsViewModel::setLauncher(std::shared_ptr<App::ProgramLauncher> launch
 void SettingsViewModel::componentComplete() {
     complete_ = true;
     follow();
+    if (shown_) startShowing();
 }
 
 void SettingsViewModel::follow() {
@@ -177,12 +178,15 @@ void SettingsViewModel::setShown(bool shown) {
     if (shown == shown_) return;
     shown_ = shown;
     usageStop_.request_stop();
-    if (shown) {
-        if (const auto model = held_.lock()) model->device().refresh();
-        usageStop_ = std::stop_source();
-        OrvoRuntime::spawn(refreshUsageOnce(usageStop_.get_token()), "settings.refreshUsage");
-    }
+    // A view shown from the start begins once it has its services.
+    if (shown && complete_) startShowing();
     emit shownChanged();
+}
+
+void SettingsViewModel::startShowing() {
+    if (const auto model = held_.lock()) model->device().refresh();
+    usageStop_ = std::stop_source();
+    OrvoRuntime::spawn(refreshUsageOnce(usageStop_.get_token()), "settings.refreshUsage");
 }
 
 QCoro::Task<void> SettingsViewModel::refreshUsageOnce(std::stop_token stop) {

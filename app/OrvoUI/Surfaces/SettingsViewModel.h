@@ -117,6 +117,7 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     void follow();
     void rebuild();
     bool modelHoldsTab() const;
+    void startShowing();
     QCoro::Task<void> refreshUsageOnce(std::stop_token stop);
 
     App::HeldModel held_;

@@ -9,6 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
 #include "OrvoUI/Surfaces/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/SettingsViewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -66,6 +67,39 @@ class RecordingLauncher : public App::ProgramLauncher {
         return true;
     }
 };
+
+// An account whose sign-out and usage refresh each take a second of the
+// executor's time, counted as they start and end.
+class SlowSettingsAccount : public Model::ContractKit::ScriptedAccountService {
+  public:
+    using ScriptedAccountService::ScriptedAccountService;
+    OrvoRuntime::MainExecutor* executor = nullptr;
+    int signOutsStarted = 0;
+    int refreshesStarted = 0;
+    int refreshesEnded = 0;
+
+    QCoro::Task<void> signOut() override {
+        ++signOutsStarted;
+        co_await executor->sleep(1);
+        setAccountState(Model::AccountState::signedOut());
+    }
+    QCoro::Task<void> refreshUsage() override {
+        ++refreshesStarted;
+        co_await executor->sleep(1);
+        ++refreshesEnded;
+    }
+};
+
+AppModelTesting::Options slowAccountOptions() {
+    AppModelTesting::Options options;
+    options.screen.kind = Model::Screen::Kind::settings;
+    options.makeAccount = [](OrvoRuntime::MainExecutor& executor) {
+        auto account = std::make_shared<SlowSettingsAccount>(executor, "ana@example.com", "pw");
+        account->executor = &executor;
+        return account;
+    };
+    return options;
+}
 
 AppModelTesting::Options settingsOptions(bool onSettings, bool sample = false) {
     AppModelTesting::Options options;
@@ -370,6 +404,43 @@ TEST(SettingsScreen, RefreshesTheDeviceOncePerShowing) {
     rig.view()->setVisible(true);
     rig.settle();
     EXPECT_EQ(rig.testing.device->refreshCount, before + 1);
+}
+
+TEST(SettingsScreen, SignOutRunsOncePerPressAndTheUsageIsAwaitedOnce) {
+    SettingsRig rig(900, slowAccountOptions());
+    auto& account = static_cast<SlowSettingsAccount&>(*rig.testing.account);
+    EXPECT_EQ(account.refreshesStarted, 1);
+    account.setAccountState(Model::AccountState::signedIn("Ana", "ana@example.com"));
+    rig.viewModel()->selectTab("ai");
+    rig.settle();
+    const auto [g, r] = rig.placeOf("Signed in as Ana");
+    ASSERT_GE(g, 0);
+    rig.viewModel()->press(g, r);
+    rig.viewModel()->press(g, r);
+    rig.settle();
+    EXPECT_EQ(account.signOutsStarted, 1);
+    rig.testing.executor.advance(1);
+    rig.settle();
+    EXPECT_FALSE(account.state().isSignedIn());
+    EXPECT_EQ(account.refreshesEnded, 1);
+    EXPECT_EQ(account.refreshesStarted, 1) << "one refresh per showing";
+}
+
+TEST(SettingsScreen, AViewGoneWhileTheUsageLoadsDoesNothingLater) {
+    AppModelTesting testing(slowAccountOptions());
+    auto& account = static_cast<SlowSettingsAccount&>(*testing.account);
+    {
+        App::AppBridge bridge{testing.model};
+        Testing::QmlHarness harness;
+        App::AppBridge::install(harness.engine(), bridge);
+        harness.loadInline(settingsScene(900, true));
+        harness.settle();
+        testing.executor.runQueued();
+        EXPECT_EQ(account.refreshesStarted, 1);
+    }
+    testing.executor.advance(2);
+    testing.executor.runQueued();
+    EXPECT_EQ(account.refreshesEnded, 1);
 }
 
 TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
