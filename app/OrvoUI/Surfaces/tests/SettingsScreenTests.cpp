@@ -33,7 +33,7 @@ namespace {
 
 using Model::ContractKit::AppModelTesting;
 
-QByteArray settingsScene(double width, bool withModel) {
+QByteArray settingsScene(double width, bool withModel, bool formOpen = false) {
     return QByteArray(R"(
     import QtQuick
     import Orvo.App
@@ -47,6 +47,8 @@ QByteArray settingsScene(double width, bool withModel) {
             id: view
             anchors.fill: parent
             focus: true
+            signInFormOpen: )" +
+           (formOpen ? QByteArray("true") : QByteArray("false")) + R"(
             bridge: )" +
            (withModel ? QByteArray("AppBridge") : QByteArray("null")) + R"(
         }
@@ -115,7 +117,7 @@ struct SettingsRig {
     QObject* root = nullptr;
 
     explicit SettingsRig(double width, AppModelTesting::Options options = settingsOptions(true),
-                         bool withModel = true, bool dark = false)
+                         bool withModel = true, bool dark = false, bool formOpen = false)
         : testing(options) {
         DesignSystem::EnvironmentOverrides env;
         env.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
@@ -123,7 +125,7 @@ struct SettingsRig {
         env.staticMotion = true;
         harness.setEnvironment(env);
         App::AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(settingsScene(width, withModel));
+        root = harness.loadInline(settingsScene(width, withModel, formOpen));
         settle();
     }
     void settle() {
@@ -314,6 +316,20 @@ TEST(SettingsScreen, RowsUpdateInPlaceAndTheFormSurvivesARebuild) {
     rig.testing.account->setAccountState(Model::AccountState::signedOut());
     rig.settle();
     EXPECT_FALSE(rig.viewModel()->showSignInForm());
+}
+
+TEST(SettingsScreen, TheFormOpensWithTheViewAndClosesOnSignIn) {
+    auto options = settingsOptions(true);
+    SettingsRig rig(900, options, true, false, true);
+    rig.testing.account->setAccountState(Model::AccountState::signedOut());
+    rig.viewModel()->selectTab("ai");
+    rig.settle();
+    EXPECT_TRUE(rig.viewModel()->showSignInForm());
+    EXPECT_TRUE(rig.one("signIn.settings.username"));
+    rig.testing.account->setAccountState(Model::AccountState::signedIn("Ana", std::nullopt));
+    rig.settle();
+    EXPECT_FALSE(rig.viewModel()->showSignInForm());
+    EXPECT_FALSE(rig.one("signIn.settings.username"));
 }
 
 TEST(SettingsScreen, CleanUpAsksFirst) {
