@@ -54,7 +54,7 @@ std::string actionText(const std::optional<SettingsAction>& action) {
     return text;
 }
 
-std::string describe(const std::vector<SettingsRowGroup>& groups) {
+std::string describeGroups(const std::vector<SettingsRowGroup>& groups) {
     std::ostringstream out;
     for (const auto& group : groups) {
         out << "## " << group.title.value_or("(untitled)") << "\n";
@@ -182,7 +182,7 @@ TEST(SettingsGoldenTables, EveryTabOfEveryFixtureReadsAsWritten) {
             const auto groups = fixture.design ? Tables::design(tab, facts, fixture.signInFormOpen)
                                                : Tables::real(tab, facts, fixture.signInFormOpen);
             const std::string name = std::string(fixture.name) + "-" + std::string(Model::rawValue(tab));
-            const std::string text = describe(groups);
+            const std::string text = describeGroups(groups);
             const std::string path = goldenPath(name);
             if (refresh) {
                 std::ofstream(path, std::ios::binary) << text;
