@@ -392,6 +392,11 @@ TEST(SettingsScreen, SwitchesWriteTheModel) {
     rig.settle();
     EXPECT_FALSE(rig.testing.model->shareDiagnostics.get());
     EXPECT_FALSE(share->property("isOn").toBool());
+    // From the keyboard too.
+    share->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_TRUE(rig.testing.model->shareDiagnostics.get());
     rig.viewModel()->setSegment("Start in", 1);
     EXPECT_TRUE(rig.testing.model->newMeetingsAIOn.get());
 }
