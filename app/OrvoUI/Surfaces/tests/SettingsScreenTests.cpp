@@ -348,6 +348,7 @@ TEST(SettingsScreen, CleanUpAsksFirst) {
     EXPECT_TRUE(rig.viewModel()->confirmCleanUpAudio());
     EXPECT_EQ(cleanUps, 0);
     EXPECT_EQ(rig.viewModel()->cleanUpAudioQuestion(), "Delete audio older than 30 days?");
+    keepPicture(rig.harness.grab(), "settings-clean-up-question");
     rig.harness.key(Qt::Key_Escape);
     rig.settle();
     EXPECT_FALSE(rig.viewModel()->confirmCleanUpAudio());
