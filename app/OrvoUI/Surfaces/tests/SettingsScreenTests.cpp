@@ -465,6 +465,37 @@ TEST(SettingsScreen, AViewGoneWhileTheUsageLoadsDoesNothingLater) {
     EXPECT_EQ(account.refreshesEnded, 1);
 }
 
+TEST(SettingsScreen, TheMainWindowShowsItAndBackLeavesIt) {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    App::AppBridge::install(harness.engine(), bridge);
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.App
+        import Orvo.Screens
+        RootView {
+            width: 1100; height: 760
+            routes: MainRoutes {}
+        })");
+    ASSERT_NE(root, nullptr);
+    harness.settle();
+    testing.model->openSettings(Model::SettingsTab::privacy);
+    harness.settle();
+    testing.executor.runQueued();
+    harness.settle();
+    auto* title = harness.findItem("settings.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), "Privacy");
+    auto* back = harness.findItem("settings.back");
+    ASSERT_TRUE(back);
+    harness.click(back);
+    harness.settle();
+    testing.executor.runQueued();
+    harness.settle();
+    EXPECT_NE(testing.model->screen.get().kind, Model::Screen::Kind::settings);
+}
+
 TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
     struct Case {
         const char* name;
