@@ -2,6 +2,7 @@ import QtQuick
 import Orvo.App
 import Orvo.Screens
 import Orvo.Sheets
+import Orvo.Surfaces
 
 // The app's one routing table: which view the root view shows for each
 // screen and sheet, the gate, the settings and onboarding content, the
@@ -148,5 +149,9 @@ RootRoutes {
 
     property Component live: Component {
         LiveScreen {}
+    }
+
+    settings: Component {
+        SettingsView {}
     }
 }
