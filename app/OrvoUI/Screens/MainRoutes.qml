@@ -19,7 +19,8 @@ RootRoutes {
         "search": routes.search,
         "people": routes.people,
         "templates": routes.templates,
-        "templateEditor": routes.templateEditor
+        "templateEditor": routes.templateEditor,
+        "glossary": routes.glossary
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -27,7 +28,9 @@ RootRoutes {
         "newRecordingFolder": routes.folderName,
         "deleteFolder": routes.deleteFolder,
         "palette": routes.palette,
-        "signIn": routes.signIn
+        "signIn": routes.signIn,
+        "glossaryTerm": routes.glossaryTerm,
+        "glossaryImport": routes.glossaryImport
     })
     gate: Component {
         SignInGateView {}
@@ -102,6 +105,25 @@ RootRoutes {
     }
     property Component signIn: Component {
         SignInSheet {
+            required property sheetKind sheet
+        }
+    }
+
+    property Component glossary: Component {
+        GlossaryScreen {}
+    }
+
+    property Component glossaryTerm: Component {
+        GlossaryTermSheet {
+            id: termSheet
+            required property sheetKind sheet
+            editing: termSheet.sheet ? termSheet.sheet.hasID : false
+            editingTerm: termSheet.sheet ? termSheet.sheet.id : ""
+        }
+    }
+
+    property Component glossaryImport: Component {
+        GlossaryImportSheet {
             required property sheetKind sheet
         }
     }
