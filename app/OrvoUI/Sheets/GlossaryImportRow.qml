@@ -17,6 +17,7 @@ Item {
     readonly property bool conflict: root.modelData.kind === "conflict"
     readonly property bool skipped: root.modelData.kind === "skipped"
     readonly property alias choice: choice
+    readonly property var resolutionLabels: root.draft.resolutionLabels
 
     implicitHeight: root.skipped ? skippedRow.implicitHeight + 10 : column.implicitHeight + 14
     Accessible.role: Accessible.ListItem
@@ -162,7 +163,7 @@ Item {
                 segmentHeight: 22
                 fontSize: 11.5
                 paddingX: 8
-                options: root.draft.resolutionLabels.map(label => ({label: label}))
+                options: root.resolutionLabels.map(label => ({label: label}))
                 selection: {
                     void root.draft.choiceRevision;
                     return root.draft.choiceOf(root.modelData.id);

@@ -21,6 +21,8 @@ FocusScope {
     readonly property alias draft: draft
     readonly property alias editor: editor
     readonly property alias fileButton: fileButton
+    // The plan's counts by name.
+    readonly property var counts: draft.counts
 
     function chooseFile() {
         if (root.script) {
@@ -165,8 +167,6 @@ FocusScope {
             }
             AbstractButton {
                 id: languageButton
-                implicitWidth: languageLook.implicitWidth
-                implicitHeight: languageLook.implicitHeight
                 focusPolicy: Qt.StrongFocus
                 text: draft.defaultLanguage === "VI" ? qsTr("Vietnamese") : qsTr("English")
                 Accessible.role: Accessible.ComboBox
@@ -180,7 +180,6 @@ FocusScope {
                 Keys.onDownPressed: draft.defaultLanguage = "VI"
 
                 background: PopupButton {
-                    id: languageLook
                     title: languageButton.text
                 }
                 FocusRing {
@@ -272,11 +271,11 @@ FocusScope {
 
                 Repeater {
                     model: [
-                        {number: draft.counts.newCount, label: qsTr("new"), token: "localText"},
-                        {number: draft.counts.conflictCount, label: draft.conflictLabel, token: "warnText"},
-                        {number: draft.counts.sameCount, label: qsTr("already there"), token: "t2"},
-                        {number: draft.counts.duplicateCount, label: qsTr("listed twice"), token: "warnText"},
-                        {number: draft.counts.skippedCount, label: qsTr("skipped"), token: "danger", onlyAboveZero: true}
+                        {number: root.counts.newCount, label: qsTr("new"), token: "localText"},
+                        {number: root.counts.conflictCount, label: draft.conflictLabel, token: "warnText"},
+                        {number: root.counts.sameCount, label: qsTr("already there"), token: "t2"},
+                        {number: root.counts.duplicateCount, label: qsTr("listed twice"), token: "warnText"},
+                        {number: root.counts.skippedCount, label: qsTr("skipped"), token: "danger", onlyAboveZero: true}
                     ]
 
                     Row {
