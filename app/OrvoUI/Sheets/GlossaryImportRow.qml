@@ -44,7 +44,7 @@ Item {
             Styled.textStyle: Type.Secondary
         }
     }
-    ColumnLayout {
+    Column {
         id: column
         visible: !root.skipped
         x: 10
@@ -53,7 +53,7 @@ Item {
         spacing: 4
 
         RowLayout {
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 8
 
             Text {
@@ -92,7 +92,7 @@ Item {
             }
         }
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             visible: root.modelData.note !== ""
             text: root.modelData.note
             textFormat: Text.PlainText
@@ -101,7 +101,7 @@ Item {
             Styled.textStyle: Type.Secondary
         }
         ColumnLayout {
-            Layout.fillWidth: true
+            width: parent.width
             visible: root.conflict
             spacing: 2
 
@@ -124,8 +124,7 @@ Item {
                     }
                     Text {
                         Layout.alignment: Qt.AlignBaseline
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
+                        Layout.preferredWidth: Math.max(0, (root.width - 20 - 62 - 12) / 2)
                         text: "Yours: " + line.modelData.yours
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -136,8 +135,7 @@ Item {
                     }
                     Text {
                         Layout.alignment: Qt.AlignBaseline
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
+                        Layout.preferredWidth: Math.max(0, (root.width - 20 - 62 - 12) / 2)
                         text: "File: " + line.modelData.file
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -156,7 +154,6 @@ Item {
 
             SegmentedControl {
                 id: picker
-                Layout.preferredWidth: 300
                 objectName: AccessibilityID.glossaryImportChoice(root.modelData.term)
                 width: 300
                 fullWidth: true
