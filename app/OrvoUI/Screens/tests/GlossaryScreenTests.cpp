@@ -237,6 +237,35 @@ TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) 
     }
 }
 
+TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
+    GlossaryScreenRig rig(1300, twoTerms());
+    ASSERT_NE(rig.root, nullptr);
+    // A single click on a row only takes the window's focus.
+    rig.harness.click(rig.row("e-KYC"));
+    rig.part("list")->forceActiveFocus();
+    rig.harness.settle();
+    EXPECT_EQ(rig.sheet(), std::nullopt);
+    EXPECT_EQ(rig.part("list")->property("currentTerm").toString(), "e-KYC");
+    rig.harness.key(Qt::Key_Menu);
+    rig.harness.settle();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
+
+    rig.testing.model->sheet.set(std::nullopt);
+    rig.part("list")->forceActiveFocus();
+    rig.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+    rig.harness.settle();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.sheet(), std::nullopt);
+    ASSERT_EQ(rig.testing.store->glossary().size(), 1u);
+    EXPECT_EQ(rig.testing.model->toast(), "Deleted \u201Ce-KYC\u201D");
+}
+
 TEST(GlossaryScreenQml, ToolbarButtonsOpenTheSheets) {
     GlossaryScreenRig rig(1300, twoTerms());
     ASSERT_NE(rig.root, nullptr);
