@@ -23,7 +23,8 @@ RootRoutes {
         "templateEditor": routes.templateEditor,
         "home": routes.home,
         "actions": routes.actionItems,
-        "live": routes.live
+        "live": routes.live,
+        "glossary": routes.glossary
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -34,7 +35,9 @@ RootRoutes {
         "signIn": routes.signIn,
         "export": routes.exportSheet,
         "deleteMeeting": routes.deleteMeeting,
-        "deleteAudio": routes.deleteAudio
+        "deleteAudio": routes.deleteAudio,
+        "glossaryTerm": routes.glossaryTerm,
+        "glossaryImport": routes.glossaryImport
     })
     gate: Component {
         SignInGateView {}
@@ -153,5 +156,24 @@ RootRoutes {
 
     settings: Component {
         SettingsView {}
+    }
+
+    property Component glossary: Component {
+        GlossaryScreen {}
+    }
+
+    property Component glossaryTerm: Component {
+        GlossaryTermSheet {
+            id: termSheet
+            required property sheetKind sheet
+            editing: termSheet.sheet ? termSheet.sheet.hasID : false
+            editingTerm: termSheet.sheet ? termSheet.sheet.id : ""
+        }
+    }
+
+    property Component glossaryImport: Component {
+        GlossaryImportSheet {
+            required property sheetKind sheet
+        }
     }
 }
