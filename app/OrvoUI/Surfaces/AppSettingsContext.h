@@ -20,10 +20,10 @@ namespace OrvoUI::Surfaces {
 
 class AppSettingsContext final : public SettingsContext {
   public:
-    AppSettingsContext(std::weak_ptr<Model::AppModel> model,
-                       std::shared_ptr<Model::AccountService> account,
-                       std::shared_ptr<Model::AppUpdater> updater,
-                       std::shared_ptr<App::ProgramLauncher> launcher = App::ProgramLauncher::system());
+    AppSettingsContext(
+        std::weak_ptr<Model::AppModel> model, std::shared_ptr<Model::AccountService> account,
+        std::shared_ptr<Model::AppUpdater> updater,
+        std::shared_ptr<App::ProgramLauncher> launcher = App::ProgramLauncher::system());
 
     SettingsFacts facts() const override;
     Model::AccountService* account() const;

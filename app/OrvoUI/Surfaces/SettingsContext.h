@@ -54,8 +54,8 @@ struct SettingsFacts {
     Model::WebSummaryLayout webSummaryLayout = Model::WebSummaryLayout::brief;
     bool newMeetingsAIOn = false;
     Model::AudioRetention audioRetention = Model::AudioRetention::month;
-    bool canCleanUpAudio = false;     // the model's audio clean-up is set
-    bool hasSampleLoader = false;     // the model can load the sample meetings
+    bool canCleanUpAudio = false;  // the model's audio clean-up is set
+    bool hasSampleLoader = false;  // the model can load the sample meetings
     bool libraryEmpty = true;
     std::optional<std::string> storageLocation{};
     std::string dataModeDescription{};

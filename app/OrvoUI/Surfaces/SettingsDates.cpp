@@ -16,9 +16,8 @@ namespace OrvoUI::Surfaces::SettingsTables {
 std::string lastCheckedText(std::optional<double> at, const Model::Calendar& calendar) {
     if (!at) return "Never";
     const icu::Locale locale(calendar.locale.c_str());
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium,
-                                                icu::DateFormat::kShort, locale));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
     if (!format) return "Never";
     format->adoptTimeZone(
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone)));

@@ -188,8 +188,7 @@ void SettingsRowsModel::apply(const std::vector<SettingsRowGroup>& groups) {
         emit dataChanged(at, at, {titleRole, hasTitleRole});
     }
     if (groups.size() > entries_.size()) {
-        beginInsertRows({}, static_cast<int>(entries_.size()),
-                        static_cast<int>(groups.size()) - 1);
+        beginInsertRows({}, static_cast<int>(entries_.size()), static_cast<int>(groups.size()) - 1);
         for (std::size_t i = entries_.size(); i < groups.size(); ++i) {
             auto* rows = new SettingsGroupRows(this);
             rows->apply(groups[i].rows);
@@ -197,8 +196,7 @@ void SettingsRowsModel::apply(const std::vector<SettingsRowGroup>& groups) {
         }
         endInsertRows();
     } else if (groups.size() < entries_.size()) {
-        beginRemoveRows({}, static_cast<int>(groups.size()),
-                        static_cast<int>(entries_.size()) - 1);
+        beginRemoveRows({}, static_cast<int>(groups.size()), static_cast<int>(entries_.size()) - 1);
         for (std::size_t i = groups.size(); i < entries_.size(); ++i)
             entries_[i].rows->deleteLater();
         entries_.resize(groups.size());

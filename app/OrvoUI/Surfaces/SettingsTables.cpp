@@ -100,12 +100,12 @@ Groups generalReal(const SettingsFacts& facts) {
 SettingsRow microphoneAccessRow(const SettingsFacts& facts) {
     using P = Model::MicrophonePermission;
     const bool denied = facts.microphone == P::denied;
-    SettingsRow r = row("Microphone access", {},
-                        facts.microphone == P::granted
-                            ? status("Allowed", 1)
-                            : (denied ? status("Off", 2, "Open Settings")
-                                      : status("Asked at first recording", 0)),
-                        "settings.microphone");
+    SettingsRow r = row(
+        "Microphone access", {},
+        facts.microphone == P::granted
+            ? status("Allowed", 1)
+            : (denied ? status("Off", 2, "Open Settings") : status("Asked at first recording", 0)),
+        "settings.microphone");
     if (denied) {
         r.sub = "Check that the microphone is on and not muted in Settings › Sound.";
         r.subDanger = true;
@@ -115,8 +115,7 @@ SettingsRow microphoneAccessRow(const SettingsFacts& facts) {
 
 Groups audioReal(const SettingsFacts& facts) {
     return {{"Microphone · “Me”",
-             {row("Input device",
-                  "The computer’s default input. Change it in Settings › Sound.",
+             {row("Input device", "The computer’s default input. Change it in Settings › Sound.",
                   value(facts.inputDeviceName.value_or("No input found")), "settings.inputDevice"),
               microphoneAccessRow(facts)}},
             {"System audio · “Others”",
@@ -130,8 +129,8 @@ Groups audioReal(const SettingsFacts& facts) {
 // --- transcription, translation ---------------------------------------------
 
 SettingsRow speechBundleRow(const SettingsFacts& facts) {
-    SettingsRow r = row("Speech bundle", {}, plain<K::speechFiles>(), "settings.speechModels",
-                        Icon::memory);
+    SettingsRow r =
+        row("Speech bundle", {}, plain<K::speechFiles>(), "settings.speechModels", Icon::memory);
     if (!facts.speechModels) {
         r.sub = "Checking…";
     } else if (!facts.speechModels->missing.empty()) {
@@ -188,12 +187,13 @@ SettingsRow accountRow(const SettingsFacts& facts, bool signInFormOpen) {
         return withAction(std::move(r), SettingsActionID::signOut);
     }
     const bool signingIn = state.kind == Model::AccountState::Kind::signingIn;
-    SettingsRow r = row("Orvo account",
-                        "Sign in to use summaries, action items and Ask. Only transcript text is "
-                        "sent, never audio, and only when AI is on.",
-                        signingIn ? status("Signing in…", 0)
-                                  : status("Not signed in", 0, signInFormOpen ? "Cancel" : "Sign in"),
-                        "settings.ai.account", Icon::key);
+    SettingsRow r =
+        row("Orvo account",
+            "Sign in to use summaries, action items and Ask. Only transcript text is "
+            "sent, never audio, and only when AI is on.",
+            signingIn ? status("Signing in…", 0)
+                      : status("Not signed in", 0, signInFormOpen ? "Cancel" : "Sign in"),
+            "settings.ai.account", Icon::key);
     r.signInForm = signingIn || signInFormOpen;
     return withAction(std::move(r), SettingsActionID::toggleSignInForm);
 }
@@ -216,18 +216,18 @@ std::string layoutDescription(Model::WebSummaryLayout layout) {
 // --- privacy, storage -----------------------------------------------------------
 
 Groups privacyReal(const SettingsFacts& facts) {
-    return {{"New meetings",
-             {row("Start in",
-                  "AI off sends nothing. AI on sends transcript text, never audio, for summaries "
-                  "and Ask.",
-                  segment("Start in", {"AI off", "AI on"}, facts.newMeetingsAIOn ? 1 : 0),
-                  "settings.startIn")}},
-            {"Retention",
-             {row("Keep audio", "Older audio is deleted when Orvo opens. Transcripts are kept.",
-                  plain<K::keepAudio>(), "settings.privacy.keepAudio"),
-              row("Keep transcripts", "Delete a meeting to remove its transcript.",
-                  value("Forever"))}},
-            diagnosticsGroup()};
+    return {
+        {"New meetings",
+         {row("Start in",
+              "AI off sends nothing. AI on sends transcript text, never audio, for summaries "
+              "and Ask.",
+              segment("Start in", {"AI off", "AI on"}, facts.newMeetingsAIOn ? 1 : 0),
+              "settings.startIn")}},
+        {"Retention",
+         {row("Keep audio", "Older audio is deleted when Orvo opens. Transcripts are kept.",
+              plain<K::keepAudio>(), "settings.privacy.keepAudio"),
+          row("Keep transcripts", "Delete a meeting to remove its transcript.", value("Forever"))}},
+        diagnosticsGroup()};
 }
 
 std::int64_t totalStorage(const SettingsFacts& facts) {
@@ -237,9 +237,9 @@ std::int64_t totalStorage(const SettingsFacts& facts) {
 }
 
 SettingsRow storageUsedRow(const SettingsFacts& facts) {
-    return row(facts.storage ? Model::CountFormat::bytes(totalStorage(facts)) + " used"
-                             : "Measuring…",
-               {}, plain<K::realStack>(), "settings.storageUsed");
+    return row(
+        facts.storage ? Model::CountFormat::bytes(totalStorage(facts)) + " used" : "Measuring…", {},
+        plain<K::realStack>(), "settings.storageUsed");
 }
 
 SettingsRow sampleMeetingsRow() {
@@ -255,13 +255,14 @@ bool offersSampleMeetings(const SettingsFacts& facts) {
 }
 
 Groups storageReal(const SettingsFacts& facts) {
-    SettingsRowGroup first{{},
-                           {row("Location", {},
-                                value(facts.storageLocation.value_or("This computer")),
-                                "settings.storageLocation"),
-                            storageUsedRow(facts)}};
+    SettingsRowGroup first{
+        {},
+        {row("Location", {}, value(facts.storageLocation.value_or("This computer")),
+             "settings.storageLocation"),
+         storageUsedRow(facts)}};
     if (offersSampleMeetings(facts)) first.rows.push_back(sampleMeetingsRow());
-    return {std::move(first), downloadedFilesGroup(),
+    return {std::move(first),
+            downloadedFilesGroup(),
             {"Clean up", {cleanUpRow(facts), cleanUpModelsRow(facts)}}};
 }
 
@@ -274,7 +275,8 @@ SettingsRow memoryUsedRow(const std::string& label, std::int64_t bytes) {
 Groups modelsReal(const SettingsFacts& facts) {
     Groups groups{memoryGroup()};
     if (facts.memoryUsedBytes)
-        groups.push_back({"Now", {memoryUsedRow("Memory used by Orvo now", *facts.memoryUsedBytes)}});
+        groups.push_back(
+            {"Now", {memoryUsedRow("Memory used by Orvo now", *facts.memoryUsedBytes)}});
     return groups;
 }
 
@@ -308,9 +310,9 @@ Groups shortcutsReal() {
 }
 
 SettingsRowGroup diagnosticsRows(const SettingsFacts& facts) {
-    SettingsRowGroup group{"Diagnostics",
-                           {speakerDiagnosticsRow(facts), filteredLinesRow(facts),
-                            frontEndNotesRow(facts)}};
+    SettingsRowGroup group{
+        "Diagnostics",
+        {speakerDiagnosticsRow(facts), filteredLinesRow(facts), frontEndNotesRow(facts)}};
     return group;
 }
 
@@ -338,8 +340,7 @@ std::string channelName(Model::UpdateChannel channel) {
 }
 
 SettingsRow aboutRow(const SettingsFacts& facts, std::string description) {
-    return row("Orvo", std::move(description),
-               value("Version " + facts.versionDescription, true));
+    return row("Orvo", std::move(description), value("Version " + facts.versionDescription, true));
 }
 
 Groups appearanceReal() {
@@ -401,7 +402,8 @@ Groups audioDesign() {
 
 SettingsRowGroup recognitionGroup(bool withLanguageHints) {
     SettingsRowGroup group{"Recognition", {}};
-    if (withLanguageHints) group.rows.push_back(mock("Language hints", {}, popup("English, Vietnamese")));
+    if (withLanguageHints)
+        group.rows.push_back(mock("Language hints", {}, popup("English, Vietnamese")));
     group.rows.push_back(mock("Maximum segment length", {}, popup("30 seconds")));
     group.rows.push_back(mock("Pause sensitivity", {}, Slider{0.45, "0.8 s"}));
     group.rows.push_back(
@@ -415,9 +417,8 @@ SettingsRow memoryAvailableMock() {
 
 Groups transcriptionDesign(const SettingsFacts& facts) {
     if (facts.hasModel) {
-        SettingsRow speech = row("Speech files",
-                                 downloadedFilesGroup().rows.front().sub, plain<K::speechFiles>(),
-                                 "settings.speechModels", Icon::memory);
+        SettingsRow speech = row("Speech files", downloadedFilesGroup().rows.front().sub,
+                                 plain<K::speechFiles>(), "settings.speechModels", Icon::memory);
         return {{"Speech model", {std::move(speech), memoryAvailableMock(), preloadRow()}},
                 microphoneGroup(),
                 languagesGroup(facts),
@@ -436,11 +437,9 @@ Groups transcriptionDesign(const SettingsFacts& facts) {
 }
 
 Groups privacyDesign(const SettingsFacts& facts) {
-    SettingsRow keepAudio = facts.hasModel
-                                ? privacyReal(facts)[1].rows.front()
-                                : mock("Keep audio", {}, popup("30 days"));
-    return {{"New meetings",
-             {mock("Start in", {}, segment("Start in", {"AI off", "AI on"}, 1))}},
+    SettingsRow keepAudio = facts.hasModel ? privacyReal(facts)[1].rows.front()
+                                           : mock("Keep audio", {}, popup("30 days"));
+    return {{"New meetings", {mock("Start in", {}, segment("Start in", {"AI off", "AI on"}, 1))}},
             {"Retention & lock",
              {std::move(keepAudio), mock("Keep transcripts", {}, popup("Forever")),
               unbuilt(mock("Require fingerprint to open Orvo", {}, toggle("touchId")))}},
@@ -454,12 +453,12 @@ Groups storageDesign(const SettingsFacts& facts) {
     if (offersSampleMeetings(facts)) first.rows.push_back(sampleMeetingsRow());
     Groups groups{std::move(first)};
     if (facts.hasModel) groups.push_back(downloadedFilesGroup());
-    groups.push_back({"Clean up",
-                      {cleanUpRow(facts),
-                       mock("Back up everything",
-                            "Audio, transcripts, summaries, glossary and templates as a "
-                            ".orvobackup",
-                            button("Export all data…"))}});
+    groups.push_back(
+        {"Clean up",
+         {cleanUpRow(facts), mock("Back up everything",
+                                  "Audio, transcripts, summaries, glossary and templates as a "
+                                  ".orvobackup",
+                                  button("Export all data…"))}});
     return groups;
 }
 
@@ -468,8 +467,7 @@ Groups shortcutsDesign() {
     return {{{},
              {shortcutRow("Start / stop recording", keysOf(C::toggleRecording)),
               shortcutRow("Pause", keysOf(C::pauseResume)),
-              shortcutRow("Bookmark", keysOf(C::bookmark)),
-              shortcutRow("Highlight", "Ctrl+H"),
+              shortcutRow("Bookmark", keysOf(C::bookmark)), shortcutRow("Highlight", "Ctrl+H"),
               shortcutRow("Ask / catch me up", "Alt+Space"),
               shortcutRow("Command palette", keysOf(C::commandPalette)),
               shortcutRow("Find in transcript", "Ctrl+F"),
@@ -480,16 +478,15 @@ Groups shortcutsDesign() {
               shortcutRow("Toggle sidebar", keysOf(C::toggleSidebar)),
               shortcutRow("Toggle inspector", keysOf(C::toggleInspector)),
               shortcutRow("Back / forward", backForwardKeys()),
-              shortcutRow("Play / pause audio", "Space"),
-              shortcutRow("Skip 10 s", "← / →"),
+              shortcutRow("Play / pause audio", "Space"), shortcutRow("Skip 10 s", "← / →"),
               shortcutRow("Settings", keysOf(C::settings))}}};
 }
 
 Groups advancedDesign(const SettingsFacts& facts) {
-    Groups groups{{"Capture",
-                   {row("Data", {},
-                        value(facts.hasModel ? facts.dataModeDescription : "Sample data"),
-                        "settings.advanced.dataMode")}}};
+    Groups groups{
+        {"Capture",
+         {row("Data", {}, value(facts.hasModel ? facts.dataModeDescription : "Sample data"),
+              "settings.advanced.dataMode")}}};
     if (facts.hasModel) groups.push_back(speakersGroup(facts));
     SettingsRowGroup diagnostics{"Diagnostics", {}};
     if (facts.hasModel) diagnostics = diagnosticsRows(facts);
@@ -604,35 +601,35 @@ SettingsRowGroup microphoneGroup() {
 }
 
 SettingsRowGroup translationGroup() {
-    return {"Translation",
-            {row("Live translation",
-                 "Translates each line on this computer as soon as it is final, while you "
-                 "record. The original is always kept.",
-                 toggle("autoTranslate")),
-             row("Display",
-                 "Inline under each line, side by side, or the translation only (hover a line "
-                 "for the original).",
-                 plain<K::translationDisplay>(), "settings.transcription.translationDisplay"),
-             row("Translate to", "The language translations are made into.",
-                 plain<K::translationDestination>(),
-                 "settings.transcription.translationDestination"),
-             row("Languages",
-                 "Choose which languages Translate to offers. Translation runs on this computer "
-                 "for every one of them.",
-                 plain<K::translationLanguages>()),
-             row("Refine paragraphs",
-                 "When a paragraph ends, translate it again as a whole for smoother wording. "
-                 "Uses more time on this computer.",
-                 toggle("refineParagraphs")),
-             row("Translation model",
-                 "Runs on this computer. Nothing you say is sent anywhere to be translated.",
-                 plain<K::translationEngine>(), "settings.translation.engine"),
-             row("Translation files", "Download them here, or delete them to free the space.",
-                 plain<K::translationFiles>(), "settings.translation.files"),
-             row("Stored translations",
-                 "Kept with each meeting and reused for the same sentences. Deleting a meeting "
-                 "deletes its translations.",
-                 plain<K::translationStorage>(), "settings.translation.storage")}};
+    return {
+        "Translation",
+        {row("Live translation",
+             "Translates each line on this computer as soon as it is final, while you "
+             "record. The original is always kept.",
+             toggle("autoTranslate")),
+         row("Display",
+             "Inline under each line, side by side, or the translation only (hover a line "
+             "for the original).",
+             plain<K::translationDisplay>(), "settings.transcription.translationDisplay"),
+         row("Translate to", "The language translations are made into.",
+             plain<K::translationDestination>(), "settings.transcription.translationDestination"),
+         row("Languages",
+             "Choose which languages Translate to offers. Translation runs on this computer "
+             "for every one of them.",
+             plain<K::translationLanguages>()),
+         row("Refine paragraphs",
+             "When a paragraph ends, translate it again as a whole for smoother wording. "
+             "Uses more time on this computer.",
+             toggle("refineParagraphs")),
+         row("Translation model",
+             "Runs on this computer. Nothing you say is sent anywhere to be translated.",
+             plain<K::translationEngine>(), "settings.translation.engine"),
+         row("Translation files", "Download them here, or delete them to free the space.",
+             plain<K::translationFiles>(), "settings.translation.files"),
+         row("Stored translations",
+             "Kept with each meeting and reused for the same sentences. Deleting a meeting "
+             "deletes its translations.",
+             plain<K::translationStorage>(), "settings.translation.storage")}};
 }
 
 std::vector<SettingsRow> serverRows() {
@@ -679,8 +676,8 @@ std::vector<SettingsRowGroup> aiGroups(const SettingsFacts& facts, bool signInFo
     SettingsRowGroup account{"Account", {accountRow(facts, signInFormOpen)}};
     const bool formShown = account.rows.front().signInForm;
     if (facts.lastError && !(!facts.account.isSignedIn() && formShown)) {
-        SettingsRow problem = row("Last problem", *facts.lastError, plain<K::none>(), {},
-                                  Icon::error);
+        SettingsRow problem =
+            row("Last problem", *facts.lastError, plain<K::none>(), {}, Icon::error);
         problem.subDanger = true;
         account.rows.push_back(std::move(problem));
     }
@@ -697,12 +694,12 @@ std::vector<SettingsRowGroup> aiGroups(const SettingsFacts& facts, bool signInFo
                                segment("webLayout", {"Brief", "Report", "Dashboard", "Free layout"},
                                        static_cast<int>(layout)))}});
     }
-    SettingsRowGroup live{"Live summary",
-                          {row("Live summary cadence",
-                               facts.account.isSignedIn() ? "Synced with your account"
-                                                          : "Sign in to change",
-                               segment("cadence", {"5 min", "10 min", "20 min"},
-                                       cadenceIndex(facts.liveSummaryIntervalSeconds)))}};
+    SettingsRowGroup live{
+        "Live summary",
+        {row("Live summary cadence",
+             facts.account.isSignedIn() ? "Synced with your account" : "Sign in to change",
+             segment("cadence", {"5 min", "10 min", "20 min"},
+                     cadenceIndex(facts.liveSummaryIntervalSeconds)))}};
     if (!full) live.rows.push_back(mock("Summary language", {}, popup("Same as meeting")));
     groups.push_back(std::move(live));
     groups.push_back(knowledgeGroup());
@@ -762,13 +759,13 @@ SettingsRow cleanUpRow(const SettingsFacts& facts) {
 SettingsRow cleanUpModelsRow(const SettingsFacts& facts) {
     const std::int64_t reclaimable =
         facts.storage ? facts.storage->unusedModelBytes + facts.storage->downloadBytes : 0;
-    SettingsRow r = row("Clean up unused models",
-                        reclaimable >= 1
-                            ? "Frees " + Model::CountFormat::bytes(reclaimable) +
-                                  " · unused model folders and setup files. The models Orvo "
-                                  "uses stay."
-                            : std::string("Nothing to clean up"),
-                        button("Clean up…"), "settings.storage.cleanUpModels");
+    SettingsRow r =
+        row("Clean up unused models",
+            reclaimable >= 1 ? "Frees " + Model::CountFormat::bytes(reclaimable) +
+                                   " · unused model folders and setup files. The models Orvo "
+                                   "uses stay."
+                             : std::string("Nothing to clean up"),
+            button("Clean up…"), "settings.storage.cleanUpModels");
     if (facts.hasModel) r = withAction(std::move(r), SettingsActionID::cleanUpModels);
     return r;
 }
@@ -817,9 +814,8 @@ SettingsRow filteredLinesRow(const SettingsFacts& facts) {
     return row("Lines dropped in the last recording",
                "Other languages, mic echoes of the call and background voices near the mic. "
                "Only the count is kept, never the text.",
-               value(count(facts.filteredLineCount) + " language · " +
-                         count(facts.echoLineCount) + " echo · " +
-                         count(facts.backgroundLineCount) + " background",
+               value(count(facts.filteredLineCount) + " language · " + count(facts.echoLineCount) +
+                         " echo · " + count(facts.backgroundLineCount) + " background",
                      true),
                "settings.advanced.filteredLines");
 }
@@ -847,15 +843,16 @@ std::vector<SettingsRowGroup> updatesGroups(const SettingsFacts& facts) {
             plain<K::updateStatus>()),
         SettingsActionID::checkForUpdates);
     statusRow.subDanger = failed;
-    SettingsRowGroup versions{"New versions",
-                              {std::move(statusRow),
-                               row("Last checked", {},
-                                   value(lastCheckedText(facts.lastChecked, facts.calendar)),
-                                   "settings.updates.lastChecked")}};
+    SettingsRowGroup versions{
+        "New versions",
+        {std::move(statusRow),
+         row("Last checked", {}, value(lastCheckedText(facts.lastChecked, facts.calendar)),
+             "settings.updates.lastChecked")}};
     if (facts.updateStatus.kind == S::available && !facts.installBlockedReason) {
         const auto& version = facts.updateStatus.version;
         versions.rows.push_back(withAction(
-            row("Orvo " + version, "Downloads and installs it, then Orvo restarts. Also in the sidebar.",
+            row("Orvo " + version,
+                "Downloads and installs it, then Orvo restarts. Also in the sidebar.",
                 button("Update to " + version), "settings.updates.install", Icon::download),
             SettingsActionID::installUpdate));
     }

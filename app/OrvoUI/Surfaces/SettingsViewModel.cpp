@@ -85,9 +85,9 @@ void SettingsViewModel::follow() {
         if (!ownAccount_) {
             if (auto* executor = DesignSystem::viewExecutor(this)) {
                 Model::SampleAccountService::Setup account;
-                account.state =
-                    Model::AccountState::signedIn(std::string(Model::SampleAccountService::demoName),
-                                                  std::string(Model::SampleAccountService::demoEmail));
+                account.state = Model::AccountState::signedIn(
+                    std::string(Model::SampleAccountService::demoName),
+                    std::string(Model::SampleAccountService::demoEmail));
                 ownAccount_ = std::make_shared<Model::SampleAccountService>(*executor, account);
                 Model::SampleAppUpdater::Setup updater;
                 updater.currentVersion = "0.1.0";
@@ -99,12 +99,11 @@ void SettingsViewModel::follow() {
         context_ = std::make_unique<AppSettingsContext>(std::weak_ptr<Model::AppModel>{},
                                                         ownAccount_, ownUpdater_, launcher_);
         if (ownAccount_)
-            serviceConnections_.push_back(connect(ownAccount_.get(),
-                                                  &Model::AccountService::changed, this,
-                                                  rebuildOnChange));
+            serviceConnections_.push_back(
+                connect(ownAccount_.get(), &Model::AccountService::changed, this, rebuildOnChange));
         if (ownUpdater_)
-            serviceConnections_.push_back(connect(ownUpdater_.get(), &Model::AppUpdater::changed,
-                                                  this, rebuildOnChange));
+            serviceConnections_.push_back(
+                connect(ownUpdater_.get(), &Model::AppUpdater::changed, this, rebuildOnChange));
     }
     signedIn_.reset();
     rebuild();

@@ -40,15 +40,16 @@ std::string controlText(const SettingsControl& control) {
     if (const auto* s = std::get_if<Status>(&control))
         out << " \"" << s->text << "\" tone=" << s->tone
             << (s->button ? " button=\"" + *s->button + "\"" : std::string());
-    if (const auto* s = std::get_if<Slider>(&control)) out << " " << s->value << " \"" << s->caption << "\"";
+    if (const auto* s = std::get_if<Slider>(&control))
+        out << " " << s->value << " \"" << s->caption << "\"";
     return out.str();
 }
 
 std::string actionText(const std::optional<SettingsAction>& action) {
     if (!action) return "-";
-    static const char* names[] = {"signOut",       "toggleSignInForm", "openPrivacyPane",
+    static const char* names[] = {"signOut",          "toggleSignInForm",     "openPrivacyPane",
                                   "resetAnalyticsID", "importSampleMeetings", "askCleanUpAudio",
-                                  "cleanUpModels", "checkForUpdates",  "installUpdate"};
+                                  "cleanUpModels",    "checkForUpdates",      "installUpdate"};
     std::string text = names[static_cast<int>(action->id)];
     if (!action->argument.empty()) text += "(" + action->argument + ")";
     return text;
@@ -60,7 +61,8 @@ std::string describeGroups(const std::vector<SettingsRowGroup>& groups) {
         out << "## " << group.title.value_or("(untitled)") << "\n";
         for (const auto& row : group.rows) {
             out << "- " << row.label << "\n";
-            if (row.sub) out << "  sub" << (row.subDanger ? " (danger)" : "") << ": " << *row.sub << "\n";
+            if (row.sub)
+                out << "  sub" << (row.subDanger ? " (danger)" : "") << ": " << *row.sub << "\n";
             if (row.icon) out << "  icon: " << Model::rawValue(*row.icon) << "\n";
             out << "  control: " << controlText(row.control) << (row.disabled ? " (disabled)" : "")
                 << "\n";
@@ -119,7 +121,8 @@ struct Fixture {
 const std::vector<Fixture>& fixtures() {
     static const std::vector<Fixture> all = {
         {"real", false, [](SettingsFacts&) {}},
-        {"real-signed-out-form-open", false,
+        {"real-signed-out-form-open",
+         false,
          [](SettingsFacts& f) {
              f.account = AccountState::signedOut();
              f.lastError = "The server did not answer.";
@@ -127,7 +130,8 @@ const std::vector<Fixture>& fixtures() {
          },
          {Tab::ai},
          true},
-        {"real-signed-out-last-error", false,
+        {"real-signed-out-last-error",
+         false,
          [](SettingsFacts& f) {
              f.account = AccountState::signedOut();
              f.lastError = "The server did not answer.";
@@ -135,9 +139,12 @@ const std::vector<Fixture>& fixtures() {
              f.serverRegionCount = 1;
          },
          {Tab::ai}},
-        {"real-signing-in", false, [](SettingsFacts& f) { f.account = AccountState::signingIn(); },
+        {"real-signing-in",
+         false,
+         [](SettingsFacts& f) { f.account = AccountState::signingIn(); },
          {Tab::ai}},
-        {"real-unknown-device", false,
+        {"real-unknown-device",
+         false,
          [](SettingsFacts& f) {
              f.speechModels.reset();
              f.storage.reset();
@@ -151,16 +158,19 @@ const std::vector<Fixture>& fixtures() {
              f.allowedLanguages = {Model::SpokenLanguage::en};
          },
          {Tab::audio, Tab::transcription, Tab::storage, Tab::models, Tab::advanced}},
-        {"real-update-available", false,
+        {"real-update-available",
+         false,
          [](SettingsFacts& f) { f.updateStatus = AppUpdateStatus::available("2.5.0", 121); },
          {Tab::updates}},
-        {"real-update-blocked", false,
+        {"real-update-blocked",
+         false,
          [](SettingsFacts& f) {
              f.updateStatus = AppUpdateStatus::available("2.5.0", 121);
              f.installBlockedReason = "Orvo was installed by the package manager.";
          },
          {Tab::updates}},
-        {"real-update-failed", false,
+        {"real-update-failed",
+         false,
          [](SettingsFacts& f) { f.updateStatus = AppUpdateStatus::failed("No connection."); },
          {Tab::updates}},
         {"design-sample", true, [](SettingsFacts& f) { f.sampleStore = true; }},
@@ -181,7 +191,8 @@ TEST(SettingsGoldenTables, EveryTabOfEveryFixtureReadsAsWritten) {
         for (const auto tab : fixture.tabs.empty() ? SettingsTabs::all() : fixture.tabs) {
             const auto groups = fixture.design ? Tables::design(tab, facts, fixture.signInFormOpen)
                                                : Tables::real(tab, facts, fixture.signInFormOpen);
-            const std::string name = std::string(fixture.name) + "-" + std::string(Model::rawValue(tab));
+            const std::string name =
+                std::string(fixture.name) + "-" + std::string(Model::rawValue(tab));
             const std::string text = describeGroups(groups);
             const std::string path = goldenPath(name);
             if (refresh) {

@@ -504,8 +504,10 @@ TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
         bool toast;
     };
     const std::vector<Case> cases = {
-        {"gnome", {"gnome-control-center", "pavucontrol"},
-         {{"/usr/bin/gnome-control-center", "sound"}}, false},
+        {"gnome",
+         {"gnome-control-center", "pavucontrol"},
+         {{"/usr/bin/gnome-control-center", "sound"}},
+         false},
         {"pulse", {"pavucontrol"}, {{"/usr/bin/pavucontrol"}}, false},
         {"neither", {}, {}, true},
     };

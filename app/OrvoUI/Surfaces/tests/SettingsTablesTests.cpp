@@ -172,13 +172,12 @@ TEST(SettingsTables, AccountRowFollowsTheAccount) {
 TEST(SettingsTables, ServerRowNeedsTwoRegionsAndAFullModel) {
     auto facts = modelFacts();
     facts.account = AccountState::signedIn("Ana", "ana@example.com");
-    for (const auto& [regions, sample, shown] :
-         std::vector<std::tuple<std::size_t, bool, bool>>{
+    for (const auto& [regions, sample, shown] : std::vector<std::tuple<std::size_t, bool, bool>>{
              {0, false, false}, {1, false, false}, {2, false, true}, {2, true, false}}) {
         facts.serverRegionCount = regions;
         facts.sampleStore = sample;
-        const auto groups = sample ? Tables::design(Tab::ai, facts, false)
-                                   : Tables::real(Tab::ai, facts, false);
+        const auto groups =
+            sample ? Tables::design(Tab::ai, facts, false) : Tables::real(Tab::ai, facts, false);
         EXPECT_EQ(findRow(groups, "Server") != nullptr, shown) << regions << " " << sample;
     }
 }
@@ -246,7 +245,8 @@ TEST(SettingsTables, AllowedLanguagesAndSampleMeetings) {
     facts.hasSampleLoader = true;
     facts.libraryEmpty = true;
     auto first = Tables::real(Tab::storage, facts, false).front();
-    EXPECT_EQ(labelsOf(first), (std::vector<std::string>{"Location", "Measuring…", "Sample meetings"}));
+    EXPECT_EQ(labelsOf(first),
+              (std::vector<std::string>{"Location", "Measuring…", "Sample meetings"}));
     EXPECT_EQ(first.rows.back().action->id, SettingsActionID::importSampleMeetings);
     facts.libraryEmpty = false;
     facts.storage = Model::StorageUsage{1000, 0, 0, 0, 0, 0};
@@ -291,7 +291,8 @@ TEST(SettingsTables, MockTableDrawsUnbuiltSwitchesDisabled) {
         ASSERT_TRUE(fingerprint);
         EXPECT_TRUE(fingerprint->disabled);
         const auto integrations = Tables::design(Tab::integrations, facts, false);
-        const auto* mcp = findRow(integrations, "Let other AI tools on this computer read meetings");
+        const auto* mcp =
+            findRow(integrations, "Let other AI tools on this computer read meetings");
         ASSERT_TRUE(mcp);
         EXPECT_TRUE(mcp->disabled);
         // The real rows in the mock table stay usable.
