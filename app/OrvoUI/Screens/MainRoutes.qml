@@ -76,6 +76,7 @@ RootRoutes {
             summaryTab: Component {
                 DetailSummaryTab {}
             }
+            transcriptTab: routes.transcriptTab
         }
     }
 
@@ -104,5 +105,9 @@ RootRoutes {
         SignInSheet {
             required property sheetKind sheet
         }
+    }
+
+    property Component transcriptTab: Component {
+        DetailTranscriptTab {}
     }
 }
