@@ -174,14 +174,15 @@ Item {
                 function centre(row: int, animated: bool) {
                     if (row < 0 || row >= count)
                         return;
-                    if (!animated) {
-                        scrolling.stop();
-                        positionViewAtIndex(row, ListView.Center);
-                        return;
-                    }
+                    scrolling.stop();
                     const from = contentY;
                     positionViewAtIndex(row, ListView.Center);
-                    glide(from, contentY, 250, Easing.InOutQuad);
+                    // The row holds its turn's header above the paragraph.
+                    const made = itemAtIndex(row);
+                    if (made !== null)
+                        contentY += (made as Item).paragraphOffset;
+                    if (animated)
+                        glide(from, contentY, 250, Easing.InOutQuad);
                 }
                 function pinTurn(turnID: string) {
                     const rows = tabModel.revealRows(turnID.substring(2));
@@ -209,7 +210,11 @@ Item {
                     const order = [];
                     const total = {};
                     const shown = {};
-                    const rows = contentItem.children.slice().sort((a, b) => a.y - b.y);
+                    const children = contentItem.children;
+                    const rows = [];
+                    for (let i = 0; i < children.length; ++i)
+                        rows.push(children[i]);
+                    rows.sort((a, b) => a.y - b.y);
                     for (const row of rows) {
                         const turn = row.turnID;
                         if (turn === undefined || !row.visible)
@@ -266,6 +271,8 @@ Item {
                     required property int index
                     readonly property real gap: turnStart ? (index === 0 ? 0 : 14) : 6
                     readonly property real headerHeight: turnStart ? headerRow.height + 6 : 0
+                    // Where the paragraph's middle lies below the row's.
+                    readonly property real paragraphOffset: paragraphView.y + paragraphView.height / 2 - height / 2
 
                     x: 12
                     width: Math.max(Math.min(780, list.width - 36), 0)
@@ -283,7 +290,7 @@ Item {
                             model: entry.turnStart ? 1 : 0
 
                             TranscriptTurnHeader {
-                                anchors.verticalCenter: parent.verticalCenter
+                                y: (headerRow.height - height) / 2
                                 tab: tabModel
                                 scope: root.scope
                                 choices: root.choices
@@ -306,13 +313,10 @@ Item {
                 }
             }
 
-            SpeakerPopoverLayer {
+            TranscriptPopoverLayer {
                 id: popoverLayer
                 anchors.fill: list
                 scope: root.scope
-                popover: Component {
-                    RenameSpeakerPopover {}
-                }
             }
         }
 

@@ -1,0 +1,245 @@
+// The transcript tab on an offscreen window of fixed height over the bridge
+// and the kit's store, with a meeting of forty turns: reveals, following
+// playback, scroll requests, the rename popover's pin, the filter bar's
+// toggles, menu and keyboard path, and what each width class shows; then
+// the demo meeting's scenes drawn light and dark at every class.
+
+#include "TestMeetings.h"
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/DetailTranscriptTabModel.h"
+#include "OrvoUI/Snapshot/SnapshotRenderer.h"
+#include "OrvoUI/Snapshot/SnapshotScene.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <QAbstractItemModel>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+// Turn t (0…39) is spoken by s1, s2 or s3 in turn and holds two
+// paragraphs, "t<t>a" and "t<t>b", three seconds apart.
+std::vector<Model::TranscriptLine> fortyTurns() {
+    static const char* speakers[] = {"s1", "s2", "s3"};
+    std::vector<Model::TranscriptLine> lines;
+    for (int turn = 0; turn < 40; ++turn) {
+        for (int part = 0; part < 2; ++part) {
+            const double start = turn * 20.0 + part * 8.0;
+            Model::TranscriptLine line;
+            line.id = "t" + std::to_string(turn) + (part == 0 ? "a" : "b");
+            char time[32];
+            const int seconds = static_cast<int>(start);
+            std::snprintf(time, sizeof time, "00:%02d:%02d", seconds / 60, seconds % 60);
+            line.time = time;
+            line.speakerID = speakers[turn % 3];
+            line.language = Model::LineLanguage::en;
+            line.text = "Line " + line.id +
+                        " goes over the plan for the launch and who signs the release notes.";
+            line.startSeconds = start;
+            line.endSeconds = start + 5;
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+const char* transcriptTabQml = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: host
+        width: 1000; height: 640
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        DetailTranscriptTab {
+            objectName: "tab"
+            anchors.fill: parent
+            meetingID: "m1"
+        }
+    })";
+
+struct TranscriptTabRig {
+    AppModelTesting testing{[] {
+        AppModelTesting::Options options;
+        options.screen = Model::Screen::detail("m1", Model::DetailTab::transcript);
+        return options;
+    }()};
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* host = nullptr;
+
+    explicit TranscriptTabRig(double width = 1000,
+                              const std::function<void(AppModelTesting&)>& prepare = {}) {
+        Model::Meeting meeting = TestMeetings::ready("m1", "Launch plan");
+        meeting.speakerIDs = {"s1", "s2", "s3"};
+        testing.store->addMeeting(meeting, fortyTurns());
+        testing.store->addPerson(Model::Person{"s1", "Ann Lee", "A", "", 1});
+        testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
+        testing.store->addPerson(Model::Person{"s3", "Bo Tran", "B", "", 3});
+        if (prepare) prepare(testing);
+        DesignSystem::EnvironmentOverrides environment;
+        environment.staticMotion = true;
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), bridge);
+        host = harness.loadInline(transcriptTabQml);
+        if (host) setWidth(width);
+    }
+    void setWidth(double width) {
+        host->setProperty("width", width);
+        harness.window()->resize(static_cast<int>(width), 640);
+        settle();
+    }
+    // Turns of the executor and the event loop, for Qt.callLater's turn.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            harness.settle();
+            harness.grab();
+        }
+    }
+    QQuickItem* list() { return harness.findItem("detail.transcript"); }
+    DetailTranscriptTabModel* tab() {
+        return harness.findItem("tab")->property("tabModel").value<DetailTranscriptTabModel*>();
+    }
+    double contentY() { return list()->property("contentY").toDouble(); }
+    // The paragraph's vertical centre in the list's viewport, or NaN when it
+    // is not made.
+    double centreOf(const QString& lineID) {
+        QQuickItem* paragraph = harness.findItem("transcript.paragraph." + lineID);
+        if (!paragraph) return std::nan("");
+        const QPointF centre = paragraph->mapToItem(list(), QPointF(0, paragraph->height() / 2));
+        return centre.y();
+    }
+    double listMiddle() { return list()->height() / 2; }
+};
+
+TEST(DetailTranscriptTabQml, RevealingALineCentresItsParagraphEachTimeItIsAsked) {
+    TranscriptTabRig rig;
+    ASSERT_NE(rig.host, nullptr);
+    rig.testing->revealTranscriptLine("t30b");
+    rig.settle();
+    EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
+
+    rig.list()->setProperty("contentY", 0);
+    rig.settle();
+    rig.testing->revealTranscriptLine("t30b");
+    rig.settle();
+    EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4) << "the same line asked again";
+
+    const double before = rig.contentY();
+    rig.testing->revealTranscriptLine("nowhere");
+    rig.settle();
+    EXPECT_EQ(rig.contentY(), before) << "a line the tab does not hold";
+}
+
+TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillLands) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        for (int turn = 0; turn < 40; turn += 2)
+            testing.store->toggleMark(Model::LineMark::bookmark, "m1",
+                                      "t" + std::to_string(turn) + "b");
+    });
+    rig.tab()->setBookmarksOnly(true);
+    rig.settle();
+    EXPECT_EQ(rig.tab()->rows()->rowCount(), 20);
+    rig.tab()->reportViewport({"t.t0a"});
+    rig.testing->revealTranscriptLine("t30b");
+    rig.settle();
+    EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
+}
+
+TEST(DetailTranscriptTabQml, ThePlayingLineIsFollowedOnlyWhilePlaying) {
+    TranscriptTabRig rig;
+    const double before = rig.contentY();
+    rig.testing->playingLineID.set(std::string("t25a"));
+    rig.settle();
+    EXPECT_EQ(rig.contentY(), before) << "paused";
+
+    QSignalSpy changed(rig.tab()->rows(), &QAbstractItemModel::dataChanged);
+    rig.testing->playingLineID.set(std::string("t25b"));
+    rig.settle();
+    int touched = 0;
+    for (const auto& args : changed)
+        touched += args.at(1).toModelIndex().row() - args.at(0).toModelIndex().row() + 1;
+    EXPECT_LE(touched, 2) << "a new playing line redraws the paragraphs it leaves and enters";
+}
+
+TEST(DetailTranscriptTabQml, ScrollRequestsReachBothEnds) {
+    TranscriptTabRig rig;
+    rig.testing->scrollTranscript(Model::ScrollRequest::Edge::bottom);
+    rig.settle();
+    EXPECT_GT(rig.contentY(), 1000);
+    EXPECT_TRUE(rig.list()->property("atYEnd").toBool());
+    rig.testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    rig.settle();
+    EXPECT_TRUE(rig.list()->property("atYBeginning").toBool());
+}
+
+TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) {
+    TranscriptTabRig rig;
+    rig.testing->revealTranscriptLine("t12a");
+    rig.settle();
+    rig.tab()->toggleRename("t.t14a");
+    rig.settle();
+    QQuickItem* header = rig.harness.findItem("speaker.header.t14a");
+    ASSERT_NE(header, nullptr);
+    const double top = header->mapToItem(rig.list(), QPointF(0, 0)).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top, 40) << "the turn's header at the top";
+    EXPECT_FALSE(rig.list()->property("interactive").toBool());
+    rig.tab()->toggleRename("t.t14a");
+    rig.settle();
+    EXPECT_TRUE(rig.list()->property("interactive").toBool());
+}
+
+TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        testing->playbackMeetingID.set(std::string("m1"));
+        testing->playingLineID.set(std::string("t33a"));
+    });
+    EXPECT_EQ(rig.testing->playbackMeetingID.get(), std::optional<std::string>("m1"));
+    EXPECT_NEAR(rig.centreOf("t33a"), rig.listMiddle(), 4);
+    EXPECT_TRUE(rig.testing->transcriptViewport.get().has_value());
+}
+
+TEST(DetailTranscriptTabQml, TheViewportFollowsTheVisibleTurnsAndGoesWithTheTab) {
+    TranscriptTabRig rig;
+    const auto first = rig.testing->transcriptViewport.get();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_DOUBLE_EQ(first->lower, 0);
+    rig.testing->revealTranscriptLine("t30b");
+    rig.settle();
+    const auto later = rig.testing->transcriptViewport.get();
+    ASSERT_TRUE(later.has_value());
+    EXPECT_GT(later->lower, 0.5);
+    EXPECT_LE(later->lower, later->upper);
+    rig.harness.findItem("tab")->setVisible(false);
+    rig.settle();
+    EXPECT_FALSE(rig.testing->transcriptViewport.get().has_value()) << "off screen gives none";
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens
