@@ -45,6 +45,7 @@ Item {
         meetingID: root.meetingID
         onMeetingIDChanged: list.appear()
         onScrollRequested: top => {
+            list.centredRow = -1;
             if (top)
                 list.positionViewAtBeginning();
             else
@@ -137,7 +138,9 @@ Item {
                 id: list
 
                 property var reported: []
-                property int pinnedRow: -1
+                // The row a reveal centred, kept in the middle while the
+                // list is still being laid out, until the user scrolls.
+                property int centredRow: -1
 
                 objectName: AccessibilityID.detailTranscript
                 anchors.fill: parent
@@ -175,6 +178,7 @@ Item {
                     if (row < 0 || row >= count)
                         return;
                     scrolling.stop();
+                    centredRow = animated ? -1 : row;
                     const from = contentY;
                     positionViewAtIndex(row, ListView.Center);
                     // The row holds its turn's header above the paragraph.
@@ -188,6 +192,7 @@ Item {
                     const rows = tabModel.revealRows(turnID.substring(2));
                     if (rows.turnRow === undefined)
                         return;
+                    centredRow = -1;
                     const from = contentY;
                     positionViewAtIndex(rows.turnRow, ListView.Beginning);
                     if (Environment.reduceMotion || Environment.staticMotion)
@@ -240,7 +245,12 @@ Item {
                 }
 
                 onContentYChanged: report()
-                onHeightChanged: report()
+                onHeightChanged: {
+                    if (centredRow >= 0)
+                        centre(centredRow, false);
+                    report();
+                }
+                onMovementStarted: centredRow = -1
                 onCountChanged: Qt.callLater(list.report)
                 Component.onCompleted: appear()
                 Component.onDestruction: tabModel.clearViewport()

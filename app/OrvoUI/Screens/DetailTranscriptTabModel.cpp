@@ -34,9 +34,10 @@ void DetailTranscriptTabModel::setMeetingID(const QString& meetingID) {
     speakerFilter_ = 0;
     columnCache_ = {};
     viewportCache_ = {};
+    // The rows first: the tab reveals the playing line on the change.
+    refresh();
     emit meetingIDChanged();
     emit viewStateChanged();
-    refresh();
 }
 
 void DetailTranscriptTabModel::follow(const std::shared_ptr<AppModel>& model) {
