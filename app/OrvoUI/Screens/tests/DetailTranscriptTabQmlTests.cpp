@@ -241,6 +241,117 @@ TEST(DetailTranscriptTabQml, TheViewportFollowsTheVisibleTurnsAndGoesWithTheTab)
     EXPECT_FALSE(rig.testing->transcriptViewport.get().has_value()) << "off screen gives none";
 }
 
+QString transcriptTabSpoken(QQuickItem* item) {
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
+}
+
+// The items whose QML type is `type`, in creation order.
+std::vector<QQuickItem*> transcriptTabItemsOf(QObject* root, const char* type) {
+    std::vector<QQuickItem*> found;
+    for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(type)))
+            found.push_back(item);
+    }
+    return found;
+}
+
+TEST(DetailTranscriptTabQml, TabReachesTheSegmentsTogglesMenuAndEditAndSpaceOpensTheMenu) {
+    TranscriptTabRig rig;
+    QQuickItem* first = rig.harness.findItem("detail.speakerFilter.all");
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        reached.append(transcriptTabSpoken(rig.harness.window()->activeFocusItem()));
+        rig.harness.key(Qt::Key_Tab);
+    }
+    for (const char* name : {"All", "Ann", "Bookmarks only", "Filler words", "Translate", "Edit"})
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name)))
+            << name << " in " << reached.join(", ").toStdString();
+
+    QQuickItem* translate = rig.harness.findItem("detail.translate");
+    translate->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    QObject* menu = translate->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    rig.harness.key(Qt::Key_Escape);
+
+    QQuickItem* edit = nullptr;
+    for (QQuickItem* item : rig.host->findChildren<QQuickItem*>()) {
+        if (transcriptTabSpoken(item) == "Edit") edit = item;
+    }
+    ASSERT_NE(edit, nullptr);
+    edit->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Space);
+    EXPECT_TRUE(rig.tab()->editing());
+}
+
+TEST(DetailTranscriptTabQml, TheMenuNamesTheModeAtRestAndTheIconFollowsOff) {
+    TranscriptTabRig rig;
+    QQuickItem* translate = rig.harness.findItem("detail.translate");
+    ASSERT_NE(translate, nullptr);
+    const auto description = [&] {
+        return QQmlProperty(translate, "Accessible.description", qmlContext(translate))
+            .read()
+            .toString();
+    };
+    EXPECT_EQ(description(), "Side by side");
+    rig.tab()->setDisplayMode("off");
+    rig.settle();
+    EXPECT_EQ(description(), "Off");
+}
+
+TEST(DetailTranscriptTabQml, NarrowWindowsShowTheMiniPlayerAndTheSheetReturnsUntilDone) {
+    TranscriptTabRig rig(600);
+    const auto visible = [&](const char* type) {
+        const auto items = transcriptTabItemsOf(rig.host, type);
+        return !items.empty() && items.front()->isVisible();
+    };
+    EXPECT_TRUE(visible("MiniPlayer_"));
+    EXPECT_FALSE(visible("FullPlayerBar_"));
+    EXPECT_EQ(rig.harness.findItem("tab")->findChild<QQuickItem*>("detail.transcript"), rig.list());
+    rig.tab()->setPlayerSheet(true);
+    rig.settle();
+    EXPECT_TRUE(visible("PlayerSheet_"));
+    rig.setWidth(1000);
+    EXPECT_FALSE(visible("PlayerSheet_")) << "hidden at M";
+    EXPECT_TRUE(visible("FullPlayerBar_"));
+    rig.setWidth(600);
+    EXPECT_TRUE(visible("PlayerSheet_")) << "back at S";
+    rig.tab()->setPlayerSheet(false);
+    rig.settle();
+    EXPECT_FALSE(visible("PlayerSheet_"));
+}
+
+TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        Model::SpeakerHint hint;
+        hint.keepKey = "s1";
+        hint.dropKey = "s3";
+        hint.similarity = 0.82;
+        testing.store->setSpeakerHints("m1", {hint});
+    });
+    rig.tab()->setSpeakerFilter(2);  // s2
+    rig.tab()->setEditing(true);
+    rig.settle();
+    QQuickItem* other = rig.harness.findItem("transcript.paragraph.t0a");
+    QQuickItem* own = rig.harness.findItem("transcript.paragraph.t1a");
+    ASSERT_TRUE(other && own);
+    EXPECT_LT(other->opacity(), 0.5);
+    EXPECT_EQ(own->opacity(), 1);
+    EXPECT_NE(rig.harness.findItem("speaker.header.t1a"), nullptr);
+    const QImage image = rig.harness.grab();
+    if (const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG")) {
+        std::filesystem::create_directories(kept);
+        image.save(
+            QString::fromStdString((std::filesystem::path(kept) / "filtered-hint.png").string()));
+    }
+}
+
 // The scene root: the detail screen on the model's screen with the
 // transcript tab in its slot.
 const char* transcriptSceneQml = R"(
