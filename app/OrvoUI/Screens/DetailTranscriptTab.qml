@@ -52,9 +52,10 @@ Item {
                 list.positionViewAtEnd();
         }
         onRevealRequested: (lineID, animated) => list.reveal(lineID, animated)
+        // After the current update, once the popover's header reported.
         onPopoverTurnChanged: {
             if (tabModel.popoverTurn.length > 0)
-                Qt.callLater(list.pinTurn, tabModel.popoverTurn);
+                pinLater.restart();
         }
     }
     MeetingPlayerModel {
@@ -168,11 +169,14 @@ Item {
                 // The turn to the top at once, then its paragraph to the
                 // middle a turn later, when the turn's rows are laid out.
                 function reveal(lineID: string, animated: bool) {
-                    const rows = tabModel.revealRows(lineID);
-                    if (rows.turnRow === undefined)
+                    const turn = tabModel.turnRow(lineID);
+                    const paragraph = tabModel.paragraphRow(lineID);
+                    if (turn < 0 || paragraph < 0)
                         return;
-                    positionViewAtIndex(rows.turnRow, ListView.Beginning);
-                    Qt.callLater(list.centre, rows.paragraphRow, animated);
+                    positionViewAtIndex(turn, ListView.Beginning);
+                    centreLater.row = paragraph;
+                    centreLater.animated = animated;
+                    centreLater.restart();
                 }
                 function centre(row: int, animated: bool) {
                     if (row < 0 || row >= count)
@@ -183,18 +187,24 @@ Item {
                     positionViewAtIndex(row, ListView.Center);
                     // The row holds its turn's header above the paragraph.
                     const made = itemAtIndex(row);
-                    if (made !== null)
-                        contentY += (made as Item).paragraphOffset;
+                    if (made !== null) {
+                        const parts = made.children;
+                        for (let i = 0; i < parts.length; ++i) {
+                            const part = parts[i];
+                            if (part instanceof TranscriptParagraphView)
+                                contentY += part.y + part.height / 2 - made.height / 2;
+                        }
+                    }
                     if (animated)
                         glide(from, contentY, 250, Easing.InOutQuad);
                 }
                 function pinTurn(turnID: string) {
-                    const rows = tabModel.revealRows(turnID.substring(2));
-                    if (rows.turnRow === undefined)
+                    const turn = tabModel.turnRow(turnID.substring(2));
+                    if (turn < 0)
                         return;
                     centredRow = -1;
                     const from = contentY;
-                    positionViewAtIndex(rows.turnRow, ListView.Beginning);
+                    positionViewAtIndex(turn, ListView.Beginning);
                     if (Environment.reduceMotion || Environment.staticMotion)
                         return;
                     glide(from, contentY, 180, Easing.OutQuad);
@@ -251,7 +261,7 @@ Item {
                     report();
                 }
                 onMovementStarted: centredRow = -1
-                onCountChanged: Qt.callLater(list.report)
+                onCountChanged: reportLater.restart()
                 Component.onCompleted: appear()
                 Component.onDestruction: tabModel.clearViewport()
                 Connections {
@@ -271,6 +281,25 @@ Item {
                     target: list
                     property: "contentY"
                 }
+                // Each runs once on the event loop's next turn, after the
+                // current update has laid the list out.
+                Timer {
+                    id: centreLater
+                    property int row: -1
+                    property bool animated: false
+                    interval: 0
+                    onTriggered: list.centre(row, animated)
+                }
+                Timer {
+                    id: pinLater
+                    interval: 0
+                    onTriggered: list.pinTurn(tabModel.popoverTurn)
+                }
+                Timer {
+                    id: reportLater
+                    interval: 0
+                    onTriggered: list.report()
+                }
 
                 delegate: Item {
                     id: entry
@@ -281,8 +310,6 @@ Item {
                     required property int index
                     readonly property real gap: turnStart ? (index === 0 ? 0 : 14) : 6
                     readonly property real headerHeight: turnStart ? headerRow.height + 6 : 0
-                    // Where the paragraph's middle lies below the row's.
-                    readonly property real paragraphOffset: paragraphView.y + paragraphView.height / 2 - height / 2
 
                     x: 12
                     width: Math.max(Math.min(780, list.width - 36), 0)

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/DetailTranscriptTabModel.h"
 
+#include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Screens/DetailTranscriptRules.h"
@@ -154,6 +155,13 @@ std::string DetailTranscriptTabModel::selectedFilterID() const {
 QStringList DetailTranscriptTabModel::filterIDs() const {
     QStringList ids;
     for (const std::string& id : filterIDs_) ids.append(QString::fromStdString(id));
+    return ids;
+}
+
+QVariantList DetailTranscriptTabModel::segmentIDs() const {
+    QVariantList ids;
+    for (const std::string& id : filterIDs_)
+        ids.append(QString::fromStdString(DesignSystem::AccessibilityID::detailSpeakerFilter(id)));
     return ids;
 }
 
@@ -342,20 +350,24 @@ bool DetailTranscriptTabModel::dropOnSegment(int index, const QString& text) {
                                 Model::SpeakerScope::meeting(meetingID_));
 }
 
-QVariantMap DetailTranscriptTabModel::revealRows(const QString& lineID) const {
-    const std::string id = lineID.toStdString();
-    const auto turnID = columnCache_.turnID(id);
-    const auto paragraphID = columnCache_.paragraphID(id);
-    if (!turnID || !paragraphID) return {};
-    int turnRow = -1;
-    int paragraphRow = -1;
+int DetailTranscriptTabModel::turnRow(const QString& lineID) const {
+    const auto turnID = columnCache_.turnID(lineID.toStdString());
+    if (!turnID) return -1;
     const auto& rows = rows_.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (turnRow < 0 && rows[i].turnID == *turnID) turnRow = static_cast<int>(i);
-        if (rows[i].id() == *paragraphID) paragraphRow = static_cast<int>(i);
+        if (rows[i].turnID == *turnID) return static_cast<int>(i);
     }
-    if (turnRow < 0 || paragraphRow < 0) return {};
-    return {{"turnRow", turnRow}, {"paragraphRow", paragraphRow}};
+    return -1;
+}
+
+int DetailTranscriptTabModel::paragraphRow(const QString& lineID) const {
+    const auto paragraphID = columnCache_.paragraphID(lineID.toStdString());
+    if (!paragraphID) return -1;
+    const auto& rows = rows_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].id() == *paragraphID) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {

@@ -48,6 +48,8 @@ class DetailTranscriptTabModel : public QObject {
     // Kept until the sheet's Done, even while a wide window hides it.
     Q_PROPERTY(bool playerSheet READ playerSheet WRITE setPlayerSheet NOTIFY viewStateChanged)
     Q_PROPERTY(QStringList filterIDs READ filterIDs NOTIFY filtersChanged)
+    // The segments' identifiers, "detail.speakerFilter." and the id.
+    Q_PROPERTY(QVariantList segmentIDs READ segmentIDs NOTIFY filtersChanged)
     // {label} per filter id, for the segmented control.
     Q_PROPERTY(QVariantList filterOptions READ filterOptions NOTIFY filtersChanged)
     Q_PROPERTY(OrvoUI::App::TranscriptParagraphModel* rows READ rows CONSTANT)
@@ -88,6 +90,7 @@ class DetailTranscriptTabModel : public QObject {
     void setPlayerSheet(bool on);
 
     QStringList filterIDs() const;
+    QVariantList segmentIDs() const;
     QVariantList filterOptions() const;
     App::TranscriptParagraphModel* rows() { return &rows_; }
     int turnRevision() const { return turnRevision_; }
@@ -113,9 +116,10 @@ class DetailTranscriptTabModel : public QObject {
     Q_INVOKABLE int lineCount(const QString& speakerID) const;
     Q_INVOKABLE void toggleRename(const QString& turnID);
     Q_INVOKABLE bool dropOnSegment(int index, const QString& text);
-    // {turnRow, paragraphRow} of the line in the rows; empty when the
-    // column does not hold it.
-    Q_INVOKABLE QVariantMap revealRows(const QString& lineID) const;
+    // The row of the turn holding the line (its first) and of the line's
+    // paragraph; -1 when the column does not hold the line.
+    Q_INVOKABLE int turnRow(const QString& lineID) const;
+    Q_INVOKABLE int paragraphRow(const QString& lineID) const;
     Q_INVOKABLE void reportViewport(const QStringList& turnIDs);
     Q_INVOKABLE void clearViewport();
     // The list came on screen: playback is prepared, then the playing line

@@ -76,7 +76,9 @@ RootRoutes {
             summaryTab: Component {
                 DetailSummaryTab {}
             }
-            transcriptTab: routes.transcriptTab
+            transcriptTab: Component {
+                DetailTranscriptTab {}
+            }
         }
     }
 
@@ -105,9 +107,5 @@ RootRoutes {
         SignInSheet {
             required property sheetKind sheet
         }
-    }
-
-    property Component transcriptTab: Component {
-        DetailTranscriptTab {}
     }
 }

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -32,7 +31,8 @@ Item {
         SegmentedControl {
             id: segments
             options: root.tab.filterOptions
-            segmentIDs: root.tab.filterIDs.map(id => AccessibilityID.detailSpeakerFilter(id))
+            // A list the control can index as an array.
+            segmentIDs: Array.from(root.tab.segmentIDs)
             selection: root.tab.speakerFilter
             segmentHeight: 22
             fontSize: 12

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Sheets
 import Orvo.Screens
@@ -169,13 +168,14 @@ T.AbstractButton {
 
     // A group's title inside the menu: not an entry, never chosen.
     component MenuSectionTitle: MenuItem {
+        id: sectionTitle
         enabled: false
         implicitHeight: 22
         leftPadding: 8
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         contentItem: Text {
-            text: parent.text
+            text: sectionTitle.text
             textFormat: Text.PlainText
             color: Tok.t3
             Styled.textStyle: Type.Footnote

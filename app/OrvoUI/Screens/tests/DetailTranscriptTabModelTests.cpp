@@ -135,8 +135,10 @@ TEST_F(DetailTranscriptTabModelTest, BookmarksOnlyShowsMarkedLinesButCountsAndPr
     EXPECT_TRUE(row(0).view().states().front().bookmarked);
     EXPECT_EQ(tab.lineCount("s1"), 2);
     EXPECT_EQ(tab.turnHeader("t.d")["presence"], before["presence"]);
-    EXPECT_TRUE(tab.revealRows("b").isEmpty()) << "a line not shown";
-    EXPECT_EQ(tab.revealRows("d")["paragraphRow"], 0);
+    EXPECT_EQ(tab.paragraphRow("b"), -1) << "a line not shown";
+    EXPECT_EQ(tab.turnRow("b"), -1);
+    EXPECT_EQ(tab.paragraphRow("d"), 0);
+    EXPECT_EQ(tab.turnRow("d"), 0);
 }
 
 TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsClearIt) {
