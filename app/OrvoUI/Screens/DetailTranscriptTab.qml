@@ -44,13 +44,7 @@ Item {
         bridge: AppBridge
         meetingID: root.meetingID
         onMeetingIDChanged: list.appear()
-        onScrollRequested: top => {
-            list.centredRow = -1;
-            if (top)
-                list.positionViewAtBeginning();
-            else
-                list.positionViewAtEnd();
-        }
+        onScrollRequested: top => list.toEdge(top)
         onRevealRequested: (lineID, animated) => list.reveal(lineID, animated)
         // After the current update, once the popover's header reported.
         onPopoverTurnChanged: {
@@ -154,13 +148,23 @@ Item {
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
-                header: Item {
-                    height: 14
-                }
-                footer: Item {
-                    height: 20 + 320
-                }
+                // 14 above the first turn; 20 and a further 320 below the last.
+                topMargin: 14
+                bottomMargin: 20 + 320
 
+                // The very edge, margins included: the list's own
+                // positioning stops at the first and last rows.
+                function toEdge(top: bool) {
+                    centredRow = -1;
+                    scrolling.stop();
+                    if (top) {
+                        positionViewAtBeginning();
+                        contentY = originY - topMargin;
+                    } else {
+                        positionViewAtEnd();
+                        contentY = Math.max(originY + contentHeight + bottomMargin - height, originY - topMargin);
+                    }
+                }
                 function appear() {
                     if (root.visible && root.meetingID.length > 0)
                         tabModel.appear();

@@ -187,6 +187,27 @@ TEST(DetailTranscriptTabQml, ThePlayingLineIsFollowedOnlyWhilePlaying) {
     EXPECT_LE(touched, 2) << "a new playing line redraws the paragraphs it leaves and enters";
 }
 
+TEST(DetailTranscriptTabQml, WhilePlayingANewPlayingLineIsScrolledToTheMiddle) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        Model::AudioFileInfo audio;
+        audio.name = "a800.m4a";
+        audio.url = audio.name;
+        audio.isAvailable = true;
+        testing.store->setAudioFiles("m1", {audio});
+        testing.store->addAudio("m1", {1});
+    });
+    rig.testing.executor.releaseBackground();
+    rig.testing.executor.runQueued();
+    rig.testing->togglePlayback("m1");
+    rig.testing.executor.releaseBackground();
+    rig.testing.executor.runQueued();
+    rig.settle();
+    ASSERT_TRUE(rig.testing->player().isPlaying());
+    rig.testing->playingLineID.set(std::string("t28b"));
+    rig.settle();
+    EXPECT_NEAR(rig.centreOf("t28b"), rig.listMiddle(), 4);
+}
+
 TEST(DetailTranscriptTabQml, ScrollRequestsReachBothEnds) {
     TranscriptTabRig rig;
     rig.testing->scrollTranscript(Model::ScrollRequest::Edge::bottom);
