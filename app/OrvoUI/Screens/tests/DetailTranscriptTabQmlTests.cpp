@@ -355,6 +355,11 @@ TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers
         hint.dropKey = "s3";
         hint.similarity = 0.82;
         testing.store->setSpeakerHints("m1", {hint});
+        // s2 heard on both tracks.
+        auto lines = fortyTurns();
+        lines[2].source = Model::Track::me;
+        lines[3].source = Model::Track::others;
+        testing.store->setTranscript("m1", lines);
     });
     rig.tab()->setSpeakerFilter(2);  // s2
     rig.tab()->setEditing(true);
@@ -365,6 +370,13 @@ TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers
     EXPECT_LT(other->opacity(), 0.5);
     EXPECT_EQ(own->opacity(), 1);
     EXPECT_NE(rig.harness.findItem("speaker.header.t1a"), nullptr);
+    QQuickItem* presence = rig.harness.findItem("speaker.presence.s2");
+    ASSERT_NE(presence, nullptr);
+    EXPECT_TRUE(presence->isVisible());
+    EXPECT_EQ(QQmlProperty(presence, "Accessible.description", qmlContext(presence)).read(),
+              "in the room + remote");
+    EXPECT_EQ(transcriptTabSpoken(presence), "Heard");
+    EXPECT_FALSE(rig.harness.findItem("speaker.presence.s1")->isVisible()) << "none for s1";
     const QImage image = rig.harness.grab();
     if (const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG")) {
         std::filesystem::create_directories(kept);
