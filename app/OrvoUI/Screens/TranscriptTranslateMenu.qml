@@ -83,7 +83,8 @@ T.AbstractButton {
         id: menu
         padding: 5
         background: PopShadow {
-            implicitWidth: 220
+            // The engine's state may say more than the entries.
+            implicitWidth: Math.max(220, engineNote.implicitWidth + 10)
             implicitHeight: 36
             radius: 8
 
@@ -160,10 +161,31 @@ T.AbstractButton {
             }
         }
         MenuDivider {}
-        MenuEntry {
+        MenuNote {
+            id: engineNote
             text: root.tab.engineLabel
-            enabled: false
         }
+    }
+
+    // A line of the menu that tells and cannot be chosen, as wide as its
+    // text and set in from the entries' check and icon.
+    component MenuNote: MenuItem {
+        id: note
+        enabled: false
+        implicitHeight: 26
+        implicitWidth: leftPadding + rightPadding + noteText.implicitWidth
+        leftPadding: 48
+        rightPadding: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        contentItem: Text {
+            id: noteText
+            text: note.text
+            textFormat: Text.PlainText
+            color: Tok.t3
+            Styled.textStyle: Type.Control
+        }
+        background: Item {}
     }
 
     // A group's title inside the menu: not an entry, never chosen.

@@ -7,6 +7,7 @@
 #include "TestMeetings.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/DetailTranscriptTabModel.h"
@@ -17,7 +18,10 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -299,6 +303,11 @@ TEST(DetailTranscriptTabQml, TabReachesTheSegmentsTogglesMenuAndEditAndSpaceOpen
     QObject* menu = translate->property("menu").value<QObject*>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->property("visible").toBool());
+    if (const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG")) {
+        std::filesystem::create_directories(kept);
+        rig.harness.grab().save(
+            QString::fromStdString((std::filesystem::path(kept) / "translate-menu.png").string()));
+    }
     rig.harness.key(Qt::Key_Escape);
 
     QQuickItem* edit = nullptr;
@@ -383,6 +392,46 @@ TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers
         image.save(
             QString::fromStdString((std::filesystem::path(kept) / "filtered-hint.png").string()));
     }
+}
+
+// Enter, move and drop `data` at the segment's centre; whether the drop was
+// taken.
+bool dropOnTranscriptSegment(TranscriptTabRig& rig, const QString& segment, QMimeData* data) {
+    QQuickItem* target = rig.harness.findItem(segment);
+    EXPECT_NE(target, nullptr) << segment.toStdString();
+    if (!target) return false;
+    const QPoint at =
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &move);
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &drop);
+    rig.settle();
+    return drop.isAccepted();
+}
+
+TEST(DetailTranscriptTabQml, SegmentsTakeThisProcesssSpeakersButNotOnAllOrFromElsewhere) {
+    namespace Payload = DesignSystem::DragPayload;
+    TranscriptTabRig rig;
+    const auto sealed = [](const QString& token) {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(QString::fromUtf8(Payload::speakerType.data()),
+                      Payload::encode({QStringLiteral("orvo-speaker:s2")}, token));
+        return data;
+    };
+    const auto foreign = sealed(QStringLiteral("another process"));
+    EXPECT_FALSE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", foreign.get()));
+    auto plain = std::make_unique<QMimeData>();
+    plain->setText(QStringLiteral("orvo-speaker:s2"));
+    EXPECT_FALSE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", plain.get()));
+    const auto own = sealed(Payload::token());
+    EXPECT_FALSE(dropOnTranscriptSegment(rig, "detail.speakerFilter.all", own.get()));
+    EXPECT_EQ(rig.tab()->filterIDs().size(), 4);
+    EXPECT_TRUE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", own.get()));
+    EXPECT_EQ(rig.tab()->filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
+    EXPECT_TRUE(rig.testing->toast().has_value()) << "with its undo toast";
 }
 
 // The scene root: the detail screen on the model's screen with the
