@@ -173,13 +173,12 @@ T.AbstractButton {
         id: note
         enabled: false
         implicitHeight: 26
-        implicitWidth: leftPadding + rightPadding + noteText.implicitWidth
+        implicitWidth: leftPadding + rightPadding + implicitContentWidth
         leftPadding: 48
         rightPadding: 12
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         contentItem: Text {
-            id: noteText
             text: note.text
             textFormat: Text.PlainText
             color: Tok.t3
