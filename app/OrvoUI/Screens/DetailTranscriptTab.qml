@@ -78,6 +78,10 @@ Item {
             topPadding: shown ? 8 : 0
             bottomPadding: shown ? 8 : 0
             opacity: shown ? 1 : 0
+            // Fades in sliding 8 down; the fade alone under reduce motion.
+            transform: Translate {
+                y: Environment.reduceMotion ? 0 : -8 * (1 - hintSlot.opacity)
+            }
             Behavior on opacity {
                 enabled: Environment.motionAllowed
                 NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
