@@ -92,6 +92,9 @@ RootRoutes {
             infoTab: Component {
                 DetailInfoTab {}
             }
+            transcriptTab: Component {
+                DetailTranscriptTab {}
+            }
         }
     }
 
