@@ -28,6 +28,10 @@ T.AbstractButton {
         root.fill(made, root.maker.versions);
         root.menu = made;
         made.closed.connect(() => {
+            // When the tab closes with the menu open, the face is gone first
+            // and takes the menu with it.
+            if (!root)
+                return;
             if (root.menu === made)
                 root.menu = null;
             made.destroy();
