@@ -107,7 +107,9 @@ Item {
                 id: close
                 objectName: AccessibilityID.summaryCompareClose
                 text: qsTr("Close")
-                implicitWidth: closeText.implicitWidth + 20
+                leftPadding: 10
+                rightPadding: 10
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 implicitHeight: 26
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
@@ -117,7 +119,6 @@ Item {
                 onClicked: root.maker.closeCompare()
 
                 contentItem: Text {
-                    id: closeText
                     text: close.text
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter

@@ -60,8 +60,8 @@ void SummaryMakingModel::follow(const std::shared_ptr<AppModel>& model) {
     held_.reset(model);
     if (model) {
         held_.add(connect(model.get(), &AppModel::changed, this, [this] { refresh(); }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this] { refresh(); }));
+        held_.add(
+            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
     }
     refresh();
 }
@@ -133,7 +133,8 @@ bool GenerationComposerRules::canGenerate(const QString& instruction, bool allow
 }
 
 QString GenerationComposerRules::counter(const QString& instruction) {
-    return QString::fromStdString(SummaryMakingRules::instructionCounter(instruction.toStdString()));
+    return QString::fromStdString(
+        SummaryMakingRules::instructionCounter(instruction.toStdString()));
 }
 
 void SummaryMakingModel::openComposer() {

@@ -31,7 +31,8 @@ int indexForMode(Model::SummaryViewMode mode);
 std::optional<std::int64_t> currentVersion(const std::vector<Model::SummaryVersion>& versions);
 // The version the menu's face names: the current one, else the first
 // (the newest, as the store lists them); none without versions.
-std::optional<Model::SummaryVersion> faceVersion(const std::vector<Model::SummaryVersion>& versions);
+std::optional<Model::SummaryVersion> faceVersion(
+    const std::vector<Model::SummaryVersion>& versions);
 
 struct VersionEntry {
     std::int64_t number = 0;

@@ -62,7 +62,9 @@ T.AbstractButton {
     objectName: AccessibilityID.summaryVersions
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    implicitWidth: face.implicitWidth + 14
+    leftPadding: 7
+    rightPadding: 7
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: 26
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Summary version")
@@ -89,33 +91,28 @@ T.AbstractButton {
             visible: root.visualFocus
         }
     }
-    contentItem: Item {
-        Row {
-            id: face
-            x: 7
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
+    contentItem: Row {
+        spacing: 4
 
-            IconView {
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "history"
-                size: 14
-                color: Tok.t2
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.maker.faceLabel
-                textFormat: Text.PlainText
-                color: Tok.t1
-                Styled.textStyle: Type.Secondary
-                Accessible.ignored: true
-            }
-            IconView {
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "unfold_more"
-                size: 14
-                color: Tok.t3
-            }
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "history"
+            size: 14
+            color: Tok.t2
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.maker.faceLabel
+            textFormat: Text.PlainText
+            color: Tok.t1
+            Styled.textStyle: Type.Secondary
+            Accessible.ignored: true
+        }
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "unfold_more"
+            size: 14
+            color: Tok.t3
         }
     }
 

@@ -241,8 +241,7 @@ TEST(SummaryMakingCompare, ChangesListAddedThenRemovedAndAMovedItemAsBoth) {
         "m1", 1,
         {{"Decisions", {makingItem("Book the room"), makingItem("Ship on Friday")}},
          {"Risks", {makingItem("Vendor delay")}}});
-    desk.rig.store->setSummaryVersions("m1",
-                                       {{2, "Version 2", true}, {1, "Version 1", false}});
+    desk.rig.store->setSummaryVersions("m1", {{2, "Version 2", true}, {1, "Version 1", false}});
     desk.maker->compareWith(1);
 
     EXPECT_EQ(desk.maker->compareTitle(), QStringLiteral("Version 1 \u2192 version 2"));

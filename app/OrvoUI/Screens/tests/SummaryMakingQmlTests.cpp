@@ -12,10 +12,10 @@
 
 #include "testing/TemporaryFolder.h"
 
+#include <QFont>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
-#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -67,8 +67,7 @@ struct MakingQmlRig {
         meeting.title = "Launch review";
         meeting.durationSeconds = 1800;
         testing.store->addMeeting(meeting);
-        testing.store->setTranscript("m1",
-                                     {{"l1", "00:00:01", "me"}, {"l2", "00:00:05", "me"}});
+        testing.store->setTranscript("m1", {{"l1", "00:00:01", "me"}, {"l2", "00:00:05", "me"}});
         testing.store->setAIAllowed("m1", true);
         testing.model->sizeClass.set(scene.sizeClass);
         if (prepare) prepare(testing);
@@ -76,8 +75,8 @@ struct MakingQmlRig {
         DesignSystem::EnvironmentOverrides look;
         look.reduceMotion = true;
         look.staticMotion = true;
-        look.colorScheme = scene.dark ? DesignSystem::ColorScheme::dark
-                                      : DesignSystem::ColorScheme::light;
+        look.colorScheme =
+            scene.dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
         harness.setEnvironment(look);
         App::AppBridge::install(harness.engine(), bridge);
         const QString qml = QStringLiteral(R"(
@@ -108,9 +107,7 @@ struct MakingQmlRig {
         harness.settle();
         harness.grab();
     }
-    QQuickItem* item(const char* name) const {
-        return harness.findItem(QString::fromUtf8(name));
-    }
+    QQuickItem* item(const char* name) const { return harness.findItem(QString::fromUtf8(name)); }
     bool shows(const char* name) const {
         QQuickItem* found = item(name);
         return found && found->isVisible();
@@ -157,9 +154,8 @@ TEST(SummaryMakingQml, TheEmptyCardOffersWhatTheMeetingAllows) {
         bool aiOn;
         bool lines;
     };
-    for (const Case& c : std::vector<Case>{{"AI on", true, true},
-                                           {"AI on, no lines", true, false},
-                                           {"AI off", false, true}}) {
+    for (const Case& c : std::vector<Case>{
+             {"AI on", true, true}, {"AI on, no lines", true, false}, {"AI off", false, true}}) {
         SCOPED_TRACE(c.name);
         MakingQmlRig rig([&](AppModelTesting& t) {
             t.store->setAIAllowed("m1", c.aiOn);
@@ -229,8 +225,7 @@ TEST(SummaryMakingQml, TheComposerIsInsetByTheSizeClassAndAtMost760Wide) {
         MakingQmlScene scene;
         scene.width = c.width;
         scene.sizeClass = c.sizeClass;
-        MakingQmlRig rig([](AppModelTesting& t) { t->summaryGenerationRequest.set("m1"); },
-                         scene);
+        MakingQmlRig rig([](AppModelTesting& t) { t->summaryGenerationRequest.set("m1"); }, scene);
         QQuickItem* composer = rig.item("summary.generationComposer");
         ASSERT_TRUE(composer);
         EXPECT_DOUBLE_EQ(composer->y(), c.inset);
@@ -405,9 +400,9 @@ TEST(SummaryMakingScenes, RenderLightAndDarkAtSAndM) {
                 }
                 const QImage image = rig.harness.grab();
                 ASSERT_FALSE(image.isNull());
-                const auto file = out / (std::string("summary-") + shown.name + "-" +
-                                         std::to_string(width) +
-                                         (dark ? "-dark.png" : "-light.png"));
+                const auto file =
+                    out / (std::string("summary-") + shown.name + "-" + std::to_string(width) +
+                           (dark ? "-dark.png" : "-light.png"));
                 EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
             }
         }
