@@ -11,6 +11,7 @@ Item {
     required property bool added
     required property string text
     required property string section
+    readonly property Text textItem: changeText
 
     objectName: AccessibilityID.summaryCompareChange
     implicitHeight: Math.max(sign.implicitHeight, column.implicitHeight) + 8
@@ -44,7 +45,6 @@ Item {
 
         Text {
             id: changeText
-            objectName: "text"
             width: column.width
             text: root.text
             textFormat: Text.PlainText

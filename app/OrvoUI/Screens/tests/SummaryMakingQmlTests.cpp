@@ -324,7 +324,7 @@ TEST(SummaryMakingQml, TheComparisonStrikesRemovedRowsAndCloses) {
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(makingQmlRead(rows[i], "Accessible.name").toString(), expected[i].first);
-        auto* text = rows[i]->findChild<QQuickItem*>(QStringLiteral("text"));
+        auto* text = rows[i]->property("textItem").value<QQuickItem*>();
         ASSERT_TRUE(text);
         EXPECT_EQ(text->property("font").value<QFont>().strikeOut(), expected[i].second)
             << expected[i].first.toStdString();
