@@ -102,11 +102,13 @@ Item {
                 visible: tabState.showsJobCard
                 maker: maker
                 bridge: root.bridge
+                transform: Translate { id: jobRise }
                 onVisibleChanged: if (visible) jobFade.restart()
 
                 SummaryCardFade {
                     id: jobFade
                     card: jobCard
+                    rise: jobRise
                 }
             }
 
@@ -221,11 +223,13 @@ Item {
                     z: -1
                     look: ShadowImages.drop(12, 0.28, 18, 8)
                 }
+                transform: Translate { id: composerRise }
                 Component.onCompleted: composerFade.restart()
 
                 SummaryCardFade {
                     id: composerFade
                     card: composer
+                    rise: composerRise
                 }
             }
         }
