@@ -489,6 +489,55 @@ TEST(AppEnvironment, TheLaunchOptionRootWinsAndAUITestOffersTheUpdateItIsGiven) 
     EXPECT_EQ(updater.status(), AppUpdateStatus::available("9.9.9", updater.currentBuild() + 1));
 }
 
+// The given screen first, then the run's own, then the finished onboarding.
+TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElseOnboarding) {
+    struct StartCase {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::optional<bool> onboarded;
+        Screen::Kind screen;
+    };
+    const std::vector<StartCase> cases{
+        {"fresh", {}, std::nullopt, Screen::Kind::onboarding},
+        {"onboarding not finished", {}, false, Screen::Kind::onboarding},
+        {"onboarded", {}, true, Screen::Kind::home},
+        {"given over onboarded", {{"ORVO_START_SCREEN", "meetings"}}, true, Screen::Kind::meetings},
+        {"onboarding given though finished",
+         {{"ORVO_START_SCREEN", "onboarding"}},
+         true,
+         Screen::Kind::onboarding},
+        {"end to end, fresh", {{"ORVO_REAL_E2E", "1"}}, std::nullopt, Screen::Kind::home},
+        {"end to end, given",
+         {{"ORVO_REAL_E2E", "1"}, {"ORVO_START_SCREEN", "ask"}},
+         std::nullopt,
+         Screen::Kind::ask},
+        {"UI test, fresh", {{"ORVO_UITEST", "1"}}, std::nullopt, Screen::Kind::home},
+        {"sample, fresh", {{"ORVO_SAMPLE", "1"}}, std::nullopt, Screen::Kind::home},
+        {"unknown screen given",
+         {{"ORVO_START_SCREEN", "nowhere"}},
+         std::nullopt,
+         Screen::Kind::onboarding},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto settings = std::make_shared<MemorySettings>();
+        if (c.onboarded) settings->setBoolean("OrvoOnboardingCompleted", *c.onboarded);
+        AppEnvironment environment(executor);
+        const auto model = environment.makeModel(c.environment, settings, factories.dependencies());
+        EXPECT_EQ(model->screen.get().kind, c.screen);
+    }
+    // A value that is no Boolean is no finished onboarding.
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto settings = std::make_shared<MemorySettings>();
+    settings->setString("OrvoOnboardingCompleted", "yes");
+    AppEnvironment environment(executor);
+    EXPECT_EQ(environment.makeModel({}, settings, factories.dependencies())->screen.get().kind,
+              Screen::Kind::onboarding);
+}
+
 TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
     // A run without a service; with one, the service's download replaces
     // the sample's.
