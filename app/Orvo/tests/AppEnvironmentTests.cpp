@@ -1,4 +1,5 @@
 #include "Orvo/AppEnvironment.h"
+#include "Orvo/FailureText.h"
 
 #include "LoopbackBackend.h"
 #include "ProviderLibrary.h"
@@ -13,6 +14,7 @@
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -31,11 +33,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Orvo {
@@ -536,6 +541,56 @@ TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElse
     AppEnvironment environment(executor);
     EXPECT_EQ(environment.makeModel({}, settings, factories.dependencies())->screen.get().kind,
               Screen::Kind::onboarding);
+}
+
+// The log says what kind of failure it was: a store error's own text, else
+// the error's type, never a message that may name the user's folders.
+TEST(AppEnvironment, AFailedLibraryIsLoggedByItsKindAndNeverByItsMessage) {
+    const std::string secret = "/home/ann/Private/library";
+    struct TextCase {
+        const char* name;
+        std::function<void()> raise;
+        std::string text;
+    };
+    const auto newer = OrvoStore::SQLite::StoreError::newerSchema(9, 3);
+    const std::vector<TextCase> cases{
+        {"store error", [&] { throw newer; }, newer.logDescription()},
+        {"other error", [&] { throw std::runtime_error(secret); }, "std::runtime_error"},
+        {"file system error",
+         [&] {
+             throw std::filesystem::filesystem_error(
+                 secret, secret, std::make_error_code(std::errc::permission_denied));
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        try {
+            c.raise();
+        } catch (const std::exception& error) {
+            text = failureText(error);
+        }
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find(secret), std::string::npos);
+        if (!c.text.empty()) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+
+    // The run's own line, for a library that cannot be made.
+    platform::testing::LogCapture logs;
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    factories.failingOpens = 1;
+    AppEnvironment environment(executor);
+    environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
+    const auto errors = appLines(logs, platform::LogLevel::error);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string prefix = "local store unavailable, using an empty temporary one: ";
+    ASSERT_TRUE(errors[0].starts_with(prefix));
+    EXPECT_GT(errors[0].size(), prefix.size());
+    EXPECT_EQ(errors[0].find(factories.folder.path().string()), std::string::npos) << errors[0];
 }
 
 TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
