@@ -740,6 +740,19 @@ namespace {
 
 using namespace OrvoUI::Model;
 
+// A capture session that never records, for the summarizers the run gives
+// it; `made` is the one made last.
+AppEnvironment::Dependencies::MakeCapture idleCaptureSession(
+    std::shared_ptr<OrvoCapture::CaptureLiveSession>& made) {
+    return [&made](OrvoRuntime::MainExecutor& main, const OrvoCapture::SystemCaptureOptions&,
+                   std::shared_ptr<LiveMeetingRecorder>,
+                   std::optional<OrvoCapture::SpeechModelWarmup::Loader>) {
+        made = std::make_shared<OrvoCapture::CaptureLiveSession>(
+            main, std::nullopt, [] { return std::shared_ptr<OrvoCapture::CaptureBackend>(); });
+        return made;
+    };
+}
+
 // A signed-in run against the fake service on loopback, over a library
 // whose lines, glossary and attached context hold planted addresses and
 // numbers.
@@ -780,17 +793,8 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
         left.lifecycle = OrvoStore::MeetingLifecycle::recording;
         library->createMeeting(left);
     }
-    // A capture session that never records, for the summarizers the run
-    // gives it.
     std::shared_ptr<OrvoCapture::CaptureLiveSession> capture;
-    dependencies.makeCapture = [&](OrvoRuntime::MainExecutor& main,
-                                   const OrvoCapture::SystemCaptureOptions&,
-                                   std::shared_ptr<LiveMeetingRecorder>,
-                                   std::optional<OrvoCapture::SpeechModelWarmup::Loader>) {
-        capture = std::make_shared<OrvoCapture::CaptureLiveSession>(
-            main, std::nullopt, [] { return std::shared_ptr<OrvoCapture::CaptureBackend>(); });
-        return capture;
-    };
+    dependencies.makeCapture = idleCaptureSession(capture);
     AppEnvironment environment(executor);
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
@@ -861,6 +865,87 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     EXPECT_GT(service.requests().size(), sent);
     EXPECT_EQ(OrvoBackend::Testing::leakedSecrets(service, planted.planted),
               std::vector<std::string>{});
+    service.releaseJobs();
+}
+
+// The bodies the fake service received from `from` on, jobs' inner requests
+// included.
+std::vector<std::string> sentBodiesSince(const OrvoBackend::Testing::FakeOrvoService& service,
+                                         std::size_t fromRequest, std::size_t fromJob) {
+    std::vector<std::string> bodies;
+    const auto requests = service.requests();
+    for (std::size_t i = fromRequest; i < requests.size(); ++i) bodies.push_back(requests[i].body);
+    const auto jobs = service.jobs();
+    for (std::size_t i = fromJob; i < jobs.size(); ++i) bodies.push_back(jobs[i].body);
+    return bodies;
+}
+
+bool anyBodyHas(const std::vector<std::string>& bodies, const std::string& text) {
+    for (const auto& body : bodies)
+        if (body.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The session's live summaries reach the model only through the box: the
+// attached context goes with them while the model lives, and once it is
+// gone they still run, without it, and report to nobody.
+TEST(AppEnvironment, ALiveSummaryCarriesTheAttachedContextOnlyWhileTheModelLives) {
+    OrvoBackend::Testing::FakeCognito cognito;
+    cognito.addUser("ada@example.com", "correct horse", "Ada");
+    OrvoBackend::Testing::FakeOrvoService service;
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.makeBackend = testing::loopbackBackend(service, cognito);
+    std::shared_ptr<OrvoCapture::CaptureLiveSession> capture;
+    dependencies.makeCapture = idleCaptureSession(capture);
+    AppEnvironment environment(executor);
+    auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    const auto backend = environment.lastBuilt().backend.lock();
+    const auto store = environment.lastBuilt().store.lock();
+    ASSERT_TRUE(backend);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(capture);
+    executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
+    ASSERT_TRUE(model->account().state().isSignedIn());
+    executor.drain();
+
+    const std::string marker = "zebra quartz agenda";
+    AttachedContext::Item context;
+    context.id = "c1";
+    context.name = "Agenda";
+    context.text = "the budget " + marker;
+    context.addedAt = 1;
+    ASSERT_TRUE(store->saveMeetingContext(context, "m1"));
+    capture->setAIEnabled(true);
+    std::vector<TranscriptLine> lines;
+    for (int i = 0; i < 6; ++i)
+        lines.push_back(TranscriptLine{
+            .id = "L" + std::to_string(i),
+            .time = "00:00:0" + std::to_string(i),
+            .speakerID = "s1",
+            .text = "we go through the budget line by line " + std::string(60, 'b')});
+    const auto summarize = [&] {
+        const auto requests = service.requests().size();
+        const auto jobs = service.jobs().size();
+        const auto summarizer = capture->makeSummarizer()("m1");
+        EXPECT_TRUE(summarizer);
+        if (!summarizer) return std::vector<std::string>{};
+        EXPECT_EQ(executor.runUntilDone(summarizer->update(lines)).state, LiveSummaryState::ok);
+        return sentBodiesSince(service, requests, jobs);
+    };
+
+    const auto withModel = summarize();
+    EXPECT_FALSE(withModel.empty());
+    EXPECT_TRUE(anyBodyHas(withModel, marker));
+
+    std::weak_ptr<AppModel> weak = model;
+    model.reset();
+    ASSERT_TRUE(weak.expired());
+    const auto withoutModel = summarize();
+    EXPECT_FALSE(withoutModel.empty());
+    EXPECT_FALSE(anyBodyHas(withoutModel, marker));
     service.releaseJobs();
 }
 
