@@ -622,6 +622,8 @@ struct KeptAlive {
 
 struct AppEnvironment::Library {
     std::shared_ptr<PersistentMeetingStore> store;
+    // The opened library itself, for work that needs no observing store.
+    std::shared_ptr<OrvoStore::OrvoStore> database;
     bool temporary = false;
     bool bothFailed = false;
 };
@@ -650,6 +652,7 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
     if (!root) root = dependencies.storeRoot;
     if (!root && options.uiTesting) root = LaunchOptions::temporaryStoreRoot();
     const auto wrap = [&](std::shared_ptr<OrvoStore::OrvoStore> store) {
+        library.database = store;
         return std::make_shared<PersistentMeetingStore>(
             std::move(store), executor_, true, OrvoStore::OrvoStore::systemNow, capturePerson);
     };
@@ -985,9 +988,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     applyCapturePreferences(*model, settings, options.uiTesting);
     {
         AudioRetentionSetup retention;
-        if (persistent)
-            retention.store =
-                std::shared_ptr<OrvoStore::OrvoStore>(persistent, &persistent->store());
+        // The pass holds the library, not the observing store: a pass still
+        // running keeps no listener alive past the model it served.
+        if (persistent) retention.store = library.database;
         if (!options.uiTesting) {
             if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(
                     dependencies.modelBundles.environment.value_or(processEnvironment())))

@@ -1110,6 +1110,27 @@ TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
     EXPECT_EQ(model->store().meetings().size(), count);
 }
 
+// The launch's retention pass works on the library alone: while it is still
+// to run, the observing store, with its listener on this executor, goes with
+// the model.
+TEST(AppEnvironment, ARetentionPassStillToRunKeepsNoObservingStoreAlive) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    auto model = environment.makeModel({{"ORVO_UITEST", "1"}}, std::make_shared<MemorySettings>(),
+                                       factories.dependencies());
+    const std::weak_ptr<OrvoStore::UI::PersistentMeetingStore> store =
+        environment.lastBuilt().store;
+    ASSERT_FALSE(store.expired());
+    ASSERT_GT(executor.heldCount(), 0u);
+    model.reset();
+    EXPECT_TRUE(store.expired());
+    // The pass still runs over the library, and ends.
+    EXPECT_GT(executor.releaseBackground(), 0u);
+    executor.drain();
+    EXPECT_EQ(executor.heldCount(), 0u);
+}
+
 SummaryAssistantRequest cannedAssistantRequest(std::string meetingID, std::string operation,
                                                std::string document = {},
                                                std::string selection = {},
