@@ -378,10 +378,7 @@ LiveSummarizerFactory captureSummarizers(std::shared_ptr<BackendServices> backen
                 const auto live = session.lock();
                 return live ? live->displayName(key) : key;
             },
-            [modelRef, meetingID] {
-                const auto model = modelRef->get();
-                return model ? model->attachedContextDigest(meetingID) : std::string();
-            });
+            [digest = attachedContextDigest(modelRef), meetingID] { return digest(meetingID); });
         summarizer->onReport = [modelRef,
                                 meetingID](const OrvoBackend::Adapters::LiveSummaryReport& report) {
             if (const auto model = modelRef->get())
@@ -625,6 +622,8 @@ struct KeptAlive {
 
 struct AppEnvironment::Library {
     std::shared_ptr<PersistentMeetingStore> store;
+    // The opened library itself, for work that needs no observing store.
+    std::shared_ptr<OrvoStore::OrvoStore> database;
     bool temporary = false;
     bool bothFailed = false;
 };
@@ -653,6 +652,7 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
     if (!root) root = dependencies.storeRoot;
     if (!root && options.uiTesting) root = LaunchOptions::temporaryStoreRoot();
     const auto wrap = [&](std::shared_ptr<OrvoStore::OrvoStore> store) {
+        library.database = store;
         return std::make_shared<PersistentMeetingStore>(
             std::move(store), executor_, true, OrvoStore::OrvoStore::systemNow, capturePerson);
     };
@@ -754,10 +754,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         if (const int finished = persistent->recoverInterruptedRecordings(); finished > 0)
             appLog().info("finished {} interrupted recording(s) from what was saved",
                           platform::pub(finished));
-        persistent->setAttachedContext([modelRef](const std::string& meetingID) {
-            const auto model = modelRef->get();
-            return model ? model->attachedContextDigest(meetingID) : std::string();
-        });
+        persistent->setAttachedContext(
+            [digest = attachedContextDigest(modelRef)](const std::string& meetingID) {
+                return digest(meetingID);
+            });
         store = persistent;
     } else {
         store = std::make_shared<SampleMeetingStore>(
@@ -799,28 +799,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // 8. Question answering.
     std::shared_ptr<AskService> ask;
     if (backend && persistent) {
-        const std::weak_ptr<LiveSession> weakLive = live;
-        const std::weak_ptr<PersistentMeetingStore> weakStore = persistent;
-        auto service = backend->uiAskService(
-            [store, weakLive, modelRef](const AskScope& scope) {
-                const auto session = weakLive.lock();
-                return askTranscript(scope, *store, session.get(),
-                                     [modelRef](const std::optional<std::string>& meetingID) {
-                                         const auto model = modelRef->get();
-                                         return model ? model->attachedContextDigest(meetingID)
-                                                      : std::string();
-                                     });
-            },
-            [weakStore](const std::string& question, const std::optional<std::string>& folderID) {
-                const auto store = weakStore.lock();
-                return store ? askLibrary(question, folderID, *store)
-                             : std::vector<OrvoBackend::Adapters::AskTranscript>{};
-            },
-            [weakStore](const std::string& question, const std::optional<std::string>& meetingID) {
-                const auto store = weakStore.lock();
-                return store ? askNotes(question, meetingID, *store)
-                             : OrvoBackend::Adapters::AskNotes{};
-            });
+        auto providers = askServiceProviders(store, persistent, live, modelRef);
+        auto service =
+            backend->uiAskService(std::move(providers.transcript), std::move(providers.library),
+                                  std::move(providers.notes));
         // Until the model is there, answers come with their suggestion.
         service->service()->setSuggestsAnswers([modelRef] {
             const auto model = modelRef->get();
@@ -1006,9 +988,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     applyCapturePreferences(*model, settings, options.uiTesting);
     {
         AudioRetentionSetup retention;
-        if (persistent)
-            retention.store =
-                std::shared_ptr<OrvoStore::OrvoStore>(persistent, &persistent->store());
+        // The pass holds the library, not the observing store: a pass still
+        // running keeps no listener alive past the model it served.
+        if (persistent) retention.store = library.database;
         if (!options.uiTesting) {
             if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(
                     dependencies.modelBundles.environment.value_or(processEnvironment())))

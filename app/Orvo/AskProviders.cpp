@@ -119,6 +119,37 @@ AskNotes askNotes(const std::string& question, const std::optional<std::string>&
     return notes;
 }
 
+AttachedText attachedContextDigest(std::shared_ptr<ModelRef> modelRef) {
+    return [modelRef = std::move(modelRef)](const std::optional<std::string>& meetingID) {
+        const auto model = modelRef->get();
+        return model ? model->attachedContextDigest(meetingID) : std::string();
+    };
+}
+
+AskServiceProviders askServiceProviders(
+    std::shared_ptr<OrvoUI::Model::MeetingStore> store,
+    std::weak_ptr<OrvoStore::UI::PersistentMeetingStore> library,
+    std::weak_ptr<OrvoUI::Model::LiveSession> live, std::shared_ptr<ModelRef> modelRef) {
+    AskServiceProviders providers;
+    providers.transcript = [store = std::move(store), live = std::move(live),
+                            attached = attachedContextDigest(std::move(modelRef))](
+                               const OrvoUI::Model::AskScope& scope) {
+        const auto session = live.lock();
+        return askTranscript(scope, *store, session.get(), attached);
+    };
+    providers.library = [library](const std::string& question,
+                                  const std::optional<std::string>& folderID) {
+        const auto store = library.lock();
+        return store ? askLibrary(question, folderID, *store) : std::vector<AskTranscript>{};
+    };
+    providers.notes = [library](const std::string& question,
+                                const std::optional<std::string>& meetingID) {
+        const auto store = library.lock();
+        return store ? askNotes(question, meetingID, *store) : AskNotes{};
+    };
+    return providers;
+}
+
 StoreAgentEnvironment::StoreAgentEnvironment(
     std::shared_ptr<OrvoStore::UI::PersistentMeetingStore> store)
     : store_(std::move(store)) {}

@@ -6,6 +6,7 @@
 // meeting, a gone store or a gone model gives none, an empty list or empty
 // notes. Main thread only.
 
+#include "Orvo/ModelRef.h"
 #include "OrvoBackend/Adapters/BackendAskService.h"
 #include "OrvoBackend/Agent/AgentLoop.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
@@ -45,6 +46,27 @@ std::vector<OrvoBackend::Adapters::AskTranscript> askLibrary(
 OrvoBackend::Adapters::AskNotes askNotes(const std::string& question,
                                          const std::optional<std::string>& meetingID,
                                          const OrvoStore::UI::PersistentMeetingStore& store);
+
+// The model's attached-context digest, read through the box on each call;
+// the empty text while there is no model.
+AttachedText attachedContextDigest(std::shared_ptr<ModelRef> modelRef);
+
+// What the service's question answering is given to reach the library and
+// the recording.
+struct AskServiceProviders {
+    OrvoBackend::Adapters::BackendAskService::TranscriptProvider transcript;
+    OrvoBackend::Adapters::BackendAskService::ScopedLibrary library;
+    OrvoBackend::Adapters::BackendAskService::NotesProvider notes;
+};
+
+// The transcript provider keeps the store it reads; it reaches the session
+// and the model only while they exist (no live transcript, no attached
+// text otherwise). The library and note providers hold the library weakly
+// and answer empty once it is gone.
+AskServiceProviders askServiceProviders(
+    std::shared_ptr<OrvoUI::Model::MeetingStore> store,
+    std::weak_ptr<OrvoStore::UI::PersistentMeetingStore> library,
+    std::weak_ptr<OrvoUI::Model::LiveSession> live, std::shared_ptr<ModelRef> modelRef);
 
 // The agent's view of the library. Used alone it refuses every action and
 // drops its events; the agent runner passes both to the session instead.

@@ -1,4 +1,5 @@
 #include "Orvo/AppEnvironment.h"
+#include "Orvo/FailureText.h"
 
 #include "LoopbackBackend.h"
 #include "ProviderLibrary.h"
@@ -13,6 +14,7 @@
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
@@ -31,11 +33,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Orvo {
@@ -489,6 +494,105 @@ TEST(AppEnvironment, TheLaunchOptionRootWinsAndAUITestOffersTheUpdateItIsGiven) 
     EXPECT_EQ(updater.status(), AppUpdateStatus::available("9.9.9", updater.currentBuild() + 1));
 }
 
+// The given screen first, then the run's own, then the finished onboarding.
+TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElseOnboarding) {
+    struct StartCase {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::optional<bool> onboarded;
+        Screen::Kind screen;
+    };
+    const std::vector<StartCase> cases{
+        {"fresh", {}, std::nullopt, Screen::Kind::onboarding},
+        {"onboarding not finished", {}, false, Screen::Kind::onboarding},
+        {"onboarded", {}, true, Screen::Kind::home},
+        {"given over onboarded", {{"ORVO_START_SCREEN", "meetings"}}, true, Screen::Kind::meetings},
+        {"onboarding given though finished",
+         {{"ORVO_START_SCREEN", "onboarding"}},
+         true,
+         Screen::Kind::onboarding},
+        {"end to end, fresh", {{"ORVO_REAL_E2E", "1"}}, std::nullopt, Screen::Kind::home},
+        {"end to end, given",
+         {{"ORVO_REAL_E2E", "1"}, {"ORVO_START_SCREEN", "ask"}},
+         std::nullopt,
+         Screen::Kind::ask},
+        {"UI test, fresh", {{"ORVO_UITEST", "1"}}, std::nullopt, Screen::Kind::home},
+        {"sample, fresh", {{"ORVO_SAMPLE", "1"}}, std::nullopt, Screen::Kind::home},
+        {"unknown screen given",
+         {{"ORVO_START_SCREEN", "nowhere"}},
+         std::nullopt,
+         Screen::Kind::onboarding},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto settings = std::make_shared<MemorySettings>();
+        if (c.onboarded) settings->setBoolean("OrvoOnboardingCompleted", *c.onboarded);
+        AppEnvironment environment(executor);
+        const auto model = environment.makeModel(c.environment, settings, factories.dependencies());
+        EXPECT_EQ(model->screen.get().kind, c.screen);
+    }
+    // A value that is no Boolean is no finished onboarding.
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto settings = std::make_shared<MemorySettings>();
+    settings->setString("OrvoOnboardingCompleted", "yes");
+    AppEnvironment environment(executor);
+    EXPECT_EQ(environment.makeModel({}, settings, factories.dependencies())->screen.get().kind,
+              Screen::Kind::onboarding);
+}
+
+// The log says what kind of failure it was: a store error's own text, else
+// the error's type, never a message that may name the user's folders.
+TEST(AppEnvironment, AFailedLibraryIsLoggedByItsKindAndNeverByItsMessage) {
+    const std::string secret = "/home/ann/Private/library";
+    struct TextCase {
+        const char* name;
+        std::function<void()> raise;
+        std::string text;
+    };
+    const auto newer = OrvoStore::SQLite::StoreError::newerSchema(9, 3);
+    const std::vector<TextCase> cases{
+        {"store error", [&] { throw newer; }, newer.logDescription()},
+        {"other error", [&] { throw std::runtime_error(secret); }, "std::runtime_error"},
+        {"file system error",
+         [&] {
+             throw std::filesystem::filesystem_error(
+                 secret, secret, std::make_error_code(std::errc::permission_denied));
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        try {
+            c.raise();
+        } catch (const std::exception& error) {
+            text = failureText(error);
+        }
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find(secret), std::string::npos);
+        if (!c.text.empty()) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+
+    // The run's own line, for a library that cannot be made.
+    platform::testing::LogCapture logs;
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    factories.failingOpens = 1;
+    AppEnvironment environment(executor);
+    environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
+    const auto errors = appLines(logs, platform::LogLevel::error);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string prefix = "local store unavailable, using an empty temporary one: ";
+    ASSERT_TRUE(errors[0].starts_with(prefix));
+    EXPECT_GT(errors[0].size(), prefix.size());
+    EXPECT_EQ(errors[0].find(factories.folder.path().string()), std::string::npos) << errors[0];
+}
+
 TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
     // A run without a service; with one, the service's download replaces
     // the sample's.
@@ -636,6 +740,19 @@ namespace {
 
 using namespace OrvoUI::Model;
 
+// A capture session that never records, for the summarizers the run gives
+// it; `made` is the one made last.
+AppEnvironment::Dependencies::MakeCapture idleCaptureSession(
+    std::shared_ptr<OrvoCapture::CaptureLiveSession>& made) {
+    return [&made](OrvoRuntime::MainExecutor& main, const OrvoCapture::SystemCaptureOptions&,
+                   std::shared_ptr<LiveMeetingRecorder>,
+                   std::optional<OrvoCapture::SpeechModelWarmup::Loader>) {
+        made = std::make_shared<OrvoCapture::CaptureLiveSession>(
+            main, std::nullopt, [] { return std::shared_ptr<OrvoCapture::CaptureBackend>(); });
+        return made;
+    };
+}
+
 // A signed-in run against the fake service on loopback, over a library
 // whose lines, glossary and attached context hold planted addresses and
 // numbers.
@@ -676,17 +793,8 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
         left.lifecycle = OrvoStore::MeetingLifecycle::recording;
         library->createMeeting(left);
     }
-    // A capture session that never records, for the summarizers the run
-    // gives it.
     std::shared_ptr<OrvoCapture::CaptureLiveSession> capture;
-    dependencies.makeCapture = [&](OrvoRuntime::MainExecutor& main,
-                                   const OrvoCapture::SystemCaptureOptions&,
-                                   std::shared_ptr<LiveMeetingRecorder>,
-                                   std::optional<OrvoCapture::SpeechModelWarmup::Loader>) {
-        capture = std::make_shared<OrvoCapture::CaptureLiveSession>(
-            main, std::nullopt, [] { return std::shared_ptr<OrvoCapture::CaptureBackend>(); });
-        return capture;
-    };
+    dependencies.makeCapture = idleCaptureSession(capture);
     AppEnvironment environment(executor);
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
@@ -757,6 +865,87 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     EXPECT_GT(service.requests().size(), sent);
     EXPECT_EQ(OrvoBackend::Testing::leakedSecrets(service, planted.planted),
               std::vector<std::string>{});
+    service.releaseJobs();
+}
+
+// The bodies the fake service received from `from` on, jobs' inner requests
+// included.
+std::vector<std::string> sentBodiesSince(const OrvoBackend::Testing::FakeOrvoService& service,
+                                         std::size_t fromRequest, std::size_t fromJob) {
+    std::vector<std::string> bodies;
+    const auto requests = service.requests();
+    for (std::size_t i = fromRequest; i < requests.size(); ++i) bodies.push_back(requests[i].body);
+    const auto jobs = service.jobs();
+    for (std::size_t i = fromJob; i < jobs.size(); ++i) bodies.push_back(jobs[i].body);
+    return bodies;
+}
+
+bool anyBodyHas(const std::vector<std::string>& bodies, const std::string& text) {
+    for (const auto& body : bodies)
+        if (body.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The session's live summaries reach the model only through the box: the
+// attached context goes with them while the model lives, and once it is
+// gone they still run, without it, and report to nobody.
+TEST(AppEnvironment, ALiveSummaryCarriesTheAttachedContextOnlyWhileTheModelLives) {
+    OrvoBackend::Testing::FakeCognito cognito;
+    cognito.addUser("ada@example.com", "correct horse", "Ada");
+    OrvoBackend::Testing::FakeOrvoService service;
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.makeBackend = testing::loopbackBackend(service, cognito);
+    std::shared_ptr<OrvoCapture::CaptureLiveSession> capture;
+    dependencies.makeCapture = idleCaptureSession(capture);
+    AppEnvironment environment(executor);
+    auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    const auto backend = environment.lastBuilt().backend.lock();
+    const auto store = environment.lastBuilt().store.lock();
+    ASSERT_TRUE(backend);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(capture);
+    executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
+    ASSERT_TRUE(model->account().state().isSignedIn());
+    executor.drain();
+
+    const std::string marker = "zebra quartz agenda";
+    AttachedContext::Item context;
+    context.id = "c1";
+    context.name = "Agenda";
+    context.text = "the budget " + marker;
+    context.addedAt = 1;
+    ASSERT_TRUE(store->saveMeetingContext(context, "m1"));
+    capture->setAIEnabled(true);
+    std::vector<TranscriptLine> lines;
+    for (int i = 0; i < 6; ++i)
+        lines.push_back(TranscriptLine{
+            .id = "L" + std::to_string(i),
+            .time = "00:00:0" + std::to_string(i),
+            .speakerID = "s1",
+            .text = "we go through the budget line by line " + std::string(60, 'b')});
+    const auto summarize = [&] {
+        const auto requests = service.requests().size();
+        const auto jobs = service.jobs().size();
+        const auto summarizer = capture->makeSummarizer()("m1");
+        EXPECT_TRUE(summarizer);
+        if (!summarizer) return std::vector<std::string>{};
+        EXPECT_EQ(executor.runUntilDone(summarizer->update(lines)).state, LiveSummaryState::ok);
+        return sentBodiesSince(service, requests, jobs);
+    };
+
+    const auto withModel = summarize();
+    EXPECT_FALSE(withModel.empty());
+    EXPECT_TRUE(anyBodyHas(withModel, marker));
+
+    std::weak_ptr<AppModel> weak = model;
+    model.reset();
+    ASSERT_TRUE(weak.expired());
+    const auto withoutModel = summarize();
+    EXPECT_FALSE(withoutModel.empty());
+    EXPECT_FALSE(anyBodyHas(withoutModel, marker));
     service.releaseJobs();
 }
 
@@ -919,6 +1108,27 @@ TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
     const auto count = model->store().meetings().size();
     EXPECT_THROW(model->loadSampleMeetings(), OrvoStore::SQLite::StoreError);
     EXPECT_EQ(model->store().meetings().size(), count);
+}
+
+// The launch's retention pass works on the library alone: while it is still
+// to run, the observing store, with its listener on this executor, goes with
+// the model.
+TEST(AppEnvironment, ARetentionPassStillToRunKeepsNoObservingStoreAlive) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    AppEnvironment environment(executor);
+    auto model = environment.makeModel({{"ORVO_UITEST", "1"}}, std::make_shared<MemorySettings>(),
+                                       factories.dependencies());
+    const std::weak_ptr<OrvoStore::UI::PersistentMeetingStore> store =
+        environment.lastBuilt().store;
+    ASSERT_FALSE(store.expired());
+    ASSERT_GT(executor.heldCount(), 0u);
+    model.reset();
+    EXPECT_TRUE(store.expired());
+    // The pass still runs over the library, and ends.
+    EXPECT_GT(executor.releaseBackground(), 0u);
+    executor.drain();
+    EXPECT_EQ(executor.heldCount(), 0u);
 }
 
 SummaryAssistantRequest cannedAssistantRequest(std::string meetingID, std::string operation,

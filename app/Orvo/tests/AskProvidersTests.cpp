@@ -3,6 +3,7 @@
 #include "ProviderLibrary.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "testing/TemporaryFolder.h"
 
@@ -192,6 +193,68 @@ TEST_F(AskProviders, TheAgentEnvironmentReadsTheLibraryDeniesAndLogsToIt) {
     const auto before = store->cloudLog("m1").size();
     env.logCloud(entry);
     EXPECT_EQ(store->cloudLog("m1").size(), before + 1);
+}
+
+TEST_F(AskProviders, TheServicesProvidersReadWhatStillExistsAndLetTheLibraryGo) {
+    auto live = std::make_shared<OrvoUI::Model::ContractKit::FakeLiveSession>();
+    live->start();
+    OrvoUI::Model::TranscriptLine line;
+    line.id = "x1";
+    line.speakerID = "s2";
+    line.text = "Budget first";
+    live->addLine(line);
+    // No model in the box: no attached text, but the questions still go.
+    auto providers = askServiceProviders(store, store, live, std::make_shared<ModelRef>());
+
+    const auto meeting = providers.transcript(AskScope::meeting("m1"));
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(lineIDs(*meeting), (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(meeting->attached, "");
+    ASSERT_TRUE(providers.transcript(AskScope::live()));
+    EXPECT_EQ(providers.transcript(AskScope::live())->meetingID, "live");
+    // The session is not the provider's to keep.
+    std::weak_ptr<OrvoUI::Model::LiveSession> weakLive = live;
+    live.reset();
+    EXPECT_TRUE(weakLive.expired());
+    EXPECT_FALSE(providers.transcript(AskScope::live()));
+
+    const auto excerpts = providers.library("budget", std::nullopt);
+    EXPECT_EQ(excerpts.size(), askLibrary("budget", std::nullopt, *store).size());
+    EXPECT_EQ(excerpts.size(), 2u);
+    EXPECT_EQ(providers.notes("budget", std::string("m1")).meeting.size(), 1u);
+
+    // Only the transcript provider keeps the store; without it the library
+    // goes, and the others answer empty.
+    providers.transcript = nullptr;
+    std::weak_ptr<OrvoStore::UI::PersistentMeetingStore> weakStore = store;
+    store.reset();
+    EXPECT_TRUE(weakStore.expired());
+    EXPECT_TRUE(providers.library("budget", std::nullopt).empty());
+    const auto notes = providers.notes("budget", std::string("m1"));
+    EXPECT_TRUE(notes.meeting.empty());
+    EXPECT_TRUE(notes.library.empty());
+}
+
+TEST(AskProviderContext, TheAttachedTextIsTheModelsDigestWhileTheBoxHoldsOne) {
+    OrvoUI::Model::ContractKit::AppModelTesting app;
+    auto box = std::make_shared<ModelRef>();
+    const AttachedText attached = attachedContextDigest(box);
+    app.live->setAIEnabled(true);
+    OrvoUI::Model::AttachedContext::Item item;
+    item.id = "c1";
+    item.name = "Agenda";
+    item.text = "Budget first, then hiring";
+    item.addedAt = 1;
+    app->pendingContext.set({item});
+    const std::string digest = app->attachedContextDigest(std::nullopt);
+    ASSERT_FALSE(digest.empty());
+
+    EXPECT_EQ(attached(std::nullopt), "");
+    box->model = app.model;
+    EXPECT_EQ(attached(std::nullopt), digest);
+    // The box never keeps the model: once it is gone the text is empty.
+    EXPECT_TRUE(app.release().expired());
+    EXPECT_EQ(attached(std::nullopt), "");
 }
 
 }  // namespace
