@@ -147,17 +147,23 @@ SnapshotScene SnapshotScene::window(std::string name, Model::Screen screen, bool
                   update = std::move(update), root = std::move(root),
                   configure = std::move(configure)] {
         SnapshotView view(root);
-        auto services = std::make_shared<SnapshotServices>(
-            SnapshotServices::make(view.executor(), screen, recording, account, update));
-        if (configure) configure(*services->model, *services->live);
-        view.hold(services);
-        // Held after the services, so it goes before the model it reads.
-        auto bridge = std::make_shared<App::AppBridge>(services->model);
-        App::AppBridge::install(view.engine(), *bridge);
-        view.hold(std::move(bridge));
+        serve(view, screen, recording, account, update, 2, configure);
         return view;
     };
     return scene;
+}
+
+void SnapshotScene::serve(SnapshotView& view, const Model::Screen& screen, bool recording,
+                          const Model::AccountState& account, const Model::AppUpdateStatus& update,
+                          std::int64_t partialWords, const Configure& configure) {
+    auto services = std::make_shared<SnapshotServices>(SnapshotServices::make(
+        view.executor(), screen, recording, account, update, partialWords));
+    if (configure) configure(*services->model, *services->live);
+    view.hold(services);
+    // Held after the services, so it goes before the model it reads.
+    auto bridge = std::make_shared<App::AppBridge>(services->model);
+    App::AppBridge::install(view.engine(), *bridge);
+    view.hold(std::move(bridge));
 }
 
 }  // namespace OrvoUI::Snapshot

@@ -110,6 +110,17 @@ struct SnapshotScene {
     static SnapshotScene window(std::string name, Model::Screen screen, bool recording,
                                 Model::AccountState account, Model::AppUpdateStatus update,
                                 QUrl root, Configure configure = {});
+
+    // What `window` does for one view, for scenes that show more than the
+    // main window: the service set on `screen` (the live session with
+    // `partialWords`), the model, `configure`, the bridge in the engine.
+    static void serve(SnapshotView& view, const Model::Screen& screen, bool recording,
+                      const Model::AccountState& account, const Model::AppUpdateStatus& update,
+                      std::int64_t partialWords, const Configure& configure);
+
+    // The catalogue the screenshot mode draws, in render order; built anew
+    // on each call.
+    static std::vector<SnapshotScene> all();
 };
 
 }  // namespace OrvoUI::Snapshot

@@ -1,0 +1,128 @@
+// The catalogue the screenshot mode draws, and the whole UI drawn from it:
+// every scene at class M (fixed-size ones at their size), light and dark,
+// of its size, not blank, darker in dark, without a QML warning and the
+// same bytes on a second render. ORVO_SCENES_PNG names a folder to keep
+// the images in.
+
+#include "SnapshotTesting.h"
+
+#include "OrvoUI/Snapshot/GalleryScene.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Snapshot {
+namespace {
+
+using Model::SizeClass;
+
+std::vector<std::string> catalogueNames(const std::vector<SnapshotScene>& scenes) {
+    std::vector<std::string> names;
+    for (const SnapshotScene& scene : scenes) names.push_back(scene.name);
+    return names;
+}
+
+std::size_t countMatching(const std::vector<SnapshotScene>& scenes, const std::string& filter) {
+    return static_cast<std::size_t>(
+        std::count_if(scenes.begin(), scenes.end(), [&](const SnapshotScene& scene) {
+            return scene.name.find(filter) != std::string::npos;
+        }));
+}
+
+TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
+    const std::vector<SnapshotScene> scenes = SnapshotScene::all();
+    EXPECT_EQ(catalogueNames(scenes),
+              (std::vector<std::string>{
+                  "design-system",
+                  "home", "home-empty", "account-gate", "home-update", "home-updating",
+                  "detail-summary", "detail-actions", "detail-info", "detail-compare",
+                  "detail-delete", "detail-export", "detail-instructions", "detail-generating",
+                  "detail-failed",
+                  "meetings", "meetings-folder", "meetings-folder-empty", "folder-new",
+                  "folder-delete", "search", "search-filtered", "actions-list", "actions-board",
+                  "people", "person", "templates", "tpl-edit", "palette",
+                  "ai-access-meeting", "ai-access-halfway", "ai-access-early", "ai-access-third",
+                  "ai-access-late", "ai-access-ready", "sign-in",
+                  "overlay-standard", "overlay-compact", "overlay-ask",
+                  "ask-scope-picker", "ask-scope-picker-search", "menubar",
+              }));
+    std::map<std::string, Model::LayoutSize> fixed;
+    for (const SnapshotScene& scene : scenes) {
+        if (scene.fixedSize) fixed.emplace(scene.name, *scene.fixedSize);
+        EXPECT_TRUE(scene.make) << scene.name;
+    }
+    const std::map<std::string, Model::LayoutSize> expected = {
+        {"design-system", gallerySize},
+        {"ask-scope-picker", {340, 440}},
+        {"ask-scope-picker-search", {340, 300}},
+        {"menubar", {312, 352}},
+    };
+    EXPECT_EQ(fixed, expected);
+}
+
+TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
+    const std::vector<SnapshotScene> scenes = SnapshotScene::all();
+    struct Case {
+        const char* filter;
+        std::size_t count;
+    };
+    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 9},
+                          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
+        EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
+    }
+}
+
+class WholeUi : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { Testing::ensureSnapshotApplication(); }
+    void TearDown() override {
+        for (const std::string& warning : guard.warnings()) ADD_FAILURE() << "QML: " << warning;
+    }
+
+    Testing::QmlWarningGuard guard;
+    platform::testing::TemporaryFolder folder{"orvo-scenes"};
+};
+
+TEST_F(WholeUi, EverySceneDrawsAtClassMInLightAndDarkTheSameEveryTime) {
+    const std::vector<SnapshotScene> scenes = SnapshotScene::all();
+    const char* kept = std::getenv("ORVO_SCENES_PNG");
+    const std::filesystem::path first = kept ? std::filesystem::path(kept) : folder.path() / "a";
+    const auto files = SnapshotRenderer::renderAll(first, {SizeClass::m}, std::nullopt, scenes, {});
+    ASSERT_EQ(files.size(), scenes.size() * 2);
+    const auto again =
+        SnapshotRenderer::renderAll(folder.path() / "b", {SizeClass::m}, std::nullopt, scenes, {});
+    ASSERT_EQ(again.size(), files.size());
+    const Model::LayoutSize classM = Model::sampleSize(SizeClass::m);
+    for (std::size_t index = 0; index < scenes.size(); ++index) {
+        const SnapshotScene& scene = scenes[index];
+        SCOPED_TRACE(scene.name);
+        const Model::LayoutSize size = scene.fixedSize.value_or(classM);
+        std::vector<Testing::PixelStats> stats;
+        for (std::size_t dark = 0; dark < 2; ++dark) {
+            const auto& file = files[index * 2 + dark];
+            const auto header = Testing::readPngHeader(Testing::readBytes(file));
+            EXPECT_TRUE(header.valid) << file.filename();
+            EXPECT_EQ(header.width, static_cast<int>(size.width)) << file.filename();
+            EXPECT_EQ(header.height, static_cast<int>(size.height)) << file.filename();
+            const QImage image(QString::fromStdString(file.string()));
+            ASSERT_FALSE(image.isNull()) << file.filename();
+            stats.push_back(Testing::pixelStats(image));
+            EXPECT_GT(stats.back().variance, 50) << file.filename();
+            EXPECT_EQ(Testing::readBytes(again[index * 2 + dark]), Testing::readBytes(file))
+                << file.filename();
+        }
+        EXPECT_LT(stats[1].mean, stats[0].mean - 40);
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Snapshot
