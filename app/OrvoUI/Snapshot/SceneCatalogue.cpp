@@ -109,24 +109,12 @@ Scenes detailScenes() {
         mainWindow("detail-summary", loan(DetailTab::summary)),
         mainWindow("detail-actions", loan(DetailTab::actions)),
         mainWindow("detail-info", loan(DetailTab::info)),
-        mainWindow("detail-compare", loan(DetailTab::summary),
-                   forLoan(&AppModel::summaryCompare, std::int64_t{2})),
         mainWindow("detail-delete", loan(DetailTab::info),
                    openSheet(SheetKind::deleteAudio("loan"))),
         mainWindow("detail-export", loan(DetailTab::summary),
                    openSheet(SheetKind::of(SheetKind::Kind::export_))),
-        mainWindow("detail-instructions", loan(DetailTab::summary),
-                   [](AppModel& model, SampleLiveSession&) {
-                       if (model.requireAI(
-                               AskScope::meeting("loan"),
-                               "Enable AI, then choose Generate summary when you’re ready."))
-                           model.summaryGenerationRequest.set(std::string("loan"));
-                   }),
         mainWindow("detail-generating", loan(DetailTab::summary),
                    forLoan(&AppModel::summaryJobs, AIJobStatus::generating())),
-        mainWindow("detail-failed", loan(DetailTab::summary),
-                   forLoan(&AppModel::summaryJobs,
-                           AIJobStatus::failed(AIServiceError::signInRequired()))),
     };
 }
 

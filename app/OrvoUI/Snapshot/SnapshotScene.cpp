@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleAskService.h"
+#include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SampleDeviceStatus.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
@@ -132,7 +133,9 @@ SnapshotServices SnapshotServices::make(OrvoRuntime::ManualMainExecutor& executo
                             .physicalMemory = physicalMemory,
                             .makeComposition = {},
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
-    // The sample meeting's player starts part-way in, at one of its lines.
+    // The sample mode's presets: a search under way, and the sample
+    // meeting's player part-way in, at one of its lines.
+    services.model->searchQuery.set(std::string(SampleData::searchQuery));
     services.model->playPosition.set(AppModel::samplePlayPosition);
     services.model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
     return services;

@@ -44,9 +44,8 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
               (std::vector<std::string>{
                   "design-system",
                   "home", "home-empty", "account-gate", "home-update", "home-updating",
-                  "detail-summary", "detail-actions", "detail-info", "detail-compare",
-                  "detail-delete", "detail-export", "detail-instructions", "detail-generating",
-                  "detail-failed",
+                  "detail-summary", "detail-actions", "detail-info", "detail-delete",
+                  "detail-export", "detail-generating",
                   "meetings", "meetings-folder", "meetings-folder-empty", "folder-new",
                   "folder-delete", "search", "search-filtered", "actions-list", "actions-board",
                   "people", "person", "templates", "tpl-edit", "palette",
@@ -75,7 +74,7 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         const char* filter;
         std::size_t count;
     };
-    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 9},
+    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 6},
                           Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
