@@ -17,6 +17,10 @@ Rectangle {
         isPresented: true
     }
 
-    // After the picker's own start, which empties the search.
-    Component.onCompleted: Qt.callLater(() => picker.choices.query = scene.search)
+    // After the picker's own start, which empties the search as it is made.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: picker.choices.query = scene.search
+    }
 }

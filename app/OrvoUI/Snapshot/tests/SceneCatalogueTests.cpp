@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,6 +122,34 @@ TEST_F(WholeUi, EverySceneDrawsAtClassMInLightAndDarkTheSameEveryTime) {
                 << file.filename();
         }
         EXPECT_LT(stats[1].mean, stats[0].mean - 40);
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Snapshot
+
+namespace OrvoUI::Snapshot {
+namespace {
+
+// The whole catalogue at every class, light and dark, with its time: run
+// by the test labelled slow, which sets ORVO_SLOW_SCENES; skipped elsewhere.
+TEST_F(WholeUi, SlowEveryClassDrawsEveryScene) {
+    if (!std::getenv("ORVO_SLOW_SCENES")) GTEST_SKIP() << "ORVO_SLOW_SCENES is not set";
+    const std::vector<SnapshotScene> scenes = SnapshotScene::all();
+    const std::vector<SizeClass> classes(Model::allSizeClasses.begin(),
+                                         Model::allSizeClasses.end());
+    const auto started = std::chrono::steady_clock::now();
+    const auto files =
+        SnapshotRenderer::renderAll(folder.path(), classes, std::nullopt, scenes, {});
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+    std::cout << files.size() << " images in " << seconds.count() << " s\n";
+    std::size_t expected = 0;
+    for (const SnapshotScene& scene : scenes) expected += scene.fixedSize ? 2 : 2 * classes.size();
+    ASSERT_EQ(files.size(), expected);
+    for (const auto& file : files) {
+        const QImage image(QString::fromStdString(file.string()));
+        ASSERT_FALSE(image.isNull()) << file.filename();
+        EXPECT_GT(Testing::pixelStats(image).variance, 50) << file.filename();
     }
 }
 

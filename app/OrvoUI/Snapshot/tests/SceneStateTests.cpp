@@ -172,5 +172,26 @@ TEST_F(SceneStates, TheOverlaySitsAtTheTopTrailingCornerInItsMode) {
     }
 }
 
+TEST_F(SceneStates, TheTrayPanelShowsTheRecordingAndThePickerItsSearch) {
+    const DrawnScene panel("menubar");
+    QObject* presenter = nullptr;
+    for (QObject* object : panel.all(QString())) {
+        if (object->inherits("OrvoUI::Surfaces::MenuBarPanelModel")) presenter = object;
+    }
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_TRUE(presenter->property("active").toBool());
+    EXPECT_EQ(presenter->property("clock").toString(), QStringLiteral("00:13:02"));
+
+    struct Case {
+        const char* scene;
+        const char* search;
+    };
+    for (const Case& c : {Case{"ask-scope-picker", ""}, Case{"ask-scope-picker-search", "kelvara"}}) {
+        SCOPED_TRACE(c.scene);
+        const DrawnScene picker(c.scene);
+        EXPECT_EQ(picker.text("askScope.search"), QString::fromLatin1(c.search));
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::Snapshot
