@@ -1,21 +1,28 @@
 // The catalogue the screenshot mode draws, and the whole UI drawn from it:
 // every scene at class M (fixed-size ones at their size), light and dark,
-// of its size, not blank, darker in dark, without a QML warning and the
-// same bytes on a second render. ORVO_SCENES_PNG names a folder to keep
-// the images in.
+// of its size, not blank, darker in dark, without a QML warning, the same
+// bytes on a second render and like its reference in tests/snapshots/
+// reference (the gallery has its own, beside its test). A render off its
+// reference leaves a diff image in snapshot-diffs/ of the test's folder.
+// ORVO_WRITE_REFERENCES=1 writes the references instead
+// (scripts/refresh-snapshots); ORVO_SCENES_PNG names a folder to keep the
+// renders in.
 
 #include "SnapshotTesting.h"
 
 #include "OrvoUI/Snapshot/GalleryScene.h"
 
+#include "OrvoUI/Testing/ImageDifference.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QImage>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -82,6 +89,45 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
     }
 }
 
+const std::filesystem::path sceneReferences = ORVO_APP_SOURCE_DIR "/../tests/snapshots/reference";
+
+// Per channel a difference up to 2 is the same pixel; up to 0.1 % of the
+// pixels may differ more.
+constexpr int referenceTolerance = 2;
+constexpr double referenceShare = 0.001;
+
+// At the PNG writer's strongest compression: the references live in the
+// sources.
+void writeReference(const QImage& image, const std::filesystem::path& file) {
+    QImageWriter writer(QString::fromStdString(file.string()), "png");
+    writer.setQuality(0);
+    ASSERT_TRUE(writer.write(image)) << file;
+}
+
+// The reference dimmed, with every pixel beyond the tolerance in red; its
+// path, under the test's working folder.
+std::filesystem::path writeSceneDiff(const QImage& actual, const QImage& expected,
+                                     const std::filesystem::path& name) {
+    QImage diff = expected.convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = actual.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < diff.height(); ++y) {
+        for (int x = 0; x < diff.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb e = diff.pixel(x, y);
+            const bool differs = std::abs(qRed(a) - qRed(e)) > referenceTolerance ||
+                                 std::abs(qGreen(a) - qGreen(e)) > referenceTolerance ||
+                                 std::abs(qBlue(a) - qBlue(e)) > referenceTolerance;
+            diff.setPixel(x, y, differs ? qRgb(255, 0, 0)
+                                        : qRgb(qRed(e) / 3, qGreen(e) / 3, qBlue(e) / 3));
+        }
+    }
+    const auto folder = std::filesystem::current_path() / "snapshot-diffs";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / name;
+    diff.save(QString::fromStdString(path.string()));
+    return path;
+}
+
 class WholeUi : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { Testing::ensureSnapshotApplication(); }
@@ -103,6 +149,8 @@ TEST_F(WholeUi, EverySceneDrawsAtClassMInLightAndDarkTheSameEveryTime) {
         SnapshotRenderer::renderAll(folder.path() / "b", {SizeClass::m}, std::nullopt, scenes, {});
     ASSERT_EQ(again.size(), files.size());
     const Model::LayoutSize classM = Model::sampleSize(SizeClass::m);
+    const bool writeReferences = std::getenv("ORVO_WRITE_REFERENCES") != nullptr;
+    if (writeReferences) std::filesystem::create_directories(sceneReferences);
     for (std::size_t index = 0; index < scenes.size(); ++index) {
         const SnapshotScene& scene = scenes[index];
         SCOPED_TRACE(scene.name);
@@ -120,6 +168,31 @@ TEST_F(WholeUi, EverySceneDrawsAtClassMInLightAndDarkTheSameEveryTime) {
             EXPECT_GT(stats.back().variance, 50) << file.filename();
             EXPECT_EQ(Testing::readBytes(again[index * 2 + dark]), Testing::readBytes(file))
                 << file.filename();
+            if (scene.name == "design-system") continue;
+            const auto reference = sceneReferences / file.filename();
+            if (writeReferences) {
+                writeReference(image, reference);
+                continue;
+            }
+            const QImage expected(QString::fromStdString(reference.string()));
+            if (expected.isNull()) {
+                ADD_FAILURE() << "no reference " << reference
+                              << "; scripts/refresh-snapshots writes it";
+                continue;
+            }
+            if (expected.size() != image.size()) {
+                ADD_FAILURE() << file.filename() << " is not of its reference's size";
+                continue;
+            }
+            const double share =
+                OrvoUI::Testing::differingShare(image.convertToFormat(QImage::Format_RGB32),
+                                                expected.convertToFormat(QImage::Format_RGB32),
+                                                referenceTolerance);
+            if (share > referenceShare) {
+                ADD_FAILURE() << file.filename() << " differs from its reference in "
+                              << share * 100 << " % of its pixels; see "
+                              << writeSceneDiff(image, expected, file.filename());
+            }
         }
         EXPECT_LT(stats[1].mean, stats[0].mean - 40);
     }
