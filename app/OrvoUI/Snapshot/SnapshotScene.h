@@ -14,6 +14,8 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 
@@ -121,6 +123,13 @@ struct SnapshotScene {
     // The catalogue the screenshot mode draws, in render order; built anew
     // on each call.
     static std::vector<SnapshotScene> all();
+
+    // Shows `lines` (none: the store's transcript of the sample meeting)
+    // translated to English in `mode`, without translating anything: every
+    // line not in English is done with its sample translation, but the one
+    // at position 5, pending, and the one at position 8, failed.
+    static void previewTranslations(Model::AppModel& model, Model::TranslationDisplayMode mode,
+                                    const std::optional<std::vector<Model::TranscriptLine>>& lines);
 };
 
 }  // namespace OrvoUI::Snapshot

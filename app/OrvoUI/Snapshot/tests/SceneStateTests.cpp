@@ -4,6 +4,9 @@
 
 #include "SnapshotTesting.h"
 
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -191,6 +194,69 @@ TEST_F(SceneStates, TheTrayPanelShowsTheRecordingAndThePickerItsSearch) {
         const DrawnScene picker(c.scene);
         EXPECT_EQ(picker.text("askScope.search"), QString::fromLatin1(c.search));
     }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Snapshot
+
+namespace OrvoUI::Snapshot {
+namespace {
+
+using TranslationState = Model::TranslationCoordinator::Entry::State;
+
+// The sample meeting's model, as a scene has it.
+struct PreviewRig {
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    SnapshotServices services =
+        SnapshotServices::make(executor, Model::Screen::detail("loan", Model::DetailTab::transcript),
+                               false, Model::AccountState::signedOut(),
+                               Model::AppUpdateStatus::notChecked());
+};
+
+TEST(ScenePreviewTranslations, TheSampleTranscriptIsDoneButItsFifthLineAndEnglishLines) {
+    PreviewRig rig;
+    Model::AppModel& model = *rig.services.model;
+    SnapshotScene::previewTranslations(model, Model::TranslationDisplayMode::sideBySide,
+                                       std::nullopt);
+    rig.executor.drain();
+    EXPECT_EQ(model.translationDisplayMode.get(), Model::TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(model.translationDestination.get(), Model::TranslationDestination::english);
+    EXPECT_EQ(model.translationEngine.get(), Model::TranslationEngineState::ready());
+    EXPECT_EQ(model.translations().target(), "en");
+    std::map<std::string, TranslationState::Kind> kinds;
+    for (const auto& [id, entry] : model.translations().entries()) kinds[id] = entry.state.kind;
+    using Kind = TranslationState::Kind;
+    // Position 8 is "l7", in English: no line shows as failed.
+    EXPECT_EQ(kinds, (std::map<std::string, Kind>{{"l2", Kind::done},
+                                                  {"l2b", Kind::done},
+                                                  {"l4", Kind::pending},
+                                                  {"l5", Kind::done},
+                                                  {"l8", Kind::done},
+                                                  {"l10", Kind::done},
+                                                  {"l12", Kind::done}}));
+    const auto l2 = model.translations().entry("l2");
+    ASSERT_TRUE(l2);
+    EXPECT_FALSE(l2->state.text.empty());
+}
+
+TEST(ScenePreviewTranslations, GivenLinesCountByPositionWithTheirOwnFailures) {
+    PreviewRig rig;
+    std::vector<Model::TranscriptLine> lines(10);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lines[i].id = "x" + std::to_string(i);
+        lines[i].text = "chào " + std::to_string(i);
+        lines[i].language = i == 0 ? Model::LineLanguage::en : Model::LineLanguage::vi;
+    }
+    SnapshotScene::previewTranslations(*rig.services.model, Model::TranslationDisplayMode::inline_,
+                                       lines);
+    rig.executor.drain();
+    const auto& entries = rig.services.model->translations().entries();
+    EXPECT_EQ(entries.size(), 9u);
+    EXPECT_FALSE(entries.contains("x0"));
+    EXPECT_EQ(entries.at("x5").state.kind, TranslationState::Kind::pending);
+    EXPECT_EQ(entries.at("x8").state.kind, TranslationState::Kind::failed);
+    EXPECT_EQ(entries.at("x9").state.kind, TranslationState::Kind::done);
 }
 
 }  // namespace
