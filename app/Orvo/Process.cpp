@@ -13,7 +13,7 @@
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/MermaidWebRenderer.h"
-#include "OrvoUI/Snapshot/GalleryScene.h"
+#include "OrvoUI/Snapshot/SnapshotScene.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -130,7 +130,7 @@ int runProcess(int argc, char** argv, EntryRenderers renderers) {
             // The rest of the scene catalogue joins here, after the
             // gallery.
             return OrvoUI::Snapshot::SnapshotRenderer::renderAll(
-                folder, classes, filter, {OrvoUI::Snapshot::galleryScene()}, log);
+                folder, classes, filter, OrvoUI::Snapshot::SnapshotScene::all(), log);
         };
     }
     if (!renderers.renderApplication) {

@@ -12,12 +12,14 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QLocale>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <cmath>
@@ -135,6 +137,9 @@ OffscreenDrawing::OffscreenDrawing(const SnapshotView& view, Model::LayoutSize s
     pixels_ = QSize(static_cast<int>(width), static_cast<int>(height));
 
     fixTimeAndLocale();
+    // A text cursor blinks on the wall clock; a steady one is drawn the
+    // same in every run.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     DesignSystem::Fonts::install();
     const auto scheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
     DesignSystem::EnvironmentOverrides overrides;

@@ -93,6 +93,8 @@ class OffscreenDrawing {
     void settle();
     // Throws RenderError::bitmap when the window gives no image of its size.
     QImage grab();
+    // The view's root, for tests that read the state a scene is drawn in.
+    QQuickItem& root() const { return *root_; }
     // 8-bit RGBA in sRGB as PNG; throws RenderError::encode.
     static std::vector<std::uint8_t> encode(const QImage& image);
 

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleAskService.h"
+#include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SampleDeviceStatus.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
@@ -132,7 +133,9 @@ SnapshotServices SnapshotServices::make(OrvoRuntime::ManualMainExecutor& executo
                             .physicalMemory = physicalMemory,
                             .makeComposition = {},
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
-    // The sample meeting's player starts part-way in, at one of its lines.
+    // The sample mode's presets: a search under way, and the sample
+    // meeting's player part-way in, at one of its lines.
+    services.model->searchQuery.set(std::string(SampleData::searchQuery));
     services.model->playPosition.set(AppModel::samplePlayPosition);
     services.model->playingLineID.set(std::string(AppModel::samplePlayingLineID));
     return services;
@@ -147,17 +150,23 @@ SnapshotScene SnapshotScene::window(std::string name, Model::Screen screen, bool
                   update = std::move(update), root = std::move(root),
                   configure = std::move(configure)] {
         SnapshotView view(root);
-        auto services = std::make_shared<SnapshotServices>(
-            SnapshotServices::make(view.executor(), screen, recording, account, update));
-        if (configure) configure(*services->model, *services->live);
-        view.hold(services);
-        // Held after the services, so it goes before the model it reads.
-        auto bridge = std::make_shared<App::AppBridge>(services->model);
-        App::AppBridge::install(view.engine(), *bridge);
-        view.hold(std::move(bridge));
+        serve(view, screen, recording, account, update, 2, configure);
         return view;
     };
     return scene;
+}
+
+void SnapshotScene::serve(SnapshotView& view, const Model::Screen& screen, bool recording,
+                          const Model::AccountState& account, const Model::AppUpdateStatus& update,
+                          std::int64_t partialWords, const Configure& configure) {
+    auto services = std::make_shared<SnapshotServices>(SnapshotServices::make(
+        view.executor(), screen, recording, account, update, partialWords));
+    if (configure) configure(*services->model, *services->live);
+    view.hold(services);
+    // Held after the services, so it goes before the model it reads.
+    auto bridge = std::make_shared<App::AppBridge>(services->model);
+    App::AppBridge::install(view.engine(), *bridge);
+    view.hold(std::move(bridge));
 }
 
 }  // namespace OrvoUI::Snapshot

@@ -14,6 +14,8 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 
@@ -110,6 +112,24 @@ struct SnapshotScene {
     static SnapshotScene window(std::string name, Model::Screen screen, bool recording,
                                 Model::AccountState account, Model::AppUpdateStatus update,
                                 QUrl root, Configure configure = {});
+
+    // What `window` does for one view, for scenes that show more than the
+    // main window: the service set on `screen` (the live session with
+    // `partialWords`), the model, `configure`, the bridge in the engine.
+    static void serve(SnapshotView& view, const Model::Screen& screen, bool recording,
+                      const Model::AccountState& account, const Model::AppUpdateStatus& update,
+                      std::int64_t partialWords, const Configure& configure);
+
+    // The catalogue the screenshot mode draws, in render order; built anew
+    // on each call.
+    static std::vector<SnapshotScene> all();
+
+    // Shows `lines` (none: the store's transcript of the sample meeting)
+    // translated to English in `mode`, without translating anything: every
+    // line not in English is done with its sample translation, but the one
+    // at position 5, pending, and the one at position 8, failed.
+    static void previewTranslations(Model::AppModel& model, Model::TranslationDisplayMode mode,
+                                    const std::optional<std::vector<Model::TranscriptLine>>& lines);
 };
 
 }  // namespace OrvoUI::Snapshot
