@@ -221,7 +221,7 @@ SheetCard {
             id: stepContent
             objectName: AccessibilityID.endOfMeetingContent
             width: stack.width
-            height: item ? item.implicitHeight : 0
+            height: stepContent.implicitHeight
             property int shown: 0
             transform: Translate {
                 id: rise

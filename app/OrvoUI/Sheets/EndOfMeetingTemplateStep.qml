@@ -32,6 +32,7 @@ FocusScope {
         Layout.fillWidth: true
         focusPolicy: Qt.StrongFocus
         padding: 0
+        contentItem: null
         implicitHeight: entry.suggested ? card.implicitHeight + 24 : plain.implicitHeight + 18
         onClicked: root.sheetModel.choose(entry.modelData.name)
         Accessible.role: Accessible.Button
@@ -54,92 +55,90 @@ FocusScope {
                 visible: entry.visualFocus
             }
         }
-        contentItem: Item {
-            RowLayout {
-                id: card
-                visible: entry.suggested
-                x: 14
-                y: 12
-                width: parent.width - 28
-                spacing: 12
+        RowLayout {
+            id: card
+            visible: entry.suggested
+            x: 14
+            y: 12
+            width: parent.width - 28
+            spacing: 12
 
-                IconView {
-                    Layout.alignment: Qt.AlignTop
-                    icon: entry.modelData.icon
-                    size: 22
-                    color: Tok.accentText
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    spacing: 3
+            IconView {
+                Layout.alignment: Qt.AlignTop
+                icon: entry.modelData.icon
+                size: 22
+                color: Tok.accentText
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 3
 
-                    RowLayout {
-                        spacing: 8
-                        Text {
-                            text: entry.modelData.name
-                            textFormat: Text.PlainText
-                            color: Tok.t1
-                            Styled.textStyle: Type.BodyStrong
-                        }
-                        Text {
-                            text: qsTr("SUGGESTED")
-                            textFormat: Text.PlainText
-                            color: Tok.accentText
-                            font: ComponentRules.font(false, 11, Font.Bold)
-                        }
+                RowLayout {
+                    spacing: 8
+                    Text {
+                        text: entry.modelData.name
+                        textFormat: Text.PlainText
+                        color: Tok.t1
+                        Styled.textStyle: Type.BodyStrong
                     }
                     Text {
-                        Layout.fillWidth: true
-                        visible: text !== ""
-                        text: entry.modelData.secondLine
+                        text: qsTr("SUGGESTED")
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        lineHeightMode: Text.FixedHeight
-                        lineHeight: fontInfo.pixelSize * 1.25 + 2
-                        color: Tok.t2
-                        Styled.textStyle: Type.Secondary
+                        color: Tok.accentText
+                        font: ComponentRules.font(false, 11, Font.Bold)
                     }
-                }
-                IconView {
-                    Layout.alignment: Qt.AlignTop
-                    icon: entry.markIcon
-                    size: 20
-                    color: Tok.accentText
-                }
-            }
-            RowLayout {
-                id: plain
-                visible: !entry.suggested
-                x: 14
-                y: 9
-                width: parent.width - 28
-                spacing: 12
-
-                IconView {
-                    icon: entry.modelData.icon
-                    size: 19
-                    color: entry.chosen ? Tok.accentText : Tok.t2
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: entry.modelData.name
+                    visible: text !== ""
+                    text: entry.modelData.secondLine
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Tok.t1
-                    Styled.textStyle: Type.Control
+                    wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: fontInfo.pixelSize * 1.25 + 2
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
                 }
-                Text {
-                    text: entry.modelData.kind
-                    textFormat: Text.PlainText
-                    color: Tok.t3
-                    Styled.textStyle: Type.Meta
-                }
-                IconView {
-                    icon: entry.markIcon
-                    size: 19
-                    color: entry.chosen ? Tok.accentText : Tok.t3
-                }
+            }
+            IconView {
+                Layout.alignment: Qt.AlignTop
+                icon: entry.markIcon
+                size: 20
+                color: Tok.accentText
+            }
+        }
+        RowLayout {
+            id: plain
+            visible: !entry.suggested
+            x: 14
+            y: 9
+            width: parent.width - 28
+            spacing: 12
+
+            IconView {
+                icon: entry.modelData.icon
+                size: 19
+                color: entry.chosen ? Tok.accentText : Tok.t2
+            }
+            Text {
+                Layout.fillWidth: true
+                text: entry.modelData.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t1
+                Styled.textStyle: Type.Control
+            }
+            Text {
+                text: entry.modelData.kind
+                textFormat: Text.PlainText
+                color: Tok.t3
+                Styled.textStyle: Type.Meta
+            }
+            IconView {
+                icon: entry.markIcon
+                size: 19
+                color: entry.chosen ? Tok.accentText : Tok.t3
             }
         }
         Keys.onSpacePressed: event => {
@@ -156,6 +155,17 @@ FocusScope {
             if (event.accepted)
                 entries.itemAt(entry.index + 1).forceActiveFocus(Qt.TabFocusReason);
         }
+    }
+
+    // In the step's right padding, so it never covers an entry's border.
+    ScrollBar {
+        id: scrollBar
+        x: column.x + column.width + 6
+        y: column.y + scroller.y
+        height: scroller.height
+        orientation: Qt.Vertical
+        policy: scroller.contentHeight > scroller.height + 0.5 ? ScrollBar.AlwaysOn
+                                                               : ScrollBar.AlwaysOff
     }
 
     ColumnLayout {
@@ -183,10 +193,7 @@ FocusScope {
             contentHeight: list.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {
-                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn
-                                                                 : ScrollBar.AsNeeded
-            }
+            ScrollBar.vertical: scrollBar
 
             ColumnLayout {
                 id: list

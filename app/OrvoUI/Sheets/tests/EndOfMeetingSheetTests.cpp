@@ -455,8 +455,11 @@ TEST(EndOfMeetingSheet, DrawsEachStepInBothSchemesAndSizes) {
                 DesignSystem::EnvironmentOverrides overrides;
                 overrides.colorScheme =
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+                // Drawn settled, not halfway through the step's fade.
+                overrides.staticMotion = true;
                 rig.rig.harness.setEnvironment(overrides);
                 rig.open(shot.step, width, 700);
+                EXPECT_EQ(rig.item(QStringLiteral("endOfMeeting.content"))->opacity(), 1.0);
                 const QImage image = rig.rig.harness.grab();
                 ASSERT_FALSE(image.isNull());
                 if (const char* folder = std::getenv("ORVO_END_SHEET_PNG"))
