@@ -17,6 +17,8 @@ SheetCard {
     id: root
 
     property int step: 1
+    // A case written without its page shows the first.
+    readonly property int shownStep: Math.max(1, Math.min(3, root.step))
     readonly property alias sheetModel: sheetModel
     readonly property alias draft: draft
     readonly property alias stepArea: stepContent
@@ -29,7 +31,7 @@ SheetCard {
     visible: sheetModel.paused
 
     function primary() {
-        if (root.step === 3)
+        if (root.shownStep === 3)
             sheetModel.finish(true);
         else
             root.next();
@@ -37,7 +39,7 @@ SheetCard {
     // Each step's view comes from its own file, made afresh with the
     // sheet's draft or model.
     function showStep() {
-        const shown = Math.max(1, Math.min(3, root.step));
+        const shown = root.shownStep;
         if (shown === stepContent.shown)
             return;
         stepContent.shown = shown;
@@ -52,9 +54,9 @@ SheetCard {
             });
     }
     function next() {
-        if (root.step === 1)
+        if (root.shownStep === 1)
             draft.commitSpeakers();
-        sheetModel.goToStep(root.step + 1);
+        sheetModel.goToStep(root.shownStep + 1);
     }
 
     Keys.onReturnPressed: event => {
@@ -65,7 +67,7 @@ SheetCard {
         event.accepted = true;
         root.primary();
     }
-    onStepChanged: root.showStep()
+    onShownStepChanged: root.showStep()
     Component.onCompleted: {
         root.showStep();
         sheetModel.reportShown();
@@ -164,7 +166,7 @@ SheetCard {
                 }
                 RowLayout {
                     id: indicator
-                    readonly property string spoken: qsTr("Step %1 of 3").arg(root.step)
+                    readonly property string spoken: qsTr("Step %1 of 3").arg(root.shownStep)
 
                     objectName: AccessibilityID.endOfMeetingIndicator
                     Layout.fillWidth: true
@@ -179,7 +181,7 @@ SheetCard {
                             required property string modelData
                             required property int index
                             readonly property int segmentStep: segment.index + 1
-                            readonly property bool current: segment.segmentStep === root.step
+                            readonly property bool current: segment.segmentStep === root.shownStep
                             readonly property alias bar: bar
                             readonly property alias label: label
 
@@ -192,7 +194,7 @@ SheetCard {
                                 Layout.fillWidth: true
                                 implicitHeight: 3
                                 radius: 1.5
-                                color: segment.segmentStep <= root.step ? Tok.accent : Tok.fill
+                                color: segment.segmentStep <= root.shownStep ? Tok.accent : Tok.fill
                             }
                             Text {
                                 id: label
@@ -299,13 +301,13 @@ SheetCard {
 
                 PlainButton {
                     objectName: AccessibilityID.endOfMeetingSkipAI
-                    visible: root.step === 3
+                    visible: root.shownStep === 3
                     text: qsTr("Skip AI, keep transcript only")
                     onClicked: sheetModel.finish(false)
                 }
                 PlainButton {
                     objectName: AccessibilityID.endOfMeetingSkipNaming
-                    visible: root.step === 1
+                    visible: root.shownStep === 1
                     text: qsTr("Skip naming")
                     onClicked: {
                         draft.discard();
@@ -317,7 +319,7 @@ SheetCard {
                 }
                 OrvoButton {
                     objectName: AccessibilityID.endOfMeetingBack
-                    visible: root.step > 1
+                    visible: root.shownStep > 1
                     text: qsTr("Back")
                     kind: "secondary"
                     styleHeight: 28
@@ -326,11 +328,11 @@ SheetCard {
                     fontWeight: Font.Normal
                     radius: 6
                     Accessible.name: text
-                    onActivated: sheetModel.goToStep(root.step - 1)
+                    onActivated: sheetModel.goToStep(root.shownStep - 1)
                 }
                 OrvoButton {
                     objectName: AccessibilityID.endOfMeetingResume
-                    visible: root.step === 1
+                    visible: root.shownStep === 1
                     text: qsTr("Resume recording")
                     kind: "secondary"
                     styleHeight: 28
@@ -343,7 +345,7 @@ SheetCard {
                 }
                 OrvoButton {
                     objectName: AccessibilityID.endOfMeetingContinue
-                    visible: root.step < 3
+                    visible: root.shownStep < 3
                     text: qsTr("Continue")
                     kind: "primary"
                     styleHeight: 28
@@ -356,7 +358,7 @@ SheetCard {
                 }
                 OrvoButton {
                     objectName: AccessibilityID.endOfMeetingOpenMeeting
-                    visible: root.step === 3
+                    visible: root.shownStep === 3
                     text: sheetModel.finishText
                     kind: "primary"
                     styleHeight: 28

@@ -187,7 +187,18 @@ void EndOfMeetingSheetModel::reportShown() {
     // the sheet would be a card nobody can leave.
     logger().notice("the end-of-meeting sheet was opened while the recording is not paused; "
                     "closed without showing");
-    model->sheet.set(std::nullopt);
+    // On a later turn: the sheet host is still making this sheet.
+    QMetaObject::invokeMethod(
+        this,
+        [weak = std::weak_ptr<AppModel>(model)] {
+            const auto held = weak.lock();
+            if (!held) return;
+            const auto& sheet = held->sheet.get();
+            if (sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting &&
+                held->live().state() != Model::LiveState::paused)
+                held->sheet.set(std::nullopt);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace OrvoUI::Sheets

@@ -16,7 +16,7 @@ namespace {
 
 namespace EOM = EndOfMeetingTemplates;
 
-SummaryTemplate named(const std::string& name, std::vector<std::string> sections = {},
+SummaryTemplate endTemplateNamed(const std::string& name, std::vector<std::string> sections = {},
                       const std::string& description = "") {
     SummaryTemplate t;
     t.name = name;
@@ -33,8 +33,8 @@ std::vector<std::string> orderOf(const std::vector<EOM::Entry>& entries) {
 }
 
 TEST(EndOfMeetingTemplateOrder, SuggestionFirstThenLibraryOrder) {
-    const std::vector<SummaryTemplate> library{named("General"), named("Standup"),
-                                               named("Interview"), named("Retro")};
+    const std::vector<SummaryTemplate> library{endTemplateNamed("General"), endTemplateNamed("Standup"),
+                                               endTemplateNamed("Interview"), endTemplateNamed("Retro")};
     struct Case {
         const char* what;
         std::optional<std::string> suggested;
@@ -55,7 +55,7 @@ TEST(EndOfMeetingTemplateOrder, SuggestionFirstThenLibraryOrder) {
         EXPECT_EQ(orderOf(EOM::entries(library, c.suggested, c.chosen)), c.expected) << c.what;
 
     // Two templates of the suggested name each get a card, in library order.
-    const std::vector<SummaryTemplate> twice{named("A"), named("B", {"x"}), named("B", {"y"})};
+    const std::vector<SummaryTemplate> twice{endTemplateNamed("A"), endTemplateNamed("B", {"x"}), endTemplateNamed("B", {"y"})};
     const auto both = EOM::entries(twice, "B", "B");
     ASSERT_EQ(orderOf(both), (std::vector<std::string>{"B*+", "B*+", "A"}));
     EXPECT_EQ(both[0].summaryTemplate.sections, std::vector<std::string>{"x"});
@@ -63,18 +63,18 @@ TEST(EndOfMeetingTemplateOrder, SuggestionFirstThenLibraryOrder) {
 }
 
 TEST(EndOfMeetingTemplateOrder, SecondLineJoinsDescriptionAndSections) {
-    EXPECT_EQ(EOM::secondLine(named("T", {"Wins", "Blockers"})), "Sections: Wins, Blockers.");
-    EXPECT_EQ(EOM::secondLine(named("T", {}, "Daily check-in.")), "Daily check-in.");
-    EXPECT_EQ(EOM::secondLine(named("T", {"Wins"}, "Daily check-in.")),
+    EXPECT_EQ(EOM::secondLine(endTemplateNamed("T", {"Wins", "Blockers"})), "Sections: Wins, Blockers.");
+    EXPECT_EQ(EOM::secondLine(endTemplateNamed("T", {}, "Daily check-in.")), "Daily check-in.");
+    EXPECT_EQ(EOM::secondLine(endTemplateNamed("T", {"Wins"}, "Daily check-in.")),
               "Daily check-in. Sections: Wins.");
-    EXPECT_EQ(EOM::secondLine(named("T")), "");
+    EXPECT_EQ(EOM::secondLine(endTemplateNamed("T")), "");
 }
 
 TEST(EndOfMeetingGenerate, SectionsFallBackToTheDefaults) {
     const std::vector<std::string> defaults{"Topics", "Decisions", "Open questions",
                                             "Action items"};
-    const std::vector<SummaryTemplate> library{named("Empty"), named("Retro", {"Went well"}),
-                                               named("Retro", {"Second"})};
+    const std::vector<SummaryTemplate> library{endTemplateNamed("Empty"), endTemplateNamed("Retro", {"Went well"}),
+                                               endTemplateNamed("Retro", {"Second"})};
     EXPECT_EQ(EOM::sections(library, "Retro"), std::vector<std::string>{"Went well"});
     EXPECT_EQ(EOM::sections(library, "Empty"), defaults);
     EXPECT_EQ(EOM::sections(library, "Gone"), defaults);

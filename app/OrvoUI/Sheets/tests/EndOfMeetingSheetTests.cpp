@@ -306,7 +306,8 @@ TEST(EndOfMeetingSheet, IsNotShownOverARecordingThatIsNotPaused) {
     rig.rig.testing.live->resume();
     rig.open(1);
     EXPECT_FALSE(rig.sheet->isVisible());
-    // Nobody could leave it: the sheet closes itself.
+    // Nobody could leave it: the sheet closes itself once it is made.
+    rig.rig.harness.settle();
     EXPECT_EQ(rig.step(), 0);
 }
 
