@@ -152,6 +152,12 @@ void EndOfMeetingNamingDraft::mergeNow(const QString& source, const QString& tar
     refresh();
 }
 
+void EndOfMeetingNamingDraft::discard() {
+    if (!naming_) return;
+    naming_->discard();
+    refresh();
+}
+
 void EndOfMeetingNamingDraft::keepSeparate(const QString& key) {
     if (!naming_) return;
     naming_->keepSeparate(key.toStdString());

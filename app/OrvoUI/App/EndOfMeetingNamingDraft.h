@@ -60,6 +60,7 @@ class EndOfMeetingNamingDraft : public QObject {
     Q_INVOKABLE void commitSpeakers();
     Q_INVOKABLE void mergeNow(const QString& source, const QString& target);
     Q_INVOKABLE void keepSeparate(const QString& key);
+    Q_INVOKABLE void discard();
 
     // The naming itself, for the sheet's own C++ and tests; none without a
     // model.

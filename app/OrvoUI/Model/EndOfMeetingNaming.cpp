@@ -207,6 +207,11 @@ void EndOfMeetingNaming::mergeNow(const std::string& source, const std::string& 
     if (change) host_->showToast(std::move(change->message), std::move(change->undo), {});
 }
 
+void EndOfMeetingNaming::discard() {
+    names_.clear();
+    keepSeparate_.clear();
+}
+
 void EndOfMeetingNaming::keepSeparate(const std::string& key) {
     keepSeparate_.insert(key);
 }

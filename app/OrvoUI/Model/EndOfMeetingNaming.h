@@ -90,6 +90,8 @@ class EndOfMeetingNaming {
     // target at once, with the change's toast.
     void mergeNow(const std::string& source, const std::string& target);
     void keepSeparate(const std::string& key);
+    // Skip naming: what was typed and kept apart is dropped, nothing applied.
+    void discard();
 
     // The speakers step as the view draws it, worked out from one reading of
     // the rows and one of the planned merges.

@@ -37,7 +37,8 @@ RootRoutes {
         "deleteMeeting": routes.deleteMeeting,
         "deleteAudio": routes.deleteAudio,
         "glossaryTerm": routes.glossaryTerm,
-        "glossaryImport": routes.glossaryImport
+        "glossaryImport": routes.glossaryImport,
+        "endOfMeeting": routes.endOfMeeting
     })
     gate: Component {
         SignInGateView {}
@@ -177,6 +178,14 @@ RootRoutes {
     property Component glossaryImport: Component {
         GlossaryImportSheet {
             required property sheetKind sheet
+        }
+    }
+
+    property Component endOfMeeting: Component {
+        EndOfMeetingSheet {
+            id: endSheet
+            required property sheetKind sheet
+            step: endSheet.sheet ? endSheet.sheet.step : 1
         }
     }
 }

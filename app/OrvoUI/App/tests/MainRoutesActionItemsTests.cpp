@@ -2,6 +2,8 @@
 // action items screen and the two deletion alerts, each alert with the
 // meeting its sheet was opened with.
 
+#include "MainRoutesWindow.h"
+
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -36,26 +38,10 @@ TEST(MainRoutesActionItems, TabsScreenAndAlertsAreRouted) {
     store.addActionItem(item);
     store.addAudio("m1", {1});
 
-    Testing::QmlHarness harness;
-    DesignSystem::EnvironmentOverrides environment;
-    environment.staticMotion = true;
-    harness.setEnvironment(environment);
-    AppBridge bridge{testing.model};
-    AppBridge::install(harness.engine(), bridge);
-    ASSERT_NE(harness.loadInline(R"(
-        import QtQuick
-        import Orvo.App
-        import Orvo.Screens
-        RootView {
-            width: 1300; height: 800
-            routes: MainRoutes {}
-        })"),
-              nullptr);
-    const auto settle = [&] {
-        testing.executor.drain();
-        harness.settle();
-        harness.grab();
-    };
+    MainRoutesWindow window(testing);
+    ASSERT_NE(window.load(), nullptr);
+    Testing::QmlHarness& harness = window.harness;
+    const auto settle = [&] { window.settle(); };
 
     testing->go(Screen::detail("m1", Model::DetailTab::actions));
     settle();

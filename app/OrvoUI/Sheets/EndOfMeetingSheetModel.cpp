@@ -1,0 +1,204 @@
+#include "OrvoUI/Sheets/EndOfMeetingSheetModel.h"
+
+#include "Log/Log.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ClockText.h"
+#include "OrvoUI/Model/EndOfMeetingTemplates.h"
+
+#include <QVariantMap>
+
+namespace OrvoUI::Sheets {
+
+using Model::AppModel;
+namespace EOM = Model::EndOfMeetingTemplates;
+
+namespace {
+
+const platform::Logger& logger() {
+    static const platform::Logger& instance = platform::appLogger("endOfMeeting");
+    return instance;
+}
+
+QString utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+EndOfMeetingSheetModel::EndOfMeetingSheetModel(QObject* parent) : QObject(parent) {}
+
+EndOfMeetingSheetModel::EndOfMeetingSheetModel(const std::shared_ptr<AppModel>& model,
+                                               QObject* parent)
+    : QObject(parent) {
+    follow(model);
+}
+
+void EndOfMeetingSheetModel::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void EndOfMeetingSheetModel::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    if (model) {
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            if (topic == AppModel::Topic::endOfMeetingTemplate) emit changed();
+        }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              // The suggestion reads the stored meeting's template.
+                              if (topic == Model::MeetingStore::Topic::templates ||
+                                  topic == Model::MeetingStore::Topic::meetings)
+                                  emit changed();
+                          }));
+        held_.add(connect(&model->live(), &Model::LiveSession::changed, this,
+                          [this](Model::LiveSession::Topic topic) {
+                              using T = Model::LiveSession::Topic;
+                              if (topic == T::state || topic == T::title || topic == T::elapsed ||
+                                  topic == T::lines || topic == T::aiEnabled ||
+                                  topic == T::recordedMeeting)
+                                  emit changed();
+                          }));
+    }
+    // Every change that may move the suggestion or the library comes
+    // through changed().
+    held_.add(connect(this, &EndOfMeetingSheetModel::changed, this,
+                      &EndOfMeetingSheetModel::refreshTemplates));
+    emit changed();
+}
+
+bool EndOfMeetingSheetModel::open() const {
+    const auto model = held_.lock();
+    if (!model) return false;
+    const auto& sheet = model->sheet.get();
+    return sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting;
+}
+
+bool EndOfMeetingSheetModel::paused() const {
+    const auto model = held_.lock();
+    return model && model->live().state() == Model::LiveState::paused;
+}
+
+QString EndOfMeetingSheetModel::heading() const {
+    const auto model = held_.lock();
+    const std::int64_t elapsed = model ? model->live().elapsedSeconds() : 0;
+    return utf8("Meeting ended · " + Model::formatShortClock(elapsed));
+}
+
+QString EndOfMeetingSheetModel::title() const {
+    const auto model = held_.lock();
+    return model ? utf8(model->live().title()) : QString();
+}
+
+bool EndOfMeetingSheetModel::aiEnabled() const {
+    const auto model = held_.lock();
+    return model && model->live().aiEnabled();
+}
+
+void EndOfMeetingSheetModel::refreshTemplates() {
+    QVariantList list;
+    if (const auto model = held_.lock()) {
+        for (const EOM::Entry& e : EOM::entries(model->store().templates(),
+                                                model->suggestedEndTemplate(), std::nullopt)) {
+            const Model::SummaryTemplate& t = e.summaryTemplate;
+            list.append(QVariantMap{{"icon", utf8(std::string(Model::rawValue(t.icon)))},
+                                    {"name", utf8(t.name)},
+                                    {"kind", utf8(t.kind)},
+                                    {"secondLine", utf8(EOM::secondLine(t))},
+                                    {"suggested", e.suggested}});
+        }
+    }
+    if (list == templates_) return;
+    templates_ = std::move(list);
+    emit templatesChanged();
+}
+
+QString EndOfMeetingSheetModel::chosenName() const {
+    const auto model = held_.lock();
+    const auto chosen = model ? model->chosenEndTemplate() : std::nullopt;
+    return chosen ? utf8(*chosen) : QString();
+}
+
+bool EndOfMeetingSheetModel::hasTemplates() const {
+    const auto model = held_.lock();
+    return model && !model->store().templates().empty();
+}
+
+QString EndOfMeetingSheetModel::generateTitle() const {
+    return utf8(EOM::generateTexts(aiEnabled()).title);
+}
+
+QString EndOfMeetingSheetModel::templateName() const {
+    const auto model = held_.lock();
+    return utf8(EOM::templateName(model ? model->chosenEndTemplate() : std::nullopt));
+}
+
+QStringList EndOfMeetingSheetModel::sections() const {
+    const auto model = held_.lock();
+    QStringList list;
+    const auto names = model ? EOM::sections(model->store().templates(), model->chosenEndTemplate())
+                             : EOM::defaultSections();
+    for (const std::string& name : names) list.append(utf8(name));
+    return list;
+}
+
+QString EndOfMeetingSheetModel::explanation() const {
+    return utf8(EOM::generateTexts(aiEnabled()).explanation);
+}
+
+QString EndOfMeetingSheetModel::countLine() const {
+    const auto model = held_.lock();
+    if (!model) return utf8(EOM::countLine(0, 0));
+    const auto count = static_cast<std::int64_t>(model->live().lines().size());
+    return utf8(EOM::countLine(count, model->live().elapsedSeconds()));
+}
+
+QString EndOfMeetingSheetModel::privacy() const {
+    return utf8(EOM::generateTexts(aiEnabled()).privacy);
+}
+
+QString EndOfMeetingSheetModel::finishText() const {
+    return utf8(EOM::generateTexts(aiEnabled()).finishButton);
+}
+
+void EndOfMeetingSheetModel::goToStep(int step) {
+    const auto model = held_.lock();
+    if (!model || !open() || step < 1 || step > 3) return;
+    model->sheet.set(Model::SheetKind::endOfMeeting(step));
+}
+
+void EndOfMeetingSheetModel::choose(const QString& name) {
+    if (const auto model = held_.lock()) model->endOfMeetingTemplate.set(name.toStdString());
+}
+
+void EndOfMeetingSheetModel::resume() {
+    if (const auto model = held_.lock()) model->resumeRecording();
+}
+
+void EndOfMeetingSheetModel::finish(bool summarize) {
+    if (const auto model = held_.lock()) model->finishMeeting(summarize);
+}
+
+void EndOfMeetingSheetModel::reportShown() {
+    const auto model = held_.lock();
+    if (!model || paused() || !open()) return;
+    // Its actions resume or finish a paused recording; over any other state
+    // the sheet would be a card nobody can leave.
+    logger().notice("the end-of-meeting sheet was opened while the recording is not paused; "
+                    "closed without showing");
+    // On a later turn: the sheet host is still making this sheet.
+    QMetaObject::invokeMethod(
+        this,
+        [weak = std::weak_ptr<AppModel>(model)] {
+            const auto held = weak.lock();
+            if (!held) return;
+            const auto& sheet = held->sheet.get();
+            if (sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting &&
+                held->live().state() != Model::LiveState::paused)
+                held->sheet.set(std::nullopt);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace OrvoUI::Sheets

@@ -1,0 +1,102 @@
+#pragma once
+// The end-of-meeting sheet's view state and actions over the application
+// model: whether it may show (only over a paused recording; any other
+// state logs and shows nothing), the header's elapsed time and title, the
+// template step's entries in their order with the one chosen, the generate
+// block's texts and sections, and the moves between steps, resume and
+// finish. The sheet's step lives in the model's sheet slot, the template
+// choice in `endOfMeetingTemplate`; this object keeps neither. Main thread
+// only; the application model is held weakly.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
+
+namespace OrvoUI::Sheets {
+
+class EndOfMeetingSheetModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    // The recording is paused, so the sheet's actions have something to
+    // resume or finish.
+    Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    // "Meeting ended · 04:05".
+    Q_PROPERTY(QString heading READ heading NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool aiEnabled READ aiEnabled NOTIFY changed)
+    // Each {icon, name, kind, secondLine, suggested}, suggestion first;
+    // announced only when the entries themselves change, so a choice keeps
+    // the delegates and the keyboard focus.
+    Q_PROPERTY(QVariantList templates READ templates NOTIFY templatesChanged)
+    // The entry drawn chosen: the choice, else the suggestion; "" for none.
+    Q_PROPERTY(QString chosenName READ chosenName NOTIFY changed)
+    Q_PROPERTY(bool hasTemplates READ hasTemplates NOTIFY changed)
+    // The generate block.
+    Q_PROPERTY(QString generateTitle READ generateTitle NOTIFY changed)
+    Q_PROPERTY(QString templateName READ templateName NOTIFY changed)
+    Q_PROPERTY(QStringList sections READ sections NOTIFY changed)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY changed)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
+    Q_PROPERTY(QString privacy READ privacy NOTIFY changed)
+    // "Write summary" or "Open meeting".
+    Q_PROPERTY(QString finishText READ finishText NOTIFY changed)
+
+  public:
+    explicit EndOfMeetingSheetModel(QObject* parent = nullptr);
+    explicit EndOfMeetingSheetModel(const std::shared_ptr<Model::AppModel>& model,
+                                    QObject* parent = nullptr);
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+
+    bool paused() const;
+    QString heading() const;
+    QString title() const;
+    bool aiEnabled() const;
+    QVariantList templates() const { return templates_; }
+    QString chosenName() const;
+    bool hasTemplates() const;
+    QString generateTitle() const;
+    QString templateName() const;
+    QStringList sections() const;
+    QString explanation() const;
+    QString countLine() const;
+    QString privacy() const;
+    QString finishText() const;
+
+    // Writes the sheet case of `step` (1 to 3) while this sheet is open.
+    Q_INVOKABLE void goToStep(int step);
+    Q_INVOKABLE void choose(const QString& name);
+    Q_INVOKABLE void resume();
+    Q_INVOKABLE void finish(bool summarize);
+    // Called as the sheet comes up: written over a recording that is not
+    // paused, it logs and closes the sheet instead.
+    Q_INVOKABLE void reportShown();
+
+  signals:
+    void bridgeChanged();
+    void changed();
+    void templatesChanged();
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    bool open() const;
+    void refreshTemplates();
+
+    App::HeldModel held_;
+    QVariantList templates_;
+};
+
+}  // namespace OrvoUI::Sheets
