@@ -13,8 +13,8 @@
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/MermaidWebRenderer.h"
-#include "OrvoUI/Snapshot/SnapshotScene.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
+#include "OrvoUI/Snapshot/SnapshotScene.h"
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QApplication>

@@ -185,8 +185,9 @@ void EndOfMeetingSheetModel::reportShown() {
     if (!model || paused() || !open()) return;
     // Its actions resume or finish a paused recording; over any other state
     // the sheet would be a card nobody can leave.
-    logger().notice("the end-of-meeting sheet was opened while the recording is not paused; "
-                    "closed without showing");
+    logger().notice(
+        "the end-of-meeting sheet was opened while the recording is not paused; "
+        "closed without showing");
     // On a later turn: the sheet host is still making this sheet.
     QMetaObject::invokeMethod(
         this,

@@ -51,9 +51,8 @@ Screen loan(DetailTab tab) {
 }
 
 Configure openSheet(SheetKind sheet) {
-    return [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) {
-        model.sheet.set(sheet);
-    };
+    return
+        [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) { model.sheet.set(sheet); };
 }
 
 // A view of its own QML text over a service set of its own, drawn at one
@@ -65,8 +64,9 @@ SnapshotScene ownView(std::string name, LayoutSize size, QByteArray qml, Screen 
     scene.fixedSize = size;
     scene.make = [name = std::move(name), qml = std::move(qml), screen = std::move(screen),
                   recording, configure = std::move(configure)] {
-        SnapshotView view(qml, QUrl(QStringLiteral("qrc:/Orvo/Snapshot/%1.qml")
-                                        .arg(QString::fromStdString(name))));
+        SnapshotView view(
+            qml,
+            QUrl(QStringLiteral("qrc:/Orvo/Snapshot/%1.qml").arg(QString::fromStdString(name))));
         SnapshotScene::serve(view, screen, recording, demoUser(), AppUpdateStatus::notChecked(), 3,
                              configure);
         return view;
@@ -95,7 +95,7 @@ Scenes homeScenes() {
 }
 
 template <class Value>
-Configure forLoan(Observed<AppModel, std::map<std::string, Value>> AppModel::* property,
+Configure forLoan(Observed<AppModel, std::map<std::string, Value>> AppModel::*property,
                   Value value) {
     return [property, value = std::move(value)](AppModel& model, SampleLiveSession&) {
         auto map = (model.*property).get();
@@ -148,15 +148,15 @@ Scenes libraryScenes() {
                                                              .folder = std::nullopt});
                    }),
         mainWindow("actions-list", on(Screen::Kind::actions)),
-        mainWindow("actions-board", on(Screen::Kind::actions),
-                   [](AppModel& model, SampleLiveSession&) {
-                       model.actionView.set(ActionView::board);
-                   }),
+        mainWindow(
+            "actions-board", on(Screen::Kind::actions),
+            [](AppModel& model, SampleLiveSession&) { model.actionView.set(ActionView::board); }),
         mainWindow("people", Screen::people("me")),
         mainWindow("person", Screen::people("zofia")),
         mainWindow("templates", on(Screen::Kind::templates)),
         mainWindow("tpl-edit", on(Screen::Kind::templateEditor)),
-        mainWindow("palette", on(Screen::Kind::home), openSheet(SheetKind::of(SheetKind::Kind::palette))),
+        mainWindow("palette", on(Screen::Kind::home),
+                   openSheet(SheetKind::of(SheetKind::Kind::palette))),
     };
 }
 
@@ -180,10 +180,11 @@ SnapshotScene onceShown(std::string name, Screen screen, Configure configure) {
         OrvoRuntime::ManualMainExecutor& executor = view.executor();
         // The model and the live session are the view's, and the executor
         // outlives them without running anything after they go.
-        SnapshotScene::serve(view, screen, false, demoUser(), AppUpdateStatus::notChecked(), 2,
-                             [&executor, configure](AppModel& model, SampleLiveSession& live) {
-                                 executor.post([&model, &live, configure] { configure(model, live); });
-                             });
+        SnapshotScene::serve(
+            view, screen, false, demoUser(), AppUpdateStatus::notChecked(), 2,
+            [&executor, configure](AppModel& model, SampleLiveSession& live) {
+                executor.post([&model, &live, configure] { configure(model, live); });
+            });
         return view;
     };
     return scene;
@@ -231,8 +232,8 @@ Scenes overlayScenes() {
 Scenes singleViewScenes() {
     const Screen ask = on(Screen::Kind::ask);
     return {
-        ownView("ask-scope-picker", {340, 440},
-                "import Orvo.Snapshot\nAskScopePickerScene {}\n", ask, false,
+        ownView("ask-scope-picker", {340, 440}, "import Orvo.Snapshot\nAskScopePickerScene {}\n",
+                ask, false,
                 [](AppModel& model, SampleLiveSession&) {
                     model.askMeetingID.set(std::string("vqb"));
                 }),

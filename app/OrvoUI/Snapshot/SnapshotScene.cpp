@@ -159,8 +159,8 @@ SnapshotScene SnapshotScene::window(std::string name, Model::Screen screen, bool
 void SnapshotScene::serve(SnapshotView& view, const Model::Screen& screen, bool recording,
                           const Model::AccountState& account, const Model::AppUpdateStatus& update,
                           std::int64_t partialWords, const Configure& configure) {
-    auto services = std::make_shared<SnapshotServices>(SnapshotServices::make(
-        view.executor(), screen, recording, account, update, partialWords));
+    auto services = std::make_shared<SnapshotServices>(
+        SnapshotServices::make(view.executor(), screen, recording, account, update, partialWords));
     if (configure) configure(*services->model, *services->live);
     view.hold(services);
     // Held after the services, so it goes before the model it reads.

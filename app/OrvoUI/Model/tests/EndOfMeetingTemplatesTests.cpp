@@ -17,7 +17,7 @@ namespace {
 namespace EOM = EndOfMeetingTemplates;
 
 SummaryTemplate endTemplateNamed(const std::string& name, std::vector<std::string> sections = {},
-                      const std::string& description = "") {
+                                 const std::string& description = "") {
     SummaryTemplate t;
     t.name = name;
     t.description = description;
@@ -33,8 +33,9 @@ std::vector<std::string> orderOf(const std::vector<EOM::Entry>& entries) {
 }
 
 TEST(EndOfMeetingTemplateOrder, SuggestionFirstThenLibraryOrder) {
-    const std::vector<SummaryTemplate> library{endTemplateNamed("General"), endTemplateNamed("Standup"),
-                                               endTemplateNamed("Interview"), endTemplateNamed("Retro")};
+    const std::vector<SummaryTemplate> library{
+        endTemplateNamed("General"), endTemplateNamed("Standup"), endTemplateNamed("Interview"),
+        endTemplateNamed("Retro")};
     struct Case {
         const char* what;
         std::optional<std::string> suggested;
@@ -42,20 +43,29 @@ TEST(EndOfMeetingTemplateOrder, SuggestionFirstThenLibraryOrder) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{
-        {"last in the library comes first, chosen until a tap", "Retro", "Retro",
+        {"last in the library comes first, chosen until a tap",
+         "Retro",
+         "Retro",
          {"Retro*+", "General", "Standup", "Interview"}},
-        {"a tap moves the choice to a plain row", "Retro", "Standup",
+        {"a tap moves the choice to a plain row",
+         "Retro",
+         "Standup",
          {"Retro*", "General", "Standup+", "Interview"}},
-        {"no suggestion keeps the library order", std::nullopt, std::nullopt,
+        {"no suggestion keeps the library order",
+         std::nullopt,
+         std::nullopt,
          {"General", "Standup", "Interview", "Retro"}},
-        {"a choice no template carries marks nothing", "General", "Gone",
+        {"a choice no template carries marks nothing",
+         "General",
+         "Gone",
          {"General*", "Standup", "Interview", "Retro"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(orderOf(EOM::entries(library, c.suggested, c.chosen)), c.expected) << c.what;
 
     // Two templates of the suggested name each get a card, in library order.
-    const std::vector<SummaryTemplate> twice{endTemplateNamed("A"), endTemplateNamed("B", {"x"}), endTemplateNamed("B", {"y"})};
+    const std::vector<SummaryTemplate> twice{endTemplateNamed("A"), endTemplateNamed("B", {"x"}),
+                                             endTemplateNamed("B", {"y"})};
     const auto both = EOM::entries(twice, "B", "B");
     ASSERT_EQ(orderOf(both), (std::vector<std::string>{"B*+", "B*+", "A"}));
     EXPECT_EQ(both[0].summaryTemplate.sections, std::vector<std::string>{"x"});
@@ -63,7 +73,8 @@ TEST(EndOfMeetingTemplateOrder, SuggestionFirstThenLibraryOrder) {
 }
 
 TEST(EndOfMeetingTemplateOrder, SecondLineJoinsDescriptionAndSections) {
-    EXPECT_EQ(EOM::secondLine(endTemplateNamed("T", {"Wins", "Blockers"})), "Sections: Wins, Blockers.");
+    EXPECT_EQ(EOM::secondLine(endTemplateNamed("T", {"Wins", "Blockers"})),
+              "Sections: Wins, Blockers.");
     EXPECT_EQ(EOM::secondLine(endTemplateNamed("T", {}, "Daily check-in.")), "Daily check-in.");
     EXPECT_EQ(EOM::secondLine(endTemplateNamed("T", {"Wins"}, "Daily check-in.")),
               "Daily check-in. Sections: Wins.");
@@ -73,7 +84,8 @@ TEST(EndOfMeetingTemplateOrder, SecondLineJoinsDescriptionAndSections) {
 TEST(EndOfMeetingGenerate, SectionsFallBackToTheDefaults) {
     const std::vector<std::string> defaults{"Topics", "Decisions", "Open questions",
                                             "Action items"};
-    const std::vector<SummaryTemplate> library{endTemplateNamed("Empty"), endTemplateNamed("Retro", {"Went well"}),
+    const std::vector<SummaryTemplate> library{endTemplateNamed("Empty"),
+                                               endTemplateNamed("Retro", {"Went well"}),
                                                endTemplateNamed("Retro", {"Second"})};
     EXPECT_EQ(EOM::sections(library, "Retro"), std::vector<std::string>{"Went well"});
     EXPECT_EQ(EOM::sections(library, "Empty"), defaults);

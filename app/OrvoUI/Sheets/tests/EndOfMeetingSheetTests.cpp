@@ -119,9 +119,9 @@ struct EndSheetRig {
     // The footer's visible buttons, left to right, as "text=objectName".
     Texts footer() const {
         std::vector<std::pair<double, std::string>> found;
-        for (const char* name : {"endOfMeeting.skipAI", "endOfMeeting.skipNaming",
-                                 "endOfMeeting.back", "endOfMeeting.resume",
-                                 "endOfMeeting.continue", "endOfMeeting.openMeeting"}) {
+        for (const char* name :
+             {"endOfMeeting.skipAI", "endOfMeeting.skipNaming", "endOfMeeting.back",
+              "endOfMeeting.resume", "endOfMeeting.continue", "endOfMeeting.openMeeting"}) {
             QQuickItem* button = item(QString::fromLatin1(name));
             if (!button || !button->isVisible()) continue;
             const double x = button->mapToScene(QPointF(0, 0)).x();
@@ -143,10 +143,8 @@ struct EndSheetRig {
         return shown && shown->kind == SheetKind::Kind::endOfMeeting ? int(shown->step) : 0;
     }
     QString templateName(int index) const {
-        const QVariantList list = sheet->property("sheetModel")
-                                      .value<QObject*>()
-                                      ->property("templates")
-                                      .toList();
+        const QVariantList list =
+            sheet->property("sheetModel").value<QObject*>()->property("templates").toList();
         return index < list.size() ? list[index].toMap().value("name").toString() : QString();
     }
     QQuickItem* entry(const char* name) const {
@@ -161,14 +159,17 @@ TEST(EndOfMeetingSheet, FooterOfEachStep) {
         Texts expected;
     };
     const std::vector<Case> cases{
-        {1, true,
+        {1,
+         true,
          {"Skip naming=endOfMeeting.skipNaming", "Resume recording=endOfMeeting.resume",
           "Continue=endOfMeeting.continue"}},
         {2, true, {"Back=endOfMeeting.back", "Continue=endOfMeeting.continue"}},
-        {3, true,
+        {3,
+         true,
          {"Skip AI, keep transcript only=endOfMeeting.skipAI", "Back=endOfMeeting.back",
           "Write summary=endOfMeeting.openMeeting"}},
-        {3, false,
+        {3,
+         false,
          {"Skip AI, keep transcript only=endOfMeeting.skipAI", "Back=endOfMeeting.back",
           "Open meeting=endOfMeeting.openMeeting"}},
     };
@@ -231,12 +232,12 @@ TEST(EndOfMeetingSheet, EachButtonDoesItsPart) {
         EndSheetRig rig;
         rig.open(1);
         std::vector<bool> sheetOpenAtResume;
-        QObject::connect(rig.rig.testing.live.get(), &Model::LiveSession::changed,
-                         [&](Model::LiveSession::Topic topic) {
-                             if (topic == Model::LiveSession::Topic::state)
-                                 sheetOpenAtResume.push_back(
-                                     rig.rig.testing.model->sheet.get().has_value());
-                         });
+        QObject::connect(
+            rig.rig.testing.live.get(), &Model::LiveSession::changed,
+            [&](Model::LiveSession::Topic topic) {
+                if (topic == Model::LiveSession::Topic::state)
+                    sheetOpenAtResume.push_back(rig.rig.testing.model->sheet.get().has_value());
+            });
         rig.press("endOfMeeting.resume");
         EXPECT_EQ(rig.rig.testing.live->commandCalls, Texts{"resume"});
         EXPECT_EQ(sheetOpenAtResume, std::vector<bool>{false});
@@ -290,7 +291,8 @@ TEST(EndOfMeetingSheet, ReturnPressesThePrimaryButtonButNotInANameField) {
     EXPECT_TRUE(rig.entry("Standup")->hasActiveFocus());
     rig.rig.harness.key(Qt::Key_Down);
     rig.rig.harness.key(Qt::Key_Space);
-    EXPECT_EQ(rig.rig.testing.model->endOfMeetingTemplate.get(), std::optional<std::string>("General"));
+    EXPECT_EQ(rig.rig.testing.model->endOfMeetingTemplate.get(),
+              std::optional<std::string>("General"));
     EXPECT_TRUE(rig.entry("General")->hasActiveFocus());
     rig.rig.harness.key(Qt::Key_Return);
     rig.rig.draw();
@@ -326,8 +328,9 @@ TEST(EndOfMeetingSheet, IndicatorAndTransition) {
     for (QQuickItem* segment : segments) {
         const auto* bar = segment->property("bar").value<QQuickItem*>();
         const auto* label = segment->property("label").value<QQuickItem*>();
-        look.push_back((bar->property("color").value<QColor>() == accent ? "accent " : "fill ") +
-                       std::string(label->property("font").value<QFont>().bold() ? "bold" : "plain"));
+        look.push_back(
+            (bar->property("color").value<QColor>() == accent ? "accent " : "fill ") +
+            std::string(label->property("font").value<QFont>().bold() ? "bold" : "plain"));
     }
     EXPECT_EQ(look, (Texts{"accent plain", "accent bold", "fill plain"}));
 
@@ -432,7 +435,8 @@ TEST(EndOfMeetingSheet, FinishKeepsTheTemplateSuggestedOnStepTwo) {
     rig.rig.harness.settle();
     rig.rig.testing.live->setTitle("");
     rig.rig.testing.store->setTemplate("m1", "Interview");
-    EXPECT_EQ(rig.rig.testing.model->suggestedEndTemplate(), std::optional<std::string>("Interview"));
+    EXPECT_EQ(rig.rig.testing.model->suggestedEndTemplate(),
+              std::optional<std::string>("Interview"));
     rig.rig.testing.live->releaseFinish();
     rig.rig.runAll();
     EXPECT_EQ(rig.rig.testing.store->meeting("m1")->template_, "Standup");
@@ -444,11 +448,14 @@ TEST(EndOfMeetingSheet, DrawsEachStepInBothSchemesAndSizes) {
         int step;
         bool aiOn;
     };
-    for (const Shot& shot : std::vector<Shot>{
-             {"step1", 1, true}, {"step2", 2, true}, {"step3", 3, true}, {"step3-ai-off", 3, false}}) {
+    for (const Shot& shot : std::vector<Shot>{{"step1", 1, true},
+                                              {"step2", 2, true},
+                                              {"step3", 3, true},
+                                              {"step3-ai-off", 3, false}}) {
         for (const bool dark : {false, true}) {
             for (const double width : {520.0, 1100.0}) {
-                SCOPED_TRACE(::testing::Message() << shot.name << (dark ? " dark " : " light ") << width);
+                SCOPED_TRACE(::testing::Message()
+                             << shot.name << (dark ? " dark " : " light ") << width);
                 EndSheetRig rig({endTemplate("General", {"Summary"}, "Everything that was said."),
                                  endTemplate("Interview"),
                                  endTemplate("Standup", {"Wins", "Blockers"}, "Daily check-in.")},
@@ -465,15 +472,17 @@ TEST(EndOfMeetingSheet, DrawsEachStepInBothSchemesAndSizes) {
                 ASSERT_FALSE(image.isNull());
                 if (const char* folder = std::getenv("ORVO_END_SHEET_PNG"))
                     image.save(QStringLiteral("%1/%2-%3-%4.png")
-                                   .arg(QString::fromLocal8Bit(folder), QString::fromLatin1(shot.name),
-                                        dark ? "dark" : "light")
+                                   .arg(QString::fromLocal8Bit(folder),
+                                        QString::fromLatin1(shot.name), dark ? "dark" : "light")
                                    .arg(int(width)));
                 // The footer's last button ends inside the card.
-                QQuickItem* last = rig.item(shot.step == 3 ? QStringLiteral("endOfMeeting.openMeeting")
-                                                           : QStringLiteral("endOfMeeting.continue"));
-                const QRectF box = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
-                const QRectF card =
-                    rig.sheet->mapRectToScene(QRectF(0, 0, rig.sheet->width(), rig.sheet->height()));
+                QQuickItem* last =
+                    rig.item(shot.step == 3 ? QStringLiteral("endOfMeeting.openMeeting")
+                                            : QStringLiteral("endOfMeeting.continue"));
+                const QRectF box =
+                    last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+                const QRectF card = rig.sheet->mapRectToScene(
+                    QRectF(0, 0, rig.sheet->width(), rig.sheet->height()));
                 EXPECT_LE(box.right(), card.right() - 21.5);
                 EXPECT_LE(box.bottom(), card.bottom());
             }

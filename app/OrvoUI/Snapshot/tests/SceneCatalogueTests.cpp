@@ -41,28 +41,54 @@ std::vector<std::string> catalogueNames(const std::vector<SnapshotScene>& scenes
 }
 
 std::size_t countMatching(const std::vector<SnapshotScene>& scenes, const std::string& filter) {
-    return static_cast<std::size_t>(
-        std::count_if(scenes.begin(), scenes.end(), [&](const SnapshotScene& scene) {
-            return scene.name.find(filter) != std::string::npos;
-        }));
+    return static_cast<std::size_t>(std::count_if(
+        scenes.begin(), scenes.end(),
+        [&](const SnapshotScene& scene) { return scene.name.find(filter) != std::string::npos; }));
 }
 
 TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
     const std::vector<SnapshotScene> scenes = SnapshotScene::all();
-    EXPECT_EQ(catalogueNames(scenes),
-              (std::vector<std::string>{
-                  "design-system",
-                  "home", "home-empty", "account-gate", "home-update", "home-updating",
-                  "detail-summary", "detail-actions", "detail-info", "detail-delete",
-                  "detail-export", "detail-generating",
-                  "meetings", "meetings-folder", "meetings-folder-empty", "folder-new",
-                  "folder-delete", "search", "search-filtered", "actions-list", "actions-board",
-                  "people", "person", "templates", "tpl-edit", "palette",
-                  "ai-access-meeting", "ai-access-halfway", "ai-access-early", "ai-access-third",
-                  "ai-access-late", "ai-access-ready", "sign-in",
-                  "overlay-standard", "overlay-compact", "overlay-ask",
-                  "ask-scope-picker", "ask-scope-picker-search", "menubar",
-              }));
+    EXPECT_EQ(catalogueNames(scenes), (std::vector<std::string>{
+                                          "design-system",
+                                          "home",
+                                          "home-empty",
+                                          "account-gate",
+                                          "home-update",
+                                          "home-updating",
+                                          "detail-summary",
+                                          "detail-actions",
+                                          "detail-info",
+                                          "detail-delete",
+                                          "detail-export",
+                                          "detail-generating",
+                                          "meetings",
+                                          "meetings-folder",
+                                          "meetings-folder-empty",
+                                          "folder-new",
+                                          "folder-delete",
+                                          "search",
+                                          "search-filtered",
+                                          "actions-list",
+                                          "actions-board",
+                                          "people",
+                                          "person",
+                                          "templates",
+                                          "tpl-edit",
+                                          "palette",
+                                          "ai-access-meeting",
+                                          "ai-access-halfway",
+                                          "ai-access-early",
+                                          "ai-access-third",
+                                          "ai-access-late",
+                                          "ai-access-ready",
+                                          "sign-in",
+                                          "overlay-standard",
+                                          "overlay-compact",
+                                          "overlay-ask",
+                                          "ask-scope-picker",
+                                          "ask-scope-picker-search",
+                                          "menubar",
+                                      }));
     std::map<std::string, Model::LayoutSize> fixed;
     for (const SnapshotScene& scene : scenes) {
         if (scene.fixedSize) fixed.emplace(scene.name, *scene.fixedSize);
@@ -117,8 +143,8 @@ std::filesystem::path writeSceneDiff(const QImage& actual, const QImage& expecte
             const bool differs = std::abs(qRed(a) - qRed(e)) > referenceTolerance ||
                                  std::abs(qGreen(a) - qGreen(e)) > referenceTolerance ||
                                  std::abs(qBlue(a) - qBlue(e)) > referenceTolerance;
-            diff.setPixel(x, y, differs ? qRgb(255, 0, 0)
-                                        : qRgb(qRed(e) / 3, qGreen(e) / 3, qBlue(e) / 3));
+            diff.setPixel(
+                x, y, differs ? qRgb(255, 0, 0) : qRgb(qRed(e) / 3, qGreen(e) / 3, qBlue(e) / 3));
         }
     }
     const auto folder = std::filesystem::current_path() / "snapshot-diffs";
@@ -184,13 +210,12 @@ TEST_F(WholeUi, EverySceneDrawsAtClassMInLightAndDarkTheSameEveryTime) {
                 ADD_FAILURE() << file.filename() << " is not of its reference's size";
                 continue;
             }
-            const double share =
-                OrvoUI::Testing::differingShare(image.convertToFormat(QImage::Format_RGB32),
-                                                expected.convertToFormat(QImage::Format_RGB32),
-                                                referenceTolerance);
+            const double share = OrvoUI::Testing::differingShare(
+                image.convertToFormat(QImage::Format_RGB32),
+                expected.convertToFormat(QImage::Format_RGB32), referenceTolerance);
             if (share > referenceShare) {
-                ADD_FAILURE() << file.filename() << " differs from its reference in "
-                              << share * 100 << " % of its pixels; see "
+                ADD_FAILURE() << file.filename() << " differs from its reference in " << share * 100
+                              << " % of its pixels; see "
                               << writeSceneDiff(image, expected, file.filename());
             }
         }

@@ -144,11 +144,10 @@ TEST_F(SceneStates, SheetsGateAndConsentCardAreOpenInTheirScenes) {
         const char* scene;
         const char* shown;
     };
-    for (const Case& c : {Case{"account-gate", "screen.accountGate"}, Case{"palette", "palette"},
-                          Case{"sign-in", "signIn.sheet"},
-                          Case{"folder-delete", "deleteFolder.message"},
-                          Case{"ai-access-meeting", "root.consent"},
-                          Case{"home", "screen.home"}}) {
+    for (const Case& c :
+         {Case{"account-gate", "screen.accountGate"}, Case{"palette", "palette"},
+          Case{"sign-in", "signIn.sheet"}, Case{"folder-delete", "deleteFolder.message"},
+          Case{"ai-access-meeting", "root.consent"}, Case{"home", "screen.home"}}) {
         SCOPED_TRACE(c.scene);
         const DrawnScene drawn(c.scene);
         EXPECT_TRUE(drawn.shown(c.shown));
@@ -189,7 +188,8 @@ TEST_F(SceneStates, TheTrayPanelShowsTheRecordingAndThePickerItsSearch) {
         const char* scene;
         const char* search;
     };
-    for (const Case& c : {Case{"ask-scope-picker", ""}, Case{"ask-scope-picker-search", "kelvara"}}) {
+    for (const Case& c :
+         {Case{"ask-scope-picker", ""}, Case{"ask-scope-picker-search", "kelvara"}}) {
         SCOPED_TRACE(c.scene);
         const DrawnScene picker(c.scene);
         EXPECT_EQ(picker.text("askScope.search"), QString::fromLatin1(c.search));
@@ -208,10 +208,9 @@ using TranslationState = Model::TranslationCoordinator::Entry::State;
 struct PreviewRig {
     OrvoRuntime::ManualMainExecutor executor{
         OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
-    SnapshotServices services =
-        SnapshotServices::make(executor, Model::Screen::detail("loan", Model::DetailTab::transcript),
-                               false, Model::AccountState::signedOut(),
-                               Model::AppUpdateStatus::notChecked());
+    SnapshotServices services = SnapshotServices::make(
+        executor, Model::Screen::detail("loan", Model::DetailTab::transcript), false,
+        Model::AccountState::signedOut(), Model::AppUpdateStatus::notChecked());
 };
 
 TEST(ScenePreviewTranslations, TheSampleTranscriptIsDoneButItsFifthLineAndEnglishLines) {
