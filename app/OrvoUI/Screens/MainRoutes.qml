@@ -154,7 +154,11 @@ RootRoutes {
     }
 
     property Component live: Component {
-        LiveScreen {}
+        LiveScreen {
+            sourceMenu: routes.liveSourceMenu
+            contextMenu: routes.liveContextMenu
+            translationMenu: routes.liveTranslationMenu
+        }
     }
 
     settings: Component {
@@ -178,5 +182,15 @@ RootRoutes {
         GlossaryImportSheet {
             required property sheetKind sheet
         }
+    }
+
+    property Component liveSourceMenu: Component {
+        LiveSourceMenu {}
+    }
+    property Component liveContextMenu: Component {
+        LiveContextMenu {}
+    }
+    property Component liveTranslationMenu: Component {
+        LiveTranslationMenu {}
     }
 }
