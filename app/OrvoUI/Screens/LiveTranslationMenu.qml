@@ -39,7 +39,9 @@ ToolbarPopover {
     LiveMenusModel {
         id: menus
         bridge: AppBridge
-        windowWidth: WindowLayout.context.width
+        // The screen model reads the window; a loaded slot has no layout of
+        // its own until it is placed.
+        windowWidth: root.live ? root.live.windowSize.width : WindowLayout.context.width
     }
 
     background: Item {

@@ -66,12 +66,14 @@ TEST(LiveMenusModel, ContextCountFollowsTheRecordingsMeeting) {
     ASSERT_EQ(rig->addContextNote("one", "x"), std::nullopt);
     ASSERT_EQ(rig->addContextNote("two", "y"), std::nullopt);
     EXPECT_EQ(menus.contextCount(), 2);
-    for (const char* id : {"c1", "c2", "c3"})
-        rig.store->saveMeetingContext({.id = id, .text = "note"}, "m1");
+    rig.store->saveMeetingContext({.id = "c1", .text = "note"}, "m1");
     QSignalSpy changes(&menus, &LiveMenusModel::changed);
+    // Once the library holds the recording's meeting, its stored items
+    // count, the two pending ones moved there.
     rig.live->start();
     rig.live->setRecordedMeetingID("m1");
     rig.executor.runQueued();
+    EXPECT_EQ(rig.store->meetingContext("m1").size(), 3U);
     EXPECT_EQ(menus.contextCount(), 3);
     EXPECT_GT(changes.count(), 0);
     // A store change counts again.

@@ -208,6 +208,7 @@ TEST(LiveMenusPictures, EachMenuOpenLightAndDark) {
                 LiveMenusRig rig(look);
                 rig.testing->translationEngine.set(shot.engine);
                 rig.testing->autoTranslateTranscript.set(shot.on);
+                rig.testing.live->setAIEnabled(true);
                 ASSERT_EQ(rig.testing->addContextNote("Agenda", "Ship the beta"), std::nullopt);
                 rig.load(width);
                 rig.harness.click(rig.item(shot.menu));
