@@ -47,13 +47,11 @@ ToolbarPopover {
 
     component SourceRow: PopoverRow {
         id: sourceRow
-        required property string track
         required property bool on
         objectName: AccessibilityID.liveSource(sourceRow.title)
         selected: sourceRow.on
         Accessible.name: sourceRow.title
         Accessible.description: sourceRow.on ? qsTr("On") : qsTr("Off")
-        onActivated: menus.toggleSource(sourceRow.track)
 
         PopoverSwitch {
             isOn: sourceRow.on
@@ -94,14 +92,14 @@ ToolbarPopover {
         iconName: "mic"
         title: qsTr("Microphone")
         detail: qsTr("Me")
-        track: "me"
         on: menus.microphoneOn
+        onActivated: menus.toggleSource("me")
     }
     SourceRow {
         iconName: "volume_up"
         title: qsTr("System audio")
         detail: qsTr("Others")
-        track: "others"
         on: menus.systemAudioOn
+        onActivated: menus.toggleSource("others")
     }
 }

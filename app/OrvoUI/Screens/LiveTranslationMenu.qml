@@ -206,6 +206,11 @@ ToolbarPopover {
         }
         Repeater {
             model: menus.targets
+            // Connected here, where the presenter is in scope.
+            onItemAdded: (index, item) => {
+                const code = menus.targets[index].code;
+                item.activated.connect(() => menus.setTarget(code));
+            }
 
             PopoverRow {
                 id: targetRow
@@ -213,7 +218,6 @@ ToolbarPopover {
                 objectName: AccessibilityID.liveTranslationTarget(targetRow.modelData.code)
                 title: targetRow.modelData.label
                 selected: targetRow.modelData.selected
-                onActivated: menus.setTarget(targetRow.modelData.code)
 
                 IconView {
                     visible: targetRow.modelData.selected

@@ -155,9 +155,15 @@ RootRoutes {
 
     property Component live: Component {
         LiveScreen {
-            sourceMenu: routes.liveSourceMenu
-            contextMenu: routes.liveContextMenu
-            translationMenu: routes.liveTranslationMenu
+            sourceMenu: Component {
+                LiveSourceMenu {}
+            }
+            contextMenu: Component {
+                LiveContextMenu {}
+            }
+            translationMenu: Component {
+                LiveTranslationMenu {}
+            }
         }
     }
 
@@ -182,15 +188,5 @@ RootRoutes {
         GlossaryImportSheet {
             required property sheetKind sheet
         }
-    }
-
-    property Component liveSourceMenu: Component {
-        LiveSourceMenu {}
-    }
-    property Component liveContextMenu: Component {
-        LiveContextMenu {}
-    }
-    property Component liveTranslationMenu: Component {
-        LiveTranslationMenu {}
     }
 }
