@@ -128,6 +128,7 @@ void TranslationCoordinator::translate(const std::vector<TranscriptLine>& lines,
         setProgress(progress);
     }
     if (entriesChanged) emit changed(Topic::entries);
+    announceBusy();
     persistAll(rows);
     if (!candidates.empty()) scheduleFlush();
 }
@@ -146,6 +147,7 @@ void TranslationCoordinator::retry(const std::vector<std::string>& lineIDs,
         entriesChanged = true;
     }
     if (entriesChanged) emit changed(Topic::entries);
+    announceBusy();
     std::vector<TranscriptLine> chosen;
     for (const TranscriptLine& line : lines) {
         if (ids.count(line.id)) chosen.push_back(line);
@@ -183,6 +185,7 @@ void TranslationCoordinator::restore(const std::string& meetingID,
         }
     }
     if (entriesChanged) emit changed(Topic::entries);
+    announceBusy();
 }
 
 void TranslationCoordinator::adopt(const std::vector<std::string>& lineIDs,
@@ -216,6 +219,7 @@ void TranslationCoordinator::forget(const std::vector<std::string>& lineIDs) {
         seenText_.erase(id);
     }
     if (entriesChanged) emit changed(Topic::entries);
+    announceBusy();
 }
 
 void TranslationCoordinator::failWaiting() {
@@ -229,6 +233,7 @@ void TranslationCoordinator::failWaiting() {
     queue_.clear();
     resetProgress();
     if (entriesChanged) emit changed(Topic::entries);
+    announceBusy();
 }
 
 void TranslationCoordinator::setForPreview(const std::map<std::string, Entry::State>& states) {
@@ -236,6 +241,7 @@ void TranslationCoordinator::setForPreview(const std::map<std::string, Entry::St
     bool entriesChanged = false;
     for (const auto& [id, state] : states) setEntry(id, {"preview." + id, state}, entriesChanged);
     if (entriesChanged) emit changed(Topic::entries);
+    announceBusy();
 }
 
 const std::string& TranslationCoordinator::target() const {
@@ -316,6 +322,13 @@ bool TranslationCoordinator::isBusy() const {
     return inFlight_ || !queue_.empty();
 }
 
+void TranslationCoordinator::announceBusy() {
+    const bool busy = isBusy();
+    if (busy == announcedBusy_) return;
+    announcedBusy_ = busy;
+    emit changed(Topic::busy);
+}
+
 const std::map<std::string, TranslationCoordinator::Entry>& TranslationCoordinator::entries()
     const {
     assertMainThread();
@@ -338,6 +351,7 @@ void TranslationCoordinator::startOver() {
         emit changed(Topic::entries);
     }
     resetProgress();
+    announceBusy();
 }
 
 void TranslationCoordinator::persist(const std::map<std::string, Row>& rows,
@@ -412,6 +426,7 @@ QCoro::Task<void> TranslationCoordinator::flush(OrvoRuntime::MainExecutor& execu
     }
     self->inFlightBatch_ = std::move(waiting);
     self->inFlight_ = true;
+    self->announceBusy();
     // The engine's own failure is caught on the worker: a batch that fails
     // as a whole fails each of its lines.
     auto call = [engine = self->engine_,
@@ -457,6 +472,7 @@ void TranslationCoordinator::apply(const std::vector<std::optional<std::string>>
             rows[*line.meetingID][line.lineID] = {*result, line.key, line.request.source};
     }
     if (entriesChanged) emit changed(Topic::entries);
+    announceBusy();
     persistAll(rows);
     if (queue_.empty()) progress = {};
     setProgress(progress);

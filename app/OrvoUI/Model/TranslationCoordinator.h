@@ -39,7 +39,7 @@ class TranslationCoordinator : public QObject, public virtual MainThreadBound {
     Q_OBJECT
 
   public:
-    enum class Topic { held, target, entries, progress };
+    enum class Topic { held, target, entries, progress, busy };
     Q_ENUM(Topic)
 
     struct Request {
@@ -161,6 +161,8 @@ class TranslationCoordinator : public QObject, public virtual MainThreadBound {
     void setEntry(const std::string& lineID, Entry entry, bool& changed);
     void setProgress(TranslationProgress progress);
     void resetProgress() { setProgress({}); }
+    // Announces `busy` when `isBusy()` differs from what was last announced.
+    void announceBusy();
 
     OrvoRuntime::MainExecutor& executor_;
     std::shared_ptr<LineTranslationStore> store_;
@@ -177,6 +179,7 @@ class TranslationCoordinator : public QObject, public virtual MainThreadBound {
     std::int64_t sequence_ = 0;
     std::optional<std::stop_source> flushTask_;
     bool inFlight_ = false;
+    bool announcedBusy_ = false;
     std::vector<Queued> inFlightBatch_;
     std::unordered_map<std::string, std::string> seenText_;
     std::unordered_map<std::string, std::string> sourceOf_;

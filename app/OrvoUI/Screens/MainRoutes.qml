@@ -155,7 +155,17 @@ RootRoutes {
     }
 
     property Component live: Component {
-        LiveScreen {}
+        LiveScreen {
+            sourceMenu: Component {
+                LiveSourceMenu {}
+            }
+            contextMenu: Component {
+                LiveContextMenu {}
+            }
+            translationMenu: Component {
+                LiveTranslationMenu {}
+            }
+        }
     }
 
     settings: Component {

@@ -360,6 +360,26 @@ TEST_F(CoordinatorTest, RestoreThenAdoptKeepsTheStoredSourceLanguage) {
     EXPECT_EQ(executor.timerCount(), 0U);
 }
 
+TEST_F(CoordinatorTest, AnnouncesBusyWhenTheQueueFillsAndDrains) {
+    CoordinatorCounter counter(*coordinator);
+    coordinator->translate(lines(3), std::nullopt, Priority::live);
+    EXPECT_TRUE(coordinator->isBusy());
+    EXPECT_EQ(counter.of(TC::Topic::busy), 1U);
+    // Sending the batch keeps it busy: nothing new to announce.
+    startBatch();
+    EXPECT_EQ(counter.of(TC::Topic::busy), 1U);
+    completeCall();
+    EXPECT_FALSE(coordinator->isBusy());
+    EXPECT_EQ(counter.of(TC::Topic::busy), 2U);
+    // A new batch is announced again.
+    coordinator->translate({sourceLine("n1", "one more line")}, std::nullopt, Priority::live);
+    EXPECT_EQ(counter.of(TC::Topic::busy), 3U);
+    startBatch();
+    completeCall();
+    EXPECT_FALSE(coordinator->isBusy());
+    EXPECT_EQ(counter.of(TC::Topic::busy), 4U);
+}
+
 TEST_F(CoordinatorTest, LineRules) {
     CoordinatorCounter counter(*coordinator);
     coordinator->translate(

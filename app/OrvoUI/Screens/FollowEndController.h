@@ -1,0 +1,62 @@
+#pragma once
+// Whether the live transcript follows its newest line. Every scroll
+// geometry update is reduced to whether the view ends more than 8 points
+// above the content's end and the content's height rounded to a point; the
+// rule runs only when that pair changes. While following, growth that the
+// user is not scrolling through pins the view to the end; leaving the end
+// (with the height unchanged, or while the user scrolls) stops following
+// and remembers the line count, which the jump control counts from.
+// Coming back within 8 points, the jump control and a scroll request to
+// the bottom follow again. The popover's room below the last turn is left
+// out of the content, so opening a popover never flips the state. Plain
+// values, main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace OrvoUI::Screens {
+
+struct FollowEndGeometry {
+    bool away = false;
+    double contentHeight = 0;  // rounded, halves away from zero
+
+    bool operator==(const FollowEndGeometry&) const = default;
+};
+
+struct FollowEndInput {
+    double contentHeight = 0;  // including `popoverRoom`
+    double visibleEnd = 0;     // the scroll offset plus the view's height
+    double popoverRoom = 0;
+    bool userScrolling = false;
+    std::int64_t lineCount = 0;
+};
+
+class FollowEndController {
+  public:
+    enum class Action { none, pinToEnd };
+
+    static FollowEndGeometry reduce(const FollowEndInput& input);
+
+    // The caller moves the view to the end, unanimated, on `pinToEnd`.
+    Action update(const FollowEndInput& input);
+    // The jump control or a request for the bottom: following again; the
+    // caller scrolls to the end.
+    void followEnd();
+    // A request for the top: scrolled up, counting from `lineCount`.
+    void scrollToTop(std::int64_t lineCount);
+
+    bool scrolledUp() const { return scrolledUp_; }
+    std::int64_t linesWhenScrolledUp() const { return linesWhenScrolledUp_; }
+
+    // "Jump to live · 3 new lines", "… 1 new line", or "Jump to live"
+    // below one; the sample store always counts 3.
+    std::string jumpLabel(std::int64_t lineCount, bool sampleStore) const;
+
+  private:
+    std::optional<FollowEndGeometry> last_;
+    bool scrolledUp_ = false;
+    std::int64_t linesWhenScrolledUp_ = 0;
+};
+
+}  // namespace OrvoUI::Screens

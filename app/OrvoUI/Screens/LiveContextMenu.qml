@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The live toolbar's context: the folder icon, "Context" from l up and the
+// count of the recording's context items (none for 0), opening the meeting
+// context panel in a popover.
+ToolbarPopover {
+    id: root
+
+    property LiveScreenModel live: null
+    property bool open: false
+
+    objectName: AccessibilityID.liveContext
+    bordered: false
+    popoverWidth: 360
+    isPresented: root.open
+    onPresentedChangeRequested: (presented) => root.open = presented
+    leftPadding: 6
+    rightPadding: 6
+    implicitHeight: 26
+    ToolTip.visible: hovered && !root.open
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: qsTr("Context: files, folders and notes for this meeting")
+    Accessible.name: qsTr("Context")
+    Accessible.description: menus.contextCount > 0 ? String(menus.contextCount) : ""
+
+    // Borderless, so the kit draws no ring; keyboard focus still shows.
+    background: Item {
+        FocusRing {
+            anchors.fill: parent
+            radius: height / 2
+            visible: root.visualFocus
+        }
+    }
+
+    LiveMenusModel {
+        id: menus
+        bridge: AppBridge
+        // The screen model reads the window; a loaded slot has no layout of
+        // its own until it is placed.
+        windowWidth: root.live ? root.live.windowSize.width : WindowLayout.context.width
+    }
+
+    label: Row {
+        spacing: 4
+        height: 26
+
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "folder_open"
+            size: 15
+            color: Tok.t2
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: menus.wide
+            text: qsTr("Context")
+            textFormat: Text.PlainText
+            color: Tok.t1
+            Styled.textStyle: Type.Control
+        }
+        CountBadge {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: menus.contextCount > 0
+            text: String(menus.contextCount)
+            size: 15
+        }
+    }
+
+    // The panel lays out its own width; the popover's 6 points and these
+    // 6 make its 12 points of padding.
+    Item {
+        width: parent ? parent.width : 0
+        implicitHeight: panelLoader.implicitHeight + 12
+
+        Loader {
+            id: panelLoader
+            x: 6
+            y: 6
+            width: parent.width - 12
+            active: root.open
+            sourceComponent: MeetingContextPanel {}
+        }
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The live toolbar's audio sources: the microphone icon with the summary
+// from l up, and a popover whose two rows switch the microphone ("Me") and
+// the system audio ("Others"). The last source that is on stays on; the
+// popover stays open after a click.
+ToolbarPopover {
+    id: root
+
+    property LiveScreenModel live: null
+    property bool open: false
+
+    objectName: AccessibilityID.liveSources
+    bordered: false
+    popoverWidth: 240
+    isPresented: root.open
+    onPresentedChangeRequested: (presented) => root.open = presented
+    leftPadding: 6
+    rightPadding: 4
+    implicitHeight: 26
+    ToolTip.visible: hovered && !root.open
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: qsTr("Audio sources")
+    Accessible.name: menus.sourceAccessibleName
+    Accessible.description: menus.sourceSummary
+
+    // Borderless, so the kit draws no ring; keyboard focus still shows.
+    background: Item {
+        FocusRing {
+            anchors.fill: parent
+            radius: height / 2
+            visible: root.visualFocus
+        }
+    }
+
+    LiveMenusModel {
+        id: menus
+        bridge: AppBridge
+        // The screen model reads the window; a loaded slot has no layout of
+        // its own until it is placed.
+        windowWidth: root.live ? root.live.windowSize.width : WindowLayout.context.width
+    }
+
+    component SourceRow: PopoverRow {
+        id: sourceRow
+        required property bool on
+        objectName: AccessibilityID.liveSource(sourceRow.title)
+        selected: sourceRow.on
+        Accessible.name: sourceRow.title
+        Accessible.description: sourceRow.on ? qsTr("On") : qsTr("Off")
+
+        PopoverSwitch {
+            isOn: sourceRow.on
+        }
+    }
+
+    label: Row {
+        spacing: 4
+        height: 26
+
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "mic"
+            size: 15
+            color: Tok.t2
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: menus.wide
+            text: menus.sourceSummary
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            color: Tok.t1
+            font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Normal)
+        }
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "expand_more"
+            size: 14
+            color: Tok.t3
+        }
+    }
+
+    PopoverSectionTitle {
+        title: qsTr("Audio sources")
+    }
+    SourceRow {
+        iconName: "mic"
+        title: qsTr("Microphone")
+        detail: qsTr("Me")
+        on: menus.microphoneOn
+        onActivated: menus.toggleSource("me")
+    }
+    SourceRow {
+        iconName: "volume_up"
+        title: qsTr("System audio")
+        detail: qsTr("Others")
+        on: menus.systemAudioOn
+        onActivated: menus.toggleSource("others")
+    }
+}

@@ -1,0 +1,89 @@
+// The follow-the-end rule of the live transcript on geometry values: pins
+// on growth, leaving and coming back, the requests, the jump label and the
+// popover's room.
+
+#include "OrvoUI/Screens/FollowEndController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Action = FollowEndController::Action;
+
+// A 400-point view over `height` points of content, `fromEnd` above its end.
+FollowEndInput followGeometry(double height, double fromEnd, std::int64_t lines,
+                              bool scrolling = false, double room = 0) {
+    return {.contentHeight = height + room,
+            .visibleEnd = height - fromEnd,
+            .popoverRoom = room,
+            .userScrolling = scrolling,
+            .lineCount = lines};
+}
+
+TEST(FollowEndController, ReducesToAwayAndRoundedHeight) {
+    EXPECT_EQ(FollowEndController::reduce(followGeometry(1000.5, 8, 0)),
+              (FollowEndGeometry{false, 1001}));
+    EXPECT_EQ(FollowEndController::reduce(followGeometry(1000.4, 8.5, 0)),
+              (FollowEndGeometry{true, 1000}));
+    EXPECT_EQ(FollowEndController::reduce(followGeometry(1000, 20, 0, false, 320)),
+              (FollowEndGeometry{true, 1000}));
+}
+
+TEST(FollowEndController, FollowsGrowthAndStopsWhenTheUserLeaves) {
+    FollowEndController follow;
+    EXPECT_EQ(follow.update(followGeometry(1000, 0, 12)), Action::none);
+    // A new line: the end moved away without the user; pinned.
+    EXPECT_EQ(follow.update(followGeometry(1040, 40, 13)), Action::pinToEnd);
+    EXPECT_EQ(follow.update(followGeometry(1040, 0, 13)), Action::none);
+    // The same geometry again acts no more.
+    EXPECT_EQ(follow.update(followGeometry(1040, 0, 13)), Action::none);
+    // Growth during a drag is not pinned; the user left the end.
+    EXPECT_EQ(follow.update(followGeometry(1080, 40, 14, true)), Action::none);
+    EXPECT_TRUE(follow.scrolledUp());
+    EXPECT_EQ(follow.linesWhenScrolledUp(), 14);
+    // Lines go on arriving: nothing moves.
+    EXPECT_EQ(follow.update(followGeometry(1200, 160, 17)), Action::none);
+    EXPECT_EQ(follow.jumpLabel(17, false), "Jump to live · 3 new lines");
+    EXPECT_EQ(follow.jumpLabel(15, false), "Jump to live · 1 new line");
+    EXPECT_EQ(follow.jumpLabel(14, false), "Jump to live");
+    EXPECT_EQ(follow.jumpLabel(10, false), "Jump to live");
+    EXPECT_EQ(follow.jumpLabel(10, true), "Jump to live · 3 new lines");
+    // Back within 8 points by scrolling: following again, pinned next time.
+    EXPECT_EQ(follow.update(followGeometry(1200, 6, 17, true)), Action::none);
+    EXPECT_FALSE(follow.scrolledUp());
+    EXPECT_EQ(follow.update(followGeometry(1240, 46, 18)), Action::pinToEnd);
+}
+
+TEST(FollowEndController, ScrollingUpWithTheHeightKeptLeavesTheEnd) {
+    FollowEndController follow;
+    follow.update(followGeometry(1000, 0, 12));
+    EXPECT_EQ(follow.update(followGeometry(1000, 100, 12)), Action::none);
+    EXPECT_TRUE(follow.scrolledUp());
+    // Growth while scrolled up, not by the user, does not follow.
+    EXPECT_EQ(follow.update(followGeometry(1040, 4, 13)), Action::none);
+    EXPECT_TRUE(follow.scrolledUp());
+}
+
+TEST(FollowEndController, RequestsAndThePopoverRoom) {
+    FollowEndController follow;
+    follow.update(followGeometry(1000, 0, 5));
+    // The popover's room below the last turn changes nothing.
+    EXPECT_EQ(follow.update(followGeometry(1000, 0, 5, false, 320)), Action::none);
+    EXPECT_FALSE(follow.scrolledUp());
+    // The top while following counts from now, not from the start.
+    follow.scrollToTop(20);
+    EXPECT_TRUE(follow.scrolledUp());
+    EXPECT_EQ(follow.jumpLabel(22, false), "Jump to live · 2 new lines");
+    // A second top request keeps the first count.
+    follow.scrollToTop(22);
+    EXPECT_EQ(follow.linesWhenScrolledUp(), 20);
+    follow.followEnd();
+    EXPECT_FALSE(follow.scrolledUp());
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens
