@@ -27,6 +27,24 @@ using Model::SummaryMention;
 using Model::ContractKit::AppModelTesting;
 using TestMeetings::ready;
 
+// "<prefix><n>", appended rather than concatenated: g++ 12 warns falsely
+// about string concatenation in some unity batches.
+std::string numbered(const char* prefix, int n) {
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
+// 1,999 letters and an accented "e" written as e + U+0301: 2,000 characters
+// as people count them in 2,002 bytes, built by index for the same reason.
+std::string accentedAtTheLimit() {
+    std::string text(2002, 'a');
+    text[1999] = 'e';
+    text[2000] = '\xCC';
+    text[2001] = '\x81';
+    return text;
+}
+
 TEST(SummaryComposerRules, TheInstructionStopsAtAMentionBeingTyped) {
     struct Case {
         const char* text;
@@ -61,7 +79,7 @@ TEST(SummaryComposerRules, TheInstructionStopsAtAMentionBeingTyped) {
 TEST(SummaryComposerRules, AddingCompletingAndChoosingFiles) {
     std::vector<SummaryMention> mentions;
     for (int i = 0; i < 8; ++i) {
-        EXPECT_TRUE(addMention(mentions, SummaryMention::meeting("m" + std::to_string(i), "M")));
+        EXPECT_TRUE(addMention(mentions, SummaryMention::meeting(numbered("m", i), "M")));
     }
     EXPECT_FALSE(addMention(mentions, SummaryMention::meeting("m9", "M")));  // eight at most
     mentions.pop_back();
@@ -83,6 +101,7 @@ TEST(SummaryComposerRules, AddingCompletingAndChoosingFiles) {
 
 TEST(SummaryComposerRules, RewriteInstructionChecksTitlesAndCounter) {
     const std::string longest(2000, 'a');
+    const std::string tooLong(2001, 'a');
     struct Case {
         std::string instruction;
         bool valid;
@@ -93,9 +112,9 @@ TEST(SummaryComposerRules, RewriteInstructionChecksTitlesAndCounter) {
         {"shorter", true},
         {"  shorter  ", true},
         {longest, true},
-        {longest + "b", false},
+        {tooLong, false},
         {std::string("lead\0with risks", 15), false},
-        {std::string(1999, 'a') + "e\u0301", true},  // an accented letter counts once
+        {accentedAtTheLimit(), true},  // an accented letter counts once
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rewriteInstructionValid(c.instruction), c.valid)
@@ -106,7 +125,7 @@ TEST(SummaryComposerRules, RewriteInstructionChecksTitlesAndCounter) {
     EXPECT_EQ(rewriteTitle(false, Model::WebSummaryLayout::dashboard),
               "Rewrite the Dashboard page");
     EXPECT_EQ(rewriteCounter(longest), "2000 / 2,000");
-    EXPECT_EQ(rewriteCounter(longest + "b"), "2001 / 2,000");
+    EXPECT_EQ(rewriteCounter(tooLong), "2001 / 2,000");
 }
 
 struct DraftRig {
@@ -176,8 +195,8 @@ TEST(SummaryAssistantDraft, AtListsCandidatesAndReturnAddsTheFirstAvailable) {
 TEST(SummaryAssistantDraft, FilesAreTakenUnderTheLimitAndTheQueryIsCut) {
     DraftRig rig;
     for (int i = 0; i < 6; ++i) {
-        rig.testing.store->addMeeting(ready("x" + std::to_string(i), "Extra " + std::to_string(i)));
-        rig.testing.store->setAIAllowed("x" + std::to_string(i), true);
+        rig.testing.store->addMeeting(ready(numbered("x", i), numbered("Extra ", i)));
+        rig.testing.store->setAIAllowed(numbered("x", i), true);
     }
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(rig.draft.choose("meeting:x" + QString::number(i)));
     rig.draft.setText("Use these @no");
