@@ -130,6 +130,12 @@ void SettingsRowControls::follow() {
     connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this, tell));
 }
 
+bool SettingsRowControls::signedIn() const {
+    const auto* context = viewModel_ ? viewModel_->context() : nullptr;
+    const auto* account = context ? context->account() : nullptr;
+    return account && account->state().isSignedIn();
+}
+
 QVariantMap SettingsRowControls::keepAudioMenu() const {
     const auto model = this->model();
     return model ? menuMap(Bindings::keepAudioMenu(model->audioRetention.get())) : QVariantMap{};

@@ -27,6 +27,8 @@ class SettingsRowControls : public QObject {
     Q_PROPERTY(OrvoUI::Surfaces::SettingsViewModel* viewModel READ viewModel WRITE setViewModel
                    NOTIFY viewModelChanged)
     Q_PROPERTY(bool hasModel READ hasModel NOTIFY changed)
+    // The window's account is signed in (the cadence is changed only then).
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     // items (texts), checked (-1 for none), face.
     Q_PROPERTY(QVariantMap keepAudioMenu READ keepAudioMenu NOTIFY changed)
     Q_PROPERTY(QVariantMap speakerEngineMenu READ speakerEngineMenu NOTIFY changed)
@@ -56,6 +58,7 @@ class SettingsRowControls : public QObject {
     void setViewModel(SettingsViewModel* viewModel);
 
     bool hasModel() const { return static_cast<bool>(model()); }
+    bool signedIn() const;
     QVariantMap keepAudioMenu() const;
     QVariantMap speakerEngineMenu() const;
     QVariantMap noiseFilterMenu() const;

@@ -50,6 +50,12 @@ Item {
             model: root.kind === "segment" ? 1 : 0
             delegate: SegmentedControl {
                 objectName: root.rowID
+                // The cadence is the account's: it changes only while signed in.
+                enabled: root.row.key !== "cadence" || root.controls.signedIn
+                segmentIDs: root.row.key === "webLayout" && root.controls.hasModel
+                            ? ["brief", "report", "dashboard", "free"].map(
+                                  (layout) => AccessibilityID.settingsWebLayout(layout))
+                            : []
                 options: root.row.options.map((label) => ({label: label}))
                 selection: root.viewModel.segments[root.row.key] !== undefined
                            ? root.viewModel.segments[root.row.key] : root.row.selected

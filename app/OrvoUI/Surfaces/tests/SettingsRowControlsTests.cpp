@@ -121,6 +121,34 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     EXPECT_EQ(rig.testing.model->captureFrontEnd().speakerEngine, Model::SpeakerEngine::hybrid);
 }
 
+TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
+    RowControlsRig rig;
+    rig.testing.model->audioRetention.set(Model::AudioRetention::month);
+    rig.open("privacy");
+    auto* menu = rig.one("settings.privacy.keepAudio");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(rig.faceOf(menu), "30 days");
+    menu->forceActiveFocus();
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    // The checked item stays checked when chosen again: nothing changes.
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::month);
+    menu->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::quarter);
+    EXPECT_EQ(rig.faceOf(menu), "90 days");
+}
+
 TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
     RowControlsRig rig;
     SettingsRowControls controls;
@@ -211,6 +239,10 @@ TEST(SettingsRowControls, StorageAndAIRenderInEveryAppearance) {
             usage.translationModelBytes = 1'700'000'000;
             usage.otherBytes = 40'000'000;
             rig.testing.device->setStorage(usage);
+            rig.testing.account->setAccountState(
+                Model::AccountState::signedIn("Ana", "ana@example.com"));
+            rig.testing.account->setUsage(Model::AccountUsage::make(
+                "Pro", std::nullopt, 10'000'000, 3'300'000, 0, std::nullopt, 0));
             for (const char* tab : {"storage", "ai"}) {
                 rig.open(tab);
                 const QImage image = rig.harness.grab();
