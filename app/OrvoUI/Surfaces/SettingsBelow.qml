@@ -14,7 +14,7 @@ Item {
     required property SettingsRowControls controls
 
     readonly property string kind: row.kind
-    readonly property bool showsMeter: kind === "tokenMeter" && controls.tokenMeter.known === true
+    readonly property bool showsMeter: kind === "tokenMeter" && controls.usageKnown
     readonly property bool showsStack: kind === "realStack" && controls.hasModel
     readonly property bool showsFiles: (kind === "speechFiles" || kind === "translationFiles")
                                        && controls.hasModel

@@ -75,7 +75,7 @@ Column {
             Accessible.name: text
         }
         OrvoButton {
-            objectName: root.face.buttonID !== undefined ? root.face.buttonID : ""
+            objectName: root.face.buttonID
             anchors.verticalCenter: parent.verticalCenter
             visible: root.face.button !== undefined && root.face.button !== "none"
             enabled: root.face.buttonEnabled === true
@@ -135,7 +135,8 @@ Column {
             font: Type.font(Type.BodyStrong, Environment.uiScale)
             color: Tok.t1
         }
-        contentItem: Column {
+        Column {
+            width: confirm.availableWidth
             spacing: 16
             Accessible.role: Accessible.Dialog
             Accessible.name: confirm.title

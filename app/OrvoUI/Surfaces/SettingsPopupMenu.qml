@@ -20,8 +20,8 @@ AbstractButton {
     readonly property var items: menu.items !== undefined ? menu.items : []
     readonly property string faceText: menu.face !== undefined ? menu.face : ""
 
-    implicitWidth: face.implicitWidth
-    implicitHeight: face.implicitHeight
+    implicitWidth: contentItem.implicitWidth
+    implicitHeight: contentItem.implicitHeight
     padding: 0
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.ButtonMenu
@@ -31,7 +31,6 @@ AbstractButton {
     Keys.onReturnPressed: options.popup(root, 0, root.height)
 
     contentItem: PopupButton {
-        id: face
         title: root.faceText
     }
     background: FocusRing {

@@ -219,14 +219,15 @@ QVariantList SettingsRowControls::sliceWidths(const QVariantList& slices, double
 
 QVariantMap SettingsRowControls::speechFiles() const {
     const auto model = this->model();
-    if (!model) return {};
+    // Without a model the control is not drawn; its fields still read.
+    if (!model) return filesMap({});
     return filesMap(Details::speechFiles(model->modelSetup.get(), model->device().speechModels(),
                                          model->live().state()));
 }
 
 QVariantMap SettingsRowControls::translationFilesFor(bool besideModelRow) const {
     const auto model = this->model();
-    if (!model) return {};
+    if (!model) return filesMap({});
     return filesMap(Details::translationFiles(model->translationEngine.get(),
                                               model->device().storage(), model->live().state(),
                                               besideModelRow));

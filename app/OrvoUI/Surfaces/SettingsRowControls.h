@@ -38,6 +38,7 @@ class SettingsRowControls : public QObject {
     // text, ink (a colour token), icon, showsBar, hasProgress, progress,
     // checkEnabled.
     Q_PROPERTY(QVariantMap updateStatus READ updateStatus NOTIFY changed)
+    Q_PROPERTY(bool usageKnown READ usageKnown NOTIFY changed)
     // known, text, accessibleValue, danger, fillWidth, warnFill.
     Q_PROPERTY(QVariantMap tokenMeter READ tokenMeter NOTIFY changed)
     // Per kept slice: id, title, detail, size, bytes.
@@ -59,6 +60,7 @@ class SettingsRowControls : public QObject {
 
     bool hasModel() const { return static_cast<bool>(model()); }
     bool signedIn() const;
+    bool usageKnown() const { return tokenMeter().value("known").toBool(); }
     QVariantMap keepAudioMenu() const;
     QVariantMap speakerEngineMenu() const;
     QVariantMap noiseFilterMenu() const;

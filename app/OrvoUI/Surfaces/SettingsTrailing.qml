@@ -199,9 +199,10 @@ Item {
 
         // The pop-up menus of the model's settings, and the service region.
         Repeater {
-            model: root.controls.hasModel && ["keepAudio", "speakerEngine", "noiseFilter",
-                                              "translationDisplay", "serverRegion"]
-                   .indexOf(root.kind) >= 0 ? 1 : 0
+            model: root.controls.hasModel && (root.kind === "keepAudio" || root.kind === "speakerEngine"
+                                              || root.kind === "noiseFilter"
+                                              || root.kind === "translationDisplay"
+                                              || root.kind === "serverRegion") ? 1 : 0
             delegate: SettingsPopupMenu {
                 objectName: root.rowID
                 label: root.row.label
