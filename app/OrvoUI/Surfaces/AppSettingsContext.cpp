@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Surfaces/SettingsBindings.h"
 
 #include <QPointer>
 
@@ -52,8 +53,6 @@ const ModelToggle* modelToggle(const std::string& key) {
         if (key == t.key) return &t;
     return nullptr;
 }
-
-constexpr std::array<std::int64_t, 3> cadenceSeconds{300, 600, 1200};
 
 }  // namespace
 
@@ -191,28 +190,38 @@ std::optional<bool> AppSettingsContext::toggle(const std::string& key) const {
 bool AppSettingsContext::setToggle(const std::string& key, bool on) {
     const auto model = model_.lock();
     const auto* t = modelToggle(key);
-    if (!model || !t) return false;
+    if (!model) return false;
+    if (!t) {
+        // The view keeps the value; a switch the usage catalogue knows reports it.
+        if (const auto change = SettingsBindings::toggleChange(key, on))
+            model->trackSettingChange(*change);
+        return false;
+    }
     t->write(*model, on);
     return true;
 }
 
 bool AppSettingsContext::setSegment(const std::string& key, int index) {
     const auto model = model_.lock();
-    if (!model || index < 0) return false;
+    if (index < 0) return false;
+    if (key == "cadence") {
+        // The cadence is the account's; signed out there is nothing to change.
+        auto* account = this->account();
+        if (!account || !account->state().isSignedIn()) return true;
+        const auto seconds = SettingsBindings::cadenceSeconds(index);
+        OrvoRuntime::spawn(account->setLiveSummaryInterval(seconds), "settings.cadence");
+        if (model) model->trackSettingChange(SettingsBindings::cadenceChange(seconds));
+        return true;
+    }
+    if (!model) return false;
     if (key == "Start in" && index < 2) {
-        model->newMeetingsAIOn.set(index == 1);
+        // Turning AI on asks for consent first; the selection follows the model.
+        if ((index == 1) != model->newMeetingsAIOn.get())
+            model->requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
         return true;
     }
     if (key == "webLayout" && index < 4) {
         model->webSummaryLayout.set(static_cast<Model::WebSummaryLayout>(index));
-        return true;
-    }
-    if (key == "cadence" && index < 3) {
-        // The cadence is the account's; signed out there is nothing to change.
-        auto* account = this->account();
-        if (account && account->state().isSignedIn())
-            OrvoRuntime::spawn(account->setLiveSummaryInterval(cadenceSeconds[index]),
-                               "settings.cadence");
         return true;
     }
     return false;

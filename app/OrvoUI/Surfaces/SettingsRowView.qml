@@ -38,6 +38,11 @@ Item {
 
     implicitHeight: column.implicitHeight + 20
 
+    SettingsRowControls {
+        id: rowControls
+        viewModel: root.viewModel
+    }
+
     HSeparator {
         width: parent.width
         visible: root.index > 0
@@ -109,7 +114,13 @@ Item {
                 Layout.maximumWidth: root.width
                 row: root
                 viewModel: root.viewModel
+                controls: rowControls
             }
+        }
+        SettingsBelow {
+            width: parent.width
+            row: root
+            controls: rowControls
         }
         Item {
             width: parent.width

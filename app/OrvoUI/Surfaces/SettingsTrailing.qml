@@ -17,6 +17,7 @@ Item {
     // The SettingsRowView it ends.
     required property var row
     required property SettingsViewModel viewModel
+    required property SettingsRowControls controls
 
     readonly property string kind: row.kind
     readonly property string rowID: row.identifier
@@ -36,7 +37,8 @@ Item {
         Repeater {
             model: root.kind === "toggle" ? 1 : 0
             delegate: OrvoToggle {
-                objectName: root.rowID.length > 0 ? root.rowID : AccessibilityID.settingsToggle(root.row.key)
+                // Every switch answers to its key, whatever the row's identifier.
+                objectName: AccessibilityID.settingsToggle(root.row.key)
                 label: root.row.label
                 enabled: !root.row.disabled
                 isOn: root.viewModel.toggles[root.row.key] === true
@@ -48,6 +50,12 @@ Item {
             model: root.kind === "segment" ? 1 : 0
             delegate: SegmentedControl {
                 objectName: root.rowID
+                // The cadence is the account's: it changes only while signed in.
+                enabled: root.row.key !== "cadence" || root.controls.signedIn
+                segmentIDs: root.row.key === "webLayout" && root.controls.hasModel
+                            ? ["brief", "report", "dashboard", "free"].map(
+                                  (layout) => AccessibilityID.settingsWebLayout(layout))
+                            : []
                 options: root.row.options.map((label) => ({label: label}))
                 selection: root.viewModel.segments[root.row.key] !== undefined
                            ? root.viewModel.segments[root.row.key] : root.row.selected
@@ -141,96 +149,109 @@ Item {
         }
 
         Repeater {
-            model: root.kind === "uiScale" ? 1 : 0
+            model: root.kind === "uiScale" && root.controls.hasModel ? 1 : 0
             delegate: Row {
-                objectName: root.rowID
-                spacing: 6
+                id: stepper
+                readonly property int percent: AppBridge.layout.uiScalePercent
+                objectName: root.rowID.length > 0 ? root.rowID : AccessibilityID.settingsUIScale
+                spacing: 5
                 Accessible.role: Accessible.Grouping
                 Accessible.name: root.row.label
+                Accessible.description: stepper.percent + " percent"
 
                 OrvoButton {
                     objectName: AccessibilityID.settingsUIScaleMinus
-                    text: "−"
+                    text: "\u2212"
                     kind: "secondary"
-                    styleHeight: 24
-                    paddingX: 10
+                    styleHeight: 26
+                    paddingX: 9
                     fontSize: 12
                     radius: 6
+                    enabled: stepper.percent > 80
                     Accessible.name: qsTr("Smaller")
                     onActivated: AppBridge.layout.adjustUIScale(-0.1)
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: AppBridge.layout.uiScalePercent + "%"
+                    width: 44
+                    horizontalAlignment: Text.AlignHCenter
+                    text: stepper.percent + "%"
                     textFormat: Text.PlainText
-                    font: Type.mono(12 * Environment.uiScale)
-                    color: Tok.t2
+                    font: Type.mono(12, Font.DemiBold)
+                    color: Tok.t1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: stepper.percent + " percent"
                 }
                 OrvoButton {
                     objectName: AccessibilityID.settingsUIScalePlus
                     text: "+"
                     kind: "secondary"
-                    styleHeight: 24
-                    paddingX: 10
+                    styleHeight: 26
+                    paddingX: 9
                     fontSize: 12
                     radius: 6
+                    enabled: stepper.percent < 130
                     Accessible.name: qsTr("Larger")
                     onActivated: AppBridge.layout.adjustUIScale(0.1)
                 }
             }
         }
 
+        // The pop-up menus of the model's settings, and the service region.
         Repeater {
-            model: root.kind === "keepAudio" ? 1 : 0
-            delegate: SegmentedControl {
-                readonly property var values: [AppEnums.AudioRetention.Week, AppEnums.AudioRetention.Month,
-                                               AppEnums.AudioRetention.Quarter, AppEnums.AudioRetention.Forever]
+            model: root.controls.hasModel && (root.kind === "keepAudio" || root.kind === "speakerEngine"
+                                              || root.kind === "noiseFilter"
+                                              || root.kind === "translationDisplay"
+                                              || root.kind === "serverRegion") ? 1 : 0
+            delegate: SettingsPopupMenu {
                 objectName: root.rowID
-                options: [{label: qsTr("7 days")}, {label: qsTr("30 days")}, {label: qsTr("90 days")},
-                          {label: qsTr("Forever")}]
-                selection: values.indexOf(AppBridge.settings.audioRetention)
-                onSelected: (index) => AppBridge.settings.audioRetention = values[index]
-                Accessible.name: root.row.label
-            }
-        }
-
-        Repeater {
-            model: root.kind === "noiseFilter" ? 1 : 0
-            delegate: SegmentedControl {
-                readonly property var values: [AppEnums.NoiseFilter.Off, AppEnums.NoiseFilter.Deepfilternet,
-                                               AppEnums.NoiseFilter.Rnnoise]
-                objectName: root.rowID
-                options: [{label: qsTr("Off")}, {label: qsTr("DeepFilterNet")}, {label: qsTr("RNNoise")}]
-                selection: values.indexOf(AppBridge.settings.noiseFilter)
-                onSelected: (index) => AppBridge.settings.noiseFilter = values[index]
-                Accessible.name: root.row.label
-            }
-        }
-
-        Repeater {
-            model: root.kind === "speakerEngine" ? 1 : 0
-            delegate: SegmentedControl {
-                readonly property var values: [AppEnums.SpeakerEngine.Unified, AppEnums.SpeakerEngine.Hybrid]
-                objectName: root.rowID
-                options: [{label: qsTr("Standard")}, {label: qsTr("Earlier")}]
-                selection: values.indexOf(AppBridge.settings.speakerEngine)
-                onSelected: (index) => AppBridge.settings.speakerEngine = values[index]
-                Accessible.name: root.row.label
+                label: root.row.label
+                menu: root.kind === "keepAudio" ? root.controls.keepAudioMenu
+                    : root.kind === "speakerEngine" ? root.controls.speakerEngineMenu
+                    : root.kind === "noiseFilter" ? root.controls.noiseFilterMenu
+                    : root.kind === "translationDisplay" ? root.controls.translationDisplayMenu
+                    : root.controls.regionMenu
+                onChosen: (index) => root.controls.choose(root.kind, index)
             }
         }
 
         Repeater {
             model: root.kind === "updateStatus" ? 1 : 0
-            delegate: OrvoButton {
-                objectName: AccessibilityID.settingsUpdatesCheck
-                text: qsTr("Check for Updates")
-                kind: "secondary"
-                styleHeight: 24
-                paddingX: 10
-                fontSize: 12
-                radius: 6
-                Accessible.name: text
-                onActivated: root.press()
+            delegate: Row {
+                id: update
+                readonly property var face: root.controls.updateStatus
+                spacing: 10
+
+                UpdateStatusLabel {
+                    objectName: AccessibilityID.settingsUpdatesStatus
+                    anchors.verticalCenter: parent.verticalCenter
+                    face: update.face
+                }
+                ProgressBar {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: update.face.showsBar === true && update.face.hasProgress === true
+                    width: 150
+                    fraction: update.face.progress !== undefined ? update.face.progress : 0
+                    label: qsTr("App update download")
+                }
+                IndeterminateBar {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: update.face.showsBar === true && update.face.hasProgress !== true
+                    width: 150
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.settingsUpdatesCheck
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Check for Updates…")
+                    kind: "secondary"
+                    styleHeight: 24
+                    paddingX: 10
+                    fontSize: 12
+                    radius: 6
+                    enabled: update.face.checkEnabled === true
+                    Accessible.name: text
+                    onActivated: root.press()
+                }
             }
         }
 

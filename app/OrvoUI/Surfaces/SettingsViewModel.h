@@ -85,6 +85,8 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     QString cleanUpAudioQuestion() const;
 
     const SettingsViewState& state() const { return state_; }
+    // The model with the window's account and updater; none before the bridge.
+    AppSettingsContext* context() const { return context_.get(); }
     Model::SettingsTab currentTab() const;
     // Tests hand in the launcher the privacy rows start programs with;
     // set before the bridge.

@@ -398,8 +398,10 @@ TEST(SettingsScreen, SwitchesWriteTheModel) {
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_TRUE(rig.testing.model->shareDiagnostics.get());
+    // AI on for new meetings asks for consent first.
     rig.viewModel()->setSegment("Start in", 1);
-    EXPECT_TRUE(rig.testing.model->newMeetingsAIOn.get());
+    EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
+    EXPECT_TRUE(rig.testing.model->aiAccessRequest.get());
 }
 
 TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {

@@ -1,0 +1,183 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.Surfaces
+
+// A model files control under its settings row: while files download, the
+// progress with Cancel; otherwise their size with Delete… (asked first), or
+// "Not downloaded" with Download, or "Checking…" alone while the size is
+// not known. A failed speech setup keeps its message under the row.
+Column {
+    id: root
+
+    required property SettingsRowControls controls
+    // "speech" or "translation".
+    required property string which
+    required property string rowID
+    readonly property bool speech: which === "speech"
+    readonly property var face: speech ? controls.speechFiles
+                              : rowID === "settings.translation.files" ? controls.translationFilesBeside
+                              : controls.translationFiles
+    readonly property bool running: face.running === true
+
+    spacing: 4
+
+    Row {
+        spacing: 8
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.running
+            spacing: 3
+
+            Text {
+                anchors.right: parent.right
+                text: root.face.progressLine !== undefined ? root.face.progressLine : ""
+                textFormat: Text.PlainText
+                font: Type.font(root.speech ? Type.Secondary : Type.Meta, Environment.uiScale)
+                color: Tok.t2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            ProgressBar {
+                visible: root.face.hasFraction === true
+                width: 120
+                fraction: root.face.fraction !== undefined ? root.face.fraction : 0
+                label: root.speech ? qsTr("Speech files download") : qsTr("Translation files download")
+            }
+            IndeterminateBar {
+                visible: root.face.hasFraction !== true
+                width: 120
+            }
+            Text {
+                anchors.right: parent.right
+                visible: root.speech && text !== ""
+                text: root.face.byteLine !== undefined ? root.face.byteLine : ""
+                textFormat: Text.PlainText
+                font: Type.font(Type.Meta, Environment.uiScale)
+                color: Tok.t2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        Text {
+            objectName: root.rowID
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !root.running
+            text: root.face.status !== undefined ? root.face.status : ""
+            textFormat: Text.PlainText
+            font: Type.font(Type.Secondary, Environment.uiScale)
+            color: Tok.t2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        OrvoButton {
+            objectName: root.face.buttonID
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.face.button !== undefined && root.face.button !== "none"
+            enabled: root.face.buttonEnabled === true
+            text: root.face.button === "cancel" ? qsTr("Cancel")
+                : root.face.button === "download" ? qsTr("Download") : qsTr("Delete…")
+            kind: root.face.button === "download" ? "primary" : "secondary"
+            styleHeight: 24
+            paddingX: 10
+            fontSize: 12
+            radius: 6
+            Accessible.name: text
+            onActivated: {
+                if (root.face.button === "remove")
+                    confirm.open();
+                else if (root.speech)
+                    root.controls.pressSpeechFiles();
+                else
+                    root.controls.pressTranslationFiles();
+            }
+        }
+    }
+    Text {
+        width: Math.min(implicitWidth, 360)
+        visible: text !== ""
+        text: root.speech && root.face.failure !== undefined ? root.face.failure : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Type.font(Type.Footnote, Environment.uiScale)
+        color: Tok.danger
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    // Only the destructive button deletes; any other close leaves the files.
+    Dialog {
+        id: confirm
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        width: 360
+        modal: true
+        padding: 20
+        title: root.speech ? qsTr("Delete the speech files?") : qsTr("Delete the translation files?")
+        onOpened: cancel.forceActiveFocus()
+
+        background: ContinuousRect {
+            radius: 12
+            color: Tok.pop
+            borderColor: Tok.border
+            borderWidth: 1
+        }
+        header: Text {
+            padding: 20
+            bottomPadding: 0
+            text: confirm.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Type.font(Type.BodyStrong, Environment.uiScale)
+            color: Tok.t1
+        }
+        Column {
+            width: confirm.availableWidth
+            spacing: 16
+            Accessible.role: Accessible.Dialog
+            Accessible.name: confirm.title
+
+            Text {
+                width: parent.width
+                text: root.speech
+                      ? qsTr("This frees the space. Orvo can’t record until you download them again here.")
+                      : qsTr("This frees the space. Translating needs them again: download them from Settings › Translation or Storage.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Type.font(Type.Secondary, Environment.uiScale)
+                color: Tok.t2
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+
+                OrvoButton {
+                    id: cancel
+                    text: qsTr("Cancel")
+                    kind: "secondary"
+                    Accessible.name: text
+                    KeyNavigation.tab: destroy
+                    onActivated: confirm.close()
+                }
+                OrvoButton {
+                    id: destroy
+                    text: root.speech ? qsTr("Delete Speech Files") : qsTr("Delete Translation Files")
+                    kind: "destructive"
+                    Accessible.name: text
+                    KeyNavigation.tab: cancel
+                    onActivated: {
+                        confirm.close();
+                        if (root.speech)
+                            root.controls.deleteSpeechFiles();
+                        else
+                            root.controls.deleteTranslationFiles();
+                    }
+                }
+            }
+        }
+    }
+}

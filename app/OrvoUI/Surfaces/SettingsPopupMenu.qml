@@ -1,0 +1,99 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.DesignSystem
+
+// A settings row's pop-up menu: the current value's text on a pop-up face,
+// and a menu of on/off items, one per option, the current one on. Turning
+// an item on chooses its option; turning the one that is on off does
+// nothing, so it stays on. Return or Space opens it.
+AbstractButton {
+    id: root
+
+    // items (texts), checked (-1 for none), face; from SettingsRowControls.
+    required property var menu
+    required property string label
+    // Called with the chosen item's index.
+    signal chosen(int index)
+
+    readonly property var items: menu.items !== undefined ? menu.items : []
+    readonly property string faceText: menu.face !== undefined ? menu.face : ""
+
+    implicitWidth: contentItem.implicitWidth
+    implicitHeight: contentItem.implicitHeight
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: root.label
+    Accessible.description: root.faceText
+    onClicked: options.popup(root, 0, root.height)
+    Keys.onReturnPressed: options.popup(root, 0, root.height)
+
+    contentItem: PopupButton {
+        title: root.faceText
+    }
+    background: FocusRing {
+        visible: root.visualFocus
+    }
+
+    Menu {
+        id: options
+        padding: 5
+
+        Instantiator {
+            model: root.items
+            delegate: MenuItem {
+                id: entry
+                required property string modelData
+                required property int index
+                readonly property bool current: entry.index === root.menu.checked
+                text: modelData
+                checkable: true
+                // The item flips itself when clicked; the binding is put back
+                // so that it always shows the model's value.
+                checked: entry.current
+                implicitHeight: 26
+                Accessible.role: Accessible.CheckBox
+                Accessible.name: text
+                Accessible.checked: entry.current
+                onTriggered: {
+                    if (!entry.current) root.chosen(entry.index);
+                    entry.checked = Qt.binding(() => entry.current);
+                }
+                indicator: IconView {
+                    x: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: entry.current
+                    icon: "check"
+                    size: 13
+                    color: entry.highlighted ? Tok.onAccent : Tok.t1
+                }
+                contentItem: Text {
+                    leftPadding: 20
+                    text: entry.text
+                    textFormat: Text.PlainText
+                    color: entry.highlighted ? Tok.onAccent : Tok.t1
+                    Styled.textStyle: Type.Control
+                }
+                background: ContinuousRect {
+                    radius: 5
+                    color: entry.highlighted ? Tok.accent : "transparent"
+                }
+            }
+            onObjectAdded: (index, object) => options.insertItem(index, object)
+            onObjectRemoved: (index, object) => options.removeItem(object)
+        }
+        background: PopShadow {
+            implicitWidth: 220
+            implicitHeight: 36
+            radius: 8
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 8
+                color: Tok.pop
+            }
+        }
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// What is left of the week's tokens: the compact text over a 160-wide bar
+// whose fill is what remains, warning-coloured past 90 % used. Read as one
+// element with the counts in plain integers.
+Column {
+    id: root
+
+    // SettingsRowControls.tokenMeter, known.
+    required property var meter
+
+    spacing: 5
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: qsTr("Tokens this week")
+    Accessible.description: meter.known === true ? meter.accessibleValue : ""
+
+    Text {
+        anchors.right: parent.right
+        text: root.meter.known === true ? root.meter.text : ""
+        textFormat: Text.PlainText
+        font: Type.mono(12)
+        color: root.meter.danger ? Tok.danger : Tok.t1
+        Accessible.ignored: true
+    }
+    Rectangle {
+        width: 160
+        height: 6
+        radius: 3
+        color: Tok.fill
+        Accessible.ignored: true
+
+        Rectangle {
+            width: root.meter.known === true ? root.meter.fillWidth : 0
+            height: parent.height
+            radius: 3
+            color: root.meter.warnFill ? Tok.warn : Tok.accent
+        }
+    }
+}

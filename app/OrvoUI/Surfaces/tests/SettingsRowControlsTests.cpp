@@ -1,0 +1,259 @@
+// The settings rows' richer controls on screen, over the bridge and the
+// kit's fakes: the pop-up menus from the keyboard, the region menu, the
+// update status, the storage breakdown and the model files controls with
+// their confirmation, and the Storage and AI tabs drawn in light, dark and
+// increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Surfaces/SettingsRowControls.h"
+#include "OrvoUI/Surfaces/SettingsViewModel.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Surfaces {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+QByteArray rowControlsScene(double width) {
+    return QByteArray(R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.Surfaces
+    Item {
+        width: )") +
+           QByteArray::number(width) + R"(; height: 900
+        property alias view: view
+        SettingsView {
+            id: view
+            anchors.fill: parent
+            focus: true
+            bridge: AppBridge
+        }
+    })";
+}
+
+struct RowControlsRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+
+    explicit RowControlsRig(double width = 900, bool dark = false, bool contrast = false)
+        : testing(options()) {
+        DesignSystem::EnvironmentOverrides env;
+        env.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+        env.increasedContrast = contrast;
+        env.staticMotion = true;
+        harness.setEnvironment(env);
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(rowControlsScene(width));
+        settle();
+    }
+    static AppModelTesting::Options options() {
+        AppModelTesting::Options o;
+        o.screen.kind = Model::Screen::Kind::settings;
+        return o;
+    }
+    void settle() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+    }
+    SettingsViewModel* viewModel() const {
+        return root->property("view").value<QQuickItem*>()->property("viewModel").value<SettingsViewModel*>();
+    }
+    void open(const char* tab) {
+        viewModel()->selectTab(tab);
+        settle();
+    }
+    QQuickItem* one(const QString& name) const {
+        std::vector<QQuickItem*> pending{harness.window()->contentItem()};
+        while (!pending.empty()) {
+            auto* item = pending.back();
+            pending.pop_back();
+            if (!item->isVisible()) continue;
+            if (item->objectName() == name) return item;
+            for (auto* child : item->childItems()) pending.push_back(child);
+        }
+        return nullptr;
+    }
+    QString faceOf(QQuickItem* menu) const {
+        return menu->property("faceText").toString();
+    }
+};
+
+void keepRowControlsPicture(const QImage& image, const std::string& name) {
+    if (const char* folder = std::getenv("ORVO_SURFACE_PNGS"))
+        image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
+    RowControlsRig rig;
+    SettingsRowControls controls;
+    controls.setViewModel(rig.viewModel());
+    rig.testing.model->audioRetention.set(Model::AudioRetention::quarter);
+    auto menu = controls.keepAudioMenu();
+    EXPECT_EQ(menu.value("face").toString(), "90 days");
+    EXPECT_EQ(menu.value("checked").toInt(), 2);
+    controls.choose("keepAudio", 0);
+    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::week);
+    controls.choose("keepAudio", 9);
+    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::week);
+
+    controls.choose("translationDisplay", 2);
+    EXPECT_EQ(rig.testing.model->translationDisplayMode.get(),
+              Model::TranslationDisplayMode::translationOnly);
+    EXPECT_EQ(controls.translationDisplayMenu().value("face").toString(), "Only");
+
+    controls.choose("speakerEngine", 1);
+    EXPECT_EQ(rig.testing.model->captureFrontEnd().speakerEngine, Model::SpeakerEngine::hybrid);
+}
+
+TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
+    RowControlsRig rig;
+    rig.testing.model->audioRetention.set(Model::AudioRetention::month);
+    rig.open("privacy");
+    auto* menu = rig.one("settings.privacy.keepAudio");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(rig.faceOf(menu), "30 days");
+    menu->forceActiveFocus();
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    // The checked item stays checked when chosen again: nothing changes.
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::month);
+    menu->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::quarter);
+    EXPECT_EQ(rig.faceOf(menu), "90 days");
+}
+
+TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
+    RowControlsRig rig;
+    SettingsRowControls controls;
+    controls.setViewModel(rig.viewModel());
+    rig.testing.model->serverRegions.set({{"eu", "Europe", true}, {"us", "US East", false}});
+    rig.testing.model->serverRegionInUse.set(std::string("Europe"));
+    EXPECT_EQ(controls.regionMenu().value("face").toString(), "Auto · Europe");
+    rig.testing.model->onServerPreferenceChange = nullptr;
+    controls.choose("serverRegion", 2);
+    EXPECT_EQ(rig.testing.model->serverPreference.get(), "us");
+    EXPECT_EQ(controls.regionMenu().value("face").toString(), "US East");
+
+    std::vector<std::string> handed;
+    rig.testing.model->onServerPreferenceChange = [&](const std::string& id) { handed.push_back(id); };
+    controls.choose("serverRegion", 2);  // already the preference
+    controls.choose("serverRegion", 0);
+    EXPECT_EQ(handed, (std::vector<std::string>{"auto"}));
+    EXPECT_EQ(rig.testing.model->serverPreference.get(), "auto");
+}
+
+TEST(SettingsRowControls, UpdateStatusAndCheckButtonFollowTheUpdater) {
+    RowControlsRig rig;
+    rig.open("updates");
+    rig.testing.updater->setStatus(Model::AppUpdateStatus::failed("HTTP 500"));
+    rig.settle();
+    auto* status = rig.one("settings.updates.status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->property("text").toString(), QString::fromUtf8("Couldn’t check"));
+    auto* check = rig.one("settings.updates.check");
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->isEnabled());
+    rig.testing.updater->setStatus(Model::AppUpdateStatus::checking());
+    rig.settle();
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_EQ(status->property("text").toString(), QString::fromStdString(
+                                                       Model::AppUpdateStatus::checking().text()));
+}
+
+TEST(SettingsRowControls, SpeechFilesDeleteAsksFirstAndOnlyTheConfirmationDeletes) {
+    RowControlsRig rig;
+    std::vector<Model::AppModel::DownloadedFiles> deleted;
+    rig.testing.model->deleteDownloadedFiles = [&](Model::AppModel::DownloadedFiles kind) {
+        deleted.push_back(kind);
+        return std::int64_t{1000};
+    };
+    Model::SpeechModelStatus speech;
+    speech.bytesOnDisk = 1'500'000'000;
+    rig.testing.device->setSpeechModels(speech);
+    rig.open("storage");
+    auto* remove = rig.one("settings.storage.speechFiles.delete");
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->isEnabled());
+    rig.harness.click(remove);
+    rig.settle();
+    // Escape dismisses: nothing goes.
+    rig.harness.key(Qt::Key_Escape);
+    rig.settle();
+    rig.testing.executor.drain();
+    EXPECT_TRUE(deleted.empty());
+
+    // From the keyboard: Tab from Cancel to the destructive button.
+    remove->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    rig.harness.key(Qt::Key_Tab);
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    rig.testing.executor.drain();
+    rig.settle();
+    EXPECT_EQ(deleted, (std::vector<Model::AppModel::DownloadedFiles>{
+                           Model::AppModel::DownloadedFiles::speech}));
+}
+
+TEST(SettingsRowControls, StorageAndAIRenderInEveryAppearance) {
+    struct Look {
+        bool dark;
+        bool contrast;
+        const char* name;
+    };
+    const std::vector<Look> looks{{false, false, "light"}, {true, false, "dark"},
+                                  {false, true, "light-contrast"}, {true, true, "dark-contrast"}};
+    for (const double width : {900.0, 560.0}) {
+        for (const auto& look : looks) {
+            RowControlsRig rig(width, look.dark, look.contrast);
+            Model::StorageUsage usage;
+            usage.audioBytes = 1'600'000'000;
+            usage.libraryBytes = 120'000'000;
+            usage.translationModelBytes = 1'700'000'000;
+            usage.otherBytes = 40'000'000;
+            rig.testing.device->setStorage(usage);
+            rig.testing.account->setAccountState(
+                Model::AccountState::signedIn("Ana", "ana@example.com"));
+            rig.testing.account->setUsage(Model::AccountUsage::make(
+                "Pro", std::nullopt, 10'000'000, 3'300'000, 0, std::nullopt, 0));
+            for (const char* tab : {"storage", "ai"}) {
+                rig.open(tab);
+                const QImage image = rig.harness.grab();
+                EXPECT_FALSE(image.isNull());
+                keepRowControlsPicture(image, std::string("settings-rows-") + tab + "-" +
+                                                  look.name + "-" +
+                                                  std::to_string(static_cast<int>(width)));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Surfaces
