@@ -20,8 +20,7 @@ struct Option {
 };
 
 template <class Value, class Raw>
-Menu menuOf(const std::vector<Option<Value>>& options, Value current, Raw raw,
-            std::string face) {
+Menu menuOf(const std::vector<Option<Value>>& options, Value current, Raw raw, std::string face) {
     Menu menu;
     for (std::size_t i = 0; i < options.size(); ++i) {
         menu.items.push_back({raw(options[i].value), options[i].text});
@@ -106,10 +105,11 @@ Menu speakerEngineMenu(Model::SpeakerEngine current) {
     return menuOf(engineOptions(), current, enumRaw, textOf(engineOptions(), current));
 }
 
-std::string noiseFilterText(Model::NoiseFilter filter) { return textOf(filterTexts(), filter); }
+std::string noiseFilterText(Model::NoiseFilter filter) {
+    return textOf(filterTexts(), filter);
+}
 
-Menu noiseFilterMenu(const std::vector<Model::NoiseFilter>& available,
-                     Model::NoiseFilter current) {
+Menu noiseFilterMenu(const std::vector<Model::NoiseFilter>& available, Model::NoiseFilter current) {
     std::vector<Option<Model::NoiseFilter>> options;
     for (const auto filter : available)
         for (const auto& known : filterTexts())

@@ -22,7 +22,7 @@ namespace OrvoUI::Surfaces::SettingsBindings {
 // The change a switch of the view's own reports, for the keys the usage
 // catalogue knows; none for any other key.
 std::optional<OrvoAnalytics::AnalyticsEvent::SettingChange> toggleChange(std::string_view key,
-                                                                          bool on);
+                                                                         bool on);
 
 // 300, 600, then 1200 for every index from 2 on; a negative index is 300.
 std::int64_t cadenceSeconds(int index);

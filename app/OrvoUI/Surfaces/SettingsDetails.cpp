@@ -85,9 +85,13 @@ double usageBarHeight(int day) {
     return static_cast<double>((37 * day) % 60 + 20) / 100 * 64;
 }
 
-Ink usageBarInk(int day) { return day >= 0 && day < 7 ? Ink::accent : Ink::fill; }
+Ink usageBarInk(int day) {
+    return day >= 0 && day < 7 ? Ink::accent : Ink::fill;
+}
 
-std::string usageTooltip(int day) { return "Oct " + std::to_string(day + 1); }
+std::string usageTooltip(int day) {
+    return "Oct " + std::to_string(day + 1);
+}
 
 std::vector<double> fixedStorageWidths(double width) {
     std::vector<double> widths;
@@ -100,22 +104,37 @@ std::vector<StorageSlice> storageSlices(const std::optional<Model::StorageUsage>
                                         const std::optional<Model::SpeechModelStatus>& speech) {
     const Model::StorageUsage usage = storage.value_or(Model::StorageUsage{});
     const std::vector<StorageSlice> all{
-        {"audio", "Audio",
+        {"audio",
+         "Audio",
          "Recordings of your meetings, mic and system audio. They never leave this computer.",
-         usage.audioBytes, {}},
-        {"library", "Transcripts and summaries",
-         "The database: transcripts, summaries, action items and people.", usage.libraryBytes,
+         usage.audioBytes,
          {}},
-        {"translation", "Translation model", "In use for translating meetings on this computer.",
-         usage.translationModelBytes, {}},
-        {"unused", "Unused models",
+        {"library",
+         "Transcripts and summaries",
+         "The database: transcripts, summaries, action items and people.",
+         usage.libraryBytes,
+         {}},
+        {"translation",
+         "Translation model",
+         "In use for translating meetings on this computer.",
+         usage.translationModelBytes,
+         {}},
+        {"unused",
+         "Unused models",
          "Files nothing uses any more, such as an older copy kept after an update. Safe to "
          "delete.",
-         usage.unusedModelBytes, {}},
-        {"download", "Temporary setup files",
-         "Temporary files used while local features are installed.", usage.downloadBytes, {}},
-        {"speech", "Speech models", "Speech recognition and speaker models.",
-         speech ? speech->bytesOnDisk : 0, {}},
+         usage.unusedModelBytes,
+         {}},
+        {"download",
+         "Temporary setup files",
+         "Temporary files used while local features are installed.",
+         usage.downloadBytes,
+         {}},
+        {"speech",
+         "Speech models",
+         "Speech recognition and speaker models.",
+         speech ? speech->bytesOnDisk : 0,
+         {}},
         {"other", "Other", "Queues and caches.", usage.otherBytes, {}},
     };
     std::vector<StorageSlice> kept;
@@ -251,8 +270,8 @@ FilesFace speechFiles(const Model::ModelSetup& setup,
 }
 
 FilesFace translationFiles(const Model::TranslationEngineState& engine,
-                           const std::optional<Model::StorageUsage>& storage,
-                           Model::LiveState live, bool besideModelRow) {
+                           const std::optional<Model::StorageUsage>& storage, Model::LiveState live,
+                           bool besideModelRow) {
     FilesFace face;
     const std::string download =
         besideModelRow ? "settings.translation.files.download" : "settings.translation.download";

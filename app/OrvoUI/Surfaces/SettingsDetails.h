@@ -128,11 +128,10 @@ struct FilesFace {
     std::optional<std::string> failure{};  // the line under the row
 };
 FilesFace speechFiles(const Model::ModelSetup& setup,
-                      const std::optional<Model::SpeechModelStatus>& speech,
-                      Model::LiveState live);
+                      const std::optional<Model::SpeechModelStatus>& speech, Model::LiveState live);
 FilesFace translationFiles(const Model::TranslationEngineState& engine,
-                           const std::optional<Model::StorageUsage>& storage,
-                           Model::LiveState live, bool besideModelRow);
+                           const std::optional<Model::StorageUsage>& storage, Model::LiveState live,
+                           bool besideModelRow);
 
 // The stored translations: "None", or "3 · 1.2 MB".
 std::string storedTranslationsText(std::int64_t count, std::int64_t bytes);

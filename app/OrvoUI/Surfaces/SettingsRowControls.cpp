@@ -19,7 +19,9 @@ namespace {
 namespace Bindings = SettingsBindings;
 namespace Details = SettingsDetails;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QString inkName(Details::Ink ink) {
     using I = Details::Ink;

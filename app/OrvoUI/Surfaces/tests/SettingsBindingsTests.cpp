@@ -33,7 +33,9 @@ struct BindingsRig {
     }
 };
 
-Event settingEvent(Event::SettingChange change) { return Event{Event::SettingsChanged{change}}; }
+Event settingEvent(Event::SettingChange change) {
+    return Event{Event::SettingsChanged{change}};
+}
 
 struct ModelToggleCase {
     const char* key;
@@ -166,22 +168,36 @@ TEST(SettingsBindings, PopupMenusListTheirOptionsAndCheckTheCurrentOne) {
         std::string face;
     };
     const std::vector<Case> cases{
-        {"keepAudio", Bindings::keepAudioMenu(Model::AudioRetention::quarter),
-         {"7 days", "30 days", "90 days", "Forever"}, 2, "90 days"},
-        {"speakerEngine", Bindings::speakerEngineMenu(Model::SpeakerEngine::hybrid),
-         {"Standard (default)", "Compatibility"}, 1, "Compatibility"},
+        {"keepAudio",
+         Bindings::keepAudioMenu(Model::AudioRetention::quarter),
+         {"7 days", "30 days", "90 days", "Forever"},
+         2,
+         "90 days"},
+        {"speakerEngine",
+         Bindings::speakerEngineMenu(Model::SpeakerEngine::hybrid),
+         {"Standard (default)", "Compatibility"},
+         1,
+         "Compatibility"},
         {"noiseFilter",
          Bindings::noiseFilterMenu({NoiseFilter::off, NoiseFilter::rnnoise}, NoiseFilter::rnnoise),
-         {"Off", "Light (speech detection only)"}, 1, "Light (speech detection only)"},
+         {"Off", "Light (speech detection only)"},
+         1,
+         "Light (speech detection only)"},
         {"noiseFilter no longer offered",
-         Bindings::noiseFilterMenu({NoiseFilter::off}, NoiseFilter::deepFilterNet), {"Off"},
-         std::nullopt, "Standard (speech detection only)"},
+         Bindings::noiseFilterMenu({NoiseFilter::off}, NoiseFilter::deepFilterNet),
+         {"Off"},
+         std::nullopt,
+         "Standard (speech detection only)"},
         {"translationDisplay",
          Bindings::translationDisplayMenu(Model::TranslationDisplayMode::translationOnly),
-         {"Inline", "Side by side", "Translation only", "Off"}, 2, "Only"},
+         {"Inline", "Side by side", "Translation only", "Off"},
+         2,
+         "Only"},
         {"translationDisplay inline",
          Bindings::translationDisplayMenu(Model::TranslationDisplayMode::inline_),
-         {"Inline", "Side by side", "Translation only", "Off"}, 0, "Inline"},
+         {"Inline", "Side by side", "Translation only", "Off"},
+         0,
+         "Inline"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> texts;
@@ -191,8 +207,9 @@ TEST(SettingsBindings, PopupMenusListTheirOptionsAndCheckTheCurrentOne) {
         EXPECT_EQ(c.menu.face, c.face) << c.name;
     }
     EXPECT_EQ(Bindings::keepAudioMenu(Model::AudioRetention::week).items[3].value, "0");
-    EXPECT_EQ(Bindings::noiseFilterMenu({NoiseFilter::deepFilterNet}, NoiseFilter::off).items[0].value,
-              "deepfilternet");
+    EXPECT_EQ(
+        Bindings::noiseFilterMenu({NoiseFilter::deepFilterNet}, NoiseFilter::off).items[0].value,
+        "deepfilternet");
 }
 
 TEST(SettingsBindings, TheRegionMenuFaceAndItems) {

@@ -263,8 +263,8 @@ TEST(SettingsDetails, SpeechFilesOverSetupAndStatus) {
         {"checking", ModelSetup::idle(), std::nullopt, false, "Checking…", B::none, ""},
         {"installed", ModelSetup::idle(), installed, false, "1.5 GB", B::remove, remove},
         {"missing", ModelSetup::idle(), missing, false, "Not downloaded", B::download, download},
-        {"failed installed", ModelSetup::failed("Disk full"), installed, false, "1.5 GB",
-         B::remove, remove},
+        {"failed installed", ModelSetup::failed("Disk full"), installed, false, "1.5 GB", B::remove,
+         remove},
         {"failed missing", ModelSetup::failed("Disk full"), missing, false, "Not downloaded",
          B::download, download},
     };
@@ -285,12 +285,12 @@ TEST(SettingsDetails, SpeechFilesOverSetupAndStatus) {
     EXPECT_EQ(noTotal.progressLine, "Downloading…");
     EXPECT_FALSE(noTotal.byteLine);
     EXPECT_FALSE(noTotal.fraction);
-    EXPECT_EQ(Details::speechFiles(ModelSetup::failed("Disk full"), installed,
-                                   Model::LiveState::idle)
-                  .failure,
-              "Disk full");
-    EXPECT_FALSE(
-        Details::speechFiles(ModelSetup::idle(), installed, Model::LiveState::paused).buttonEnabled);
+    EXPECT_EQ(
+        Details::speechFiles(ModelSetup::failed("Disk full"), installed, Model::LiveState::idle)
+            .failure,
+        "Disk full");
+    EXPECT_FALSE(Details::speechFiles(ModelSetup::idle(), installed, Model::LiveState::paused)
+                     .buttonEnabled);
 }
 
 TEST(SettingsDetails, TranslationFilesAndStoredTranslations) {
@@ -309,7 +309,8 @@ TEST(SettingsDetails, TranslationFilesAndStoredTranslations) {
     EXPECT_EQ(Details::translationFiles(downloading, some, idle, true).buttonID,
               "settings.translation.files.download");
 
-    const auto sized = Details::translationFiles(TranslationEngineState::ready(), some, idle, false);
+    const auto sized =
+        Details::translationFiles(TranslationEngineState::ready(), some, idle, false);
     EXPECT_EQ(sized.status, "0 KB");
     EXPECT_EQ(sized.button, B::remove);
     EXPECT_EQ(sized.buttonID, "settings.storage.translationFiles.delete");

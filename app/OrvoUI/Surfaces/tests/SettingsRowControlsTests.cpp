@@ -72,7 +72,10 @@ struct RowControlsRig {
         harness.settle();
     }
     SettingsViewModel* viewModel() const {
-        return root->property("view").value<QQuickItem*>()->property("viewModel").value<SettingsViewModel*>();
+        return root->property("view")
+            .value<QQuickItem*>()
+            ->property("viewModel")
+            .value<SettingsViewModel*>();
     }
     void open(const char* tab) {
         viewModel()->selectTab(tab);
@@ -89,9 +92,7 @@ struct RowControlsRig {
         }
         return nullptr;
     }
-    QString faceOf(QQuickItem* menu) const {
-        return menu->property("faceText").toString();
-    }
+    QString faceOf(QQuickItem* menu) const { return menu->property("faceText").toString(); }
 };
 
 void keepRowControlsPicture(const QImage& image, const std::string& name) {
@@ -162,7 +163,9 @@ TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
     EXPECT_EQ(controls.regionMenu().value("face").toString(), "US East");
 
     std::vector<std::string> handed;
-    rig.testing.model->onServerPreferenceChange = [&](const std::string& id) { handed.push_back(id); };
+    rig.testing.model->onServerPreferenceChange = [&](const std::string& id) {
+        handed.push_back(id);
+    };
     controls.choose("serverRegion", 2);  // already the preference
     controls.choose("serverRegion", 0);
     EXPECT_EQ(handed, (std::vector<std::string>{"auto"}));
@@ -183,8 +186,8 @@ TEST(SettingsRowControls, UpdateStatusAndCheckButtonFollowTheUpdater) {
     rig.testing.updater->setStatus(Model::AppUpdateStatus::checking());
     rig.settle();
     EXPECT_FALSE(check->isEnabled());
-    EXPECT_EQ(status->property("text").toString(), QString::fromStdString(
-                                                       Model::AppUpdateStatus::checking().text()));
+    EXPECT_EQ(status->property("text").toString(),
+              QString::fromStdString(Model::AppUpdateStatus::checking().text()));
 }
 
 TEST(SettingsRowControls, SpeechFilesDeleteAsksFirstAndOnlyTheConfirmationDeletes) {
@@ -218,8 +221,9 @@ TEST(SettingsRowControls, SpeechFilesDeleteAsksFirstAndOnlyTheConfirmationDelete
     rig.settle();
     rig.testing.executor.drain();
     rig.settle();
-    EXPECT_EQ(deleted, (std::vector<Model::AppModel::DownloadedFiles>{
-                           Model::AppModel::DownloadedFiles::speech}));
+    EXPECT_EQ(
+        deleted,
+        (std::vector<Model::AppModel::DownloadedFiles>{Model::AppModel::DownloadedFiles::speech}));
 }
 
 TEST(SettingsRowControls, StorageAndAIRenderInEveryAppearance) {
@@ -228,8 +232,10 @@ TEST(SettingsRowControls, StorageAndAIRenderInEveryAppearance) {
         bool contrast;
         const char* name;
     };
-    const std::vector<Look> looks{{false, false, "light"}, {true, false, "dark"},
-                                  {false, true, "light-contrast"}, {true, true, "dark-contrast"}};
+    const std::vector<Look> looks{{false, false, "light"},
+                                  {true, false, "dark"},
+                                  {false, true, "light-contrast"},
+                                  {true, true, "dark-contrast"}};
     for (const double width : {900.0, 560.0}) {
         for (const auto& look : looks) {
             RowControlsRig rig(width, look.dark, look.contrast);
@@ -241,8 +247,8 @@ TEST(SettingsRowControls, StorageAndAIRenderInEveryAppearance) {
             rig.testing.device->setStorage(usage);
             rig.testing.account->setAccountState(
                 Model::AccountState::signedIn("Ana", "ana@example.com"));
-            rig.testing.account->setUsage(Model::AccountUsage::make(
-                "Pro", std::nullopt, 10'000'000, 3'300'000, 0, std::nullopt, 0));
+            rig.testing.account->setUsage(Model::AccountUsage::make("Pro", std::nullopt, 10'000'000,
+                                                                    3'300'000, 0, std::nullopt, 0));
             for (const char* tab : {"storage", "ai"}) {
                 rig.open(tab);
                 const QImage image = rig.harness.grab();
