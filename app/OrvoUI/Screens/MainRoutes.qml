@@ -87,6 +87,9 @@ RootRoutes {
             infoTab: Component {
                 DetailInfoTab {}
             }
+            chatTab: Component {
+                DetailChatTab {}
+            }
         }
     }
 
