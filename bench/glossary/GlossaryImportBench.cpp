@@ -1,6 +1,9 @@
 // Parsing time of glossary imports at the size limit: a JSON map of 150,000
-// terms, the same terms as an array of objects, and a CSV table.
+// terms, the same terms as an array of objects, and a CSV table; and what the
+// import sheet does on a settled edit of a 2 MiB text, parsing and planning
+// it against 5,000 stored terms (budget: 150 ms).
 #include "OrvoUI/Model/GlossaryImport.h"
+#include "OrvoUI/Model/GlossaryImportSheetModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +46,35 @@ void parse(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// One a line, some against stored terms with other aliases, just under 2 MiB.
+std::string sheetText() {
+    std::string text = "term,aliases,definition\n";
+    for (std::size_t i = 0; text.size() < G::maximumInputBytes - 64; ++i)
+        text += key(i % 90000) + ",heard " + key(i) + ",meaning\n";
+    return text;
+}
+
+std::vector<OrvoUI::Model::GlossaryTerm> storedTerms() {
+    std::vector<OrvoUI::Model::GlossaryTerm> terms;
+    for (std::size_t i = 0; i < 5000; ++i)
+        terms.push_back({key(i * 7), "Term", "other", "", "EN", "0"});
+    return terms;
+}
+
 }  // namespace
+
+static void SheetParseAndPlan(benchmark::State& state) {
+    const std::string text = sheetText();
+    const auto stored = storedTerms();
+    OrvoUI::Model::GlossaryImportSheetModel sheet;
+    sheet.setText(text);
+    for (auto _ : state) {
+        sheet.read(stored);
+        benchmark::DoNotOptimize(sheet.plan());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(SheetParseAndPlan)->Unit(benchmark::kMillisecond);
 
 static void DefinitionMap(benchmark::State& state) {
     parse(state, definitionMap());

@@ -10,6 +10,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::text {
@@ -75,6 +76,15 @@ std::string graphemePrefix(std::string_view utf8, std::size_t count) {
 }
 
 std::string lowercased(std::string_view utf8) {
+    // ASCII text maps as the root locale maps it, without the round trip
+    // through UTF-16: planning a large glossary import lowercases every term.
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(utf8);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     icu::UnicodeString s = fromUtf8(utf8);
     s.toLower(icu::Locale::getRoot());
     return toUtf8(s);

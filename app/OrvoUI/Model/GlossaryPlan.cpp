@@ -133,8 +133,10 @@ std::optional<GlossaryTerm> result(const Item& item, std::string_view defaultLan
     // New terms, and conflicts resolved with the imported row. A field the row
     // leaves empty keeps the stored value: an empty cell says nothing, and
     // empty fields never count as a difference either.
+    // The stored spelling stays: the library folds only ASCII letter case, so
+    // "ĐÀ NẴNG" written over "đà nẵng" would be a second entry, not an update.
     if (stored) {
-        return GlossaryTerm{row.term,
+        return GlossaryTerm{stored->term,
                             stored->type,
                             row.aliases.empty() ? stored->aliases : row.aliases,
                             row.definition.empty() ? stored->definition : row.definition,

@@ -56,9 +56,34 @@ bool containsCharacter(std::string_view text, std::string_view character) {
 
 }  // namespace detail
 
+namespace {
+
+// The length of the line end starting at byte `at`, 0 for none. Line ends
+// are controls, so each begins a character of its own: finding them by
+// their bytes cuts where the walk over characters would.
+std::size_t lineEndLength(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    const char c = rest.front();
+    if (c == '\n' || c == '\v' || c == '\f') return 1;
+    if (c == '\r') return rest.size() > 1 && rest[1] == '\n' ? 2 : 1;
+    if (rest.starts_with("\xC2\x85")) return 2;
+    if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9")) return 3;
+    return 0;
+}
+
+}  // namespace
+
+// Reads no further than the first line with text: a large import is asked
+// for its first line on every edit.
 std::string firstLine(std::string_view text) {
-    for (std::string_view line : detail::lines(text))
-        if (!line.empty()) return std::string(line);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        std::size_t length = 0;
+        while (end < text.size() && (length = lineEndLength(text, end)) == 0) ++end;
+        if (end > start) return std::string(text.substr(start, end - start));
+        start = end + length;
+    }
     return {};
 }
 

@@ -153,7 +153,7 @@ std::vector<ActionItem> SampleMeetingStore::actionItems() const {
 
 std::vector<GlossaryTerm> SampleMeetingStore::glossary() const {
     assertMainThread();
-    return SampleData::glossary();
+    return editedGlossary_ ? *editedGlossary_ : SampleData::glossary();
 }
 
 std::vector<SummaryTemplate> SampleMeetingStore::templates() const {

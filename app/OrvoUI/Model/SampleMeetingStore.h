@@ -83,6 +83,10 @@ class SampleMeetingStore final : public MeetingStore {
     std::vector<PersonSummary> directory() const override;
     std::vector<ActionItem> actionItems() const override;
     std::vector<GlossaryTerm> glossary() const override;
+    // Keyed as the library keys terms (ASCII letter case ignored); kept in
+    // memory for the session.
+    void saveGlossaryTerm(const GlossaryTerm& term) override;
+    void deleteGlossaryTerm(const std::string& term) override;
     std::vector<SummaryTemplate> templates() const override;
     Person person(const std::string& id) const override;
     std::optional<Meeting> meeting(const std::string& id) const override;
@@ -265,6 +269,8 @@ class SampleMeetingStore final : public MeetingStore {
     std::map<std::string, std::vector<WebSummary>> webSummaries_;  // by meeting id
     std::string lastWebEditInstruction_;
     double webGenerationDelay_ = 4;
+    // The demo glossary once the user has changed it.
+    std::optional<std::vector<GlossaryTerm>> editedGlossary_;
 };
 
 }  // namespace OrvoUI::Model

@@ -35,6 +35,12 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Summary")
 
+    SummaryMakingModel {
+        id: maker
+        bridge: root.bridge
+        meetingID: root.meetingID
+    }
+
     DetailSummaryTabState {
         id: tabState
         bridge: root.bridge
@@ -82,15 +88,34 @@ Item {
             anchors.margins: root.inset
             spacing: 12
 
-            SummaryGeneratingView {
+            SummaryControls {
                 Layout.fillWidth: true
-                Layout.maximumWidth: 760
-                visible: tabState.showsJobCard && tabState.jobGenerating
+                Layout.preferredHeight: implicitHeight
+                visible: tabState.showsControls
+                maker: maker
+                tabState: tabState
+            }
+
+            SummaryJobCard {
+                id: jobCard
+                Layout.fillWidth: true
+                visible: tabState.showsJobCard
+                maker: maker
                 bridge: root.bridge
-                style: "text"
-                layout: tabState.jobLayout
-                lineCount: tabState.lineCount
-                since: tabState.jobStarted
+                transform: Translate { id: jobRise }
+                onVisibleChanged: if (visible) jobFade.restart()
+
+                SummaryCardFade {
+                    id: jobFade
+                    card: jobCard
+                    rise: jobRise
+                }
+            }
+
+            SummarySpeakersNote {
+                Layout.fillWidth: true
+                visible: tabState.showsSpeakersChangedNote
+                maker: maker
             }
 
             // The comparison with an earlier version: a scroll area of its
@@ -120,7 +145,21 @@ Item {
                 Item {
                     id: compareSlot
                     width: comparison.width
+                    implicitHeight: compareCard.implicitHeight
+
+                    SummaryCompareCard {
+                        id: compareCard
+                        width: compareSlot.width - (comparison.contentHeight > comparison.height ? 10 : 0)
+                        height: implicitHeight
+                        maker: maker
+                    }
                 }
+            }
+
+            SummaryEmptyCard {
+                Layout.fillWidth: true
+                visible: tabState.showsEmptyCard
+                maker: maker
             }
 
             // The content: the overview of section cards, or the document
@@ -163,6 +202,35 @@ Item {
             Item {
                 Layout.fillHeight: true
                 visible: !documentArea.visible && overviewView.count === 0
+            }
+        }
+
+        // The generation composer over the top of the column, made afresh
+        // at each opening so its instruction starts empty.
+        Repeater {
+            model: tabState.showsGenerationComposer ? 1 : 0
+            delegate: GenerationComposer {
+                id: composer
+                y: root.inset
+                x: (textForm.width - width) / 2
+                width: Math.min(760, textForm.width - 2 * root.inset)
+                height: implicitHeight
+                allowed: maker.aiAllowed
+                onCancel: maker.cancelComposer()
+                onGenerate: instruction => maker.generate(instruction)
+
+                ShadowImage {
+                    z: -1
+                    look: ShadowImages.drop(12, 0.28, 18, 8)
+                }
+                transform: Translate { id: composerRise }
+                Component.onCompleted: composerFade.restart()
+
+                SummaryCardFade {
+                    id: composerFade
+                    card: composer
+                    rise: composerRise
+                }
             }
         }
     }

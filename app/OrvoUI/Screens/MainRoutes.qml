@@ -2,6 +2,7 @@ import QtQuick
 import Orvo.App
 import Orvo.Screens
 import Orvo.Sheets
+import Orvo.Surfaces
 
 // The app's one routing table: which view the root view shows for each
 // screen and sheet, the gate, the settings and onboarding content, the
@@ -21,7 +22,9 @@ RootRoutes {
         "templates": routes.templates,
         "templateEditor": routes.templateEditor,
         "home": routes.home,
-        "actions": routes.actionItems
+        "actions": routes.actionItems,
+        "live": routes.live,
+        "glossary": routes.glossary
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -32,7 +35,9 @@ RootRoutes {
         "signIn": routes.signIn,
         "export": routes.exportSheet,
         "deleteMeeting": routes.deleteMeeting,
-        "deleteAudio": routes.deleteAudio
+        "deleteAudio": routes.deleteAudio,
+        "glossaryTerm": routes.glossaryTerm,
+        "glossaryImport": routes.glossaryImport
     })
     gate: Component {
         SignInGateView {}
@@ -86,6 +91,9 @@ RootRoutes {
             }
             infoTab: Component {
                 DetailInfoTab {}
+            }
+            transcriptTab: Component {
+                DetailTranscriptTab {}
             }
             chatTab: Component {
                 DetailChatTab {}
@@ -146,5 +154,32 @@ RootRoutes {
     }
     property Component actionItems: Component {
         ActionItemsScreen {}
+    }
+
+    property Component live: Component {
+        LiveScreen {}
+    }
+
+    settings: Component {
+        SettingsView {}
+    }
+
+    property Component glossary: Component {
+        GlossaryScreen {}
+    }
+
+    property Component glossaryTerm: Component {
+        GlossaryTermSheet {
+            id: termSheet
+            required property sheetKind sheet
+            editing: termSheet.sheet ? termSheet.sheet.hasID : false
+            editingTerm: termSheet.sheet ? termSheet.sheet.id : ""
+        }
+    }
+
+    property Component glossaryImport: Component {
+        GlossaryImportSheet {
+            required property sheetKind sheet
+        }
     }
 }

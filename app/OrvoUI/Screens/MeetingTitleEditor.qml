@@ -56,7 +56,7 @@ Item {
 
     // From the measured title, so that a host may give less and the title
     // wraps.
-    implicitWidth: root.editing ? editor.implicitWidth : Math.ceil(natural.advanceWidth) + 1 + 6 + 14
+    implicitWidth: root.editing ? editor.implicitWidth : Math.ceil(natural.implicitWidth) + 1 + 6 + 14
     implicitHeight: root.editing ? editor.implicitHeight : resting.implicitHeight
 
     component EditorButton: T.AbstractButton {
@@ -107,13 +107,16 @@ Item {
         }
     }
 
-    TextMetrics {
+    // The title unwrapped in the drawn text's own font, so the measure and
+    // the drawing cannot disagree (a separate metrics object measured a
+    // different size on some displays, and the star sat on the title).
+    Text {
         id: natural
+        visible: false
         text: root.title
-        font.family: root.titleFont.family
-        font.pointSize: root.titleFont.pointSize
-        font.weight: root.titleFont.weight
-        font.letterSpacing: -0.2
+        textFormat: Text.PlainText
+        font: titleText.font
+        Accessible.ignored: true
     }
 
     T.AbstractButton {
@@ -145,7 +148,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 // The unwrapped width, measured apart: a wrapped text's own
                 // implicit width follows the width it was given.
-                width: Math.min(Math.ceil(natural.advanceWidth) + 1, Math.max(0, root.width - 20))
+                width: Math.min(Math.ceil(natural.implicitWidth) + 1, Math.max(0, root.width - 20))
                 text: root.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

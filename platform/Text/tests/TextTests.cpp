@@ -36,6 +36,7 @@ TEST(Text, GraphemeCountAndCut) {
 
 TEST(Text, FullUnicodeCasingAndNormalForms) {
     EXPECT_EQ(lowercased("ÀÉÎ ĐỨC"), "àéî đức");
+    EXPECT_EQ(lowercased("e-KYC [API] @Z"), "e-kyc [api] @z");
     EXPECT_EQ(uppercased("straße"), "STRASSE");
     EXPECT_EQ(lowercased("ΣΑΣ"), "σας");  // final sigma needs context, not a table lookup
     EXPECT_EQ(nfc("cafe\xCC\x81"), "caf\xC3\xA9");

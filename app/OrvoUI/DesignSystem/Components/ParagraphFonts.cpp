@@ -2,11 +2,8 @@
 
 #include "OrvoUI/DesignSystem/Components/ComponentRules.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
-#include <cassert>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 
 namespace OrvoUI::DesignSystem {
@@ -35,9 +32,15 @@ std::unordered_map<Key, ParagraphFont, KeyHash>& cache() {
     return fonts;
 }
 
+// A painted item paints on the scene graph's render thread, while layout
+// asks on the main thread.
+std::mutex& cacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 const ParagraphFont& lookUp(const Key& key) {
-    assert(!QCoreApplication::instance() ||
-           QThread::currentThread() == QCoreApplication::instance()->thread());
+    const std::lock_guard<std::mutex> lock(cacheMutex());
     auto& fonts = cache();
     if (const auto found = fonts.find(key); found != fonts.end()) return found->second;
     const QFont font = ComponentRules::font(key.monospaced, key.size, key.weight);
@@ -55,6 +58,7 @@ const ParagraphFont& ParagraphFonts::mono(double size, QFont::Weight weight) {
 }
 
 std::size_t ParagraphFonts::count() {
+    const std::lock_guard<std::mutex> lock(cacheMutex());
     return cache().size();
 }
 

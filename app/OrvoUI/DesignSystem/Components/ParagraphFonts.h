@@ -1,7 +1,8 @@
 #pragma once
 // The fonts transcript text is laid out and drawn with, made once per
 // (size, weight, monospaced) with their metrics and kept for the life of the
-// process, so a rebuilt line or paragraph creates no fonts. Main thread only.
+// process, so a rebuilt line or paragraph creates no fonts. Any thread: the
+// text items paint on the scene graph's render thread.
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -71,7 +71,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 300);
+    EXPECT_EQ(constants, 305);
     EXPECT_EQ(builders, 99);
 }
 

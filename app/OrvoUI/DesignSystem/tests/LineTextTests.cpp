@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OrvoUI::DesignSystem {
@@ -142,6 +143,16 @@ TEST(ParagraphFonts, ACacheHitBuildsNothing) {
     EXPECT_EQ(text.font.family(), "Inter");
     EXPECT_EQ(mono.font.family(), "JetBrains Mono");
     EXPECT_GT(text.metrics.height(), 0);
+}
+
+TEST(ParagraphFonts, TheRenderThreadGetsTheMainThreadsFonts) {
+    Testing::QmlHarness harness;
+    const ParagraphFont* painted = nullptr;
+    // A painted text item paints on the scene graph's own thread.
+    std::thread render([&] { painted = &ParagraphFonts::mono(11.75, QFont::Medium); });
+    render.join();
+    EXPECT_EQ(painted, &ParagraphFonts::mono(11.75, QFont::Medium));
+    EXPECT_EQ(painted->font.family(), "JetBrains Mono");
 }
 
 TEST(LineTextItem, HeightFollowsTheWidth) {

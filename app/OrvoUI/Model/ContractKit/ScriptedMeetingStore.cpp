@@ -433,6 +433,18 @@ void ScriptedMeetingStore::restoreSummary(const std::string& meetingID, std::int
     restoreCalls.push_back("restore " + meetingID + " " + std::to_string(version));
 }
 
+void ScriptedMeetingStore::setSummaryOfVersion(const std::string& meetingID, std::int64_t version,
+                                               std::vector<SummarySection> sections) {
+    versionSections_[{meetingID, version}] = std::move(sections);
+}
+
+std::vector<SummarySection> ScriptedMeetingStore::summaryOfVersion(const std::string& meetingID,
+                                                                   std::int64_t version) const {
+    assertMainThread();
+    const auto found = versionSections_.find({meetingID, version});
+    return found == versionSections_.end() ? std::vector<SummarySection>{} : found->second;
+}
+
 void ScriptedMeetingStore::setAudioFiles(const std::string& meetingID,
                                          std::vector<AudioFileInfo> files) {
     audioFiles_[meetingID] = std::move(files);

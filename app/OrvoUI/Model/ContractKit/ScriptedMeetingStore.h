@@ -148,6 +148,12 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     // Every restore as "restore <meeting> <version>".
     std::vector<std::string> restoreCalls;
     void restoreSummary(const std::string& meetingID, std::int64_t version) override;
+    // The sections of earlier versions as seeded; a version never seeded
+    // has none, as one the store no longer holds.
+    void setSummaryOfVersion(const std::string& meetingID, std::int64_t version,
+                             std::vector<SummarySection> sections);
+    std::vector<SummarySection> summaryOfVersion(const std::string& meetingID,
+                                                 std::int64_t version) const override;
 
     // Audio files and waveforms as seeded, and whether it passes for the
     // sample store.
@@ -230,6 +236,7 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     std::set<std::string> aiAllowed_;
     std::map<std::string, std::vector<SummarySection>> summaries_;
     std::map<std::string, std::vector<SummaryVersion>> summaryVersions_;
+    std::map<std::pair<std::string, std::int64_t>, std::vector<SummarySection>> versionSections_;
     std::map<std::string, std::string> summaryMarkdown_;
     std::deque<std::shared_ptr<HeldAI>> heldAI_;
     std::map<std::string, std::vector<WebSummary>> pages_;  // newest first

@@ -199,3 +199,20 @@ TEST(AppModelGlossary, ADeletionIsUndoneWithTheDeletedCopy) {
     r->dismissToast(true);
     EXPECT_EQ(r.stored().back(), term("KYC", "12", "Know your customer"));
 }
+
+TEST(AppModelGlossary, UsingAnImportThatDiffersOnlyInNonASCIICaseUpdatesTheStoredEntry) {
+    GlossaryRig r({term("\u0111\u00E0 n\u1EB5ng", "6", "a city")});
+    GlossaryImport::Plan plan = GlossaryImport::plan(
+        {GlossaryImport::Format::list, {row("\u0110\u00C0 N\u1EB4NG", 1, "", "Da Nang city")}, {}},
+        r.stored());
+    ASSERT_EQ(plan.items.size(), 1u);
+    ASSERT_EQ(plan.items[0].kind.case_, GlossaryImport::Kind::Case::conflict);
+    plan.items[0].resolution = GlossaryImport::Resolution::useImported;
+    EXPECT_EQ(r->importGlossary(plan, "EN"), 1);
+    const auto glossary = r.stored();
+    ASSERT_EQ(glossary.size(), 1u);
+    EXPECT_EQ(glossary[0].term, "\u0111\u00E0 n\u1EB5ng");
+    EXPECT_EQ(glossary[0].definition, "Da Nang city");
+    EXPECT_EQ(glossary[0].seen, "6");
+    EXPECT_EQ(r.toast(), "Imported 1 term \u00B7 1 updated");
+}

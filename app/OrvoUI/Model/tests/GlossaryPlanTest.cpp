@@ -133,11 +133,11 @@ TEST(GlossaryPlan, ResultsOfConflicts) {
          Resolution::merge, GlossaryTerm{"eKYC", "Acronym", "", "", "ALL|EN", "4"}},
         {"use imported", row("EKYC", 1, "e-kyc", "Know your customer"),
          stored("eKYC", "e kyc", "old", "VI"), Resolution::useImported,
-         GlossaryTerm{"EKYC", "Acronym", "e-kyc", "Know your customer", "VI", "4"}},
+         GlossaryTerm{"eKYC", "Acronym", "e-kyc", "Know your customer", "VI", "4"}},
         // An empty imported field keeps what is stored.
         {"use imported keeps stored values for empty fields", row("EKYC", 1, "", "", {"EN"}),
          stored("eKYC", "e kyc", "old", "VI"), Resolution::useImported,
-         GlossaryTerm{"EKYC", "Acronym", "e kyc", "old", "EN", "4"}},
+         GlossaryTerm{"eKYC", "Acronym", "e kyc", "old", "EN", "4"}},
     };
     for (const auto& c : cases) {
         G::Plan p = planOf({c.row}, {c.stored});

@@ -119,3 +119,26 @@ TEST(GlossaryFields, Languages) {
     };
     for (const auto& c : cases) EXPECT_EQ(G::languages(c.text), c.codes) << c.text;
 }
+
+TEST(GlossaryRecords, TheFirstLineIsTheFirstWithTextAfterAnyLineEnd) {
+    struct Case {
+        std::string text;
+        std::string first;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"\n\r\n", ""},
+        {"term,alias\nnext", "term,alias"},
+        {"\n\n  ;x\n", "  ;x"},
+        {"\r\n\ra\rb", "a"},
+        {"\v\fb", "b"},
+        {"\xC2\x85next", "next"},
+        {"\xE2\x80\xA8l\xE2\x80\xA9p", "l"},
+        {"\n\xCC\x81"
+         "accent",
+         "\xCC\x81"
+         "accent"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(G::firstLine(c.text), c.first) << c.text;
+}

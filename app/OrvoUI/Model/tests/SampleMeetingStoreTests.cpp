@@ -193,6 +193,25 @@ TEST_F(SampleStoreTest, ActionItemStatusFollowsStatusAndDoneOrders) {
     }
 }
 
+TEST_F(SampleStoreTest, GlossaryEditsAreKeptAndKeyedAsTheLibraryKeysTerms) {
+    const std::size_t demo = SampleData::glossary().size();
+    int announced = 0;
+    QObject::connect(&store, &MeetingStore::changed, [&](MeetingStore::Topic topic) {
+        if (topic == MeetingStore::Topic::glossary) ++announced;
+    });
+    store.saveGlossaryTerm({"Kanban", "Term", "", "Boards", "EN", "0"});
+    ASSERT_EQ(store.glossary().size(), demo + 1);
+    store.saveGlossaryTerm({"KANBAN", "Term", "kan ban", "Boards", "EN", "0"});
+    ASSERT_EQ(store.glossary().size(), demo + 1);
+    EXPECT_EQ(store.glossary().back().term, "KANBAN");
+    store.saveGlossaryTerm({"KANBAN", "Term", "kan ban", "Boards", "EN", "0"});
+    EXPECT_EQ(announced, 2);  // an equal write changes nothing
+    store.deleteGlossaryTerm("kanban");
+    EXPECT_EQ(store.glossary(), SampleData::glossary());
+    store.deleteGlossaryTerm("kanban");
+    EXPECT_EQ(announced, 3);
+}
+
 TEST_F(SampleStoreTest, SetStatusAnnouncesEachPropertyItChanges) {
     StoreChanges changes(store);
     store.setStatus("a1", ActionStatus::done);  // the status, then the done flag

@@ -38,6 +38,8 @@
 Q_IMPORT_QML_PLUGIN(Orvo_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Orvo_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Orvo_SheetsPlugin)
+// The screens module imports the settings screen's.
+Q_IMPORT_QML_PLUGIN(Orvo_SurfacesPlugin)
 
 namespace OrvoUI::Screens {
 namespace {

@@ -1,0 +1,398 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// A stored meeting's Transcript tab: the filter bar, the first same-voice
+// hint, the editing banner, the transcript as speaker turns of paragraphs,
+// and the player (the full bar from M on, the mini player below, whose
+// sheet covers the tab's bottom until its Done).
+//
+// The list is one lazy ListView of paragraph rows, the speaker's header in
+// each turn's first row. It scrolls to an edge or reveals a line on every
+// request the model makes, follows the playing line while the player
+// plays, pins a turn whose rename popover opens to the top and holds still
+// until it closes, and reports which turns show at least a fifth of their
+// height; the tab's model turns that into the waveform's viewport.
+//
+//     DetailTranscriptTab { meetingID: id }
+Item {
+    id: root
+
+    property string meetingID
+    property bool inspectorVisible: false
+    readonly property DetailTranscriptTabModel tabModel: tabModel
+    readonly property bool wide: root.WindowLayout.context.atLeastM
+    readonly property speakerScope scope: AppBridge.speakers.meetingScope(root.meetingID)
+    readonly property var hints: {
+        void AppBridge.speakers.revision;
+        return AppBridge.speakers.hints(root.scope);
+    }
+    readonly property var choices: {
+        void AppBridge.speakers.revision;
+        return AppBridge.speakers.choices(root.scope);
+    }
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Transcript")
+
+    DetailTranscriptTabModel {
+        id: tabModel
+        bridge: AppBridge
+        meetingID: root.meetingID
+        onMeetingIDChanged: list.appear()
+        onScrollRequested: top => list.toEdge(top)
+        onRevealRequested: (lineID, animated) => list.reveal(lineID, animated)
+        // After the current update, once the popover's header reported.
+        onPopoverTurnChanged: {
+            if (tabModel.popoverTurn.length > 0)
+                pinLater.restart();
+        }
+    }
+    MeetingPlayerModel {
+        id: playerModel
+        bridge: AppBridge
+        meetingID: root.meetingID
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TranscriptFilterBar {
+            id: filterBar
+            Layout.fillWidth: true
+            tab: tabModel
+            wide: root.wide
+        }
+
+        Column {
+            id: hintSlot
+            readonly property bool shown: root.hints.length > 0
+            Layout.fillWidth: true
+            leftPadding: 20
+            rightPadding: 20
+            topPadding: shown ? 8 : 0
+            bottomPadding: shown ? 8 : 0
+            opacity: shown ? 1 : 0
+            // Fades in sliding 8 down; the fade alone under reduce motion.
+            transform: Translate {
+                y: Environment.reduceMotion ? 0 : -8 * (1 - hintSlot.opacity)
+            }
+            Behavior on opacity {
+                enabled: Environment.motionAllowed
+                NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+            }
+
+            Repeater {
+                model: hintSlot.shown ? 1 : 0
+
+                SpeakerHintCard {
+                    width: hintSlot.width - 40
+                    hint: root.hints[0]
+                    scope: root.scope
+                }
+            }
+        }
+
+        Rectangle {
+            visible: tabModel.editing
+            Layout.fillWidth: true
+            Layout.preferredHeight: banner.implicitHeight + 14
+            color: Tok.accentSoft
+
+            Row {
+                id: banner
+                x: 20
+                width: parent.width - 40
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+
+                IconView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "info"
+                    size: 15
+                    color: Tok.accentText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: banner.width - 21
+                    text: qsTr("Editing. Click a word to fix it, or select a term and choose “Add to Glossary” so it’s recognized next time.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.accentText
+                    Styled.textStyle: Type.Secondary
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ListView {
+                id: list
+
+                property var reported: []
+                // The row a reveal centred, kept in the middle while the
+                // list is still being laid out, until the user scrolls.
+                property int centredRow: -1
+
+                objectName: AccessibilityID.detailTranscript
+                anchors.fill: parent
+                clip: true
+                model: tabModel.rows
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: tabModel.popoverTurn.length === 0
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Transcript")
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                }
+                // 14 above the first turn; 20 and a further 320 below the last.
+                topMargin: 14
+                bottomMargin: 20 + 320
+
+                // The very edge, margins included: the list's own
+                // positioning stops at the first and last rows.
+                function toEdge(top: bool) {
+                    centredRow = -1;
+                    scrolling.stop();
+                    if (top) {
+                        positionViewAtBeginning();
+                        contentY = originY - topMargin;
+                    } else {
+                        positionViewAtEnd();
+                        contentY = Math.max(originY + contentHeight + bottomMargin - height, originY - topMargin);
+                    }
+                }
+                function appear() {
+                    if (root.visible && root.meetingID.length > 0)
+                        tabModel.appear();
+                }
+
+                // The turn to the top at once, then its paragraph to the
+                // middle a turn later, when the turn's rows are laid out.
+                function reveal(lineID: string, animated: bool) {
+                    const turn = tabModel.turnRow(lineID);
+                    const paragraph = tabModel.paragraphRow(lineID);
+                    if (turn < 0 || paragraph < 0)
+                        return;
+                    positionViewAtIndex(turn, ListView.Beginning);
+                    centreLater.row = paragraph;
+                    centreLater.animated = animated;
+                    centreLater.restart();
+                }
+                function centre(row: int, animated: bool) {
+                    if (row < 0 || row >= count)
+                        return;
+                    scrolling.stop();
+                    centredRow = animated ? -1 : row;
+                    const from = contentY;
+                    positionViewAtIndex(row, ListView.Center);
+                    // The row holds its turn's header above the paragraph.
+                    const made = itemAtIndex(row);
+                    if (made !== null) {
+                        const parts = made.children;
+                        for (let i = 0; i < parts.length; ++i) {
+                            const part = parts[i];
+                            if (part instanceof TranscriptParagraphView)
+                                contentY += part.y + part.height / 2 - made.height / 2;
+                        }
+                    }
+                    if (animated)
+                        glide(from, contentY, 250, Easing.InOutQuad);
+                }
+                function pinTurn(turnID: string) {
+                    const turn = tabModel.turnRow(turnID.substring(2));
+                    if (turn < 0)
+                        return;
+                    centredRow = -1;
+                    const from = contentY;
+                    positionViewAtIndex(turn, ListView.Beginning);
+                    if (Environment.reduceMotion || Environment.staticMotion)
+                        return;
+                    glide(from, contentY, 180, Easing.OutQuad);
+                }
+                function glide(from: real, to: real, duration: int, curve: int) {
+                    scrolling.stop();
+                    contentY = from;
+                    scrolling.from = from;
+                    scrolling.to = to;
+                    scrolling.duration = Environment.staticMotion ? 0 : duration;
+                    scrolling.easing.type = curve;
+                    scrolling.start();
+                }
+                // The turns at least a fifth of whose height shows, in order.
+                function visibleTurns(): var {
+                    const top = contentY;
+                    const bottom = contentY + height;
+                    const order = [];
+                    const total = {};
+                    const shown = {};
+                    const children = contentItem.children;
+                    const rows = [];
+                    for (let i = 0; i < children.length; ++i)
+                        rows.push(children[i]);
+                    rows.sort((a, b) => a.y - b.y);
+                    for (const row of rows) {
+                        const turn = row.turnID;
+                        if (turn === undefined || !row.visible)
+                            continue;
+                        if (total[turn] === undefined) {
+                            order.push(turn);
+                            total[turn] = 0;
+                            shown[turn] = 0;
+                        }
+                        total[turn] += row.height;
+                        shown[turn] += Math.max(0, Math.min(bottom, row.y + row.height) - Math.max(top, row.y));
+                    }
+                    return order.filter(turn => total[turn] > 0 && shown[turn] >= 0.2 * total[turn]);
+                }
+                function report() {
+                    if (!root.visible)
+                        return;
+                    const turns = visibleTurns();
+                    if (turns.join("\n") === reported.join("\n"))
+                        return;
+                    reported = turns;
+                    tabModel.reportViewport(turns);
+                }
+
+                onContentYChanged: report()
+                onHeightChanged: {
+                    if (centredRow >= 0)
+                        centre(centredRow, false);
+                    report();
+                }
+                onMovementStarted: centredRow = -1
+                onCountChanged: reportLater.restart()
+                Component.onCompleted: appear()
+                Component.onDestruction: tabModel.clearViewport()
+                Connections {
+                    target: root
+                    function onVisibleChanged() {
+                        if (root.visible) {
+                            list.appear();
+                        } else {
+                            list.reported = [];
+                            tabModel.clearViewport();
+                        }
+                    }
+                }
+
+                NumberAnimation {
+                    id: scrolling
+                    target: list
+                    property: "contentY"
+                }
+                // Each runs once on the event loop's next turn, after the
+                // current update has laid the list out.
+                Timer {
+                    id: centreLater
+                    property int row: -1
+                    property bool animated: false
+                    interval: 0
+                    onTriggered: list.centre(row, animated)
+                }
+                Timer {
+                    id: pinLater
+                    interval: 0
+                    onTriggered: list.pinTurn(tabModel.popoverTurn)
+                }
+                Timer {
+                    id: reportLater
+                    interval: 0
+                    onTriggered: list.report()
+                }
+
+                delegate: Item {
+                    id: entry
+
+                    required property transcriptParagraph paragraph
+                    required property string turnID
+                    required property bool turnStart
+                    required property int index
+                    readonly property real gap: turnStart ? (index === 0 ? 0 : 14) : 6
+                    readonly property real headerHeight: turnStart ? headerRow.height + 6 : 0
+
+                    x: 12
+                    width: Math.max(Math.min(780, list.width - 36), 0)
+                    height: gap + headerHeight + paragraphView.height
+
+                    Item {
+                        id: headerRow
+                        visible: entry.turnStart
+                        x: 62
+                        y: entry.gap
+                        width: entry.width - 62
+                        height: entry.turnStart ? 26 : 0
+
+                        Repeater {
+                            model: entry.turnStart ? 1 : 0
+
+                            TranscriptTurnHeader {
+                                y: (headerRow.height - height) / 2
+                                tab: tabModel
+                                scope: root.scope
+                                choices: root.choices
+                                popoverLayer: popoverLayer
+                                turnID: entry.turnID
+                                header: {
+                                    void tabModel.turnRevision;
+                                    return tabModel.turnHeader(entry.turnID);
+                                }
+                            }
+                        }
+                    }
+                    TranscriptParagraphView {
+                        id: paragraphView
+                        y: entry.gap + entry.headerHeight
+                        width: entry.width
+                        contentWidth: entry.width
+                        paragraph: entry.paragraph
+                    }
+                }
+            }
+
+            TranscriptPopoverLayer {
+                id: popoverLayer
+                anchors.fill: list
+                scope: root.scope
+            }
+        }
+
+        FullPlayerBar {
+            visible: root.wide
+            Layout.fillWidth: true
+            player: playerModel
+        }
+        MiniPlayer {
+            visible: !root.wide
+            Layout.fillWidth: true
+            player: playerModel
+            onExpand: tabModel.playerSheet = true
+        }
+    }
+
+    PlayerSheet {
+        id: sheet
+        readonly property bool shown: tabModel.playerSheet && !root.wide
+        anchors.bottom: parent.bottom
+        width: parent.width
+        player: playerModel
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        transform: Translate {
+            y: Environment.reduceMotion ? 0 : 8 * (1 - sheet.opacity)
+        }
+        Behavior on opacity {
+            enabled: Environment.motionAllowed
+            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+        }
+        onDone: tabModel.playerSheet = false
+    }
+}

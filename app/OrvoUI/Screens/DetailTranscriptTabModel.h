@@ -1,0 +1,173 @@
+#pragma once
+// A stored meeting's transcript tab for QML: the tab's own view state
+// (speaker filter, filler words, edit mode, bookmarks only, player sheet),
+// the filter bar's choices, the paragraph rows of the speaker turns, the
+// turn headers, the translation menu's face, and the requests the list acts
+// on (scroll to an edge, reveal a line, follow the playing line).
+//
+// The column's paragraphs come from one cache fed the shown lines (all, or
+// the bookmarked ones); reveals look up that cache. The viewport is worked
+// out from a second cache fed all lines, so with bookmarks only the two
+// never evict each other's paragraphs. Rows are rebuilt as a keyed diff on
+// every change of the store's meeting data and people, the marks, the
+// playing line, the translation state and the view state: a new playing
+// line changes the two paragraphs it leaves and enters.
+//
+// Holds the model weakly: once it is gone every property reads empty and
+// the actions do nothing. Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/App/TranscriptParagraphModel.h"
+#include "OrvoUI/Model/TranscriptParagraphCache.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+
+class DetailTranscriptTabModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+    // An index into filterIDs; one outside it acts as "all".
+    Q_PROPERTY(int speakerFilter READ speakerFilter WRITE setSpeakerFilter NOTIFY viewStateChanged)
+    Q_PROPERTY(bool showFiller READ showFiller WRITE setShowFiller NOTIFY viewStateChanged)
+    Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY viewStateChanged)
+    Q_PROPERTY(bool bookmarksOnly READ bookmarksOnly WRITE setBookmarksOnly NOTIFY viewStateChanged)
+    // Kept until the sheet's Done, even while a wide window hides it.
+    Q_PROPERTY(bool playerSheet READ playerSheet WRITE setPlayerSheet NOTIFY viewStateChanged)
+    Q_PROPERTY(QStringList filterIDs READ filterIDs NOTIFY filtersChanged)
+    // The segments' identifiers, "detail.speakerFilter." and the id.
+    Q_PROPERTY(QVariantList segmentIDs READ segmentIDs NOTIFY filtersChanged)
+    // {label} per filter id, for the segmented control.
+    Q_PROPERTY(QVariantList filterOptions READ filterOptions NOTIFY filtersChanged)
+    Q_PROPERTY(OrvoUI::App::TranscriptParagraphModel* rows READ rows CONSTANT)
+    // Moves whenever the turns' headers may read differently.
+    Q_PROPERTY(int turnRevision READ turnRevision NOTIFY turnsChanged)
+    Q_PROPERTY(QString popoverTurn READ popoverTurn NOTIFY popoverTurnChanged)
+    Q_PROPERTY(bool translating READ translating NOTIFY translateChanged)
+    Q_PROPERTY(QString translateLabel READ translateLabel NOTIFY translateChanged)
+    Q_PROPERTY(QString translateValue READ translateValue NOTIFY translateChanged)
+    // The display mode's raw value ("inline", "sideBySide", ...).
+    Q_PROPERTY(QString displayMode READ displayMode NOTIFY translateChanged)
+    // {mode, name} in the menu's order.
+    Q_PROPERTY(QVariantList displayModes READ displayModes CONSTANT)
+    Q_PROPERTY(QString destination READ destination NOTIFY translateChanged)
+    // {code, label} of the targets offered.
+    Q_PROPERTY(QVariantList destinations READ destinations NOTIFY translateChanged)
+    Q_PROPERTY(QString engineLabel READ engineLabel NOTIFY translateChanged)
+
+  public:
+    explicit DetailTranscriptTabModel(QObject* parent = nullptr);
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    // Follows a model directly, for tests without a bridge.
+    void setModel(const std::shared_ptr<Model::AppModel>& model);
+    QString meetingID() const { return QString::fromStdString(meetingID_); }
+    void setMeetingID(const QString& meetingID);
+
+    int speakerFilter() const { return speakerFilter_; }
+    void setSpeakerFilter(int index);
+    bool showFiller() const { return showFiller_; }
+    void setShowFiller(bool on);
+    bool editing() const { return editing_; }
+    void setEditing(bool on);
+    bool bookmarksOnly() const { return bookmarksOnly_; }
+    void setBookmarksOnly(bool on);
+    bool playerSheet() const { return playerSheet_; }
+    void setPlayerSheet(bool on);
+
+    QStringList filterIDs() const;
+    QVariantList segmentIDs() const;
+    QVariantList filterOptions() const;
+    App::TranscriptParagraphModel* rows() { return &rows_; }
+    int turnRevision() const { return turnRevision_; }
+    QString popoverTurn() const;
+    bool translating() const;
+    QString translateLabel() const;
+    QString translateValue() const;
+    QString displayMode() const;
+    QVariantList displayModes() const;
+    QString destination() const;
+    QVariantList destinations() const;
+    QString engineLabel() const;
+
+    const std::vector<std::string>& filterIDList() const { return filterIDs_; }
+    // The filter id the speaker filter stands on.
+    std::string selectedFilterID() const;
+
+    Q_INVOKABLE QString filterLabel(const QString& filterID) const;
+    // {speakerID, firstLineID, name, editable, presence} of a turn shown;
+    // empty for a turn the column does not hold.
+    Q_INVOKABLE QVariantMap turnHeader(const QString& turnID) const;
+    // The speaker's lines over the whole meeting, bookmarks only or not.
+    Q_INVOKABLE int lineCount(const QString& speakerID) const;
+    Q_INVOKABLE void toggleRename(const QString& turnID);
+    Q_INVOKABLE bool dropOnSegment(int index, const QString& text);
+    // The row of the turn holding the line (its first) and of the line's
+    // paragraph; -1 when the column does not hold the line.
+    Q_INVOKABLE int turnRow(const QString& lineID) const;
+    Q_INVOKABLE int paragraphRow(const QString& lineID) const;
+    Q_INVOKABLE void reportViewport(const QStringList& turnIDs);
+    Q_INVOKABLE void clearViewport();
+    // The list came on screen: playback is prepared, then the playing line
+    // is revealed at once.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void translateAll();
+    Q_INVOKABLE void setDisplayMode(const QString& mode);
+    Q_INVOKABLE void setDestination(const QString& code);
+
+  signals:
+    void bridgeChanged();
+    void meetingIDChanged();
+    void viewStateChanged();
+    void filtersChanged();
+    void turnsChanged();
+    void popoverTurnChanged();
+    void translateChanged();
+    // Each new request, also for the same edge or line.
+    void scrollRequested(bool top);
+    void revealRequested(const QString& lineID, bool animated);
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    void refresh();
+    void refreshFilters(const std::vector<Model::TranscriptLine>& lines, bool keepSelection);
+    Model::TranscriptParagraphView paragraphView(const Model::TranscriptParagraph& paragraph,
+                                                 const std::string& turnSpeakerID);
+
+    App::HeldModel held_;
+    std::string meetingID_;
+    int speakerFilter_ = 0;
+    bool showFiller_ = false;
+    bool editing_ = false;
+    bool bookmarksOnly_ = false;
+    bool playerSheet_ = false;
+    std::vector<std::string> filterIDs_{"all"};
+    std::vector<std::string> filterLabels_{"All"};
+    Model::TranscriptParagraphCache columnCache_;
+    Model::TranscriptParagraphCache viewportCache_;
+    std::vector<Model::TranscriptTurn> turns_;
+    App::TranscriptParagraphModel rows_;
+    int turnRevision_ = 0;
+    // Per refresh: the marks and the playing line the line states read.
+    std::set<std::string> bookmarks_;
+    std::set<std::string> highlights_;
+    std::optional<std::string> playing_;
+    std::optional<Model::LineLanguage> dominant_;
+    bool refreshing_ = false;
+};
+
+}  // namespace OrvoUI::Screens

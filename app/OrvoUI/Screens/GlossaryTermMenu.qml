@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Sheets
+
+// One glossary term's context menu: "Edit…" opens the term sheet for it,
+// the destructive "Delete" removes it behind the undo toast. The caller
+// makes a new menu each time it opens.
+Menu {
+    id: root
+
+    required property string term
+    // Opens the term sheet for `term`.
+    signal editRequested()
+
+    padding: 5
+    background: PopShadow {
+        implicitWidth: 160
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+
+    MenuEntry {
+        text: qsTr("Edit…")
+        onTriggered: root.editRequested()
+    }
+    MenuEntry {
+        id: deleteEntry
+        text: qsTr("Delete")
+        onTriggered: AppBridge.library.deleteGlossaryTerm(root.term)
+        contentItem: Text {
+            leftPadding: 14 + 6 + 14 + 6
+            text: deleteEntry.text
+            textFormat: Text.PlainText
+            color: deleteEntry.highlighted ? Tok.onAccent : Tok.danger
+            Styled.textStyle: Type.Control
+        }
+    }
+}

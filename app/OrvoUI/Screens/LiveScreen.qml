@@ -1,0 +1,405 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The live recording screen: a header block (the toolbar, the segment row
+// in s, the caption header in xs, the speaker timeline row unless the
+// window is short or xs, or the session is idle without lines) over the
+// body row (the transcript column with its catch-up bar and answer, and the
+// live summary panel beside it from m by `inspectorOpen`, instead of it in
+// s, over it below 44 points in xs, both by `liveSegment`). Every rule is
+// the screen model's (`live`); the layout is here.
+//
+// The transcript itself is the host's `transcriptColumn` slot, and the
+// toolbar's three menus are `sourceMenu`, `contextMenu` and
+// `translationMenu`; each loaded item that declares a `live` property is
+// given the screen model, whose `translationOpen` the translation menu
+// follows.
+Rectangle {
+    id: root
+
+    property Component transcriptColumn: null
+    property Component sourceMenu: null
+    property Component contextMenu: null
+    property Component translationMenu: null
+    readonly property LiveScreenModel live: liveModel
+    readonly property alias toolbar: toolbar
+    // The panel slides in from the trailing edge, or fades under reduce
+    // motion; still pictures show it in place.
+    readonly property int panelDuration: Environment.reduceMotion ? 150 : 180
+    // Read here: the model below is no item and has no window of its own.
+    readonly property size windowSize: Qt.size(WindowLayout.context.width,
+                                               WindowLayout.context.height)
+
+    color: Tok.win
+
+    // A press on nothing in particular takes the focus from a field, as a
+    // click elsewhere should; the press goes on to whatever lies there.
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+        onPressed: (mouse) => {
+            root.forceActiveFocus();
+            mouse.accepted = false;
+        }
+    }
+
+    LiveScreenModel {
+        id: liveModel
+        bridge: AppBridge
+        windowSize: root.windowSize
+    }
+
+    component PillButton: Button {
+        id: pill
+        required property string iconName
+        required property string title
+        property string badge: ""
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        padding: 0
+        leftPadding: 9
+        rightPadding: 9
+        implicitHeight: 24
+        Accessible.role: Accessible.Button
+        Accessible.name: pill.badge !== "" ? qsTr("%1, %2 new").arg(pill.title).arg(pill.badge)
+                                           : pill.title
+        Keys.onReturnPressed: pill.clicked()
+        Keys.onEnterPressed: pill.clicked()
+        contentItem: Row {
+            spacing: 4
+
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: pill.iconName
+                size: 14
+                color: Tok.t1
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: pill.title
+                textFormat: Text.PlainText
+                color: Tok.t1
+                Styled.textStyle: Type.Meta
+            }
+            CountBadge {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: pill.badge !== ""
+                text: pill.badge
+                size: 15
+            }
+        }
+        background: Item {
+            ContinuousRect {
+                anchors.fill: parent
+                radius: height / 2
+                color: Tok.elev
+                borderWidth: 1
+                borderColor: Tok.border
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: height / 2
+                visible: pill.visualFocus
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Over the body, so what hangs below the header lies over the
+        // transcript.
+        Rectangle {
+            id: header
+            z: 2
+            Layout.fillWidth: true
+            implicitHeight: headerColumn.implicitHeight
+            color: Tok.win
+
+            ColumnLayout {
+                id: headerColumn
+                width: parent.width
+                spacing: 0
+
+                LiveToolbar {
+                    id: toolbar
+                    Layout.fillWidth: true
+                    live: root.live
+                    sourceMenu: root.sourceMenu
+                    contextMenu: root.contextMenu
+                    translationMenu: root.translationMenu
+                }
+
+                Item {
+                    objectName: AccessibilityID.liveSegmentRow
+                    visible: root.live.segmentRow
+                    Layout.fillWidth: true
+                    implicitHeight: segments.implicitHeight + 16
+
+                    SegmentedControl {
+                        id: segments
+                        anchors.centerIn: parent
+                        width: Math.min(360, parent.width - 32)
+                        options: [
+                            {label: qsTr("Transcript")},
+                            {label: qsTr("Summary"), badge: root.live.summaryBadge !== ""
+                                ? root.live.summaryBadge : undefined}
+                        ]
+                        selection: root.live.liveSegment
+                        segmentHeight: 26
+                        fontSize: 12.5
+                        paddingX: 12
+                        radius: 8
+                        fullWidth: true
+                        onSelected: (index) => root.live.liveSegment = index
+                    }
+                    Hairline {
+                        edge: Qt.BottomEdge
+                        color: Tok.border
+                    }
+                }
+
+                Item {
+                    objectName: AccessibilityID.liveCaptionHeader
+                    visible: root.live.captionHeader
+                    Layout.fillWidth: true
+                    implicitHeight: captionRow.implicitHeight + 12
+
+                    RowLayout {
+                        id: captionRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        anchors.topMargin: 6
+                        anchors.bottomMargin: 6
+                        spacing: 6
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: root.live.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: Tok.t1
+                            font: ComponentRules.font(false, 12.5 * Environment.uiScale, Font.Bold)
+                        }
+                        PillButton {
+                            objectName: AccessibilityID.liveCaptionSummary
+                            iconName: "summarize"
+                            title: qsTr("Summary")
+                            badge: root.live.summaryBadge
+                            onClicked: root.live.liveSegment = 1
+                        }
+                        PillButton {
+                            objectName: AccessibilityID.liveCaptionOverlay
+                            iconName: "picture_in_picture_alt"
+                            title: qsTr("Overlay")
+                            onClicked: root.live.showOverlay()
+                        }
+                    }
+                    Hairline {
+                        edge: Qt.BottomEdge
+                        color: Tok.border
+                    }
+                }
+
+                Item {
+                    objectName: AccessibilityID.liveTimelineRow
+                    visible: root.live.timelineRow
+                    Layout.fillWidth: true
+                    implicitHeight: 30
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        spacing: 10
+
+                        Text {
+                            text: "00:00"
+                            textFormat: Text.PlainText
+                            color: Tok.t3
+                            font: Type.mono(10.5 * Environment.uiScale, 500)
+                        }
+                        SpeakerTimeline {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 8
+                            segments: root.live.timeline
+                            spanOpacity: 1
+                            bookmark: root.live.bookmarkFraction === undefined
+                                ? null : root.live.bookmarkFraction
+                            mark: null
+                            colorFor: (speakerID) => {
+                                const slot = root.live.speakerSlot(speakerID);
+                                if (slot < 0)
+                                    return Tok.t3;
+                                return slot === 0 ? Tok.me : Tok.speaker(slot);
+                            }
+                        }
+                        Text {
+                            text: qsTr("now")
+                            textFormat: Text.PlainText
+                            color: Tok.live
+                            font: Type.mono(10.5 * Environment.uiScale, 500)
+                        }
+                    }
+                    Hairline {
+                        edge: Qt.BottomEdge
+                        color: Tok.border
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: body
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                // The transcript column: the host's transcript over the
+                // catch-up bar, the answer lying over the transcript.
+                Item {
+                    id: column
+                    objectName: AccessibilityID.liveTranscriptColumn
+                    visible: root.live.transcriptColumn
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    Loader {
+                        id: transcript
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.bottom: catchUpBar.top
+                        sourceComponent: root.transcriptColumn
+                        onLoaded: {
+                            if (transcript.item && transcript.item.hasOwnProperty("live"))
+                                transcript.item.live = root.live;
+                        }
+                    }
+                    CatchUpAnswerOverlay {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.bottom: catchUpBar.top
+                    }
+                    CatchUpBar {
+                        id: catchUpBar
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        windowWidth: WindowLayout.context.width
+                        windowHeight: WindowLayout.context.height
+                    }
+                }
+
+                Item {
+                    id: panelSlot
+                    readonly property bool shown: root.live.summaryPlacement === "beside"
+                        || root.live.summaryPlacement === "fullWidth"
+                    visible: panelSlot.shown
+                    Layout.fillHeight: true
+                    Layout.fillWidth: root.live.summaryPlacement === "fullWidth"
+                    Layout.preferredWidth: root.live.summaryPlacement === "beside"
+                        ? root.live.summaryWidth : -1
+                    clip: true
+
+                    Loader {
+                        id: besidePanel
+                        width: parent.width
+                        height: parent.height
+                        active: panelSlot.shown
+                        sourceComponent: LiveSummaryPanel {
+                            sheetStyle: false
+                        }
+                        onLoaded: {
+                            if (Environment.staticMotion)
+                                return;
+                            if (Environment.reduceMotion)
+                                besideFade.restart();
+                            else
+                                besideSlide.restart();
+                        }
+                        NumberAnimation {
+                            id: besideSlide
+                            target: besidePanel
+                            property: "x"
+                            from: besidePanel.width
+                            to: 0
+                            duration: root.panelDuration
+                            easing.type: Easing.OutCubic
+                        }
+                        NumberAnimation {
+                            id: besideFade
+                            target: besidePanel
+                            property: "opacity"
+                            from: 0
+                            to: 1
+                            duration: root.panelDuration
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                    PanelDivider {
+                        visible: root.live.summaryPlacement === "beside"
+                        panel: AppEnums.Panel.LiveInspector
+                        edge: Qt.LeftEdge
+                        x: 0
+                    }
+                }
+            }
+
+            // In xs the summary lies over the transcript, whose top 44
+            // points stay in view; its Done goes back to the transcript.
+            Loader {
+                id: sheet
+                anchors.fill: parent
+                anchors.topMargin: 44
+                active: root.live.summaryPlacement === "overlay"
+                sourceComponent: LiveSummaryPanel {
+                    sheetStyle: true
+                }
+                Connections {
+                    target: sheet.item
+                    ignoreUnknownSignals: true
+                    function onDone() {
+                        root.live.liveSegment = 0;
+                    }
+                }
+                // In from 8 points lower while fading; a fade alone under
+                // reduce motion.
+                onLoaded: {
+                    if (!Environment.staticMotion)
+                        sheetIn.restart();
+                }
+                ParallelAnimation {
+                    id: sheetIn
+                    NumberAnimation {
+                        target: sheet.item
+                        property: "y"
+                        from: Environment.reduceMotion ? 0 : 8
+                        to: 0
+                        duration: root.panelDuration
+                        easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: sheet.item
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: root.panelDuration
+                        easing.type: Easing.OutCubic
+                    }
+                }
+            }
+        }
+    }
+}

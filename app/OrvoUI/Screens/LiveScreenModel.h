@@ -1,0 +1,179 @@
+#pragma once
+// What the live recording screen shows and does, over the application
+// model's live session and layout fields (LiveScreenRules.h holds the
+// rules): the frame's rows and parts for the window's size, the summary
+// panel's place and width, the badge, the timeline with its bookmark, the
+// toolbar's items with their texts and actions, the More menu, and
+// `translationOpen`, the one piece of view state the frame sets itself: a
+// change of the live state to recording or paused opens it while the
+// translation model still has to be fetched.
+//
+// Made in QML over the bridge (tests give the model); holds the model
+// weakly and reads defaults once it is gone. `changed` covers everything
+// but the clock (`elapsedChanged`), the bookmark's place on the timeline
+// (`bookmarkChanged`), the levels (`levelsChanged`), the
+// title (`titleChanged`) and the popover flag, which tick or are typed
+// often. Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Model/Layout.h"
+#include "OrvoUI/Model/LiveRecords.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
+
+namespace OrvoUI::Screens {
+
+class LiveScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    // The window's size; the classes follow it.
+    Q_PROPERTY(QSizeF windowSize READ windowSize WRITE setWindowSize NOTIFY changed)
+
+    // "idle", "recording" or "paused".
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(bool idle READ idle NOTIFY changed)
+    Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY elapsedChanged)
+    Q_PROPERTY(double meLevel READ meLevel NOTIFY levelsChanged)
+    Q_PROPERTY(double othersLevel READ othersLevel NOTIFY levelsChanged)
+    Q_PROPERTY(bool othersActive READ othersActive NOTIFY changed)
+    Q_PROPERTY(bool aiOn READ aiOn NOTIFY changed)
+    Q_PROPERTY(QString privacyHelp READ privacyHelp NOTIFY changed)
+    Q_PROPERTY(bool finishing READ finishing NOTIFY changed)
+    Q_PROPERTY(bool settlingSpeakers READ settlingSpeakers NOTIFY changed)
+    // Seconds since 1970 on the model's wall clock; undefined while not
+    // finishing.
+    Q_PROPERTY(QVariant finishingSince READ finishingSince NOTIFY changed)
+
+    Q_PROPERTY(QString sizeClassLabel READ sizeClassLabel NOTIFY changed)
+    Q_PROPERTY(bool segmentRow READ segmentRow NOTIFY changed)
+    Q_PROPERTY(bool captionHeader READ captionHeader NOTIFY changed)
+    Q_PROPERTY(bool timelineRow READ timelineRow NOTIFY changed)
+    Q_PROPERTY(bool transcriptColumn READ transcriptColumn NOTIFY changed)
+    // "none", "beside", "fullWidth" or "overlay".
+    Q_PROPERTY(QString summaryPlacement READ summaryPlacement NOTIFY changed)
+    // From m up; NaN below.
+    Q_PROPERTY(double summaryWidth READ summaryWidth NOTIFY changed)
+    Q_PROPERTY(int liveSegment READ liveSegment WRITE setLiveSegment NOTIFY changed)
+    Q_PROPERTY(bool inspectorOpen READ inspectorOpen NOTIFY changed)
+    Q_PROPERTY(QString summaryBadge READ summaryBadge NOTIFY changed)  // "" for none
+    // A fraction, or undefined.
+    Q_PROPERTY(QVariant bookmarkFraction READ bookmarkFraction NOTIFY bookmarkChanged)
+    // [{speakerID, start, end}]
+    Q_PROPERTY(QVariantList timeline READ timeline NOTIFY changed)
+
+    // The toolbar's items, leading to trailing (LiveToolbarItem's names).
+    Q_PROPERTY(QStringList toolbarItems READ toolbarItems NOTIFY changed)
+    Q_PROPERTY(double titleWidth READ titleWidth NOTIFY changed)
+    Q_PROPERTY(double toolbarSpacing READ toolbarSpacing NOTIFY changed)
+    Q_PROPERTY(QString pauseHelp READ pauseHelp NOTIFY changed)
+    Q_PROPERTY(QString stopHelp READ stopHelp CONSTANT)
+    Q_PROPERTY(QString bookmarkHelp READ bookmarkHelp CONSTANT)
+    Q_PROPERTY(QString summaryPanelHelp READ summaryPanelHelp CONSTANT)
+    // [{action, title, keyText, separatorBefore}]
+    Q_PROPERTY(QVariantList moreItems READ moreItems NOTIFY changed)
+    Q_PROPERTY(bool translationOpen READ translationOpen WRITE setTranslationOpen NOTIFY
+                   translationOpenChanged)
+
+  public:
+    explicit LiveScreenModel(QObject* parent = nullptr);
+    explicit LiveScreenModel(const std::shared_ptr<Model::AppModel>& model,
+                             QObject* parent = nullptr);
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    QSizeF windowSize() const { return windowSize_; }
+    void setWindowSize(const QSizeF& size);
+
+    QString state() const;
+    bool idle() const;
+    bool paused() const;
+    QString title() const;
+    void setTitle(const QString& title);
+    QString elapsedText() const;
+    double meLevel() const;
+    double othersLevel() const;
+    bool othersActive() const;
+    bool aiOn() const;
+    QString privacyHelp() const;
+    bool finishing() const;
+    bool settlingSpeakers() const;
+    QVariant finishingSince() const;
+
+    Model::SizeClass sizeClass() const;
+    QString sizeClassLabel() const;
+    bool segmentRow() const;
+    bool captionHeader() const;
+    bool timelineRow() const;
+    bool transcriptColumn() const;
+    QString summaryPlacement() const;
+    double summaryWidth() const;
+    int liveSegment() const;
+    void setLiveSegment(int segment);
+    bool inspectorOpen() const;
+    QString summaryBadge() const;
+    QVariant bookmarkFraction() const;
+    QVariantList timeline() const;
+
+    QStringList toolbarItems() const;
+    double titleWidth() const;
+    double toolbarSpacing() const;
+    QString pauseHelp() const;
+    QString stopHelp() const;
+    QString bookmarkHelp() const;
+    QString summaryPanelHelp() const;
+    QVariantList moreItems() const;
+    bool translationOpen() const { return translationOpen_; }
+    void setTranslationOpen(bool open);
+
+    // The speaker's colour slot from the store: 0 for the user, -1 for a
+    // speaker the store does not know.
+    Q_INVOKABLE int speakerSlot(const QString& speakerID) const;
+
+    // Reads the state when pressed: paused resumes, anything else pauses.
+    Q_INVOKABLE void pauseOrResume();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void bookmark();
+    // Turns AI off at once, or asks for it for the live meeting or the next
+    // recording.
+    Q_INVOKABLE void togglePrivacy();
+    Q_INVOKABLE void toggleInspector();
+    Q_INVOKABLE void showOverlay();
+    // A More menu item's action ("toggleOverlay", "toggleSummary",
+    // "commandPalette"); another does nothing.
+    Q_INVOKABLE void runMoreItem(const QString& action);
+
+  signals:
+    void bridgeChanged();
+    void changed();
+    void titleChanged();
+    void elapsedChanged();
+    void levelsChanged();
+    void bookmarkChanged();
+    void translationOpenChanged();
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    std::shared_ptr<Model::AppModel> held() const { return held_.lock(); }
+
+    App::HeldModel held_;
+    QSizeF windowSize_{1100, 780};
+    bool translationOpen_ = false;
+    Model::LiveState lastState_ = Model::LiveState::idle;
+};
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,378 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+import Orvo.Sheets
+
+// The live screen's toolbar row: the title edited in place, the timer or
+// "Start recording" with the template, the finishing status or pause and
+// stop, the levels with the three menus, the privacy button, bookmark, the
+// summary panel button and More. Which items stand where, and their texts,
+// come from the screen's model (`live.toolbarItems`); the menus are the
+// host's slots, each given the model in a `live` property when it declares
+// one.
+ScreenToolbar {
+    id: bar
+
+    required property LiveScreenModel live
+    property Component sourceMenu: null
+    property Component contextMenu: null
+    property Component translationMenu: null
+    readonly property alias title: title
+    readonly property alias moreMenu: moreMenu
+
+    function has(item: string): bool {
+        const items = bar.live.toolbarItems;
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i] === item)
+                return true;
+        }
+        return false;
+    }
+    function moreItem(action: string): var {
+        const items = bar.live.moreItems;
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i].action === action)
+                return items[i];
+        }
+        return null;
+    }
+    function openMore() {
+        moreMenu.popup(more, more.width - moreMenu.width, more.height + 4);
+    }
+
+    leading: 12
+    trailing: 10
+    spacing: bar.live.toolbarSpacing
+    showsDivider: true
+
+    component MenuSlot: Loader {
+        id: slot
+        required property LiveScreenModel screenModel
+        visible: slot.status === Loader.Ready
+        Layout.alignment: Qt.AlignVCenter
+        onLoaded: {
+            if (slot.item && slot.item.hasOwnProperty("live"))
+                slot.item["live"] = slot.screenModel;
+        }
+    }
+    // A More entry from the model's list, with its key at the trailing
+    // end; an entry the list does not hold takes no room.
+    component LiveMoreEntry: MenuEntry {
+        id: moreEntry
+        property var entry: null
+        objectName: AccessibilityID.liveMoreItem(moreEntry.entry ? moreEntry.entry.action : "")
+        visible: moreEntry.entry !== null
+        height: moreEntry.visible ? moreEntry.implicitHeight : 0
+        text: moreEntry.entry ? moreEntry.entry.title : ""
+        rightPadding: 96
+        arrow: Text {
+            x: moreEntry.width - width - 12
+            y: (moreEntry.height - height) / 2
+            text: moreEntry.entry ? moreEntry.entry.keyText : ""
+            textFormat: Text.PlainText
+            color: moreEntry.highlighted ? Tok.onAccent : Tok.t3
+            font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Normal)
+        }
+    }
+    component LevelRow: Row {
+        id: levelRow
+        required property string label
+        required property real level
+        spacing: 6
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            text: levelRow.label
+            textFormat: Text.PlainText
+            color: Tok.t2
+            font: ComponentRules.font(false, 10.5 * Environment.uiScale, Font.Normal)
+            Accessible.ignored: true
+        }
+        LevelMeter {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 46
+            level: levelRow.level
+            label: levelRow.label
+        }
+    }
+
+    EditableTitle {
+        id: title
+        objectName: AccessibilityID.liveTitle
+        field.objectName: AccessibilityID.liveTitleField
+        visible: bar.has("title")
+        Layout.preferredWidth: bar.live.titleWidth
+        Layout.alignment: Qt.AlignVCenter
+        text: bar.live.title
+        onEdited: (text) => bar.live.title = text
+    }
+    RecordingPill {
+        objectName: AccessibilityID.liveTimer
+        visible: bar.has("timer")
+        Layout.alignment: Qt.AlignVCenter
+        time: bar.live.elapsedText
+        paused: bar.live.paused
+        animated: true
+    }
+    StartRecordingButton {
+        objectName: AccessibilityID.liveStart
+        visible: bar.has("start")
+        Layout.alignment: Qt.AlignVCenter
+        title: qsTr("Start recording")
+    }
+    FinishingStatus {
+        objectName: AccessibilityID.liveSaving
+        visible: bar.has("saving")
+        Layout.alignment: Qt.AlignVCenter
+        settlingSpeakers: bar.live.settlingSpeakers
+        since: bar.live.finishingSince
+    }
+    IconButton {
+        objectName: AccessibilityID.livePause
+        visible: bar.has("pause")
+        Layout.alignment: Qt.AlignVCenter
+        iconName: bar.live.paused ? "play_arrow" : "pause"
+        size: 19
+        color: Tok.t1
+        help: bar.live.pauseHelp
+        onActivated: bar.live.pauseOrResume()
+    }
+    IconButton {
+        objectName: AccessibilityID.liveStop
+        visible: bar.has("stop")
+        Layout.alignment: Qt.AlignVCenter
+        iconName: "stop_circle"
+        size: 19
+        color: Tok.accentText
+        help: bar.live.stopHelp
+        onActivated: bar.live.stop()
+    }
+
+    VSeparator {
+        visible: bar.has("levels")
+        length: 20
+        Layout.alignment: Qt.AlignVCenter
+    }
+    Column {
+        objectName: AccessibilityID.liveLevels
+        visible: bar.has("levels")
+        Layout.alignment: Qt.AlignVCenter
+        spacing: 4
+
+        LevelRow {
+            label: qsTr("Me")
+            level: bar.live.meLevel
+        }
+        LevelRow {
+            label: qsTr("Others")
+            level: bar.live.othersLevel
+        }
+    }
+    VSeparator {
+        visible: bar.has("levels")
+        length: 20
+        Layout.alignment: Qt.AlignVCenter
+    }
+    MenuSlot {
+        screenModel: bar.live
+        active: bar.has("levels")
+        sourceComponent: bar.sourceMenu
+    }
+    MenuSlot {
+        screenModel: bar.live
+        active: bar.has("levels")
+        sourceComponent: bar.contextMenu
+    }
+    MenuSlot {
+        screenModel: bar.live
+        active: bar.has("levels")
+        sourceComponent: bar.translationMenu
+    }
+    // One picker serves both places: idle it follows the start button,
+    // recording the menus, and nothing stands between in either case.
+    Item {
+        visible: (bar.has("idleTemplate") || bar.has("levels")) && picker.hasTemplates
+        Layout.alignment: Qt.AlignVCenter
+        implicitWidth: picker.implicitWidth
+        implicitHeight: picker.implicitHeight
+
+        TemplatePicker {
+            id: picker
+            objectName: AccessibilityID.liveTemplate
+            faceHeight: 26
+            showsSuggestion: true
+            showsTitle: bar.has("idleTemplate") || bar.live.sizeClassLabel === "L"
+                || bar.live.sizeClassLabel === "XL"
+        }
+    }
+
+    Row {
+        objectName: AccessibilityID.liveCompactLevels
+        visible: bar.has("compactLevels")
+        Layout.alignment: Qt.AlignVCenter
+        leftPadding: 4
+        rightPadding: 4
+        spacing: 6
+        Accessible.role: Accessible.StaticText
+        Accessible.name: qsTr("Me and Others audio levels")
+
+        readonly property alias othersDot: othersDot
+
+        LevelDot {
+            anchors.verticalCenter: parent.verticalCenter
+            active: true
+            Accessible.ignored: true
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Me")
+            textFormat: Text.PlainText
+            color: Tok.t2
+            font: ComponentRules.font(false, 10 * Environment.uiScale, Font.Normal)
+            Accessible.ignored: true
+        }
+        Item {
+            anchors.verticalCenter: parent.verticalCenter
+            width: othersDot.width + 4
+            height: othersDot.height
+            Accessible.ignored: true
+
+            LevelDot {
+                id: othersDot
+                x: 4
+                active: bar.live.othersActive
+            }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Others")
+            textFormat: Text.PlainText
+            color: Tok.t2
+            font: ComponentRules.font(false, 10 * Environment.uiScale, Font.Normal)
+            Accessible.ignored: true
+        }
+    }
+
+    Item {
+        Layout.fillWidth: true
+    }
+
+    Button {
+        id: privacy
+        objectName: AccessibilityID.livePrivacy
+        z: 5
+        Layout.alignment: Qt.AlignVCenter
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        padding: 0
+        Accessible.role: Accessible.Button
+        Accessible.name: bar.live.privacyHelp
+        ToolTip.visible: hovered
+        ToolTip.delay: ComponentRules.tooltipDelay
+        ToolTip.text: bar.live.privacyHelp
+        onClicked: bar.live.togglePrivacy()
+        Keys.onReturnPressed: bar.live.togglePrivacy()
+        Keys.onEnterPressed: bar.live.togglePrivacy()
+        contentItem: PrivacyBadge {
+            aiOn: bar.live.aiOn
+            label: ""
+            badgeHeight: 24
+            Accessible.ignored: true
+        }
+        background: FocusRing {
+            radius: 12
+            visible: privacy.visualFocus
+        }
+    }
+    IconButton {
+        objectName: AccessibilityID.liveBookmark
+        visible: bar.has("bookmark")
+        Layout.alignment: Qt.AlignVCenter
+        iconName: "bookmark_add"
+        size: 18
+        color: Tok.t2
+        help: bar.live.bookmarkHelp
+        onActivated: bar.live.bookmark()
+    }
+    IconButton {
+        objectName: AccessibilityID.liveSummaryPanelButton
+        visible: bar.has("summaryPanelButton")
+        Layout.alignment: Qt.AlignVCenter
+        iconName: "right_panel_open"
+        size: 18
+        color: Tok.t2
+        selected: bar.live.inspectorOpen
+        help: bar.live.summaryPanelHelp
+        Accessible.checkable: true
+        Accessible.checked: bar.live.inspectorOpen
+        onActivated: bar.live.toggleInspector()
+    }
+    Button {
+        id: more
+        objectName: AccessibilityID.liveMore
+        Layout.alignment: Qt.AlignVCenter
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        implicitWidth: 28
+        implicitHeight: 28
+        padding: 0
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: qsTr("More")
+        Accessible.onPressAction: bar.openMore()
+        ToolTip.visible: hovered && !moreMenu.visible
+        ToolTip.delay: ComponentRules.tooltipDelay
+        ToolTip.text: qsTr("More")
+        onClicked: bar.openMore()
+        Keys.onReturnPressed: bar.openMore()
+        Keys.onEnterPressed: bar.openMore()
+        contentItem: MoreMenuLabel {}
+        background: Item {
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 6
+                color: more.hovered ? ControlRules.hoverWash(Environment.colorScheme)
+                                    : "transparent"
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: 6
+                visible: more.visualFocus
+            }
+        }
+    }
+
+    Menu {
+        id: moreMenu
+        objectName: AccessibilityID.liveMoreMenu
+        padding: 5
+        background: PopShadow {
+            implicitWidth: 240
+            implicitHeight: 36
+            radius: 8
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 8
+                color: Tok.pop
+            }
+        }
+
+        LiveMoreEntry {
+            entry: bar.moreItem("toggleOverlay")
+            onTriggered: bar.live.runMoreItem("toggleOverlay")
+        }
+        LiveMoreEntry {
+            entry: bar.moreItem("toggleSummary")
+            onTriggered: bar.live.runMoreItem("toggleSummary")
+        }
+        MenuDivider {}
+        LiveMoreEntry {
+            entry: bar.moreItem("commandPalette")
+            onTriggered: bar.live.runMoreItem("commandPalette")
+        }
+    }
+}

@@ -1,0 +1,137 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// What changed between a stored version of the meeting's summary and the
+// current one: the title and counts, the added items, then the removed
+// ones, and the buttons to restore that version or close the comparison.
+// The tab places it in its 180-high comparison area.
+//
+//     SummaryCompareCard { width: area.width; maker: maker }
+Item {
+    id: root
+
+    required property SummaryMakingModel maker
+
+    objectName: AccessibilityID.summaryCompareContent
+    implicitHeight: column.implicitHeight + 24
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title.text
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 10
+        color: Tok.surface
+        borderColor: Tok.borderStrong
+        borderWidth: 1
+    }
+
+    Column {
+        id: column
+        x: 14
+        y: 12
+        width: Math.max(0, root.width - 28)
+        spacing: 8
+
+        Item {
+            width: column.width
+            height: Math.max(icon.height, title.implicitHeight)
+
+            IconView {
+                id: icon
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "history"
+                size: 18
+                color: Tok.t2
+            }
+            Text {
+                id: title
+                anchors.left: icon.right
+                anchors.leftMargin: 8
+                anchors.right: counts.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.maker.compareTitle
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                id: counts
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.maker.compareCounts
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        Repeater {
+            model: root.maker.changes
+
+            SummaryChangeRow {
+                required property var modelData
+                width: column.width
+                added: modelData.added
+                text: modelData.text
+                section: modelData.section
+            }
+        }
+
+        Row {
+            topPadding: 4
+            spacing: 8
+
+            OrvoButton {
+                objectName: AccessibilityID.summaryRestore
+                text: qsTr("Restore version %1").arg(root.maker.comparedVersion)
+                kind: "primary"
+                styleHeight: 26
+                paddingX: 12
+                fontSize: 13
+                fontWeight: Font.DemiBold
+                radius: 6
+                onActivated: root.maker.restore(root.maker.comparedVersion)
+            }
+            // A plain button: its text alone.
+            T.AbstractButton {
+                id: close
+                objectName: AccessibilityID.summaryCompareClose
+                text: qsTr("Close")
+                leftPadding: 10
+                rightPadding: 10
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: 26
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Keys.onReturnPressed: root.maker.closeCompare()
+                Keys.onEnterPressed: root.maker.closeCompare()
+                onClicked: root.maker.closeCompare()
+
+                contentItem: Text {
+                    text: close.text
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: close.pressed ? Tok.t1 : Tok.t2
+                    font: ComponentRules.font(false, 13 * Environment.uiScale, Font.Normal)
+                    Accessible.ignored: true
+                }
+                background: FocusRing {
+                    radius: 6
+                    visible: close.visualFocus
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The meeting's summary job: while it runs, a spinner, "Generating" and the
+// generating view with the transcript's length and the start time; after it
+// failed, the error's explanation with its fixes, whose retry only reopens
+// the composer. The actions are the presenter's.
+//
+//     SummaryJobCard { width: column.width; maker: maker; bridge: tab.bridge }
+Item {
+    id: root
+
+    required property SummaryMakingModel maker
+    property AppBridge bridge: null
+    readonly property bool generating: root.maker.jobGenerating
+
+    objectName: AccessibilityID.summaryJobCard
+    implicitHeight: column.implicitHeight + 24
+    Accessible.role: Accessible.Grouping
+    Accessible.name: heading.text
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 10
+        color: Tok.surface
+        borderColor: Tok.borderStrong
+        borderWidth: 1
+    }
+
+    ColumnLayout {
+        id: column
+        x: 14
+        y: 12
+        width: Math.max(0, root.width - 28)
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            Spinner {
+                visible: root.generating
+                size: 16
+                turning: root.generating && !Environment.staticMotion
+            }
+            IconView {
+                visible: !root.generating
+                icon: "error"
+                size: 18
+                color: Tok.danger
+            }
+            Text {
+                id: heading
+                Layout.fillWidth: true
+                text: root.generating ? qsTr("Generating summary…")
+                                      : qsTr("Couldn’t generate the summary")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            StatusLabel {
+                icon: root.generating ? "progress_activity" : "error"
+                text: root.generating ? qsTr("Generating") : qsTr("Failed")
+                tint: root.generating ? Tok.accentText : Tok.danger
+                size: 11.5
+                weight: Font.DemiBold
+            }
+        }
+
+        SummaryGeneratingView {
+            visible: root.generating
+            Layout.fillWidth: true
+            Layout.topMargin: 2
+            bridge: root.bridge
+            style: "text"
+            layout: "report"
+            lineCount: root.maker.lineCount
+            since: root.maker.jobStarted
+        }
+
+        AIErrorMessage {
+            visible: !root.generating
+            Layout.fillWidth: true
+            errorCase: root.maker.errorCase
+            message: root.maker.errorMessage
+            accessAllowed: root.maker.aiAllowed
+            signingIn: root.maker.signingIn
+            onRetryRequested: root.maker.openComposer()
+            onSignInRequested: root.maker.signIn()
+            onReviewAccessRequested: root.maker.reviewAccess()
+        }
+    }
+}

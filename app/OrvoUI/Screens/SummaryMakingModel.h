@@ -1,0 +1,169 @@
+#pragma once
+// What a meeting's Summary tab shows of making and weighing its summaries,
+// for QML: the empty card's variant, the job card, the generation
+// composer's checks, the controls row with its versions menu, the version
+// comparison and the speakers-changed note; and their actions.
+//
+// - Reaches the application model only through the bridge it is given,
+//   held weakly; without one it shows nothing and every action does
+//   nothing.
+// - Reads the model and its store again after each change of theirs and
+//   announces `changed` only when something it shows changed.
+// - Actions that send to the AI go through the model's own checks: the
+//   composer opens only once AI access is confirmed, and "Generate" starts
+//   the model's generation without keeping it, so leaving the tab never
+//   stops a job.
+// Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <string>
+
+namespace OrvoUI::Screens {
+
+class DetailSummaryTabState;
+
+class SummaryMakingModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+
+    Q_PROPERTY(bool aiAllowed READ aiAllowed NOTIFY changed)
+    Q_PROPERTY(bool hasLines READ hasLines NOTIFY changed)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY changed)
+    Q_PROPERTY(bool composerOpen READ composerOpen NOTIFY changed)
+    Q_PROPERTY(bool jobGenerating READ jobGenerating NOTIFY changed)
+    Q_PROPERTY(bool jobFailed READ jobFailed NOTIFY changed)
+    // "failed", "signInRequired", "aiOff" or "nothingToSend"; "" without a
+    // failure.
+    Q_PROPERTY(QString errorCase READ errorCase NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(bool signingIn READ signingIn NOTIFY changed)
+    // Wall-clock seconds since 1970 at which the running job began;
+    // undefined when none is recorded.
+    Q_PROPERTY(QVariant jobStarted READ jobStarted NOTIFY changed)
+
+    Q_PROPERTY(int modeIndex READ modeIndex NOTIFY changed)
+    Q_PROPERTY(bool sourcesVisible READ sourcesVisible NOTIFY changed)
+    // Each {number, title, current}, in the store's order.
+    Q_PROPERTY(QVariantList versions READ versions NOTIFY changed)
+    Q_PROPERTY(QString faceLabel READ faceLabel NOTIFY changed)
+
+    // 0 while no version is compared.
+    Q_PROPERTY(int comparedVersion READ comparedVersion NOTIFY changed)
+    Q_PROPERTY(QString compareTitle READ compareTitle NOTIFY changed)
+    Q_PROPERTY(QString compareCounts READ compareCounts NOTIFY changed)
+    // Each {added, text, section}: the added ones, then the removed ones.
+    Q_PROPERTY(QVariantList changes READ changes NOTIFY changed)
+    Q_PROPERTY(bool speakersChanged READ speakersChanged NOTIFY changed)
+
+  public:
+    explicit SummaryMakingModel(QObject* parent = nullptr);
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    QString meetingID() const { return QString::fromStdString(meetingID_); }
+    void setMeetingID(const QString& meetingID);
+
+    bool aiAllowed() const { return shown_.aiAllowed; }
+    bool hasLines() const { return shown_.lineCount > 0; }
+    int lineCount() const { return shown_.lineCount; }
+    bool composerOpen() const { return shown_.composerOpen; }
+    bool jobGenerating() const { return shown_.jobGenerating; }
+    bool jobFailed() const { return shown_.jobFailed; }
+    QString errorCase() const { return shown_.errorCase; }
+    QString errorMessage() const { return shown_.errorMessage; }
+    bool signingIn() const { return shown_.signingIn; }
+    QVariant jobStarted() const { return shown_.jobStarted; }
+    int modeIndex() const { return shown_.modeIndex; }
+    bool sourcesVisible() const { return shown_.sourcesVisible; }
+    QVariantList versions() const { return shown_.versions; }
+    QString faceLabel() const { return shown_.faceLabel; }
+    int comparedVersion() const { return shown_.comparedVersion; }
+    QString compareTitle() const { return shown_.compareTitle; }
+    QString compareCounts() const { return shown_.compareCounts; }
+    QVariantList changes() const { return shown_.changes; }
+    bool speakersChanged() const { return shown_.speakersChanged; }
+
+    // "Generate summary", the failed card's retry and "Regenerate?": the
+    // composer opens once AI access is confirmed, and nothing starts.
+    Q_INVOKABLE void openComposer();
+    // The AI-access consent of this meeting.
+    Q_INVOKABLE void reviewAccess();
+    Q_INVOKABLE void signIn();
+    Q_INVOKABLE void cancelComposer();
+    // The instruction goes to the model unchanged; "" means none.
+    Q_INVOKABLE void generate(const QString& instruction);
+
+    Q_INVOKABLE void chooseMode(int index);
+    // The tab's proposal sources and the chosen scope are cleared, then the
+    // rail shows or hides.
+    Q_INVOKABLE void toggleSources(OrvoUI::Screens::DetailSummaryTabState* tab);
+    // Replaces any comparison of this meeting.
+    Q_INVOKABLE void compareWith(int version);
+    Q_INVOKABLE void restore(int version);
+    // Ends this meeting's comparison only.
+    Q_INVOKABLE void closeCompare();
+
+  signals:
+    void bridgeChanged();
+    void meetingIDChanged();
+    void changed();
+
+  private:
+    struct Shown {
+        bool aiAllowed = false;
+        int lineCount = 0;
+        bool composerOpen = false;
+        bool jobGenerating = false;
+        bool jobFailed = false;
+        QString errorCase{};
+        QString errorMessage{};
+        bool signingIn = false;
+        QVariant jobStarted{};
+        int modeIndex = 0;
+        bool sourcesVisible = false;
+        QVariantList versions{};
+        QString faceLabel{};
+        int comparedVersion = 0;
+        QString compareTitle{};
+        QString compareCounts{};
+        QVariantList changes{};
+        bool speakersChanged = false;
+        bool operator==(const Shown&) const = default;
+    };
+
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+    void refresh();
+    Shown read() const;
+
+    App::HeldModel held_;
+    std::string meetingID_;
+    Shown shown_{};
+};
+
+// The generation composer's rules for QML: whether "Generate" may send, and
+// its counter.
+class GenerationComposerRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+  public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static bool canGenerate(const QString& instruction, bool allowed);
+    Q_INVOKABLE static QString counter(const QString& instruction);
+};
+
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The note that the meeting's speakers were edited after its summary was
+// written; with AI on it offers a new summary through the composer.
+//
+//     SummarySpeakersNote { width: column.width; maker: maker }
+Item {
+    id: root
+
+    required property SummaryMakingModel maker
+
+    objectName: AccessibilityID.summarySpeakersChanged
+    implicitHeight: row.implicitHeight + 16
+    Accessible.role: Accessible.Grouping
+    Accessible.name: note.text
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 9
+        color: Tok.warnSoft
+    }
+    RowLayout {
+        id: row
+        x: 12
+        y: 8
+        width: Math.max(0, root.width - 24)
+        spacing: 8
+
+        IconView {
+            icon: "merge"
+            size: 16
+            color: Tok.warnText
+        }
+        Text {
+            id: note
+            Layout.fillWidth: true
+            text: qsTr("Speakers changed since this summary was written")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t1
+            Styled.textStyle: Type.Control
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        OrvoButton {
+            objectName: AccessibilityID.summarySpeakersChangedRegenerate
+            visible: root.maker.aiAllowed
+            text: qsTr("Regenerate?")
+            kind: "secondary"
+            styleHeight: 24
+            paddingX: 10
+            fontSize: 12
+            fontWeight: Font.Normal
+            radius: 6
+            onActivated: root.maker.openComposer()
+        }
+    }
+}

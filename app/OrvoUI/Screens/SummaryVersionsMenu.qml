@@ -1,0 +1,230 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The versions of a meeting's summary, named on the face by the current
+// one (else the newest). The menu, made afresh at each opening from the
+// presenter's entries in the store's order, holds the current version as a
+// checked item that does nothing and every other one as a submenu to
+// compare it with the current summary or restore it. Space, Return or a
+// click opens it; the arrow keys walk it.
+//
+//     SummaryVersionsMenu { maker: maker }
+T.AbstractButton {
+    id: root
+
+    required property SummaryMakingModel maker
+    // The open menu; null while closed.
+    property Menu menu: null
+
+    function openMenu() {
+        if (root.menu !== null)
+            return;
+        const made = menuComponent.createObject(root) as Menu;
+        root.fill(made, root.maker.versions);
+        root.menu = made;
+        made.closed.connect(() => {
+            // When the tab closes with the menu open, the face is gone first
+            // and takes the menu with it.
+            if (!root)
+                return;
+            if (root.menu === made)
+                root.menu = null;
+            made.destroy();
+        });
+        made.popup(root, 0, root.height + 4);
+    }
+    function fill(menu: Menu, versions: var) {
+        let widest = 0;
+        for (const version of versions) {
+            let made = null;
+            if (version.current) {
+                made = currentComponent.createObject(menu.contentItem, { text: version.title });
+                menu.addItem(made);
+            } else {
+                const nested = submenuComponent.createObject(menu, {
+                    title: version.title,
+                    number: version.number
+                }) as Menu;
+                menu.addMenu(nested);
+                made = menu.itemAt(menu.count - 1);
+            }
+            if (made !== null)
+                widest = Math.max(widest, made.implicitWidth);
+        }
+        menu.contentWidth = widest;
+    }
+
+    objectName: AccessibilityID.summaryVersions
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    leftPadding: 7
+    rightPadding: 7
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: 26
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: qsTr("Summary version")
+    Accessible.description: root.maker.faceLabel
+    Accessible.onPressAction: root.openMenu()
+    ToolTip.visible: root.hovered && root.menu === null
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: qsTr("Summary versions: compare or restore")
+    onClicked: root.openMenu()
+    Keys.onReturnPressed: root.openMenu()
+    Keys.onEnterPressed: root.openMenu()
+
+    background: Item {
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 6
+            color: Tok.surface
+            borderColor: Tok.border
+            borderWidth: 1
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 6
+            visible: root.visualFocus
+        }
+    }
+    contentItem: Row {
+        spacing: 4
+
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "history"
+            size: 14
+            color: Tok.t2
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.maker.faceLabel
+            textFormat: Text.PlainText
+            color: Tok.t1
+            Styled.textStyle: Type.Secondary
+            Accessible.ignored: true
+        }
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "unfold_more"
+            size: 14
+            color: Tok.t3
+        }
+    }
+
+    component MenuCard: PopShadow {
+        implicitWidth: 200
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+
+    // Room for a check, the title and, for a submenu, its arrow.
+    component Entry: MenuItem {
+        id: entry
+
+        property bool marked: false
+        property string trailingIcon: ""
+
+        implicitWidth: Math.max(180, leftPadding + rightPadding + implicitContentWidth)
+        implicitHeight: 26
+        leftPadding: 8
+        rightPadding: 10
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: entry.text
+        Accessible.checkable: entry.marked
+        Accessible.checked: entry.marked
+        indicator: null
+        arrow: null
+
+        contentItem: RowLayout {
+            spacing: 6
+            opacity: entry.enabled ? 1 : 0.55
+
+            Item {
+                implicitWidth: 14
+                implicitHeight: 14
+
+                IconView {
+                    anchors.centerIn: parent
+                    visible: entry.marked
+                    icon: "check"
+                    size: 14
+                    color: entry.highlighted ? Tok.onAccent : Tok.t1
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: entry.text
+                textFormat: Text.PlainText
+                color: entry.highlighted ? Tok.onAccent : Tok.t1
+                Styled.textStyle: Type.Control
+            }
+            IconView {
+                Layout.leftMargin: 18
+                visible: entry.trailingIcon.length > 0
+                icon: entry.trailingIcon
+                size: 14
+                color: entry.highlighted ? Tok.onAccent : Tok.t2
+            }
+        }
+        background: ContinuousRect {
+            radius: 5
+            color: entry.highlighted && entry.enabled ? Tok.accent : "transparent"
+        }
+    }
+
+    component SubmenuEntry: Entry {
+        trailingIcon: "chevron_right"
+    }
+
+    Component {
+        id: menuComponent
+
+        Menu {
+            objectName: AccessibilityID.summaryVersionsMenu
+            padding: 5
+            background: MenuCard {}
+            delegate: SubmenuEntry {}
+        }
+    }
+    Component {
+        id: currentComponent
+
+        Entry {
+            marked: true
+            enabled: false
+        }
+    }
+    Component {
+        id: submenuComponent
+
+        Menu {
+            id: versionMenu
+
+            property int number: 0
+
+            padding: 5
+            background: MenuCard {}
+            delegate: SubmenuEntry {}
+
+            Entry {
+                text: qsTr("Compare with current")
+                onTriggered: root.maker.compareWith(versionMenu.number)
+            }
+            Entry {
+                text: qsTr("Restore this version")
+                onTriggered: root.maker.restore(versionMenu.number)
+            }
+        }
+    }
+}

@@ -1,0 +1,195 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The transcript tab's one-row toolbar: a segment per speaker (or all),
+// which also takes dropped speakers and lines, the bookmarks-only and
+// filler-word toggles, the translation menu, Edit, and from M on the find
+// hint. Below M the toggles show their icons alone and the hint is left
+// out. It changes only the tab's view state and, by drops and the menu,
+// the model.
+Item {
+    id: root
+
+    required property DetailTranscriptTabModel tab
+    property bool wide: true
+    readonly property alias segments: segments
+    readonly property alias translateMenu: translateMenu
+
+    implicitHeight: row.implicitHeight + 16
+
+    RowLayout {
+        id: row
+        x: 20
+        y: 8
+        width: root.width - 40
+        spacing: 8
+
+        SegmentedControl {
+            id: segments
+            options: root.tab.filterOptions
+            // A list the control can index as an array.
+            segmentIDs: Array.from(root.tab.segmentIDs)
+            selection: root.tab.speakerFilter
+            segmentHeight: 22
+            fontSize: 12
+            paddingX: 9
+            radius: 7
+            dropTypes: ["application/x-orvo-speaker", "application/x-orvo-lines"]
+            dropHandler: (index, text) => root.tab.dropOnSegment(index, text)
+            // Wider than the bar it gives way to the buttons after it.
+            Layout.maximumWidth: Math.max(row.width - trailing.implicitWidth, 60)
+            clip: implicitWidth > width
+            onSelected: index => {
+                root.tab.speakerFilter = index;
+                segments.selection = Qt.binding(() => root.tab.speakerFilter);
+            }
+        }
+        ToolbarTextButton {
+            iconName: "bookmarks"
+            iconColor: Tok.t1
+            fontSize: 12
+            title: qsTr("Bookmarks only")
+            iconOnly: !root.wide
+            selected: root.tab.bookmarksOnly
+            Accessible.name: qsTr("Bookmarks only")
+            Accessible.checkable: true
+            Accessible.checked: root.tab.bookmarksOnly
+            ToolTip.visible: hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: qsTr("Bookmarks only")
+            onActivated: root.tab.bookmarksOnly = !root.tab.bookmarksOnly
+        }
+        ToolbarTextButton {
+            iconName: "filter_alt"
+            iconColor: Tok.t1
+            fontSize: 12
+            title: qsTr("Filler words")
+            iconOnly: !root.wide
+            selected: root.tab.showFiller
+            Accessible.name: qsTr("Filler words")
+            Accessible.checkable: true
+            Accessible.checked: root.tab.showFiller
+            ToolTip.visible: hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: qsTr("Show or hide um, uh")
+            onActivated: root.tab.showFiller = !root.tab.showFiller
+        }
+        TranscriptTranslateMenu {
+            id: translateMenu
+            tab: root.tab
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Row {
+            id: trailing
+            spacing: 8
+
+            EditButton {
+                id: edit
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            FindHint {
+                visible: root.wide
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+    Hairline {
+        edge: Qt.BottomEdge
+        color: Tok.border
+    }
+
+    component EditButton: AbstractButton {
+        id: editButton
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        implicitWidth: editRow.implicitWidth + 16
+        implicitHeight: 24
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Edit")
+        Accessible.checkable: true
+        Accessible.checked: root.tab.editing
+        onClicked: root.tab.editing = !root.tab.editing
+        Keys.onReturnPressed: root.tab.editing = !root.tab.editing
+        Keys.onEnterPressed: root.tab.editing = !root.tab.editing
+
+        contentItem: Item {}
+        background: Item {
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 6
+                color: Qt.rgba(Tok.accentSoft.r, Tok.accentSoft.g, Tok.accentSoft.b,
+                               root.tab.editing ? Tok.accentSoft.a : 0)
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: 6
+                visible: editButton.visualFocus
+            }
+        }
+        Row {
+            id: editRow
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "edit"
+                size: 15
+                color: Tok.t2
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Edit")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    // The command table binds no key to finding in the transcript, so the
+    // hint names none.
+    component FindHint: Item {
+        implicitWidth: 180
+        implicitHeight: 24
+        Accessible.role: Accessible.StaticText
+        Accessible.name: qsTr("Find in transcript")
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 6
+            color: Tok.fill
+        }
+        Row {
+            x: 7
+            width: parent.width - 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 5
+
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "search"
+                size: 15
+                color: Tok.t3
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 20
+                text: qsTr("Find in transcript")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t3
+                Styled.textStyle: Type.Secondary
+                Accessible.ignored: true
+            }
+        }
+    }
+}

@@ -1,0 +1,206 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.Sheets
+import Orvo.Screens
+
+// The transcript's translation menu: a borderless button (icon, "Translate"
+// or the run's progress with a spinner) opening "Translate All", the
+// display modes as one exclusive group, the "Translate to" submenu and the
+// engine's state as a line that cannot be chosen. Space, Return or a click
+// opens it.
+T.AbstractButton {
+    id: root
+
+    required property DetailTranscriptTabModel tab
+    readonly property alias menu: menu
+
+    objectName: AccessibilityID.detailTranslate
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    implicitWidth: face.implicitWidth + 14
+    implicitHeight: 24
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: qsTr("Translate")
+    Accessible.description: root.tab.translateValue
+    ToolTip.visible: hovered && !menu.visible
+    ToolTip.delay: ComponentRules.tooltipDelay
+    ToolTip.text: qsTr("Translate the transcript on this computer")
+    onClicked: root.open()
+    Keys.onSpacePressed: root.open()
+    Keys.onReturnPressed: root.open()
+    Keys.onEnterPressed: root.open()
+
+    function open() {
+        menu.popup(root, 0, root.height + 2);
+    }
+
+    contentItem: Item {}
+    background: Item {
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 6
+            color: root.hovered || menu.visible ? ControlRules.hoverWash(Environment.colorScheme)
+                                               : "transparent"
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: 6
+            visible: root.visualFocus
+        }
+    }
+
+    Row {
+        id: face
+        x: 7
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 5
+
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "translate"
+            size: 14
+            color: root.tab.displayMode === "off" ? Tok.t2 : Tok.translation
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.tab.translateLabel
+            textFormat: Text.PlainText
+            color: Tok.t1
+            Styled.textStyle: Type.Control
+            Accessible.ignored: true
+        }
+        Spinner {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.tab.translating
+            size: 10
+        }
+    }
+
+    Menu {
+        id: menu
+        padding: 5
+        background: PopShadow {
+            // The engine's state may say more than the entries.
+            implicitWidth: Math.max(220, engineNote.implicitWidth + 10)
+            implicitHeight: 36
+            radius: 8
+
+            ContinuousRect {
+                anchors.fill: parent
+                radius: 8
+                color: Tok.pop
+            }
+        }
+        delegate: MenuEntry {
+            id: submenuEntry
+            arrow: Item {
+                x: submenuEntry.width - width - 6
+                y: (submenuEntry.height - height) / 2
+                implicitWidth: 14
+                implicitHeight: 14
+
+                IconView {
+                    anchors.centerIn: parent
+                    icon: "chevron_right"
+                    size: 14
+                    color: submenuEntry.highlighted ? Tok.onAccent : Tok.t2
+                }
+            }
+        }
+
+        MenuEntry {
+            text: qsTr("Translate All")
+            onTriggered: root.tab.translateAll()
+        }
+        MenuSectionTitle {
+            text: qsTr("Display")
+        }
+        Instantiator {
+            model: root.tab.displayModes
+            delegate: MenuEntry {
+                required property var modelData
+                text: modelData.name
+                marked: root.tab.displayMode === modelData.mode
+                Accessible.role: Accessible.RadioButton
+                onTriggered: root.tab.setDisplayMode(modelData.mode)
+            }
+            // After "Translate All" and the group's title.
+            onObjectAdded: (index, object) => menu.insertItem(index + 2, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
+        MenuDivider {}
+        Menu {
+            id: targets
+            title: qsTr("Translate to")
+            padding: 5
+            background: PopShadow {
+                implicitWidth: 200
+                implicitHeight: 36
+                radius: 8
+
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: 8
+                    color: Tok.pop
+                }
+            }
+
+            Instantiator {
+                model: root.tab.destinations
+                delegate: MenuEntry {
+                    required property var modelData
+                    text: modelData.label
+                    marked: root.tab.destination === modelData.code
+                    onTriggered: root.tab.setDestination(modelData.code)
+                }
+                onObjectAdded: (index, object) => targets.insertItem(index, object)
+                onObjectRemoved: (index, object) => targets.removeItem(object)
+            }
+        }
+        MenuDivider {}
+        MenuNote {
+            id: engineNote
+            text: root.tab.engineLabel
+        }
+    }
+
+    // A line of the menu that tells and cannot be chosen, as wide as its
+    // text and set in from the entries' check and icon.
+    component MenuNote: MenuItem {
+        id: note
+        enabled: false
+        implicitHeight: 26
+        implicitWidth: leftPadding + rightPadding + implicitContentWidth
+        leftPadding: 48
+        rightPadding: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        contentItem: Text {
+            text: note.text
+            textFormat: Text.PlainText
+            color: Tok.t3
+            Styled.textStyle: Type.Control
+        }
+        background: Item {}
+    }
+
+    // A group's title inside the menu: not an entry, never chosen.
+    component MenuSectionTitle: MenuItem {
+        id: sectionTitle
+        enabled: false
+        implicitHeight: 22
+        leftPadding: 8
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        contentItem: Text {
+            text: sectionTitle.text
+            textFormat: Text.PlainText
+            color: Tok.t3
+            Styled.textStyle: Type.Footnote
+        }
+        background: Item {}
+    }
+}

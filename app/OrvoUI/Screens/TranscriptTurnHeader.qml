@@ -1,0 +1,161 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The header of one speaker turn of a stored meeting: avatar, the name (a
+// button that opens or closes this turn's rename popover for speakers that
+// can be renamed), and where the voice was heard. It reports itself to the
+// popover layer, takes dragged speakers and lines, drags as its speaker and
+// carries the speaker menu ("Merge into", "Rename…").
+SpeakerPopoverAnchor {
+    id: root
+
+    required property DetailTranscriptTabModel tab
+    required property speakerScope scope
+    required property var header
+    property var choices: []
+
+    readonly property string firstLineID: header.firstLineID
+    readonly property bool editable: header.editable
+    readonly property var person: AppBridge.speakers.person(speakerID)
+
+    speakerID: header.speakerID
+    lineCount: () => root.tab.lineCount(root.speakerID)
+    implicitWidth: editing.implicitWidth
+    implicitHeight: editing.implicitHeight
+
+    SpeakerHeaderEditing {
+        id: editing
+        speakerID: root.speakerID
+        scope: root.scope
+        turnID: root.turnID
+        firstLineID: root.firstLineID
+        choices: root.choices
+
+        Row {
+            spacing: 8
+            Accessible.role: Accessible.Grouping
+            Accessible.name: root.header.name
+
+            SpeakerAvatar {
+                anchors.verticalCenter: parent.verticalCenter
+                initials: root.person.initials
+                slot: root.person.slot
+                size: 22
+            }
+            Item {
+                id: nameButton
+                visible: root.editable
+                anchors.verticalCenter: parent.verticalCenter
+                // Padded 6 all round the hit area, drawn 6 towards the
+                // leading side so the name lines up with plain names.
+                implicitWidth: nameRow.implicitWidth + 12 - 6
+                implicitHeight: nameRow.implicitHeight + 4
+                activeFocusOnTab: visible
+                Accessible.role: Accessible.Button
+                Accessible.name: root.header.name
+                Accessible.description: qsTr("Rename or merge this speaker. Drag onto another speaker to merge.")
+                Accessible.onPressAction: root.tab.toggleRename(root.turnID)
+                Keys.onSpacePressed: root.tab.toggleRename(root.turnID)
+                Keys.onReturnPressed: root.tab.toggleRename(root.turnID)
+                Keys.onEnterPressed: root.tab.toggleRename(root.turnID)
+
+                ContinuousRect {
+                    x: -6
+                    width: parent.width + 6
+                    height: parent.height
+                    radius: 5
+                    color: nameHover.hovered ? ControlRules.hoverWash(Environment.colorScheme) : "transparent"
+                }
+                FocusRing {
+                    x: -6
+                    width: parent.width + 6
+                    height: parent.height
+                    radius: 5
+                    visible: nameButton.activeFocus
+                }
+                Row {
+                    id: nameRow
+                    x: 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 3
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 400)
+                        text: root.header.name
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        color: Tok.t1
+                        Styled.textStyle: Type.BodyStrong
+                        Accessible.ignored: true
+                    }
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "expand_more"
+                        size: 14
+                        color: Tok.t3
+                    }
+                }
+                HoverHandler {
+                    id: nameHover
+                    cursorShape: Qt.PointingHandCursor
+                }
+                TapHandler {
+                    onTapped: root.tab.toggleRename(root.turnID)
+                }
+                ToolTip.visible: nameHover.hovered
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: nameButton.Accessible.description
+            }
+            Text {
+                visible: !root.editable
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 400)
+                text: root.header.name
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Item {
+                visible: root.header.presence.length > 0
+                objectName: AccessibilityID.speakerPresence(root.speakerID)
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: presenceText.implicitWidth + 10
+                implicitHeight: presenceText.implicitHeight + 2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTr("Heard")
+                Accessible.description: root.header.presence
+
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: Tok.fill
+                }
+                Text {
+                    id: presenceText
+                    anchors.centerIn: parent
+                    text: root.header.presence
+                    textFormat: Text.PlainText
+                    color: Tok.t3
+                    Styled.textStyle: Type.Footnote
+                    Accessible.ignored: true
+                }
+                HoverHandler {
+                    id: presenceHover
+                }
+                ToolTip.visible: presenceHover.hovered
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: qsTr("Where Orvo heard this voice: in the room is your mic, remote is the system audio (a call or a video)")
+            }
+        }
+    }
+}

@@ -1,0 +1,182 @@
+// The transcript tab's model over the kit's application model, without
+// QML: the filter ids, labels and kept selection, drops on the segments,
+// the paragraphs' dimming and actions, the rename toggle, bookmarks only,
+// the viewport's writes and the translation menu.
+
+#include "TestMeetings.h"
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/SpeakerOverrides.h"
+#include "OrvoUI/Screens/DetailTranscriptTabModel.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::AppModel;
+using Model::ContractKit::AppModelTesting;
+
+Model::TranscriptLine tabModelLine(std::string id, std::string speaker, int seconds) {
+    Model::TranscriptLine line;
+    line.id = std::move(id);
+    line.speakerID = std::move(speaker);
+    line.time = "00:" + std::string(seconds / 60 < 10 ? "0" : "") + std::to_string(seconds / 60) +
+                ":" + std::string(seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+    line.language = Model::LineLanguage::en;
+    line.text = "Words of " + line.id + ".";
+    line.startSeconds = seconds;
+    line.endSeconds = seconds + 2;
+    return line;
+}
+
+// m1 lists s1, s2, s3; each speaks one turn, a minute apart, then s1 again.
+class DetailTranscriptTabModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Model::Meeting meeting = TestMeetings::ready("m1", "Weekly");
+        meeting.speakerIDs = {"s1", "s2", "s3"};
+        testing.store->addMeeting(meeting,
+                                  {tabModelLine("a", "s1", 0), tabModelLine("b", "s2", 60),
+                                   tabModelLine("c", "s3", 120), tabModelLine("d", "s1", 180)});
+        testing.store->addPerson(Model::Person{"s1", "Design Review Lead", "D", "", 1});
+        testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
+        testing.store->addPerson(Model::Person{"s3", "Room 12", "R", "", 3});
+        testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::transcript));
+        tab.setModel(testing.model);
+        tab.setMeetingID("m1");
+    }
+    const App::TranscriptParagraphRow& row(int index) {
+        return tab.rows()->rows().at(static_cast<std::size_t>(index));
+    }
+    std::vector<bool> dimmedRows() {
+        std::vector<bool> dimmed;
+        for (const auto& r : tab.rows()->rows()) dimmed.push_back(r.view().inputs().dimmed);
+        return dimmed;
+    }
+    Model::SpeakerScope scope() const { return Model::SpeakerScope::meeting("m1"); }
+
+    AppModelTesting testing;
+    DetailTranscriptTabModel tab;
+};
+
+TEST_F(DetailTranscriptTabModelTest, OffersEachSpeakerWithAShortLabel) {
+    EXPECT_EQ(tab.filterIDs(), (QStringList{"all", "s1", "s2", "s3"}));
+    QStringList labels;
+    for (const QVariant& option : tab.filterOptions())
+        labels.append(option.toMap()["label"].toString());
+    EXPECT_EQ(labels, (QStringList{"All", "Design", "Speaker 2", "Room 12"}));
+}
+
+TEST_F(DetailTranscriptTabModelTest, TheFilterDimsOtherSpeakersAndAnIndexOutsideActsAsAll) {
+    tab.setSpeakerFilter(2);
+    EXPECT_EQ(dimmedRows(), (std::vector<bool>{true, false, true, true}));
+    for (const auto& r : tab.rows()->rows()) {
+        for (const auto& state : r.view().states()) EXPECT_FALSE(state.dimmed || state.editing);
+    }
+    tab.setSpeakerFilter(5);
+    EXPECT_EQ(dimmedRows(), (std::vector<bool>(4, false)));
+}
+
+TEST_F(DetailTranscriptTabModelTest, TheSelectionStaysOnItsSpeakerUntilItIsMergedAway) {
+    tab.setSpeakerFilter(2);  // s2
+    ASSERT_TRUE(testing->mergeSpeaker("s1", "s3", scope(), false));
+    EXPECT_EQ(tab.filterIDs(), (QStringList{"all", "s2", "s3"}));
+    EXPECT_EQ(tab.speakerFilter(), 1);
+    ASSERT_TRUE(testing->mergeSpeaker("s2", "s3", scope(), false));
+    EXPECT_EQ(tab.speakerFilter(), 0);
+}
+
+TEST_F(DetailTranscriptTabModelTest, SegmentsOfSpeakersTakeDropsAndAllOrNoSegmentRefuses) {
+    const QString speaker =
+        QString::fromStdString(Model::SpeakerDragPayload::speaker("s2").string());
+    EXPECT_FALSE(tab.dropOnSegment(0, speaker)) << "All";
+    EXPECT_FALSE(tab.dropOnSegment(4, speaker)) << "outside the segments";
+    EXPECT_FALSE(tab.dropOnSegment(3, "plain text"));
+    EXPECT_EQ(tab.filterIDs().size(), 4);
+    EXPECT_TRUE(tab.dropOnSegment(3, speaker));
+    EXPECT_EQ(tab.filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
+}
+
+TEST_F(DetailTranscriptTabModelTest, ATapPlaysTheLineAndAskOpensChatOnlyOnADetailScreen) {
+    row(1).view().actions().onTap("b");
+    EXPECT_EQ(testing->playingLineID.get(), std::optional<std::string>("b"));
+    EXPECT_EQ(testing->screen.get().tab, Model::DetailTab::transcript) << "no navigation";
+
+    row(0).view().actions().onAsk("a");
+    EXPECT_EQ(testing->screen.get(), Model::Screen::detail("m1", Model::DetailTab::chat));
+    testing->screen.set(Model::Screen{Model::Screen::Kind::meetings});
+    row(0).view().actions().onAsk("a");
+    EXPECT_EQ(testing->screen.get().kind, Model::Screen::Kind::meetings);
+}
+
+TEST_F(DetailTranscriptTabModelTest, TheRenameToggleOpensClosesAndMovesThePopover) {
+    tab.toggleRename("t.a");
+    EXPECT_EQ(testing->renamePopoverGroup.get(), std::optional<std::string>("t.a"));
+    tab.toggleRename("t.c");
+    EXPECT_EQ(testing->renamePopoverGroup.get(), std::optional<std::string>("t.c"));
+    tab.toggleRename("t.c");
+    EXPECT_EQ(testing->renamePopoverGroup.get(), std::nullopt);
+}
+
+TEST_F(DetailTranscriptTabModelTest, BookmarksOnlyShowsMarkedLinesButCountsAndPresenceUseAll) {
+    testing.store->toggleMark(Model::LineMark::bookmark, "m1", "d");
+    const QVariantMap before = tab.turnHeader("t.a");
+    tab.setBookmarksOnly(true);
+    ASSERT_EQ(tab.rows()->rowCount(), 1);
+    EXPECT_EQ(row(0).id(), "p.d");
+    EXPECT_TRUE(row(0).view().states().front().bookmarked);
+    EXPECT_EQ(tab.lineCount("s1"), 2);
+    EXPECT_EQ(tab.turnHeader("t.d")["presence"], before["presence"]);
+    EXPECT_EQ(tab.paragraphRow("b"), -1) << "a line not shown";
+    EXPECT_EQ(tab.turnRow("b"), -1);
+    EXPECT_EQ(tab.paragraphRow("d"), 0);
+    EXPECT_EQ(tab.turnRow("d"), 0);
+}
+
+TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsClearIt) {
+    Model::ContractKit::ChangeCounter<AppModel> counter(*testing);
+    tab.reportViewport({"t.a"});
+    tab.reportViewport({"t.a"});
+    EXPECT_EQ(counter.of(AppModel::Topic::transcriptViewport), 1u);
+    ASSERT_TRUE(testing->transcriptViewport.get().has_value());
+    EXPECT_DOUBLE_EQ(testing->transcriptViewport.get()->lower, 0);
+    tab.reportViewport({});
+    EXPECT_FALSE(testing->transcriptViewport.get().has_value());
+}
+
+TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMenuNamesTheMode) {
+    testing->translationDisplayMode.set(Model::TranslationDisplayMode::off);
+    EXPECT_EQ(tab.translateValue(), "Off");
+    tab.translateAll();
+    EXPECT_EQ(testing->translationDisplayMode.get(), Model::TranslationDisplayMode::sideBySide);
+    tab.setDisplayMode("inline");
+    tab.translateAll();
+    EXPECT_EQ(testing->translationDisplayMode.get(), Model::TranslationDisplayMode::inline_);
+    tab.setDestination("en");
+    EXPECT_EQ(testing->translationDestination.get(), Model::TranslationDestination::english);
+    tab.setDisplayMode("nonsense");
+    EXPECT_EQ(tab.displayMode(), "inline");
+}
+
+TEST_F(DetailTranscriptTabModelTest, RequestsReachTheListEachTimeTheyAreMade) {
+    QSignalSpy reveals(&tab, &DetailTranscriptTabModel::revealRequested);
+    QSignalSpy scrolls(&tab, &DetailTranscriptTabModel::scrollRequested);
+    testing->revealTranscriptLine("c");
+    testing->revealTranscriptLine("c");
+    EXPECT_EQ(reveals.count(), 2);
+    testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    ASSERT_EQ(scrolls.count(), 2);
+    EXPECT_TRUE(scrolls.at(1).at(0).toBool());
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

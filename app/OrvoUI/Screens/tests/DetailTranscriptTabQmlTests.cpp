@@ -1,0 +1,519 @@
+// The transcript tab on an offscreen window of fixed height over the bridge
+// and the kit's store, with a meeting of forty turns: reveals, following
+// playback, scroll requests, the rename popover's pin, the filter bar's
+// toggles, menu and keyboard path, and what each width class shows; then
+// the demo meeting's scenes drawn light and dark at every class.
+
+#include "TestMeetings.h"
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/DetailTranscriptTabModel.h"
+#include "OrvoUI/Snapshot/SnapshotRenderer.h"
+#include "OrvoUI/Snapshot/SnapshotScene.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+// Turn t (0…39) is spoken by s1, s2 or s3 in turn and holds two
+// paragraphs, "t<t>a" and "t<t>b", three seconds apart.
+std::vector<Model::TranscriptLine> fortyTurns() {
+    static const char* speakers[] = {"s1", "s2", "s3"};
+    std::vector<Model::TranscriptLine> lines;
+    for (int turn = 0; turn < 40; ++turn) {
+        for (int part = 0; part < 2; ++part) {
+            const double start = turn * 20.0 + part * 8.0;
+            Model::TranscriptLine line;
+            line.id = "t" + std::to_string(turn) + (part == 0 ? "a" : "b");
+            char time[32];
+            const int seconds = static_cast<int>(start);
+            std::snprintf(time, sizeof time, "00:%02d:%02d", seconds / 60, seconds % 60);
+            line.time = time;
+            line.speakerID = speakers[turn % 3];
+            line.language = Model::LineLanguage::en;
+            line.text = "Line " + line.id +
+                        " goes over the plan for the launch and who signs the release notes.";
+            line.startSeconds = start;
+            line.endSeconds = start + 5;
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+const char* transcriptTabQml = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: host
+        width: 1000; height: 640
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        DetailTranscriptTab {
+            objectName: "tab"
+            anchors.fill: parent
+            meetingID: "m1"
+        }
+    })";
+
+struct TranscriptTabRig {
+    AppModelTesting testing{[] {
+        AppModelTesting::Options options;
+        options.screen = Model::Screen::detail("m1", Model::DetailTab::transcript);
+        return options;
+    }()};
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* host = nullptr;
+
+    explicit TranscriptTabRig(double width = 1000,
+                              const std::function<void(AppModelTesting&)>& prepare = {}) {
+        Model::Meeting meeting = TestMeetings::ready("m1", "Launch plan");
+        meeting.speakerIDs = {"s1", "s2", "s3"};
+        testing.store->addMeeting(meeting, fortyTurns());
+        testing.store->addPerson(Model::Person{"s1", "Ann Lee", "A", "", 1});
+        testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
+        testing.store->addPerson(Model::Person{"s3", "Bo Tran", "B", "", 3});
+        if (prepare) prepare(testing);
+        DesignSystem::EnvironmentOverrides environment;
+        environment.staticMotion = true;
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), bridge);
+        host = harness.loadInline(transcriptTabQml);
+        if (host) setWidth(width);
+    }
+    void setWidth(double width) {
+        host->setProperty("width", width);
+        harness.window()->resize(static_cast<int>(width), 640);
+        settle();
+    }
+    // Turns of the executor and the event loop, for Qt.callLater's turn.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            harness.settle();
+            harness.grab();
+        }
+    }
+    QQuickItem* list() { return harness.findItem("detail.transcript"); }
+    DetailTranscriptTabModel* tab() {
+        return harness.findItem("tab")->property("tabModel").value<DetailTranscriptTabModel*>();
+    }
+    double contentY() { return list()->property("contentY").toDouble(); }
+    // The paragraph's vertical centre in the list's viewport, or NaN when it
+    // is not made.
+    double centreOf(const QString& lineID) {
+        QQuickItem* paragraph = harness.findItem("transcript.paragraph." + lineID);
+        if (!paragraph) return std::nan("");
+        const QPointF centre = paragraph->mapToItem(list(), QPointF(0, paragraph->height() / 2));
+        return centre.y();
+    }
+    double listMiddle() { return list()->height() / 2; }
+};
+
+TEST(DetailTranscriptTabQml, RevealingALineCentresItsParagraphEachTimeItIsAsked) {
+    TranscriptTabRig rig;
+    ASSERT_NE(rig.host, nullptr);
+    rig.testing->revealTranscriptLine("t30b");
+    rig.settle();
+    EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
+
+    rig.list()->setProperty("contentY", 0);
+    rig.settle();
+    rig.testing->revealTranscriptLine("t30b");
+    rig.settle();
+    EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4) << "the same line asked again";
+
+    const double before = rig.contentY();
+    rig.testing->revealTranscriptLine("nowhere");
+    rig.settle();
+    EXPECT_EQ(rig.contentY(), before) << "a line the tab does not hold";
+}
+
+TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillLands) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        for (int turn = 0; turn < 40; turn += 2)
+            testing.store->toggleMark(Model::LineMark::bookmark, "m1",
+                                      "t" + std::to_string(turn) + "b");
+    });
+    rig.tab()->setBookmarksOnly(true);
+    rig.settle();
+    EXPECT_EQ(rig.tab()->rows()->rowCount(), 20);
+    rig.tab()->reportViewport({"t.t0a"});
+    rig.testing->revealTranscriptLine("t30b");
+    rig.settle();
+    EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
+}
+
+TEST(DetailTranscriptTabQml, ThePlayingLineIsFollowedOnlyWhilePlaying) {
+    TranscriptTabRig rig;
+    const double before = rig.contentY();
+    rig.testing->playingLineID.set(std::string("t25a"));
+    rig.settle();
+    EXPECT_EQ(rig.contentY(), before) << "paused";
+
+    QSignalSpy changed(rig.tab()->rows(), &QAbstractItemModel::dataChanged);
+    rig.testing->playingLineID.set(std::string("t25b"));
+    rig.settle();
+    int touched = 0;
+    for (const auto& args : changed)
+        touched += args.at(1).toModelIndex().row() - args.at(0).toModelIndex().row() + 1;
+    EXPECT_LE(touched, 2) << "a new playing line redraws the paragraphs it leaves and enters";
+}
+
+TEST(DetailTranscriptTabQml, WhilePlayingANewPlayingLineIsScrolledToTheMiddle) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        Model::AudioFileInfo audio;
+        audio.name = "a800.m4a";
+        audio.url = audio.name;
+        audio.isAvailable = true;
+        testing.store->setAudioFiles("m1", {audio});
+        testing.store->addAudio("m1", {1});
+    });
+    rig.testing.executor.releaseBackground();
+    rig.testing.executor.runQueued();
+    rig.testing->togglePlayback("m1");
+    rig.testing.executor.releaseBackground();
+    rig.testing.executor.runQueued();
+    rig.settle();
+    ASSERT_TRUE(rig.testing->player().isPlaying());
+    rig.testing->playingLineID.set(std::string("t28b"));
+    rig.settle();
+    EXPECT_NEAR(rig.centreOf("t28b"), rig.listMiddle(), 4);
+}
+
+TEST(DetailTranscriptTabQml, ScrollRequestsReachBothEnds) {
+    TranscriptTabRig rig;
+    rig.testing->scrollTranscript(Model::ScrollRequest::Edge::bottom);
+    rig.settle();
+    EXPECT_GT(rig.contentY(), 1000);
+    EXPECT_TRUE(rig.list()->property("atYEnd").toBool());
+    rig.testing->scrollTranscript(Model::ScrollRequest::Edge::top);
+    rig.settle();
+    EXPECT_TRUE(rig.list()->property("atYBeginning").toBool());
+}
+
+TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) {
+    TranscriptTabRig rig;
+    rig.testing->revealTranscriptLine("t12a");
+    rig.settle();
+    rig.tab()->toggleRename("t.t14a");
+    rig.settle();
+    QQuickItem* header = rig.harness.findItem("speaker.header.t14a");
+    ASSERT_NE(header, nullptr);
+    const double top = header->mapToItem(rig.list(), QPointF(0, 0)).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top, 40) << "the turn's header at the top";
+    EXPECT_FALSE(rig.list()->property("interactive").toBool());
+    rig.tab()->toggleRename("t.t14a");
+    rig.settle();
+    EXPECT_TRUE(rig.list()->property("interactive").toBool());
+}
+
+TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        testing->playbackMeetingID.set(std::string("m1"));
+        testing->playingLineID.set(std::string("t33a"));
+    });
+    EXPECT_EQ(rig.testing->playbackMeetingID.get(), std::optional<std::string>("m1"));
+    EXPECT_NEAR(rig.centreOf("t33a"), rig.listMiddle(), 4);
+    EXPECT_TRUE(rig.testing->transcriptViewport.get().has_value());
+}
+
+TEST(DetailTranscriptTabQml, TheViewportFollowsTheVisibleTurnsAndGoesWithTheTab) {
+    TranscriptTabRig rig;
+    const auto first = rig.testing->transcriptViewport.get();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_DOUBLE_EQ(first->lower, 0);
+    rig.testing->revealTranscriptLine("t30b");
+    rig.settle();
+    const auto later = rig.testing->transcriptViewport.get();
+    ASSERT_TRUE(later.has_value());
+    EXPECT_GT(later->lower, 0.5);
+    EXPECT_LE(later->lower, later->upper);
+    rig.harness.findItem("tab")->setVisible(false);
+    rig.settle();
+    EXPECT_FALSE(rig.testing->transcriptViewport.get().has_value()) << "off screen gives none";
+}
+
+QString transcriptTabSpoken(QQuickItem* item) {
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
+}
+
+// The items whose QML type is `type`, in creation order.
+std::vector<QQuickItem*> transcriptTabItemsOf(QObject* root, const char* type) {
+    std::vector<QQuickItem*> found;
+    for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(type)))
+            found.push_back(item);
+    }
+    return found;
+}
+
+TEST(DetailTranscriptTabQml, TabReachesTheSegmentsTogglesMenuAndEditAndSpaceOpensTheMenu) {
+    TranscriptTabRig rig;
+    QQuickItem* first = rig.harness.findItem("detail.speakerFilter.all");
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        reached.append(transcriptTabSpoken(rig.harness.window()->activeFocusItem()));
+        rig.harness.key(Qt::Key_Tab);
+    }
+    for (const char* name : {"All", "Ann", "Bookmarks only", "Filler words", "Translate", "Edit"})
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name)))
+            << name << " in " << reached.join(", ").toStdString();
+
+    QQuickItem* translate = rig.harness.findItem("detail.translate");
+    translate->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    QObject* menu = translate->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    if (const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG")) {
+        std::filesystem::create_directories(kept);
+        rig.harness.grab().save(
+            QString::fromStdString((std::filesystem::path(kept) / "translate-menu.png").string()));
+    }
+    rig.harness.key(Qt::Key_Escape);
+
+    QQuickItem* edit = nullptr;
+    for (QQuickItem* item : rig.host->findChildren<QQuickItem*>()) {
+        if (transcriptTabSpoken(item) == "Edit") edit = item;
+    }
+    ASSERT_NE(edit, nullptr);
+    edit->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Space);
+    EXPECT_TRUE(rig.tab()->editing());
+}
+
+TEST(DetailTranscriptTabQml, TheMenuNamesTheModeAtRestAndTheIconFollowsOff) {
+    TranscriptTabRig rig;
+    QQuickItem* translate = rig.harness.findItem("detail.translate");
+    ASSERT_NE(translate, nullptr);
+    const auto description = [&] {
+        return QQmlProperty(translate, "Accessible.description", qmlContext(translate))
+            .read()
+            .toString();
+    };
+    EXPECT_EQ(description(), "Side by side");
+    rig.tab()->setDisplayMode("off");
+    rig.settle();
+    EXPECT_EQ(description(), "Off");
+}
+
+TEST(DetailTranscriptTabQml, NarrowWindowsShowTheMiniPlayerAndTheSheetReturnsUntilDone) {
+    TranscriptTabRig rig(600);
+    const auto visible = [&](const char* type) {
+        const auto items = transcriptTabItemsOf(rig.host, type);
+        return !items.empty() && items.front()->isVisible();
+    };
+    EXPECT_TRUE(visible("MiniPlayer_"));
+    EXPECT_FALSE(visible("FullPlayerBar_"));
+    EXPECT_EQ(rig.harness.findItem("tab")->findChild<QQuickItem*>("detail.transcript"), rig.list());
+    rig.tab()->setPlayerSheet(true);
+    rig.settle();
+    EXPECT_TRUE(visible("PlayerSheet_"));
+    rig.setWidth(1000);
+    EXPECT_FALSE(visible("PlayerSheet_")) << "hidden at M";
+    EXPECT_TRUE(visible("FullPlayerBar_"));
+    rig.setWidth(600);
+    EXPECT_TRUE(visible("PlayerSheet_")) << "back at S";
+    rig.tab()->setPlayerSheet(false);
+    rig.settle();
+    EXPECT_FALSE(visible("PlayerSheet_"));
+}
+
+TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        Model::SpeakerHint hint;
+        hint.keepKey = "s1";
+        hint.dropKey = "s3";
+        hint.similarity = 0.82;
+        testing.store->setSpeakerHints("m1", {hint});
+        // s2 heard on both tracks.
+        auto lines = fortyTurns();
+        lines[2].source = Model::Track::me;
+        lines[3].source = Model::Track::others;
+        testing.store->setTranscript("m1", lines);
+    });
+    rig.tab()->setSpeakerFilter(2);  // s2
+    rig.tab()->setEditing(true);
+    rig.settle();
+    QQuickItem* other = rig.harness.findItem("transcript.paragraph.t0a");
+    QQuickItem* own = rig.harness.findItem("transcript.paragraph.t1a");
+    ASSERT_TRUE(other && own);
+    EXPECT_LT(other->opacity(), 0.5);
+    EXPECT_EQ(own->opacity(), 1);
+    EXPECT_NE(rig.harness.findItem("speaker.header.t1a"), nullptr);
+    QQuickItem* presence = rig.harness.findItem("speaker.presence.s2");
+    ASSERT_NE(presence, nullptr);
+    EXPECT_TRUE(presence->isVisible());
+    EXPECT_EQ(QQmlProperty(presence, "Accessible.description", qmlContext(presence)).read(),
+              "in the room + remote");
+    EXPECT_EQ(transcriptTabSpoken(presence), "Heard");
+    EXPECT_FALSE(rig.harness.findItem("speaker.presence.s1")->isVisible()) << "none for s1";
+    const QImage image = rig.harness.grab();
+    if (const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG")) {
+        std::filesystem::create_directories(kept);
+        image.save(
+            QString::fromStdString((std::filesystem::path(kept) / "filtered-hint.png").string()));
+    }
+}
+
+// Enter, move and drop `data` at the segment's centre; whether the drop was
+// taken.
+bool dropOnTranscriptSegment(TranscriptTabRig& rig, const QString& segment, QMimeData* data) {
+    QQuickItem* target = rig.harness.findItem(segment);
+    EXPECT_NE(target, nullptr) << segment.toStdString();
+    if (!target) return false;
+    const QPoint at =
+        target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &move);
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.harness.window(), &drop);
+    rig.settle();
+    return drop.isAccepted();
+}
+
+TEST(DetailTranscriptTabQml, SegmentsTakeThisProcesssSpeakersButNotOnAllOrFromElsewhere) {
+    namespace Payload = DesignSystem::DragPayload;
+    TranscriptTabRig rig;
+    const auto sealed = [](const QString& token) {
+        auto data = std::make_unique<QMimeData>();
+        data->setData(QString::fromUtf8(Payload::speakerType.data()),
+                      Payload::encode({QStringLiteral("orvo-speaker:s2")}, token));
+        return data;
+    };
+    const auto foreign = sealed(QStringLiteral("another process"));
+    EXPECT_FALSE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", foreign.get()));
+    auto plain = std::make_unique<QMimeData>();
+    plain->setText(QStringLiteral("orvo-speaker:s2"));
+    EXPECT_FALSE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", plain.get()));
+    const auto own = sealed(Payload::token());
+    EXPECT_FALSE(dropOnTranscriptSegment(rig, "detail.speakerFilter.all", own.get()));
+    EXPECT_EQ(rig.tab()->filterIDs().size(), 4);
+    EXPECT_TRUE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", own.get()));
+    EXPECT_EQ(rig.tab()->filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
+    EXPECT_TRUE(rig.testing->toast().has_value()) << "with its undo toast";
+}
+
+// The scene root: the detail screen on the model's screen with the
+// transcript tab in its slot.
+const char* transcriptSceneQml = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        MeetingDetailScreen {
+            anchors.fill: parent
+            meetingID: AppBridge.navigation.screen.meetingID
+            tab: AppBridge.navigation.screen.tab
+            transcriptTab: Component {
+                DetailTranscriptTab {}
+            }
+        }
+    })";
+
+// Every paragraph of the demo meeting translated, in `mode`.
+void translateDemo(Model::AppModel& model, Model::TranslationDisplayMode mode) {
+    const auto paragraphs = Model::TranscriptParagrapher::paragraphs(
+        model.store().transcript("loan"), Model::TranscriptParagraphRules::standard());
+    int index = 0;
+    for (const auto& paragraph : paragraphs)
+        model.setParagraphTranslation(
+            "Bản dịch của đoạn " + std::to_string(++index) + ": nhóm thống nhất phạm vi và lịch.",
+            paragraph.id());
+    model.translationDisplayMode.set(mode);
+}
+
+TEST(DetailTranscriptScenes, RenderLightAndDarkAtEveryClass) {
+    Testing::QmlHarness harness;  // the process's application
+    platform::testing::TemporaryFolder folder{"orvo-detail-transcript"};
+    const QUrl root = QUrl::fromLocalFile(QString::fromStdString(
+        folder.write("TranscriptSceneHost.qml", transcriptSceneQml).string()));
+    using Snapshot::SnapshotScene;
+    using Mode = Model::TranslationDisplayMode;
+    const Model::AccountState signedIn =
+        Model::AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
+    const auto scene = [&](std::string name, SnapshotScene::Configure configure) {
+        return SnapshotScene::window(
+            std::move(name), Model::Screen::detail("loan", Model::DetailTab::transcript), false,
+            signedIn, Model::AppUpdateStatus::notChecked(), root, std::move(configure));
+    };
+    const auto translated = [&](std::string name, Mode mode) {
+        return scene(std::move(name), [mode](Model::AppModel& model, Model::SampleLiveSession&) {
+            translateDemo(model, mode);
+        });
+    };
+    const std::vector<SnapshotScene> scenes = {
+        scene("detail-transcript", {}),
+        translated("detail-translation-inline", Mode::inline_),
+        translated("detail-translation-sideBySide", Mode::sideBySide),
+        translated("detail-translation-only", Mode::translationOnly),
+        scene("detail-selection-translation",
+              [](Model::AppModel& model, Model::SampleLiveSession&) {
+                  const auto paragraphs = Model::TranscriptParagrapher::paragraphs(
+                      model.store().transcript("loan"),
+                      Model::TranscriptParagraphRules::standard());
+                  model.setSelectionTranslation("phê duyệt khoản vay", "loan approval",
+                                                paragraphs.at(1).id());
+              }),
+        scene("detail-noaudio",
+              [](Model::AppModel& model, Model::SampleLiveSession&) {
+                  model.store().deleteAudio("loan");
+              }),
+    };
+    const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG");
+    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path() / "png";
+    const auto files = Snapshot::SnapshotRenderer::renderAll(
+        out, {Model::allSizeClasses.begin(), Model::allSizeClasses.end()}, std::nullopt, scenes,
+        [](std::string_view) {});
+    EXPECT_EQ(files.size(), scenes.size() * 5u * 2u);
+    for (const auto& file : files) {
+        const QImage image(QString::fromStdString(file.string()));
+        EXPECT_FALSE(image.isNull()) << file;
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

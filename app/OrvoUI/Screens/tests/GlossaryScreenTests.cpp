@@ -1,0 +1,384 @@
+// The glossary screen on an offscreen window over the bridge and the kit's
+// fakes (or the demo library): which layout, side panel and banner each
+// width shows, the count texts, what the rows show, what a click, a double
+// click, Return, a swipe and a suggestion's Add do, and renders of its
+// states in light and dark.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/GlossaryScreenModel.h"
+#include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
+#include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SheetKind.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::GlossaryTerm;
+using Model::ContractKit::AppModelTesting;
+
+QByteArray glossaryHostQml(double width) {
+    return QByteArray(R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: page
+        width: )") +
+           QByteArray::number(width) + R"(; height: 640
+        color: Tok.win
+        property bool entered: false
+        readonly property Item screen: host.item
+        Loader {
+            id: host
+            anchors.fill: parent
+            active: page.entered
+            sourceComponent: GlossaryScreen {}
+        }
+    })";
+}
+
+std::vector<GlossaryTerm> twoTerms() {
+    return {
+        {"e-KYC", "Acronym", "e KYC, ee kai", "Electronic know-your-customer check", "EN|VI", "12"},
+        {"Đà Nẵng", "Place", "", "A city <b>in</b> Vietnam", "VI", "3"}};
+}
+
+struct GlossaryScreenRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+
+    static AppModelTesting::Options opening() {
+        AppModelTesting::Options options;
+        options.screen =
+            Model::Screen{Model::Screen::Kind::glossary, {}, Model::DetailTab::summary, {}};
+        return options;
+    }
+
+    // `sample` marks the kit's store as the demo library's, so its calls are
+    // recorded; `demo` runs on the real demo library instead.
+    GlossaryScreenRig(double width, std::vector<GlossaryTerm> terms, bool sample = false,
+                      DesignSystem::EnvironmentOverrides environment = {}, bool demo = false)
+        : testing([&] {
+              AppModelTesting::Options options = opening();
+              options.sampleStore = demo;
+              return options;
+          }()) {
+        testing.store->setGlossary(std::move(terms));
+        testing.store->sampleStore = sample;
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(glossaryHostQml(width));
+        if (!root) return;
+        root->setProperty("width", width);
+        DesignSystem::WindowLayout::write(*harness.window(),
+                                          Model::LayoutContext(Model::LayoutSize{width, 640}));
+        root->setProperty("entered", true);
+        harness.settle();
+        harness.grab();
+    }
+
+    QQuickItem* screen() const { return root->property("screen").value<QQuickItem*>(); }
+    QQuickItem* part(const char* name) const {
+        return screen()->property(name).value<QQuickItem*>();
+    }
+    QQuickItem* row(const std::string& term) const {
+        return harness.findItem(QString::fromStdString("glossary.row." + term));
+    }
+    std::optional<Model::SheetKind> sheet() const { return testing.model->sheet.get(); }
+    void doubleClick(QQuickItem* item) {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseDClick(harness.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        harness.settle();
+    }
+};
+
+// Every text drawn under `item`, in tree order.
+void collectTexts(QQuickItem* item, QStringList& out) {
+    const QVariant text = item->property("text");
+    if (text.isValid() && item->isVisible() && !text.toString().isEmpty() &&
+        item->metaObject()->indexOfProperty("textFormat") >= 0)
+        out.push_back(text.toString());
+    for (QQuickItem* child : item->childItems()) collectTexts(child, out);
+}
+
+QStringList glossaryTextsIn(QQuickItem* item) {
+    QStringList out;
+    if (item) collectTexts(item, out);
+    return out;
+}
+
+TEST(GlossaryScreenQml, EachWidthShowsItsLayoutSidePanelAndBanner) {
+    struct Case {
+        double width;
+        bool sample;
+        bool table;
+        bool side;
+        double sideWidth;
+        bool banner;
+    };
+    const Case cases[] = {
+        {959, false, false, false, 0, false},  {960, false, false, false, 0, false},
+        {1279, false, false, false, 0, false}, {1280, false, true, false, 0, false},
+        {959, true, false, false, 0, true},    {960, true, false, true, 240, false},
+        {1279, true, false, true, 240, false}, {1280, true, true, true, 280, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.sample ? " sample" : " real"));
+        GlossaryScreenRig rig(c.width, twoTerms(), c.sample);
+        ASSERT_NE(rig.root, nullptr);
+        EXPECT_EQ(rig.screen()->property("table").toBool(), c.table);
+        EXPECT_EQ(rig.part("tableHeader")->isVisible(), c.table);
+        QQuickItem* side = rig.part("side");
+        EXPECT_EQ(side->isVisible(), c.side);
+        if (c.side) {
+            EXPECT_DOUBLE_EQ(side->width(), c.sideWidth);
+        }
+        EXPECT_EQ(rig.part("banner")->isVisible(), c.banner);
+        EXPECT_EQ(rig.part("title")->property("count").toString(),
+                  c.sample ? "214 terms" : "2 terms");
+        if (c.table) {
+            EXPECT_TRUE(
+                glossaryTextsIn(rig.part("tableHeader")).contains("Aliases · mis-hearings"));
+        }
+    }
+}
+
+TEST(GlossaryScreenQml, AnEmptyGlossaryShowsTheNoteWithThePanelOnlyInSampleMode) {
+    for (const bool sample : {false, true}) {
+        for (const double width : {800.0, 1100.0, 1400.0}) {
+            SCOPED_TRACE(std::to_string(width) + (sample ? " sample" : " real"));
+            GlossaryScreenRig rig(width, std::vector<GlossaryTerm>{}, sample);
+            ASSERT_NE(rig.root, nullptr);
+            EXPECT_TRUE(rig.part("emptyNote")->isVisible());
+            EXPECT_FALSE(rig.part("list")->isVisible());
+            EXPECT_EQ(rig.part("side")->isVisible(), sample && width >= 960);
+            EXPECT_EQ(rig.part("title")->property("count").toString(),
+                      sample ? "214 terms" : "0 terms");
+        }
+    }
+}
+
+TEST(GlossaryScreenQml, CountTextsFollowTheStoredTerms) {
+    GlossaryScreenRig rig(1300, std::vector<GlossaryTerm>{});
+    ASSERT_NE(rig.root, nullptr);
+    QQuickItem* title = rig.part("title");
+    EXPECT_EQ(title->property("count").toString(), "0 terms");
+    rig.testing.store->setGlossary({twoTerms()[0]});
+    rig.harness.settle();
+    EXPECT_EQ(title->property("count").toString(), "1 term");
+    rig.testing.store->setGlossary(twoTerms());
+    rig.harness.settle();
+    EXPECT_EQ(title->property("count").toString(), "2 terms");
+    EXPECT_FALSE(rig.part("emptyNote")->isVisible());
+}
+
+TEST(GlossaryScreenQml, RowsShowLanguagesAndHeardAsByLayout) {
+    {
+        GlossaryScreenRig rig(1300, twoTerms());
+        ASSERT_NE(rig.root, nullptr);
+        const QStringList texts = glossaryTextsIn(rig.row("e-KYC"));
+        EXPECT_EQ(texts, (QStringList{"e-KYC", "Acronym", "e KYC, ee kai",
+                                      "Electronic know-your-customer check", "EN VI", "12"}));
+    }
+    {
+        GlossaryScreenRig rig(900, twoTerms());
+        ASSERT_NE(rig.root, nullptr);
+        const QStringList texts = glossaryTextsIn(rig.row("e-KYC"));
+        ASSERT_EQ(texts.size(), 4);
+        EXPECT_EQ(texts[1], "Acronym · EN, VI");
+        EXPECT_EQ(texts[2], "12×");
+        // Empty aliases still end the line with "Heard as "; data is escaped.
+        QQuickItem* city = rig.row("Đà Nẵng");
+        ASSERT_NE(city, nullptr);
+        const QString second =
+            city->property("secondLine").value<QQuickItem*>()->property("text").toString();
+        EXPECT_TRUE(second.startsWith("A city &lt;b&gt;in&lt;/b&gt; Vietnam <font"));
+        EXPECT_TRUE(second.endsWith("\">Heard as </font>"));
+    }
+}
+
+TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) {
+    for (const double width : {900.0, 1300.0}) {
+        SCOPED_TRACE(width);
+        GlossaryScreenRig rig(width, twoTerms());
+        ASSERT_NE(rig.root, nullptr);
+        QQuickItem* row = rig.row("Đà Nẵng");
+        ASSERT_NE(row, nullptr);
+        rig.harness.click(row);
+        rig.harness.settle();
+        EXPECT_EQ(rig.sheet(), std::nullopt);
+        rig.doubleClick(row);
+        EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("Đà Nẵng"));
+
+        rig.testing.model->sheet.set(std::nullopt);
+        rig.part("list")->forceActiveFocus();
+        rig.harness.key(Qt::Key_Down);
+        rig.harness.key(Qt::Key_Up);
+        rig.harness.key(Qt::Key_Return);
+        rig.harness.settle();
+        EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
+    }
+}
+
+TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
+    GlossaryScreenRig rig(1300, twoTerms());
+    ASSERT_NE(rig.root, nullptr);
+    // A single click on a row only takes the window's focus.
+    rig.harness.click(rig.row("e-KYC"));
+    rig.part("list")->forceActiveFocus();
+    rig.harness.settle();
+    EXPECT_EQ(rig.sheet(), std::nullopt);
+    EXPECT_EQ(rig.part("list")->property("currentTerm").toString(), "e-KYC");
+    rig.harness.key(Qt::Key_Menu);
+    rig.harness.settle();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
+
+    rig.testing.model->sheet.set(std::nullopt);
+    rig.part("list")->forceActiveFocus();
+    rig.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+    rig.harness.settle();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.sheet(), std::nullopt);
+    ASSERT_EQ(rig.testing.store->glossary().size(), 1u);
+    EXPECT_EQ(rig.testing.model->toast(), "Deleted \u201Ce-KYC\u201D");
+}
+
+TEST(GlossaryScreenQml, ToolbarButtonsOpenTheSheets) {
+    GlossaryScreenRig rig(1300, twoTerms());
+    ASSERT_NE(rig.root, nullptr);
+    rig.harness.click(rig.harness.findItem("glossary.add"));
+    rig.harness.settle();
+    EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm(std::nullopt));
+    rig.harness.click(rig.harness.findItem("glossary.import"));
+    rig.harness.settle();
+    EXPECT_EQ(rig.sheet(), Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
+}
+
+// A completed two-finger swipe to the right on `row`'s swipe area, if it
+// has one.
+bool swipeGlossaryRow(GlossaryScreenRig& rig, QQuickItem* row) {
+    DesignSystem::SwipeDeleteRow* swipe = nullptr;
+    for (QQuickItem* child : row->childItems()) {
+        swipe = child->property("swipe").value<DesignSystem::SwipeDeleteRow*>();
+        if (swipe) break;
+    }
+    if (!swipe) return false;
+    DesignSystem::SwipeScrollEvent event;
+    event.hasPhase = true;
+    event.began = true;
+    event.time = 10;
+    swipe->handle(event);
+    event.began = false;
+    for (int i = 1; i <= 10; ++i) {
+        event.dx = 20;
+        event.time = 10 + i * 0.1;
+        swipe->handle(event);
+    }
+    event.dx = 0;
+    event.ended = true;
+    swipe->handle(event);
+    rig.harness.executor().advance(0.2);
+    rig.harness.settle();
+    return true;
+}
+
+TEST(GlossaryScreenQml, ASwipeDeletesATableRowAndUndoRestoresEveryField) {
+    GlossaryScreenRig rig(1300, twoTerms());
+    ASSERT_NE(rig.root, nullptr);
+    ASSERT_TRUE(swipeGlossaryRow(rig, rig.row("e-KYC")));
+    EXPECT_EQ(rig.testing.store->glossary().size(), 1u);
+    EXPECT_EQ(rig.testing.model->toast(), "Deleted \u201Ce-KYC\u201D");
+    ASSERT_TRUE(static_cast<bool>(rig.testing.model->toastUndo()));
+    rig.testing.model->dismissToast(true);
+    rig.harness.settle();
+    const auto glossary = rig.testing.store->glossary();
+    ASSERT_EQ(glossary.size(), 2u);
+    EXPECT_EQ(glossary.back(), twoTerms()[0]);
+
+    GlossaryScreenRig narrow(900, twoTerms());
+    ASSERT_NE(narrow.root, nullptr);
+    EXPECT_FALSE(swipeGlossaryRow(narrow, narrow.row("e-KYC")));
+    EXPECT_EQ(narrow.testing.store->glossary().size(), 2u);
+}
+
+TEST(GlossaryScreenQml, ASuggestionsAddSavesOnceAndASecondPressShowsNothing) {
+    GlossaryScreenRig rig(1300, twoTerms(), true);
+    ASSERT_NE(rig.root, nullptr);
+    auto* model = rig.screen()->property("screenModel").value<App::GlossaryScreenModel*>();
+    ASSERT_NE(model, nullptr);
+    const QVariantList suggestions = model->suggestions();
+    ASSERT_EQ(suggestions.size(), 3);
+    const QVariantMap first = suggestions[0].toMap();
+    const std::string term = first["term"].toString().toStdString();
+    model->addSuggestion(first["term"].toString());
+    rig.harness.settle();
+    const auto glossary = rig.testing.store->glossary();
+    ASSERT_EQ(glossary.size(), 3u);
+    EXPECT_EQ(glossary.back(),
+              (GlossaryTerm{term, "Term", "", first["note"].toString().toStdString(), "EN", "0"}));
+    EXPECT_EQ(rig.testing.model->toast(), "Added \u201C" + term + "\u201D to the glossary");
+    rig.testing.model->dismissToast(false);
+    model->addSuggestion(first["term"].toString());
+    rig.harness.settle();
+    EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
+    EXPECT_EQ(rig.testing.model->toast(), std::nullopt);
+    EXPECT_EQ(model->suggestions().size(), 3);
+}
+
+TEST(GlossaryScreenQml, RendersEmptyFilledNarrowAndWideInLightAndDark) {
+    const QString folder = QDir::tempPath() + "/orvo-glossary";
+    QDir().mkpath(folder);
+    struct Case {
+        const char* name;
+        double width;
+        bool filled;
+        bool sample;
+    };
+    const Case cases[] = {
+        {"s-sample", 800, true, true},  {"m-sample", 1100, true, true},
+        {"l-sample", 1400, true, true}, {"l-real", 1400, true, false},
+        {"s-real", 640, true, false},   {"empty", 1300, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const auto scheme :
+             {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+            const bool dark = scheme == DesignSystem::ColorScheme::dark;
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            DesignSystem::EnvironmentOverrides environment;
+            environment.colorScheme = scheme;
+            environment.staticMotion = true;
+            GlossaryScreenRig rig(c.width, c.filled ? twoTerms() : std::vector<GlossaryTerm>{},
+                                  false, environment, c.sample);
+            ASSERT_NE(rig.root, nullptr);
+            const QImage image = rig.harness.grab();
+            EXPECT_EQ(image.size(), QSize(static_cast<int>(c.width), 640));
+            image.save(folder + "/" + c.name + (dark ? "-dark" : "-light") + ".png");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,298 @@
+// Making and weighing a meeting's summaries over the real application
+// model and the kit's scripted store: the empty card's and the job card's
+// actions, the composer's Generate, the controls row's sources toggle and
+// versions, the comparison with its close, and the speakers-changed note.
+
+#include "OrvoUI/Screens/SummaryMakingModel.h"
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/DetailSummaryTabState.h"
+
+#include <QSignalSpy>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::AIJobStatus;
+using Model::AIServiceError;
+using Model::ContractKit::AppModelTesting;
+
+Model::SummaryItem makingItem(std::string text) {
+    Model::SummaryItem item;
+    item.bullet = true;
+    item.text = std::move(text);
+    return item;
+}
+
+// Meetings "m1" and "m2", each with two transcript lines, the bridge over
+// the model, and the presenter on "m1".
+struct MakingDesk {
+    AppModelTesting rig;
+    std::unique_ptr<App::AppBridge> bridge;
+    std::unique_ptr<SummaryMakingModel> maker;
+
+    MakingDesk() {
+        for (const char* id : {"m1", "m2"}) {
+            Model::Meeting meeting;
+            meeting.id = id;
+            meeting.title = std::string("Review ") + id;
+            rig.store->addMeeting(meeting);
+            rig.store->setTranscript(id, {{"l1", "00:00:01", "me"}, {"l2", "00:00:05", "me"}});
+        }
+        bridge = std::make_unique<App::AppBridge>(rig.model);
+        maker = std::make_unique<SummaryMakingModel>();
+        maker->setBridge(bridge.get());
+        maker->setMeetingID(QStringLiteral("m1"));
+        rig.executor.runQueued();
+    }
+    Model::AppModel& model() { return *rig.model; }
+    std::optional<std::string> request() { return model().summaryGenerationRequest.get(); }
+};
+
+TEST(SummaryMakingEmptyCard, GenerateOpensTheComposerOnlyOnceAIAccessIsConfirmed) {
+    MakingDesk desk;
+    EXPECT_FALSE(desk.maker->aiAllowed());
+    EXPECT_TRUE(desk.maker->hasLines());
+
+    // AI off: the consent is asked for with the reason, and nothing opens.
+    desk.maker->openComposer();
+    EXPECT_FALSE(desk.request());
+    ASSERT_TRUE(desk.model().aiAccessRequest.get());
+    EXPECT_EQ(desk.model().aiAccessRequest.get()->reason,
+              "Enable AI, then choose Generate summary when you\u2019re ready.");
+    desk.model().cancelAIConsent();
+
+    desk.rig.store->setAIAllowed("m1", true);
+    desk.rig.executor.runQueued();
+    desk.maker->openComposer();
+    EXPECT_EQ(desk.request(), "m1");
+    EXPECT_TRUE(desk.maker->composerOpen());
+    EXPECT_TRUE(desk.rig.store->aiRequests.empty()) << "opening generates nothing";
+}
+
+TEST(SummaryMakingEmptyCard, NoLinesMeansNothingToGenerateFrom) {
+    MakingDesk desk;
+    desk.rig.store->setTranscript("m1", {});
+    desk.maker->setMeetingID(QStringLiteral("m2"));
+    desk.maker->setMeetingID(QStringLiteral("m1"));
+    EXPECT_FALSE(desk.maker->hasLines());
+    EXPECT_EQ(desk.maker->lineCount(), 0);
+}
+
+TEST(SummaryMakingEmptyCard, ReviewAccessAsksForThisMeetingWithAnEmptyReason) {
+    MakingDesk desk;
+    desk.maker->reviewAccess();
+    const auto& shown = desk.model().aiAccessRequest.get();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->reason, "");
+    const auto* meeting = std::get_if<Model::AIAccessTarget::Meeting>(&shown->target.kind);
+    ASSERT_NE(meeting, nullptr);
+    EXPECT_EQ(meeting->id, "m1");
+}
+
+TEST(SummaryMakingComposer, GenerateHandsTheTextUnchangedAndCancelCloses) {
+    MakingDesk desk;
+    desk.rig.store->setAIAllowed("m1", true);
+    desk.maker->openComposer();
+    desk.maker->cancelComposer();
+    EXPECT_FALSE(desk.request());
+
+    desk.maker->openComposer();
+    desk.maker->generate(QStringLiteral(""));
+    desk.rig.executor.runQueued();
+    EXPECT_FALSE(desk.request()) << "the model closes the composer once access is confirmed";
+    ASSERT_EQ(desk.rig.store->aiRequests.size(), 1U);
+    EXPECT_EQ(desk.rig.store->aiRequests[0], "summary m1 ");
+    EXPECT_TRUE(desk.maker->jobGenerating());
+    EXPECT_TRUE(desk.maker->jobStarted().isValid());
+
+    // A second Generate while the job runs starts nothing, and still closes.
+    desk.maker->openComposer();
+    desk.maker->generate(QStringLiteral("  Focus on risks  "));
+    desk.rig.executor.runQueued();
+    EXPECT_FALSE(desk.request());
+    EXPECT_EQ(desk.rig.store->aiRequests.size(), 1U);
+
+    desk.rig.store->finishAI();
+    desk.rig.executor.runQueued();
+    EXPECT_FALSE(desk.maker->jobGenerating());
+    desk.maker->openComposer();
+    desk.maker->generate(QStringLiteral("  Focus on risks  "));
+    desk.rig.executor.runQueued();
+    ASSERT_EQ(desk.rig.store->aiRequests.size(), 2U);
+    EXPECT_EQ(desk.rig.store->aiRequests[1], "summary m1   Focus on risks  ");
+}
+
+TEST(SummaryMakingComposer, RefusedAccessKeepsTheComposerOpenAndStartsNothing) {
+    MakingDesk desk;
+    desk.rig.store->setAIAllowed("m1", true);
+    desk.maker->openComposer();
+    desk.rig.store->setAIAllowed("m1", false);
+    desk.maker->generate(QStringLiteral("Focus on risks"));
+    desk.rig.executor.runQueued();
+    EXPECT_EQ(desk.request(), "m1");
+    EXPECT_TRUE(desk.rig.store->aiRequests.empty());
+}
+
+TEST(SummaryMakingJobCard, EachFailureShowsItsCaseAndMessageAndRetryOnlyReopens) {
+    struct Case {
+        AIServiceError error;
+        const char* errorCase;
+    };
+    const std::vector<Case> cases = {
+        {AIServiceError::failed("The service is busy.", Model::AIFailureKind::rateLimited),
+         "failed"},
+        {AIServiceError::signInRequired(), "signInRequired"},
+        {AIServiceError::aiOff(), "aiOff"},
+        {AIServiceError::nothingToSend(), "nothingToSend"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errorCase);
+        MakingDesk desk;
+        desk.rig.store->setAIAllowed("m1", true);
+        desk.model().summaryJobs.set({{"m1", AIJobStatus::failed(c.error)}});
+        EXPECT_TRUE(desk.maker->jobFailed());
+        EXPECT_FALSE(desk.maker->jobGenerating());
+        EXPECT_EQ(desk.maker->errorCase(), c.errorCase);
+        EXPECT_EQ(desk.maker->errorMessage().toStdString(), c.error.message());
+
+        desk.maker->openComposer();
+        desk.rig.executor.runQueued();
+        EXPECT_EQ(desk.request(), "m1");
+        EXPECT_TRUE(desk.rig.store->aiRequests.empty()) << "retry never generates";
+        EXPECT_TRUE(desk.maker->jobFailed()) << "the failure stays until a new job starts";
+    }
+}
+
+TEST(SummaryMakingControls, TheSourcesToggleClearsTheScopeAndProposalSourcesBothWays) {
+    MakingDesk desk;
+    DetailSummaryTabState tab;
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        tab.setProposalSources(true);
+        desk.model().summarySourceScope.set(std::string("Decisions"));
+        desk.maker->toggleSources(&tab);
+        EXPECT_FALSE(tab.proposalSources());
+        EXPECT_FALSE(desk.model().summarySourceScope.get());
+        EXPECT_EQ(desk.model().summarySourcesVisible.get(), shown);
+        EXPECT_EQ(desk.maker->sourcesVisible(), shown);
+    }
+}
+
+TEST(SummaryMakingControls, TheModeFollowsTheChosenIndex) {
+    MakingDesk desk;
+    desk.maker->chooseMode(1);
+    EXPECT_EQ(desk.model().summaryViewMode.get(), Model::SummaryViewMode::document);
+    EXPECT_EQ(desk.maker->modeIndex(), 1);
+    desk.maker->chooseMode(0);
+    EXPECT_EQ(desk.model().summaryViewMode.get(), Model::SummaryViewMode::overview);
+    desk.maker->chooseMode(3);
+    EXPECT_EQ(desk.model().summaryViewMode.get(), Model::SummaryViewMode::document);
+}
+
+TEST(SummaryMakingControls, VersionsAreListedInTheStoresOrderWithTheFace) {
+    MakingDesk desk;
+    EXPECT_TRUE(desk.maker->versions().isEmpty());
+    EXPECT_TRUE(desk.maker->faceLabel().isEmpty());
+
+    desk.rig.store->setSummaryVersions(
+        "m1", {{3, "Version 3 · 10:00", false}, {2, "Version 2 · 09:30", false}});
+    desk.maker->setMeetingID(QStringLiteral("m2"));
+    desk.maker->setMeetingID(QStringLiteral("m1"));
+    EXPECT_EQ(desk.maker->faceLabel(), QStringLiteral("Version 3 · 10:00"));
+    const QVariantList versions = desk.maker->versions();
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_EQ(versions[0].toMap()[QStringLiteral("number")].toInt(), 3);
+    EXPECT_EQ(versions[1].toMap()[QStringLiteral("number")].toInt(), 2);
+    for (const QVariant& version : versions) {
+        EXPECT_FALSE(version.toMap()[QStringLiteral("current")].toBool());
+    }
+}
+
+TEST(SummaryMakingControls, CompareSwitchesVersionsAndRestoreRunsOnce) {
+    MakingDesk desk;
+    desk.model().summaryCompare.set({{"m2", 1}});
+    desk.maker->compareWith(2);
+    EXPECT_EQ(desk.maker->comparedVersion(), 2);
+    desk.maker->compareWith(1);
+    EXPECT_EQ(desk.maker->comparedVersion(), 1);
+    EXPECT_EQ(desk.model().summaryCompare.get().at("m2"), 1);
+
+    desk.maker->restore(1);
+    EXPECT_EQ(desk.rig.store->restoreCalls, std::vector<std::string>{"restore m1 1"});
+    EXPECT_EQ(desk.maker->comparedVersion(), 0);
+    EXPECT_EQ(desk.model().summaryCompare.get().count("m2"), 1U);
+}
+
+TEST(SummaryMakingCompare, ChangesListAddedThenRemovedAndAMovedItemAsBoth) {
+    MakingDesk desk;
+    desk.rig.store->setSummary("m1", {{"Decisions", {makingItem("Ship on Friday")}},
+                                      {"Next steps", {makingItem("Book the room")}}});
+    desk.rig.store->setSummaryOfVersion(
+        "m1", 1,
+        {{"Decisions", {makingItem("Book the room"), makingItem("Ship on Friday")}},
+         {"Risks", {makingItem("Vendor delay")}}});
+    desk.rig.store->setSummaryVersions("m1", {{2, "Version 2", true}, {1, "Version 1", false}});
+    desk.maker->compareWith(1);
+
+    EXPECT_EQ(desk.maker->compareTitle(), QStringLiteral("Version 1 \u2192 version 2"));
+    EXPECT_EQ(desk.maker->compareCounts(),
+              QStringLiteral("+1 added \u00B7 \u22122 removed \u00B7 1 unchanged"));
+    const QVariantList changes = desk.maker->changes();
+    ASSERT_EQ(changes.size(), 3);
+    const auto row = [&](int index) { return changes[index].toMap(); };
+    EXPECT_TRUE(row(0)[QStringLiteral("added")].toBool());
+    EXPECT_EQ(row(0)[QStringLiteral("text")], QStringLiteral("Book the room"));
+    EXPECT_EQ(row(0)[QStringLiteral("section")], QStringLiteral("Next steps"));
+    EXPECT_FALSE(row(1)[QStringLiteral("added")].toBool());
+    EXPECT_EQ(row(1)[QStringLiteral("text")], QStringLiteral("Book the room"));
+    EXPECT_EQ(row(1)[QStringLiteral("section")], QStringLiteral("Decisions"));
+    EXPECT_EQ(row(2)[QStringLiteral("text")], QStringLiteral("Vendor delay"));
+}
+
+TEST(SummaryMakingCompare, AVersionNoLongerStoredListsEverythingAsAdded) {
+    MakingDesk desk;
+    desk.rig.store->setSummary("m1", {{"Decisions", {makingItem("Ship on Friday")}}});
+    desk.maker->compareWith(7);
+    EXPECT_EQ(desk.maker->compareTitle(), QStringLiteral("Version 7 \u2192 current"));
+    EXPECT_EQ(desk.maker->compareCounts(), QStringLiteral("+1 added \u00B7 0 unchanged"));
+    ASSERT_EQ(desk.maker->changes().size(), 1);
+}
+
+TEST(SummaryMakingCompare, CloseEndsOnlyThisMeetingsComparison) {
+    MakingDesk desk;
+    desk.model().summaryCompare.set({{"m1", 2}, {"m2", 3}});
+    QSignalSpy changed(desk.maker.get(), &SummaryMakingModel::changed);
+    desk.maker->closeCompare();
+    EXPECT_EQ(desk.model().summaryCompare.get(), (std::map<std::string, std::int64_t>{{"m2", 3}}));
+    EXPECT_EQ(desk.maker->comparedVersion(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    // Another meeting's change shows nothing new here.
+    desk.model().summaryCompare.set({{"m2", 1}});
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(SummaryMakingSpeakersNote, RegenerateShowsWithAIOnAndARefusalChangesNothing) {
+    MakingDesk desk;
+    desk.rig.store->speakersChangedMeetings.insert("m1");
+    desk.maker->setMeetingID(QStringLiteral("m2"));
+    desk.maker->setMeetingID(QStringLiteral("m1"));
+    EXPECT_TRUE(desk.maker->speakersChanged());
+    EXPECT_FALSE(desk.maker->aiAllowed()) << "so the note shows without its button";
+
+    desk.model().summaryGenerationRequest.set(std::string("m2"));
+    desk.maker->openComposer();
+    EXPECT_EQ(desk.request(), "m2");
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens

@@ -1,0 +1,39 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.DesignSystem
+
+// A short menu of labels, the `chosen` one checked (-1 for none); picking
+// one emits its index.
+Menu {
+    id: root
+
+    required property var labels
+    property int chosen: -1
+    signal picked(int index)
+
+    padding: 5
+    background: PopShadow {
+        implicitWidth: 160
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+
+    Repeater {
+        model: root.labels
+
+        MenuEntry {
+            required property int index
+            required property string modelData
+            text: modelData
+            marked: index === root.chosen
+            onTriggered: root.picked(index)
+        }
+    }
+}

@@ -1,0 +1,188 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+
+// One planned row of the glossary import: the term, its languages and line,
+// its kind; a duplicate's note; a conflict's differing fields side by side
+// with the choice of what to keep, bound to the draft by the item's id. A
+// skipped line shows its number and the parser's reason instead.
+Item {
+    id: root
+
+    required property var modelData
+    required property GlossaryImportDraft draft
+    property bool keyboardCurrent: false
+    readonly property bool conflict: root.modelData.kind === "conflict"
+    readonly property bool skipped: root.modelData.kind === "skipped"
+    readonly property alias choice: choice
+    readonly property var resolutionLabels: root.draft.resolutionLabels
+
+    implicitHeight: root.skipped ? skippedRow.implicitHeight + 10 : column.implicitHeight + 14
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.skipped ? "Line " + root.modelData.line + ", " + root.modelData.reason
+                                  : root.modelData.term + ", " + root.modelData.kindLabel
+
+    Row {
+        id: skippedRow
+        visible: root.skipped
+        x: 10
+        y: 5
+        spacing: 8
+
+        Text {
+            text: "Line " + root.modelData.line
+            textFormat: Text.PlainText
+            color: Tok.t3
+            font: ComponentRules.font(true, 11 * Environment.uiScale, Font.Medium)
+        }
+        Text {
+            text: root.skipped ? root.modelData.reason : ""
+            textFormat: Text.PlainText
+            color: Tok.danger
+            Styled.textStyle: Type.Secondary
+        }
+    }
+    Column {
+        id: column
+        visible: !root.skipped
+        x: 10
+        y: 7
+        width: root.width - 20
+        spacing: 4
+
+        RowLayout {
+            width: parent.width
+            spacing: 8
+
+            Text {
+                Layout.alignment: Qt.AlignBaseline
+                Layout.maximumWidth: column.width * 0.45
+                text: root.modelData.term
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+            }
+            Text {
+                Layout.alignment: Qt.AlignBaseline
+                visible: root.modelData.languages !== ""
+                text: root.modelData.languages
+                textFormat: Text.PlainText
+                color: Tok.t3
+                font: ComponentRules.font(true, 10 * Environment.uiScale, Font.DemiBold)
+            }
+            Text {
+                Layout.alignment: Qt.AlignBaseline
+                text: "line " + root.modelData.line
+                textFormat: Text.PlainText
+                color: Tok.t3
+                font: ComponentRules.font(true, 10.5 * Environment.uiScale, Font.Medium)
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                Layout.alignment: Qt.AlignBaseline
+                text: root.modelData.kindLabel
+                textFormat: Text.PlainText
+                color: Tok[root.modelData.kindToken]
+                Styled.textStyle: Type.Footnote
+            }
+        }
+        Text {
+            width: parent.width
+            visible: root.modelData.note !== ""
+            text: root.modelData.note
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t3
+            Styled.textStyle: Type.Secondary
+        }
+        ColumnLayout {
+            width: parent.width
+            visible: root.conflict
+            spacing: 2
+
+            Repeater {
+                model: root.modelData.comparison
+
+                RowLayout {
+                    id: line
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    Text {
+                        Layout.alignment: Qt.AlignBaseline
+                        Layout.preferredWidth: 62
+                        text: line.modelData.label
+                        textFormat: Text.PlainText
+                        color: Tok.t3
+                        Styled.textStyle: Type.Footnote
+                    }
+                    Text {
+                        Layout.alignment: Qt.AlignBaseline
+                        Layout.preferredWidth: Math.max(0, (root.width - 20 - 62 - 12) / 2)
+                        text: "Yours: " + line.modelData.yours
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: Tok.t2
+                        Styled.textStyle: Type.Secondary
+                    }
+                    Text {
+                        Layout.alignment: Qt.AlignBaseline
+                        Layout.preferredWidth: Math.max(0, (root.width - 20 - 62 - 12) / 2)
+                        text: "File: " + line.modelData.file
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: Tok.accentText
+                        Styled.textStyle: Type.Secondary
+                    }
+                }
+            }
+        }
+        // Only a conflict has one, so each identifier names one control.
+        Repeater {
+            id: choice
+            model: root.conflict ? 1 : 0
+
+            SegmentedControl {
+                id: picker
+                objectName: AccessibilityID.glossaryImportChoice(root.modelData.term)
+                width: 300
+                fullWidth: true
+                segmentHeight: 22
+                fontSize: 11.5
+                paddingX: 8
+                options: root.resolutionLabels.map(label => ({label: label}))
+                selection: {
+                    void root.draft.choiceRevision;
+                    return root.draft.choiceOf(root.modelData.id);
+                }
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: "Choice for " + root.modelData.term
+                onSelected: index => {
+                    root.draft.setChoice(root.modelData.id, index);
+                    picker.selection = Qt.binding(() => {
+                        void root.draft.choiceRevision;
+                        return root.draft.choiceOf(root.modelData.id);
+                    });
+                }
+            }
+        }
+    }
+    Hairline {
+        edge: Qt.BottomEdge
+        color: Tok.border
+    }
+    FocusRing {
+        anchors.fill: parent
+        visible: root.keyboardCurrent
+    }
+}

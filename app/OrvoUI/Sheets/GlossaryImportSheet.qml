@@ -1,0 +1,419 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+
+// The card that imports many glossary terms at once: a file (CSV, TSV, JSON
+// or text, read on a worker) or pasted text, planned against the glossary on
+// every settled change; the counts by kind, the rows that need a look (or
+// all of them) with a choice for each conflict, the skipped lines, and
+// Import, which writes through the model and closes the card when something
+// was written. Escape anywhere in the card and Cancel close it without
+// writing. `script`, when set, stands in for the file dialog: called with
+// no argument, it returns the chosen file's URL, or "" for a cancel.
+FocusScope {
+    id: root
+
+    property var script: null
+    readonly property alias draft: draft
+    readonly property alias editor: editor
+    readonly property alias fileButton: fileButton
+    // The plan's counts by name.
+    readonly property var counts: draft.counts
+
+    function chooseFile() {
+        if (root.script) {
+            const chosen = root.script();
+            if (chosen && String(chosen) !== "")
+                draft.load(chosen);
+            return;
+        }
+        fileDialog.open();
+    }
+
+    objectName: AccessibilityID.glossaryImportSheet
+    width: 560
+    implicitHeight: column.implicitHeight + 18 + 14
+    height: implicitHeight
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("Import glossary terms")
+    Keys.onEscapePressed: event => {
+        event.accepted = true;
+        draft.cancel();
+    }
+    Component.onCompleted: fileButton.forceActiveFocus()
+
+    GlossaryImportDraft {
+        id: draft
+        library: AppBridge.library
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: qsTr("Choose a CSV, TSV, JSON or text file of glossary terms.")
+        fileMode: FileDialog.OpenFile
+        acceptLabel: qsTr("Choose")
+        // Linux name filters match letter case, so each extension comes in both.
+        nameFilters: [qsTr("Glossary files") + " (*.csv *.CSV *.tsv *.TSV *.json *.JSON *.txt *.TXT *.text *.TEXT)",
+            qsTr("All files") + " (*)"]
+        onAccepted: draft.load(fileDialog.selectedFile)
+    }
+
+    PopShadow {
+        anchors.fill: parent
+        radius: 12
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 12
+            color: Tok.pop
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        x: 18
+        y: 18
+        width: parent.width - 36
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+
+            ContinuousRect {
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: 36
+                implicitHeight: 36
+                radius: 9
+                color: Tok.accentSoft
+
+                IconView {
+                    anchors.centerIn: parent
+                    icon: "upload_file"
+                    size: 20
+                    color: Tok.accentText
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 2
+
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Import glossary terms")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t1
+                    Styled.textStyle: Type.Title3
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("CSV, TSV, JSON or one term per line. Columns: term, aliases (heard as), definition, language. A term can name several languages, like en|vi.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+            }
+        }
+
+        // The source: file, default language, pasted text.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            OrvoButton {
+                id: fileButton
+                objectName: AccessibilityID.glossaryImportFile
+                Layout.maximumWidth: 220
+                text: draft.fileLabel
+                kind: "secondary"
+                styleHeight: 26
+                paddingX: 10
+                fontSize: 12
+                fontWeight: Font.Normal
+                radius: 6
+                leadingSpacing: 5
+                leading: IconView {
+                    icon: "upload_file"
+                    size: 14
+                    color: fileButton.look.text
+                }
+                KeyNavigation.tab: languageButton
+                onActivated: root.chooseFile()
+            }
+            Text {
+                text: qsTr("or paste below")
+                textFormat: Text.PlainText
+                color: Tok.t3
+                Styled.textStyle: Type.Secondary
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                text: qsTr("Terms without a language use")
+                textFormat: Text.PlainText
+                color: Tok.t3
+                Styled.textStyle: Type.Secondary
+            }
+            AbstractButton {
+                id: languageButton
+                focusPolicy: Qt.StrongFocus
+                text: draft.defaultLanguage === "VI" ? qsTr("Vietnamese") : qsTr("English")
+                Accessible.role: Accessible.ComboBox
+                Accessible.name: qsTr("Default language") + ", " + text
+                KeyNavigation.tab: editor
+                KeyNavigation.backtab: fileButton
+                onClicked: languageMenu.popup(languageButton, 0, languageButton.height)
+                Keys.onReturnPressed: languageMenu.popup(languageButton, 0, languageButton.height)
+                Keys.onSpacePressed: languageMenu.popup(languageButton, 0, languageButton.height)
+                Keys.onUpPressed: draft.defaultLanguage = "EN"
+                Keys.onDownPressed: draft.defaultLanguage = "VI"
+
+                background: PopupButton {
+                    title: languageButton.text
+                }
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 6
+                    visible: languageButton.visualFocus
+                }
+                GlossaryChoiceMenu {
+                    id: languageMenu
+                    labels: [qsTr("English"), qsTr("Vietnamese")]
+                    chosen: draft.defaultLanguage === "VI" ? 1 : 0
+                    onPicked: index => draft.defaultLanguage = index === 1 ? "VI" : "EN"
+                }
+            }
+        }
+
+        ContinuousRect {
+            Layout.fillWidth: true
+            implicitHeight: draft.editorHeight
+            radius: 7
+            color: Tok.win
+            borderColor: editor.activeFocus ? Tok.accent : Tok.controlEdge
+            borderWidth: editor.activeFocus ? 1.5 : 1
+
+            ScrollView {
+                anchors.fill: parent
+                anchors.margins: 6
+                clip: true
+
+                TextArea {
+                    id: editor
+                    objectName: AccessibilityID.glossaryImportText
+                    text: draft.text
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.NoWrap
+                    padding: 0
+                    color: Tok.t1
+                    selectionColor: Tok.accent
+                    selectedTextColor: Tok.onAccent
+                    font: ComponentRules.font(true, 11.5 * Environment.uiScale, Font.Medium)
+                    background: null
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: qsTr("Glossary text")
+                    KeyNavigation.priority: KeyNavigation.BeforeItem
+                    KeyNavigation.tab: filter.visible ? filter as Item
+                                                      : (list.visible ? list as Item : cancel as Item)
+                    KeyNavigation.backtab: languageButton
+                    onTextChanged: draft.text = text
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: draft.problem.length > 0
+            spacing: 4
+            Accessible.role: Accessible.StaticText
+            Accessible.name: draft.problem
+
+            IconView {
+                Layout.alignment: Qt.AlignTop
+                icon: "error"
+                size: 14.5
+                color: Tok.danger
+            }
+            Text {
+                id: problemText
+                Layout.fillWidth: true
+                text: draft.problem
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.danger
+                font: ComponentRules.font(false, 12, Font.Normal)
+                Accessible.ignored: true
+            }
+        }
+
+        // The preview.
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: draft.hasPlan
+            spacing: 8
+
+            Row {
+                objectName: AccessibilityID.glossaryImportSummary
+                spacing: 14
+                Accessible.role: Accessible.StaticText
+                Accessible.name: draft.summary
+
+                Repeater {
+                    model: [
+                        {number: root.counts.newCount, label: qsTr("new"), token: "localText"},
+                        {number: root.counts.conflictCount, label: draft.conflictLabel, token: "warnText"},
+                        {number: root.counts.sameCount, label: qsTr("already there"), token: "t2"},
+                        {number: root.counts.duplicateCount, label: qsTr("listed twice"), token: "warnText"},
+                        {number: root.counts.skippedCount, label: qsTr("skipped"), token: "danger", onlyAboveZero: true}
+                    ]
+
+                    Row {
+                        id: count
+                        required property var modelData
+                        visible: !count.modelData.onlyAboveZero || count.modelData.number > 0
+                        spacing: 4
+                        Accessible.ignored: true
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: String(count.modelData.number)
+                            textFormat: Text.PlainText
+                            color: count.modelData.number > 0 ? Tok[count.modelData.token] : Tok.t3
+                            font: ComponentRules.font(true, 13 * Environment.uiScale, Font.DemiBold)
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: count.modelData.label
+                            textFormat: Text.PlainText
+                            color: Tok.t2
+                            Styled.textStyle: Type.Secondary
+                        }
+                    }
+                }
+            }
+
+            OrvoCheckboxLabel {
+                id: filter
+                visible: draft.filterShown
+                label: qsTr("Only show what needs a look")
+                checked: draft.onlyProblems
+                KeyNavigation.tab: list.visible ? list as Item : cancel as Item
+                KeyNavigation.backtab: editor
+                onActivated: draft.onlyProblems = !draft.onlyProblems
+            }
+
+            ContinuousRect {
+                Layout.fillWidth: true
+                visible: draft.listShown
+                implicitHeight: Math.min(230, list.contentHeight + 2)
+                radius: 7
+                color: Tok.win
+                borderColor: Tok.controlEdge
+                borderWidth: 1
+
+                ListView {
+                    id: list
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    clip: true
+                    model: draft.items
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("Terms to import")
+                    KeyNavigation.tab: cancel
+                    KeyNavigation.backtab: filter.visible ? filter as Item : editor as Item
+                    Keys.onLeftPressed: list.moveChoice(-1)
+                    Keys.onRightPressed: list.moveChoice(1)
+
+                    // Left and Right step the current conflict's choice.
+                    function moveChoice(step: int) {
+                        const item = draft.items[list.currentIndex];
+                        if (!item || item.kind !== "conflict")
+                            return;
+                        const next = Math.max(0, Math.min(2, draft.choiceOf(item.id) + step));
+                        draft.setChoice(item.id, next);
+                    }
+
+                    ScrollBar.vertical: ScrollBar {
+                        policy: ScrollBar.AsNeeded
+                    }
+
+                    delegate: GlossaryImportRow {
+                        width: list.width
+                        draft: draft
+                        keyboardCurrent: list.activeFocus && ListView.isCurrentItem
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            OrvoButton {
+                id: setAll
+                visible: draft.setAllShown
+                text: qsTr("Set all conflicts")
+                kind: "secondary"
+                styleHeight: 28
+                paddingX: 12
+                fontSize: 12.5
+                fontWeight: Font.Normal
+                radius: 7
+                Accessible.role: Accessible.ButtonMenu
+                onActivated: setAllMenu.popup(setAll, 0, setAll.height)
+
+                GlossaryChoiceMenu {
+                    id: setAllMenu
+                    labels: draft.resolutionLabels
+                    chosen: -1
+                    onPicked: index => draft.setAll(index)
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            OrvoButton {
+                id: cancel
+                text: qsTr("Cancel")
+                kind: "secondary"
+                styleHeight: 28
+                paddingX: 12
+                fontSize: 12.5
+                fontWeight: Font.Normal
+                radius: 7
+                KeyNavigation.tab: apply.enabled ? apply as Item : fileButton as Item
+                onActivated: draft.cancel()
+            }
+            OrvoButton {
+                id: apply
+                objectName: AccessibilityID.glossaryImportApply
+                text: draft.applyTitle
+                kind: "primary"
+                enabled: draft.canApply
+                styleHeight: 28
+                paddingX: 14
+                fontSize: 12.5
+                fontWeight: Font.DemiBold
+                radius: 7
+                KeyNavigation.tab: fileButton
+                KeyNavigation.backtab: cancel
+                onActivated: draft.apply()
+            }
+        }
+    }
+}

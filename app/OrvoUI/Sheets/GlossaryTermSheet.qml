@@ -1,0 +1,242 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+
+// The card that adds one glossary term or edits one (`editing`, with the
+// term as `editingTerm`): the term, how it may be heard, its meaning and its
+// language. The draft holds the fields and the model's answer; the model
+// checks and stores the term. Return in any field saves, even while Save is
+// disabled, so the model's problem shows; Escape anywhere in the card closes
+// it without a change. The host places it 110 below the window's top.
+FocusScope {
+    id: root
+
+    property bool editing: false
+    property string editingTerm: ""
+    readonly property alias draft: draft
+    readonly property alias termField: termField
+
+    function dismiss() {
+        AppBridge.navigation.closeSheet();
+    }
+
+    objectName: AccessibilityID.glossarySheet
+    width: 400
+    implicitHeight: column.implicitHeight + 18 + 14
+    height: implicitHeight
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: draft.title
+    Keys.onEscapePressed: event => {
+        event.accepted = true;
+        root.dismiss();
+    }
+    Component.onCompleted: termField.forceActiveFocus()
+
+    GlossaryTermDraft {
+        id: draft
+        library: AppBridge.library
+        editing: root.editing
+        editingTerm: root.editingTerm
+    }
+
+    PopShadow {
+        anchors.fill: parent
+        radius: 12
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 12
+            color: Tok.pop
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        x: 18
+        y: 18
+        width: parent.width - 36
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+
+            ContinuousRect {
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: 36
+                implicitHeight: 36
+                radius: 9
+                color: Tok.accentSoft
+
+                IconView {
+                    anchors.centerIn: parent
+                    icon: "menu_book"
+                    size: 20
+                    color: Tok.accentText
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 2
+
+                Text {
+                    Layout.fillWidth: true
+                    text: draft.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t1
+                    Styled.textStyle: Type.Title3
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Orvo listens for it in your next recordings and spells it this way.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+            }
+        }
+
+        GlossaryTermField {
+            id: termField
+            Layout.fillWidth: true
+            label: qsTr("Term")
+            placeholder: "e-KYC"
+            fieldID: AccessibilityID.glossarySheetTerm
+            text: draft.term
+            onEdited: value => draft.term = value
+            onSubmitted: draft.save()
+            KeyNavigation.tab: aliasesField.field
+        }
+        GlossaryTermField {
+            id: aliasesField
+            Layout.fillWidth: true
+            label: qsTr("Heard as (optional)")
+            placeholder: "e KYC, eKYC, ee kai"
+            fieldID: AccessibilityID.glossarySheetAliases
+            text: draft.aliases
+            onEdited: value => draft.aliases = value
+            onSubmitted: draft.save()
+            KeyNavigation.tab: definitionField.field
+            KeyNavigation.backtab: termField.field
+        }
+        GlossaryTermField {
+            id: definitionField
+            Layout.fillWidth: true
+            label: qsTr("Meaning (optional)")
+            placeholder: "Electronic know-your-customer check"
+            fieldID: AccessibilityID.glossarySheetDefinition
+            text: draft.definition
+            onEdited: value => draft.definition = value
+            onSubmitted: draft.save()
+            KeyNavigation.tab: language
+            KeyNavigation.backtab: aliasesField.field
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            Text {
+                text: qsTr("Language")
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Label
+                Accessible.ignored: true
+            }
+            SegmentedControl {
+                id: language
+                Layout.preferredWidth: 200
+                width: 200
+                fullWidth: true
+                options: [{label: qsTr("English")}, {label: qsTr("Vietnamese")}]
+                selection: draft.language === "EN" ? 0 : draft.language === "VI" ? 1 : -1
+                activeFocusOnTab: true
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: qsTr("Language")
+                KeyNavigation.tab: cancel
+                KeyNavigation.backtab: definitionField.field
+                Keys.onLeftPressed: language.pick(0)
+                Keys.onRightPressed: language.pick(1)
+                onSelected: index => {
+                    draft.language = index === 0 ? "EN" : "VI";
+                    language.selection = Qt.binding(() => draft.language === "EN" ? 0
+                                                          : draft.language === "VI" ? 1 : -1);
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+
+        RowLayout {
+            objectName: AccessibilityID.glossarySheetError
+            Layout.fillWidth: true
+            visible: draft.problem.length > 0
+            spacing: 4
+            Accessible.role: Accessible.StaticText
+            Accessible.name: draft.problem
+
+            IconView {
+                Layout.alignment: Qt.AlignTop
+                icon: "error"
+                size: 14.5
+                color: Tok.danger
+            }
+            Text {
+                Layout.fillWidth: true
+                text: draft.problem
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.danger
+                font: ComponentRules.font(false, 12, Font.Normal)
+                Accessible.ignored: true
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            Item {
+                Layout.fillWidth: true
+            }
+            OrvoButton {
+                id: cancel
+                text: qsTr("Cancel")
+                kind: "secondary"
+                styleHeight: 28
+                paddingX: 12
+                fontSize: 12.5
+                fontWeight: Font.Normal
+                radius: 7
+                KeyNavigation.tab: save.enabled ? save as Item : termField.field as Item
+                KeyNavigation.backtab: language
+                onActivated: root.dismiss()
+            }
+            OrvoButton {
+                id: save
+                objectName: AccessibilityID.glossarySheetSave
+                text: draft.saveLabel
+                kind: "primary"
+                enabled: draft.canSave
+                styleHeight: 28
+                paddingX: 14
+                fontSize: 12.5
+                fontWeight: Font.DemiBold
+                radius: 7
+                KeyNavigation.tab: termField.field
+                KeyNavigation.backtab: cancel
+                onActivated: draft.save()
+            }
+        }
+    }
+}

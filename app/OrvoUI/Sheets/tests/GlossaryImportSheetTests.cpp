@@ -1,0 +1,274 @@
+// The glossary import sheet over the bridge and the kit's fakes: when the
+// text is planned (once per turn, long texts after a pause), files chosen
+// through the dialog's stand-in and read on a worker (too large, cancelled,
+// answered after the sheet closed), applying with its undo, the keyboard
+// path through the card, and renders of a preview with conflicts, a
+// duplicate and skipped lines in light and dark at two widths.
+
+#include "SheetRig.h"
+
+#include "OrvoUI/Model/SheetKind.h"
+#include "testing/TemporaryFolder.h"
+
+#include <QDir>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Sheets {
+namespace {
+
+using Model::GlossaryTerm;
+
+struct ImportSheetRig {
+    Model::ContractKit::AppModelTesting testing;
+    Testing::QmlHarness harness;
+    App::AppBridge bridge{testing.model};
+    QObject* root = nullptr;
+
+    explicit ImportSheetRig(double width = 640,
+                            DesignSystem::EnvironmentOverrides environment = {}) {
+        testing.store->setGlossary({{"Alpha", "Term", "a", "", "EN|VI", "2"},
+                                    {"Beta", "Term", "b", "Second letter", "EN", "1"},
+                                    {"Same", "Term", "s", "", "EN", "0"}});
+        testing.model->sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), bridge);
+        const QByteArray scene = QStringLiteral(R"(
+            import QtQuick
+            import Orvo.App
+            import Orvo.Sheets
+            import Orvo.DesignSystem
+            Rectangle {
+                id: page
+                width: %1; height: 760
+                color: Tok.win
+                property var chosen: ""
+                property bool shown: true
+                Loader {
+                    id: host
+                    active: page.shown
+                    x: (page.width - 560) / 2
+                    y: 16
+                    sourceComponent: GlossaryImportSheet {
+                        script: () => page.chosen
+                    }
+                }
+            })")
+                                     .arg(width)
+                                     .toUtf8();
+        root = harness.loadInline(scene);
+        harness.settle();
+        harness.grab();
+    }
+
+    QObject* draft() const {
+        QObject* sheet = harness.find("glossary.import.sheet");
+        return sheet ? sheet->property("draft").value<QObject*>() : nullptr;
+    }
+    QVariant get(const char* name) const { return draft()->property(name); }
+    void setText(const QString& text) { draft()->setProperty("text", text); }
+    void turn() {
+        testing.executor.runQueued();
+        harness.settle();
+    }
+    void choose(const QString& file) {
+        root->setProperty("chosen",
+                          file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString());
+        QMetaObject::invokeMethod(harness.find("glossary.import.sheet"), "chooseFile");
+        harness.settle();
+    }
+    void finishReads() {
+        testing.executor.releaseBackground();
+        turn();
+    }
+    bool open() const { return testing.model->sheet.get().has_value(); }
+};
+
+std::string writeGlossaryFile(const std::filesystem::path& folder, const std::string& name,
+                              const std::string& bytes) {
+    const auto path = folder / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+const char* previewText =
+    "Alpha,x\nBeta,y\nSame,s\nGamma\ngamma\nDelta,,,vi\n"
+    "\"\",no term\n";
+
+TEST(GlossaryImportSheet, TheTextIsPlannedOncePerTurnAndLongTextsAfterAPause) {
+    ImportSheetRig rig;
+    ASSERT_NE(rig.draft(), nullptr);
+    EXPECT_FALSE(rig.get("hasPlan").toBool());
+    EXPECT_EQ(rig.get("editorHeight").toInt(), 130);
+    rig.setText("Gamma\n");
+    rig.setText("Gamma\nDelta\n");
+    EXPECT_FALSE(rig.get("hasPlan").toBool());
+    rig.turn();
+    EXPECT_TRUE(rig.get("hasPlan").toBool());
+    EXPECT_EQ(rig.get("editorHeight").toInt(), 64);
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");
+
+    const QString longText = QString("Term\n").repeated(14000);  // 70,000 bytes
+    rig.setText(longText);
+    rig.turn();
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");
+    rig.testing.executor.advance(0.1);
+    rig.setText(longText + "More\n");
+    rig.testing.executor.advance(0.1);
+    rig.harness.settle();
+    EXPECT_EQ(rig.get("counts").toMap()["duplicateCount"].toLongLong(), 0);
+    rig.testing.executor.advance(0.06);
+    rig.harness.settle();
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");  // one new, one repeated 14000×
+    EXPECT_EQ(rig.get("counts").toMap()["duplicateCount"].toLongLong(), 13999);
+
+    rig.setText(" \n ");
+    rig.turn();
+    EXPECT_FALSE(rig.get("hasPlan").toBool());
+    EXPECT_EQ(rig.get("problem").toString(), "");
+}
+
+TEST(GlossaryImportSheet, FilesAreReadOnAWorkerAndAFailureKeepsWhatWasThere) {
+    platform::testing::TemporaryFolder dir;
+    ImportSheetRig rig;
+    ASSERT_NE(rig.draft(), nullptr);
+    const std::string good = writeGlossaryFile(dir.path(), "terms.tsv", "Gamma\tgam ma\n");
+    rig.choose(QString::fromStdString(good));
+    EXPECT_EQ(rig.get("fileLabel").toString(), "Choose a file\u2026");
+    rig.finishReads();
+    EXPECT_EQ(rig.get("fileLabel").toString(), "terms.tsv");
+    EXPECT_EQ(rig.harness.findItem("glossary.import.text")->property("text").toString(),
+              "Gamma\tgam ma\n");
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 1 term");
+
+    const std::string big =
+        writeGlossaryFile(dir.path(), "big.csv", std::string(2 * 1024 * 1024 + 1, 'a'));
+    rig.choose(QString::fromStdString(big));
+    rig.finishReads();
+    EXPECT_EQ(rig.get("problem").toString(),
+              "That file is over 2 MB: a glossary is a list of words.");
+    EXPECT_EQ(rig.get("fileLabel").toString(), "terms.tsv");
+    EXPECT_EQ(rig.get("text").toString(), "Gamma\tgam ma\n");
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 1 term");
+
+    // A cancelled dialog reads nothing.
+    rig.choose(QString());
+    EXPECT_EQ(rig.testing.executor.heldCount(), 0u);
+
+    // Typing keeps the file's name and its format.
+    rig.setText("Delta\tdel ta\n");
+    rig.turn();
+    EXPECT_EQ(rig.get("fileLabel").toString(), "terms.tsv");
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 1 term");
+}
+
+TEST(GlossaryImportSheet, AFileAnsweredAfterTheSheetClosedLoadsNothing) {
+    platform::testing::TemporaryFolder dir;
+    ImportSheetRig rig;
+    ASSERT_NE(rig.draft(), nullptr);
+    rig.choose(QString::fromStdString(writeGlossaryFile(dir.path(), "t.txt", "Gamma\n")));
+    rig.harness.key(Qt::Key_Escape);
+    rig.harness.settle();
+    EXPECT_FALSE(rig.open());
+    rig.root->setProperty("shown", false);
+    rig.harness.settle();
+    rig.finishReads();
+    EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
+    EXPECT_EQ(rig.testing.model->toast(), std::nullopt);
+}
+
+TEST(GlossaryImportSheet, ApplyWritesClosesAndUndoRestoresTheGlossary) {
+    ImportSheetRig rig;
+    ASSERT_NE(rig.draft(), nullptr);
+    const auto before = rig.testing.store->glossary();
+    rig.setText("Alpha,x\nBeta,y\n");
+    rig.turn();
+    EXPECT_FALSE(rig.get("canApply").toBool());
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Nothing to import");
+    QMetaObject::invokeMethod(rig.draft(), "apply");
+    EXPECT_TRUE(rig.open());
+    EXPECT_EQ(rig.testing.store->glossary(), before);
+
+    QMetaObject::invokeMethod(rig.draft(), "setAll", Q_ARG(int, 2));
+    rig.harness.settle();
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");
+    QMetaObject::invokeMethod(rig.draft(), "apply");
+    EXPECT_FALSE(rig.open());
+    EXPECT_EQ(rig.testing.model->toast(), "Imported 2 terms \u00B7 2 updated");
+    EXPECT_EQ(rig.testing.store->glossary()[0].aliases, "a, x");
+    rig.testing.model->dismissToast(true);
+    EXPECT_EQ(rig.testing.store->glossary(), before);
+}
+
+TEST(GlossaryImportSheet, TheKeyboardReachesEveryPartAndImports) {
+    ImportSheetRig rig;
+    ASSERT_NE(rig.draft(), nullptr);
+    EXPECT_TRUE(rig.harness.findItem("glossary.import.file")->hasActiveFocus());
+    rig.harness.key(Qt::Key_Tab);  // the default language
+    rig.harness.key(Qt::Key_Down);
+    EXPECT_EQ(rig.get("defaultLanguage").toString(), "VI");
+    rig.harness.key(Qt::Key_Tab);  // the text
+    EXPECT_TRUE(rig.harness.findItem("glossary.import.text")->hasActiveFocus());
+    rig.harness.type("Alpha,x");
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.type("Gamma");
+    rig.turn();
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 1 term");
+    rig.harness.key(Qt::Key_Tab);  // the filter
+    rig.harness.key(Qt::Key_Space);
+    rig.harness.settle();
+    EXPECT_FALSE(rig.get("onlyProblems").toBool());
+    rig.harness.key(Qt::Key_Space);
+    rig.harness.settle();
+    EXPECT_TRUE(rig.get("onlyProblems").toBool());
+    rig.harness.key(Qt::Key_Tab);  // the list, on the conflict
+    rig.harness.key(Qt::Key_Right);
+    rig.harness.settle();
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");
+    EXPECT_EQ(rig.harness.findItem("glossary.import.choice.Alpha")->property("selection").toInt(),
+              1);
+    rig.harness.key(Qt::Key_Tab);  // Cancel
+    rig.harness.key(Qt::Key_Tab);  // Import
+    EXPECT_TRUE(rig.harness.findItem("glossary.import.apply")->hasActiveFocus());
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_FALSE(rig.open());
+    const auto glossary = rig.testing.store->glossary();
+    ASSERT_EQ(glossary.size(), 4u);
+    EXPECT_EQ(glossary[0].aliases, "x");
+    EXPECT_EQ(glossary[3], (GlossaryTerm{"Gamma", "Term", "", "", "VI", "0"}));
+}
+
+TEST(GlossaryImportSheet, RendersAPreviewWithConflictsADuplicateAndSkippedLines) {
+    const QString folder = QDir::tempPath() + "/orvo-glossary-import";
+    QDir().mkpath(folder);
+    for (const double width : {640.0, 1100.0}) {
+        for (const auto scheme :
+             {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+            const bool dark = scheme == DesignSystem::ColorScheme::dark;
+            SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light"));
+            DesignSystem::EnvironmentOverrides environment;
+            environment.colorScheme = scheme;
+            environment.staticMotion = true;
+            ImportSheetRig rig(width, environment);
+            ASSERT_NE(rig.draft(), nullptr);
+            rig.harness.grab().save(
+                folder + QString("/empty-%1-%2.png").arg(width).arg(dark ? "dark" : "light"));
+            rig.setText(previewText);
+            rig.turn();
+            EXPECT_TRUE(rig.get("setAllShown").toBool());
+            const QImage image = rig.harness.grab();
+            image.save(folder +
+                       QString("/preview-%1-%2.png").arg(width).arg(dark ? "dark" : "light"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Sheets

@@ -1,0 +1,37 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// The About tab's header: the brand mark, the product's name and what it
+// does.
+Row {
+    id: root
+
+    spacing: 14
+
+    BrandMark {
+        anchors.verticalCenter: parent.verticalCenter
+        size: 56
+    }
+    Column {
+        anchors.verticalCenter: parent.verticalCenter
+        width: root.width - 56 - root.spacing
+        spacing: 2
+
+        Text {
+            text: "Orvo"
+            textFormat: Text.PlainText
+            font: Type.ui(17 * Environment.uiScale, Font.Bold)
+            color: Tok.t1
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            width: parent.width
+            text: qsTr("Live transcripts, summaries and action items for every meeting, made on your computer.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Type.font(Type.Secondary, Environment.uiScale)
+            color: Tok.t2
+        }
+    }
+}

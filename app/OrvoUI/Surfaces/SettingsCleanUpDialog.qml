@@ -1,0 +1,102 @@
+import QtQuick
+import Orvo.DesignSystem
+import Orvo.Surfaces
+
+// The question before old audio is deleted: only "Delete Audio" cleans up;
+// Cancel, Escape or a click beside the card leave everything as it is.
+Item {
+    id: root
+
+    required property SettingsViewModel viewModel
+
+    visible: viewModel.confirmCleanUpAudio
+    onVisibleChanged: {
+        if (visible) {
+            cancel.forceActiveFocus();
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Tok.scrim
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.viewModel.dismissCleanUp()
+        }
+    }
+    PopShadow {
+        anchors.centerIn: parent
+        width: Math.min(360, root.width - 32)
+        height: content.implicitHeight + 40
+        radius: 12
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 12
+            color: Tok.pop
+            borderColor: Tok.border
+            borderWidth: 1
+        }
+        FocusScope {
+            id: content
+            x: 20
+            y: 20
+            width: parent.width - 40
+            implicitHeight: column.implicitHeight
+            focus: root.visible
+            Accessible.role: Accessible.Dialog
+            Accessible.name: question.text
+            Keys.onEscapePressed: root.viewModel.dismissCleanUp()
+
+            Column {
+                id: column
+                width: parent.width
+                spacing: 8
+
+                Text {
+                    id: question
+                    width: parent.width
+                    text: root.viewModel.cleanUpAudioQuestion
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Type.font(Type.BodyStrong, Environment.uiScale)
+                    color: Tok.t1
+                }
+                Text {
+                    width: parent.width
+                    text: qsTr("Transcripts, summaries and action items are kept.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Type.font(Type.Secondary, Environment.uiScale)
+                    color: Tok.t2
+                }
+                Item {
+                    width: parent.width
+                    height: 8
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 8
+
+                    OrvoButton {
+                        id: cancel
+                        text: qsTr("Cancel")
+                        kind: "secondary"
+                        Accessible.name: text
+                        KeyNavigation.tab: confirm
+                        onActivated: root.viewModel.dismissCleanUp()
+                    }
+                    OrvoButton {
+                        id: confirm
+                        text: qsTr("Delete Audio")
+                        kind: "destructive"
+                        Accessible.name: text
+                        KeyNavigation.tab: cancel
+                        onActivated: root.viewModel.confirmCleanUp()
+                    }
+                }
+            }
+        }
+    }
+}

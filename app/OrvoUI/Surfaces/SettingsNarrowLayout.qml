@@ -1,0 +1,116 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Surfaces
+
+// The narrow settings layout: a header (window buttons and Back to Orvo, a
+// strip of tab chips, the tab's title) above the pane. Left and Right move
+// between the chips, Return or Space opens one.
+FocusScope {
+    id: root
+
+    required property SettingsViewModel viewModel
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44 + 36 + 36
+            color: Tok.side
+
+            TitleBarArea {
+                width: parent.width
+                height: 44
+
+                Row {
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+
+                    TrafficLights {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: Environment.drawsWindowControls
+                    }
+                    SettingsBackButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: root.viewModel.showsBack
+                        spacing: 4
+                        sidePadding: 6
+                        viewModel: root.viewModel
+                    }
+                }
+            }
+            ListView {
+                id: chips
+                y: 44
+                width: parent.width
+                height: 36
+                orientation: ListView.Horizontal
+                leftMargin: 12
+                rightMargin: 12
+                spacing: 4
+                clip: true
+                focus: true
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: root.viewModel.tabs
+                currentIndex: -1
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: qsTr("Settings tabs")
+                delegate: SettingsTabChip {
+                    required property var modelData
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    raw: modelData.raw
+                    title: modelData.title
+                    badgeIcon: modelData.icon
+                    tint: modelData.tint
+                    selected: root.viewModel.tab === modelData.raw
+                    focus: ListView.isCurrentItem
+                    onChosen: root.viewModel.selectTab(raw)
+                }
+                Component.onCompleted: {
+                    for (let i = 0; i < root.viewModel.tabs.length; ++i) {
+                        if (root.viewModel.tabs[i].raw === root.viewModel.tab) {
+                            currentIndex = i;
+                        }
+                    }
+                    if (currentIndex < 0) {
+                        currentIndex = 0;
+                    }
+                    positionViewAtIndex(currentIndex, ListView.Contain);
+                }
+            }
+            Text {
+                objectName: AccessibilityID.settingsTitle
+                x: 16
+                y: 80
+                width: parent.width - 32
+                height: 36
+                verticalAlignment: Text.AlignVCenter
+                text: root.viewModel.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Type.ui(14 * Environment.uiScale, Font.Bold)
+                color: Tok.t1
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Tok.border
+            }
+        }
+        SettingsPane {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            viewModel: root.viewModel
+            sidePadding: 16
+        }
+    }
+}

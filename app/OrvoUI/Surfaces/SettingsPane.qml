@@ -1,0 +1,51 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Orvo.Surfaces
+
+// The selected tab's content: the About header on the About tab, then its
+// row groups, in a column that scrolls. The groups are kept by position,
+// so a rebuild leaves the rows that stay (and what is typed in them).
+Item {
+    id: root
+
+    required property SettingsViewModel viewModel
+    property real sidePadding: 22
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+        Column {
+            x: root.sidePadding
+            width: scroller.availableWidth - 2 * root.sidePadding
+            topPadding: 16
+            bottomPadding: 28
+            spacing: 18
+
+            SettingsAboutHeader {
+                width: parent.width
+                visible: root.viewModel.tab === "about"
+                topPadding: 4
+            }
+            Repeater {
+                model: root.viewModel.groups
+                delegate: SettingsGroupView {
+                    required property int index
+                    required property string title
+                    required property bool hasTitle
+                    required property QtObject rows
+                    width: parent ? parent.width : 0
+                    viewModel: root.viewModel
+                    groupIndex: index
+                    caption: title
+                    showsCaption: hasTitle
+                    rowsModel: rows
+                }
+            }
+        }
+    }
+}

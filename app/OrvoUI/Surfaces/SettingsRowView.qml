@@ -1,0 +1,133 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Sheets
+import Orvo.Surfaces
+
+// One settings row: the icon badge, the label and its sub text (in the
+// danger colour when it reports a problem), the control at the trailing
+// edge, and under it the inline sign-in form while the row carries it.
+// The line itself is no button; the row's action runs through its control.
+Item {
+    id: root
+
+    required property SettingsViewModel viewModel
+    required property int groupIndex
+    required property int index
+    required property string label
+    required property string sub
+    required property bool subDanger
+    required property string icon
+    required property string kind
+    required property string key
+    required property string text
+    required property bool mono
+    required property bool danger
+    required property int tone
+    required property string buttonTitle
+    required property var options
+    required property int selected
+    required property real sliderValue
+    required property string identifier
+    required property bool signInForm
+    required property bool hasAction
+    required property bool disabled
+
+    implicitHeight: column.implicitHeight + 20
+
+    HSeparator {
+        width: parent.width
+        visible: root.index > 0
+    }
+
+    Column {
+        id: column
+        y: 10
+        width: parent.width
+        spacing: 8
+
+        // A control too wide to share the line goes under the texts.
+        GridLayout {
+            id: line
+            width: parent.width
+            columns: trailing.implicitWidth > root.width * 0.5 ? 1 : 2
+            columnSpacing: 12
+            rowSpacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                Rectangle {
+                    Layout.preferredWidth: 28 * Environment.uiScale
+                    Layout.preferredHeight: 28 * Environment.uiScale
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: root.icon !== ""
+                    radius: 7
+                    color: Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.08)
+                                                               : Qt.rgba(0, 0, 0, 0.05)
+
+                    IconView {
+                        anchors.centerIn: parent
+                        icon: root.icon !== "" ? root.icon : "settings"
+                        size: 17
+                    }
+                }
+                Column {
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 22
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 1
+
+                    Text {
+                        width: parent.width
+                        text: root.label
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Type.font(Type.Body, Environment.uiScale)
+                        lineHeight: 1.4 * 13 * Environment.uiScale
+                        lineHeightMode: Text.FixedHeight
+                        color: Tok.t1
+                    }
+                    Text {
+                        width: parent.width
+                        visible: root.sub !== ""
+                        text: root.sub
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Type.font(Type.Meta, Environment.uiScale)
+                        color: root.subDanger ? Tok.danger : Tok.t2
+                    }
+                }
+            }
+            SettingsTrailing {
+                id: trailing
+                Layout.alignment: line.columns === 1 ? Qt.AlignLeft : Qt.AlignVCenter | Qt.AlignRight
+                Layout.maximumWidth: root.width
+                row: root
+                viewModel: root.viewModel
+            }
+        }
+        Item {
+            width: parent.width
+            height: form.count > 0 ? form.itemAt(0).implicitHeight : 0
+            visible: root.signInForm
+
+            Repeater {
+                id: form
+                model: root.signInForm ? 1 : 0
+                delegate: SignInForm {
+                    x: 40
+                    width: Math.min(360, root.width - 40)
+                    context: "settings"
+                    autofocus: true
+                    allowsRegistration: false
+                    trigger: AppEnums.SignInTrigger.Settings
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// One tab chip of the narrow settings header: its badge and title on a
+// capsule, the selected one on the selection colour. A click, Return or Space
+// chooses it.
+T.AbstractButton {
+    id: root
+
+    required property string raw
+    required property string title
+    required property string badgeIcon
+    required property color tint
+    property bool selected: false
+    signal chosen()
+
+    objectName: AccessibilityID.settingsPane(raw)
+    implicitHeight: 28 * Environment.uiScale
+    implicitWidth: contentItem.implicitWidth
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.role: Accessible.PageTab
+    Accessible.name: title
+    Accessible.selected: selected
+    Accessible.onPressAction: root.chosen()
+    onClicked: root.chosen()
+    Keys.onReturnPressed: root.chosen()
+    Keys.onEnterPressed: root.chosen()
+    Keys.onSpacePressed: root.chosen()
+
+    background: ContinuousRect {
+        radius: height / 2
+        color: root.selected ? Tok.sel : (root.hovered ? Tok.hover : "transparent")
+    }
+    contentItem: Row {
+        leftPadding: 8
+        rightPadding: 8
+        spacing: 6
+
+        ContinuousRect {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18 * Environment.uiScale
+            height: width
+            radius: 4.5
+            color: root.tint
+
+            IconView {
+                anchors.centerIn: parent
+                icon: root.badgeIcon
+                size: 12
+                color: "white"
+            }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.title
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            font: Type.font(Type.Body, Environment.uiScale)
+            color: Tok.t1
+        }
+    }
+    FocusRing {
+        anchors.fill: parent
+        visible: root.visualFocus
+    }
+}

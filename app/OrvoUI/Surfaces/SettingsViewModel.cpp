@@ -1,0 +1,334 @@
+#include "OrvoUI/Surfaces/SettingsViewModel.h"
+
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/DesignSystem/ViewExecutor.h"
+#include "OrvoUI/Model/AccountService.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/SampleAccountService.h"
+#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Surfaces/SettingsTables.h"
+
+#include <QColor>
+#include <QPointer>
+
+#include <utility>
+
+namespace OrvoUI::Surfaces {
+
+namespace {
+
+using Model::SettingsTab;
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent), groups_(this) {}
+
+SettingsViewModel::~SettingsViewModel() {
+    usageStop_.request_stop();
+    for (const auto& connection : serviceConnections_) disconnect(connection);
+}
+
+void SettingsViewModel::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    if (complete_) follow();
+    emit bridgeChanged();
+}
+
+QString SettingsViewModel::initialTab() const {
+    return qs(Model::rawValue(state_.localTab));
+}
+
+void SettingsViewModel::setInitialTab(const QString& raw) {
+    const auto tab = Model::fromRawValue<SettingsTab>(raw.toStdString());
+    if (!tab || *tab == state_.localTab) return;
+    state_.localTab = *tab;
+    if (complete_) rebuild();
+}
+
+void SettingsViewModel::setLauncher(std::shared_ptr<App::ProgramLauncher> launcher) {
+    launcher_ = std::move(launcher);
+    if (complete_) follow();
+}
+
+void SettingsViewModel::componentComplete() {
+    complete_ = true;
+    follow();
+    if (shown_) startShowing();
+}
+
+void SettingsViewModel::follow() {
+    for (const auto& connection : serviceConnections_) disconnect(connection);
+    serviceConnections_.clear();
+    const auto model = held_.lentModel();
+    held_.reset(model);
+    const auto rebuildOnChange = [this] { rebuild(); };
+    if (model) {
+        ownAccount_.reset();
+        ownUpdater_.reset();
+        context_ = std::make_unique<AppSettingsContext>(model, nullptr, nullptr, launcher_);
+        held_.add(connect(model.get(), &Model::AppModel::changed, this, rebuildOnChange));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this, rebuildOnChange));
+        held_.add(connect(&model->device(), &Model::DeviceStatus::changed, this, rebuildOnChange));
+        held_.add(connect(&model->live(), &Model::LiveSession::changed, this, rebuildOnChange));
+        held_.add(
+            connect(&model->account(), &Model::AccountService::changed, this, rebuildOnChange));
+        held_.add(connect(&model->updater(), &Model::AppUpdater::changed, this, rebuildOnChange));
+    } else {
+        if (!ownAccount_) {
+            if (auto* executor = DesignSystem::viewExecutor(this)) {
+                Model::SampleAccountService::Setup account;
+                account.state = Model::AccountState::signedIn(
+                    std::string(Model::SampleAccountService::demoName),
+                    std::string(Model::SampleAccountService::demoEmail));
+                ownAccount_ = std::make_shared<Model::SampleAccountService>(*executor, account);
+                Model::SampleAppUpdater::Setup updater;
+                updater.currentVersion = "0.1.0";
+                updater.currentBuild = 1;
+                updater.channel = Model::UpdateChannel::dev;
+                ownUpdater_ = std::make_shared<Model::SampleAppUpdater>(*executor, updater);
+            }
+        }
+        context_ = std::make_unique<AppSettingsContext>(std::weak_ptr<Model::AppModel>{},
+                                                        ownAccount_, ownUpdater_, launcher_);
+        if (ownAccount_)
+            serviceConnections_.push_back(
+                connect(ownAccount_.get(), &Model::AccountService::changed, this, rebuildOnChange));
+        if (ownUpdater_)
+            serviceConnections_.push_back(
+                connect(ownUpdater_.get(), &Model::AppUpdater::changed, this, rebuildOnChange));
+    }
+    signedIn_.reset();
+    rebuild();
+}
+
+bool SettingsViewModel::modelHoldsTab() const {
+    const auto model = held_.lock();
+    return model && model->screen.get().kind == Model::Screen::Kind::settings;
+}
+
+Model::SettingsTab SettingsViewModel::currentTab() const {
+    if (modelHoldsTab()) return held_.lock()->settingsTab.get();
+    return state_.localTab;
+}
+
+void SettingsViewModel::rebuild() {
+    if (!context_) return;
+    const auto facts = context_->facts();
+    const bool design = !facts.hasModel || facts.sampleStore;
+    // A sign-in closes the form; signing out later leaves it closed.
+    const bool signedIn = facts.account.isSignedIn();
+    if (signedIn_ && !*signedIn_ && signedIn && state_.showSignInForm) {
+        state_.showSignInForm = false;
+        emit showSignInFormChanged();
+    }
+    signedIn_ = signedIn;
+
+    const auto tab = currentTab();
+    const auto tables = design ? SettingsTables::design(tab, facts, state_.showSignInForm)
+                               : SettingsTables::real(tab, facts, state_.showSignInForm);
+    // Another tab's table is another list, not an edit of this one.
+    if (tab != lastTab_) groups_.clear();
+    groups_.apply(tables);
+
+    QVariantMap toggles;
+    QVariantMap segments;
+    for (const auto& group : tables) {
+        for (const auto& row : group.rows) {
+            if (const auto* t = std::get_if<SettingsControls::Toggle>(&row.control)) {
+                const auto bound = context_->toggle(t->key);
+                const auto own = state_.toggles.find(t->key);
+                toggles.insert(qs(t->key),
+                               bound ? *bound : own != state_.toggles.end() && own->second);
+            } else if (const auto* s = std::get_if<SettingsControls::Segment>(&row.control)) {
+                const auto own = state_.segments.find(s->key);
+                segments.insert(qs(s->key),
+                                own != state_.segments.end() ? own->second : s->selected);
+            }
+        }
+    }
+    const bool showsBack = facts.hasModel && modelHoldsTab();
+    const bool valuesMoved = toggles != toggles_ || segments != segments_;
+    toggles_ = std::move(toggles);
+    segments_ = std::move(segments);
+    if (valuesMoved) emit valuesChanged();
+    if (design != lastDesign_) {
+        lastDesign_ = design;
+        emit tabsChanged();
+    }
+    if (showsBack != lastShowsBack_) {
+        lastShowsBack_ = showsBack;
+        emit showsBackChanged();
+    }
+    if (tab != lastTab_) {
+        lastTab_ = tab;
+        emit tabChanged();
+    }
+}
+
+void SettingsViewModel::setShown(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    usageStop_.request_stop();
+    // A view shown from the start begins once it has its services.
+    if (shown && complete_) startShowing();
+    emit shownChanged();
+}
+
+void SettingsViewModel::startShowing() {
+    if (const auto model = held_.lock()) model->device().refresh();
+    usageStop_ = std::stop_source();
+    OrvoRuntime::spawn(refreshUsageOnce(usageStop_.get_token()), "settings.refreshUsage");
+}
+
+QCoro::Task<void> SettingsViewModel::refreshUsageOnce(std::stop_token stop) {
+    QPointer<SettingsViewModel> self(this);
+    QPointer<Model::AccountService> account = context_ ? context_->account() : nullptr;
+    if (!account) co_return;
+    // Named, not a temporary of the awaiting expression, which g++ 12
+    // destroys twice.
+    auto refresh = account->refreshUsage();
+    co_await std::move(refresh);
+    // The rows read the usage through the account's own change notice; a
+    // view gone or hidden meanwhile has nothing left to do.
+    if (!self || stop.stop_requested()) co_return;
+}
+
+QString SettingsViewModel::tab() const {
+    return qs(Model::rawValue(lastTab_));
+}
+
+QString SettingsViewModel::title() const {
+    return QString::fromStdString(SettingsTabs::title(lastTab_));
+}
+
+QVariantList SettingsViewModel::tabs() const {
+    QVariantList out;
+    for (const auto tab : lastDesign_ ? SettingsTabs::all() : SettingsTabs::listed()) {
+        const auto tint = SettingsTabs::tint(tab);
+        out.push_back(QVariantMap{{"raw", qs(Model::rawValue(tab))},
+                                  {"title", QString::fromStdString(SettingsTabs::title(tab))},
+                                  {"icon", qs(Model::rawValue(SettingsTabs::icon(tab)))},
+                                  {"tint", QColor(tint.red, tint.green, tint.blue)}});
+    }
+    return out;
+}
+
+bool SettingsViewModel::designMode() const {
+    return lastDesign_;
+}
+
+bool SettingsViewModel::showsBack() const {
+    return lastShowsBack_;
+}
+
+void SettingsViewModel::setShowSignInForm(bool open) {
+    if (open == state_.showSignInForm) return;
+    state_.showSignInForm = open;
+    emit showSignInFormChanged();
+    rebuild();
+}
+
+QString SettingsViewModel::cleanUpAudioQuestion() const {
+    const auto model = held_.lock();
+    const int days = SettingsTables::cleanUpDays(model ? model->audioRetention.get()
+                                                       : Model::AudioRetention::month);
+    return QStringLiteral("Delete audio older than %1 days?").arg(days);
+}
+
+void SettingsViewModel::selectTab(const QString& raw) {
+    const auto tab = Model::fromRawValue<SettingsTab>(raw.toStdString());
+    if (!tab) return;
+    if (modelHoldsTab()) {
+        held_.lock()->settingsTab.set(*tab);
+    } else {
+        state_.localTab = *tab;
+    }
+    rebuild();
+}
+
+void SettingsViewModel::press(int group, int row) {
+    const auto* rows = groups_.group(group);
+    if (!rows || !context_ || row < 0 || row >= static_cast<int>(rows->rows().size())) return;
+    const auto& target = rows->rows()[static_cast<std::size_t>(row)];
+    if (target.disabled || !target.action) return;
+    const auto action = *target.action;
+    using A = SettingsActionID;
+    switch (action.id) {
+        case A::signOut:
+            context_->signOut();
+            break;
+        case A::toggleSignInForm:
+            setShowSignInForm(!state_.showSignInForm);
+            break;
+        case A::openPrivacyPane:
+            context_->openPrivacyPane(action.argument);
+            break;
+        case A::resetAnalyticsID:
+            context_->resetAnalyticsID();
+            break;
+        case A::importSampleMeetings:
+            context_->importSampleMeetings();
+            break;
+        case A::askCleanUpAudio:
+            if (!state_.confirmCleanUpAudio) {
+                state_.confirmCleanUpAudio = true;
+                emit confirmCleanUpAudioChanged();
+            }
+            break;
+        case A::cleanUpModels:
+            context_->cleanUpModelsNow();
+            break;
+        case A::checkForUpdates:
+            context_->checkForUpdates();
+            break;
+        case A::installUpdate:
+            context_->installUpdate();
+            break;
+    }
+}
+
+void SettingsViewModel::setToggle(const QString& key, bool on) {
+    if (!context_) return;
+    const auto name = key.toStdString();
+    // A switch drawn disabled is never written, whatever reaches here.
+    for (const auto& group : groups_.groups())
+        for (const auto& row : group.rows)
+            if (const auto* t = std::get_if<SettingsControls::Toggle>(&row.control))
+                if (t->key == name && row.disabled) return;
+    if (!context_->setToggle(name, on)) state_.toggles[name] = on;
+    rebuild();
+}
+
+void SettingsViewModel::setSegment(const QString& key, int index) {
+    if (!context_ || index < 0) return;
+    const auto name = key.toStdString();
+    if (!context_->setSegment(name, index)) state_.segments[name] = index;
+    rebuild();
+}
+
+void SettingsViewModel::confirmCleanUp() {
+    if (!state_.confirmCleanUpAudio) return;
+    state_.confirmCleanUpAudio = false;
+    emit confirmCleanUpAudioChanged();
+    if (context_) context_->cleanUpAudioNow();
+}
+
+void SettingsViewModel::dismissCleanUp() {
+    if (!state_.confirmCleanUpAudio) return;
+    state_.confirmCleanUpAudio = false;
+    emit confirmCleanUpAudioChanged();
+}
+
+void SettingsViewModel::closeSettings() {
+    if (const auto model = held_.lock()) model->closeSettings();
+}
+
+}  // namespace OrvoUI::Surfaces

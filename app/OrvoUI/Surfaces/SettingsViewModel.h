@@ -1,0 +1,142 @@
+#pragma once
+// The settings screen's state and rules, made in QML over the bridge: the
+// tab list (all fourteen in sample mode or without a model, else the
+// twelve listed ones), the selected tab (the model's while its screen is
+// the settings screen, else the view's own), the pane's groups as a
+// `SettingsRowsModel` rebuilt by position on every change of what the
+// tables read, the switches' and segments' values, the view state, and the
+// rows' actions dispatched on an `AppSettingsContext`.
+//
+// Without a model the view makes its own sample account (signed in as the
+// demo user) and sample updater (0.1.0, build 1, dev). On each showing it
+// refreshes the device once, and awaits the account's usage once; leaving
+// or destroying the view stops that wait and nothing runs after it. A
+// sign-in closes the inline form. Main thread only.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Surfaces/AppSettingsContext.h"
+#include "OrvoUI/Surfaces/SettingsRowsModel.h"
+#include "OrvoUI/Surfaces/SettingsViewState.h"
+
+#include <QtQml/qqmlparserstatus.h>
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace OrvoUI::Model {
+class SampleAccountService;
+class SampleAppUpdater;
+}  // namespace OrvoUI::Model
+
+namespace OrvoUI::Surfaces {
+
+class SettingsViewModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    // The tab shown first while the model does not hold it (a raw value).
+    Q_PROPERTY(QString initialTab READ initialTab WRITE setInitialTab NOTIFY tabChanged)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
+    Q_PROPERTY(QString title READ title NOTIFY tabChanged)
+    // Per listed tab: raw, title, icon (raw name), tint (colour).
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
+    Q_PROPERTY(bool designMode READ designMode NOTIFY tabsChanged)
+    Q_PROPERTY(bool showsBack READ showsBack NOTIFY showsBackChanged)
+    Q_PROPERTY(OrvoUI::Surfaces::SettingsRowsModel* groups READ groups CONSTANT)
+    // Switch values by key, and selected segments by key.
+    Q_PROPERTY(QVariantMap toggles READ toggles NOTIFY valuesChanged)
+    Q_PROPERTY(QVariantMap segments READ segments NOTIFY valuesChanged)
+    Q_PROPERTY(bool showSignInForm READ showSignInForm WRITE setShowSignInForm NOTIFY
+                   showSignInFormChanged)
+    Q_PROPERTY(bool confirmCleanUpAudio READ confirmCleanUpAudio NOTIFY confirmCleanUpAudioChanged)
+    // "Delete audio older than N days?"
+    Q_PROPERTY(QString cleanUpAudioQuestion READ cleanUpAudioQuestion NOTIFY valuesChanged)
+
+  public:
+    explicit SettingsViewModel(QObject* parent = nullptr);
+    ~SettingsViewModel() override;
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    QString initialTab() const;
+    void setInitialTab(const QString& raw);
+    bool shown() const { return shown_; }
+    void setShown(bool shown);
+    QString tab() const;
+    QString title() const;
+    QVariantList tabs() const;
+    bool designMode() const;
+    bool showsBack() const;
+    SettingsRowsModel* groups() { return &groups_; }
+    QVariantMap toggles() const { return toggles_; }
+    QVariantMap segments() const { return segments_; }
+    bool showSignInForm() const { return state_.showSignInForm; }
+    void setShowSignInForm(bool open);
+    bool confirmCleanUpAudio() const { return state_.confirmCleanUpAudio; }
+    QString cleanUpAudioQuestion() const;
+
+    const SettingsViewState& state() const { return state_; }
+    Model::SettingsTab currentTab() const;
+    // Tests hand in the launcher the privacy rows start programs with;
+    // set before the bridge.
+    void setLauncher(std::shared_ptr<App::ProgramLauncher> launcher);
+
+    Q_INVOKABLE void selectTab(const QString& raw);
+    // Runs the action of the row at that place in the pane; nothing for a
+    // row without one or a disabled row.
+    Q_INVOKABLE void press(int group, int row);
+    Q_INVOKABLE void setToggle(const QString& key, bool on);
+    Q_INVOKABLE void setSegment(const QString& key, int index);
+    Q_INVOKABLE void confirmCleanUp();
+    Q_INVOKABLE void dismissCleanUp();
+    Q_INVOKABLE void closeSettings();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+  signals:
+    void bridgeChanged();
+    void shownChanged();
+    void tabChanged();
+    void tabsChanged();
+    void showsBackChanged();
+    void valuesChanged();
+    void showSignInFormChanged();
+    void confirmCleanUpAudioChanged();
+
+  private:
+    void follow();
+    void rebuild();
+    bool modelHoldsTab() const;
+    void startShowing();
+    QCoro::Task<void> refreshUsageOnce(std::stop_token stop);
+
+    App::HeldModel held_;
+    bool complete_ = false;
+    bool shown_ = false;
+    SettingsViewState state_{};
+    SettingsRowsModel groups_;
+    QVariantMap toggles_;
+    QVariantMap segments_;
+    std::optional<bool> signedIn_;
+    std::shared_ptr<Model::SampleAccountService> ownAccount_;
+    std::shared_ptr<Model::SampleAppUpdater> ownUpdater_;
+    std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();
+    std::unique_ptr<AppSettingsContext> context_;
+    std::vector<QMetaObject::Connection> serviceConnections_;
+    std::stop_source usageStop_;
+    bool lastShowsBack_ = false;
+    bool lastDesign_ = true;
+    Model::SettingsTab lastTab_ = Model::SettingsTab::general;
+};
+
+}  // namespace OrvoUI::Surfaces

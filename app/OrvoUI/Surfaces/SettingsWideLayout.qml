@@ -1,0 +1,131 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.Surfaces
+
+// The wide settings layout: a 210-point sidebar of tab rows (its title
+// strip with the window buttons, Back to Orvo), then the pane. Up and Down
+// move between the rows, Return or Space opens one.
+FocusScope {
+    id: root
+
+    required property SettingsViewModel viewModel
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.preferredWidth: 210
+            Layout.fillHeight: true
+            color: Tok.side
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                TitleBarArea {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 46
+
+                    TrafficLights {
+                        x: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: Environment.drawsWindowControls
+                    }
+                }
+                SettingsBackButton {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 10
+                    Layout.rightMargin: 10
+                    Layout.bottomMargin: 6
+                    visible: root.viewModel.showsBack
+                    spacing: 6
+                    sidePadding: 8
+                    viewModel: root.viewModel
+                }
+                ListView {
+                    id: tabList
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    leftMargin: 10
+                    rightMargin: 10
+                    bottomMargin: 10
+                    spacing: 1
+                    clip: true
+                    focus: true
+                    keyNavigationEnabled: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: root.viewModel.tabs
+                    currentIndex: -1
+                    ScrollBar.vertical: ScrollBar {}
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("Settings tabs")
+                    delegate: SettingsSidebarRow {
+                        required property var modelData
+                        required property int index
+                        width: tabList.width - tabList.leftMargin - tabList.rightMargin
+                        raw: modelData.raw
+                        title: modelData.title
+                        badgeIcon: modelData.icon
+                        tint: modelData.tint
+                        selected: root.viewModel.tab === modelData.raw
+                        focus: ListView.isCurrentItem
+                        onChosen: root.viewModel.selectTab(raw)
+                    }
+                    Component.onCompleted: {
+                        for (let i = 0; i < root.viewModel.tabs.length; ++i) {
+                            if (root.viewModel.tabs[i].raw === root.viewModel.tab) {
+                                currentIndex = i;
+                            }
+                        }
+                        if (currentIndex < 0) {
+                            currentIndex = 0;
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                anchors.right: parent.right
+                width: 1
+                height: parent.height
+                color: Tok.border
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            TitleBarArea {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 46
+                color: Tok.win
+
+                Text {
+                    objectName: AccessibilityID.settingsTitle
+                    x: 22
+                    width: parent.width - 44
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.viewModel.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Type.ui(14 * Environment.uiScale, Font.Bold)
+                    color: Tok.t1
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+            }
+            SettingsPane {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                viewModel: root.viewModel
+                sidePadding: 22
+            }
+        }
+    }
+}

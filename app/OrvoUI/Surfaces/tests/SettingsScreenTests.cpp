@@ -1,0 +1,553 @@
+// The settings screen offscreen over the bridge and the kit's fakes, any
+// QML warning failing the test: the layouts either side of 640 points, the
+// tab lists of real and sample mode, the Back button, the view without a
+// model, the keyboard through the tabs, the rows kept across a rebuild,
+// the question before old audio is deleted, the unbuilt switches, the
+// sound settings launcher, the refreshes per showing, and every tab drawn
+// wide and narrow in light and dark (PNGs go to $ORVO_SURFACE_PNGS).
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
+#include "OrvoUI/Surfaces/AppSettingsContext.h"
+#include "OrvoUI/Surfaces/SettingsViewModel.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QAbstractItemModelTester>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Surfaces {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+
+QByteArray settingsScene(double width, bool withModel, bool formOpen = false) {
+    return QByteArray(R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Surfaces
+    Item {
+        width: )") +
+           QByteArray::number(width) + R"(; height: 720
+        property alias view: view
+        SettingsView {
+            id: view
+            anchors.fill: parent
+            focus: true
+            signInFormOpen: )" +
+           (formOpen ? QByteArray("true") : QByteArray("false")) + R"(
+            bridge: )" +
+           (withModel ? QByteArray("AppBridge") : QByteArray("null")) + R"(
+        }
+    })";
+}
+
+// Records what would be started instead of starting it.
+class RecordingLauncher : public App::ProgramLauncher {
+  public:
+    std::set<QString> installed;
+    std::vector<QStringList> started;  // path, then the arguments
+
+    QString find(const QString& program) const override {
+        return installed.count(program) ? "/usr/bin/" + program : QString();
+    }
+    bool startDetached(const QString& path, const QStringList& arguments) override {
+        started.push_back(QStringList{path} + arguments);
+        return true;
+    }
+};
+
+// An account whose sign-out and usage refresh each take a second of the
+// executor's time, counted as they start and end.
+class SlowSettingsAccount : public Model::ContractKit::ScriptedAccountService {
+  public:
+    using ScriptedAccountService::ScriptedAccountService;
+    OrvoRuntime::MainExecutor* executor = nullptr;
+    int signOutsStarted = 0;
+    int refreshesStarted = 0;
+    int refreshesEnded = 0;
+
+    QCoro::Task<void> signOut() override {
+        ++signOutsStarted;
+        co_await executor->sleep(1);
+        setAccountState(Model::AccountState::signedOut());
+    }
+    QCoro::Task<void> refreshUsage() override {
+        ++refreshesStarted;
+        co_await executor->sleep(1);
+        ++refreshesEnded;
+    }
+};
+
+AppModelTesting::Options slowAccountOptions() {
+    AppModelTesting::Options options;
+    options.screen.kind = Model::Screen::Kind::settings;
+    options.makeAccount = [](OrvoRuntime::MainExecutor& executor) {
+        auto account = std::make_shared<SlowSettingsAccount>(executor, "ana@example.com", "pw");
+        account->executor = &executor;
+        return account;
+    };
+    return options;
+}
+
+AppModelTesting::Options settingsOptions(bool onSettings, bool sample = false) {
+    AppModelTesting::Options options;
+    if (onSettings) options.screen.kind = Model::Screen::Kind::settings;
+    options.sampleStore = sample;
+    return options;
+}
+
+struct SettingsRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+
+    explicit SettingsRig(double width, AppModelTesting::Options options = settingsOptions(true),
+                         bool withModel = true, bool dark = false, bool formOpen = false)
+        : testing(options) {
+        DesignSystem::EnvironmentOverrides env;
+        env.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+        // Still frames: no switch eases between the rebuilds.
+        env.staticMotion = true;
+        harness.setEnvironment(env);
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(settingsScene(width, withModel, formOpen));
+        settle();
+    }
+    void settle() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+    }
+    QQuickItem* view() const { return root->property("view").value<QQuickItem*>(); }
+    SettingsViewModel* viewModel() const {
+        return view()->property("viewModel").value<SettingsViewModel*>();
+    }
+    // Visible items whose name starts so, walking the item tree.
+    std::vector<QQuickItem*> named(const QString& prefix) const {
+        std::vector<QQuickItem*> out;
+        std::vector<QQuickItem*> pending{harness.window()->contentItem()};
+        while (!pending.empty()) {
+            auto* item = pending.back();
+            pending.pop_back();
+            if (!item->isVisible()) continue;
+            if (item->objectName().startsWith(prefix)) out.push_back(item);
+            for (auto* child : item->childItems()) pending.push_back(child);
+        }
+        return out;
+    }
+    QQuickItem* one(const QString& name) const {
+        const auto items = named(name);
+        for (auto* item : items)
+            if (item->objectName() == name) return item;
+        return nullptr;
+    }
+    void setWidth(double width) {
+        root->setProperty("width", width);
+        settle();
+    }
+    std::vector<std::string> rowLabels() const {
+        std::vector<std::string> labels;
+        for (const auto& group : viewModel()->groups()->groups())
+            for (const auto& row : group.rows) labels.push_back(row.label);
+        return labels;
+    }
+    bool hasRow(const std::string& label) const {
+        const auto labels = rowLabels();
+        return std::find(labels.begin(), labels.end(), label) != labels.end();
+    }
+    // The place of the first row with that label in the pane.
+    std::pair<int, int> placeOf(const std::string& label) const {
+        const auto groups = viewModel()->groups()->groups();
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (std::size_t r = 0; r < groups[g].rows.size(); ++r)
+                if (groups[g].rows[r].label == label) return {int(g), int(r)};
+        return {-1, -1};
+    }
+};
+
+void keepPicture(const QImage& image, const std::string& name) {
+    if (const char* folder = std::getenv("ORVO_SURFACE_PNGS"))
+        image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+TEST(SettingsScreen, WidthPicksTheLayoutAndKeepsTheTab) {
+    SettingsRig rig(639.9);
+    EXPECT_FALSE(rig.named("settings.pane.").empty());
+    EXPECT_EQ(rig.named("settings.title").size(), 1u);
+    EXPECT_TRUE(rig.view()->property("narrow").toBool());
+    rig.viewModel()->selectTab("storage");
+    rig.settle();
+    rig.setWidth(640);
+    EXPECT_FALSE(rig.view()->property("narrow").toBool());
+    EXPECT_EQ(rig.named("settings.title").size(), 1u);
+    EXPECT_EQ(rig.viewModel()->tab(), "storage");
+    EXPECT_EQ(rig.testing.model->settingsTab.get(), Model::SettingsTab::storage);
+    rig.setWidth(500);
+    EXPECT_EQ(rig.viewModel()->tab(), "storage");
+}
+
+TEST(SettingsScreen, RealModeListsTwelveTabsAndSampleModeFourteen) {
+    struct Case {
+        const char* name;
+        bool sample;
+        bool withModel;
+        std::size_t tabs;
+    };
+    for (const auto& c : {Case{"real", false, true, 12}, Case{"sample", true, true, 14},
+                          Case{"no model", false, false, 14}}) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig(900, settingsOptions(true, c.sample), c.withModel);
+        EXPECT_EQ(rig.named("settings.pane.").size(), c.tabs);
+        EXPECT_EQ(rig.viewModel()->designMode(), c.tabs == 14);
+    }
+}
+
+TEST(SettingsScreen, AnUnlistedTabFromOutsideFillsThePaneWithNothingSelected) {
+    SettingsRig rig(900);
+    rig.testing.model->settingsTab.set(Model::SettingsTab::integrations);
+    rig.settle();
+    EXPECT_TRUE(rig.hasRow("No integrations yet"));
+    for (auto* tab : rig.named("settings.pane.")) {
+        EXPECT_FALSE(tab->property("selected").toBool()) << tab->objectName().toStdString();
+    }
+}
+
+TEST(SettingsScreen, BackOnlyWithAModelOnTheSettingsScreen) {
+    {
+        SettingsRig rig(900);
+        auto* back = rig.one("settings.back");
+        ASSERT_TRUE(back);
+        rig.testing.model->settingsTab.set(Model::SettingsTab::about);
+        rig.harness.click(back);
+        rig.settle();
+        EXPECT_NE(rig.testing.model->screen.get().kind, Model::Screen::Kind::settings);
+    }
+    {
+        // Elsewhere the model's tab is not the view's.
+        SettingsRig rig(900, settingsOptions(false));
+        EXPECT_FALSE(rig.one("settings.back"));
+        rig.viewModel()->selectTab("privacy");
+        rig.settle();
+        EXPECT_EQ(rig.viewModel()->tab(), "privacy");
+        EXPECT_EQ(rig.testing.model->settingsTab.get(), Model::SettingsTab::general);
+    }
+    SettingsRig bare(900, settingsOptions(true), false);
+    EXPECT_FALSE(bare.one("settings.back"));
+}
+
+TEST(SettingsScreen, WithoutAModelTheDemoAccountAndTheDevBuild) {
+    SettingsRig rig(900, settingsOptions(true), false);
+    rig.viewModel()->selectTab("ai");
+    rig.settle();
+    EXPECT_TRUE(rig.hasRow("Signed in as Zofia Marsk")) << rig.rowLabels().front();
+    rig.viewModel()->selectTab("updates");
+    rig.settle();
+    const auto groups = rig.viewModel()->groups()->groups();
+    const auto* version = std::get_if<SettingsControls::Value>(&groups.front().rows[0].control);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->text, "0.1.0 (1)");
+}
+
+TEST(SettingsScreen, TabsByKeyboardInBothLayouts) {
+    for (const double width : {900.0, 500.0}) {
+        SCOPED_TRACE(width);
+        SettingsRig rig(width);
+        auto* first = rig.one("settings.pane.general");
+        ASSERT_TRUE(first);
+        first->forceActiveFocus();
+        rig.settle();
+        rig.harness.key(width < 640 ? Qt::Key_Right : Qt::Key_Down);
+        rig.harness.key(Qt::Key_Return);
+        rig.settle();
+        EXPECT_EQ(rig.viewModel()->tab(), "audio");
+        rig.harness.key(width < 640 ? Qt::Key_Right : Qt::Key_Down);
+        rig.harness.key(Qt::Key_Space);
+        rig.settle();
+        EXPECT_EQ(rig.viewModel()->tab(), "transcription");
+    }
+}
+
+TEST(SettingsScreen, RowsUpdateInPlaceAndTheFormSurvivesARebuild) {
+    SettingsRig rig(900);
+    rig.testing.account->setAccountState(Model::AccountState::signedOut());
+    rig.viewModel()->selectTab("ai");
+    rig.settle();
+    auto* groups = rig.viewModel()->groups();
+    QAbstractItemModelTester tester(groups, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(groups, &QAbstractItemModel::modelReset);
+    auto* accountButton = rig.one("settings.ai.account");
+    ASSERT_TRUE(accountButton);
+    // The account row's status button opens the form.
+    const auto [g, r] = rig.placeOf("Orvo account");
+    rig.viewModel()->press(g, r);
+    rig.settle();
+    ASSERT_TRUE(rig.viewModel()->showSignInForm());
+    auto* username = rig.one("signIn.settings.username");
+    ASSERT_TRUE(username) << "no sign-in field";
+    username->forceActiveFocus();
+    rig.harness.type("ana@example.com");
+    rig.settle();
+    rig.testing.model->uiScale.set(1.2);
+    rig.settle();
+    username = rig.one("signIn.settings.username");
+    ASSERT_TRUE(username);
+    EXPECT_EQ(username->property("text").toString(), "ana@example.com");
+    EXPECT_EQ(resets.count(), 0);
+
+    // Signing in closes the form; signing out later leaves it closed.
+    rig.testing.account->setAccountState(Model::AccountState::signedIn("Ana", std::nullopt));
+    rig.settle();
+    EXPECT_FALSE(rig.viewModel()->showSignInForm());
+    rig.testing.account->setAccountState(Model::AccountState::signedOut());
+    rig.settle();
+    EXPECT_FALSE(rig.viewModel()->showSignInForm());
+}
+
+TEST(SettingsScreen, TheFormOpensWithTheViewAndClosesOnSignIn) {
+    auto options = settingsOptions(true);
+    SettingsRig rig(900, options, true, false, true);
+    rig.testing.account->setAccountState(Model::AccountState::signedOut());
+    rig.viewModel()->selectTab("ai");
+    rig.settle();
+    EXPECT_TRUE(rig.viewModel()->showSignInForm());
+    EXPECT_TRUE(rig.one("signIn.settings.username"));
+    rig.testing.account->setAccountState(Model::AccountState::signedIn("Ana", std::nullopt));
+    rig.settle();
+    EXPECT_FALSE(rig.viewModel()->showSignInForm());
+    EXPECT_FALSE(rig.one("signIn.settings.username"));
+}
+
+TEST(SettingsScreen, CleanUpAsksFirst) {
+    SettingsRig rig(900);
+    int cleanUps = 0;
+    rig.testing.model->cleanUpAudio = [&](std::int64_t) {
+        ++cleanUps;
+        return std::int64_t{0};
+    };
+    rig.viewModel()->selectTab("storage");
+    rig.settle();
+    auto* button = rig.one("settings.storage.cleanUpAudio");
+    ASSERT_TRUE(button);
+    rig.harness.click(button);
+    rig.settle();
+    EXPECT_TRUE(rig.viewModel()->confirmCleanUpAudio());
+    EXPECT_EQ(cleanUps, 0);
+    EXPECT_EQ(rig.viewModel()->cleanUpAudioQuestion(), "Delete audio older than 30 days?");
+    keepPicture(rig.harness.grab(), "settings-clean-up-question");
+    rig.harness.key(Qt::Key_Escape);
+    rig.settle();
+    EXPECT_FALSE(rig.viewModel()->confirmCleanUpAudio());
+    EXPECT_EQ(cleanUps, 0);
+
+    rig.harness.click(button);
+    rig.settle();
+    rig.viewModel()->confirmCleanUp();
+    rig.settle();
+    EXPECT_EQ(cleanUps, 1);
+    EXPECT_FALSE(rig.viewModel()->confirmCleanUpAudio());
+}
+
+TEST(SettingsScreen, UnbuiltSwitchesCannotBeSwitched) {
+    SettingsRig rig(900, settingsOptions(true, true));
+    rig.viewModel()->selectTab("privacy");
+    rig.settle();
+    auto* fingerprint = rig.one("settings.toggle.touchId");
+    ASSERT_TRUE(fingerprint);
+    EXPECT_FALSE(fingerprint->isEnabled());
+    rig.harness.click(fingerprint);
+    fingerprint->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.viewModel()->setToggle("touchId", true);
+    rig.settle();
+    EXPECT_FALSE(rig.viewModel()->toggles().value("touchId").toBool());
+    rig.viewModel()->selectTab("integrations");
+    rig.settle();
+    rig.viewModel()->setToggle("mcp", true);
+    rig.settle();
+    EXPECT_FALSE(rig.viewModel()->toggles().value("mcp").toBool());
+}
+
+TEST(SettingsScreen, SwitchesWriteTheModel) {
+    SettingsRig rig(900);
+    rig.viewModel()->selectTab("privacy");
+    rig.settle();
+    auto* share = rig.one("settings.toggle.shareDiagnostics");
+    ASSERT_TRUE(share);
+    ASSERT_TRUE(rig.testing.model->shareDiagnostics.get());
+    rig.harness.click(share);
+    rig.settle();
+    EXPECT_FALSE(rig.testing.model->shareDiagnostics.get());
+    EXPECT_FALSE(share->property("isOn").toBool());
+    // From the keyboard too.
+    share->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_TRUE(rig.testing.model->shareDiagnostics.get());
+    rig.viewModel()->setSegment("Start in", 1);
+    EXPECT_TRUE(rig.testing.model->newMeetingsAIOn.get());
+}
+
+TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {
+    SettingsRig rig(900);
+    int resets = 0;
+    rig.testing.model->onResetAnalyticsID = [&] { ++resets; };
+    rig.viewModel()->selectTab("privacy");
+    rig.settle();
+    auto* button = rig.one("settings.privacy.resetAnalyticsID");
+    ASSERT_TRUE(button);
+    rig.harness.click(button);
+    rig.settle();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(rig.testing.model->toast(), "New analytics ID · unsent events deleted");
+}
+
+TEST(SettingsScreen, RefreshesTheDeviceOncePerShowing) {
+    SettingsRig rig(900);
+    const auto before = rig.testing.device->refreshCount;
+    rig.view()->setVisible(false);
+    rig.settle();
+    rig.view()->setVisible(true);
+    rig.settle();
+    rig.view()->setVisible(true);
+    rig.settle();
+    EXPECT_EQ(rig.testing.device->refreshCount, before + 1);
+}
+
+TEST(SettingsScreen, SignOutRunsOncePerPressAndTheUsageIsAwaitedOnce) {
+    SettingsRig rig(900, slowAccountOptions());
+    auto& account = static_cast<SlowSettingsAccount&>(*rig.testing.account);
+    EXPECT_EQ(account.refreshesStarted, 1);
+    account.setAccountState(Model::AccountState::signedIn("Ana", "ana@example.com"));
+    rig.viewModel()->selectTab("ai");
+    rig.settle();
+    const auto [g, r] = rig.placeOf("Signed in as Ana");
+    ASSERT_GE(g, 0);
+    rig.viewModel()->press(g, r);
+    rig.viewModel()->press(g, r);
+    rig.settle();
+    EXPECT_EQ(account.signOutsStarted, 1);
+    rig.testing.executor.advance(1);
+    rig.settle();
+    EXPECT_FALSE(account.state().isSignedIn());
+    EXPECT_EQ(account.refreshesEnded, 1);
+    EXPECT_EQ(account.refreshesStarted, 1) << "one refresh per showing";
+}
+
+TEST(SettingsScreen, AViewGoneWhileTheUsageLoadsDoesNothingLater) {
+    AppModelTesting testing(slowAccountOptions());
+    auto& account = static_cast<SlowSettingsAccount&>(*testing.account);
+    {
+        App::AppBridge bridge{testing.model};
+        Testing::QmlHarness harness;
+        App::AppBridge::install(harness.engine(), bridge);
+        harness.loadInline(settingsScene(900, true));
+        harness.settle();
+        testing.executor.runQueued();
+        EXPECT_EQ(account.refreshesStarted, 1);
+    }
+    testing.executor.advance(2);
+    testing.executor.runQueued();
+    EXPECT_EQ(account.refreshesEnded, 1);
+}
+
+TEST(SettingsScreen, TheMainWindowShowsItAndBackLeavesIt) {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    App::AppBridge::install(harness.engine(), bridge);
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.App
+        import Orvo.Screens
+        RootView {
+            width: 1100; height: 760
+            routes: MainRoutes {}
+        })");
+    ASSERT_NE(root, nullptr);
+    harness.settle();
+    testing.model->openSettings(Model::SettingsTab::privacy);
+    harness.settle();
+    testing.executor.runQueued();
+    harness.settle();
+    auto* title = harness.findItem("settings.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), "Privacy");
+    auto* back = harness.findItem("settings.back");
+    ASSERT_TRUE(back);
+    harness.click(back);
+    harness.settle();
+    testing.executor.runQueued();
+    harness.settle();
+    EXPECT_NE(testing.model->screen.get().kind, Model::Screen::Kind::settings);
+}
+
+TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
+    struct Case {
+        const char* name;
+        std::set<QString> installed;
+        std::vector<QStringList> started;
+        bool toast;
+    };
+    const std::vector<Case> cases = {
+        {"gnome",
+         {"gnome-control-center", "pavucontrol"},
+         {{"/usr/bin/gnome-control-center", "sound"}},
+         false},
+        {"pulse", {"pavucontrol"}, {{"/usr/bin/pavucontrol"}}, false},
+        {"neither", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppModelTesting testing(settingsOptions(true));
+        auto launcher = std::make_shared<RecordingLauncher>();
+        launcher->installed = c.installed;
+        AppSettingsContext context(testing.model, nullptr, nullptr, launcher);
+        context.openPrivacyPane("Privacy_Microphone");
+        EXPECT_EQ(launcher->started, c.started);
+        EXPECT_EQ(testing.model->toast().has_value(), c.toast);
+        if (c.toast) {
+            EXPECT_EQ(testing.model->toast(), App::SoundSettings::unavailableMessage);
+        }
+        launcher->started.clear();
+        context.openPrivacyPane("Privacy_Camera");
+        EXPECT_TRUE(launcher->started.empty());
+    }
+}
+
+TEST(SettingsScreen, EveryTabDrawnWideAndNarrowInLightAndDark) {
+    for (const bool dark : {false, true}) {
+        for (const double width : {900.0, 520.0}) {
+            for (const bool sample : {false, true}) {
+                SettingsRig rig(width, settingsOptions(true, sample), true, dark);
+                for (const auto tab : sample ? SettingsTabs::all() : SettingsTabs::listed()) {
+                    const std::string raw(Model::rawValue(tab));
+                    rig.viewModel()->selectTab(QString::fromStdString(raw));
+                    rig.settle();
+                    const QImage image = rig.harness.grab();
+                    EXPECT_FALSE(image.isNull()) << raw;
+                    keepPicture(image, "settings-" + raw + (sample ? "-sample" : "") +
+                                           (width < 640 ? "-narrow" : "-wide") +
+                                           (dark ? "-dark" : "-light"));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Surfaces
