@@ -96,6 +96,9 @@ RootRoutes {
             transcriptTab: Component {
                 DetailTranscriptTab {}
             }
+            chatTab: Component {
+                DetailChatTab {}
+            }
         }
     }
 

@@ -527,6 +527,9 @@ const char* detailSceneQml = R"(
             anchors.fill: parent
             meetingID: AppBridge.navigation.screen.meetingID
             tab: AppBridge.navigation.screen.tab
+            chatTab: Component {
+                DetailChatTab {}
+            }
         }
         AIAccessHost {
             anchors.fill: parent

@@ -1,0 +1,202 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.App
+import Orvo.Screens
+
+// One question and its answer, as every conversation draws it: the
+// question's bubble, then the answer with its citation chips, notes and
+// suggested note, Copy and Regenerate; while it is answered, the working
+// line with Stop; after a failure, why and its fix. Everything is read from
+// and sent to the turn's presenter. `inspectorVisible` goes with every
+// citation click.
+//
+//     AskTurnView { turnID: turn.turnID; inspectorVisible: false }
+Column {
+    id: root
+
+    required property int turnID
+    property bool inspectorVisible: false
+    readonly property AskTurnPresenter presenter: presenter
+    readonly property string turnState: presenter.state
+
+    objectName: AccessibilityID.answerTurn(root.turnID)
+    spacing: 16
+    Accessible.role: Accessible.Grouping
+    Accessible.name: presenter.question
+
+    AskTurnPresenter {
+        id: presenter
+        bridge: AppBridge
+        turnID: root.turnID
+    }
+
+    UserBubble {
+        width: root.width
+        text: presenter.question
+    }
+    AIMessage {
+        id: message
+        width: root.width
+
+        // Answered.
+        Text {
+            objectName: AccessibilityID.answerText
+            visible: root.turnState === "answered"
+            width: message.column.width
+            text: presenter.answerText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: message.font
+            lineHeightMode: Text.FixedHeight
+            lineHeight: message.lineHeight
+            color: presenter.notInTranscript ? Tok.t2 : Tok.t1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        FlowRow {
+            visible: root.turnState === "answered" && presenter.cites.length > 0
+            width: message.column.width
+            spacing: 6
+
+            Repeater {
+                model: root.turnState === "answered" ? presenter.cites : []
+
+                CitationChip {
+                    required property var modelData
+                    required property int index
+                    objectName: AccessibilityID.answerCite(modelData.lineID)
+                    time: modelData.time
+                    size: 10.5
+                    showsPlay: true
+                    onAction: presenter.openCitation(index, root.inspectorVisible)
+                }
+            }
+        }
+        StatusLabel {
+            visible: root.turnState === "answered" && presenter.notInTranscript
+            icon: "info"
+            text: qsTr("Not in the transcript")
+            tint: Tok.t3
+            size: 11.5
+            weight: Font.Normal
+        }
+        StatusLabel {
+            objectName: AccessibilityID.answerFromNotes
+            visible: root.turnState === "answered" && presenter.fromNotes
+            icon: "lightbulb"
+            text: qsTr("From your notes")
+            tint: Tok.localText
+            size: 11.5
+            weight: Font.Normal
+        }
+        SuggestionCard {
+            visible: root.turnState === "answered" && shown
+            width: Math.min(message.column.width, 560)
+            turnID: root.turnID
+            suggestion: presenter.suggestion
+            suggestionState: presenter.suggestionState
+        }
+        Row {
+            visible: root.turnState === "answered"
+            spacing: 2
+
+            IconButton {
+                objectName: AccessibilityID.answerCopy
+                iconName: "content_copy"
+                size: 15
+                color: Tok.t2
+                help: qsTr("Copy")
+                frame: 26
+                onActivated: presenter.copyAnswer()
+            }
+            IconButton {
+                iconName: "refresh"
+                size: 15
+                color: Tok.t2
+                help: qsTr("Regenerate")
+                frame: 26
+                onActivated: presenter.retry()
+            }
+        }
+
+        // Answering.
+        Row {
+            visible: root.turnState === "answering"
+            spacing: 6
+
+            Spinner {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 15
+                color: Tok.accentText
+            }
+            Text {
+                objectName: AccessibilityID.answerThinking
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Generating…")
+                textFormat: Text.PlainText
+                font: ComponentRules.font(false, 12.5, Font.DemiBold)
+                color: Tok.accentText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            T.AbstractButton {
+                id: stopButton
+                anchors.verticalCenter: parent.verticalCenter
+                leftPadding: 6
+                implicitWidth: leftPadding + contentItem.implicitWidth
+                implicitHeight: contentItem.implicitHeight
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                text: qsTr("Stop")
+                onClicked: presenter.stop()
+                Keys.onReturnPressed: presenter.stop()
+                Keys.onEnterPressed: presenter.stop()
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: presenter.stop()
+                ToolTip.visible: hovered
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: qsTr("Stop and remove this question")
+
+                contentItem: Text {
+                    text: stopButton.text
+                    textFormat: Text.PlainText
+                    Styled.textStyle: Type.Secondary
+                    color: Tok.accentText
+                    Accessible.ignored: true
+                }
+                background: FocusRing {
+                    radius: 3
+                    visible: stopButton.visualFocus
+                }
+            }
+        }
+
+        // Failed.
+        StatusLabel {
+            objectName: AccessibilityID.answerStatus
+            visible: root.turnState === "failed"
+            icon: "error"
+            text: qsTr("Failed")
+            tint: Tok.danger
+            size: 11.5
+            weight: Font.DemiBold
+        }
+        AIErrorMessage {
+            visible: root.turnState === "failed"
+            width: message.column.width
+            errorCase: presenter.errorCase
+            message: presenter.errorMessage
+            accessAllowed: presenter.accessAllowed
+            signingIn: presenter.signingIn
+            compact: false
+            onRetryRequested: presenter.retry()
+            onSignInRequested: presenter.signIn()
+            onReviewAccessRequested: presenter.reviewAccess()
+        }
+    }
+}

@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// A question composer: the scope chip, the field, the size estimate and the
+// send button. It owns the typed text and hands the trimmed question to its
+// owner in `submitted`; the owner calls `clear()` once the question was
+// taken, so a refused question stays as typed. Return sends; Shift+Return
+// starts a new line. The identifiers are the caller's; none is set when
+// none is given.
+//
+//     Composer { id: composer; scope: qsTr("This meeting"); tokens: "~3 tokens"
+//                onSubmitted: question => { if (model.send(question)) composer.clear(); } }
+Rectangle {
+    id: root
+
+    property string scope
+    property string placeholder
+    property string tokens
+    property string fieldID: ""
+    property string sendID: ""
+    property bool disabled: false
+    signal submitted(string question)
+    readonly property alias text: field.text
+    readonly property alias field: field
+    readonly property alias sendButton: sendButton
+    // The button trims spaces and tabs only; sending trims line breaks too.
+    readonly property bool sendable: root.text.replace(/^[^\S\r\n]+|[^\S\r\n]+$/g, "").length > 0
+
+    function send() {
+        const question = root.text.trim();
+        if (question.length === 0 || root.disabled)
+            return;
+        root.submitted(question);
+    }
+    function clear() {
+        field.clear();
+    }
+
+    implicitHeight: Math.max(row.implicitHeight, 26) + 16
+    radius: 11
+    color: Tok.surface
+    border.color: Tok.controlEdge
+    border.width: 1
+
+    Row {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+
+        Rectangle {
+            id: chip
+            anchors.verticalCenter: parent.verticalCenter
+            width: chipText.implicitWidth + 14
+            height: chipText.implicitHeight + 4
+            radius: height / 2
+            color: Tok.fill
+            Accessible.ignored: true
+
+            Text {
+                id: chipText
+                anchors.centerIn: parent
+                text: root.scope
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Caption
+                color: Tok.t2
+            }
+        }
+        Item {
+            id: fieldArea
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.width - chip.width - estimate.width - sendButton.width - 3 * row.spacing
+            height: field.implicitHeight
+
+            Text {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.text.length === 0
+                text: root.placeholder
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: field.font
+                color: Tok.t3
+                Accessible.ignored: true
+            }
+            TextArea {
+                id: field
+                objectName: root.fieldID
+                anchors.left: parent.left
+                anchors.right: parent.right
+                padding: 0
+                leftPadding: 0
+                rightPadding: 0
+                background: null
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                font: ComponentRules.font(false, 13, Font.Normal)
+                color: Tok.t1
+                selectionColor: Tok.accentSoft
+                selectedTextColor: Tok.t1
+                enabled: !root.disabled
+                activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: root.placeholder
+                // Tab leaves the field, as in every other control.
+                Keys.onTabPressed: field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                Keys.onReturnPressed: event => {
+                    if (event.modifiers & Qt.ShiftModifier) {
+                        event.accepted = false;
+                        return;
+                    }
+                    root.send();
+                }
+                Keys.onEnterPressed: root.send()
+            }
+        }
+        Text {
+            id: estimate
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.tokens
+            textFormat: Text.PlainText
+            font: ComponentRules.font(true, 10.5, Font.Medium)
+            color: Tok.t3
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        SendButton {
+            id: sendButton
+            objectName: root.sendID
+            anchors.verticalCenter: parent.verticalCenter
+            enabled: !root.disabled && root.sendable
+            onActivated: root.send()
+        }
+    }
+}

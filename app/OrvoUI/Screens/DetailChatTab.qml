@@ -1,0 +1,253 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvo.DesignSystem
+import Orvo.App
+import Orvo.Screens
+
+// A meeting's Chat tab: its conversation with the model, oldest question
+// first, and the composer under it. Before the first question a hint says
+// what asking does (or that AI is off, with the way to turn it on); the
+// demo library shows a fixed exchange instead. The turns live in the
+// model, so they outlast the tab. The list follows the newest turn whenever
+// the number of turns changes, never for an answer arriving in place.
+Item {
+    id: root
+
+    property string meetingID
+    property bool inspectorVisible: false
+    readonly property DetailChatTabModel chat: chat
+    readonly property alias list: list
+    readonly property alias composer: composer
+    readonly property int turnCount: turns.count
+    readonly property real columnWidth: Math.min(720, root.width) - 56
+    // Set once the first turns are in: the first showing does not scroll.
+    property bool following: false
+    // The number of turns last scrolled for. Regenerate adds the new turn
+    // before it drops the old one, so the count is compared once the
+    // model's change is over.
+    property int shownCount: 0
+
+    DetailChatTabModel {
+        id: chat
+        bridge: AppBridge
+        meetingID: root.meetingID
+    }
+    // The bridge's chat list follows the meeting on screen; the turns it
+    // holds at the first showing do not scroll.
+    Component.onCompleted: {
+        AppBridge.ask.chatMeetingID = root.meetingID;
+        root.shownCount = turns.count;
+        root.following = true;
+    }
+    onMeetingIDChanged: if (root.following) AppBridge.ask.chatMeetingID = root.meetingID
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Flickable {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: conversation.implicitHeight + 40
+            boundsBehavior: Flickable.StopAtBounds
+            readonly property int count: turns.count
+
+            function showEnd() {
+                list.contentY = Math.max(0, list.contentHeight - list.height);
+            }
+
+            Column {
+                id: conversation
+                x: 28
+                y: 20
+                width: root.columnWidth
+                spacing: 16
+
+                // Only before the first question.
+                Item {
+                    width: conversation.width
+                    visible: turns.count === 0
+                    implicitHeight: sample.visible ? sample.implicitHeight : hint.implicitHeight
+
+                    Column {
+                        id: sample
+                        width: parent.width
+                        visible: chat.sampleMode && chat.aiAllowed
+                        spacing: 16
+
+                        UserBubble {
+                            width: sample.width
+                            text: qsTr("What exactly did we agree for Phase 1, and what’s still open?")
+                        }
+                        AIMessage {
+                            id: sampleMessage
+                            width: sample.width
+
+                            Text {
+                                width: sampleMessage.column.width
+                                // A fixed text with two bold phrases, never data.
+                                text: qsTr("Phase 1 covers <b>in-app document upload</b> with a <b>manual review</b> queue. e-KYC is out of scope until Phase 2 because the vendor API needs about two sprints.")
+                                textFormat: Text.StyledText
+                                wrapMode: Text.Wrap
+                                font: sampleMessage.font
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: sampleMessage.lineHeight
+                                color: Tok.t1
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: qsTr("Phase 1 covers in-app document upload with a manual review queue. e-KYC is out of scope until Phase 2 because the vendor API needs about two sprints.")
+                            }
+                            Text {
+                                width: sampleMessage.column.width
+                                text: qsTr("The maximum file size (Thanh suggested 10 MB) and the accepted formats are still open. PNG was added late in the discussion, so the requirements document may need updating.")
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: sampleMessage.font
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: sampleMessage.lineHeight
+                                color: Tok.t1
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                            FlowRow {
+                                width: sampleMessage.column.width
+                                spacing: 6
+
+                                Repeater {
+                                    model: chat.sampleCites
+
+                                    CitationChip {
+                                        required property var modelData
+                                        required property int index
+                                        objectName: AccessibilityID.answerCite(modelData.lineID)
+                                        time: modelData.time
+                                        size: 10.5
+                                        showsPlay: true
+                                        onAction: chat.openSampleCitation(index, root.inspectorVisible)
+                                    }
+                                }
+                            }
+                            Row {
+                                spacing: 2
+
+                                IconButton {
+                                    objectName: AccessibilityID.answerCopy
+                                    iconName: "content_copy"
+                                    size: 15
+                                    color: Tok.t2
+                                    help: qsTr("Copy")
+                                    frame: 26
+                                    onActivated: chat.copySample()
+                                }
+                            }
+                        }
+                    }
+                    Column {
+                        id: hint
+                        width: parent.width
+                        visible: !sample.visible
+                        spacing: 8
+                        topPadding: 40
+                        bottomPadding: 40
+
+                        IconView {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            icon: chat.aiAllowed ? "auto_awesome" : "lock"
+                            size: 22
+                            color: chat.aiAllowed ? Tok.accentText : Tok.localText
+                        }
+                        Text {
+                            width: hint.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: chat.aiAllowed ? qsTr("Ask about this meeting") : qsTr("AI is off for this meeting")
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: ComponentRules.font(false, 14, Font.Bold)
+                            color: Tok.t1
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Text {
+                            width: hint.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: chat.aiAllowed
+                                  ? qsTr("Answers cite the exact lines. Only transcript text is sent, never audio.")
+                                  : qsTr("Write a question, then review AI access before anything is sent. Your draft stays here if you cancel.")
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            Styled.textStyle: Type.Control
+                            color: Tok.t2
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        OrvoButton {
+                            objectName: AccessibilityID.aiReviewAccess
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: !chat.aiAllowed
+                            text: qsTr("Review AI access")
+                            kind: "secondary"
+                            styleHeight: 26
+                            paddingX: 10
+                            fontSize: 13
+                            fontWeight: Font.Normal
+                            radius: 6
+                            onActivated: chat.reviewAccess()
+                        }
+                    }
+                }
+                Repeater {
+                    id: turns
+                    model: AppBridge.ask.chatTurns
+                    onCountChanged: if (root.following) settled.restart()
+
+                    AskTurnView {
+                        width: conversation.width
+                        inspectorVisible: root.inspectorVisible
+                    }
+                }
+            }
+            ScrollIndicator.vertical: ScrollIndicator {}
+
+            Timer {
+                id: settled
+                interval: 0
+                onTriggered: {
+                    if (turns.count === root.shownCount)
+                        return;
+                    root.shownCount = turns.count;
+                    if (turns.count > 0) {
+                        // Laid out first, so the end is where the new turn ends.
+                        conversation.forceLayout();
+                        list.showEnd();
+                    }
+                }
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: composer.implicitHeight + 26
+
+            Composer {
+                id: composer
+                x: 28
+                y: 10
+                width: root.columnWidth
+                scope: qsTr("This meeting")
+                placeholder: qsTr("Ask a follow-up…")
+                tokens: chat.tokens
+                fieldID: AccessibilityID.chatField
+                sendID: AccessibilityID.chatSend
+                disabled: false
+                onSubmitted: question => {
+                    if (chat.send(question))
+                        composer.clear();
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+// What a meeting's Chat tab reads and does, for QML: whether the library is
+// the demo one, whether AI is on for the meeting, the composer's token
+// estimate, and the tab's own actions (sending, reviewing AI access, copying
+// the demo exchange). The turns themselves come from `AppBridge.ask`.
+//
+// The estimate reads the whole transcript, so `TranscriptTokens` keeps it
+// per meeting until the store says the meeting's data changed. Main thread
+// only; the model is held weakly.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/DesignSystem/Clipboard.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace OrvoUI::Model {
+class AppModel;
+class MeetingStore;
+}  // namespace OrvoUI::Model
+
+namespace OrvoUI::Screens {
+
+// The token estimate of each meeting's transcript, read from the store once
+// and again only after its `meetingData` changes. Empty once the store is
+// gone.
+class TranscriptTokens : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TranscriptTokens(Model::MeetingStore& store, QObject* parent = nullptr);
+
+    QString text(const std::string& meetingID);
+
+  signals:
+    // The kept estimates were dropped.
+    void changed();
+
+  private:
+    QPointer<Model::MeetingStore> store_;
+    std::map<std::string, QString> kept_;
+};
+
+class DetailChatTabModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+    Q_PROPERTY(bool sampleMode READ sampleMode NOTIFY changed)
+    Q_PROPERTY(bool aiAllowed READ aiAllowed NOTIFY changed)
+    // Fixed in the demo library.
+    Q_PROPERTY(QString tokens READ tokens NOTIFY changed)
+    // The demo exchange's `citation`s.
+    Q_PROPERTY(QVariantList sampleCites READ sampleCites CONSTANT)
+
+  public:
+    // The demo exchange's copy: its first paragraph and the first sentence
+    // of its second.
+    static const QString sampleCopy;
+
+    explicit DetailChatTabModel(QObject* parent = nullptr);
+    DetailChatTabModel(const std::shared_ptr<Model::AppModel>& model, const QString& meetingID,
+                       QObject* parent = nullptr);
+    ~DetailChatTabModel() override;
+
+    App::AppBridge* bridge() const { return held_.bridge(); }
+    void setBridge(App::AppBridge* bridge);
+    QString meetingID() const { return meetingID_; }
+    void setMeetingID(const QString& meetingID);
+    void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
+
+    bool sampleMode() const;
+    bool aiAllowed() const;
+    QString tokens() const;
+    static QVariantList sampleCites();
+
+    // True once the model took the question: the composer empties then.
+    Q_INVOKABLE bool send(const QString& question);
+    // Opens the AI consent for this meeting; nothing while AI is on.
+    Q_INVOKABLE void reviewAccess();
+    Q_INVOKABLE void copySample();
+    // The demo exchange's citation at that position, as an answer's chip
+    // opens its own.
+    Q_INVOKABLE void openSampleCitation(int index, bool inspectorVisible);
+
+  signals:
+    void bridgeChanged();
+    void meetingIDChanged();
+    void changed();
+
+  private:
+    void follow(const std::shared_ptr<Model::AppModel>& model);
+
+    App::HeldModel held_;
+    QString meetingID_;
+    std::unique_ptr<TranscriptTokens> tokens_;
+    std::shared_ptr<DesignSystem::Clipboard> clipboard_;
+};
+
+}  // namespace OrvoUI::Screens
