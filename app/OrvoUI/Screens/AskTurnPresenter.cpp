@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/AskTurnPresenter.h"
+#include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/App/BridgeValues.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -135,17 +136,7 @@ QString AskTurnPresenter::suggestionState() const {
 QString AskTurnPresenter::errorCase() const {
     const auto current = turn();
     if (!current || !current->error) return {};
-    switch (current->error->errorCase()) {
-        case AIServiceError::Case::failed:
-            return QStringLiteral("failed");
-        case AIServiceError::Case::signInRequired:
-            return QStringLiteral("signInRequired");
-        case AIServiceError::Case::aiOff:
-            return QStringLiteral("aiOff");
-        case AIServiceError::Case::nothingToSend:
-            return QStringLiteral("nothingToSend");
-    }
-    return {};
+    return aiErrorCaseName(current->error->errorCase());
 }
 
 QString AskTurnPresenter::errorMessage() const {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/CatchUpPresenter.h"
+#include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Screens/CatchUpRules.h"
@@ -192,17 +193,7 @@ QString CatchUpPresenter::thinkingText() const {
 QString CatchUpPresenter::errorCase() const {
     const auto current = turn();
     if (!current || !current->error) return {};
-    switch (current->error->errorCase()) {
-        case AIServiceError::Case::failed:
-            return QStringLiteral("failed");
-        case AIServiceError::Case::signInRequired:
-            return QStringLiteral("signInRequired");
-        case AIServiceError::Case::aiOff:
-            return QStringLiteral("aiOff");
-        case AIServiceError::Case::nothingToSend:
-            return QStringLiteral("nothingToSend");
-    }
-    return {};
+    return aiErrorCaseName(current->error->errorCase());
 }
 
 QString CatchUpPresenter::errorMessage() const {

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/FinishingStatusModel.h"
+#include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
@@ -30,11 +31,7 @@ QVariant FinishingStatusModel::since() const {
 }
 
 void FinishingStatusModel::setSince(const QVariant& since) {
-    std::optional<double> value;
-    bool number = false;
-    const double seconds = since.toDouble(&number);
-    if (number && since.metaType().id() != QMetaType::QString && std::isfinite(seconds))
-        value = seconds;
+    const std::optional<double> value = secondsFromQml(since);
     if (value == since_) return;
     since_ = value;
     changeInputs();

@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/SummaryGeneratingPresenter.h"
+#include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
@@ -80,11 +81,7 @@ QVariant SummaryGeneratingPresenter::since() const {
 }
 
 void SummaryGeneratingPresenter::setSince(const QVariant& since) {
-    std::optional<double> value;
-    bool number = false;
-    const double seconds = since.toDouble(&number);
-    if (number && since.metaType().id() != QMetaType::QString && std::isfinite(seconds))
-        value = seconds;
+    const std::optional<double> value = secondsFromQml(since);
     if (value == since_) return;
     since_ = value;
     changeInputs();

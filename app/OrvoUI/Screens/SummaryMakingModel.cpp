@@ -1,4 +1,5 @@
 #include "OrvoUI/Screens/SummaryMakingModel.h"
+#include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/SummaryDiff.h"
@@ -16,21 +17,6 @@ namespace OrvoUI::Screens {
 using Model::AppModel;
 
 namespace {
-
-QString errorCaseName(Model::AIServiceError::Case errorCase) {
-    using C = Model::AIServiceError::Case;
-    switch (errorCase) {
-        case C::failed:
-            return QStringLiteral("failed");
-        case C::signInRequired:
-            return QStringLiteral("signInRequired");
-        case C::aiOff:
-            return QStringLiteral("aiOff");
-        case C::nothingToSend:
-            return QStringLiteral("nothingToSend");
-    }
-    return {};
-}
 
 QVariantMap changeEntry(const Model::SummaryDiff::Change& change, bool added) {
     return {{QStringLiteral("added"), added},
@@ -87,7 +73,7 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
         next.jobGenerating = job->second.isGenerating();
         if (job->second.failure) {
             next.jobFailed = true;
-            next.errorCase = errorCaseName(job->second.failure->errorCase());
+            next.errorCase = aiErrorCaseName(job->second.failure->errorCase());
             next.errorMessage = QString::fromStdString(job->second.failure->message());
         }
     }
