@@ -5,6 +5,7 @@
 // the narrow board's picker, the row layouts by width class, the checkbox,
 // the swipe and menu deletions with undo) with renders in light and dark.
 
+#include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
@@ -294,25 +295,7 @@ TEST(ActionItemRules, RowColumnsByWidthClass) {
 
 // The screen in a window of one width.
 QByteArray actionItemsQml(double width) {
-    return QByteArray(R"(
-    import QtQuick
-    import Orvo.App
-    import Orvo.DesignSystem
-    import Orvo.Screens
-    Rectangle {
-        id: page
-        width: )") +
-           QByteArray::number(width) + R"(; height: 640
-        color: Tok.win
-        property bool entered: false
-        readonly property Item screen: host.item
-        Loader {
-            id: host
-            anchors.fill: parent
-            active: page.entered
-            sourceComponent: ActionItemsScreen {}
-        }
-    })";
+    return TestPages::enteredScreenPage(width, 640, "ActionItemsScreen {}");
 }
 
 struct ActionItemsViewRig {

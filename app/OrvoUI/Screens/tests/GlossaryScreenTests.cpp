@@ -4,6 +4,7 @@
 // click, Return, a swipe and a suggestion's Add do, and renders of its
 // states in light and dark.
 
+#include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/GlossaryScreenModel.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
@@ -31,25 +32,7 @@ using Model::GlossaryTerm;
 using Model::ContractKit::AppModelTesting;
 
 QByteArray glossaryHostQml(double width) {
-    return QByteArray(R"(
-    import QtQuick
-    import Orvo.App
-    import Orvo.DesignSystem
-    import Orvo.Screens
-    Rectangle {
-        id: page
-        width: )") +
-           QByteArray::number(width) + R"(; height: 640
-        color: Tok.win
-        property bool entered: false
-        readonly property Item screen: host.item
-        Loader {
-            id: host
-            anchors.fill: parent
-            active: page.entered
-            sourceComponent: GlossaryScreen {}
-        }
-    })";
+    return TestPages::enteredScreenPage(width, 640, "GlossaryScreen {}");
 }
 
 std::vector<GlossaryTerm> twoTerms() {

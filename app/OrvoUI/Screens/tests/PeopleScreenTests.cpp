@@ -5,6 +5,7 @@
 // width class, the detail's sections and voice card, and renders of its
 // states in light and dark.
 
+#include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
@@ -34,28 +35,9 @@ using Model::ContractKit::AppModelTesting;
 // The screen as the host shows it: the person of the model's screen, the
 // item kept while that screen moves between people.
 QByteArray peopleHostQml(double width) {
-    return QByteArray(R"(
-    import QtQuick
-    import Orvo.App
-    import Orvo.DesignSystem
-    import Orvo.Screens
-    Rectangle {
-        id: page
-        width: )") +
-           QByteArray::number(width) + R"(; height: 700
-        color: Tok.win
-        // Entered once the window's width is set, as the host enters it.
-        property bool entered: false
-        readonly property Item screen: host.item
-        Loader {
-            id: host
-            anchors.fill: parent
-            active: page.entered
-            sourceComponent: PeopleScreen {
+    return TestPages::enteredScreenPage(width, 700, R"(PeopleScreen {
                 personID: AppBridge.navigation.screen.personID
-            }
-        }
-    })";
+            })");
 }
 
 struct PeopleScreenRig {
