@@ -56,11 +56,22 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "home-update",
                                           "home-updating",
                                           "detail-summary",
+                                          "detail-transcript",
+                                          "detail-speaker-hint",
+                                          "detail-translation-inline",
+                                          "detail-translation-side",
+                                          "detail-translation-only",
+                                          "detail-selection-translation",
                                           "detail-actions",
+                                          "detail-chat",
                                           "detail-info",
+                                          "detail-compare",
+                                          "detail-noaudio",
                                           "detail-delete",
                                           "detail-export",
+                                          "detail-instructions",
                                           "detail-generating",
+                                          "detail-failed",
                                           "meetings",
                                           "meetings-folder",
                                           "meetings-folder-empty",
@@ -74,6 +85,7 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "person",
                                           "templates",
                                           "tpl-edit",
+                                          "glossary",
                                           "palette",
                                           "ai-access-meeting",
                                           "ai-access-halfway",
@@ -81,6 +93,7 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "ai-access-third",
                                           "ai-access-late",
                                           "ai-access-ready",
+                                          "ai-access-new-meetings",
                                           "sign-in",
                                           "overlay-standard",
                                           "overlay-compact",
@@ -109,7 +122,7 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         const char* filter;
         std::size_t count;
     };
-    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 6},
+    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 7}, Case{"detail", 17},
                           Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
