@@ -24,8 +24,8 @@ using namespace OrvoUI::Model;
 
 std::shared_ptr<OrvoStore::UI::PersistentMeetingStore> observable() {
     static auto store = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(
-        orvo_bench::observableLibrary("orvo-store-bench-search-screen"),
-        orvo_bench::mainExecutor(), false);
+        orvo_bench::observableLibrary("orvo-store-bench-search-screen"), orvo_bench::mainExecutor(),
+        false);
     return store;
 }
 
@@ -57,8 +57,8 @@ const std::string& next(std::size_t& at) {
 }
 
 struct SearchBench {
-    std::shared_ptr<AppModel> model =
-        orvo_bench::benchAppModel(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::search}, observable());
+    std::shared_ptr<AppModel> model = orvo_bench::benchAppModel(
+        OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::search}, observable());
     OrvoUI::App::AppBridge bridge{model};
     OrvoUI::App::SearchScreenModel screen;
 
