@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.DesignSystem
 
@@ -74,40 +73,48 @@ Item {
             }
         }
 
-        Item {
-            visible: presenter.selectionCardShown
+        // The rarely shown parts are made only while they show: a long
+        // transcript makes and drops many paragraphs as it scrolls.
+        Loader {
+            active: presenter.selectionCardShown
+            visible: active
             width: column.width
-            height: visible ? card.height : 0
+            height: active && item ? item.height : 0
 
-            ParagraphSelectionTranslationCard {
+            sourceComponent: ParagraphSelectionTranslationCard {
                 id: card
                 x: presenter.gutter
-                width: Math.min(parent.width - presenter.gutter, maxWidth)
+                width: Math.min(column.width - presenter.gutter, maxWidth)
                 original: presenter.selectionOriginal
                 translated: presenter.selectionTranslated
                 firstLineID: presenter.firstLineID
                 onCopy: presenter.copySelectionTranslation()
                 onRemove: presenter.clearSelectionTranslation()
                 // Slides down from the text as it appears.
-                opacity: parent.visible ? 1 : 0
                 transform: Translate {
                     y: card.opacity === 1 ? 0 : -8 * (1 - card.opacity)
                 }
-                Behavior on opacity {
-                    enabled: Environment.motionAllowed
-                    NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                NumberAnimation on opacity {
+                    running: Environment.motionAllowed
+                    from: 0
+                    to: 1
+                    duration: 150
+                    easing.type: Easing.OutQuad
                 }
             }
         }
     }
 
-    ParagraphSelectionToolbar {
-        visible: presenter.selectionToolbarShown
+    Loader {
+        active: presenter.selectionToolbarShown
         x: presenter.gutter
         y: -34
         z: 3
-        text: presenter.selectedText
-        onTranslate: presenter.translateSelection()
+
+        sourceComponent: ParagraphSelectionToolbar {
+            text: presenter.selectedText
+            onTranslate: presenter.translateSelection()
+        }
     }
 
     Item {
@@ -116,33 +123,40 @@ Item {
         x: presenter.toolbarX
         y: presenter.toolbarY
         z: 2
-        width: actions.implicitWidth
-        height: actions.implicitHeight
+        width: actions.item ? actions.item.implicitWidth : 0
+        height: actions.item ? actions.item.implicitHeight : 0
 
         HoverHandler {
             onHoveredChanged: presenter.setToolbarHovered(hovered)
         }
-        LineActions {
+        Loader {
             id: actions
+            active: lineToolbar.visible
             anchors.fill: parent
-            lineState: presenter.toolbarLineState
-            copyable: true
-            hasMore: true
-            keys: root.actionKeys
-            onBookmark: presenter.bookmark()
-            onHighlight: presenter.highlight()
-            onAsk: presenter.ask()
-            onCopy: presenter.copyLine()
-            onMore: presenter.more()
+
+            sourceComponent: LineActions {
+                lineState: presenter.toolbarLineState
+                copyable: true
+                hasMore: true
+                keys: root.actionKeys
+                onBookmark: presenter.bookmark()
+                onHighlight: presenter.highlight()
+                onAsk: presenter.ask()
+                onCopy: presenter.copyLine()
+                onMore: presenter.more()
+            }
         }
     }
 
-    ContinuousRect {
-        visible: presenter.editing
+    Loader {
+        active: presenter.editing
         anchors.fill: parent
-        radius: 7
-        color: "transparent"
-        borderColor: Tok.borderStrong
-        borderWidth: 1
+
+        sourceComponent: ContinuousRect {
+            radius: 7
+            color: "transparent"
+            borderColor: Tok.borderStrong
+            borderWidth: 1
+        }
     }
 }

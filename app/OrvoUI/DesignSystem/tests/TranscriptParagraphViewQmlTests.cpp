@@ -149,7 +149,12 @@ class TranscriptParagraphViewQml : public ::testing::Test {
         return actions;
     }
 
+    // The visible item of that name: a part the view stopped showing may
+    // wait for its deferred deletion beside the one made again.
     QQuickItem* shown(const QString& name) {
+        for (QQuickItem* item : view->findChildren<QQuickItem*>(name)) {
+            if (item->isVisible()) return item;
+        }
         QQuickItem* item = harness.findItem(name);
         return item && item->isVisible() ? item : nullptr;
     }
