@@ -99,7 +99,8 @@ add_test(NAME install-test COMMAND "${CMAKE_SOURCE_DIR}/scripts/install-test" "$
 set_tests_properties(install-test PROPERTIES LABELS install TIMEOUT 300)
 
 # The Debian package of the system layout (scripts/package-deb): its
-# dependencies are what dpkg-shlibdeps finds the programs linked against.
+# dependencies are what dpkg-shlibdeps finds the programs linked against and
+# the packages of the QML modules they import.
 if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME orvo)
@@ -114,6 +115,16 @@ if(ORVO_INSTALL_LAYOUT STREQUAL "system")
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvo <packages@orvo.app>")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # QML modules are loaded by name at run time, which dpkg-shlibdeps cannot
+  # see: their packages come from the QML files' imports.
+  execute_process(
+    COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/qml-package-depends" "${CMAKE_SOURCE_DIR}/app"
+    OUTPUT_VARIABLE orvo_qml_packages OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE orvo_qml_packages_result)
+  if(NOT orvo_qml_packages_result EQUAL 0 OR orvo_qml_packages STREQUAL "")
+    message(FATAL_ERROR "The QML modules' packages could not be found (scripts/qml-package-depends)")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${orvo_qml_packages}")
   set(CPACK_STRIP_FILES ON)
   # scripts/package-deb builds only what is installed, not the tests.
   set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
