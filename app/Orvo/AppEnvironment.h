@@ -80,6 +80,8 @@ class AppEnvironment {
         using EnsureSpeechModels = std::function<QCoro::Task<std::optional<bool>>(
             std::function<void(const OrvoUI::Model::ModelSetup&)> progress, std::stop_token)>;
         EnsureSpeechModels ensureSpeechModels;
+        // The same for the translation model bundle.
+        EnsureSpeechModels ensureTranslationModel;
         // How the model bundles are installed. Its environment, when set,
         // stands for the process's wherever model files are looked for: the
         // device status, the installs and the deletion of downloaded files.
@@ -149,6 +151,8 @@ class AppEnvironment {
     bool updateChecksStarted_ = false;
     // Ends the periodic update check with the process's environment.
     std::stop_source updateChecks_;
+    // Ends the readiness watch, the install on sign-in and the preload's wait.
+    std::stop_source rootTasks_;
     Built built_;
     TranslationWiring translation_;
 };

@@ -1,4 +1,5 @@
 #include "Orvo/AppEnvironment.h"
+#include "Orvo/TestHooks.h"
 #include "Orvo/FailureText.h"
 
 #include "LoopbackBackend.h"
@@ -699,6 +700,7 @@ TEST(AppEnvironment, OneSpeechDownloadRunsAtATimeEvenWhileACancelledOneEnds) {
     // The setup is done once the device finds the models, and stays done.
     EXPECT_FALSE(model->modelsSetupDone.get());
     dynamic_cast<SampleDeviceStatus&>(model->device()).setSpeechFilesPresent(true);
+    executor.drain();
     EXPECT_TRUE(model->modelsSetupDone.get());
     EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
 }
@@ -992,6 +994,7 @@ TEST(AppEnvironment, TheAgentSessionComesBackAsItWasLeftAndOnlyExactlyAutoIsAuto
 }
 
 TEST(AppEnvironment, TheTestHooksActOnlyOnTheExactValuesTheyTake) {
+    if (!testHooksBuilt()) GTEST_SKIP() << "a build without the test hooks";
     struct HookCase {
         const char* name;
         std::map<std::string, std::string> environment;
@@ -1302,12 +1305,15 @@ TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay)
         std::map<std::string, std::string> environment;
         bool preloadModels = true;
         bool warms = false;
+        // The root ends this long after launch, cutting the wait short.
+        std::optional<double> rootEndsAfter{};
     };
     const std::vector<PreloadCase> cases{
         {"capture run", {}, true, true},
         {"preloading off", {}, false, false},
         {"sample data with live capture", {{"ORVO_SAMPLE", "1"}, {"ORVO_LIVE", "1"}}, true, false},
         {"UI test", {{"ORVO_UITEST", "1"}}, true, false},
+        {"root ended during the wait", {}, true, true, 0.3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1329,10 +1335,17 @@ TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay)
         loader.unload = [] {};
         loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
         dependencies.warmupLoader = loader;
-        AppEnvironment environment(executor);
+        auto environment = std::make_unique<AppEnvironment>(executor);
         const auto model =
-            environment.makeModel(c.environment, std::make_shared<MemorySettings>(), dependencies);
+            environment->makeModel(c.environment, std::make_shared<MemorySettings>(), dependencies);
         const int before = looks->load();
+        if (c.rootEndsAfter) {
+            executor.advance(*c.rootEndsAfter);
+            environment.reset();
+            executor.drain();
+            EXPECT_GT(looks->load(), before) << "a cut wait did not preload";
+            continue;
+        }
         executor.advance(0.7);
         EXPECT_EQ(looks->load(), before);
         executor.advance(0.2);
