@@ -246,7 +246,7 @@ TEST(StartupTasks, TheInstallOnSignInNeverRunsBesideADownloadTheUserStarted) {
     EXPECT_FALSE(rig.gate->busy());
 }
 
-TEST(StartupTasks, TranslationReportsShowAsDownloadingAndTheEndsAsThePartSays) {
+TEST(StartupTasks, TranslationReportsShowAsDownloadingAndEachEndingLeavesItsState) {
     struct Report {
         ModelSetup report;
         std::optional<TranslationEngineState> shown;

@@ -16,9 +16,9 @@ namespace {
 
 using OrvoUI::Model::ContractKit::AppModelTesting;
 
-TEST(TestHooks, AReleaseBuildIgnoresEveryHookAndTheseBuildsHaveThem) {
-    // The presets this suite runs under build the hooks in.
-    EXPECT_TRUE(testHooksBuilt());
+TEST(TestHooks, AReleaseBuildIgnoresEveryHookAndABuildHasThemAsConfigured) {
+    // The build has them exactly when it was configured with them.
+    EXPECT_EQ(testHooksBuilt(), ORVO_TEST_HOOKS_CONFIGURED != 0);
     const std::map<std::string, std::string> environment{
         {"ORVO_UITEST_AGENT", "1"},
         {"ORVO_UITEST_AGENT_ROOT", "/srv/agent"},
