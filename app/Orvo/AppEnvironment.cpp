@@ -18,7 +18,6 @@
 #include "OrvoAnalytics/AnalyticsContext.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
-#include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
 #include "OrvoBackend/Agent/AgentRunner.h"
 #include "OrvoBackend/Auth/TokenStore.h"
@@ -53,9 +52,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <cstdlib>
-#include <future>
 #include <typeinfo>
 #include <utility>
 #include <vector>

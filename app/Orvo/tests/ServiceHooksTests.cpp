@@ -3,7 +3,10 @@
 
 #include "Orvo/ServiceHooks.h"
 
+#include "OrvoBackend/Auth/TokenStore.h"
+#include "OrvoBackend/Configuration/BackendConfiguration.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Orvo {
 namespace {
@@ -60,6 +64,55 @@ TEST(ServiceHooks, ATokenProviderThatThrowsGivesNoneAndLogsNothing) {
     EXPECT_EQ(executor.runUntilDone(tokenOrNone(tokenThatThrows)()), std::nullopt);
     EXPECT_EQ(executor.runUntilDone(tokenOrNone(tokenThatAnswers)()), "eyJ.token");
     EXPECT_TRUE(logs.records().empty());
+}
+
+TEST(ServiceHooks, ALiveSummarizerTakesTheGlossaryAndTheSessionsSwitchAndReportsToTheModel) {
+    using OrvoBackend::Adapters::BackendLiveSummarizer;
+    using OrvoUI::Model::LiveSummaryState;
+    AppModelTesting app;
+    auto backend = std::make_shared<OrvoBackend::Adapters::BackendServices>(
+        app.executor, OrvoBackend::Configuration::BackendConfiguration::unconfigured(),
+        std::make_shared<OrvoUI::Model::MemorySettings>(),
+        std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+    app.store->setGlossary({OrvoUI::Model::GlossaryTerm{.term = "KYC"},
+                            OrvoUI::Model::GlossaryTerm{.term = "Orvo"}});
+    auto session = std::make_shared<OrvoUI::Model::ContractKit::FakeLiveSession>();
+    session->setAIEnabled(true);
+    auto modelRef = std::make_shared<ModelRef>(ModelRef{app.model});
+    const auto factory = captureSummarizers(backend, app.store, session, modelRef);
+    // The glossary is read when the summarizer is made.
+    const auto made = factory("m1");
+    app.store->setGlossary({});
+    auto* summarizer = dynamic_cast<BackendLiveSummarizer*>(made.get());
+    ASSERT_NE(summarizer, nullptr);
+    EXPECT_EQ(summarizer->updater()->meetingID(), "m1");
+    EXPECT_EQ(summarizer->updater()->glossary(), (std::vector<std::string>{"KYC", "Orvo"}));
+
+    // The session's switch is read on each pass; a session gone is off.
+    const auto stateAfterReset = [&] {
+        summarizer->reset();
+        return summarizer->updater()->snapshot().state;
+    };
+    EXPECT_EQ(stateAfterReset(), LiveSummaryState::waiting);
+    session->setAIEnabled(false);
+    EXPECT_EQ(stateAfterReset(), LiveSummaryState::off);
+    session->setAIEnabled(true);
+    session.reset();
+    EXPECT_EQ(stateAfterReset(), LiveSummaryState::off);
+
+    // Each report is counted by the model while it lives, then by nobody.
+    ASSERT_TRUE(summarizer->onReport);
+    const auto counted = [&] {
+        std::size_t count = 0;
+        for (const auto& text : app.analytics->texts())
+            if (text.starts_with("summary_generated")) ++count;
+        return count;
+    };
+    summarizer->onReport({LiveSummaryState::ok, std::nullopt, 2.5});
+    EXPECT_EQ(counted(), 1u);
+    modelRef->model.reset();
+    summarizer->onReport({LiveSummaryState::ok, std::nullopt, 2.5});
+    EXPECT_EQ(counted(), 1u);
 }
 
 }  // namespace
