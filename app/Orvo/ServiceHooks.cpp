@@ -63,15 +63,14 @@ std::function<QCoro::Task<std::optional<std::string>>()> tokenOrNone(
 // The client asks from its upload worker; the sign-in manager answers on the
 // main thread, so the worker waits for it there, giving up when stopped.
 OrvoAnalytics::AnalyticsClient::AccessTokenProvider analyticsToken(
-    OrvoRuntime::MainExecutor& executor, std::weak_ptr<OrvoBackend::Auth::AuthManager> auth) {
+    OrvoRuntime::MainExecutor& executor, std::shared_ptr<OrvoBackend::Auth::AuthManager> auth) {
     return [&executor, auth](bool, std::stop_token stop) -> std::optional<std::string> {
         // Waiting on the main thread for the main thread would never end.
         if (executor.isMainThread()) return std::nullopt;
         using Token = std::optional<std::string>;
         auto promise = std::make_shared<std::promise<Token>>();
         auto future = promise->get_future();
-        executor.post([auth, promise] {
-            const auto manager = auth.lock();
+        executor.post([manager = auth, promise] {
             if (!manager) {
                 promise->set_value(std::nullopt);
                 return;

@@ -45,10 +45,10 @@ std::function<QCoro::Task<std::optional<std::string>>()> tokenOrNone(
     std::function<QCoro::Task<std::string>()> token);
 
 // The analytics client's access token, asked of the sign-in manager on the
-// main thread; none on the main thread itself, when the manager is gone,
-// when it throws, or once stopped.
+// main thread; none on the main thread itself, when it throws, or once
+// stopped. Holds the manager: the client outlives the run that made it.
 OrvoAnalytics::AnalyticsClient::AccessTokenProvider analyticsToken(
-    OrvoRuntime::MainExecutor& executor, std::weak_ptr<OrvoBackend::Auth::AuthManager> auth);
+    OrvoRuntime::MainExecutor& executor, std::shared_ptr<OrvoBackend::Auth::AuthManager> auth);
 
 // The capture session's live summarizers through the service.
 OrvoUI::Model::LiveSummarizerFactory captureSummarizers(

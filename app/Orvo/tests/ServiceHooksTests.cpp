@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvo {
@@ -63,6 +65,30 @@ TEST(ServiceHooks, ATokenProviderThatThrowsGivesNoneAndLogsNothing) {
     OrvoRuntime::ManualMainExecutor executor;
     EXPECT_EQ(executor.runUntilDone(tokenOrNone(tokenThatThrows)()), std::nullopt);
     EXPECT_EQ(executor.runUntilDone(tokenOrNone(tokenThatAnswers)()), "eyJ.token");
+    EXPECT_TRUE(logs.records().empty());
+}
+
+TEST(ServiceHooks, TheAnalyticsTokenOfASignedOutAccountIsNoneAndOutlivesTheRunsService) {
+    platform::testing::LogCapture logs;
+    OrvoRuntime::ManualMainExecutor executor;
+    auto backend = std::make_shared<OrvoBackend::Adapters::BackendServices>(
+        executor, OrvoBackend::Configuration::BackendConfiguration::unconfigured(),
+        std::make_shared<OrvoUI::Model::MemorySettings>(),
+        std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
+    const std::weak_ptr<OrvoBackend::Auth::AuthManager> auth = backend->auth();
+    const auto provider = analyticsToken(executor, backend->auth());
+    backend.reset();
+    // The client's worker asks; the manager answers on the main thread.
+    std::atomic<bool> answered{false};
+    std::optional<std::string> token = "unset";
+    std::thread worker([&] {
+        token = provider(false, {});
+        answered = true;
+    });
+    while (!answered) executor.drain();
+    worker.join();
+    EXPECT_EQ(token, std::nullopt);
+    EXPECT_FALSE(auth.expired()) << "the client's provider let go of the manager";
     EXPECT_TRUE(logs.records().empty());
 }
 
