@@ -257,7 +257,7 @@ struct AppEnvironment::Library {
 };
 
 AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor)
-    : executor_(executor), translation_(executor) {}
+    : executor_(executor), installGate_(std::make_shared<InstallGate>()), translation_(executor) {}
 
 AppEnvironment::~AppEnvironment() {
     updateChecks_.request_stop();
@@ -669,6 +669,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 : bundleInstaller(executor_, backend, settings, dependencies.modelBundles,
                                   ModelBundleInstaller::translationBundleID);
         install.analytics = analytics_;
+        install.gate = installGate_;
         install.reconfigureTranslation = [this, bundleEnvironment](AppModel& target) {
             translation_.configureTranslation(target, bundleEnvironment, false, false);
         };

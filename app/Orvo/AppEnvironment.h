@@ -36,6 +36,8 @@
 
 namespace Orvo {
 
+class InstallGate;
+
 class AppEnvironment {
   public:
     // What a run may replace; the defaults are the app's own.
@@ -153,6 +155,8 @@ class AppEnvironment {
     std::stop_source updateChecks_;
     // Ends the readiness watch, the install on sign-in and the preload's wait.
     std::stop_source rootTasks_;
+    // Keeps every run's speech installs apart.
+    std::shared_ptr<InstallGate> installGate_;
     Built built_;
     TranslationWiring translation_;
 };

@@ -47,11 +47,6 @@ void ChangeAwaiter::await_suspend(std::coroutine_handle<> handle) {
 
 }  // namespace detail
 
-const std::shared_ptr<InstallGate>& InstallGate::process() {
-    static const auto gate = std::make_shared<InstallGate>();
-    return gate;
-}
-
 QCoro::Task<bool> InstallGate::acquire(OrvoRuntime::MainExecutor& executor,
                                        std::stop_token stop) {
     executor.assertMainThread("InstallGate::acquire");
@@ -93,6 +88,10 @@ void track(const InstallSetup& setup, OrvoAnalytics::AnalyticsEvent::DownloadOut
 
 QCoro::Task<void> gatedInstall(InstallSetup setup, std::stop_token stop) {
     const auto gate = setup.gate;
+    if (!gate) {
+        co_await installModels(std::move(setup), stop);
+        co_return;
+    }
     OrvoRuntime::MainExecutor& executor = *setup.executor;
     // Stopped while another install runs: that one goes on showing its own
     // progress.

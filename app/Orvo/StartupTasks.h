@@ -91,16 +91,14 @@ detail::ChangeAwaiter nextChange(OrvoRuntime::MainExecutor& executor, Source& so
         std::move(stop));
 }
 
-// One speech model install at a time in the process: the user's download
-// and the install on sign-in wait for each other. Main thread only.
+// One speech model install at a time: the user's download and the install
+// on sign-in wait for each other. The root holds one for its process.
+// Main thread only.
 class InstallGate final : public QObject {
     Q_OBJECT
 
   public:
     enum class Topic { busy };
-
-    // The process's one gate.
-    static const std::shared_ptr<InstallGate>& process();
 
     bool busy() const { return busy_; }
     // Waits until the gate is free and takes it; false when stopped first.
@@ -136,7 +134,8 @@ struct InstallSetup {
     std::function<void(OrvoUI::Model::AppModel&)> reconfigureTranslation;
     // Whether the translation model's files are all in place.
     std::function<bool()> translationInstalled;
-    std::shared_ptr<InstallGate> gate = InstallGate::process();
+    // None: installs are not kept apart.
+    std::shared_ptr<InstallGate> gate;
 };
 
 inline constexpr std::string_view speechDownloadFailed =
