@@ -3,8 +3,8 @@
 #include "Orvo/AskProviders.h"
 #include "Orvo/DownloadedFiles.h"
 #include "Orvo/FailureText.h"
-#include "Orvo/ModelHooks.h"
 #include "Orvo/ModelBundleInstaller.h"
+#include "Orvo/ModelHooks.h"
 #include "Orvo/PreferenceWiring.h"
 #include "Orvo/ServiceHooks.h"
 #include "Orvo/StartupTasks.h"
@@ -157,22 +157,21 @@ EnsureBundle bundleInstaller(OrvoRuntime::MainExecutor& executor,
                              const std::shared_ptr<BackendServices>& backend,
                              std::shared_ptr<Settings> settings,
                              ModelBundleInstaller::Options options, std::string_view bundleID) {
-    return
-        [&executor, client = backend->client(), settings = std::move(settings),
-         options = std::move(options),
-         bundleID](std::function<void(const ModelSetup&)> progress,
-                                       std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
-            const auto environment =
-                options.environment.value_or(ModelBundleInstaller::processEnvironment());
-            const auto modelRoot = ModelBundleInstaller::defaultModelRoot(environment);
-            const auto bundleRoot = ModelBundleInstaller::defaultBundleRoot(environment);
-            if (!modelRoot || !bundleRoot) co_return false;
-            ModelBundleInstaller installer(client, settings, *modelRoot, *bundleRoot, executor,
-                                           options);
-            installer.setOnProgress(std::move(progress));
-            co_return co_await installer.ensureInstalled(
-                std::string(bundleID), ModelBundleInstaller::appBuild(), stop);
-        };
+    return [&executor, client = backend->client(), settings = std::move(settings),
+            options = std::move(options),
+            bundleID](std::function<void(const ModelSetup&)> progress,
+                      std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
+        const auto environment =
+            options.environment.value_or(ModelBundleInstaller::processEnvironment());
+        const auto modelRoot = ModelBundleInstaller::defaultModelRoot(environment);
+        const auto bundleRoot = ModelBundleInstaller::defaultBundleRoot(environment);
+        if (!modelRoot || !bundleRoot) co_return false;
+        ModelBundleInstaller installer(client, settings, *modelRoot, *bundleRoot, executor,
+                                       options);
+        installer.setOnProgress(std::move(progress));
+        co_return co_await installer.ensureInstalled(std::string(bundleID),
+                                                     ModelBundleInstaller::appBuild(), stop);
+    };
 }
 
 // The analytics keep their consent and ids among the app's settings, which
@@ -658,11 +657,11 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         InstallSetup install;
         install.executor = &executor_;
         install.modelRef = modelRef;
-        install.ensureSpeech = dependencies.ensureSpeechModels
-                                   ? dependencies.ensureSpeechModels
-                                   : bundleInstaller(executor_, backend, settings,
-                                                     dependencies.modelBundles,
-                                                     ModelBundleInstaller::speechBundleID);
+        install.ensureSpeech =
+            dependencies.ensureSpeechModels
+                ? dependencies.ensureSpeechModels
+                : bundleInstaller(executor_, backend, settings, dependencies.modelBundles,
+                                  ModelBundleInstaller::speechBundleID);
         install.ensureTranslation =
             dependencies.ensureTranslationModel
                 ? dependencies.ensureTranslationModel
@@ -707,9 +706,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (liveCapture && !options.forceSample && dependencies.preloadModels &&
         model->keepSpeechModelsLoaded()) {
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
-            OrvoRuntime::spawn(preloadTask(executor_, capture, dependencies.preloadDelay,
-                                           rootTasks_.get_token()),
-                               "speech model preload");
+            OrvoRuntime::spawn(
+                preloadTask(executor_, capture, dependencies.preloadDelay, rootTasks_.get_token()),
+                "speech model preload");
     }
 
     // 30, 31.

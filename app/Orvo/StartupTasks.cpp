@@ -40,15 +40,13 @@ void ChangeAwaiter::await_suspend(std::coroutine_handle<> handle) {
     connect_(state_);
     // A stop may come from any thread; the ending is decided on the main one.
     onStop_ = std::make_unique<std::stop_callback<std::function<void()>>>(
-        stop_, std::function<void()>([state = state_] {
-            state->executor->post([state] { state->finish(false); });
-        }));
+        stop_, std::function<void()>(
+                   [state = state_] { state->executor->post([state] { state->finish(false); }); }));
 }
 
 }  // namespace detail
 
-QCoro::Task<bool> InstallGate::acquire(OrvoRuntime::MainExecutor& executor,
-                                       std::stop_token stop) {
+QCoro::Task<bool> InstallGate::acquire(OrvoRuntime::MainExecutor& executor, std::stop_token stop) {
     executor.assertMainThread("InstallGate::acquire");
     while (busy_) {
         auto freed = nextChange(executor, *this, Topic::busy, stop);
@@ -311,8 +309,8 @@ QCoro::Task<void> launchTask(std::shared_ptr<OrvoBackend::Adapters::BackendServi
 }
 
 QCoro::Task<void> preloadTask(OrvoRuntime::MainExecutor& executor,
-                              std::weak_ptr<OrvoCapture::CaptureLiveSession> session,
-                              double delay, std::stop_token stop) {
+                              std::weak_ptr<OrvoCapture::CaptureLiveSession> session, double delay,
+                              std::stop_token stop) {
     try {
         co_await executor.sleep(delay, stop);
     } catch (const platform::CancellationError&) {

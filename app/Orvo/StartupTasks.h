@@ -78,12 +78,10 @@ detail::ChangeAwaiter nextChange(OrvoRuntime::MainExecutor& executor, Source& so
         executor,
         [&source, topic](const std::shared_ptr<detail::ChangeState>& state) {
             std::weak_ptr<detail::ChangeState> weak = state;
-            state->onChange = QObject::connect(&source, &Source::changed, &source,
-                                               [weak, topic](typename Source::Topic changed) {
-                                                   if (const auto s = weak.lock();
-                                                       s && changed == topic)
-                                                       s->finish(true);
-                                               });
+            state->onChange = QObject::connect(
+                &source, &Source::changed, &source, [weak, topic](typename Source::Topic changed) {
+                    if (const auto s = weak.lock(); s && changed == topic) s->finish(true);
+                });
             state->onDestroyed = QObject::connect(&source, &QObject::destroyed, [weak] {
                 if (const auto s = weak.lock()) s->finish(false);
             });
@@ -186,7 +184,7 @@ QCoro::Task<void> launchTask(std::shared_ptr<OrvoBackend::Adapters::BackendServi
 // Warms the capture session's speech models up after `delay` seconds, also
 // when the wait is cut short; nothing once the session is gone.
 QCoro::Task<void> preloadTask(OrvoRuntime::MainExecutor& executor,
-                              std::weak_ptr<OrvoCapture::CaptureLiveSession> session,
-                              double delay, std::stop_token stop);
+                              std::weak_ptr<OrvoCapture::CaptureLiveSession> session, double delay,
+                              std::stop_token stop);
 
 }  // namespace Orvo

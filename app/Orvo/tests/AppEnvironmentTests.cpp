@@ -1,6 +1,6 @@
 #include "Orvo/AppEnvironment.h"
-#include "Orvo/TestHooks.h"
 #include "Orvo/FailureText.h"
+#include "Orvo/TestHooks.h"
 
 #include "LoopbackBackend.h"
 #include "ProviderLibrary.h"
@@ -1633,7 +1633,10 @@ TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByIt
     const std::vector<Choice> choices = {
         {"OrvoNewMeetingsAI", [&] { model->onNewMeetingsAIChange(true); }, "boolean"},
         {"OrvoOnboardingCompleted", [&] { model->onOnboardingFinished(); }, "boolean"},
-        {"OrvoPanelWidths", [&] { model->onPanelWidthsChange({{"sidebar.m", 262.5}}); },
+        {"OrvoPanelWidths",
+         [&] {
+             model->onPanelWidthsChange({{"sidebar.m", 262.5}});
+         },
          "numbers"},
         {"OrvoSpeechSetupDone", [&] { model->onModelsSetupDone(); }, "boolean"},
         {"OrvoAgentRoots", [&] { model->agent().setRoots({"/srv/other"}); }, "strings"},

@@ -67,8 +67,8 @@ TEST(DownloadedFiles, TheTranslationModelGoesBetweenLettingTheEngineGoAndAFreshC
     fs::create_directories(model);
     std::ofstream(model / "m2m100_model_fp16.safetensors") << "weights";
     steps.clear();
-    const auto gone = downloadedFilesDeletion(std::make_shared<ModelRef>(), settings,
-                                              environment, reset);
+    const auto gone =
+        downloadedFilesDeletion(std::make_shared<ModelRef>(), settings, environment, reset);
     EXPECT_EQ(gone(AppModel::DownloadedFiles::translation), 0);
     EXPECT_FALSE(fs::exists(model));
     EXPECT_EQ(steps, (std::vector<std::string>{"engine let go, files there"}));

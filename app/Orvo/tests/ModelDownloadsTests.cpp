@@ -296,7 +296,8 @@ namespace {
 std::vector<downloads::ZipEntry> servedTranslationFiles(const std::string& tag) {
     std::vector<downloads::ZipEntry> files;
     for (const char* file : downloads::translationModelFiles)
-        files.push_back({std::string("translation/M2M100-418M-MLX-FP16/") + file, tag + ":" + file});
+        files.push_back(
+            {std::string("translation/M2M100-418M-MLX-FP16/") + file, tag + ":" + file});
     return files;
 }
 

@@ -68,8 +68,9 @@ TEST(ModelHooks, ThePictureReaderAndAssistantFailAsAnUnavailableAccountOnceTheir
         request.operation = "rewrite";
         expectAccountUnavailable([&] { app.executor.runUntilDone(assistant(request)); });
         if (c.backendGone) {
-            expectAccountUnavailable(
-                [&] { app.executor.runUntilDone(reader({0xff, 0xd8, 0xff}, "board.jpg")); });
+            expectAccountUnavailable([&] {
+                app.executor.runUntilDone(reader({0xff, 0xd8, 0xff}, "board.jpg"));
+            });
         }
     }
 }

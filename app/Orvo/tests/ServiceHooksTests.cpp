@@ -100,8 +100,8 @@ TEST(ServiceHooks, ALiveSummarizerTakesTheGlossaryAndTheSessionsSwitchAndReports
         app.executor, OrvoBackend::Configuration::BackendConfiguration::unconfigured(),
         std::make_shared<OrvoUI::Model::MemorySettings>(),
         std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
-    app.store->setGlossary({OrvoUI::Model::GlossaryTerm{.term = "KYC"},
-                            OrvoUI::Model::GlossaryTerm{.term = "Orvo"}});
+    app.store->setGlossary(
+        {OrvoUI::Model::GlossaryTerm{.term = "KYC"}, OrvoUI::Model::GlossaryTerm{.term = "Orvo"}});
     auto session = std::make_shared<OrvoUI::Model::ContractKit::FakeLiveSession>();
     session->setAIEnabled(true);
     auto modelRef = std::make_shared<ModelRef>(ModelRef{app.model});

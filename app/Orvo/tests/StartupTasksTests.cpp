@@ -43,9 +43,9 @@ struct ScriptedBundle {
     EnsureBundle ensure();
 };
 
-QCoro::Task<std::optional<bool>> runScriptedBundle(
-    ScriptedBundle* bundle, std::function<void(const ModelSetup&)> progress,
-    std::stop_token stop) {
+QCoro::Task<std::optional<bool>> runScriptedBundle(ScriptedBundle* bundle,
+                                                   std::function<void(const ModelSetup&)> progress,
+                                                   std::stop_token stop) {
     ++bundle->calls;
     bundle->mostAtOnce = std::max(bundle->mostAtOnce, ++bundle->running);
     for (const auto& report : bundle->reports) progress(report);
@@ -167,9 +167,17 @@ TEST(StartupTasks, AnInstallsOutcomeBecomesTheSetupStateAndTranslationIsConfigur
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {"installed", true, true, true, ModelSetup::idle(),
+        {"installed",
+         true,
+         true,
+         true,
+         ModelSetup::idle(),
          {"model_download_finished(outcome=ok)"}},
-        {"failed", false, true, true, ModelSetup::failed(failed),
+        {"failed",
+         false,
+         true,
+         true,
+         ModelSetup::failed(failed),
          {"model_download_finished(outcome=failed)"}},
         {"nothing, signed out", std::nullopt, false, false, ModelSetup::idle(), {}},
         {"nothing, ready", std::nullopt, true, true, ModelSetup::idle(), {}},

@@ -48,9 +48,17 @@ TEST(TestHooks, AReleaseBuildIgnoresEveryHookAndABuildHasThemAsConfigured) {
 
 TEST(TestHooks, ADecimalIntegerTakesOneSignAndDigitsOnly) {
     const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
-        {"250", 250}, {"+250", 250}, {"-5", -5}, {"0", 0},      {"abc", std::nullopt},
-        {"", std::nullopt}, {"+", std::nullopt}, {"+-5", std::nullopt}, {"25ms", std::nullopt},
-        {" 25", std::nullopt}, {"1.5", std::nullopt},
+        {"250", 250},
+        {"+250", 250},
+        {"-5", -5},
+        {"0", 0},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"+-5", std::nullopt},
+        {"25ms", std::nullopt},
+        {" 25", std::nullopt},
+        {"1.5", std::nullopt},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(decimalInteger(text), value) << text;
 }
