@@ -85,7 +85,7 @@ Item {
         onChanged: root.followArmed = false
         onFollowRequested: {
             root.followArmed = true;
-            Qt.callLater(root.follow);
+            root.follow();
         }
         onFolderDialogNeeded: root.chooseFolderHere()
     }
@@ -155,7 +155,7 @@ Item {
                             required property var modelData
                             readonly property bool current: panel.mode === modelData.rawValue
                             objectName: AccessibilityID.agentMode(modelData.rawValue)
-                            implicitWidth: segmentLabel.implicitWidth + 20
+                            implicitWidth: contentItem.implicitWidth + 20
                             implicitHeight: 22
                             focusPolicy: Qt.StrongFocus
                             checkable: false
@@ -170,7 +170,6 @@ Item {
                             Accessible.onPressAction: panel.setMode(modelData.rawValue)
 
                             contentItem: Text {
-                                id: segmentLabel
                                 text: segment.modelData.label
                                 textFormat: Text.PlainText
                                 horizontalAlignment: Text.AlignHCenter
@@ -442,7 +441,7 @@ Item {
                             id: goal
                             required property string modelData
                             width: goals.width
-                            implicitHeight: goalText.implicitHeight + 18
+                            implicitHeight: contentItem.implicitHeight + 18
                             focusPolicy: Qt.StrongFocus
                             hoverEnabled: true
                             text: modelData
@@ -454,7 +453,6 @@ Item {
                             Accessible.onPressAction: panel.start(goal.modelData)
 
                             contentItem: Text {
-                                id: goalText
                                 leftPadding: 12
                                 rightPadding: 12
                                 text: goal.modelData

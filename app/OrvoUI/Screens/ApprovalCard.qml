@@ -113,7 +113,7 @@ ContinuousRect {
         property color ink
         signal chosen()
 
-        implicitWidth: label.implicitWidth + 32
+        implicitWidth: contentItem.implicitWidth + 32
         implicitHeight: 28
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
@@ -127,7 +127,6 @@ ContinuousRect {
         Accessible.onPressAction: button.chosen()
 
         contentItem: Text {
-            id: label
             text: button.text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter

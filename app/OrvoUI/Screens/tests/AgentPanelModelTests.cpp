@@ -26,35 +26,18 @@ using AgentPanelTesting::AgentScript;
 using Model::AgentSession;
 using Model::ContractKit::AppModelTesting;
 
-class AgentCopyClipboard : public DesignSystem::Clipboard {
-  public:
-    std::vector<QString> texts;
-    void setPlainText(const QString& text) override { texts.push_back(text); }
-};
-
-Model::TranscriptLine agentModelLine(std::string id, std::string time) {
-    Model::TranscriptLine line;
-    line.id = std::move(id);
-    line.time = std::move(time);
-    line.speakerID = "me";
-    line.text = "Refunds within 14 days.";
-    return line;
-}
-
 struct AgentModelRig {
     AppModelTesting testing;
     std::shared_ptr<AgentScript> script = std::make_shared<AgentScript>();
     std::shared_ptr<App::ScriptedPicker> picker = std::make_shared<App::ScriptedPicker>();
-    std::shared_ptr<AgentCopyClipboard> clipboard = std::make_shared<AgentCopyClipboard>();
+    std::shared_ptr<AgentPanelTesting::CopiedTexts> clipboard =
+        std::make_shared<AgentPanelTesting::CopiedTexts>();
     std::unique_ptr<AgentPanelModel> panel;
     int follows = 0;
     int dialogs = 0;
 
     AgentModelRig() {
-        Model::Meeting meeting = TestMeetings::ready("m1", "Weekly sync");
-        meeting.short_ = "Sync";
-        testing.store->addMeeting(
-            meeting, {agentModelLine("l1", "00:00:05"), agentModelLine("l8", "00:12:41")});
+        AgentPanelTesting::addCitedMeeting(*testing.store);
         session().runner = AgentPanelTesting::agentScriptRunner(testing.executor, script);
         panel = std::make_unique<AgentPanelModel>(testing.model);
         panel->setPicker(picker);

@@ -43,21 +43,6 @@ using Model::AgentAction;
 using Model::AgentDecision;
 using Model::ContractKit::AppModelTesting;
 
-class AgentPanelClipboard : public DesignSystem::Clipboard {
-  public:
-    std::vector<QString> texts;
-    void setPlainText(const QString& text) override { texts.push_back(text); }
-};
-
-Model::TranscriptLine agentPanelLine(std::string id, std::string time) {
-    Model::TranscriptLine line;
-    line.id = std::move(id);
-    line.time = std::move(time);
-    line.speakerID = "me";
-    line.text = "Refunds within 14 days.";
-    return line;
-}
-
 struct AgentPanelRig {
     struct Options {
         int width = 900;
@@ -70,15 +55,13 @@ struct AgentPanelRig {
     Testing::QmlHarness harness;
     std::shared_ptr<AgentScript> script = std::make_shared<AgentScript>();
     std::shared_ptr<App::ScriptedPicker> picker = std::make_shared<App::ScriptedPicker>();
-    std::shared_ptr<AgentPanelClipboard> clipboard = std::make_shared<AgentPanelClipboard>();
+    std::shared_ptr<AgentPanelTesting::CopiedTexts> clipboard =
+        std::make_shared<AgentPanelTesting::CopiedTexts>();
     QObject* root = nullptr;
 
     AgentPanelRig() : AgentPanelRig(Options{}) {}
     explicit AgentPanelRig(Options options) {
-        Model::Meeting meeting = TestMeetings::ready("m1", "Weekly sync");
-        meeting.short_ = "Sync";
-        testing.store->addMeeting(
-            meeting, {agentPanelLine("l1", "00:00:05"), agentPanelLine("l8", "00:12:41")});
+        AgentPanelTesting::addCitedMeeting(*testing.store);
         testing.model->agent().runner =
             AgentPanelTesting::agentScriptRunner(testing.executor, script);
         DesignSystem::EnvironmentOverrides environment = options.environment;
@@ -520,6 +503,13 @@ TEST(AgentPanelQml, TabReachesEveryControlAndEachHasAName) {
 }
 
 TEST(AgentPanelQml, RendersEachStateInLightAndDarkNarrowAndWide) {
+    platform::testing::TemporaryFolder files("agent-render");
+    std::filesystem::create_directories(files / "Documents");
+    std::filesystem::create_directories(files / "Client" / "Documents");
+    const auto roadmap = files.write("Product roadmap 2026 (final, shared with client).md", "#");
+    const auto fileURL = [](const std::filesystem::path& p) {
+        return QUrl::fromLocalFile(QString::fromStdString(p.string()));
+    };
     const char* kept = std::getenv("ORVO_AGENT_PNG");
     const QString folder = kept ? QString::fromUtf8(kept) : QDir::tempPath() + "/orvo-agent-panel";
     QDir().mkpath(folder);
@@ -529,7 +519,8 @@ TEST(AgentPanelQml, RendersEachStateInLightAndDarkNarrowAndWide) {
             const bool dark = scheme == DesignSystem::ColorScheme::dark;
             DesignSystem::EnvironmentOverrides environment;
             environment.colorScheme = scheme;
-            for (const char* state : {"intro", "approval", "alwaysAsk", "answer", "failed"}) {
+            for (const char* state :
+                 {"intro", "access", "approval", "alwaysAsk", "answer", "failed"}) {
                 AgentPanelRig rig({.width = width, .height = 820, .environment = environment});
                 ASSERT_NE(rig.root, nullptr);
                 const std::string name = state;
@@ -543,7 +534,14 @@ TEST(AgentPanelQml, RendersEachStateInLightAndDarkNarrowAndWide) {
                                                            "which has AI turned off",
                                                            false, true);
                 }
-                if (name != "intro") {
+                if (name == "access") {
+                    rig.model()->addChosen({fileURL(files / "Documents"),
+                                            fileURL(files / "Client/Documents"), fileURL(roadmap)});
+                    rig.agent()->setProperty("showAccess", true);
+                    rig.draw();
+                    rig.layOut();
+                }
+                if (name != "intro" && name != "access") {
                     rig.model()->start("What did we decide about refunds across all meetings?");
                     rig.draw();
                 }
@@ -552,10 +550,8 @@ TEST(AgentPanelQml, RendersEachStateInLightAndDarkNarrowAndWide) {
                     rig.model()->deny();
                     rig.draw();
                     if (name == "failed") {
-                        rig.session().emitEvent(Model::AgentEvent::make(
-                            Model::AgentEvent::Failed{"The AI service is busy. Try again."}));
                         rig.model()->stop();
-                        rig.draw();
+                        rig.advance(1);
                     } else {
                         rig.advance(2);
                     }

@@ -4,9 +4,15 @@
 // a tool step, waits for a decision on a step, records that step (denied or
 // taken), and after one virtual second records its answer (no new step),
 // returning it a second later. It records "Stopped." when it finds the stop.
+// The meeting its answers cite, and a clipboard that keeps what is copied.
 
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
+#include "TestMeetings.h"
+
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -14,6 +20,28 @@
 #include <vector>
 
 namespace OrvoUI::Screens::AgentPanelTesting {
+
+class CopiedTexts : public DesignSystem::Clipboard {
+  public:
+    std::vector<QString> texts;
+    void setPlainText(const QString& text) override { texts.push_back(text); }
+};
+
+// "m1", short title "Sync", with the lines "l1" at 00:00:05 and "l8" at
+// 00:12:41.
+inline void addCitedMeeting(Model::ContractKit::ScriptedMeetingStore& store) {
+    const auto line = [](std::string id, std::string time) {
+        Model::TranscriptLine l;
+        l.id = std::move(id);
+        l.time = std::move(time);
+        l.speakerID = "me";
+        l.text = "Refunds within 14 days.";
+        return l;
+    };
+    Model::Meeting meeting = TestMeetings::ready("m1", "Weekly sync");
+    meeting.short_ = "Sync";
+    store.addMeeting(meeting, {line("l1", "00:00:05"), line("l8", "00:12:41")});
+}
 
 struct AgentScript {
     Model::AgentAction action = Model::AgentAction::make(
