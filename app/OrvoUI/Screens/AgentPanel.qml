@@ -494,6 +494,7 @@ Item {
                 summary: panel.pendingSummary
                 sendsText: panel.pendingSendsText
                 alwaysAsk: panel.pendingAlwaysAsk
+                escapeDenies: !root.showAccess
                 onAllowed: panel.allow()
                 onDenied: panel.deny()
             }

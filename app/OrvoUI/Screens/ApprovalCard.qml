@@ -16,6 +16,8 @@ ContinuousRect {
     required property string summary
     required property bool sendsText
     required property bool alwaysAsk
+    // Off while something over the card takes Escape itself (a popover).
+    property bool escapeDenies: true
     signal allowed()
     signal denied()
     readonly property alias allowButton: allowButton
@@ -32,7 +34,7 @@ ContinuousRect {
 
     Shortcut {
         sequence: "Escape"
-        enabled: root.visible
+        enabled: root.visible && root.escapeDenies
         onActivated: root.denied()
     }
 

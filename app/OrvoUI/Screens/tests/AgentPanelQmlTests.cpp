@@ -221,6 +221,14 @@ TEST(AgentPanelQml, ReturnElsewhereNeverAllowsEscapeDeniesAndReturnOnAllowAllows
         EXPECT_TRUE(rig.script->decisions.empty());
         EXPECT_NE(rig.shown("agent.approval"), nullptr);
 
+        // With the folders popover open, Escape closes it and decides nothing.
+        rig.harness.click(rig.shown("agent.access"));
+        ASSERT_TRUE(rig.agent()->property("showAccess").toBool());
+        rig.harness.key(Qt::Key_Escape);
+        rig.draw();
+        EXPECT_FALSE(rig.agent()->property("showAccess").toBool());
+        EXPECT_TRUE(rig.script->decisions.empty());
+
         rig.harness.key(Qt::Key_Escape);
         rig.draw();
         EXPECT_EQ(rig.script->decisions, std::vector<AgentDecision>{AgentDecision::deny});
