@@ -32,6 +32,18 @@ ContinuousRect {
     Accessible.role: Accessible.Grouping
     Accessible.name: title.text
 
+    // It comes in fading and growing from 0.97 about its centre.
+    onVisibleChanged: {
+        if (visible && !Environment.staticMotion && !Environment.reduceMotion)
+            entrance.restart();
+    }
+    transformOrigin: Item.Center
+
+    ParallelAnimation {
+        id: entrance
+        NumberAnimation { target: root; property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutQuad }
+        NumberAnimation { target: root; property: "scale"; from: 0.97; to: 1; duration: 200; easing.type: Easing.OutQuad }
+    }
     Shortcut {
         sequence: "Escape"
         enabled: root.visible && root.escapeDenies
