@@ -508,6 +508,26 @@ TEST(AgentPanelQml, TabReachesEveryControlAndEachHasAName) {
     rig.shown("agent.mode.auto")->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
     EXPECT_EQ(rig.session().mode(), Model::AgentApprovalMode::auto_);
+
+    // While a step waits: the card's buttons and Stop.
+    rig.script->asks = true;
+    rig.harness.click(rig.shown("agent.send"));
+    rig.draw();
+    ASSERT_NE(rig.shown("agent.approval"), nullptr);
+    std::vector<QString> waiting;
+    for (int i = 0; i < 20; ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        waiting.push_back(focused->objectName());
+    }
+    for (const QString& wanted : {QStringLiteral("agent.allow"), QStringLiteral("agent.deny"),
+                                  QStringLiteral("agent.stop")}) {
+        EXPECT_NE(std::find(waiting.begin(), waiting.end(), wanted), waiting.end())
+            << wanted.toStdString();
+    }
+    EXPECT_EQ(std::find(waiting.begin(), waiting.end(), QStringLiteral("agent.field")),
+              waiting.end());
 }
 
 TEST(AgentPanelQml, RendersEachStateInLightAndDarkNarrowAndWide) {
