@@ -180,6 +180,29 @@ TEST(AgentPanelQml, StepsAppearInOrderAndTheApprovalCardIsScrolledTo) {
     EXPECT_LE(place.bottom(), rig.viewportHeight() + 0.5);
     EXPECT_GT(rig.agent()->property("list").value<QQuickItem*>()->property("contentY").toDouble(),
               0);
+    // The card's removal and the step it leaves follow; the answer alone
+    // does not move the list.
+    const auto contentY = [&] {
+        return rig.agent()->property("list").value<QQuickItem*>()->property("contentY").toDouble();
+    };
+    const double atCard = contentY();
+    rig.harness.click(card->property("allowButton").value<QQuickItem*>());
+    rig.draw();
+    rig.layOut();
+    QQuickItem* taken = rig.shown("agent.step.2");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_LE(rig.inViewport(taken).bottom(), rig.viewportHeight() + 0.5);
+    const double atStep = contentY();
+    EXPECT_NE(atStep, atCard);
+    rig.advance(1);
+    rig.layOut();
+    ASSERT_NE(rig.shown("agent.answer"), nullptr);
+    EXPECT_EQ(contentY(), atStep);
+    rig.advance(1);
+    rig.runToApproval(QStringLiteral("Another goal"));
+    rig.layOut();
+    card = rig.shown("agent.approval");
+    ASSERT_NE(card, nullptr);
     // While it runs: no "New", the field disabled, Stop instead of Send.
     EXPECT_EQ(rig.shown("agent.new"), nullptr);
     EXPECT_FALSE(rig.field()->isEnabled());
