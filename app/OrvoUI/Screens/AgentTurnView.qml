@@ -52,6 +52,22 @@ Column {
                 text: modelData.text
                 italic: modelData.italic
                 isLast: index === root.steps.length - 1 && !root.running
+
+                // The step that just came in eases into the timeline.
+                Component.onCompleted: {
+                    if (index === root.steps.length - 1 && root.running && !Environment.staticMotion
+                            && !Environment.reduceMotion)
+                        arrival.start();
+                }
+
+                NumberAnimation on opacity {
+                    id: arrival
+                    running: false
+                    from: 0
+                    to: 1
+                    duration: 200
+                    easing.type: Easing.OutQuad
+                }
             }
         }
         Row {

@@ -48,6 +48,7 @@ struct AgentPanelRig {
         int width = 900;
         int height = 700;
         DesignSystem::EnvironmentOverrides environment{};
+        bool motion = false;  // the entrances and the eased scroll run
     };
 
     AppModelTesting testing;
@@ -65,7 +66,7 @@ struct AgentPanelRig {
         testing.model->agent().runner =
             AgentPanelTesting::agentScriptRunner(testing.executor, script);
         DesignSystem::EnvironmentOverrides environment = options.environment;
-        environment.staticMotion = true;
+        environment.staticMotion = !options.motion;
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(QString(R"(
@@ -551,6 +552,21 @@ TEST(AgentPanelQml, TabReachesEveryControlAndEachHasAName) {
     }
     EXPECT_EQ(std::find(waiting.begin(), waiting.end(), QStringLiteral("agent.field")),
               waiting.end());
+}
+
+TEST(AgentPanelQml, WithMotionTheEntrancesAndTheEasedScrollRunWithoutWarnings) {
+    AgentPanelRig rig({.height = 360, .motion = true});
+    ASSERT_NE(rig.root, nullptr);
+    rig.runToApproval();
+    rig.layOut();
+    ASSERT_NE(rig.shown("agent.approval"), nullptr);
+    // By the keys: a press on the list while it eases would only stop it.
+    rig.shown("agent.allow")->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Return);
+    rig.advance(2);
+    rig.layOut();
+    EXPECT_NE(rig.shown("agent.answer"), nullptr);
+    EXPECT_FALSE(rig.session().running());
 }
 
 TEST(AgentPanelQml, RendersEachStateInLightAndDarkNarrowAndWide) {
