@@ -1,0 +1,609 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+import Orvo.App
+import Orvo.Screens
+
+// The Ask screen's agent mode: the top bar with the approval mode, the
+// folders and files the agent may read and "New"; the conversation of
+// turns (or, before the first, the intro with its sample goals) and the
+// approval card of the step the agent waits on; the goal line with Send or
+// Stop. Everything it changes goes through the session, via its model; the
+// draft and the open popover are its own. The list follows a new step and
+// a new or settled approval (to the card while one waits), never an answer
+// alone. `chooserScript`, when set, stands in for the file and folder
+// dialogs: called with false for files and true for a folder, it returns
+// the chosen URLs, where none is a cancel.
+Item {
+    id: root
+
+    property bool showAccess: false
+    property var chooserScript: null
+    property bool followArmed: false
+    readonly property AgentPanelModel panel: panel
+    readonly property alias field: field
+    readonly property alias list: list
+    readonly property real contentWidth: Math.max(Math.min(root.width - 56, 720), 0)
+
+    function send() {
+        const kept = field.text;
+        field.clear();
+        panel.start(kept);
+    }
+    function chooseFiles() {
+        if (root.chooserScript) {
+            const urls = root.chooserScript(false);
+            if (urls && urls.length > 0)
+                panel.addChosen(urls);
+            return;
+        }
+        fileDialog.open();
+    }
+    function chooseFolderHere() {
+        if (root.chooserScript) {
+            const urls = root.chooserScript(true);
+            if (urls && urls.length > 0)
+                panel.addChosen(urls);
+            return;
+        }
+        folderDialog.open();
+    }
+    // The approval card while one waits, else the last turn, aligned to
+    // the bottom of the visible area. Armed by a change the list follows and
+    // kept while the content grows from it, so the new rows are laid out
+    // first; the next change of the session that is not followed (an
+    // answer), or the user scrolling, disarms it.
+    function follow() {
+        const target = approval.visible ? approval
+                                        : (turnsRepeater.count > 0 ? turnsRepeater.itemAt(turnsRepeater.count - 1) : null);
+        if (!target)
+            return;
+        const bottom = target.mapToItem(content, 0, target.height).y + content.y + 22;
+        const wanted = Math.max(0, Math.min(bottom - list.height, list.contentHeight - list.height));
+        if (Math.abs(wanted - list.contentY) < 0.5 && !scrolling.running)
+            return;
+        scrolling.stop();
+        if (Environment.staticMotion || Environment.reduceMotion) {
+            list.contentY = wanted;
+            return;
+        }
+        scrolling.from = list.contentY;
+        scrolling.to = wanted;
+        scrolling.start();
+    }
+    objectName: AccessibilityID.agentPanel
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Agent")
+
+    AgentPanelModel {
+        id: panel
+        bridge: AppBridge
+        onChanged: root.followArmed = false
+        onFollowRequested: {
+            root.followArmed = true;
+            root.follow();
+        }
+        onFolderDialogNeeded: root.chooseFolderHere()
+    }
+    NumberAnimation {
+        id: scrolling
+        target: list
+        property: "contentY"
+        duration: 200
+        easing.type: Easing.OutQuad
+    }
+    FileDialog {
+        id: fileDialog
+        title: qsTr("Files the agent may read")
+        fileMode: FileDialog.OpenFiles
+        acceptLabel: qsTr("Allow")
+        onAccepted: panel.addChosen(fileDialog.selectedFiles)
+    }
+    FolderDialog {
+        id: folderDialog
+        title: qsTr("A folder the agent may read")
+        acceptLabel: qsTr("Allow")
+        onAccepted: panel.addChosen([folderDialog.selectedFolder])
+    }
+
+    // Top bar.
+    Item {
+        id: topBar
+        width: root.width
+        height: 44
+
+        Hairline {
+            edge: Qt.BottomEdge
+            color: Tok.border
+        }
+        Row {
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+
+            // The approval mode.
+            ContinuousRect {
+                id: modePicker
+                anchors.verticalCenter: parent.verticalCenter
+                width: modes.implicitWidth + 4
+                height: modes.implicitHeight + 4
+                radius: height / 2
+                color: Tok.fill
+
+                HoverHandler {
+                    id: modeHover
+                }
+                ToolTip.visible: modeHover.hovered
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: panel.modeHelp
+
+                Row {
+                    id: modes
+                    x: 2
+                    y: 2
+                    spacing: 2
+
+                    Repeater {
+                        model: panel.modes
+
+                        T.AbstractButton {
+                            id: segment
+                            required property var modelData
+                            readonly property bool current: panel.mode === modelData.rawValue
+                            objectName: AccessibilityID.agentMode(modelData.rawValue)
+                            implicitWidth: contentItem.implicitWidth + 20
+                            implicitHeight: 22
+                            focusPolicy: Qt.StrongFocus
+                            checkable: false
+                            onClicked: panel.setMode(modelData.rawValue)
+                            Keys.onReturnPressed: panel.setMode(modelData.rawValue)
+                            Keys.onEnterPressed: panel.setMode(modelData.rawValue)
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.label
+                            Accessible.description: panel.modeHelp
+                            Accessible.checkable: true
+                            Accessible.checked: segment.current
+                            Accessible.onPressAction: panel.setMode(modelData.rawValue)
+
+                            contentItem: Text {
+                                text: segment.modelData.label
+                                textFormat: Text.PlainText
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font: ComponentRules.font(false, Type.font(Type.Secondary, 1).pixelSize, Font.DemiBold)
+                                color: segment.current ? Tok.t1 : Tok.t2
+                                Accessible.ignored: true
+                            }
+                            background: Rectangle {
+                                radius: height / 2
+                                color: segment.current ? Tok.win : "transparent"
+                                border.width: segment.current ? 0.5 : 0
+                                border.color: Qt.rgba(0, 0, 0, 0.08)
+
+                                FocusRing {
+                                    anchors.fill: parent
+                                    radius: height / 2
+                                    visible: segment.visualFocus
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The folders and files the agent may read.
+            ToolbarPopover {
+                id: access
+                objectName: AccessibilityID.agentAccess
+                anchors.verticalCenter: parent.verticalCenter
+                bordered: false
+                popoverWidth: 312
+                isPresented: root.showAccess
+                onPresentedChangeRequested: (presented) => root.showAccess = presented
+                implicitHeight: 24
+                Accessible.name: panel.accessText
+                Accessible.description: qsTr("Folders and files the agent may read")
+                ToolTip.visible: hovered && !root.showAccess
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: qsTr("Folders and files the agent may read")
+                background: Item {
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: height / 2
+                        visible: access.visualFocus
+                    }
+                }
+                label: Rectangle {
+                    readonly property bool some: panel.roots.length > 0
+                    implicitWidth: accessLabel.implicitWidth + 18
+                    implicitHeight: 24
+                    radius: height / 2
+                    color: some ? Tok.accentSoft : Tok.fill
+
+                    Row {
+                        id: accessLabel
+                        anchors.centerIn: parent
+                        spacing: 5
+
+                        IconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "folder_open"
+                            size: 14
+                            color: panel.roots.length > 0 ? Tok.accentText : Tok.t2
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: panel.accessText
+                            textFormat: Text.PlainText
+                            font: Type.font(Type.Caption, 1)
+                            color: panel.roots.length > 0 ? Tok.accentText : Tok.t2
+                        }
+                    }
+                }
+
+                Column {
+                    x: 8
+                    width: parent.width - 16
+                    topPadding: 8
+                    bottomPadding: 8
+                    spacing: 10
+
+                    Text {
+                        text: qsTr("The agent can read")
+                        textFormat: Text.PlainText
+                        Styled.textStyle: Type.BodyStrong
+                        color: Tok.t1
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Text {
+                        visible: panel.roots.length === 0
+                        width: parent.width
+                        text: qsTr("Nothing yet. Add a folder or a file and the agent can list, search and read it. Text it reads is sent redacted, never the file itself.")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        Styled.textStyle: Type.Secondary
+                        color: Tok.t2
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Repeater {
+                        model: panel.roots
+
+                        Item {
+                            id: rootRow
+                            required property var modelData
+                            width: parent ? parent.width : 0
+                            implicitHeight: 22
+
+                            HoverHandler {
+                                id: rowHover
+                            }
+                            ToolTip.visible: rowHover.hovered
+                            ToolTip.delay: ComponentRules.tooltipDelay
+                            ToolTip.text: rootRow.modelData.path
+
+                            IconView {
+                                id: kind
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: rootRow.modelData.isDirectory ? "folder" : "description"
+                                size: 14
+                                color: Tok.t2
+                            }
+                            Text {
+                                anchors.left: kind.right
+                                anchors.leftMargin: 8
+                                anchors.right: remove.left
+                                anchors.rightMargin: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: rootRow.modelData.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideMiddle
+                                Styled.textStyle: Type.Control
+                                color: Tok.t1
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: rootRow.modelData.path
+                            }
+                            IconButton {
+                                id: remove
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                iconName: "close"
+                                size: 13
+                                color: Tok.t2
+                                help: qsTr("Remove access")
+                                frame: 22
+                                Accessible.name: qsTr("Remove access to %1").arg(rootRow.modelData.name)
+                                onActivated: panel.removeRoot(rootRow.modelData.path)
+                            }
+                        }
+                    }
+                    PopoverDivider {}
+                    Row {
+                        spacing: 4
+
+                        ToolbarTextButton {
+                            objectName: AccessibilityID.agentAddFolder
+                            iconName: "create_new_folder"
+                            iconColor: Tok.t1
+                            title: qsTr("Add folder…")
+                            fontSize: 12.5
+                            onActivated: panel.pickFolders()
+                        }
+                        ToolbarTextButton {
+                            iconName: "description"
+                            iconColor: Tok.t1
+                            title: qsTr("Add file…")
+                            fontSize: 12.5
+                            onActivated: root.chooseFiles()
+                        }
+                    }
+                }
+            }
+        }
+        ToolbarTextButton {
+            objectName: AccessibilityID.agentNew
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            visible: panel.showsNew
+            iconName: "edit_square"
+            iconColor: Tok.t1
+            title: qsTr("New")
+            fontSize: 12.5
+            onActivated: panel.newConversation()
+        }
+    }
+
+    // The conversation.
+    Flickable {
+        id: list
+        anchors.top: topBar.bottom
+        anchors.bottom: composerArea.top
+        width: root.width
+        clip: true
+        contentWidth: width
+        contentHeight: content.implicitHeight + 44
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        onContentHeightChanged: {
+            if (root.followArmed)
+                root.follow();
+        }
+        onMovementStarted: root.followArmed = false
+
+        Column {
+            id: content
+            x: 28
+            y: 22
+            width: root.contentWidth
+            spacing: 20
+
+            // Before the first goal.
+            Column {
+                id: intro
+                visible: panel.showsIntro
+                width: content.width
+                topPadding: 36
+                bottomPadding: 36
+                spacing: 14
+
+                ContinuousRect {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 44
+                    height: 44
+                    radius: 12
+                    color: Tok.accentSoft
+
+                    IconView {
+                        anchors.centerIn: parent
+                        icon: "auto_awesome"
+                        size: 24
+                        color: Tok.accentText
+                    }
+                }
+                Text {
+                    width: intro.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Give the agent a goal")
+                    textFormat: Text.PlainText
+                    Styled.textStyle: Type.Title
+                    color: Tok.t1
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(intro.width, 440)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("It searches your meetings and reads the files you allow, step by step. You approve what it touches; every answer cites its sources.")
+                    textFormat: Text.PlainText
+                    Styled.textStyle: Type.Body
+                    color: Tok.t2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Column {
+                    id: goals
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(intro.width, 440)
+                    spacing: 8
+
+                    Repeater {
+                        model: panel.sampleGoals
+
+                        T.AbstractButton {
+                            id: goal
+                            required property string modelData
+                            width: goals.width
+                            implicitHeight: contentItem.implicitHeight + 18
+                            focusPolicy: Qt.StrongFocus
+                            hoverEnabled: true
+                            text: modelData
+                            onClicked: panel.start(goal.modelData)
+                            Keys.onReturnPressed: panel.start(goal.modelData)
+                            Keys.onEnterPressed: panel.start(goal.modelData)
+                            Accessible.role: Accessible.Button
+                            Accessible.name: goal.modelData
+                            Accessible.onPressAction: panel.start(goal.modelData)
+
+                            contentItem: Text {
+                                leftPadding: 12
+                                rightPadding: 12
+                                text: goal.modelData
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                verticalAlignment: Text.AlignVCenter
+                                Styled.textStyle: Type.Body
+                                color: Tok.t1
+                                Accessible.ignored: true
+                            }
+                            background: Card {
+                                radius: 10
+                                fill: goal.hovered ? Tok.hover : Tok.surface
+                                border: Tok.border
+
+                                FocusRing {
+                                    anchors.fill: parent
+                                    radius: 10
+                                    visible: goal.visualFocus
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Repeater {
+                id: turnsRepeater
+                model: panel.turns
+
+                AgentTurnView {
+                    width: content.width
+                    panel: panel
+                }
+            }
+            ApprovalCard {
+                id: approval
+                visible: panel.hasPending
+                width: content.width
+                summary: panel.pendingSummary
+                sendsText: panel.pendingSendsText
+                alwaysAsk: panel.pendingAlwaysAsk
+                escapeDenies: !root.showAccess
+                onAllowed: panel.allow()
+                onDenied: panel.deny()
+            }
+        }
+    }
+
+    // The goal line.
+    Item {
+        id: composerArea
+        anchors.bottom: parent.bottom
+        width: root.width
+        height: composer.height + 26
+
+        Rectangle {
+            id: composer
+            x: 28
+            y: 10
+            width: root.contentWidth
+            height: Math.max(field.implicitHeight, 26) + 16
+            radius: 12
+            color: Tok.surface
+            border.color: Tok.controlEdge
+            border.width: 1
+
+            Text {
+                anchors.left: field.left
+                anchors.right: field.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: field.text.length === 0
+                text: qsTr("Give the agent a goal…")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: field.font
+                color: Tok.t3
+                Accessible.ignored: true
+            }
+            TextField {
+                id: field
+                objectName: AccessibilityID.agentField
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.right: action.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                padding: 0
+                leftPadding: 0
+                rightPadding: 0
+                background: null
+                placeholderText: ""
+                font: ComponentRules.font(false, 13, Font.Normal)
+                color: Tok.t1
+                selectionColor: Tok.accentSoft
+                selectedTextColor: Tok.t1
+                enabled: !panel.running
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Agent goal")
+                onAccepted: root.send()
+            }
+            Item {
+                id: action
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: 26
+                height: 26
+
+                T.AbstractButton {
+                    id: stopButton
+                    objectName: AccessibilityID.agentStop
+                    anchors.fill: parent
+                    visible: panel.running
+                    focusPolicy: Qt.StrongFocus
+                    hoverEnabled: true
+                    onClicked: panel.stop()
+                    Keys.onReturnPressed: panel.stop()
+                    Keys.onEnterPressed: panel.stop()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Stop")
+                    Accessible.onPressAction: panel.stop()
+                    ToolTip.visible: hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: qsTr("Stop")
+
+                    background: Rectangle {
+                        radius: width / 2
+                        color: Tok.dangerFill
+                    }
+                    contentItem: Item {
+                        IconView {
+                            anchors.centerIn: parent
+                            icon: "stop"
+                            size: 15
+                            color: "white"
+                        }
+                    }
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: width / 2
+                        visible: stopButton.visualFocus
+                    }
+                }
+                SendButton {
+                    objectName: AccessibilityID.agentSend
+                    anchors.fill: parent
+                    visible: !panel.running
+                    enabled: panel.sendable(field.text)
+                    onActivated: root.send()
+                }
+            }
+        }
+    }
+}
