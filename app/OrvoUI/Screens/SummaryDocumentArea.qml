@@ -58,6 +58,9 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                // Side by side, the two halves share the width evenly
+                // whatever their texts ask for.
+                Layout.preferredWidth: 1
                 spacing: 6
 
                 Text {
@@ -91,9 +94,7 @@ ColumnLayout {
                         inlineTranslation: root.tabState.inlineTranslation
                         translationInProgress: root.tabState.translationInProgress
                         animateTextUpdates: false
-                        // The assistant composer opens from here once it is
-                        // placed in the tab.
-                        hasAssistance: false
+                        hasAssistance: true
                         onAssistance: root.tabState.assistantExpanded = true
                         onSelectionReported: (location, length, text) => root.tabState.select(
                                                  location, length, text)
@@ -120,6 +121,7 @@ ColumnLayout {
 
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.preferredWidth: 1
                 visible: root.tabState.sideBySide
                 clip: true
                 editable: false
