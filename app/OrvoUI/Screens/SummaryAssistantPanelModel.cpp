@@ -23,8 +23,8 @@ std::string instruction(std::string_view words) {
     const std::vector<std::string_view> clusters = Model::unicode::graphemes(words);
     if (clusters.size() <= instructionLimit) return std::string(words);
     const std::string_view last = clusters[instructionLimit - 1];
-    return std::string(words.substr(0, static_cast<std::size_t>(last.data() + last.size() -
-                                                                 words.data())));
+    return std::string(
+        words.substr(0, static_cast<std::size_t>(last.data() + last.size() - words.data())));
 }
 
 std::string errorText(const std::exception_ptr& error) {
@@ -80,7 +80,8 @@ void SummaryAssistantPanelModel::follow() {
     const auto model = held_.lentModel();
     held_.reset(model);
     if (model) {
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
+        held_.add(
+            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
     }
     refresh();
 }
@@ -147,9 +148,9 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
     }
     Noted noted{meetingID, model->summaryDocumentKey(meetingID),
                 model->aiPermissionSnapshot(scope)};
-    OrvoRuntime::spawn(ask(tab_, model, model->summaryAssistant, std::move(request),
-                           std::move(noted)),
-                       "summary-assistant");
+    OrvoRuntime::spawn(
+        ask(tab_, model, model->summaryAssistant, std::move(request), std::move(noted)),
+        "summary-assistant");
 }
 
 bool SummaryAssistantPanelModel::stillFits(const AppModel& model, const Noted& noted) {

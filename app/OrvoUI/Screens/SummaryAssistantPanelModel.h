@@ -116,12 +116,11 @@ class SummaryAssistantPanelModel : public QObject {
     void refresh();
     Shown read() const;
     static bool stillFits(const Model::AppModel& model, const Noted& noted);
-    static QCoro::Task<void> ask(QPointer<DetailSummaryTabState> tab,
-                                 std::weak_ptr<Model::AppModel> model,
-                                 std::function<QCoro::Task<Model::SummaryAssistantResult>(
-                                     Model::SummaryAssistantRequest)>
-                                     assistant,
-                                 Model::SummaryAssistantRequest request, Noted noted);
+    static QCoro::Task<void> ask(
+        QPointer<DetailSummaryTabState> tab, std::weak_ptr<Model::AppModel> model,
+        std::function<QCoro::Task<Model::SummaryAssistantResult>(Model::SummaryAssistantRequest)>
+            assistant,
+        Model::SummaryAssistantRequest request, Noted noted);
 
     QPointer<DetailSummaryTabState> tab_;
     App::HeldModel held_;

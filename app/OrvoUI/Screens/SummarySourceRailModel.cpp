@@ -13,15 +13,18 @@ namespace OrvoUI::Screens {
 
 namespace SummarySourceRules {
 
-double railWidth(double contentWidth) { return std::clamp(contentWidth * 0.32, 210.0, 290.0); }
+double railWidth(double contentWidth) {
+    return std::clamp(contentWidth * 0.32, 210.0, 290.0);
+}
 
-bool closesRail(double dragX) { return dragX > closingDrag; }
+bool closesRail(double dragX) {
+    return dragX > closingDrag;
+}
 
 std::optional<std::string> lineText(const std::vector<Model::TranscriptLine>& lines,
                                     std::string_view lineID) {
-    const auto line = std::find_if(lines.begin(), lines.end(), [&](const auto& candidate) {
-        return candidate.id == lineID;
-    });
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const auto& candidate) { return candidate.id == lineID; });
     if (line == lines.end()) return std::nullopt;
     return line->plainText(false);
 }
@@ -104,7 +107,8 @@ void SummarySourceRailModel::follow() {
                           [this](Model::AppModel::Topic topic) {
                               if (topic == Model::AppModel::Topic::summarySourceScope) refresh();
                           }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
+        held_.add(
+            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
     }
     refresh();
 }
@@ -139,8 +143,9 @@ SummarySourceRailModel::Shown SummarySourceRailModel::read() const {
     const std::optional<std::string>& scope = model->summarySourceScope.get();
     next.allSelected = !scope.has_value();
     for (const Model::SummarySection& section : store.summary(id)) {
-        next.scopes.push_back(QVariantMap{{QStringLiteral("title"), QString::fromStdString(section.title)},
-                                          {QStringLiteral("selected"), scope == section.title}});
+        next.scopes.push_back(
+            QVariantMap{{QStringLiteral("title"), QString::fromStdString(section.title)},
+                        {QStringLiteral("selected"), scope == section.title}});
     }
     for (const SummarySourceRules::Group& group : currentGroups()) {
         QVariantList rows;
@@ -149,16 +154,17 @@ SummarySourceRailModel::Shown SummarySourceRailModel::read() const {
             entry.insert(QStringLiteral("lineID"), QString::fromStdString(row.citation.lineID));
             rows.push_back(entry);
         }
-        next.groups.push_back(QVariantMap{{QStringLiteral("title"), QString::fromStdString(group.title)},
-                                          {QStringLiteral("rows"), rows}});
+        next.groups.push_back(
+            QVariantMap{{QStringLiteral("title"), QString::fromStdString(group.title)},
+                        {QStringLiteral("rows"), rows}});
     }
     next.listsProposal = tab_->proposalSources();
     if (next.listsProposal && tab_->proposal()) {
         for (const Model::Citation& citation : tab_->proposal()->citations) {
             const auto meeting = store.meeting(citation.meetingID);
-            QVariantMap entry = rowEntry(
-                citation.time,
-                SummarySourceRules::lineText(store.transcript(citation.meetingID), citation.lineID));
+            QVariantMap entry =
+                rowEntry(citation.time, SummarySourceRules::lineText(
+                                            store.transcript(citation.meetingID), citation.lineID));
             entry.insert(QStringLiteral("title"),
                          meeting ? QString::fromStdString(meeting->title) : tr("Meeting"));
             next.proposalRows.push_back(entry);

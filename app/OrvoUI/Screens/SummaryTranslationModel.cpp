@@ -115,7 +115,8 @@ void SummaryTranslationModel::follow() {
                                       break;
                               }
                           }));
-        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
+        held_.add(
+            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
     }
     refresh();
 }
@@ -144,8 +145,8 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
     next.hasTranslation = finished || draft.has_value();
     next.languageLabel = QString::fromUtf8(Model::label(target).data(),
                                            static_cast<qsizetype>(Model::label(target).size()));
-    next.label = SummaryTranslationRules::label(next.busy, draft, finished && !draft,
-                                                Model::label(target));
+    next.label =
+        SummaryTranslationRules::label(next.busy, draft, finished && !draft, Model::label(target));
     if (draft) {
         next.stripText = QString::fromStdString(SummaryTranslationRules::stripText(*draft));
         next.paused = draft->failed;
@@ -159,12 +160,12 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
     for (const Model::TranslationDestination choice : model->translationChoices()) {
         const std::string_view name = Model::label(choice);
         const std::string_view code = Model::rawValue(choice);
-        next.targets.push_back(QVariantMap{
-            {QStringLiteral("code"),
-             QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()))},
-            {QStringLiteral("label"),
-             QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))},
-            {QStringLiteral("selected"), choice == target}});
+        next.targets.push_back(
+            QVariantMap{{QStringLiteral("code"),
+                         QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()))},
+                        {QStringLiteral("label"),
+                         QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))},
+                        {QStringLiteral("selected"), choice == target}});
     }
     return next;
 }

@@ -92,15 +92,17 @@ struct PiecesQmlRig {
                       piecesQmlLine("l2", "00:01:10", "The budget is approved for the quarter"),
                       piecesQmlLine("l3", "00:02:40", "Mia writes the release note")});
         testing.store->setSummary(
-            "m1", {{"Decisions",
-                    {piecesQmlItem("Ship the beta on Friday",
-                                   {Citation("l1", "00:05", "m1"), Citation("l2", "01:10", "m1")})}},
-                   {"Actions",
-                    {piecesQmlItem("Mia: write the release note", {Citation("l3", "02:40", ""),
-                                                                    Citation("l8", "03:00", "m1")})}}});
+            "m1",
+            {{"Decisions",
+              {piecesQmlItem("Ship the beta on Friday",
+                             {Citation("l1", "00:05", "m1"), Citation("l2", "01:10", "m1")})}},
+             {"Actions",
+              {piecesQmlItem("Mia: write the release note",
+                             {Citation("l3", "02:40", ""), Citation("l8", "03:00", "m1")})}}});
         testing.store->setStoredSummaryMarkdown(
-            "m1", "## Decisions\n\n- Ship the beta on Friday\n\n## Actions\n\n1. Mia: write the "
-                  "release note");
+            "m1",
+            "## Decisions\n\n- Ship the beta on Friday\n\n## Actions\n\n1. Mia: write the "
+            "release note");
         testing.store->setAIAllowed("m1", true);
         testing->summaryViewMode.set(Model::SummaryViewMode::document);
         testing->screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
@@ -113,7 +115,8 @@ struct PiecesQmlRig {
             testing.executor, [] { return std::make_shared<PiecesQuietRenderer>(); });
         harness.engine().rootContext()->setContextProperty(QStringLiteral("piecesRenderers"),
                                                            renderers.get());
-        const QString qml = QStringLiteral(R"(
+        const QString qml =
+            QStringLiteral(R"(
             import QtQuick
             import Orvo.DesignSystem
             import Orvo.Screens
@@ -130,10 +133,9 @@ struct PiecesQmlRig {
                     diagramRenderers: piecesRenderers
                 }
             })")
-                                .arg(scene.width)
-                                .arg(scene.height)
-                                .arg(scene.inspector ? QStringLiteral("true")
-                                                     : QStringLiteral("false"));
+                .arg(scene.width)
+                .arg(scene.height)
+                .arg(scene.inspector ? QStringLiteral("true") : QStringLiteral("false"));
         root = qobject_cast<QQuickItem*>(harness.loadInline(qml.toUtf8()));
         if (!root) return;
         tab = root->property("tab").value<QQuickItem*>();
@@ -170,8 +172,9 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     ASSERT_TRUE(canvas);
     EXPECT_LE(canvas->mapToItem(rig.root, QPointF(canvas->width(), 0)).x(), 1100 - 290);
 
-    for (const char* name : {"summary.sourcesRail", "summary.hideSources", "summary.sources.all",
-                             "summary.section.Decisions", "summary.source.l1", "summary.source.l8"}) {
+    for (const char* name :
+         {"summary.sourcesRail", "summary.hideSources", "summary.sources.all",
+          "summary.section.Decisions", "summary.source.l1", "summary.source.l8"}) {
         QQuickItem* found = rig.item(QString::fromUtf8(name));
         ASSERT_TRUE(found) << name;
         EXPECT_FALSE(piecesAccessibleName(found).isEmpty()) << name;
@@ -290,9 +293,9 @@ TEST(SummaryTabPiecesQml, AProposalShowsItsActionsAndSourcesOpenTheRail) {
     rig.state->receiveProposal({"## Decisions\n\n- Ship on **Friday**",
                                 {Citation("l1", "00:05", "m1"), Citation("l2", "01:10", "m1")}});
     rig.settle();
-    for (const char* name : {"summary.assistant", "summary.proposal", "summary.applyProposal",
-                             "summary.dismissProposal", "summary.copyProposal",
-                             "summary.proposalSources"}) {
+    for (const char* name :
+         {"summary.assistant", "summary.proposal", "summary.applyProposal",
+          "summary.dismissProposal", "summary.copyProposal", "summary.proposalSources"}) {
         QQuickItem* found = rig.item(QString::fromUtf8(name));
         ASSERT_TRUE(found) << name;
         EXPECT_TRUE(found->isVisible()) << name;
@@ -330,22 +333,32 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
         t->summaryTranslationBusy.set(!failed);
     };
     const std::vector<Form> forms = {
-        {"rail-inline", 1100, false,
-         [](AppModelTesting& t) { t->summarySourcesVisible.set(true); }, {}},
-        {"rail-floating", 700, false,
+        {"rail-inline",
+         1100,
+         false,
+         [](AppModelTesting& t) { t->summarySourcesVisible.set(true); },
+         {}},
+        {"rail-floating",
+         700,
+         false,
          [](AppModelTesting& t) {
              t->sizeClass.set(Model::SizeClass::s);
              t->summarySourcesVisible.set(true);
          },
          {}},
         {"translation-running", 1100, false, [&](AppModelTesting& t) { drafted(t, false); }, {}},
-        {"translation-paused", 700, false,
+        {"translation-paused",
+         700,
+         false,
          [&](AppModelTesting& t) {
              t->sizeClass.set(Model::SizeClass::s);
              drafted(t, true);
          },
          {}},
-        {"popover-options", 1100, false, {},
+        {"popover-options",
+         1100,
+         false,
+         {},
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},
         {"popover-download", 1100, false,
          [](AppModelTesting& t) {
@@ -353,13 +366,17 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
                  Model::TranslationEngineState::downloading({0.4, 600'000'000, 1'500'000'000}));
          },
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},
-        {"proposal", 1100, false, {},
+        {"proposal",
+         1100,
+         false,
+         {},
          [](DetailSummaryTabState& s) {
              s.setAssistantExpanded(true);
              s.beginProposal("refine");
-             s.receiveProposal({"## Decisions\n\n- Ship the beta on **Friday**, after the "
-                                "installer check",
-                                {Citation("l1", "00:05", "m1"), Citation("l2", "01:10", "m1")}});
+             s.receiveProposal(
+                 {"## Decisions\n\n- Ship the beta on **Friday**, after the "
+                  "installer check",
+                  {Citation("l1", "00:05", "m1"), Citation("l2", "01:10", "m1")}});
              s.setAssistantError(QStringLiteral("There is no transcript to send yet."));
          }},
     };

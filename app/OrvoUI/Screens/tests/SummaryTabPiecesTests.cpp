@@ -81,9 +81,9 @@ struct PiecesDesk {
                               {piecesLine("k1", "00:00:09", "The budget holds")});
         rig.store->setSummary(
             "m1", {{"Decisions",
-                    {piecesItem("Ship on Friday", {Citation("l1", "00:05", "m1"),
-                                                   Citation("l9", "00:30", "m1"),
-                                                   Citation("l2", "01:10", "m1")})}},
+                    {piecesItem("Ship on Friday",
+                                {Citation("l1", "00:05", "m1"), Citation("l9", "00:30", "m1"),
+                                 Citation("l2", "01:10", "m1")})}},
                    {"Actions", {piecesItem("Confirm budget", {Citation("l2", "01:10", "")})}},
                    {"Notes", {piecesItem("Nothing cited", {})}}});
         rig.store->setStoredSummaryMarkdown("m1", std::move(markdown));
@@ -182,8 +182,8 @@ TEST(SummarySourceRail, OpeningASectionSourceHidesTheRailAndShowsTheLineByWidthC
     const struct {
         SizeClass size;
         bool inInspector;
-    } cases[] = {{SizeClass::xs, false}, {SizeClass::s, false}, {SizeClass::m, true},
-                 {SizeClass::l, true}};
+    } cases[] = {
+        {SizeClass::xs, false}, {SizeClass::s, false}, {SizeClass::m, true}, {SizeClass::l, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.size));
         PiecesDesk desk;
@@ -219,9 +219,9 @@ TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTr
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
     desk.tab->beginProposal("refine");
-    desk.tab->receiveProposal({"Better", {Citation("k1", "00:09", "m2"),
-                                          Citation("k7", "00:40", "m2"),
-                                          Citation("l1", "00:05", "gone")}});
+    desk.tab->receiveProposal({"Better",
+                               {Citation("k1", "00:09", "m2"), Citation("k7", "00:40", "m2"),
+                                Citation("l1", "00:05", "gone")}});
     // Listed only once the rail is asked for them.
     EXPECT_TRUE(rail.proposalRows().isEmpty());
     desk.tab->setProposalSources(true);
@@ -269,26 +269,26 @@ TEST(SummaryTranslationControl, EachStateOfTheTranslationGivesItsLabelStripAndRo
     };
     const std::vector<Case> cases = {
         {"none", TranslationRun::none, false, "Translate", "translate", false, "", false, false},
-        {"none while another runs", TranslationRun::none, true, "Translating\u2026", "spinner", false, "",
-         false, false},
-        {"running", TranslationRun::running, true, "Translating 42%", "spinner", true, "Translating 3 of 7",
-         false, true},
-        {"running, busy just ended", TranslationRun::running, false, "Translate", "translate", false,
+        {"none while another runs", TranslationRun::none, true, "Translating\u2026", "spinner",
+         false, "", false, false},
+        {"running", TranslationRun::running, true, "Translating 42%", "spinner", true,
          "Translating 3 of 7", false, true},
-        {"paused", TranslationRun::paused, false, "Translate", "translate", false, "Translation paused",
-         true, true},
-        {"done", TranslationRun::done, false, "Translated \u00b7 Vietnamese", "check", false, "", false,
-         true},
-        {"done while another runs", TranslationRun::done, true, "Translating\u2026", "spinner", false, "",
+        {"running, busy just ended", TranslationRun::running, false, "Translate", "translate",
+         false, "Translating 3 of 7", false, true},
+        {"paused", TranslationRun::paused, false, "Translate", "translate", false,
+         "Translation paused", true, true},
+        {"done", TranslationRun::done, false, "Translated \u00b7 Vietnamese", "check", false, "",
          false, true},
+        {"done while another runs", TranslationRun::done, true, "Translating\u2026", "spinner",
+         false, "", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        const std::string key = desk.rig->summaryTranslationKey(
-            "m1", desk.tab->settledDraft().toStdString());
+        const std::string key =
+            desk.rig->summaryTranslationKey("m1", desk.tab->settledDraft().toStdString());
         if (c.stage == TranslationRun::running || c.stage == TranslationRun::paused) {
             desk.rig->summaryTranslationDrafts.modify([&](auto& drafts) {
                 drafts[key] = {"Một\n…", 3, 7, c.stage == TranslationRun::paused, "r1"};
@@ -316,8 +316,10 @@ TEST(SummaryTranslationControl, TheLabelFloorsTheDraftsShareAndItsLineKeepsEight
         std::int64_t total;
         const char* text;
         double line;  // of a 100-point label
-    } cases[] = {{0, 0, "Translating 0%", 8}, {0, 5, "Translating 0%", 8},
-                 {2, 3, "Translating 66%", 66.666666666666671}, {199, 200, "Translating 99%", 99.5},
+    } cases[] = {{0, 0, "Translating 0%", 8},
+                 {0, 5, "Translating 0%", 8},
+                 {2, 3, "Translating 66%", 66.666666666666671},
+                 {199, 200, "Translating 99%", 99.5},
                  {5, 5, "Translating 100%", 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -378,7 +380,8 @@ TEST(SummaryTranslationControl, TranslateSummaryTurnsTheDisplayOnClosesThePopove
     const struct {
         Mode before;
         Mode after;
-    } cases[] = {{Mode::off, Mode::sideBySide}, {Mode::inline_, Mode::inline_},
+    } cases[] = {{Mode::off, Mode::sideBySide},
+                 {Mode::inline_, Mode::inline_},
                  {Mode::translationOnly, Mode::translationOnly}};
     for (const auto& c : cases) {
         PiecesDesk desk;
@@ -454,8 +457,8 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
         translation.chooseTarget(QStringLiteral("fr"));
         desk.rig.executor.runQueued();
         EXPECT_EQ(desk.rig.executor.heldCount() > 0, wanted);
-        EXPECT_EQ(translation.labelText(), wanted ? QStringLiteral("Translating 0%")
-                                                  : QStringLiteral("Translate"));
+        EXPECT_EQ(translation.labelText(),
+                  wanted ? QStringLiteral("Translating 0%") : QStringLiteral("Translate"));
     }
 }
 
@@ -637,9 +640,10 @@ TEST(SummaryAssistantPanel, TheRequestCarriesTheDraftSelectionCutWordsAndMention
 TEST(SummaryAssistantPanel, AnAnswerToAQuestionOffersNoApplyAndCopiesAsPlainText) {
     PiecesDesk desk;
     const auto script = piecesInstall(desk);
-    script->answer = SummaryAssistantResult{"**Friday**", {Citation("l1", "00:05", "m1"),
-                                                           Citation("l2", "01:10", "m1"),
-                                                           Citation("k1", "00:09", "m2")}};
+    script->answer =
+        SummaryAssistantResult{"**Friday**",
+                               {Citation("l1", "00:05", "m1"), Citation("l2", "01:10", "m1"),
+                                Citation("k1", "00:09", "m2")}};
     auto clipboard = std::make_shared<PiecesClipboard>();
     SummaryAssistantPanelModel panel;
     panel.setClipboard(clipboard);
@@ -670,8 +674,8 @@ TEST(SummaryAssistantPanel, AnAnswerToAQuestionOffersNoApplyAndCopiesAsPlainText
 TEST(SummaryAssistantPanel, ApplyingReplacesTheWholeDraftOrThePassageOnlyWhileItStillFits) {
     const struct {
         const char* name;
-        int location;  // of "Ship it" as the editor reported it; -1 nothing selected
-        bool edited;   // the draft changed after sending
+        int location;       // of "Ship it" as the editor reported it; -1 nothing selected
+        bool edited;        // the draft changed after sending
         const char* draft;  // after Apply
         bool proposalKept;
         const char* error;
