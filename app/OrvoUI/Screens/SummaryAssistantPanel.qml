@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.Screens
@@ -94,7 +93,7 @@ Column {
 
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
-        implicitWidth: actionText.implicitWidth + 12
+        implicitWidth: implicitContentWidth + 12
         implicitHeight: 26
         Accessible.role: Accessible.Button
         Accessible.name: action.text
@@ -102,7 +101,6 @@ Column {
         Keys.onEnterPressed: action.clicked()
 
         contentItem: Text {
-            id: actionText
             text: action.text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter

@@ -71,15 +71,14 @@ FocusScope {
         rightPadding: 8
         topPadding: 5
         bottomPadding: 5
-        implicitWidth: leftPadding + rightPadding + chipText.implicitWidth
-        implicitHeight: topPadding + bottomPadding + chipText.implicitHeight
+        implicitWidth: leftPadding + rightPadding + implicitContentWidth
+        implicitHeight: topPadding + bottomPadding + implicitContentHeight
         Accessible.role: Accessible.Button
         Accessible.name: chip.text
         Keys.onReturnPressed: chip.clicked()
         Keys.onEnterPressed: chip.clicked()
 
         contentItem: Text {
-            id: chipText
             text: chip.text
             textFormat: Text.PlainText
             color: Tok.t2
@@ -111,7 +110,7 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         padding: 9
-        implicitHeight: topPadding + bottomPadding + rowColumn.implicitHeight
+        implicitHeight: topPadding + bottomPadding + implicitContentHeight
         Accessible.role: Accessible.Button
         Accessible.name: (row.meetingTitle !== "" ? row.meetingTitle + ", " : "") + row.time + ", "
                          + (row.found ? row.lineText : row.missingText)
@@ -119,7 +118,6 @@ FocusScope {
         Keys.onEnterPressed: row.clicked()
 
         contentItem: Column {
-            id: rowColumn
             spacing: row.meetingTitle !== "" ? 5 : 4
 
             Text {
@@ -200,8 +198,8 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Hide")
                     focusPolicy: Qt.StrongFocus
-                    implicitWidth: hideText.implicitWidth + 8
-                    implicitHeight: hideText.implicitHeight + 4
+                    implicitWidth: implicitContentWidth + 8
+                    implicitHeight: implicitContentHeight + 4
                     Accessible.role: Accessible.Button
                     Accessible.name: hide.text
                     Keys.onReturnPressed: hide.clicked()
@@ -209,7 +207,6 @@ FocusScope {
                     onClicked: rail.hide()
 
                     contentItem: Text {
-                        id: hideText
                         text: hide.text
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter

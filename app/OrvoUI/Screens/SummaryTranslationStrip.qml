@@ -58,8 +58,8 @@ FocusScope {
             visible: translation.paused
             text: qsTr("Retry")
             focusPolicy: Qt.StrongFocus
-            implicitWidth: retryText.implicitWidth + 8
-            implicitHeight: retryText.implicitHeight + 4
+            implicitWidth: implicitContentWidth + 8
+            implicitHeight: implicitContentHeight + 4
             Accessible.role: Accessible.Button
             Accessible.name: retry.text
             Keys.onReturnPressed: retry.clicked()
@@ -67,7 +67,6 @@ FocusScope {
             onClicked: translation.retry()
 
             contentItem: Text {
-                id: retryText
                 text: retry.text
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter

@@ -153,6 +153,17 @@ struct PiecesQmlRig {
         QQuickItem* found = item(name);
         return found && found->isVisible();
     }
+    // The visible item of that name, where several share it.
+    QQuickItem* visible(const QString& name) const {
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* at) -> QQuickItem* {
+            if (at->objectName() == name && at->isVisible()) return at;
+            for (QQuickItem* child : at->childItems()) {
+                if (QQuickItem* found = walk(child)) return found;
+            }
+            return nullptr;
+        };
+        return root ? walk(root) : nullptr;
+    }
     QQuickItem* focused() const {
         return harness.window() ? harness.window()->activeFocusItem() : nullptr;
     }
@@ -311,6 +322,27 @@ TEST(SummaryTabPiecesQml, AProposalShowsItsActionsAndSourcesOpenTheRail) {
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.source.l1")));
 }
 
+TEST(SummaryTabPiecesQml, TheTranslatedDocumentNamesItsLanguageAndRemovesItself) {
+    PiecesQmlRig rig([](AppModelTesting& t) {
+        const std::string key = t->summaryTranslationKey("m1", t->summaryMarkdown("m1"));
+        t->summaryTranslations.update(
+            [&](auto& done) { done[key] = "## Quy\u1ebft \u0111\u1ecbnh"; });
+    });
+    ASSERT_TRUE(rig.state);
+    EXPECT_TRUE(rig.visible(QStringLiteral("summary.translation")));
+    EXPECT_TRUE(rig.visible(QStringLiteral("summary.translationCanvas")));
+    QQuickItem* remove = rig.visible(QStringLiteral("summary.translation.remove"));
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(piecesAccessibleName(remove), QStringLiteral("Remove translation"));
+    rig.state->setTranslationEnabled(true);
+    remove->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_TRUE(rig.testing->summaryTranslations.get().empty());
+    EXPECT_FALSE(rig.state->translationEnabled());
+    EXPECT_FALSE(rig.visible(QStringLiteral("summary.translation")));
+}
+
 // What a user sees of each piece. Kept in ORVO_SUMMARY_PIECES_PNG when set.
 TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
     platform::testing::TemporaryFolder folder{"orvo-summary-pieces"};
@@ -353,6 +385,16 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          [&](AppModelTesting& t) {
              t->sizeClass.set(Model::SizeClass::s);
              drafted(t, true);
+         },
+         {}},
+        {"translation-done",
+         1100,
+         false,
+         [](AppModelTesting& t) {
+             const std::string key = t->summaryTranslationKey("m1", t->summaryMarkdown("m1"));
+             t->summaryTranslations.update([&](auto& done) {
+                 done[key] = "## Quy\u1ebft \u0111\u1ecbnh\n\n- Ph\u00e1t h\u00e0nh b\u1ea3n beta";
+             });
          },
          {}},
         {"popover-options",
