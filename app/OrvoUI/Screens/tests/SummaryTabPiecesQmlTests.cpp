@@ -15,6 +15,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,27 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     EXPECT_TRUE(rig.testing->summaryTranscriptVisible.get());
     EXPECT_EQ(rig.testing->playingLineID.get(), std::optional<std::string>("l3"));
     EXPECT_FALSE(rig.state->railInline());
+}
+
+TEST(SummaryTabPiecesQml, ASwipeToTheTrailingSideClosesTheRailOnlyPast55) {
+    const struct {
+        int drag;
+        bool open;
+    } swipes[] = {{39, true}, {55, true}, {56, false}};
+    for (const auto& swipe : swipes) {
+        SCOPED_TRACE(swipe.drag);
+        PiecesQmlRig rig([](AppModelTesting& t) { t->summarySourcesVisible.set(true); });
+        ASSERT_TRUE(rig.state);
+        QQuickWindow* window = rig.harness.window();
+        const QPoint start(900, 650);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+        for (int x = 1; x <= swipe.drag; ++x) {
+            QTest::mouseMove(window, start + QPoint(x, 0));
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(swipe.drag, 0));
+        rig.settle();
+        EXPECT_EQ(rig.testing->summarySourcesVisible.get(), swipe.open);
+    }
 }
 
 TEST(SummaryTabPiecesQml, WithTheInspectorTheRailFloatsAndHideClosesIt) {
