@@ -54,8 +54,13 @@ Column {
         id: proposal
 
         objectName: AccessibilityID.summaryProposal
+        // At most 130 high; a short answer takes only its own height.
+        readonly property SummaryMarkdownEditor editor: proposalView.count > 0
+                                                        ? proposalView.itemAt(0) as SummaryMarkdownEditor
+                                                        : null
+
         width: root.width
-        height: 130
+        height: editor ? Math.min(130, Math.max(40, editor.area.contentHeight + 20)) : 0
         visible: root.tabState.hasProposal
         Accessible.role: Accessible.Grouping
         Accessible.name: qsTr("Proposed summary")
@@ -69,6 +74,7 @@ Column {
         }
         // Made afresh for each answer: a read-only copy of its text.
         Repeater {
+            id: proposalView
             model: root.tabState.hasProposal ? [root.tabState.proposalMarkdown] : []
 
             SummaryMarkdownEditor {
