@@ -86,6 +86,7 @@ Item {
 
             anchors.fill: parent
             anchors.margins: root.inset
+            anchors.rightMargin: root.inset + (tabState.railInline ? sourceRail.width : 0)
             spacing: 12
 
             SummaryControls {
@@ -93,6 +94,12 @@ Item {
                 Layout.preferredHeight: implicitHeight
                 visible: tabState.showsControls
                 maker: maker
+                tabState: tabState
+            }
+
+            SummaryTranslationStrip {
+                Layout.fillWidth: true
+                visible: tabState.showsTranslationProgress
                 tabState: tabState
             }
 
@@ -198,10 +205,39 @@ Item {
                 }
             }
 
+            // The assistant, made afresh at each opening so its composer
+            // starts empty; its proposal stays with the tab.
+            Repeater {
+                model: tabState.showsAssistantComposer ? 1 : 0
+                delegate: SummaryAssistantPanel {
+                    Layout.fillWidth: true
+                    tabState: tabState
+                }
+            }
+
             // Nothing to show yet: the column keeps its pieces at the top.
             Item {
                 Layout.fillHeight: true
                 visible: !documentArea.visible && overviewView.count === 0
+            }
+        }
+
+        // The sources, beside the column or over its trailing edge, sliding
+        // in from that edge.
+        SummarySourceRail {
+            id: sourceRail
+
+            readonly property bool shown: tabState.railInline || tabState.railFloating
+
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            x: shown ? textForm.width - width : textForm.width
+            visible: x < textForm.width
+            tabState: tabState
+            floating: tabState.railFloating
+            Behavior on x {
+                enabled: !root.still
+                NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
             }
         }
 

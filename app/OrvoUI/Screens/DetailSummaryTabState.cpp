@@ -204,6 +204,20 @@ void DetailSummaryTabState::setProposal(std::optional<Model::SummaryAssistantRes
     emit proposalChanged();
 }
 
+void DetailSummaryTabState::beginProposal(std::string operation) {
+    proposal_.reset();
+    proposalBase_ = draft_;
+    proposalRange_ = selectedRange_;
+    proposalSelection_ = selection_;
+    proposedOperation_ = QString::fromStdString(operation);
+    emit proposalChanged();
+}
+
+void DetailSummaryTabState::receiveProposal(Model::SummaryAssistantResult proposal) {
+    proposal_ = std::move(proposal);
+    emit proposalChanged();
+}
+
 QString DetailSummaryTabState::proposalMarkdown() const {
     return proposal_ ? QString::fromStdString(proposal_->markdown) : QString();
 }

@@ -179,6 +179,11 @@ class DetailSummaryTabState : public QObject {
     // asked for with; none clears them to their starting values.
     void setProposal(std::optional<Model::SummaryAssistantResult> proposal,
                      std::string operation = "refine");
+    // A request leaves: the draft, range, selection and operation it is
+    // sent with are noted and any proposal goes.
+    void beginProposal(std::string operation);
+    // Its answer, kept with what was noted when it left.
+    void receiveProposal(Model::SummaryAssistantResult proposal);
     bool hasProposal() const { return proposal_.has_value(); }
     QString proposalMarkdown() const;
     QString proposalBase() const { return proposalBase_; }

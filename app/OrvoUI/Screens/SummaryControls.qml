@@ -52,6 +52,9 @@ FlowRow {
         iconOnly: root.compact
         onActivated: root.maker.toggleSources(root.tabState)
     }
+    SummaryTranslationControl {
+        tabState: root.tabState
+    }
     SummaryControlButton {
         objectName: AccessibilityID.summaryOpenAssistant
         label: qsTr("Refine summary")

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -24,6 +25,55 @@ ColumnLayout {
 
     spacing: 10
 
+    // What the translation's header names and removes.
+    SummaryTranslationModel {
+        id: translated
+        tabState: root.tabState
+    }
+
+    // Over the translated document: its language and "Remove translation".
+    component TranslationHeader: RowLayout {
+        implicitHeight: 22
+        spacing: 8
+
+        Text {
+            Layout.alignment: Qt.AlignVCenter
+            text: translated.languageLabel
+            textFormat: Text.PlainText
+            color: Tok.translation
+            Styled.textStyle: Type.Secondary
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        T.AbstractButton {
+            id: remove
+            objectName: AccessibilityID.summaryTranslationRemove
+            Layout.alignment: Qt.AlignVCenter
+            text: qsTr("Remove translation")
+            focusPolicy: Qt.StrongFocus
+            implicitWidth: implicitContentWidth + 8
+            implicitHeight: implicitContentHeight + 4
+            Accessible.role: Accessible.Button
+            Accessible.name: remove.text
+            Keys.onReturnPressed: remove.clicked()
+            Keys.onEnterPressed: remove.clicked()
+            onClicked: translated.removeTranslation(false)
+
+            contentItem: Text {
+                text: remove.text
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
+            background: FocusRing {
+                radius: 4
+                visible: remove.visualFocus
+            }
+        }
+    }
+
     Item {
         id: pages
 
@@ -31,11 +81,20 @@ ColumnLayout {
         Layout.fillHeight: true
         Layout.minimumHeight: 180
 
+        TranslationHeader {
+            objectName: AccessibilityID.summaryTranslation
+            width: parent.width
+            visible: root.tabState.translationAlone
+            Accessible.role: Accessible.Grouping
+            Accessible.name: qsTr("Translation")
+        }
+
         // Translation only: the original shows while the pointer rests on it.
         SummaryMarkdownEditor {
             id: alone
 
             anchors.fill: parent
+            anchors.topMargin: 28
             visible: root.tabState.translationAlone
             editable: false
             identifier: AccessibilityID.summaryTranslationCanvas
@@ -58,6 +117,9 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                // Side by side, the two halves share the width evenly
+                // whatever their texts ask for.
+                Layout.preferredWidth: 1
                 spacing: 6
 
                 Text {
@@ -91,9 +153,7 @@ ColumnLayout {
                         inlineTranslation: root.tabState.inlineTranslation
                         translationInProgress: root.tabState.translationInProgress
                         animateTextUpdates: false
-                        // The assistant composer opens from here once it is
-                        // placed in the tab.
-                        hasAssistance: false
+                        hasAssistance: true
                         onAssistance: root.tabState.assistantExpanded = true
                         onSelectionReported: (location, length, text) => root.tabState.select(
                                                  location, length, text)
@@ -115,19 +175,34 @@ ColumnLayout {
                 }
             }
 
-            SummaryMarkdownEditor {
-                id: beside
-
+            ColumnLayout {
+                objectName: AccessibilityID.summaryTranslation
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.preferredWidth: 1
                 visible: root.tabState.sideBySide
-                clip: true
-                editable: false
-                identifier: AccessibilityID.summaryTranslationCanvas
-                Component.onCompleted: beside.markdown = Qt.binding(() => root.tabState.translation)
-                scrollSynchronization: root.tabState.translationScroll
-                translationInProgress: root.tabState.translationInProgress
-                animateTextUpdates: !root.still
+                spacing: 6
+                Accessible.role: Accessible.Grouping
+                Accessible.name: qsTr("Translation")
+
+                TranslationHeader {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 22
+                }
+
+                SummaryMarkdownEditor {
+                    id: beside
+
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    editable: false
+                    identifier: AccessibilityID.summaryTranslationCanvas
+                    Component.onCompleted: beside.markdown = Qt.binding(() => root.tabState.translation)
+                    scrollSynchronization: root.tabState.translationScroll
+                    translationInProgress: root.tabState.translationInProgress
+                    animateTextUpdates: !root.still
+                }
             }
         }
     }
