@@ -71,8 +71,8 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 307);
-    EXPECT_EQ(builders, 100);
+    EXPECT_EQ(constants, 315);
+    EXPECT_EQ(builders, 101);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

@@ -61,6 +61,8 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "detail-delete",
                                           "detail-export",
                                           "detail-generating",
+                                          "detail-web-empty",
+                                          "detail-web-generating",
                                           "meetings",
                                           "meetings-folder",
                                           "meetings-folder-empty",
@@ -109,8 +111,9 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         const char* filter;
         std::size_t count;
     };
-    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 6},
-                          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
+    for (const Case& c :
+         {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 8}, Case{"detail-web", 2},
+          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
 }
