@@ -255,7 +255,6 @@ Item {
         Accessible.checked: entry.iconName === "check"
         indicator: null
         arrow: null
-        onTriggered: root.web.chooseLayout(entry.layout)
 
         contentItem: RowLayout {
             spacing: 6
@@ -291,6 +290,9 @@ Item {
     Component {
         id: entryComponent
 
-        LayoutEntry {}
+        LayoutEntry {
+            id: made
+            onTriggered: root.web.chooseLayout(made.layout)
+        }
     }
 }

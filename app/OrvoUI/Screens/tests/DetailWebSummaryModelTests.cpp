@@ -87,6 +87,7 @@ TEST(DetailWebSummaryPieces, NoPageAndNoJobShowTheEmptyStateWhateverTheAI) {
     EXPECT_FALSE(desk.web->showsPage());
     EXPECT_TRUE(desk.web->aiAllowed());
     desk.rig.store->setAIAllowed("m1", false);
+    emit desk.rig.store->changed(Model::MeetingStore::Topic::meetingData);
     desk.rig.executor.runQueued();
     EXPECT_FALSE(desk.web->aiAllowed());
     EXPECT_TRUE(desk.web->showsEmpty());

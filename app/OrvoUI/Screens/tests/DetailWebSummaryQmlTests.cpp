@@ -199,7 +199,9 @@ TEST(DetailWebSummaryQml, TabGoesFromTheStyleBarThroughTheControlsToTheEditor) {
         if (at && at->inherits("QQuickTextEdit")) editor = at;
         order.push_back(rig.focused());
     }
-    ASSERT_TRUE(editor) << "Tab never reached the editor";
+    ASSERT_TRUE(editor)
+        << "Tab never reached the editor: "
+        << QStringList(order.begin(), order.end()).join(QStringLiteral(", ")).toStdString();
     const auto at = [&](const char* name) {
         return std::find(order.begin(), order.end(), QString::fromUtf8(name)) - order.begin();
     };
@@ -314,6 +316,7 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
     struct State {
         const char* name;
         std::function<void(AppModelTesting&)> prepare;
+        std::function<void(WebTabQmlRig&)> then{};
     };
     const std::vector<State> states = {
         {"empty", web},
@@ -342,6 +345,12 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
              seedWebTabPage(t);
              t->webRewriteRequest.set("m1");
          }},
+        {"layout-menu", seedWebTabPage,
+         [](WebTabQmlRig& rig) {
+             rig.item(QStringLiteral("summary.web.layout"))->forceActiveFocus();
+             rig.press(Qt::Key_Space);
+             rig.press(Qt::Key_Down);
+         }},
     };
     for (const State& s : states) {
         for (const int width : {600, 1100}) {
@@ -355,6 +364,7 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
                     },
                     WebTabScene{.width = width, .height = 720, .dark = dark});
                 ASSERT_TRUE(rig.state);
+                if (s.then) s.then(rig);
                 const QImage image = rig.harness.grab();
                 ASSERT_FALSE(image.isNull());
                 const auto file =
