@@ -71,7 +71,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 315);
+    EXPECT_EQ(constants, 308);
     EXPECT_EQ(builders, 101);
 }
 
