@@ -105,6 +105,8 @@ Item {
         T.AbstractButton {
             id: layoutButton
 
+            readonly property string label: qsTr("Layout: ") + root.web.layoutLabel
+
             objectName: AccessibilityID.summaryWebLayout
             visible: root.web.webStyle
             enabled: root.web.menuEnabled
@@ -116,7 +118,7 @@ Item {
             implicitHeight: 26
             opacity: enabled ? 1 : 0.5
             Accessible.role: Accessible.ButtonMenu
-            Accessible.name: layoutLabel.text
+            Accessible.name: layoutButton.label
             Accessible.description: ToolTip.text
             Accessible.onPressAction: root.openMenu()
             ToolTip.visible: layoutButton.hovered && root.menu === null
@@ -144,9 +146,8 @@ Item {
                 spacing: 4
 
                 Text {
-                    id: layoutLabel
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Layout: ") + root.web.layoutLabel
+                    text: layoutButton.label
                     textFormat: Text.PlainText
                     color: Tok.t1
                     Styled.textStyle: Type.Secondary
