@@ -92,6 +92,7 @@ Item {
                 tabState: tabState
                 wide: tabState.wide
                 pageComponent: root.webPageComponent
+                diagramRenderers: root.diagramRenderers
             }
         }
     }

@@ -23,6 +23,7 @@ Item {
     property DetailSummaryTabState tabState: null
     property bool wide: true
     property Component pageComponent: null
+    property MermaidRenderers diagramRenderers: null
     readonly property DetailWebSummaryModel web: web
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
     // Whether the page has faded in.
@@ -30,7 +31,7 @@ Item {
 
     function pageLoaded(page: QtObject) {
         page.objectName = AccessibilityID.summaryWebPage;
-        root.web.attachPage(page);
+        root.web.attachPage(page, root.diagramRenderers);
         root.shown = true;
     }
 

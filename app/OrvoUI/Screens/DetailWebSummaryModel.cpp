@@ -236,12 +236,18 @@ void DetailWebSummaryModel::attach(WebSummaryHost* host) {
     push();
 }
 
-void DetailWebSummaryModel::attachPage(QObject* page) {
+void DetailWebSummaryModel::attachPage(QObject* page, MermaidRenderers* renderers) {
     if (!page) return attach(nullptr);
     if (page->metaObject()->indexOfProperty("web") >= 0) {
         page->setProperty("web", QVariant::fromValue(this));
     }
-    attach(page->property("host").value<WebSummaryHost*>());
+    auto* host = page->property("host").value<WebSummaryHost*>();
+    if (host && renderers) {
+        host->setRendererFactory([held = QPointer<MermaidRenderers>(renderers)] {
+            return held ? held->make() : std::shared_ptr<MermaidRenderer>();
+        });
+    }
+    attach(host);
 }
 
 void DetailWebSummaryModel::pick(const std::optional<SelectedPart>& part) {

@@ -20,6 +20,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Screens/MermaidDiagramState.h"
 #include "OrvoUI/Screens/WebSummaryCoordinator.h"
 #include "OrvoUI/Screens/WebSummaryRules.h"
 
@@ -157,10 +158,10 @@ class DetailWebSummaryModel : public QObject {
     Q_INVOKABLE void toggleEditing();
     // The page view's host, handed the page after each change until it goes.
     void attach(WebSummaryHost* host);
-    // A page view made in QML: its `host`, when it has one, is attached; a
-    // stand-in with a `web` property is given this presenter and reads the
-    // properties above instead.
-    Q_INVOKABLE void attachPage(QObject* page);
+    // A page view made in QML: its `host`, when it has one, is attached and
+    // draws the page's diagrams with `renderers`; a stand-in with a `web`
+    // property is given this presenter and reads the properties above.
+    Q_INVOKABLE void attachPage(QObject* page, OrvoUI::Screens::MermaidRenderers* renderers);
 
   signals:
     void bridgeChanged();

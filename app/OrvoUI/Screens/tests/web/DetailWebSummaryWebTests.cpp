@@ -4,21 +4,39 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/MermaidDiagramState.h"
 #include "OrvoUI/Screens/WebSummaryHost.h"
 #include "OrvoUI/Testing/EventLoopWait.h"
 
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace OrvoUI::Screens {
 namespace {
 
 using Model::ContractKit::AppModelTesting;
+
+struct WebFormDiagramRenderer : MermaidRenderer {
+    void render(const std::string& source, bool, Output output) override {
+        drawn->push_back(source);
+        QImage picture(40, 20, QImage::Format_ARGB32);
+        picture.fill(QColor(10, 120, 10));
+        output({MermaidRenderOutput::Kind::image, picture});
+    }
+    std::shared_ptr<std::vector<std::string>> drawn;
+};
 
 constexpr auto webFormQml = R"QML(
 import QtQuick
@@ -39,7 +57,7 @@ Window {
     width: 900
     height: 640
     visible: true
-    DetailWebSummary { anchors.fill: parent; meetingID: "m1" }
+    DetailWebSummary { anchors.fill: parent; meetingID: "m1"; diagramRenderers: webFormRenderers }
 }
 )QML";
 
@@ -55,13 +73,21 @@ TEST(DetailWebSummaryWeb, AStoredPageShowsAndACitationClickOpensItsLine) {
     rig.store->setWebSummary(
         "m1", Model::WebSummary{.layout = Model::WebSummaryLayout::report,
                                 .title = "Launch",
-                                .html = "<p>Ship it <cite data-line=\"l2\"></cite></p>",
+                                .html = "<p>Ship it <cite data-line=\"l2\"></cite></p>"
+                                        "<pre data-diagram=\"mermaid\">graph TD; A--&gt;B</pre>",
                                 .citations = {"l2"},
                                 .version = 2});
     App::AppBridge bridge(rig.model);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     App::AppBridge::install(engine, bridge);
+    auto drawn = std::make_shared<std::vector<std::string>>();
+    MermaidRenderers renderers(rig.executor, [drawn] {
+        auto renderer = std::make_shared<WebFormDiagramRenderer>();
+        renderer->drawn = drawn;
+        return renderer;
+    });
+    engine.rootContext()->setContextProperty(QStringLiteral("webFormRenderers"), &renderers);
     engine.loadData(QByteArray(webFormQml));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     ASSERT_TRUE(window);
@@ -91,12 +117,15 @@ TEST(DetailWebSummaryWeb, AStoredPageShowsAndACitationClickOpensItsLine) {
             .toVariant();
     };
     ASSERT_TRUE(settle([&] {
-        return evaluate(QStringLiteral(
-                            "!!document.body && document.body.classList.contains('js') && "
-                            "!!document.querySelector('cite')"))
+        return evaluate(
+                   QStringLiteral("!!document.body && document.body.classList.contains('js') && "
+                                  "!!document.querySelector('cite')"))
             .toBool();
     }));
     EXPECT_TRUE(evaluate(QStringLiteral("document.body.textContent.includes('Ship it')")).toBool());
+
+    EXPECT_TRUE(settle([&] { return !drawn->empty(); })) << "the page's diagram is drawn";
+    EXPECT_EQ(*drawn, std::vector<std::string>{"graph TD; A-->B"});
 
     evaluate(QStringLiteral("document.querySelector('cite').click()"));
     EXPECT_TRUE(settle([&] { return rig.model->playingLineID.get() == "l2"; }));
