@@ -212,6 +212,19 @@ TEST(DetailWebSummaryQml, TabGoesFromTheStyleBarThroughTheControlsToTheEditor) {
     EXPECT_LT(at("summary.style.text"), at("summary.mode.overview"));
 }
 
+TEST(DetailWebSummaryQml, TabReachesTheSwitchTheMenuAndThePageButtonsInOrder) {
+    WebTabQmlRig rig(seedWebTabPage);
+    rig.item(QStringLiteral("summary.style.web"))->forceActiveFocus();
+    std::vector<QString> order{rig.focused()};
+    for (int i = 0; i < 4; ++i) {
+        rig.press(Qt::Key_Tab);
+        order.push_back(rig.focused());
+    }
+    EXPECT_EQ(order,
+              (std::vector<QString>{"summary.style.web", "summary.style.text", "summary.web.layout",
+                                    "summary.web.edit", "summary.web.rewritePage"}));
+}
+
 TEST(DetailWebSummaryQml, TheEmptyStateMakesThePageAndTheJobDisablesTheMenu) {
     WebTabQmlRig rig([](AppModelTesting& t) {
         t->summaryStyleChoice.update([](auto& c) { c["m1"] = Model::SummaryStyle::web; });
