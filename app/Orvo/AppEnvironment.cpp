@@ -4,7 +4,11 @@
 #include "Orvo/DownloadedFiles.h"
 #include "Orvo/FailureText.h"
 #include "Orvo/ModelBundleInstaller.h"
+#include "Orvo/ModelHooks.h"
 #include "Orvo/PreferenceWiring.h"
+#include "Orvo/ServiceHooks.h"
+#include "Orvo/StartupTasks.h"
+#include "Orvo/TestHooks.h"
 
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
@@ -14,7 +18,6 @@
 #include "OrvoAnalytics/AnalyticsContext.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
-#include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
 #include "OrvoBackend/Agent/AgentRunner.h"
 #include "OrvoBackend/Auth/TokenStore.h"
@@ -49,10 +52,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
-#include <chrono>
 #include <cstdlib>
-#include <future>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -80,10 +80,6 @@ std::uint64_t physicalMemory() {
 
 double wallClock() {
     return OrvoStore::OrvoStore::systemNow();
-}
-
-std::optional<Person> capturePerson(const std::string& key) {
-    return OrvoCapture::Capture::person(key, std::nullopt);
 }
 
 std::shared_ptr<BackendServices> appBackend(OrvoRuntime::MainExecutor& executor,
@@ -157,234 +153,24 @@ QCoro::Task<void> periodicUpdateChecks(OrvoRuntime::MainExecutor& executor,
     }
 }
 
-// Also when the wait is cancelled; nothing once the session is gone.
-QCoro::Task<void> preloadTask(OrvoRuntime::MainExecutor& executor,
-                              std::weak_ptr<OrvoCapture::CaptureLiveSession> session,
-                              double delay) {
-    try {
-        co_await executor.sleep(delay);
-    } catch (const platform::CancellationError&) {
-    }
-    if (const auto live = session.lock()) live->preloadModels();
-}
-
-// The sample device pretends to fetch its speech files: half-way at once,
-// present shortly after, even when the wait is cut short.
-QCoro::Task<void> sampleSpeechDownload(OrvoRuntime::MainExecutor& executor,
-                                       std::shared_ptr<SampleDeviceStatus> device,
-                                       std::shared_ptr<ModelRef> modelRef) {
-    if (const auto model = modelRef->get())
-        model->modelSetup.set(ModelSetup::downloading(
-            DownloadProgress{.fraction = 0.5, .bytesWritten = 0, .totalBytes = std::nullopt}));
-    try {
-        co_await executor.sleep(0.6);
-    } catch (const platform::CancellationError&) {
-    }
-    device->setSpeechFilesPresent(true);
-    if (const auto model = modelRef->get()) model->modelSetup.set(ModelSetup::idle());
-}
-
-void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
-                       const std::shared_ptr<SampleDeviceStatus>& device,
-                       const std::shared_ptr<ModelRef>& modelRef) {
-    model.deleteDownloadedFiles = [device, modelRef](AppModel::DownloadedFiles kind) {
-        if (kind == AppModel::DownloadedFiles::speech) {
-            device->setSpeechFilesPresent(false);
-            return SampleDeviceStatus::speechModelBytes;
-        }
-        device->setTranslationFilesPresent(false);
-        if (const auto model = modelRef->get()) model->setTranslationNeedsDownload();
-        return SampleDeviceStatus::translationModelBytes;
-    };
-    model.onDownloadSpeechFiles = [&executor, device, modelRef] {
-        OrvoRuntime::spawn(sampleSpeechDownload(executor, device, modelRef),
-                           "sample speech download");
-    };
-}
-
-constexpr std::string_view speechDownloadFailed =
-    "Orvo couldn\u2019t download what it needs. Check your connection, then try again.";
-
-using EnsureSpeechModels = AppEnvironment::Dependencies::EnsureSpeechModels;
-
-EnsureSpeechModels bundleInstaller(OrvoRuntime::MainExecutor& executor,
-                                   const std::shared_ptr<BackendServices>& backend,
-                                   std::shared_ptr<Settings> settings,
-                                   ModelBundleInstaller::Options options) {
-    return
-        [&executor, client = backend->client(), settings = std::move(settings),
-         options = std::move(options)](std::function<void(const ModelSetup&)> progress,
-                                       std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
-            const auto environment =
-                options.environment.value_or(ModelBundleInstaller::processEnvironment());
-            const auto modelRoot = ModelBundleInstaller::defaultModelRoot(environment);
-            const auto bundleRoot = ModelBundleInstaller::defaultBundleRoot(environment);
-            if (!modelRoot || !bundleRoot) co_return false;
-            ModelBundleInstaller installer(client, settings, *modelRoot, *bundleRoot, executor,
-                                           options);
-            installer.setOnProgress(std::move(progress));
-            co_return co_await installer.ensureInstalled(
-                std::string(ModelBundleInstaller::speechBundleID), ModelBundleInstaller::appBuild(),
-                stop);
-        };
-}
-
-// One install of the speech bundle, its progress and outcome shown in the
-// model's setup.
-QCoro::Task<void> installModels(OrvoRuntime::MainExecutor& executor, EnsureSpeechModels ensure,
-                                std::shared_ptr<ModelRef> modelRef,
-                                std::shared_ptr<OrvoAnalytics::AnalyticsClient> analytics,
-                                std::stop_token stop) {
-    {
-        const auto model = modelRef->get();
-        if (!model) co_return;
-        model->modelSetup.set(ModelSetup::starting());
-        model->device().refresh();
-    }
-    // Reports may come from a worker; each reaches the model on the main
-    // thread, in order.
-    auto progress = [&executor, modelRef](const ModelSetup& setup) {
-        executor.post([modelRef, setup] {
-            if (const auto model = modelRef->get()) model->modelSetup.set(setup);
-        });
-    };
-    const auto result = co_await ensure(std::move(progress), stop);
-    const auto model = modelRef->get();
-    if (!model) co_return;
-    if (stop.stop_requested()) {
-        model->modelSetup.set(ModelSetup::idle());
-        co_return;
-    }
-    using Event = OrvoAnalytics::AnalyticsEvent;
-    if (result == true) {
-        if (analytics)
-            analytics->track(Event::ModelDownloadFinished{Event::DownloadOutcome::ok, {}});
-        if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model->live()))
-            capture->installedModelsChanged();
-        model->device().refresh();
-        model->modelSetup.set(ModelSetup::idle());
-    } else if (result == false) {
-        if (analytics)
-            analytics->track(Event::ModelDownloadFinished{Event::DownloadOutcome::failed, {}});
-        model->device().refresh();
-        model->modelSetup.set(ModelSetup::failed(std::string(speechDownloadFailed)));
-    } else {
-        model->device().refresh();
-        const auto speech = model->device().speechModels();
-        if (!model->account().isSignedIn() || !speech || speech->isReady())
-            model->modelSetup.set(ModelSetup::idle());
-        else
-            model->modelSetup.set(ModelSetup::failed(std::string(speechDownloadFailed)));
-    }
-}
-
-// At most one install the user started; pressing again while one runs,
-// even one being cancelled, does nothing.
-struct SpeechDownloadBox {
-    bool running = false;
-    std::stop_source stop;
-};
-
-QCoro::Task<void> boxedInstall(OrvoRuntime::MainExecutor& executor, EnsureSpeechModels ensure,
-                               std::shared_ptr<ModelRef> modelRef,
-                               std::shared_ptr<OrvoAnalytics::AnalyticsClient> analytics,
-                               std::shared_ptr<SpeechDownloadBox> box) {
-    co_await installModels(executor, std::move(ensure), std::move(modelRef), std::move(analytics),
-                           box->stop.get_token());
-    box->running = false;
-}
-
-void modelDownloadHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
-                        const EnsureSpeechModels& ensure, const std::shared_ptr<ModelRef>& modelRef,
-                        const std::shared_ptr<OrvoAnalytics::AnalyticsClient>& analytics) {
-    auto box = std::make_shared<SpeechDownloadBox>();
-    auto download = [&executor, ensure, modelRef, analytics, box] {
-        if (box->running) return;
-        box->running = true;
-        box->stop = std::stop_source();
-        OrvoRuntime::spawn(boxedInstall(executor, ensure, modelRef, analytics, box),
-                           "speech model download");
-    };
-    model.onDownloadSpeechFiles = download;
-    model.onRetryModelDownload = download;
-    model.onCancelSpeechDownload = [box] {
-        if (box->running) box->stop.request_stop();
-    };
-
-    // The setup is done once the device finds the speech models ready.
-    auto readiness = [modelRef] {
-        const auto model = modelRef->get();
-        if (!model) return;
-        const auto speech = model->device().speechModels();
-        if (speech && speech->isReady()) model->markModelsSetupDone(false);
-    };
-    readiness();
-    QObject::connect(&model.device(), &DeviceStatus::changed, &model.device(),
-                     [readiness](DeviceStatus::Topic topic) {
-                         if (topic == DeviceStatus::Topic::speechModels) readiness();
-                     });
-
-    // Installed when signed in, and again on each later sign-in, until the
-    // setup is done.
-    auto signedIn = std::make_shared<bool>(model.account().isSignedIn());
-    auto install = [&executor, ensure, modelRef, analytics] {
-        const auto model = modelRef->get();
-        if (!model || model->modelsSetupDone.get()) return;
-        OrvoRuntime::spawn(installModels(executor, ensure, modelRef, analytics, {}),
-                           "speech model install");
-    };
-    if (*signedIn) install();
-    QObject::connect(&model.account(), &AccountService::changed, &model.account(),
-                     [modelRef, signedIn, install](AccountService::Topic topic) {
-                         const auto model = modelRef->get();
-                         if (topic != AccountService::Topic::state || !model) return;
-                         const bool now = model->account().isSignedIn();
-                         const bool was = std::exchange(*signedIn, now);
-                         if (!was && now) install();
-                     });
-}
-
-QCoro::Task<void> launchTask(std::shared_ptr<BackendServices> backend, bool realE2E,
-                             std::map<std::string, std::string> environment) {
-    const auto account = backend->account();
-    co_await account->start();
-    if (!realE2E) co_return;
-    const auto username = environment.find("ORVO_REAL_E2E_USERNAME");
-    const auto password = environment.find("ORVO_REAL_E2E_PASSWORD");
-    if (username == environment.end() || password == environment.end() ||
-        username->second.empty() || password->second.empty())
-        co_return;
-    co_await account->signIn(username->second, password->second);
-}
-
-// The session's live summaries through the service, with what is known of
-// the meeting when each summarizer is made.
-LiveSummarizerFactory captureSummarizers(std::shared_ptr<BackendServices> backend,
-                                         std::shared_ptr<MeetingStore> store,
-                                         std::weak_ptr<LiveSession> session,
-                                         std::shared_ptr<ModelRef> modelRef) {
-    return [backend = std::move(backend), store = std::move(store), session = std::move(session),
-            modelRef = std::move(modelRef)](
-               const std::string& meetingID) -> std::shared_ptr<LiveSummarizer> {
-        std::vector<std::string> glossary;
-        for (const auto& term : store->glossary()) glossary.push_back(term.term);
-        auto summarizer = backend->liveSummarizer(
-            meetingID, std::move(glossary),
-            [session] {
-                const auto live = session.lock();
-                return live && live->aiEnabled();
-            },
-            [session](const std::string& key) {
-                const auto live = session.lock();
-                return live ? live->displayName(key) : key;
-            },
-            [digest = attachedContextDigest(modelRef), meetingID] { return digest(meetingID); });
-        summarizer->onReport = [modelRef,
-                                meetingID](const OrvoBackend::Adapters::LiveSummaryReport& report) {
-            if (const auto model = modelRef->get())
-                model->trackLiveSummary(report.state, report.failure, report.seconds, meetingID);
-        };
-        return summarizer;
+EnsureBundle bundleInstaller(OrvoRuntime::MainExecutor& executor,
+                             const std::shared_ptr<BackendServices>& backend,
+                             std::shared_ptr<Settings> settings,
+                             ModelBundleInstaller::Options options, std::string_view bundleID) {
+    return [&executor, client = backend->client(), settings = std::move(settings),
+            options = std::move(options),
+            bundleID](std::function<void(const ModelSetup&)> progress,
+                      std::stop_token stop) -> QCoro::Task<std::optional<bool>> {
+        const auto environment =
+            options.environment.value_or(ModelBundleInstaller::processEnvironment());
+        const auto modelRoot = ModelBundleInstaller::defaultModelRoot(environment);
+        const auto bundleRoot = ModelBundleInstaller::defaultBundleRoot(environment);
+        if (!modelRoot || !bundleRoot) co_return false;
+        ModelBundleInstaller installer(client, settings, *modelRoot, *bundleRoot, executor,
+                                       options);
+        installer.setOnProgress(std::move(progress));
+        co_return co_await installer.ensureInstalled(std::string(bundleID),
+                                                     ModelBundleInstaller::appBuild(), stop);
     };
 }
 
@@ -422,165 +208,6 @@ class AnalyticsSettings final : public OrvoAnalytics::SettingsStore {
   private:
     std::shared_ptr<Settings> settings_;
 };
-
-// The client asks from its upload worker; the sign-in manager answers on the
-// main thread, so the worker waits for it there, giving up when stopped.
-OrvoAnalytics::AnalyticsClient::AccessTokenProvider analyticsToken(
-    OrvoRuntime::MainExecutor& executor, std::weak_ptr<OrvoBackend::Auth::AuthManager> auth) {
-    return [&executor, auth](bool, std::stop_token stop) -> std::optional<std::string> {
-        // Waiting on the main thread for the main thread would never end.
-        if (executor.isMainThread()) return std::nullopt;
-        using Token = std::optional<std::string>;
-        auto promise = std::make_shared<std::promise<Token>>();
-        auto future = promise->get_future();
-        executor.post([auth, promise] {
-            const auto manager = auth.lock();
-            if (!manager) {
-                promise->set_value(std::nullopt);
-                return;
-            }
-            OrvoRuntime::spawn(
-                [](std::shared_ptr<OrvoBackend::Auth::AuthManager> manager,
-                   std::shared_ptr<std::promise<Token>> promise) -> QCoro::Task<void> {
-                    Token token;
-                    try {
-                        token = co_await manager->accessToken();
-                    } catch (...) {
-                    }
-                    promise->set_value(std::move(token));
-                }(manager, promise),
-                "analytics token");
-        });
-        while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-            if (stop.stop_requested()) return std::nullopt;
-        return future.get();
-    };
-}
-
-// The agent's folders and approval mode, kept between runs.
-constexpr std::string_view agentRootsKey = "OrvoAgentRoots";
-constexpr std::string_view agentModeKey = "OrvoAgentMode";
-
-void restoreAgentSession(AgentSession& session, const Settings& settings) {
-    if (const auto roots = settings.stringArray(agentRootsKey))
-        session.setRoots({roots->begin(), roots->end()});
-    session.setMode(settings.string(agentModeKey) == "auto" ? AgentApprovalMode::auto_
-                                                            : AgentApprovalMode::manual);
-}
-
-void storeAgentSession(const AgentSession& session, Settings& settings) {
-    std::vector<std::string> roots;
-    for (const auto& root : session.roots()) roots.push_back(root.string());
-    settings.setStringArray(agentRootsKey, roots);
-    settings.setString(agentModeKey, platform::rawValue(session.mode()));
-}
-
-AIServiceError accountUnavailable() {
-    return AIServiceError::failed("The account is unavailable.", AIFailureKind::unknown);
-}
-
-// The service describes pictures for the model and the agent alike.
-OrvoBackend::Agent::PictureReader pictureReader(const std::shared_ptr<BackendServices>& backend) {
-    return [weak = std::weak_ptr<BackendServices>(backend)](
-               std::vector<std::uint8_t> jpeg, std::string name) -> QCoro::Task<std::string> {
-        const auto backend = weak.lock();
-        if (!backend) throw accountUnavailable();
-        const auto client = backend->client();
-        std::string text;
-        try {
-            text = co_await client->describePicture(std::move(jpeg), std::move(name));
-        } catch (const platform::CancellationError&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw AIServiceError::failed(error.what(), AIFailureKind::unknown);
-        }
-        co_return text;
-    };
-}
-
-using SummaryAssistant = decltype(AppModel::summaryAssistant);
-
-SummaryAssistant serviceSummaryAssistant(const std::shared_ptr<BackendServices>& backend,
-                                         const std::shared_ptr<MeetingStore>& store,
-                                         std::shared_ptr<ModelRef> modelRef) {
-    return [weakBackend = std::weak_ptr<BackendServices>(backend),
-            weakStore = std::weak_ptr<MeetingStore>(store), modelRef = std::move(modelRef)](
-               SummaryAssistantRequest request) -> QCoro::Task<SummaryAssistantResult> {
-        const auto backend = weakBackend.lock();
-        const auto store = weakStore.lock();
-        if (!backend || !store || !modelRef->get()) throw accountUnavailable();
-        OrvoBackend::Adapters::SummaryAssistantAdapter adapter(backend->client());
-        co_return co_await adapter.run(std::move(request), store);
-    };
-}
-
-// The UI tests' assistant: a fixed answer that names what was mentioned.
-SummaryAssistant cannedSummaryAssistant(OrvoRuntime::MainExecutor& executor,
-                                        std::shared_ptr<ModelRef> modelRef) {
-    return [&executor, modelRef = std::move(modelRef)](
-               SummaryAssistantRequest request) -> QCoro::Task<SummaryAssistantResult> {
-        {
-            const auto model = modelRef->get();
-            if (!model || !model->store().isAIAllowed(request.meetingID))
-                throw AIServiceError::aiOff();
-        }
-        co_await executor.sleep(0.2);
-        SummaryAssistantResult result;
-        if (request.operation == "ask")
-            result.markdown = "The meeting confirms the upload scope.";
-        else
-            result.markdown =
-                "Refined: " + (request.selection.empty() ? request.document : request.selection);
-        if (!request.mentions.empty()) {
-            std::string labels;
-            for (const auto& mention : request.mentions) {
-                if (!labels.empty()) labels += ", ";
-                labels += mention.kind == SummaryMention::Kind::file
-                              ? std::filesystem::path(mention.target).filename().string()
-                              : mention.name;
-            }
-            result.markdown += " [used: " + labels + "]";
-        }
-        co_return result;
-    };
-}
-
-// A whole decimal number, with an optional sign; none for anything else.
-std::optional<std::int64_t> decimalInteger(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
-
-std::optional<std::string> environmentValue(const std::map<std::string, std::string>& environment,
-                                            const std::string& key) {
-    const auto found = environment.find(key);
-    return found == environment.end() ? std::nullopt : std::optional(found->second);
-}
-
-void uiTestHooks(AppModel& model, const std::shared_ptr<MeetingStore>& store,
-                 const std::map<std::string, std::string>& environment) {
-    if (environmentValue(environment, "ORVO_UITEST_AGENT") == "1") model.agentEnabled.set(true);
-    auto* sample = dynamic_cast<SampleMeetingStore*>(store.get());
-    if (!sample) return;
-    if (const auto delay = environmentValue(environment, "ORVO_UITEST_WEB_SUMMARY_MS")) {
-        if (const auto ms = decimalInteger(*delay))
-            sample->setWebGenerationDelay(
-                static_cast<double>(std::clamp<std::int64_t>(*ms, 0, 60000)) / 1000.0);
-    }
-    if (environmentValue(environment, "ORVO_UITEST_SPEAKER_HINT") == "1")
-        sample->setSampleSpeakerHints({SpeakerHint::sample()});
-}
-
-void endToEndAgentHooks(AppModel& model, const std::map<std::string, std::string>& environment) {
-    if (environmentValue(environment, "ORVO_UITEST_AGENT") != "1") return;
-    model.agentEnabled.set(true);
-    const auto root = environmentValue(environment, "ORVO_UITEST_AGENT_ROOT");
-    if (root && root->starts_with('/')) model.agent().setRoots({std::filesystem::path(*root)});
-}
 
 using OrvoBackend::Configuration::RegionStore;
 
@@ -629,10 +256,11 @@ struct AppEnvironment::Library {
 };
 
 AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor)
-    : executor_(executor), translation_(executor) {}
+    : executor_(executor), installGate_(std::make_shared<InstallGate>()), translation_(executor) {}
 
 AppEnvironment::~AppEnvironment() {
     updateChecks_.request_stop();
+    rootTasks_.request_stop();
 }
 
 std::shared_ptr<AppModel> AppEnvironment::makeModel(
@@ -709,6 +337,14 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     executor_.assertMainThread("AppEnvironment::makeModel");
     // 1. The run's mode.
     const LaunchOptions options(environment);
+    // The end-to-end account is read once and gone from the process before
+    // anything it starts.
+    std::optional<EndToEndCredentials> credentials;
+    {
+        auto variables = environment;
+        credentials = takeEndToEndCredentials(variables);
+        if (!options.realE2E || !testHooksBuilt()) credentials.reset();
+    }
     const bool liveCapture = !options.uiTesting && OrvoCapture::Capture::isEnabled(environment);
 
     // 2. The service, never in UI tests.
@@ -722,7 +358,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             backend = dependencies.makeBackend ? dependencies.makeBackend(executor_, settings)
                                                : appBackend(executor_, settings, nullptr);
         }
-        OrvoRuntime::spawn(launchTask(backend, options.realE2E, environment), "launch");
+        OrvoRuntime::spawn(launchTask(backend, std::move(credentials)), "launch");
     }
 
     // 3. Usage analytics, one client per process.
@@ -744,20 +380,14 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     std::shared_ptr<MeetingStore> store;
     if (persistent) {
         if (backend) {
-            backend->setCloudRecorder([weak = std::weak_ptr<PersistentMeetingStore>(persistent)](
-                                          const CloudRequestLog& entry) {
-                if (const auto store = weak.lock()) store->recordCloudRequest(entry);
-            });
+            backend->setCloudRecorder(cloudRecorder(persistent));
             // Made after the recorder is set, so its requests are logged.
             persistent->setSummarizer(backend->meetingSummarizer());
         }
         if (const int finished = persistent->recoverInterruptedRecordings(); finished > 0)
             appLog().info("finished {} interrupted recording(s) from what was saved",
                           platform::pub(finished));
-        persistent->setAttachedContext(
-            [digest = attachedContextDigest(modelRef)](const std::string& meetingID) {
-                return digest(meetingID);
-            });
+        persistent->setAttachedContext(storeAttachedContext(modelRef));
         store = persistent;
     } else {
         store = std::make_shared<SampleMeetingStore>(
@@ -803,11 +433,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         auto service =
             backend->uiAskService(std::move(providers.transcript), std::move(providers.library),
                                   std::move(providers.notes));
-        // Until the model is there, answers come with their suggestion.
-        service->service()->setSuggestsAnswers([modelRef] {
-            const auto model = modelRef->get();
-            return !model || model->suggestAnswers.get();
-        });
+        service->service()->setSuggestsAnswers(suggestsAnswers(modelRef));
         ask = std::move(service);
     } else {
         ask = std::make_shared<SampleAskService>(executor_, 0.7);
@@ -826,13 +452,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             executor_, backend->configuration().edgeURL, bundle, settings,
             std::move(feedDependencies));
         feed->setDownloadAuthorization(
-            [auth = backend->auth()]() -> QCoro::Task<std::optional<std::string>> {
-                try {
-                    co_return co_await auth->accessToken();
-                } catch (...) {
-                    co_return std::nullopt;
-                }
-            });
+            tokenOrNone([auth = backend->auth()] { return auth->accessToken(); }));
         updater = std::move(feed);
     } else {
         // Demo data only ever stands in where there is no service.
@@ -1010,10 +630,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             settings->setBoolean("OrvoOnboardingCompleted", true);
         };
     }
-    if (options.uiTesting) uiTestHooks(*model, store, environment);
+    if (options.uiTesting) applyUITestHooks(*model, store, environment);
 
     // 25. End-to-end runs may start with the agent on, over one folder.
-    if (options.realE2E) endToEndAgentHooks(*model, environment);
+    if (options.realE2E) applyEndToEndHooks(*model, environment);
 
     // 26. The translation model comes from the service; known before the
     // first configuration, so that a missing model is offered at once.
@@ -1032,15 +652,40 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->onModelsSetupDone = [settings] {
             settings->setBoolean("OrvoSpeechSetupDone", true);
         };
-        modelDownloadHooks(
-            executor_, *model,
+        const auto bundleEnvironment =
+            dependencies.modelBundles.environment.value_or(processEnvironment());
+        InstallSetup install;
+        install.executor = &executor_;
+        install.modelRef = modelRef;
+        install.ensureSpeech =
             dependencies.ensureSpeechModels
                 ? dependencies.ensureSpeechModels
-                : bundleInstaller(executor_, backend, settings, dependencies.modelBundles),
-            modelRef, analytics_);
+                : bundleInstaller(executor_, backend, settings, dependencies.modelBundles,
+                                  ModelBundleInstaller::speechBundleID);
+        install.ensureTranslation =
+            dependencies.ensureTranslationModel
+                ? dependencies.ensureTranslationModel
+                : bundleInstaller(executor_, backend, settings, dependencies.modelBundles,
+                                  ModelBundleInstaller::translationBundleID);
+        install.analytics = analytics_;
+        install.gate = installGate_;
+        install.reconfigureTranslation = [this, bundleEnvironment](AppModel& target) {
+            translation_.configureTranslation(target, bundleEnvironment, false, false);
+        };
+        install.translationInstalled = [bundleEnvironment] {
+            const auto folder = ModelBundleInstaller::defaultModelRoot(bundleEnvironment);
+            return folder && ModelBundleInstaller::translationInstalled(*folder);
+        };
+        installSpeechDownloadHooks(*model, install);
+        installTranslationDownloadHooks(*model, install);
+        OrvoRuntime::spawn(readinessWatch(executor_, modelRef, rootTasks_.get_token()),
+                           "speech model readiness");
+        OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
+                           "speech model install");
         model->deleteDownloadedFiles = downloadedFilesDeletion(
-            modelRef, settings,
-            dependencies.modelBundles.environment.value_or(processEnvironment()));
+            modelRef, settings, bundleEnvironment,
+            TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
+                             .reconfigure = install.reconfigureTranslation});
     }
 
     // 28. This machine's device status measures for the front end in use.
@@ -1061,8 +706,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     if (liveCapture && !options.forceSample && dependencies.preloadModels &&
         model->keepSpeechModelsLoaded()) {
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
-            OrvoRuntime::spawn(preloadTask(executor_, capture, dependencies.preloadDelay),
-                               "speech model preload");
+            OrvoRuntime::spawn(
+                preloadTask(executor_, capture, dependencies.preloadDelay, rootTasks_.get_token()),
+                "speech model preload");
     }
 
     // 30, 31.

@@ -36,6 +36,8 @@
 
 namespace Orvo {
 
+class InstallGate;
+
 class AppEnvironment {
   public:
     // What a run may replace; the defaults are the app's own.
@@ -80,6 +82,8 @@ class AppEnvironment {
         using EnsureSpeechModels = std::function<QCoro::Task<std::optional<bool>>(
             std::function<void(const OrvoUI::Model::ModelSetup&)> progress, std::stop_token)>;
         EnsureSpeechModels ensureSpeechModels;
+        // The same for the translation model bundle.
+        EnsureSpeechModels ensureTranslationModel;
         // How the model bundles are installed. Its environment, when set,
         // stands for the process's wherever model files are looked for: the
         // device status, the installs and the deletion of downloaded files.
@@ -149,6 +153,10 @@ class AppEnvironment {
     bool updateChecksStarted_ = false;
     // Ends the periodic update check with the process's environment.
     std::stop_source updateChecks_;
+    // Ends the readiness watch, the install on sign-in and the preload's wait.
+    std::stop_source rootTasks_;
+    // Keeps every run's speech installs apart.
+    std::shared_ptr<InstallGate> installGate_;
     Built built_;
     TranslationWiring translation_;
 };

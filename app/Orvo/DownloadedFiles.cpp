@@ -33,11 +33,14 @@ std::int64_t deleteSpeechModels(AppModel* model, OrvoUI::Model::Settings& settin
 }
 
 std::int64_t deleteTranslationModel(AppModel* model, OrvoUI::Model::Settings& settings,
-                                    const std::map<std::string, std::string>& environment) {
+                                    const std::map<std::string, std::string>& environment,
+                                    const TranslationReset& reset) {
     std::int64_t freed = 0;
     if (model) {
         if (const auto storage = model->device().storage()) freed = storage->translationModelBytes;
     }
+    // An engine left loaded would go on translating from deleted files.
+    if (reset.clearActive) reset.clearActive();
     if (const auto folder = ModelBundleInstaller::defaultModelRoot(environment)) {
         std::error_code ignored;
         std::filesystem::remove_all(*folder, ignored);
@@ -45,7 +48,12 @@ std::int64_t deleteTranslationModel(AppModel* model, OrvoUI::Model::Settings& se
     ModelBundleInstaller::forget(ModelBundleInstaller::translationBundleID, settings);
     // With the model gone and a service to fetch it from, translation waits
     // for a download.
-    if (model) model->setTranslationNeedsDownload();
+    if (model) {
+        if (reset.reconfigure)
+            reset.reconfigure(*model);
+        else
+            model->setTranslationNeedsDownload();
+    }
     return freed;
 }
 
@@ -53,13 +61,14 @@ std::int64_t deleteTranslationModel(AppModel* model, OrvoUI::Model::Settings& se
 
 std::function<std::int64_t(AppModel::DownloadedFiles)> downloadedFilesDeletion(
     std::shared_ptr<ModelRef> modelRef, std::shared_ptr<OrvoUI::Model::Settings> settings,
-    std::map<std::string, std::string> environment) {
+    std::map<std::string, std::string> environment, TranslationReset translation) {
     return [modelRef = std::move(modelRef), settings = std::move(settings),
-            environment = std::move(environment)](AppModel::DownloadedFiles kind) {
+            environment = std::move(environment),
+            translation = std::move(translation)](AppModel::DownloadedFiles kind) {
         const auto model = modelRef->get();
         return kind == AppModel::DownloadedFiles::speech
                    ? deleteSpeechModels(model.get(), *settings, environment)
-                   : deleteTranslationModel(model.get(), *settings, environment);
+                   : deleteTranslationModel(model.get(), *settings, environment, translation);
     };
 }
 

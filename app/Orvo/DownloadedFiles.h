@@ -17,11 +17,19 @@
 
 namespace Orvo {
 
+// What deleting the translation model does to the engine: the active one
+// let go before its files go, translation configured again after.
+struct TranslationReset {
+    std::function<void()> clearActive;
+    std::function<void(OrvoUI::Model::AppModel&)> reconfigure;
+};
+
 // The model's deleteDownloadedFiles hook; answers the bytes freed and never
 // throws. The folders come from `environment`, the process's in a real run.
-// Holds the model box, never the model.
+// Holds the model box, never the model. Without a reconfiguration the model
+// waits for a download of translation.
 std::function<std::int64_t(OrvoUI::Model::AppModel::DownloadedFiles)> downloadedFilesDeletion(
     std::shared_ptr<ModelRef> modelRef, std::shared_ptr<OrvoUI::Model::Settings> settings,
-    std::map<std::string, std::string> environment);
+    std::map<std::string, std::string> environment, TranslationReset translation = {});
 
 }  // namespace Orvo

@@ -79,6 +79,9 @@ class TranslationWiring {
     void setCanDownloadTranslation(bool can) { canDownloadTranslation_ = can; }
 
     std::shared_ptr<LocalTranslationEngine> activeTranslator() const;
+    // Lets the active engine go (it is unloaded), as when its files are
+    // deleted.
+    void clearActiveTranslator() { setActiveTranslator(nullptr); }
     // Bytes the active engine holds outside the app's process, if any.
     std::optional<std::int64_t> translatorFootprint() const;
 

@@ -1,5 +1,6 @@
 #include "Orvo/AppEnvironment.h"
 #include "Orvo/FailureText.h"
+#include "Orvo/TestHooks.h"
 
 #include "LoopbackBackend.h"
 #include "ProviderLibrary.h"
@@ -699,6 +700,7 @@ TEST(AppEnvironment, OneSpeechDownloadRunsAtATimeEvenWhileACancelledOneEnds) {
     // The setup is done once the device finds the models, and stays done.
     EXPECT_FALSE(model->modelsSetupDone.get());
     dynamic_cast<SampleDeviceStatus&>(model->device()).setSpeechFilesPresent(true);
+    executor.drain();
     EXPECT_TRUE(model->modelsSetupDone.get());
     EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
 }
@@ -992,6 +994,7 @@ TEST(AppEnvironment, TheAgentSessionComesBackAsItWasLeftAndOnlyExactlyAutoIsAuto
 }
 
 TEST(AppEnvironment, TheTestHooksActOnlyOnTheExactValuesTheyTake) {
+    if (!testHooksBuilt()) GTEST_SKIP() << "a build without the test hooks";
     struct HookCase {
         const char* name;
         std::map<std::string, std::string> environment;
@@ -1302,12 +1305,15 @@ TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay)
         std::map<std::string, std::string> environment;
         bool preloadModels = true;
         bool warms = false;
+        // The root ends this long after launch, cutting the wait short.
+        std::optional<double> rootEndsAfter{};
     };
     const std::vector<PreloadCase> cases{
         {"capture run", {}, true, true},
         {"preloading off", {}, false, false},
         {"sample data with live capture", {{"ORVO_SAMPLE", "1"}, {"ORVO_LIVE", "1"}}, true, false},
         {"UI test", {{"ORVO_UITEST", "1"}}, true, false},
+        {"root ended during the wait", {}, true, true, 0.3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1329,10 +1335,17 @@ TEST(AppEnvironment, TheSpeechModelsOfACaptureRunWarmUpOnlyAfterThePreloadDelay)
         loader.unload = [] {};
         loader.loadFrontEnd = [](const CaptureFrontEnd&, std::stop_token) {};
         dependencies.warmupLoader = loader;
-        AppEnvironment environment(executor);
+        auto environment = std::make_unique<AppEnvironment>(executor);
         const auto model =
-            environment.makeModel(c.environment, std::make_shared<MemorySettings>(), dependencies);
+            environment->makeModel(c.environment, std::make_shared<MemorySettings>(), dependencies);
         const int before = looks->load();
+        if (c.rootEndsAfter) {
+            executor.advance(*c.rootEndsAfter);
+            environment.reset();
+            executor.drain();
+            EXPECT_GT(looks->load(), before) << "a cut wait did not preload";
+            continue;
+        }
         executor.advance(0.7);
         EXPECT_EQ(looks->load(), before);
         executor.advance(0.2);
@@ -1496,6 +1509,160 @@ TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
     EXPECT_FALSE(std::filesystem::exists(data / "Orvo/ModelBundles/versions/1.zip"));
     EXPECT_FALSE(std::filesystem::exists(data / "Orvo/Models/old-asr"));
     EXPECT_TRUE(std::filesystem::exists(custom));
+}
+
+}  // namespace
+}  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+// The settings file of a run, every write recorded by its kind and key.
+class WriteRecordingSettings final : public Settings {
+  public:
+    explicit WriteRecordingSettings(const std::filesystem::path& file) : file_(file) {}
+
+    std::vector<std::string> writes;
+
+    bool contains(std::string_view key) const override { return file_.contains(key); }
+    std::optional<bool> boolean(std::string_view key) const override { return file_.boolean(key); }
+    std::optional<std::int64_t> integer(std::string_view key) const override {
+        return file_.integer(key);
+    }
+    std::optional<double> number(std::string_view key) const override { return file_.number(key); }
+    std::optional<std::string> string(std::string_view key) const override {
+        return file_.string(key);
+    }
+    std::optional<std::vector<std::string>> stringArray(std::string_view key) const override {
+        return file_.stringArray(key);
+    }
+    std::optional<std::vector<std::uint8_t>> bytes(std::string_view key) const override {
+        return file_.bytes(key);
+    }
+    std::optional<std::map<std::string, double>> numberMap(std::string_view key) const override {
+        return file_.numberMap(key);
+    }
+    std::optional<std::map<std::string, std::vector<std::string>>> stringListMap(
+        std::string_view key) const override {
+        return file_.stringListMap(key);
+    }
+    void setBoolean(std::string_view key, bool value) override {
+        record("boolean", key);
+        file_.setBoolean(key, value);
+    }
+    void setInteger(std::string_view key, std::int64_t value) override {
+        record("integer", key);
+        file_.setInteger(key, value);
+    }
+    void setNumber(std::string_view key, double value) override {
+        record("number", key);
+        file_.setNumber(key, value);
+    }
+    void setString(std::string_view key, std::string_view value) override {
+        record("string", key);
+        file_.setString(key, value);
+    }
+    void setStringArray(std::string_view key, const std::vector<std::string>& value) override {
+        record("strings", key);
+        file_.setStringArray(key, value);
+    }
+    void setBytes(std::string_view key, std::span<const std::uint8_t> value) override {
+        record("bytes", key);
+        file_.setBytes(key, value);
+    }
+    void setNumberMap(std::string_view key, const std::map<std::string, double>& value) override {
+        record("numbers", key);
+        file_.setNumberMap(key, value);
+    }
+    void setStringListMap(std::string_view key,
+                          const std::map<std::string, std::vector<std::string>>& value) override {
+        record("lists", key);
+        file_.setStringListMap(key, value);
+    }
+    void remove(std::string_view key) override {
+        record("remove", key);
+        file_.remove(key);
+    }
+    std::vector<std::string> keys() const override { return file_.keys(); }
+
+    std::vector<std::string> writesOf(std::string_view key) const {
+        std::vector<std::string> found;
+        for (const auto& write : writes)
+            if (write.ends_with(":" + std::string(key))) found.push_back(write);
+        return found;
+    }
+
+  private:
+    void record(std::string_view kind, std::string_view key) {
+        writes.push_back(std::string(kind) + ":" + std::string(key));
+    }
+    FileSettings file_;
+};
+
+TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByItsType) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    const auto file = factories.folder.path() / "config" / "Orvo.json";
+    std::filesystem::create_directories(file.parent_path());
+    // As a user's file may hold them: a width written as text, the mode
+    // with a capital letter.
+    std::ofstream(file) << R"({
+  "OrvoPanelWidths": {"sidebar.m": 250, "inspector.m": "wide"},
+  "OrvoAgentRoots": ["/srv/notes", "/srv/specs"],
+  "OrvoAgentMode": "Auto",
+  "OrvoSpeechSetupDone": true
+})";
+    auto settings = std::make_shared<WriteRecordingSettings>(file);
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, settings, factories.dependencies());
+    executor.drain();
+
+    EXPECT_TRUE(model->panelWidths.get().empty()) << "a width that is no number was taken";
+    EXPECT_EQ(model->agent().roots(),
+              (std::vector<std::filesystem::path>{"/srv/notes", "/srv/specs"}));
+    EXPECT_EQ(model->agent().mode(), AgentApprovalMode::manual);
+    // The finished setup is restored, not written again.
+    EXPECT_TRUE(model->modelsSetupDone.get());
+    EXPECT_TRUE(settings->writesOf("OrvoSpeechSetupDone").empty());
+
+    struct Choice {
+        const char* key;
+        std::function<void()> change;
+        std::string write;
+    };
+    const std::vector<Choice> choices = {
+        {"OrvoNewMeetingsAI", [&] { model->onNewMeetingsAIChange(true); }, "boolean"},
+        {"OrvoOnboardingCompleted", [&] { model->onOnboardingFinished(); }, "boolean"},
+        {"OrvoPanelWidths",
+         [&] {
+             model->onPanelWidthsChange({{"sidebar.m", 262.5}});
+         },
+         "numbers"},
+        {"OrvoSpeechSetupDone", [&] { model->onModelsSetupDone(); }, "boolean"},
+        {"OrvoAgentRoots", [&] { model->agent().setRoots({"/srv/other"}); }, "strings"},
+        {"OrvoAgentMode", [&] { model->agent().setMode(AgentApprovalMode::auto_); }, "string"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.key);
+        settings->writes.clear();
+        choice.change();
+        const auto writes = settings->writesOf(choice.key);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.back(), choice.write + ":" + choice.key);
+    }
+    // The agent's change writes both of its keys.
+    settings->writes.clear();
+    model->agent().setRoots({"/srv/last"});
+    EXPECT_EQ(settings->writesOf("OrvoAgentRoots").size(), 1u);
+    EXPECT_EQ(settings->writesOf("OrvoAgentMode").size(), 1u);
+
+    FileSettings stored(file);
+    EXPECT_EQ(stored.boolean("OrvoNewMeetingsAI"), true);
+    EXPECT_EQ(stored.boolean("OrvoOnboardingCompleted"), true);
+    EXPECT_EQ(stored.numberMap("OrvoPanelWidths"),
+              (std::map<std::string, double>{{"sidebar.m", 262.5}}));
+    EXPECT_EQ(stored.stringArray("OrvoAgentRoots"), std::vector<std::string>{"/srv/last"});
+    EXPECT_EQ(stored.string("OrvoAgentMode"), "auto");
 }
 
 }  // namespace

@@ -288,3 +288,53 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
 
 }  // namespace
 }  // namespace Orvo
+
+namespace Orvo {
+namespace {
+
+// The translation bundle's entries as the service packs them.
+std::vector<downloads::ZipEntry> servedTranslationFiles(const std::string& tag) {
+    std::vector<downloads::ZipEntry> files;
+    for (const char* file : downloads::translationModelFiles)
+        files.push_back(
+            {std::string("translation/M2M100-418M-MLX-FP16/") + file, tag + ":" + file});
+    return files;
+}
+
+TEST(ModelDownloads, TheTranslationModelComesFromTheServiceOnceAskedForAndIsThenConfigured) {
+    DownloadsRun run;
+    downloads::publishBundle(run.service, run.key, run.folder.path() / "scratch.zip",
+                             ModelBundleInstaller::translationBundleID,
+                             downloads::listedEntries(servedTranslationFiles("v1")), "\"t1\"",
+                             [](OrvoBackend::API::ModelBundleManifest& manifest) {
+                                 manifest.minimumAppBuild = ModelBundleInstaller::appBuild();
+                             });
+    const auto model = run.launch();
+    run.signIn();
+    using Kind = OrvoUI::Model::TranslationEngineState::Kind;
+    model->translationEngine.set(OrvoUI::Model::TranslationEngineState::needsDownload());
+
+    std::vector<Kind> shown;
+    QObject::connect(model.get(), &AppModel::changed, model.get(),
+                     [&shown, &observed = *model](AppModel::Topic topic) {
+                         if (topic == AppModel::Topic::translationEngine)
+                             shown.push_back(observed.translationEngine.get().kind);
+                     });
+    model->onDownloadTranslator();
+    model->onDownloadTranslator();
+    run.executor.drain();
+    EXPECT_EQ(run.service.requestsTo("files/orvo-macos-translation-models-1.zip").size(), 1u);
+    for (const char* file : downloads::translationModelFiles)
+        EXPECT_TRUE(fs::is_regular_file(run.translationModel / file)) << file;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), Kind::downloading);
+    // The installed model is the engine's now: neither waiting for a
+    // download nor failed.
+    const auto kind = model->translationEngine.get().kind;
+    EXPECT_NE(kind, Kind::downloading);
+    EXPECT_NE(kind, Kind::needsDownload);
+    EXPECT_NE(kind, Kind::failed);
+}
+
+}  // namespace
+}  // namespace Orvo

@@ -139,8 +139,12 @@ void SearchScreenModel::follow(const std::shared_ptr<AppModel>& model) {
                 schedule();
         }));
         held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic) { schedule(); }));
+                          [this](Model::MeetingStore::Topic) {
+                              sources_.reset();
+                              schedule();
+                          }));
     }
+    sources_.reset();
     searchNow();
 }
 
@@ -201,8 +205,15 @@ QString SearchScreenModel::filtersMenuTitle() const {
 
 void SearchScreenModel::refreshFilters() {
     const auto model = held_.lock();
-    Model::SearchFilterSources sources;
-    if (model) sources = Model::SearchFilterSources::of(model->store());
+    // What the menus offer reads the whole library, so it is read again only
+    // when the library changes, not on every keystroke.
+    if (!model) {
+        sources_.reset();
+    } else if (!sources_) {
+        sources_ = Model::SearchFilterSources::of(model->store());
+    }
+    const Model::SearchFilterSources empty;
+    const Model::SearchFilterSources& sources = sources_ ? *sources_ : empty;
     offered_.clear();
     QVariantList list;
     for (const SearchFilterKind kind : Model::searchFilterKinds) {

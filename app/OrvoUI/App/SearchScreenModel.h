@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ class SearchScreenModel : public QObject {
     Model::SearchFilters searchFilters_;
     std::vector<Model::SearchResultGroup> groups_;
     std::vector<Model::SearchFilterKind> offered_;
+    // The library's folders, people and template names, until it changes.
+    std::optional<Model::SearchFilterSources> sources_;
     QVariantList filterList_;
     std::unique_ptr<Model::SearchSettle> settle_;
     // Keeps posted turns from reaching a destroyed model object.

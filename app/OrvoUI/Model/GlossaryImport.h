@@ -150,7 +150,7 @@ struct Plan {
 
 // Classifies each row against the stored glossary; terms match regardless
 // of letter case.
-Plan plan(const Parsed& parsed, const std::vector<GlossaryTerm>& stored);
+Plan plan(Parsed parsed, const std::vector<GlossaryTerm>& stored);
 // The fields in which the row differs from the stored term; fields the row
 // leaves empty never differ.
 std::vector<std::string> differences(const Row& row, const GlossaryTerm& stored);

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <unordered_map>
+#include <utility>
 
 namespace OrvoUI::Model {
 
@@ -61,15 +62,25 @@ void GlossaryImportSheetModel::read(const std::vector<GlossaryTerm>& stored) {
         problem_ = "That text is over 2 MB: a glossary is a list of words.";
         return;
     }
-    GlossaryImport::Plan fresh = GlossaryImport::plan(parsed, stored);
+    GlossaryImport::Plan fresh = GlossaryImport::plan(std::move(parsed), stored);
     if (plan_) {
-        std::map<std::string, Resolution> chosen;
-        for (const Item& item : plan_->items)
-            chosen.emplace(platform::text::lowercased(item.row.term), item.resolution);
-        for (Item& item : fresh.items) {
-            if (item.kind.case_ != Kind::Case::conflict) continue;
-            const auto found = chosen.find(platform::text::lowercased(item.row.term));
-            if (found != chosen.end()) item.resolution = found->second;
+        // A conflict keeps the choice made for its term in the plan before
+        // (the first item of that term there).
+        std::unordered_map<std::string, std::optional<Resolution>> chosen;
+        for (const Item& item : fresh.items) {
+            if (item.kind.case_ == Kind::Case::conflict)
+                chosen.emplace(platform::text::lowercased(item.row.term), std::nullopt);
+        }
+        if (!chosen.empty()) {
+            for (const Item& item : plan_->items) {
+                const auto found = chosen.find(platform::text::lowercased(item.row.term));
+                if (found != chosen.end() && !found->second) found->second = item.resolution;
+            }
+            for (Item& item : fresh.items) {
+                if (item.kind.case_ != Kind::Case::conflict) continue;
+                const auto& earlier = chosen.at(platform::text::lowercased(item.row.term));
+                if (earlier) item.resolution = *earlier;
+            }
         }
     }
     plan_ = std::move(fresh);

@@ -78,32 +78,36 @@ std::vector<std::string> differences(const Row& row, const GlossaryTerm& stored)
     return fields;
 }
 
-Plan plan(const Parsed& parsed, const std::vector<GlossaryTerm>& stored) {
+Plan plan(Parsed parsed, const std::vector<GlossaryTerm>& stored) {
     std::unordered_map<std::string, const GlossaryTerm*> byTerm;
+    byTerm.reserve(stored.size());
     for (const GlossaryTerm& t : stored)
         byTerm.emplace(platform::text::lowercased(t.term), &t);  // the first wins
     std::unordered_map<std::string, std::int64_t> firstLines;
-    Plan out{{}, parsed.skipped, parsed.format};
+    firstLines.reserve(parsed.rows.size());
+    Plan out{{}, std::move(parsed.skipped), parsed.format};
+    out.items.reserve(parsed.rows.size());
     for (std::size_t i = 0; i < parsed.rows.size(); ++i) {
-        const Row& row = parsed.rows[i];
-        const std::string key = platform::text::lowercased(row.term);
+        Row& row = parsed.rows[i];
+        std::string key = platform::text::lowercased(row.term);
         const auto storedTerm = byTerm.find(key);
-        std::optional<GlossaryTerm> existing;
-        if (storedTerm != byTerm.end()) existing = *storedTerm->second;
-        Item item{static_cast<std::int64_t>(i), row, Kind::new_(), existing,
-                  Resolution::keepExisting};
+        const GlossaryTerm* existing = storedTerm != byTerm.end() ? storedTerm->second : nullptr;
+        Kind kind = Kind::new_();
+        Resolution resolution = Resolution::keepExisting;
         if (const auto earlier = firstLines.find(key); earlier != firstLines.end()) {
-            item.kind = Kind::duplicateInFile(earlier->second);
+            kind = Kind::duplicateInFile(earlier->second);
         } else {
-            firstLines.emplace(key, row.line);
+            firstLines.emplace(std::move(key), row.line);
             if (existing) {
                 std::vector<std::string> fields = differences(row, *existing);
-                item.kind = fields.empty() ? Kind::same() : Kind::conflict(std::move(fields));
+                kind = fields.empty() ? Kind::same() : Kind::conflict(std::move(fields));
             } else {
-                item.resolution = Resolution::useImported;
+                resolution = Resolution::useImported;
             }
         }
-        out.items.push_back(std::move(item));
+        out.items.push_back(Item{static_cast<std::int64_t>(i), std::move(row), std::move(kind),
+                                 existing ? std::optional<GlossaryTerm>(*existing) : std::nullopt,
+                                 resolution});
     }
     return out;
 }

@@ -4,6 +4,8 @@
 
 #include "Text/Text.h"
 
+#include <algorithm>
+
 namespace OrvoUI::Model::GlossaryImport {
 namespace detail {
 namespace {
@@ -21,15 +23,23 @@ bool isLineEnd(std::string_view character) {
 std::vector<std::string_view> split(std::string_view text,
                                     const std::vector<std::string_view>& separators) {
     std::vector<std::string_view> pieces;
+    // Most aliases and language texts hold no separator at all.
+    const bool anySeparator = std::any_of(separators.begin(), separators.end(), [&](auto s) {
+        return text.find(s) != std::string_view::npos;
+    });
+    if (!anySeparator) {
+        if (!text.empty()) pieces.push_back(text);
+        return pieces;
+    }
     std::size_t start = 0;
-    for (std::string_view c : unicode::graphemes(text)) {
+    unicode::forEachGrapheme(text, [&](std::string_view c) {
         const auto at = static_cast<std::size_t>(c.data() - text.data());
         bool separator = false;
         for (std::string_view s : separators) separator = separator || c == s;
-        if (!separator) continue;
+        if (!separator) return;
         if (at > start) pieces.push_back(text.substr(start, at - start));
         start = at + c.size();
-    }
+    });
     if (text.size() > start) pieces.push_back(text.substr(start));
     return pieces;
 }
@@ -99,17 +109,21 @@ std::string_view delimiter(std::string_view text) {
 }
 
 std::vector<Record> records(std::string_view text, std::string_view delimiter) {
-    const std::vector<std::string_view> chars = unicode::graphemes(text);
     // Canonically equivalent characters are equal.
     const std::string wanted = platform::text::nfc(delimiter);
     const auto isDelimiter = [&](std::string_view c) {
+        if (c.size() == 1) return wanted.size() == 1 && c[0] == wanted[0];
         return c == wanted ||
                (static_cast<unsigned char>(c[0]) >= 0x80 && platform::text::nfc(c) == wanted);
     };
+    const auto isQuote = [](std::string_view c) { return c.size() == 1 && c[0] == '"'; };
     std::vector<Record> out;
     std::vector<std::string> fields;
     std::string field;
-    bool inQuotes = false;
+    // In quotes, a quote either closes them or, doubled, stands for itself:
+    // which one shows only at the next character.
+    enum class Quoting { none, open, quoteSeen };
+    Quoting quoting = Quoting::none;
     std::int64_t line = 1;
     std::int64_t recordLine = 1;
     const auto endRecord = [&] {
@@ -119,22 +133,24 @@ std::vector<Record> records(std::string_view text, std::string_view delimiter) {
             out.push_back({std::move(fields), recordLine});
         fields.clear();
     };
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const std::string_view c = chars[i];
-        if (inQuotes) {
-            if (c == "\"") {
-                if (i + 1 < chars.size() && chars[i + 1] == "\"") {
-                    field.push_back('"');
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
+    unicode::forEachGrapheme(text, [&](std::string_view c) {
+        if (quoting == Quoting::quoteSeen) {
+            if (isQuote(c)) {
+                field.push_back('"');
+                quoting = Quoting::open;
+                return;
+            }
+            quoting = Quoting::none;
+        }
+        if (quoting == Quoting::open) {
+            if (isQuote(c)) {
+                quoting = Quoting::quoteSeen;
             } else {
                 field.append(c);
                 if (detail::isLineEnd(c)) ++line;
             }
-        } else if (c == "\"" && field.empty()) {
-            inQuotes = true;
+        } else if (isQuote(c) && field.empty()) {
+            quoting = Quoting::open;
         } else if (isDelimiter(c)) {
             fields.push_back(std::move(field));
             field.clear();
@@ -145,7 +161,7 @@ std::vector<Record> records(std::string_view text, std::string_view delimiter) {
         } else {
             field.append(c);
         }
-    }
+    });
     if (!(field.empty() && fields.empty())) endRecord();
     return out;
 }

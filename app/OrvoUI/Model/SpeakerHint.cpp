@@ -31,8 +31,10 @@ std::optional<double> cosine(const std::vector<float>& a, const std::vector<floa
 
 }  // namespace
 
+// Two people who both speak in the demo's main meeting, so previews and
+// the sample store's hint pool show the hint on the meeting they open.
 SpeakerHint SpeakerHint::sample() {
-    return SpeakerHint{"marek", "xuan", {2, 4}, 0.82};
+    return SpeakerHint{"marek", "thanh", {2, 4}, 0.82};
 }
 
 std::vector<SpeakerHint> SpeakerHint::suggestions(const std::vector<MeetingSpeakerInfo>& roster,

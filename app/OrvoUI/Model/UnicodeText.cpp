@@ -27,32 +27,107 @@ icu::UnicodeString fromUtf8(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+bool isAscii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+// Whether a cluster boundary certainly follows the ASCII byte at `i`: the
+// next byte is ASCII too (or there is none) and the pair is not CR LF. No
+// ASCII character extends one before it, so such a boundary needs no rules.
+bool boundaryAfterAscii(std::string_view text, std::size_t i) {
+    if (i + 1 == text.size()) return true;
+    return isAscii(text[i + 1]) && !(text[i] == '\r' && text[i + 1] == '\n');
+}
+
+// Where the stretch of text from `from` that needs the break rules ends:
+// just past an ASCII character followed by a certain boundary, once the
+// next non-ASCII byte is far enough off that one more stretch would cost
+// more than running the rules over the ASCII between.
+std::size_t ruledStretchEnd(std::string_view text, std::size_t from) {
+    constexpr std::size_t worthASeparateStretch = 64;
+    std::size_t j = from + 1;
+    while (j < text.size()) {
+        if (!isAscii(text[j]) || !boundaryAfterAscii(text, j)) {
+            ++j;
+            continue;
+        }
+        std::size_t next = j + 1;
+        while (next < text.size() && next - j < worthASeparateStretch && isAscii(text[next]))
+            ++next;
+        if (next == text.size() || next - j >= worthASeparateStretch) return j + 1;
+        j = next;
+    }
+    return text.size();
+}
+
+class ClusterBreaks {
+  public:
+    ClusterBreaks() {
+        UErrorCode status = U_ZERO_ERROR;
+        iterator_.reset(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !iterator_) icuUnavailable("character break iterator");
+    }
+
+    // Visits the clusters of `stretch` by the full break rules.
+    void walk(std::string_view stretch, detail::ClusterVisitor visit, void* context) {
+        UErrorCode status = U_ZERO_ERROR;
+        text_ =
+            utext_openUTF8(text_, stretch.data(), static_cast<int64_t>(stretch.size()), &status);
+        if (U_FAILURE(status)) icuUnavailable("UTF-8 text");
+        iterator_->setText(text_, status);
+        if (U_FAILURE(status)) icuUnavailable("character break iterator");
+        int32_t start = iterator_->first();
+        for (int32_t end = iterator_->next(); end != icu::BreakIterator::DONE;
+             end = iterator_->next()) {
+            visit(context, stretch.substr(static_cast<std::size_t>(start),
+                                          static_cast<std::size_t>(end - start)));
+            start = end;
+        }
+        // Detach the iterator from the text before the text goes away.
+        iterator_->setText(empty_);
+    }
+
+    ~ClusterBreaks() { utext_close(text_); }
+    ClusterBreaks(const ClusterBreaks&) = delete;
+    ClusterBreaks& operator=(const ClusterBreaks&) = delete;
+
+  private:
+    std::unique_ptr<icu::BreakIterator> iterator_;
+    UText* text_ = nullptr;
+    icu::UnicodeString empty_;
+};
+
+}  // namespace
+
+void detail::visitGraphemes(std::string_view text, ClusterVisitor visit, void* context) {
+    // One per thread: creating the iterator costs far more than iterating.
+    thread_local ClusterBreaks breaks;
+    // ASCII between ASCII is a cluster per byte (CR LF one); the rules run
+    // only over the stretches around other characters, which is what makes
+    // long, mostly ASCII imports and transcripts cheap to walk.
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (isAscii(text[i]) && boundaryAfterAscii(text, i)) {
+            visit(context, text.substr(i, 1));
+            ++i;
+        } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' &&
+                   (i + 2 == text.size() || isAscii(text[i + 2]))) {
+            visit(context, text.substr(i, 2));
+            i += 2;
+        } else {
+            const std::size_t end = ruledStretchEnd(text, i);
+            breaks.walk(text.substr(i, end - i), visit, context);
+            i = end;
+        }
+    }
+}
+
 std::vector<std::string_view> graphemes(std::string_view text) {
     std::vector<std::string_view> out;
-    if (text.empty()) return out;
-    UErrorCode status = U_ZERO_ERROR;
-    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status)) icuUnavailable("UTF-8 text");
-    // One iterator per thread: creating it costs far more than iterating.
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode s = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), s));
-        if (U_FAILURE(s) || !it) icuUnavailable("character break iterator");
-        return it;
-    }();
-    iterator->setText(ut, status);
-    if (U_FAILURE(status)) icuUnavailable("character break iterator");
-    int32_t start = iterator->first();
-    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next()) {
-        out.push_back(
-            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-        start = end;
-    }
-    // Detach the iterator from the text before the text goes away.
-    icu::UnicodeString empty;
-    iterator->setText(empty);
-    utext_close(ut);
+    forEachGrapheme(text, [&out](std::string_view cluster) { out.push_back(cluster); });
     return out;
 }
 

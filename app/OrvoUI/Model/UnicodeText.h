@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace OrvoUI::Model::unicode {
@@ -16,6 +17,23 @@ namespace OrvoUI::Model::unicode {
 // The extended grapheme clusters of `utf8`, as views into it. Invalid bytes
 // form clusters of their own, so the views always cover the whole text.
 std::vector<std::string_view> graphemes(std::string_view utf8);
+
+namespace detail {
+using ClusterVisitor = void (*)(void* context, std::string_view cluster);
+void visitGraphemes(std::string_view utf8, ClusterVisitor visit, void* context);
+}  // namespace detail
+
+// Calls `visit` with each cluster of `graphemes(utf8)` in order, without
+// keeping the list: long texts walk in constant memory.
+template <class Visit>
+void forEachGrapheme(std::string_view utf8, Visit&& visit) {
+    detail::visitGraphemes(
+        utf8,
+        [](void* context, std::string_view cluster) {
+            (*static_cast<std::remove_reference_t<Visit>*>(context))(cluster);
+        },
+        &visit);
+}
 
 // Code points of `utf8`; invalid sequences decode as U+FFFD.
 std::u32string scalars(std::string_view utf8);

@@ -4,15 +4,20 @@
 // Every state is set through the model's own setters and operations, so
 // the views see what the running app would show them.
 
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Snapshot/GalleryScene.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,17 +109,69 @@ Configure forLoan(Observed<AppModel, std::map<std::string, Value>> AppModel::*pr
     };
 }
 
+Configure translated(TranslationDisplayMode mode) {
+    return [mode](AppModel& model, SampleLiveSession&) {
+        SnapshotScene::previewTranslations(model, mode, std::nullopt);
+    };
+}
+
+// Only the sample store keeps a pool of same-voice hints; on any other
+// store the scene shows the transcript without one.
+void offerSampleSpeakerHint(AppModel& model, SampleLiveSession&) {
+    if (auto* sample = dynamic_cast<SampleMeetingStore*>(&model.store())) {
+        sample->setSampleSpeakerHints({SpeakerHint::sample()});
+    }
+}
+
+void translateSelectedPassage(AppModel& model, SampleLiveSession&) {
+    auto selections = model.translatedSelections.get();
+    selections["p.l5"] = TranslationSelection{
+        .original = "khách hàng upload documents trực tiếp trên app",
+        .translated = "Customers should be able to upload documents directly in the app"};
+    model.translatedSelections.set(std::move(selections));
+}
+
+void dropLoanAudio(AppModel& model, SampleLiveSession&) {
+    // The undo record is of no use to a picture.
+    (void)model.store().deleteAudio("loan");
+}
+
+void askForSummaryInstructions(AppModel& model, SampleLiveSession&) {
+    if (model.requireAI(AskScope::meeting("loan"),
+                        "Enable AI, then choose Generate summary when you’re ready.")) {
+        model.summaryGenerationRequest.set(std::string("loan"));
+    }
+}
+
 Scenes detailScenes() {
+    const Screen transcript = loan(DetailTab::transcript);
     return {
         mainWindow("detail-summary", loan(DetailTab::summary)),
+        mainWindow("detail-transcript", transcript),
+        mainWindow("detail-speaker-hint", transcript, offerSampleSpeakerHint),
+        mainWindow("detail-translation-inline", transcript,
+                   translated(TranslationDisplayMode::inline_)),
+        mainWindow("detail-translation-side", transcript,
+                   translated(TranslationDisplayMode::sideBySide)),
+        mainWindow("detail-translation-only", transcript,
+                   translated(TranslationDisplayMode::translationOnly)),
+        mainWindow("detail-selection-translation", transcript, translateSelectedPassage),
         mainWindow("detail-actions", loan(DetailTab::actions)),
+        mainWindow("detail-chat", loan(DetailTab::chat)),
         mainWindow("detail-info", loan(DetailTab::info)),
+        mainWindow("detail-compare", loan(DetailTab::summary),
+                   forLoan(&AppModel::summaryCompare, std::int64_t{2})),
+        mainWindow("detail-noaudio", transcript, dropLoanAudio),
         mainWindow("detail-delete", loan(DetailTab::info),
                    openSheet(SheetKind::deleteAudio("loan"))),
         mainWindow("detail-export", loan(DetailTab::summary),
                    openSheet(SheetKind::of(SheetKind::Kind::export_))),
+        mainWindow("detail-instructions", loan(DetailTab::summary), askForSummaryInstructions),
         mainWindow("detail-generating", loan(DetailTab::summary),
                    forLoan(&AppModel::summaryJobs, AIJobStatus::generating())),
+        mainWindow(
+            "detail-failed", loan(DetailTab::summary),
+            forLoan(&AppModel::summaryJobs, AIJobStatus::failed(AIServiceError::signInRequired()))),
         mainWindow("detail-web-empty", loan(DetailTab::summary),
                    forLoan(&AppModel::summaryStyleChoice, SummaryStyle::web)),
         mainWindow("detail-web-generating", loan(DetailTab::summary),
@@ -164,6 +221,7 @@ Scenes libraryScenes() {
         mainWindow("person", Screen::people("zofia")),
         mainWindow("templates", on(Screen::Kind::templates)),
         mainWindow("tpl-edit", on(Screen::Kind::templateEditor)),
+        mainWindow("glossary", on(Screen::Kind::glossary)),
         mainWindow("palette", on(Screen::Kind::home),
                    openSheet(SheetKind::of(SheetKind::Kind::palette))),
     };
@@ -208,6 +266,10 @@ Scenes aiAccessScenes() {
         onceShown("ai-access-third", vqb, consentForVqb(0.33)),
         onceShown("ai-access-late", vqb, consentForVqb(0.8)),
         onceShown("ai-access-ready", vqb, consentForVqb(1)),
+        onceShown("ai-access-new-meetings", on(Screen::Kind::settings),
+                  [](AppModel& model, SampleLiveSession&) {
+                      model.requestAIChange(AIAccessTarget{AIAccessTarget::NewMeetings{}}, "");
+                  }),
         mainWindow("sign-in", on(Screen::Kind::home),
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
     };

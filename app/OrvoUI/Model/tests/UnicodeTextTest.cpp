@@ -4,6 +4,56 @@
 
 using namespace OrvoUI::Model;
 
+// Clusters that join an ASCII character to its neighbours, which a walk
+// that takes ASCII a byte at a time must leave to the break rules.
+TEST(UnicodeText, ClustersAroundAsciiFollowTheBreakRules) {
+    using Clusters = std::vector<std::string_view>;
+    struct Case {
+        const char* name;
+        std::string text;
+        Clusters clusters;
+    };
+    const std::vector<Case> cases = {
+        {"mark on a delimiter",
+         ",\xCC\x81"
+         "b",
+         {",\xCC\x81", "b"}},
+        {"prepended mark",
+         "\xD8\x80"
+         "12",
+         {"\xD8\x80"
+          "1",
+          "2"}},
+        {"mark after CR LF", "\r\n\xCC\x81", {"\r\n", "\xCC\x81"}},
+        {"lone CR then LF apart", "a\r", {"a", "\r"}},
+        {"flags between letters",
+         "x\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7y",
+         {"x", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "y"}},
+        {"joined emoji",
+         "a\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+         "b",
+         {"a", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", "b"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(unicode::graphemes(c.text), c.clusters) << c.name;
+    }
+    // Marks near and far apart: the ASCII between stays one byte a cluster.
+    for (const std::size_t gap : {std::size_t{3}, std::size_t{100}}) {
+        const std::string run(gap, 'a');
+        std::string text = "e\xCC\x81";
+        text += run;
+        text += "e\xCC\x81";
+        text += run;
+        text += "\r\n";
+        Clusters expected{"e\xCC\x81"};
+        for (std::size_t i = 0; i < gap; ++i) expected.emplace_back("a");
+        expected.emplace_back("e\xCC\x81");
+        for (std::size_t i = 0; i < gap; ++i) expected.emplace_back("a");
+        expected.emplace_back("\r\n");
+        EXPECT_EQ(unicode::graphemes(text), expected) << gap;
+    }
+}
+
 TEST(UnicodeText, CharactersAndWhiteSpace) {
     EXPECT_EQ(unicode::graphemes("a\r\nb"), (std::vector<std::string_view>{"a", "\r\n", "b"}));
     EXPECT_EQ(unicode::graphemes("e\xCC\x81!"), (std::vector<std::string_view>{"e\xCC\x81", "!"}));

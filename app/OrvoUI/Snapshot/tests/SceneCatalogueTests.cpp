@@ -56,11 +56,22 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "home-update",
                                           "home-updating",
                                           "detail-summary",
+                                          "detail-transcript",
+                                          "detail-speaker-hint",
+                                          "detail-translation-inline",
+                                          "detail-translation-side",
+                                          "detail-translation-only",
+                                          "detail-selection-translation",
                                           "detail-actions",
+                                          "detail-chat",
                                           "detail-info",
+                                          "detail-compare",
+                                          "detail-noaudio",
                                           "detail-delete",
                                           "detail-export",
+                                          "detail-instructions",
                                           "detail-generating",
+                                          "detail-failed",
                                           "detail-web-empty",
                                           "detail-web-generating",
                                           "meetings",
@@ -76,6 +87,7 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "person",
                                           "templates",
                                           "tpl-edit",
+                                          "glossary",
                                           "palette",
                                           "ai-access-meeting",
                                           "ai-access-halfway",
@@ -83,6 +95,7 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "ai-access-third",
                                           "ai-access-late",
                                           "ai-access-ready",
+                                          "ai-access-new-meetings",
                                           "sign-in",
                                           "overlay-standard",
                                           "overlay-compact",
@@ -111,9 +124,9 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         const char* filter;
         std::size_t count;
     };
-    for (const Case& c :
-         {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 8}, Case{"detail-web", 2},
-          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
+    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 7}, Case{"detail", 19},
+                          Case{"detail-web", 2}, Case{"overlay", 3}, Case{"folder", 4},
+                          Case{"Home", 0}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
 }

@@ -157,6 +157,32 @@ TEST_F(SceneStates, SheetsGateAndConsentCardAreOpenInTheirScenes) {
     EXPECT_EQ(consent.text("aiAccess.title"), QStringLiteral("Allow AI for this meeting?"));
 }
 
+TEST_F(SceneStates, TheDetailScenesShowTheirTabsPiece) {
+    struct Case {
+        const char* scene;
+        const char* shown;
+        const char* hidden;
+    };
+    const char* const hint = "speaker.hint.marek+thanh";
+    for (const Case& c : {
+             Case{"detail-transcript", "player.time", hint},
+             Case{"detail-speaker-hint", hint, "player.noAudio"},
+             Case{"detail-noaudio", "player.noAudio", hint},
+             Case{"detail-chat", "chat.field", "summary.jobCard"},
+             Case{"detail-compare", "summary.compare.content", "summary.generationComposer"},
+             Case{"detail-instructions", "summary.generationComposer", "summary.jobCard"},
+             Case{"detail-failed", "summary.jobCard", "summary.compare.content"},
+             Case{"detail-summary", "summary.workspace", "summary.jobCard"},
+             Case{"glossary", "glossary.add", "root.consent"},
+             Case{"ai-access-new-meetings", "root.consent", "glossary.add"},
+         }) {
+        SCOPED_TRACE(c.scene);
+        const DrawnScene drawn(c.scene);
+        EXPECT_TRUE(drawn.shown(c.shown)) << c.shown;
+        EXPECT_FALSE(drawn.shown(c.hidden)) << c.hidden;
+    }
+}
+
 TEST_F(SceneStates, TheOverlaySitsAtTheTopTrailingCornerInItsMode) {
     for (const char* mode : {"standard", "compact", "ask"}) {
         SCOPED_TRACE(mode);

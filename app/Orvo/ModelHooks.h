@@ -1,0 +1,49 @@
+#pragma once
+// Hooks the composition root installs on the model: the summary assistants
+// (the service's, and the canned one of UI tests), the agent's folders and
+// mode kept between runs, and the sample device's pretend downloads and
+// deletions. Main thread only.
+
+#include "Orvo/ModelRef.h"
+
+#include "OrvoBackend/Adapters/BackendServices.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/Settings.h"
+
+#include <memory>
+#include <string_view>
+
+namespace Orvo {
+
+inline constexpr std::string_view agentRootsKey = "OrvoAgentRoots";
+inline constexpr std::string_view agentModeKey = "OrvoAgentMode";
+
+// The folders stored as an array of strings, in order; the mode automatic
+// only for exactly "auto".
+void restoreAgentSession(OrvoUI::Model::AgentSession& session,
+                         const OrvoUI::Model::Settings& settings);
+void storeAgentSession(const OrvoUI::Model::AgentSession& session,
+                       OrvoUI::Model::Settings& settings);
+
+using SummaryAssistant = decltype(OrvoUI::Model::AppModel::summaryAssistant);
+
+// Summary edits through the service over the model's store; the account is
+// unavailable once the service, the store or the model is gone.
+SummaryAssistant serviceSummaryAssistant(
+    const std::shared_ptr<OrvoBackend::Adapters::BackendServices>& backend,
+    const std::shared_ptr<OrvoUI::Model::MeetingStore>& store, std::shared_ptr<ModelRef> modelRef);
+
+// The UI tests' assistant: a fixed answer after 0.2 s that names what was
+// mentioned, for meetings whose AI is on; AI off otherwise.
+SummaryAssistant cannedSummaryAssistant(OrvoRuntime::MainExecutor& executor,
+                                        std::shared_ptr<ModelRef> modelRef);
+
+// The sample device's deletions and speech download.
+void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, OrvoUI::Model::AppModel& model,
+                       const std::shared_ptr<OrvoUI::Model::SampleDeviceStatus>& device,
+                       const std::shared_ptr<ModelRef>& modelRef);
+
+}  // namespace Orvo
