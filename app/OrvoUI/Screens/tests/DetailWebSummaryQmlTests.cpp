@@ -246,6 +246,15 @@ TEST(DetailWebSummaryQml, TheEmptyStateMakesThePageAndTheJobDisablesTheMenu) {
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web.failure")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.web.empty")));
     EXPECT_TRUE(rig.item(QStringLiteral("summary.web.layout"))->isEnabled());
+
+    // The failure card's retry makes the page again.
+    QQuickItem* retry = rig.item(QStringLiteral("summary.web.failure"))
+                            ->findChild<QQuickItem*>(QStringLiteral("ai.retry"));
+    ASSERT_TRUE(retry && retry->isVisible());
+    retry->forceActiveFocus();
+    rig.press(Qt::Key_Space);
+    EXPECT_EQ(rig.testing.store->aiRequests.size(), 2U);
+    EXPECT_TRUE(rig.shows(QStringLiteral("summary.generating")));
 }
 
 TEST(DetailWebSummaryQml, MakeIsDisabledForAnEmptyTranscript) {
