@@ -26,6 +26,8 @@ Item {
     property string meetingID
     property bool inspectorVisible: false
     property MermaidRenderers diagramRenderers: null
+    // What draws the web page; null for the web view.
+    property Component webPageComponent: null
     readonly property DetailSummaryTabState tabState: tabState
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
     readonly property real inset: tabState.wide ? 20 : 12
@@ -49,13 +51,26 @@ Item {
         active: root.visible
     }
 
-    // The web form. Its page view is a piece of its own; until it is
-    // placed here the form stays empty.
+    // Over both forms: the switch between them, the page's layout and its
+    // edit and rewrite.
+    SummaryStyleBar {
+        id: styleBar
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        bridge: root.bridge
+        meetingID: root.meetingID
+        tabState: tabState
+        wide: tabState.wide
+    }
+
+    // The web form.
     Item {
         id: webForm
 
         objectName: AccessibilityID.summaryWeb
         anchors.fill: parent
+        anchors.topMargin: styleBar.height
         visible: opacity > 0
         opacity: tabState.webForm ? 1 : 0
         Accessible.role: Accessible.Pane
@@ -63,6 +78,22 @@ Item {
         Behavior on opacity {
             enabled: !root.still
             NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+        }
+
+        // Made only while the web form shows.
+        Repeater {
+            model: tabState.webForm ? 1 : 0
+            delegate: DetailWebSummary {
+                width: webForm.width
+                height: webForm.height
+                bridge: root.bridge
+                meetingID: root.meetingID
+                inspectorVisible: root.inspectorVisible
+                tabState: tabState
+                wide: tabState.wide
+                pageComponent: root.webPageComponent
+                diagramRenderers: root.diagramRenderers
+            }
         }
     }
 
@@ -72,6 +103,7 @@ Item {
 
         objectName: AccessibilityID.summaryWorkspace
         anchors.fill: parent
+        anchors.topMargin: styleBar.height
         visible: opacity > 0
         opacity: tabState.webForm ? 0 : 1
         Accessible.role: Accessible.Grouping

@@ -36,7 +36,7 @@ Flickable {
     // Whether text replaced from outside fades in (while motion is allowed).
     property bool animateTextUpdates: true
     // Tab and Shift+Tab move the keys on to the controls around the text
-    // instead of typing a tab.
+    // instead of typing a tab, and the text is itself a stop on that path.
     property bool tabMovesFocus: false
     readonly property SummaryInlineTranslationLayout inlineRows: inlineRows
     readonly property summaryPageGeometry page: SummaryDocumentPage.fit(width, height,
@@ -87,6 +87,7 @@ Flickable {
     TextEdit {
         id: edit
 
+        activeFocusOnTab: root.tabMovesFocus
         objectName: root.identifier.length > 0 ? root.identifier
                                                : root.primaryDocument ? AccessibilityID.summaryMarkdownEditor
                                                                       : AccessibilityID.summaryTranslationText

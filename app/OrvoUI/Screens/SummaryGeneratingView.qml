@@ -201,6 +201,8 @@ Card {
             objectName: AccessibilityID.summaryGeneratingPreview
             width: content.width - left.width - content.spacing
             height: 210
+            // The longer layouts' schematics run past the page's foot.
+            clip: true
             Accessible.ignored: true
 
             ContinuousRect {

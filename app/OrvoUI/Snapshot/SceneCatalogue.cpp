@@ -172,6 +172,15 @@ Scenes detailScenes() {
         mainWindow(
             "detail-failed", loan(DetailTab::summary),
             forLoan(&AppModel::summaryJobs, AIJobStatus::failed(AIServiceError::signInRequired()))),
+        mainWindow("detail-web-empty", loan(DetailTab::summary),
+                   forLoan(&AppModel::summaryStyleChoice, SummaryStyle::web)),
+        mainWindow("detail-web-generating", loan(DetailTab::summary),
+                   [](AppModel& model, SampleLiveSession& live) {
+                       forLoan(&AppModel::summaryStyleChoice, SummaryStyle::web)(model, live);
+                       forLoan(&AppModel::summaryJobs, AIJobStatus::generating())(model, live);
+                       forLoan(&AppModel::summaryJobStarted, model.environment().wallClock() - 7)(
+                           model, live);
+                   }),
     };
 }
 

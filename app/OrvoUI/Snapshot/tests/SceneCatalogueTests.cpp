@@ -72,6 +72,8 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "detail-instructions",
                                           "detail-generating",
                                           "detail-failed",
+                                          "detail-web-empty",
+                                          "detail-web-generating",
                                           "meetings",
                                           "meetings-folder",
                                           "meetings-folder-empty",
@@ -122,8 +124,9 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         const char* filter;
         std::size_t count;
     };
-    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 7}, Case{"detail", 17},
-                          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
+    for (const Case& c :
+         {Case{"home", 4}, Case{"ai-access", 7}, Case{"detail", 19}, Case{"detail-web", 2},
+          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
 }

@@ -1,0 +1,299 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The row over a meeting's summary: the switch between its web page and its
+// text, and in the web form the layout menu (made afresh at each opening;
+// a layout without a page is made when chosen) and, once the current
+// layout has a page, "Edit page" and "Rewrite page". Without a tab state
+// the two buttons are left out. Every rule is the presenter's.
+//
+//     SummaryStyleBar { width: tab.width; bridge: tab.bridge; meetingID: id; tabState: state }
+Item {
+    id: root
+
+    property AppBridge bridge: AppBridge
+    property string meetingID
+    property DetailSummaryTabState tabState: null
+    property bool wide: true
+    readonly property DetailWebSummaryModel web: web
+    // The open layout menu; null while closed.
+    property Menu menu: null
+
+    function openMenu() {
+        if (root.menu !== null || !root.web.menuEnabled)
+            return;
+        const made = menuComponent.createObject(root) as Menu;
+        let widest = 0;
+        for (const entry of root.web.layoutEntries) {
+            const item = entryComponent.createObject(made.contentItem, {
+                text: entry.title,
+                iconName: entry.icon,
+                layout: entry.layout,
+                objectName: AccessibilityID.summaryWebLayoutItem(entry.raw)
+            }) as MenuItem;
+            made.addItem(item);
+            widest = Math.max(widest, item.implicitWidth);
+        }
+        made.contentWidth = widest;
+        root.menu = made;
+        made.closed.connect(() => {
+            if (!root)
+                return;
+            if (root.menu === made)
+                root.menu = null;
+            made.destroy();
+        });
+        made.popup(layoutButton, 0, layoutButton.height + 4);
+    }
+
+    objectName: AccessibilityID.summaryStyleBar
+    implicitHeight: row.implicitHeight + row.y
+    Accessible.role: Accessible.ToolBar
+    Accessible.name: qsTr("Summary style")
+
+    DetailWebSummaryModel {
+        id: web
+        bridge: root.bridge
+        meetingID: root.meetingID
+        editing: root.tabState ? root.tabState.webEditing : false
+        onEditingChanged: {
+            if (root.tabState)
+                root.tabState.webEditing = web.editing;
+        }
+    }
+
+    RowLayout {
+        id: row
+
+        x: root.wide ? 20 : 12
+        y: root.wide ? 14 : 10
+        width: Math.max(0, root.width - 2 * x)
+        spacing: 10
+
+        SegmentedControl {
+            id: styleSwitch
+            options: [{ label: qsTr("Web"), icon: "category" },
+                      { label: qsTr("Text"), icon: "article" }]
+            segmentIDs: [AccessibilityID.summaryStyle("web"), AccessibilityID.summaryStyle("text")]
+            selection: root.web.styleSegment
+            segmentHeight: 26
+            fontSize: 12
+            paddingX: 9
+            radius: 7
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: qsTr("Summary style")
+            Accessible.description: ToolTip.text
+            ToolTip.visible: styleHover.hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: qsTr("Web is a page the AI lays out, with small text edits. Text is the document you can edit.")
+            onSelected: index => root.web.chooseStyle(index)
+            // From a focused segment: Web is the first, Text the second.
+            Keys.onLeftPressed: root.web.chooseStyle(0)
+            Keys.onRightPressed: root.web.chooseStyle(1)
+
+            HoverHandler {
+                id: styleHover
+            }
+        }
+
+        T.AbstractButton {
+            id: layoutButton
+
+            readonly property string label: qsTr("Layout: ") + root.web.layoutLabel
+
+            objectName: AccessibilityID.summaryWebLayout
+            visible: root.web.webStyle
+            enabled: root.web.menuEnabled
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            leftPadding: 8
+            rightPadding: 8
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+            implicitHeight: 26
+            opacity: enabled ? 1 : 0.5
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: layoutButton.label
+            Accessible.description: ToolTip.text
+            Accessible.onPressAction: root.openMenu()
+            ToolTip.visible: layoutButton.hovered && root.menu === null
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: qsTr("Show the page in another layout; a layout not made yet is made then")
+            onClicked: root.openMenu()
+            Keys.onReturnPressed: root.openMenu()
+            Keys.onEnterPressed: root.openMenu()
+
+            background: Item {
+                ContinuousRect {
+                    anchors.fill: parent
+                    radius: 6
+                    color: Tok.surface
+                    borderColor: Tok.controlEdge
+                    borderWidth: 1
+                }
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 6
+                    visible: layoutButton.visualFocus
+                }
+            }
+            contentItem: Row {
+                spacing: 4
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: layoutButton.label
+                    textFormat: Text.PlainText
+                    color: Tok.t1
+                    Styled.textStyle: Type.Secondary
+                    Accessible.ignored: true
+                }
+                IconView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "unfold_more"
+                    size: 14
+                    color: Tok.t3
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+        }
+
+        OrvoButton {
+            id: editButton
+
+            readonly property bool on: root.web.editing
+
+            objectName: AccessibilityID.summaryWebEdit
+            visible: root.tabState !== null && root.web.showsPageButtons
+            text: editButton.on ? qsTr("Done") : qsTr("Edit page")
+            kind: editButton.on ? "primary" : "secondary"
+            fontWeight: editButton.on ? Font.DemiBold : Font.Normal
+            styleHeight: 26
+            paddingX: 10
+            fontSize: 13
+            radius: 6
+            leadingSpacing: 5
+            leading: IconView {
+                icon: editButton.on ? "check" : "edit"
+                size: 13
+                color: editButton.on ? Tok.onAccent : Tok.t1
+            }
+            Accessible.name: text
+            Accessible.description: ToolTip.text
+            ToolTip.visible: editButton.hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: editButton.on ? qsTr("Stop editing")
+                                        : qsTr("Click a paragraph or list item on the page to change its words; the layout stays")
+            onActivated: root.web.toggleEditing()
+        }
+        OrvoButton {
+            id: rewriteButton
+
+            objectName: AccessibilityID.summaryWebRewritePage
+            visible: editButton.visible
+            enabled: root.web.rewriteEnabled
+            text: qsTr("Rewrite page")
+            kind: "secondary"
+            fontWeight: Font.Normal
+            styleHeight: 26
+            paddingX: 10
+            fontSize: 13
+            radius: 6
+            leadingSpacing: 5
+            leading: IconView {
+                icon: "refresh"
+                size: 13
+                color: Tok.t1
+            }
+            Accessible.name: text
+            Accessible.description: ToolTip.text
+            ToolTip.visible: rewriteButton.hovered
+            ToolTip.delay: ComponentRules.tooltipDelay
+            ToolTip.text: qsTr("Write the page again in the ") + root.web.layoutLabel
+                          + qsTr(" layout, with your own words if you like")
+            onActivated: {
+                if (root.tabState)
+                    root.tabState.toggleRewrite();
+            }
+        }
+    }
+
+    component MenuCard: PopShadow {
+        implicitWidth: 240
+        implicitHeight: 36
+        radius: 8
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 8
+            color: Tok.pop
+        }
+    }
+
+    // One layout: its mark (current, made, or to make) and its title.
+    component LayoutEntry: MenuItem {
+        id: entry
+
+        property string iconName: ""
+        property int layout: 0
+
+        implicitWidth: Math.max(240, leftPadding + rightPadding + implicitContentWidth)
+        implicitHeight: 26
+        leftPadding: 8
+        rightPadding: 10
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: entry.text
+        Accessible.checkable: true
+        Accessible.checked: entry.iconName === "check"
+        indicator: null
+        arrow: null
+
+        contentItem: RowLayout {
+            spacing: 6
+
+            IconView {
+                icon: entry.iconName
+                size: 14
+                color: entry.highlighted ? Tok.onAccent : Tok.t1
+            }
+            Text {
+                Layout.fillWidth: true
+                text: entry.text
+                textFormat: Text.PlainText
+                color: entry.highlighted ? Tok.onAccent : Tok.t1
+                Styled.textStyle: Type.Control
+            }
+        }
+        background: ContinuousRect {
+            radius: 5
+            color: entry.highlighted ? Tok.accent : "transparent"
+        }
+    }
+
+    Component {
+        id: menuComponent
+
+        Menu {
+            objectName: AccessibilityID.summaryWebLayoutMenu
+            padding: 5
+            background: MenuCard {}
+        }
+    }
+    Component {
+        id: entryComponent
+
+        LayoutEntry {
+            id: made
+            onTriggered: root.web.chooseLayout(made.layout)
+        }
+    }
+}
