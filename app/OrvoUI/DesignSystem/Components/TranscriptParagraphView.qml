@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.DesignSystem
 
@@ -75,43 +76,46 @@ Item {
 
         // The rarely shown parts are made only while they show: a long
         // transcript makes and drops many paragraphs as it scrolls.
-        Loader {
-            active: presenter.selectionCardShown
-            visible: active
+        Item {
+            visible: presenter.selectionCardShown
             width: column.width
-            height: active && item ? item.height : 0
+            height: visible ? childrenRect.height : 0
 
-            sourceComponent: ParagraphSelectionTranslationCard {
-                id: card
-                x: presenter.gutter
-                width: Math.min(column.width - presenter.gutter, maxWidth)
-                original: presenter.selectionOriginal
-                translated: presenter.selectionTranslated
-                firstLineID: presenter.firstLineID
-                onCopy: presenter.copySelectionTranslation()
-                onRemove: presenter.clearSelectionTranslation()
-                // Slides down from the text as it appears.
-                transform: Translate {
-                    y: card.opacity === 1 ? 0 : -8 * (1 - card.opacity)
-                }
-                NumberAnimation on opacity {
-                    running: Environment.motionAllowed
-                    from: 0
-                    to: 1
-                    duration: 150
-                    easing.type: Easing.OutQuad
+            Repeater {
+                model: presenter.selectionCardShown ? 1 : 0
+
+                ParagraphSelectionTranslationCard {
+                    id: card
+                    x: presenter.gutter
+                    width: Math.min(column.width - presenter.gutter, maxWidth)
+                    original: presenter.selectionOriginal
+                    translated: presenter.selectionTranslated
+                    firstLineID: presenter.firstLineID
+                    onCopy: presenter.copySelectionTranslation()
+                    onRemove: presenter.clearSelectionTranslation()
+                    // Slides down from the text as it appears.
+                    transform: Translate {
+                        y: card.opacity === 1 ? 0 : -8 * (1 - card.opacity)
+                    }
+                    NumberAnimation on opacity {
+                        running: Environment.motionAllowed
+                        from: 0
+                        to: 1
+                        duration: 150
+                        easing.type: Easing.OutQuad
+                    }
                 }
             }
         }
     }
 
-    Loader {
-        active: presenter.selectionToolbarShown
-        x: presenter.gutter
-        y: -34
-        z: 3
+    Repeater {
+        model: presenter.selectionToolbarShown ? 1 : 0
 
-        sourceComponent: ParagraphSelectionToolbar {
+        ParagraphSelectionToolbar {
+            x: presenter.gutter
+            y: -34
+            z: 3
             text: presenter.selectedText
             onTranslate: presenter.translateSelection()
         }
@@ -123,18 +127,16 @@ Item {
         x: presenter.toolbarX
         y: presenter.toolbarY
         z: 2
-        width: actions.item ? actions.item.implicitWidth : 0
-        height: actions.item ? actions.item.implicitHeight : 0
+        width: childrenRect.width
+        height: childrenRect.height
 
         HoverHandler {
             onHoveredChanged: presenter.setToolbarHovered(hovered)
         }
-        Loader {
-            id: actions
-            active: lineToolbar.visible
-            anchors.fill: parent
+        Repeater {
+            model: lineToolbar.visible ? 1 : 0
 
-            sourceComponent: LineActions {
+            LineActions {
                 lineState: presenter.toolbarLineState
                 copyable: true
                 hasMore: true
@@ -148,11 +150,11 @@ Item {
         }
     }
 
-    Loader {
-        active: presenter.editing
-        anchors.fill: parent
+    Repeater {
+        model: presenter.editing ? 1 : 0
 
-        sourceComponent: ContinuousRect {
+        ContinuousRect {
+            anchors.fill: parent
             radius: 7
             color: "transparent"
             borderColor: Tok.borderStrong

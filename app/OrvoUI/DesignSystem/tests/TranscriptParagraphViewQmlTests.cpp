@@ -149,12 +149,7 @@ class TranscriptParagraphViewQml : public ::testing::Test {
         return actions;
     }
 
-    // The visible item of that name: a part the view stopped showing may
-    // wait for its deferred deletion beside the one made again.
     QQuickItem* shown(const QString& name) {
-        for (QQuickItem* item : view->findChildren<QQuickItem*>(name)) {
-            if (item->isVisible()) return item;
-        }
         QQuickItem* item = harness.findItem(name);
         return item && item->isVisible() ? item : nullptr;
     }
@@ -329,10 +324,15 @@ TEST_F(TranscriptParagraphViewQml, TheHoverToolbarActsOnTheHoveredLine) {
     EXPECT_EQ(presenter->toolbarX(), 116);
     EXPECT_EQ(presenter->toolbarY(), 2);
     EXPECT_TRUE(presenter->toolbarLineState().value("bookmarked").toBool());
+    // The toolbar is made when it shows, an item of the view's visual tree.
     QQuickItem* bookmark = nullptr;
-    for (QQuickItem* item : view->findChildren<QQuickItem*>()) {
+    std::vector<QQuickItem*> pending{view};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
         if (item->property("help").toString().startsWith("Bookmark") && item->isVisible())
             bookmark = item;
+        for (QQuickItem* child : item->childItems()) pending.push_back(child);
     }
     ASSERT_NE(bookmark, nullptr);
     harness.click(bookmark);
