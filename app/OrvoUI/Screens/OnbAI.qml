@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 import Orvo.Sheets
 
 // The AI features page: the account card (who is signed in with Sign out,

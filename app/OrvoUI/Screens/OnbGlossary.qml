@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The demo flow's glossary page: three packs of jargon to tick (the first
 // two ticked when shown, any mix allowed) and what a pasted list looks

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The demo flow's languages page: the spoken languages and two switches
 // (all on when shown, kept in the page alone and written nowhere), the

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The demo flow's speech model page: a choice of two models and a download
 // that stands still, kept in the page alone. Nothing reaches the model and

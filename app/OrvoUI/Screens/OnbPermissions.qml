@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The demo flow's permissions page: both cards with a level test of fixed
 // values; `denied` shows the system audio refused, with its hint. It reads
@@ -9,7 +10,7 @@ Item {
     id: root
 
     required property OnboardingPresenter presenter
-    property bool denied: false
+    property bool denied: root.presenter.permissionDenied
 
     implicitHeight: column.height
     Accessible.role: Accessible.Pane

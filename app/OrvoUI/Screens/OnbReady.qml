@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The last page of the first run: setup is done, the main shortcuts (keys
 // from the command table), and the two ways out, which both end onboarding

@@ -1,6 +1,7 @@
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The speech model page over this computer: the setup card (the running
 // download with its progress, checking, missing with Download, or

@@ -1,6 +1,7 @@
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The permissions page over this computer's facts: the microphone card
 // follows the device's permission ("Allow microphone" while undecided,

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The first run's large round continue arrow: the arrow glyph on an accent
 // circle with a soft accent glow, a hover ring and, while enabled, a ring

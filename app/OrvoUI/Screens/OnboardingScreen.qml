@@ -61,11 +61,39 @@ FocusScope {
         root.advance();
     }
 
+    // A new step makes its page anew, each with what it reads.
+    function loadPage() {
+        const page = root.presenter.page;
+        const sample = root.presenter.sample;
+        const pages = {
+            "welcome": ["OnbWelcome.qml", { reduceMotion: root.reduceMotion }],
+            "permissions": sample ? ["OnbPermissions.qml", { presenter: root.presenter }]
+                                  : ["OnbRealPermissions.qml", { presenter: root.presenter }],
+            "speechModel": sample ? ["OnbModel.qml", {}]
+                                  : ["OnbRealModel.qml", { presenter: root.presenter }],
+            "languages": ["OnbLanguages.qml", { presenter: root.presenter }],
+            "glossary": ["OnbGlossary.qml", {}],
+            "aiFeatures": ["OnbAI.qml", { presenter: root.presenter }]
+        };
+        const chosen = pages[page] !== undefined
+            ? pages[page] : ["OnbReady.qml", { presenter: root.presenter, sample: sample }];
+        pageLoader.setSource(Qt.resolvedUrl(chosen[0]), chosen[1]);
+    }
+
+    // Set once the screen is complete; the step its presenter reads before
+    // then is not yet a change.
+    property bool shown: false
+
     onStepChanged: {
+        if (!root.shown)
+            return;
+        root.loadPage();
         root.presenter.stepShown();
         root.revealPage();
     }
     Component.onCompleted: {
+        root.shown = true;
+        root.loadPage();
         root.presenter.stepShown();
         root.revealPage();
     }
@@ -143,8 +171,6 @@ FocusScope {
                     Loader {
                         id: pageLoader
                         width: page.width
-                        // A new step makes its page anew.
-                        sourceComponent: root.pageFor(root.presenter.page, root.presenter.sample)
                         onLoaded: (pageLoader.item as Item).width = Qt.binding(() => page.width)
                     }
                 }
@@ -320,77 +346,6 @@ FocusScope {
                 radius: 6
                 onActivated: root.advance()
             }
-        }
-    }
-
-    function pageFor(name: string, sample: bool): Component {
-        switch (name) {
-        case "welcome":
-            return welcomePage;
-        case "permissions":
-            return sample ? samplePermissionsPage : permissionsPage;
-        case "speechModel":
-            return sample ? sampleModelPage : modelPage;
-        case "languages":
-            return languagesPage;
-        case "glossary":
-            return glossaryPage;
-        case "aiFeatures":
-            return aiPage;
-        }
-        return readyPage;
-    }
-
-    Component {
-        id: welcomePage
-        OnbWelcome {
-            reduceMotion: root.reduceMotion
-        }
-    }
-    Component {
-        id: samplePermissionsPage
-        OnbPermissions {
-            denied: root.presenter.permissionDenied
-            presenter: root.presenter
-        }
-    }
-    Component {
-        id: permissionsPage
-        OnbRealPermissions {
-            presenter: root.presenter
-        }
-    }
-    Component {
-        id: sampleModelPage
-        OnbModel {}
-    }
-    Component {
-        id: modelPage
-        OnbRealModel {
-            presenter: root.presenter
-        }
-    }
-    Component {
-        id: languagesPage
-        OnbLanguages {
-            presenter: root.presenter
-        }
-    }
-    Component {
-        id: glossaryPage
-        OnbGlossary {}
-    }
-    Component {
-        id: aiPage
-        OnbAI {
-            presenter: root.presenter
-        }
-    }
-    Component {
-        id: readyPage
-        OnbReady {
-            presenter: root.presenter
-            sample: root.presenter.sample
         }
     }
 }

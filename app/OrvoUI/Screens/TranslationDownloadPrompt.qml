@@ -1,6 +1,7 @@
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The optional translation model on the speech model page: the offer
 // ("Download", or "Try again" after a failure) or the running download
