@@ -38,11 +38,15 @@ Item {
             title: qsTr("Teach Orvo your jargon")
             subtitle: qsTr("Terms you add are recognized from the first meeting, even when said with an accent.")
         }
-        Row {
+        // Side by side at the tallest one's height; in a narrow page one
+        // under the other.
+        Flow {
             id: cards
             width: column.width
             spacing: 10
-            readonly property real cardWidth: (cards.width - 2 * cards.spacing) / 3
+            readonly property bool narrow: cards.width < 520
+            readonly property real cardWidth: cards.narrow ? cards.width
+                                                           : (cards.width - 2 * cards.spacing) / 3
             readonly property real tallest: Math.max(first.contentHeight, second.contentHeight,
                                                      third.contentHeight)
 
@@ -50,7 +54,7 @@ Item {
                 id: first
                 pack: root.packs[0]
                 width: cards.cardWidth
-                height: cards.tallest
+                height: cards.narrow ? first.contentHeight : cards.tallest
                 ticked: root.ticked.includes(pack.name)
                 onToggled: root.toggle(pack.name)
             }
@@ -58,7 +62,7 @@ Item {
                 id: second
                 pack: root.packs[1]
                 width: cards.cardWidth
-                height: cards.tallest
+                height: cards.narrow ? second.contentHeight : cards.tallest
                 ticked: root.ticked.includes(pack.name)
                 onToggled: root.toggle(pack.name)
             }
@@ -66,7 +70,7 @@ Item {
                 id: third
                 pack: root.packs[2]
                 width: cards.cardWidth
-                height: cards.tallest
+                height: cards.narrow ? third.contentHeight : cards.tallest
                 ticked: root.ticked.includes(pack.name)
                 onToggled: root.toggle(pack.name)
             }

@@ -36,22 +36,19 @@ Rectangle {
             spacing: 6
 
             IconView {
-                anchors.verticalCenter: parent.verticalCenter
                 icon: root.pack.icon
                 size: 18
                 color: Tok.t2
             }
             Text {
-                anchors.verticalCenter: parent.verticalCenter
                 width: content.width - 2 * 18 - 2 * 6
                 text: root.pack.name
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
                 color: Tok.t1
                 Styled.textStyle: Type.BodyStrong
             }
             IconView {
-                anchors.verticalCenter: parent.verticalCenter
                 icon: root.ticked ? "check_circle" : "radio_button_unchecked"
                 size: 18
                 color: root.ticked ? Tok.accentText : Tok.t3

@@ -43,9 +43,12 @@ Card {
         width: root.width - 32
         spacing: 10
 
+        // In a narrow card the state and its buttons go under the title.
         Item {
+            id: headerRow
+            readonly property bool stacked: column.width < 480
             width: column.width
-            height: 34
+            height: headerRow.stacked ? 34 + 8 + trailing.height : 34
 
             Rectangle {
                 id: tile
@@ -61,11 +64,9 @@ Card {
                 }
             }
             Column {
-                anchors.left: tile.right
-                anchors.leftMargin: 12
-                anchors.right: trailing.left
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
+                x: tile.width + 12
+                y: (34 - height) / 2
+                width: headerRow.width - x - (headerRow.stacked ? 0 : trailing.width + 12)
                 spacing: 1
 
                 Text {
@@ -91,8 +92,8 @@ Card {
             }
             Row {
                 id: trailing
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                x: headerRow.stacked ? 0 : headerRow.width - trailing.width
+                y: headerRow.stacked ? 34 + 8 : (34 - trailing.height) / 2
                 spacing: 12
 
                 StatusLabel {

@@ -97,9 +97,11 @@ Item {
             width: 1
             height: 0.1
         }
+        // 440 wide, or the page's width in a narrower window.
         Column {
+            id: promises
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 440
+            width: Math.min(440, root.width)
             spacing: 12
 
             Repeater {
@@ -119,7 +121,7 @@ Item {
 
                     required property var modelData
 
-                    width: 440
+                    width: promises.width
                     spacing: 12
 
                     Rectangle {
@@ -138,7 +140,7 @@ Item {
                         }
                     }
                     Column {
-                        width: 440 - 32 - 12
+                        width: promises.width - 32 - 12
                         spacing: 1
 
                         Text {

@@ -231,9 +231,13 @@ FocusScope {
 
     Rectangle {
         id: footerBar
+        // Too narrow for the dots between the buttons, they get a row of
+        // their own above them.
+        readonly property bool stacked: (footerBar.width - dots.width) / 2
+                                         < 24 + Math.max(back.width, actions.width) + 12
         y: root.height - footerBar.height
         width: root.width
-        height: 64
+        height: footerBar.stacked ? 88 : 64
         color: Tok.win
 
         Hairline {
@@ -244,7 +248,7 @@ FocusScope {
             id: back
             objectName: AccessibilityID.onboardingBack
             x: 24
-            anchors.verticalCenter: parent.verticalCenter
+            y: footerBar.height - 32 - height / 2
             visible: root.footer.back
             text: qsTr("Back")
             kind: "secondary"
@@ -257,7 +261,8 @@ FocusScope {
         }
         Row {
             id: dots
-            anchors.centerIn: parent
+            x: (footerBar.width - dots.width) / 2
+            y: footerBar.stacked ? 14 : (footerBar.height - dots.height) / 2
             spacing: 6
 
             Repeater {
@@ -303,9 +308,9 @@ FocusScope {
             }
         }
         Row {
-            anchors.right: parent.right
-            anchors.rightMargin: 24
-            anchors.verticalCenter: parent.verticalCenter
+            id: actions
+            x: footerBar.width - 24 - actions.width
+            y: footerBar.height - 32 - actions.height / 2
             spacing: 10
 
             OrvoButton {
@@ -321,17 +326,37 @@ FocusScope {
                 radius: 6
                 onActivated: root.presenter.skip()
             }
-            OrvoButton {
+            // A plain text button in the secondary colour.
+            Text {
+                id: plainSkip
                 objectName: AccessibilityID.onboardingSkip
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.footer.skip === "plain"
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 6
+                bottomPadding: 6
                 text: root.footer.skipLabel
-                kind: "borderless"
-                styleHeight: 28
-                paddingX: 10
-                fontSize: 13
-                fontWeight: Font.Normal
-                onActivated: root.presenter.skip()
+                textFormat: Text.PlainText
+                color: Tok.t2
+                font.pixelSize: 13 * Environment.uiScale
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: plainSkip.text
+                Accessible.onPressAction: root.presenter.skip()
+                Keys.onSpacePressed: root.presenter.skip()
+                Keys.onReturnPressed: root.presenter.skip()
+
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 6
+                    visible: plainSkip.activeFocus
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.presenter.skip()
+                }
             }
             OrvoButton {
                 objectName: AccessibilityID.onboardingContinue

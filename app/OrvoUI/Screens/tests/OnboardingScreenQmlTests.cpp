@@ -14,6 +14,8 @@
 
 #include "testing/LogCapture.h"
 
+#include <QDir>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -62,15 +64,19 @@ SpeechModelStatus onboardingSpeech(std::vector<std::string> missing, std::int64_
 struct OnboardingRig {
     explicit OnboardingRig(std::int64_t step, bool sample = false,
                            const std::function<void(AppModelTesting&)>& prepare = {},
-                           double width = 1000)
+                           double width = 1000, DesignSystem::EnvironmentOverrides environment = {},
+                           int height = 720)
         : testing(options(sample)), bridge(testing.model) {
         testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
         testing.device->setSpeechModels(onboardingSpeech({}));
         testing->onboardingStep.set(step);
         if (prepare) prepare(testing);
+        bridge.layout()->setSizeClass(width < 600 ? App::AppEnums::SizeClass::XS
+                                                  : App::AppEnums::SizeClass::M);
+        harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(
-            TestPages::enteredScreenPage(width, 720, "Component { OnboardingScreen {} }"));
+            TestPages::enteredScreenPage(width, height, "Component { OnboardingScreen {} }"));
         root->setProperty("entered", true);
         draw();
         screen = root->property("screen").value<QQuickItem*>();
@@ -560,6 +566,84 @@ TEST(OnboardingScreen, SignedInTheAIPageNamesTheAccountAndOffersSignOut) {
     rig.draw();
     EXPECT_FALSE(rig.testing.account->isSignedIn());
     EXPECT_TRUE(rig.shows(QStringLiteral("signIn.onboarding.username")));
+}
+
+// The mean brightness of a picture, 0 to 255.
+double onboardingBrightness(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            sum += qGray(image.pixel(x, y));
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
+}
+
+TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
+    struct Page {
+        const char* name;
+        std::int64_t step;
+        bool sample;
+        std::function<void(AppModelTesting&)> prepare;
+    };
+    const std::vector<Page> pages = {
+        {"welcome", 1, false, {}},
+        {"permissions-undecided", 2, false,
+         [](AppModelTesting& t) { t.device->setMicrophone(MicrophonePermission::notDetermined); }},
+        {"permissions-denied", 2, false,
+         [](AppModelTesting& t) { t.device->setMicrophone(MicrophonePermission::denied); }},
+        {"speech-missing", 3, false,
+         [](AppModelTesting& t) {
+             t.device->setSpeechModels(onboardingSpeech({"asr"}, 418'000'000));
+         }},
+        {"speech-running", 3, false,
+         [](AppModelTesting& t) {
+             t.device->setSpeechModels(onboardingSpeech({"asr"}));
+             t->modelSetup.set(ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}));
+         }},
+        {"speech-installed", 3, false,
+         [](AppModelTesting& t) {
+             t.device->setSpeechModels(onboardingSpeech({}, 1'100'000'000));
+             t->translationEngine.set(TranslationEngineState::downloading({0.4, {}, {}}));
+         }},
+        {"ai-signed-out", 6, false,
+         [](AppModelTesting& t) { t.account->setAccountState(AccountState::signedOut()); }},
+        {"ai-signed-in", 6, false, {}},
+        {"ready", 8, false, {}},
+        {"demo-permissions-denied", 2, true,
+         [](AppModelTesting& t) { t->permissionDenied.set(true); }},
+        {"demo-speech", 3, true, {}},
+        {"demo-languages", 4, true,
+         [](AppModelTesting& t) {
+             t->translationEngine.set(TranslationEngineState::needsDownload());
+         }},
+        {"demo-glossary", 5, true, {}},
+        {"demo-ready", 8, true, {}},
+    };
+    const QString folder = QDir::tempPath() + "/orvo-onboarding";
+    QDir().mkpath(folder);
+    for (const Page& page : pages) {
+        for (const double width : {420.0, 1000.0}) {
+            double brightness[2] = {0, 0};
+            for (const bool dark : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << page.name << " " << width << (dark ? " dark" : " light"));
+                DesignSystem::EnvironmentOverrides environment;
+                environment.colorScheme =
+                    dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+                environment.staticMotion = true;
+                OnboardingRig rig(page.step, page.sample, page.prepare, width, environment, 760);
+                ASSERT_TRUE(rig.screen);
+                const QImage image = rig.harness.grab();
+                image.save(folder + "/" + page.name + "-" + QString::number(width) +
+                           (dark ? "-dark" : "-light") + ".png");
+                brightness[dark ? 1 : 0] = onboardingBrightness(image);
+            }
+            EXPECT_LT(brightness[1] + 40, brightness[0]) << page.name << " " << width;
+        }
+    }
 }
 
 }  // namespace
