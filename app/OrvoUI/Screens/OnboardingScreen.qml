@@ -146,7 +146,7 @@ FocusScope {
         contentHeight: pageColumn.height
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
-            policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            policy: ScrollBar.AsNeeded
         }
 
         Column {
