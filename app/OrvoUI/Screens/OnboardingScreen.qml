@@ -91,7 +91,9 @@ FocusScope {
         root.presenter.stepShown();
         root.revealPage();
     }
+    // It fills the window: its keys are the window's from the start.
     Component.onCompleted: {
+        root.forceActiveFocus();
         root.shown = true;
         root.loadPage();
         root.presenter.stepShown();
