@@ -339,6 +339,22 @@ TEST(OnboardingScreen, TheDemoSpeechPageKeepsItsChoiceAndFlipsPauseAlone) {
     }
     ASSERT_TRUE(page);
     EXPECT_EQ(page->property("choice").toInt(), 0);
+    std::vector<QQuickItem*> options;
+    for (QQuickItem* item : page->findChildren<QQuickItem*>()) {
+        if (item->property("selected").isValid() && item->property("modelData").isValid())
+            options.push_back(item);
+    }
+    ASSERT_EQ(options.size(), 2u);
+    // Clicking the chosen card keeps it; the other one takes the choice.
+    for (const std::size_t clicked : {std::size_t{0}, std::size_t{1}, std::size_t{1}}) {
+        rig.harness.click(options[clicked]);
+        rig.draw();
+        EXPECT_EQ(page->property("choice").toInt(), static_cast<int>(clicked));
+        EXPECT_TRUE(options[clicked]->property("selected").toBool());
+        EXPECT_FALSE(options[1 - clicked]->property("selected").toBool());
+    }
+    rig.harness.click(options[0]);
+    rig.draw();
     auto* pause = page->property("pauseButton").value<QQuickItem*>();
     ASSERT_TRUE(pause);
     EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause"));
