@@ -15,7 +15,12 @@ Item {
     required property OnboardingPresenter presenter
     property bool sample: false
     // Key text and action of each hint; a command without a key shows none.
-    readonly property var hints: root.boundHints([
+    // The demo library's middle hint names a key nothing binds, so it has
+    // none there.
+    readonly property var hints: root.boundHints(root.sample ? [
+        { command: "toggleRecording", label: qsTr("Start / stop") },
+        { command: "toggleOverlay", label: qsTr("Overlay") }
+    ] : [
         { command: "toggleRecording", label: qsTr("Start / stop") },
         { command: "bookmark", label: qsTr("Bookmark") },
         { command: "toggleOverlay", label: qsTr("Overlay") }
