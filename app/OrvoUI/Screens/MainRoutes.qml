@@ -174,6 +174,7 @@ RootRoutes {
     settings: Component {
         SettingsView {}
     }
+    onboarding: routes.onboardingScreen
 
     property Component glossary: Component {
         GlossaryScreen {}
@@ -200,5 +201,9 @@ RootRoutes {
             required property sheetKind sheet
             step: endSheet.sheet ? endSheet.sheet.step : 1
         }
+    }
+
+    property Component onboardingScreen: Component {
+        OnboardingScreen {}
     }
 }

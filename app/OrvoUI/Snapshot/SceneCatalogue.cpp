@@ -316,6 +316,26 @@ Scenes singleViewScenes() {
     };
 }
 
+// The first run, signed out, on each step in turn (the demo library's
+// pages), then its AI page signed in and its permissions page refused.
+Scenes onboardingScenes() {
+    const Screen onboarding = on(Screen::Kind::onboarding);
+    const auto atStep = [](std::int64_t step) -> Configure {
+        return [step](AppModel& model, SampleLiveSession&) { model.onboardingStep.set(step); };
+    };
+    Scenes scenes;
+    for (std::int64_t step = 1; step <= 8; ++step) {
+        scenes.push_back(mainWindow("onb" + std::to_string(step), onboarding, atStep(step),
+                                    AccountState::signedOut()));
+    }
+    scenes.push_back(mainWindow("onb6-signed-in", onboarding, atStep(6)));
+    scenes.push_back(mainWindow("onb2-denied", onboarding, [](AppModel& model, SampleLiveSession&) {
+        model.onboardingStep.set(2);
+        model.permissionDenied.set(true);
+    }));
+    return scenes;
+}
+
 }  // namespace
 
 std::vector<SnapshotScene> SnapshotScene::all() {
@@ -327,6 +347,7 @@ std::vector<SnapshotScene> SnapshotScene::all() {
     groups.push_back(aiAccessScenes());
     groups.push_back(overlayScenes());
     groups.push_back(singleViewScenes());
+    groups.push_back(onboardingScenes());
     std::vector<SnapshotScene> scenes;
     for (Scenes& group : groups) {
         for (SnapshotScene& scene : group) scenes.push_back(std::move(scene));

@@ -103,6 +103,16 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "ask-scope-picker",
                                           "ask-scope-picker-search",
                                           "menubar",
+                                          "onb1",
+                                          "onb2",
+                                          "onb3",
+                                          "onb4",
+                                          "onb5",
+                                          "onb6",
+                                          "onb7",
+                                          "onb8",
+                                          "onb6-signed-in",
+                                          "onb2-denied",
                                       }));
     std::map<std::string, Model::LayoutSize> fixed;
     for (const SnapshotScene& scene : scenes) {
