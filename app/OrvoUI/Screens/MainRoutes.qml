@@ -24,7 +24,8 @@ RootRoutes {
         "home": routes.home,
         "actions": routes.actionItems,
         "live": routes.live,
-        "glossary": routes.glossary
+        "glossary": routes.glossary,
+        "ask": routes.ask
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -200,5 +201,10 @@ RootRoutes {
             required property sheetKind sheet
             step: endSheet.sheet ? endSheet.sheet.step : 1
         }
+    }
+
+    // In agent mode the screen shows its `agentPanel`, empty until one is given.
+    property Component ask: Component {
+        AskScreen {}
     }
 }

@@ -72,7 +72,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
         }
     }
     EXPECT_EQ(constants, 307);
-    EXPECT_EQ(builders, 100);
+    EXPECT_EQ(builders, 101);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

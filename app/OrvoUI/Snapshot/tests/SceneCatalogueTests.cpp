@@ -82,6 +82,12 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "ai-access-late",
                                           "ai-access-ready",
                                           "sign-in",
+                                          "ai-access-picker",
+                                          "ask-empty",
+                                          "ask-answer",
+                                          "ask-generating",
+                                          "ask-failed",
+                                          "ask-folder",
                                           "overlay-standard",
                                           "overlay-compact",
                                           "overlay-ask",
@@ -109,8 +115,8 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         const char* filter;
         std::size_t count;
     };
-    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 6},
-                          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
+    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 7}, Case{"detail", 6},
+                          Case{"overlay", 3}, Case{"folder", 5}, Case{"Home", 0}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
 }

@@ -1,0 +1,202 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvo.DesignSystem
+import Orvo.App
+import Orvo.Screens
+
+// The Ask screen's question card: the chips that say what the next
+// question covers (the scope button among them opens the scope picker under
+// itself), then the one-line field, the context figure and Send. Return and
+// Send hand the trimmed draft to `screen.send`; the draft empties only when
+// the model took it. The draft, the picker's flag and the field's focus are
+// the owner's, so they start afresh with the screen.
+//
+//     AskComposer { screen: screenModel; draft: root.draft; onDraftEdited: t => root.draft = t }
+Item {
+    id: root
+
+    required property AskScreenModel screen
+    property string draft: ""
+    property bool scopePickerOpen: false
+    signal draftEdited(string text)
+    signal scopePickerChangeRequested(bool open)
+
+    readonly property alias card: card
+    readonly property alias field: field
+    readonly property alias sendButton: sendButton
+    readonly property alias chipRow: chipRow
+
+    function send() {
+        const question = root.draft.trim();
+        if (question.length === 0)
+            return;
+        if (root.screen.send(question))
+            root.draftEdited("");
+    }
+
+    implicitHeight: 10 + card.height + 16
+
+    Rectangle {
+        id: card
+        x: root.screen.composerPadding
+        y: 10
+        width: Math.min(720,
+                        Math.max(0, root.width - 2 * root.screen.composerPadding))
+        height: column.implicitHeight + 16
+        radius: 12
+        color: Tok.surface
+        border.color: Tok.controlEdge
+        border.width: 1
+
+        Column {
+            id: column
+            x: 10
+            y: 8
+            width: card.width - 20
+            spacing: 8
+
+            FlowRow {
+                id: chipRow
+                width: column.width
+                visible: chipRepeater.count > 0
+                spacing: 6
+                lineSpacing: 6
+
+                Repeater {
+                    id: chipRepeater
+                    model: root.screen.chips
+
+                    Item {
+                        id: chipSlot
+                        required property var modelData
+                        required property int index
+                        readonly property bool opensPicker: chipSlot.modelData.action === "scopePicker"
+                        readonly property bool leaves: chipSlot.modelData.action === "leaveWorkspace"
+
+                        implicitWidth: chipSlot.opensPicker ? scopeButton.implicitWidth
+                            : chipSlot.leaves ? leaveButton.implicitWidth : plain.implicitWidth
+                        implicitHeight: 22
+
+                        AskScopeChip {
+                            id: plain
+                            visible: !chipSlot.opensPicker && !chipSlot.leaves
+                            text: chipSlot.modelData.text
+                            icon: chipSlot.modelData.icon
+                            tone: chipSlot.modelData.tone
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: chipSlot.modelData.text
+                        }
+                        ToolbarPopover {
+                            id: scopeButton
+                            objectName: chipSlot.opensPicker ? AccessibilityID.askScope : ""
+                            visible: chipSlot.opensPicker
+                            enabled: chipSlot.opensPicker
+                            activeFocusOnTab: chipSlot.opensPicker
+                            bordered: false
+                            popoverWidth: 352
+                            isPresented: chipSlot.opensPicker && root.scopePickerOpen
+                            onPresentedChangeRequested: presented => root.scopePickerChangeRequested(presented)
+                            Accessible.name: qsTr("Ask about")
+                            Accessible.description: root.screen.scopeValue
+                            ToolTip.visible: scopeButton.hovered
+                            ToolTip.delay: ComponentRules.tooltipDelay
+                            ToolTip.text: qsTr("Ask about one meeting, one workspace or all meetings")
+                            label: AskScopeChip {
+                                text: chipSlot.modelData.text
+                                icon: chipSlot.modelData.icon
+                                tone: chipSlot.modelData.tone
+                            }
+
+                            AskScopePicker {
+                                width: parent ? parent.width : implicitWidth
+                                isPresented: root.scopePickerOpen
+                                onPresentedChangeRequested: presented => root.scopePickerChangeRequested(presented)
+                            }
+                        }
+                        AbstractButton {
+                            id: leaveButton
+                            objectName: chipSlot.leaves ? AccessibilityID.askScope : ""
+                            visible: chipSlot.leaves
+                            enabled: chipSlot.leaves
+                            focusPolicy: Qt.StrongFocus
+                            implicitWidth: leaveChip.implicitWidth
+                            implicitHeight: 22
+                            padding: 0
+                            onClicked: root.screen.pressChip(chipSlot.index)
+                            Keys.onReturnPressed: root.screen.pressChip(chipSlot.index)
+                            Accessible.role: Accessible.Button
+                            Accessible.name: qsTr("Ask about")
+                            Accessible.description: root.screen.scopeValue
+                            ToolTip.visible: leaveButton.hovered
+                            ToolTip.delay: ComponentRules.tooltipDelay
+                            ToolTip.text: qsTr("Ask about one meeting instead")
+                            background: null
+                            contentItem: AskScopeChip {
+                                id: leaveChip
+                                text: chipSlot.modelData.text
+                                icon: chipSlot.modelData.icon
+                                tone: chipSlot.modelData.tone
+                                FocusRing {
+                                    anchors.fill: parent
+                                    radius: height / 2
+                                    visible: leaveButton.visualFocus
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Row {
+                id: inputRow
+                width: column.width
+                spacing: 8
+
+                TextField {
+                    id: field
+                    objectName: AccessibilityID.askField
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: inputRow.width - figure.width - sendButton.width - 2 * inputRow.spacing
+                    text: root.draft
+                    onTextEdited: root.draftEdited(field.text)
+                    enabled: root.screen.fieldEnabled
+                    padding: 0
+                    leftPadding: 0
+                    rightPadding: 0
+                    topPadding: 4
+                    bottomPadding: 4
+                    background: null
+                    // Shown only for an empty draft: spaces hide it.
+                    placeholderText: root.screen.placeholder
+                    placeholderTextColor: Tok.t3
+                    font: ComponentRules.font(false, 13, Font.Normal)
+                    color: Tok.t1
+                    selectionColor: Tok.accentSoft
+                    selectedTextColor: Tok.t1
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: qsTr("Ask a question")
+                    Keys.onReturnPressed: root.send()
+                    Keys.onEnterPressed: root.send()
+                }
+                Text {
+                    id: figure
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.screen.figure
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    font: ComponentRules.font(true, 10.5, Font.Medium)
+                    color: Tok.t3
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                SendButton {
+                    id: sendButton
+                    objectName: AccessibilityID.askSend
+                    anchors.verticalCenter: parent.verticalCenter
+                    onActivated: root.send()
+                }
+            }
+        }
+    }
+}
