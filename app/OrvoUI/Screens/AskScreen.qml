@@ -100,6 +100,8 @@ Item {
                 ToolbarTitle {
                     visible: !screen.showsHistory
                     title: qsTr("Ask")
+                    // The scope title gives way first.
+                    Layout.minimumWidth: implicitWidth
                 }
                 Item {
                     Layout.fillWidth: true
@@ -126,8 +128,7 @@ Item {
                     Styled.textStyle: Type.Secondary
                     color: Tok.t2
                     Layout.minimumWidth: 0
-                    Layout.maximumWidth: implicitWidth
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: implicitWidth
                     Layout.alignment: Qt.AlignVCenter
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
