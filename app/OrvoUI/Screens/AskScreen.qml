@@ -33,7 +33,7 @@ Item {
     readonly property real inset: Chrome.toolbarLeadingInset
     // The window's width class, a LayoutClass.Width.
     readonly property int sizeClass: ["XS", "S", "M", "L", "XL"].indexOf(WindowLayout.context.sizeClassLabel)
-    readonly property AskScreenModel screen: screen
+    readonly property AskScreenModel screenModel: screenModel
     readonly property alias composer: composer
     readonly property alias conversation: conversation
     readonly property alias toolbar: toolbar
@@ -49,7 +49,7 @@ Item {
     Accessible.name: qsTr("Ask")
 
     AskScreenModel {
-        id: screen
+        id: screenModel
         bridge: AppBridge
         sizeClass: root.sizeClass
         historyOpen: root.historyOpen
@@ -66,8 +66,8 @@ Item {
 
         AskHistoryColumn {
             id: history
-            visible: screen.showsHistory
-            screen: screen
+            visible: screenModel.showsHistory
+            screen: screenModel
             inset: root.inset
             Layout.fillHeight: true
             Layout.preferredWidth: 220
@@ -86,10 +86,10 @@ Item {
                 spacing: 6
                 showsDivider: true
                 // The history column takes the window controls' room instead.
-                Chrome.toolbarLeadingInset: screen.showsHistory ? 0 : root.inset
+                Chrome.toolbarLeadingInset: screenModel.showsHistory ? 0 : root.inset
 
                 ToolbarTextButton {
-                    visible: !screen.showsHistory
+                    visible: !screenModel.showsHistory
                     title: qsTr("History")
                     iconName: "history"
                     iconColor: Tok.t1
@@ -98,7 +98,7 @@ Item {
                     onActivated: root.historyOpen = !root.historyOpen
                 }
                 ToolbarTitle {
-                    visible: !screen.showsHistory
+                    visible: !screenModel.showsHistory
                     title: qsTr("Ask")
                     // The scope title gives way first.
                     Layout.minimumWidth: implicitWidth
@@ -107,21 +107,21 @@ Item {
                     Layout.fillWidth: true
                 }
                 AIStatusButton {
-                    visible: screen.showsAIStatus
+                    visible: screenModel.showsAIStatus
                     targetKind: AppBridge.aiAccess.currentKind
                     targetID: AppBridge.aiAccess.currentID
                     identifier: AccessibilityID.meetingAIAccess
                     Layout.alignment: Qt.AlignVCenter
                 }
                 AskModeSwitch {
-                    visible: screen.showsModeSwitch
-                    mode: screen.mode
+                    visible: screenModel.showsModeSwitch
+                    mode: screenModel.mode
                     Layout.alignment: Qt.AlignVCenter
-                    onChosen: mode => screen.chooseMode(mode)
+                    onChosen: mode => screenModel.chooseMode(mode)
                 }
                 Text {
                     id: scopeTitle
-                    text: screen.toolbarTitle
+                    text: screenModel.toolbarTitle
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -143,13 +143,13 @@ Item {
 
                 Loader {
                     anchors.fill: parent
-                    active: screen.content === "agent" && root.agentPanel !== null
+                    active: screenModel.content === "agent" && root.agentPanel !== null
                     sourceComponent: root.agentPanel
                 }
                 Flickable {
                     id: empty
                     anchors.fill: parent
-                    visible: screen.content === "empty"
+                    visible: screenModel.content === "empty"
                     clip: true
                     contentWidth: width
                     contentHeight: Math.max(height, emptyColumn.implicitHeight + 60)
@@ -185,7 +185,7 @@ Item {
                             Text {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
-                                text: screen.emptyTitle
+                                text: screenModel.emptyTitle
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font: ComponentRules.font(false, 20, Font.Bold)
@@ -196,7 +196,7 @@ Item {
                             Text {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
-                                text: screen.emptySubtitle
+                                text: screenModel.emptySubtitle
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 Styled.textStyle: Type.Body
@@ -209,13 +209,13 @@ Item {
                             id: suggestionGrid
                             anchors.horizontalCenter: parent.horizontalCenter
                             visible: cards.count > 0
-                            columns: screen.suggestionColumns
+                            columns: screenModel.suggestionColumns
                             columnSpacing: 10
                             rowSpacing: 10
 
                             Repeater {
                                 id: cards
-                                model: screen.suggestions
+                                model: screenModel.suggestions
 
                                 T.AbstractButton {
                                     id: card
@@ -226,15 +226,15 @@ Item {
                                     // Cards of a row share its height.
                                     height: Math.max(implicitHeight, card.rowMate ? card.rowMate.implicitHeight : 0)
                                     readonly property Item rowMate: {
-                                        const mate = screen.suggestionColumns === 2
+                                        const mate = screenModel.suggestionColumns === 2
                                             ? (card.index % 2 === 0 ? card.index + 1 : card.index - 1) : -1;
                                         return mate >= 0 && mate < cards.count ? cards.itemAt(mate) : null;
                                     }
                                     implicitHeight: cardColumn.implicitHeight + 20
                                     hoverEnabled: true
                                     focusPolicy: Qt.StrongFocus
-                                    onClicked: screen.suggest(card.index)
-                                    Keys.onReturnPressed: screen.suggest(card.index)
+                                    onClicked: screenModel.suggest(card.index)
+                                    Keys.onReturnPressed: screenModel.suggest(card.index)
                                     Accessible.role: Accessible.Button
                                     Accessible.name: card.modelData.question
                                     Accessible.description: card.modelData.scope
@@ -283,14 +283,14 @@ Item {
                 }
                 AskDemoAnswer {
                     anchors.fill: parent
-                    visible: screen.content === "demonstration"
-                    screen: screen
+                    visible: screenModel.content === "demonstration"
+                    screen: screenModel
                     columnWidth: content.columnWidth
                 }
                 Flickable {
                     id: conversation
                     anchors.fill: parent
-                    visible: screen.content === "conversation"
+                    visible: screenModel.content === "conversation"
                     clip: true
                     contentWidth: width
                     contentHeight: turnColumn.implicitHeight + 44
@@ -352,10 +352,10 @@ Item {
             }
             AskComposer {
                 id: composer
-                visible: screen.content !== "agent"
+                visible: screenModel.content !== "agent"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
-                screen: screen
+                screen: screenModel
                 draft: root.draft
                 scopePickerOpen: root.scopePickerOpen
                 onDraftEdited: text => root.draft = text
@@ -363,14 +363,14 @@ Item {
             }
         }
         Item {
-            visible: screen.showsSources
+            visible: screenModel.showsSources
             Layout.fillHeight: true
             Layout.preferredWidth: sources.implicitWidth
 
             AskSourcesPanel {
                 id: sources
                 anchors.fill: parent
-                citations: screen.lastCites
+                citations: screenModel.lastCites
             }
             PanelDivider {
                 panel: AppEnums.Panel.AskSources

@@ -94,7 +94,7 @@ struct AskScreenRig {
         harness.settle();
     }
     QQuickItem* screen() const { return root->property("screen").value<QQuickItem*>(); }
-    AskScreenModel* model() const { return screen()->property("screen").value<AskScreenModel*>(); }
+    AskScreenModel* model() const { return screen()->property("screenModel").value<AskScreenModel*>(); }
     QQuickItem* part(const char* name) const {
         return screen()->property(name).value<QQuickItem*>();
     }
