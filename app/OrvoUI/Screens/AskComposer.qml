@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvo.DesignSystem
-import Orvo.App
 import Orvo.Screens
 
 // The Ask screen's question card: the chips that say what the next
@@ -59,91 +58,58 @@ Item {
             FlowRow {
                 id: chipRow
                 width: column.width
-                visible: chipRepeater.count > 0
+                visible: root.screen.chips.length > 0
                 spacing: 6
                 lineSpacing: 6
 
+                // The chip that acts comes first: the scope button opens the
+                // picker under itself; the demo library's workspace button
+                // leaves the workspace instead.
+                ToolbarPopover {
+                    id: scopeButton
+                    readonly property bool leaves: root.screen.actionChip === "leaveWorkspace"
+
+                    objectName: AccessibilityID.askScope
+                    visible: root.screen.actionChip !== ""
+                    activeFocusOnTab: visible
+                    bordered: false
+                    popoverWidth: 352
+                    isPresented: !scopeButton.leaves && root.scopePickerOpen
+                    onPresentedChangeRequested: presented => {
+                        if (scopeButton.leaves)
+                            root.screen.pressChip(0);
+                        else
+                            root.scopePickerChangeRequested(presented);
+                    }
+                    Accessible.name: qsTr("Ask about")
+                    Accessible.description: root.screen.scopeValue
+                    ToolTip.visible: scopeButton.hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: scopeButton.leaves ? qsTr("Ask about one meeting instead")
+                                                     : qsTr("Ask about one meeting, one workspace or all meetings")
+                    label: AskScopeChip {
+                        text: root.screen.actionChipText
+                        icon: root.screen.actionChipIcon
+                        tone: root.screen.actionChipTone
+                    }
+
+                    AskScopePicker {
+                        width: parent ? parent.width : implicitWidth
+                        isPresented: root.scopePickerOpen
+                        onPresentedChangeRequested: presented => root.scopePickerChangeRequested(presented)
+                    }
+                }
                 Repeater {
                     id: chipRepeater
-                    model: root.screen.chips
+                    model: root.screen.plainChips
 
-                    Item {
-                        id: chipSlot
+                    AskScopeChip {
                         required property var modelData
-                        required property int index
-                        readonly property bool opensPicker: chipSlot.modelData.action === "scopePicker"
-                        readonly property bool leaves: chipSlot.modelData.action === "leaveWorkspace"
-
-                        implicitWidth: chipSlot.opensPicker ? scopeButton.implicitWidth
-                            : chipSlot.leaves ? leaveButton.implicitWidth : plain.implicitWidth
-                        implicitHeight: 22
-
-                        AskScopeChip {
-                            id: plain
-                            visible: !chipSlot.opensPicker && !chipSlot.leaves
-                            text: chipSlot.modelData.text
-                            icon: chipSlot.modelData.icon
-                            tone: chipSlot.modelData.tone
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: chipSlot.modelData.text
-                        }
-                        ToolbarPopover {
-                            id: scopeButton
-                            objectName: chipSlot.opensPicker ? AccessibilityID.askScope : ""
-                            visible: chipSlot.opensPicker
-                            enabled: chipSlot.opensPicker
-                            activeFocusOnTab: chipSlot.opensPicker
-                            bordered: false
-                            popoverWidth: 352
-                            isPresented: chipSlot.opensPicker && root.scopePickerOpen
-                            onPresentedChangeRequested: presented => root.scopePickerChangeRequested(presented)
-                            Accessible.name: qsTr("Ask about")
-                            Accessible.description: root.screen.scopeValue
-                            ToolTip.visible: scopeButton.hovered
-                            ToolTip.delay: ComponentRules.tooltipDelay
-                            ToolTip.text: qsTr("Ask about one meeting, one workspace or all meetings")
-                            label: AskScopeChip {
-                                text: chipSlot.modelData.text
-                                icon: chipSlot.modelData.icon
-                                tone: chipSlot.modelData.tone
-                            }
-
-                            AskScopePicker {
-                                width: parent ? parent.width : implicitWidth
-                                isPresented: root.scopePickerOpen
-                                onPresentedChangeRequested: presented => root.scopePickerChangeRequested(presented)
-                            }
-                        }
-                        AbstractButton {
-                            id: leaveButton
-                            objectName: chipSlot.leaves ? AccessibilityID.askScope : ""
-                            visible: chipSlot.leaves
-                            enabled: chipSlot.leaves
-                            focusPolicy: Qt.StrongFocus
-                            implicitWidth: leaveChip.implicitWidth
-                            implicitHeight: 22
-                            padding: 0
-                            onClicked: root.screen.pressChip(chipSlot.index)
-                            Keys.onReturnPressed: root.screen.pressChip(chipSlot.index)
-                            Accessible.role: Accessible.Button
-                            Accessible.name: qsTr("Ask about")
-                            Accessible.description: root.screen.scopeValue
-                            ToolTip.visible: leaveButton.hovered
-                            ToolTip.delay: ComponentRules.tooltipDelay
-                            ToolTip.text: qsTr("Ask about one meeting instead")
-                            background: null
-                            contentItem: AskScopeChip {
-                                id: leaveChip
-                                text: chipSlot.modelData.text
-                                icon: chipSlot.modelData.icon
-                                tone: chipSlot.modelData.tone
-                                FocusRing {
-                                    anchors.fill: parent
-                                    radius: height / 2
-                                    visible: leaveButton.visualFocus
-                                }
-                            }
-                        }
+                        text: modelData.text
+                        icon: modelData.icon
+                        tone: modelData.tone
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.text
                     }
                 }
             }

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvo.DesignSystem
-import Orvo.App
 import Orvo.Screens
 
 // The demo library's answered question on the Ask screen: the question,

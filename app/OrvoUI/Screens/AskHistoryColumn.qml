@@ -124,8 +124,10 @@ Item {
                                 visible: entry.visualFocus
                             }
                         }
-                        contentItem: Text {
+                        Text {
                             id: entryText
+                            width: entry.width
+                            anchors.verticalCenter: parent.verticalCenter
                             leftPadding: 8
                             rightPadding: 8
                             text: row.modelData.label

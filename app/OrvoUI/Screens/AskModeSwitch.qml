@@ -1,9 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Orvo.DesignSystem
-import Orvo.App
 
 // The Ask screen's switch between asking ("Ask") and the agent ("Agent"):
 // two capsules on a fill, the current one raised. Its titles keep their
@@ -62,18 +60,16 @@ Rectangle {
                         visible: segment.visualFocus
                     }
                 }
-                contentItem: Item {
-                    Text {
-                        id: title
-                        anchors.centerIn: parent
-                        text: segment.modelData.title
-                        textFormat: Text.PlainText
-                        // Scale 1: the switch does not follow the interface scale.
-                        font.family: Type.font(Type.Secondary, 1).family
-                        font.pixelSize: Type.font(Type.Secondary, 1).pixelSize
-                        font.weight: Font.DemiBold
-                        color: segment.current ? Tok.t1 : Tok.t2
-                    }
+                Text {
+                    id: title
+                    anchors.centerIn: parent
+                    text: segment.modelData.title
+                    textFormat: Text.PlainText
+                    // Scale 1: the switch does not follow the interface scale.
+                    font.family: Type.font(Type.Secondary, 1).family
+                    font.pixelSize: Type.font(Type.Secondary, 1).pixelSize
+                    font.weight: Font.DemiBold
+                    color: segment.current ? Tok.t1 : Tok.t2
                 }
             }
         }

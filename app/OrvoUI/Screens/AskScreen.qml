@@ -31,8 +31,8 @@ Item {
     property string draft: ""
     readonly property bool composerFocused: composer.field.activeFocus
     readonly property real inset: Chrome.toolbarLeadingInset
-    // The window's width class, a LayoutClass.Width.
-    readonly property int sizeClass: ["XS", "S", "M", "L", "XL"].indexOf(WindowLayout.context.sizeClassLabel)
+    // The window's width class, "XS" to "XL".
+    readonly property string sizeClass: WindowLayout.context.sizeClassLabel
     readonly property AskScreenModel screenModel: screenModel
     readonly property alias composer: composer
     readonly property alias conversation: conversation
@@ -51,7 +51,7 @@ Item {
     AskScreenModel {
         id: screenModel
         bridge: AppBridge
-        sizeClass: root.sizeClass
+        sizeClassLabel: root.sizeClass
         historyOpen: root.historyOpen
         onScopePickerRequested: root.scopePickerOpen = !root.scopePickerOpen
     }
@@ -250,30 +250,28 @@ Item {
                                             visible: card.visualFocus
                                         }
                                     }
-                                    contentItem: Item {
-                                        Column {
-                                            id: cardColumn
-                                            x: 12
-                                            y: 10
-                                            width: card.width - 24
-                                            spacing: 4
+                                    Column {
+                                        id: cardColumn
+                                        x: 12
+                                        y: 10
+                                        width: card.width - 24
+                                        spacing: 4
 
-                                            Text {
-                                                width: parent.width
-                                                text: card.modelData.question
-                                                textFormat: Text.PlainText
-                                                wrapMode: Text.Wrap
-                                                Styled.textStyle: Type.Body
-                                                color: Tok.t1
-                                            }
-                                            Text {
-                                                width: parent.width
-                                                text: card.modelData.scope
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                Styled.textStyle: Type.Footnote
-                                                color: Tok.t3
-                                            }
+                                        Text {
+                                            width: parent.width
+                                            text: card.modelData.question
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            Styled.textStyle: Type.Body
+                                            color: Tok.t1
+                                        }
+                                        Text {
+                                            width: parent.width
+                                            text: card.modelData.scope
+                                            textFormat: Text.PlainText
+                                            elide: Text.ElideRight
+                                            Styled.textStyle: Type.Footnote
+                                            color: Tok.t3
                                         }
                                     }
                                 }

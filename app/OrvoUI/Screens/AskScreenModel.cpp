@@ -46,6 +46,13 @@ QString actionName(AskChipAction action) {
     return {};
 }
 
+QVariantMap chipMap(const AskChip& chip) {
+    return {{"text", utf8(chip.text)},
+            {"icon", utf8(chip.icon)},
+            {"tone", toneName(chip.tone)},
+            {"action", actionName(chip.action)}};
+}
+
 }  // namespace
 
 AskScreenModel::AskScreenModel(QObject* parent) : QObject(parent) {}
@@ -68,8 +75,8 @@ void AskScreenModel::follow(const std::shared_ptr<AppModel>& model) {
     if (model) {
         tokens_ = std::make_unique<TranscriptTokens>(model->store());
         connect(tokens_.get(), &TranscriptTokens::changed, this, &AskScreenModel::refresh);
-        held_.add(connect(model.get(), &AppModel::changed, this,
-                          [this](AppModel::Topic) { refresh(); }));
+        held_.add(
+            connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic) { refresh(); }));
         // Workspaces, titles and AI settings live in the store, which tells
         // the model of none of them.
         held_.add(connect(&model->store(), &MeetingStore::changed, this,
@@ -104,6 +111,16 @@ void AskScreenModel::setHistoryOpen(bool open) {
     historyOpen_ = open;
     emit historyOpenChanged();
     refresh();
+}
+
+QString AskScreenModel::sizeClassLabel() const {
+    return utf8(Model::label(sizeClass_));
+}
+
+void AskScreenModel::setSizeClassLabel(const QString& label) {
+    for (const Model::SizeClass sizeClass : Model::allSizeClasses) {
+        if (utf8(Model::label(sizeClass)) == label) setSizeClass(static_cast<int>(sizeClass));
+    }
 }
 
 QVariantList AskScreenModel::lastCites() const {
@@ -150,8 +167,8 @@ QString AskScreenModel::emptySubtitle() const {
 QVariantList AskScreenModel::suggestions() const {
     QVariantList list;
     for (const auto& suggestion : view_.suggestions) {
-        list.push_back(
-            QVariantMap{{"question", utf8(suggestion.question)}, {"scope", utf8(suggestion.scope)}});
+        list.push_back(QVariantMap{{"question", utf8(suggestion.question)},
+                                   {"scope", utf8(suggestion.scope)}});
     }
     return list;
 }
@@ -169,11 +186,35 @@ QVariantList AskScreenModel::historyRows() const {
 
 QVariantList AskScreenModel::chips() const {
     QVariantList list;
+    for (const AskChip& chip : view_.chips) list.push_back(chipMap(chip));
+    return list;
+}
+
+const AskChip* AskScreenModel::acting() const {
+    if (view_.chips.empty() || view_.chips.front().action == AskChipAction::none) return nullptr;
+    return &view_.chips.front();
+}
+
+QString AskScreenModel::actionChip() const {
+    return acting() ? actionName(acting()->action) : QString();
+}
+
+QString AskScreenModel::actionChipText() const {
+    return acting() ? utf8(acting()->text) : QString();
+}
+
+QString AskScreenModel::actionChipIcon() const {
+    return acting() ? utf8(acting()->icon) : QString();
+}
+
+QString AskScreenModel::actionChipTone() const {
+    return acting() ? toneName(acting()->tone) : QString();
+}
+
+QVariantList AskScreenModel::plainChips() const {
+    QVariantList list;
     for (const AskChip& chip : view_.chips) {
-        list.push_back(QVariantMap{{"text", utf8(chip.text)},
-                                   {"icon", utf8(chip.icon)},
-                                   {"tone", toneName(chip.tone)},
-                                   {"action", actionName(chip.action)}});
+        if (chip.action == AskChipAction::none) list.push_back(chipMap(chip));
     }
     return list;
 }

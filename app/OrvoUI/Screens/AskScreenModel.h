@@ -33,6 +33,10 @@ class AskScreenModel : public QObject {
     Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY bridgeChanged)
     // A LayoutClass.Width (xs 0 … xl 4).
     Q_PROPERTY(int sizeClass READ sizeClass WRITE setSizeClass NOTIFY sizeClassChanged)
+    // The same by the layout context's label ("XS" … "XL"); another text
+    // changes nothing.
+    Q_PROPERTY(
+        QString sizeClassLabel READ sizeClassLabel WRITE setSizeClassLabel NOTIFY sizeClassChanged)
     Q_PROPERTY(bool historyOpen READ historyOpen WRITE setHistoryOpen NOTIFY historyOpenChanged)
     Q_PROPERTY(bool sampleMode READ sampleMode NOTIFY changed)
     Q_PROPERTY(bool showsHistory READ showsHistory NOTIFY changed)
@@ -57,6 +61,14 @@ class AskScreenModel : public QObject {
     // Maps with `text`, `icon`, `tone` ("accent", "fill", "fillPrimary",
     // "local") and `action` ("", "scopePicker", "leaveWorkspace").
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    // The chip that acts, always the first: its action ("scopePicker",
+    // "leaveWorkspace", or "" for none), text, icon and tone. Then the
+    // chips that only show.
+    Q_PROPERTY(QString actionChip READ actionChip NOTIFY changed)
+    Q_PROPERTY(QString actionChipText READ actionChipText NOTIFY changed)
+    Q_PROPERTY(QString actionChipIcon READ actionChipIcon NOTIFY changed)
+    Q_PROPERTY(QString actionChipTone READ actionChipTone NOTIFY changed)
+    Q_PROPERTY(QVariantList plainChips READ plainChips NOTIFY changed)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY changed)
     Q_PROPERTY(QString figure READ figure NOTIFY changed)
     Q_PROPERTY(bool fieldEnabled READ fieldEnabled NOTIFY changed)
@@ -80,6 +92,8 @@ class AskScreenModel : public QObject {
     void setModel(const std::shared_ptr<Model::AppModel>& model);
     int sizeClass() const { return static_cast<int>(sizeClass_); }
     void setSizeClass(int sizeClass);
+    QString sizeClassLabel() const;
+    void setSizeClassLabel(const QString& label);
     bool historyOpen() const { return historyOpen_; }
     void setHistoryOpen(bool open);
 
@@ -100,6 +114,11 @@ class AskScreenModel : public QObject {
     QVariantList suggestions() const;
     QVariantList historyRows() const;
     QVariantList chips() const;
+    QString actionChip() const;
+    QString actionChipText() const;
+    QString actionChipIcon() const;
+    QString actionChipTone() const;
+    QVariantList plainChips() const;
     QString placeholder() const;
     QString figure() const;
     bool fieldEnabled() const { return view_.fieldEnabled; }
@@ -135,6 +154,8 @@ class AskScreenModel : public QObject {
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
     void refresh();
+    // The first chip when it acts.
+    const AskChip* acting() const;
 
     App::HeldModel held_;
     Model::SizeClass sizeClass_ = Model::SizeClass::m;

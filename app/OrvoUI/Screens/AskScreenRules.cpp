@@ -79,8 +79,8 @@ std::vector<AskHistoryRow> historyFor(const AppModel& model, bool sample) {
     if (turns.empty()) return rows;
     rows.push_back({.label = "Today", .header = true, .selected = false, .pressable = false});
     for (auto turn = turns.rbegin(); turn != turns.rend(); ++turn) {
-        rows.push_back({.label = turn->question, .header = false, .selected = false,
-                        .pressable = false});
+        rows.push_back(
+            {.label = turn->question, .header = false, .selected = false, .pressable = false});
     }
     return rows;
 }
@@ -102,8 +102,7 @@ std::vector<AskChip> chipsFor(const AppModel& model, bool sample,
     const AskChip workspaceContext{"Meetings with AI on in this workspace · matching lines only",
                                    "cloud", Tone::fill, Action::none};
     if (sample && workspace) {
-        return {{workspace->name, "close", Tone::accent, Action::leaveWorkspace},
-                workspaceContext};
+        return {{workspace->name, "close", Tone::accent, Action::leaveWorkspace}, workspaceContext};
     }
     if (sample) {
         return {{"Last 30 days", "expand_more", Tone::fillPrimary, Action::none},
@@ -141,7 +140,8 @@ AskScreenView askScreenView(const AppModel& model, SizeClass sizeClass, bool his
                         model.openInspectors.get().contains(Model::Panel::askSources) &&
                         ((sample && turns.empty()) || !view.lastCites.empty());
 
-    if (const auto meetingID = model.askScopeMeetingID()) view.scopeMeeting = store.meeting(*meetingID);
+    if (const auto meetingID = model.askScopeMeetingID())
+        view.scopeMeeting = store.meeting(*meetingID);
     const std::optional<Model::Meeting>& meeting = view.scopeMeeting;
     if (workspace) {
         view.scopeTitle = workspace->name;
@@ -167,8 +167,9 @@ AskScreenView askScreenView(const AppModel& model, SizeClass sizeClass, bool his
         view.content = AskContent::conversation;
     }
     view.emptyTitle = sample ? "Ask across your meetings" : "Ask about your meetings";
-    view.emptySubtitle = meeting ? "Answers cite the exact line and play the audio from that moment."
-                                 : "Record a meeting first; answers cite the exact lines it said.";
+    view.emptySubtitle = meeting
+                             ? "Answers cite the exact line and play the audio from that moment."
+                             : "Record a meeting first; answers cite the exact lines it said.";
     view.suggestions = suggestionsFor(model, sample, workspace, meeting);
     view.historyRows = historyFor(model, sample);
 
@@ -193,7 +194,8 @@ AskScreenView askScreenView(const AppModel& model, SizeClass sizeClass, bool his
         view.placeholder = "Ask across your meetings…";
         view.figure = "top 5 meetings";
     } else {
-        view.placeholder = "Ask about " + (meeting ? meeting->short_ : std::string("a meeting")) + "…";
+        view.placeholder =
+            "Ask about " + (meeting ? meeting->short_ : std::string("a meeting")) + "…";
         if (meeting) {
             view.figure = estimate ? estimate(meeting->id)
                                    : Model::TokenEstimate::text(store.transcript(meeting->id));

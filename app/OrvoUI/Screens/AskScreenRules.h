@@ -70,6 +70,7 @@ struct AskScreenView {
     std::string emptySubtitle{};
     std::vector<Model::SampleData::Suggestion> suggestions{};
     std::vector<AskHistoryRow> historyRows{};
+    // Only the first may act.
     std::vector<AskChip> chips{};
     std::string placeholder{};
     std::string figure{};

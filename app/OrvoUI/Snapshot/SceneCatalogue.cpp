@@ -227,7 +227,8 @@ Configure askTurn(std::optional<AIServiceError> error) {
 Scenes askScenes() {
     const Screen ask = on(Screen::Kind::ask);
     return {
-        mainWindow("ask-empty", ask, [](AppModel& model, SampleLiveSession&) { model.newAskChat(); }),
+        mainWindow("ask-empty", ask,
+                   [](AppModel& model, SampleLiveSession&) { model.newAskChat(); }),
         mainWindow("ask-answer", ask,
                    [](AppModel& model, SampleLiveSession&) {
                        model.openInspectors.set({Panel::askSources});

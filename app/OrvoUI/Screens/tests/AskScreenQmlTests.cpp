@@ -6,12 +6,12 @@
 // long texts, geometry on both sides of every class boundary, and renders
 // in light and dark (kept in ORVO_ASK_PNG when set).
 
+#include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/AskScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
-#include "EnteredScreenPage.h"
 #include "TestMeetings.h"
 
 #include <QDir>
@@ -70,7 +70,8 @@ struct AskScreenRig {
                                                           .color = std::nullopt,
                                                           .icon = std::nullopt,
                                                           .position = 0});
-            testing.store->addMeeting(askScreenMeeting("m1", "Weekly product sync", "Weekly sync", "w1"));
+            testing.store->addMeeting(
+                askScreenMeeting("m1", "Weekly product sync", "Weekly sync", "w1"));
             testing.store->addMeeting(askScreenMeeting("m2", "Client call", "Client"));
             testing.store->setAIAllowed("m1", true);
             testing.store->setAIAllowed("m2", false);
@@ -94,7 +95,9 @@ struct AskScreenRig {
         harness.settle();
     }
     QQuickItem* screen() const { return root->property("screen").value<QQuickItem*>(); }
-    AskScreenModel* model() const { return screen()->property("screenModel").value<AskScreenModel*>(); }
+    AskScreenModel* model() const {
+        return screen()->property("screenModel").value<AskScreenModel*>();
+    }
     QQuickItem* part(const char* name) const {
         return screen()->property(name).value<QQuickItem*>();
     }
@@ -177,8 +180,8 @@ TEST(AskScreenQml, HistoryOpensTheColumnOnlyAtM) {
         bool columnAfter;
     };
     const std::vector<Case> cases = {
-        {699, false, true, false},    {959, false, true, false},  {960, false, true, true},
-        {1279, false, true, true},    {1280, true, false, true},  {1680, true, false, true},
+        {699, false, true, false}, {959, false, true, false}, {960, false, true, true},
+        {1279, false, true, true}, {1280, true, false, true}, {1680, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -357,34 +360,48 @@ TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {
     AskScreenRig rig({.setUp = [](AppModelTesting& t) { t->askFolderID.set(std::string("w1")); }});
     ASSERT_NE(rig.root, nullptr);
     EXPECT_TRUE(rig.showsText(QStringLiteral("Product")));
-    EXPECT_TRUE(
-        rig.showsText(QStringLiteral("Meetings with AI on in this workspace · matching lines only")));
+    EXPECT_TRUE(rig.showsText(
+        QStringLiteral("Meetings with AI on in this workspace · matching lines only")));
     rig.testing.store->deleteFolder("w1");
     rig.draw();
-    EXPECT_FALSE(
-        rig.showsText(QStringLiteral("Meetings with AI on in this workspace · matching lines only")));
+    EXPECT_FALSE(rig.showsText(
+        QStringLiteral("Meetings with AI on in this workspace · matching lines only")));
     EXPECT_TRUE(rig.showsText(QStringLiteral("Weekly sync")));
     EXPECT_EQ(rig.field()->property("placeholderText").toString(),
               QStringLiteral("Ask about Weekly sync…"));
 }
 
+TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
+    AskScreenRig rig({.sample = true, .setUp = [](AppModelTesting& t) {
+                          t->askFolderID.set(std::string("f-kelvara"));
+                      }});
+    ASSERT_NE(rig.root, nullptr);
+    QQuickItem* button = rig.item(QStringLiteral("ask.scope"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    rig.harness.click(button);
+    rig.draw();
+    EXPECT_EQ(rig.testing->askFolderID.get(), std::nullopt);
+    EXPECT_FALSE(rig.screen()->property("scopePickerOpen").toBool());
+    // Back to the demonstration chips, which have no button.
+    EXPECT_TRUE(rig.showsText(QStringLiteral("#loan-app")));
+    EXPECT_FALSE(rig.item(QStringLiteral("ask.scope"))->isVisible());
+}
+
 TEST(AskScreenQml, LongTextsStayOnOneLineInTheChipAndWrapWithinTheColumn) {
     const std::string longName(60, 'W');
-    AskScreenRig rig({.width = 1800,
-                      .workspaceName = longName,
-                      .setUp =
-                          [](AppModelTesting& t) {
-                              t->askFolderID.set(std::string("w1"));
-                              Model::AskTurn turn;
-                              turn.id = 1;
-                              turn.question = "Long?";
-                              turn.scope = AskScope::folder("w1");
-                              Model::Answer answer;
-                              for (int word = 0; word < 200; ++word) answer.text += "answer ";
-                              turn.answer = answer;
-                              t->askTurns.set({turn});
-                              t->askHasAnswer.set(true);
-                          }});
+    AskScreenRig rig({.width = 1800, .workspaceName = longName, .setUp = [](AppModelTesting& t) {
+                          t->askFolderID.set(std::string("w1"));
+                          Model::AskTurn turn;
+                          turn.id = 1;
+                          turn.question = "Long?";
+                          turn.scope = AskScope::folder("w1");
+                          Model::Answer answer;
+                          for (int word = 0; word < 200; ++word) answer.text += "answer ";
+                          turn.answer = answer;
+                          t->askTurns.set({turn});
+                          t->askHasAnswer.set(true);
+                      }});
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* chipText = nullptr;
     QQuickItem* scope = rig.item(QStringLiteral("ask.scope"));
@@ -416,27 +433,25 @@ TEST(AskScreenQml, GeometryOnBothSidesOfEveryWidthClassBoundary) {
         bool sources;
     };
     const std::vector<Case> cases = {
-        {699, 16, false, false},  {700, 16, false, false}, {959, 16, false, false},
-        {960, 20, false, false},  {1279, 20, false, false}, {1280, 24, true, true},
-        {1679, 24, true, true},   {1680, 24, true, true},
+        {699, 16, false, false}, {700, 16, false, false},  {959, 16, false, false},
+        {960, 20, false, false}, {1279, 20, false, false}, {1280, 24, true, true},
+        {1679, 24, true, true},  {1680, 24, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        AskScreenRig rig({.width = c.width,
-                          .setUp =
-                              [](AppModelTesting& t) {
-                                  Model::AskTurn turn;
-                                  turn.id = 1;
-                                  turn.question = "When?";
-                                  turn.scope = AskScope::meeting("m1");
-                                  Model::Answer answer;
-                                  answer.text = "Friday.";
-                                  answer.cites = {Model::Citation("l1", "00:05", "m1")};
-                                  turn.answer = answer;
-                                  t->askTurns.set({turn});
-                                  t->askHasAnswer.set(true);
-                                  t->openInspectors.set({Model::Panel::askSources});
-                              }});
+        AskScreenRig rig({.width = c.width, .setUp = [](AppModelTesting& t) {
+                              Model::AskTurn turn;
+                              turn.id = 1;
+                              turn.question = "When?";
+                              turn.scope = AskScope::meeting("m1");
+                              Model::Answer answer;
+                              answer.text = "Friday.";
+                              answer.cites = {Model::Citation("l1", "00:05", "m1")};
+                              turn.answer = answer;
+                              t->askTurns.set({turn});
+                              t->askHasAnswer.set(true);
+                              t->openInspectors.set({Model::Panel::askSources});
+                          }});
         ASSERT_NE(rig.root, nullptr);
         QQuickItem* card = rig.part("composer")->property("card").value<QQuickItem*>();
         EXPECT_DOUBLE_EQ(card->x(), c.padding);
@@ -461,16 +476,21 @@ TEST(AskScreenQml, RendersLightAndDarkAtEachWidth) {
     const std::vector<Case> cases = {
         {"empty-s", 800, false, {}},
         {"empty-m", 1100, false, {}},
-        {"workspace-l", 1400, false, [](AppModelTesting& t) { t->askFolderID.set(std::string("w1")); }},
-        {"demo-xl", 1700, true, [](AppModelTesting& t) { t->openInspectors.set({Model::Panel::askSources}); }},
+        {"workspace-l", 1400, false,
+         [](AppModelTesting& t) { t->askFolderID.set(std::string("w1")); }},
+        {"demo-xl", 1700, true,
+         [](AppModelTesting& t) { t->openInspectors.set({Model::Panel::askSources}); }},
         {"demo-xs", 600, true, {}},
     };
     for (const Case& c : cases) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
             DesignSystem::EnvironmentOverrides environment;
-            environment.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
-            AskScreenRig rig({.width = c.width, .sample = c.sample, .setUp = c.setUp,
+            environment.colorScheme =
+                dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+            AskScreenRig rig({.width = c.width,
+                              .sample = c.sample,
+                              .setUp = c.setUp,
                               .environment = environment});
             ASSERT_NE(rig.root, nullptr);
             const QImage image = rig.harness.grab();
@@ -478,8 +498,8 @@ TEST(AskScreenQml, RendersLightAndDarkAtEachWidth) {
             EXPECT_EQ(image.width(), static_cast<int>(c.width));
             if (kept) {
                 QDir().mkpath(QString::fromLocal8Bit(kept));
-                image.save(QString::fromLocal8Bit(kept) + "/" + c.name + (dark ? "-dark" : "-light") +
-                           ".png");
+                image.save(QString::fromLocal8Bit(kept) + "/" + c.name +
+                           (dark ? "-dark" : "-light") + ".png");
             }
         }
     }

@@ -59,8 +59,7 @@ void addAskLibrary(AppModelTesting& testing) {
     testing.store->setAIAllowed("m3", false);
 }
 
-AskTurn askTurn(std::int64_t id, std::optional<std::vector<Citation>> cites,
-                bool failed = false) {
+AskTurn askTurn(std::int64_t id, std::optional<std::vector<Citation>> cites, bool failed = false) {
     AskTurn turn;
     turn.id = id;
     turn.question = "Question " + std::to_string(id);
@@ -112,9 +111,15 @@ TEST(AskScreenRules, ScopeTitlesSuggestionsAndTheAIButtonFollowTheLibrary) {
     const std::string cite = "Answers cite the exact line and play the audio from that moment.";
     const std::vector<Case> cases = {
         {"empty library", false, [](AppModelTesting&) {}, "", "", false, {}, "", recordFirst},
-        {"empty library, all meetings", false,
-         [](AppModelTesting& t) { t->askAllMeetings.set(true); }, "All meetings", "All meetings",
-         false, {}, "", recordFirst},
+        {"empty library, all meetings",
+         false,
+         [](AppModelTesting& t) { t->askAllMeetings.set(true); },
+         "All meetings",
+         "All meetings",
+         false,
+         {},
+         "",
+         recordFirst},
         {"all meetings", true, [](AppModelTesting& t) { t->askAllMeetings.set(true); },
          "All meetings", "All meetings", true, allQuestions, "All meetings", cite},
         {"the first meeting by default", true, [](AppModelTesting&) {}, "Weekly product sync",
@@ -126,10 +131,10 @@ TEST(AskScreenRules, ScopeTitlesSuggestionsAndTheAIButtonFollowTheLibrary) {
              t->askFolderID.set(std::string("w1"));
              t.store->deleteFolder("w1");
          },
-         "Weekly product sync", "Weekly product sync", true, meetingQuestions, "Weekly sync",
-         cite},
-        {"a chosen meeting", true, [](AppModelTesting& t) { t->askMeetingID.set(std::string("m2")); },
-         "Retro of sprint 12", "Retro of sprint 12", true, meetingQuestions, "Retro", cite},
+         "Weekly product sync", "Weekly product sync", true, meetingQuestions, "Weekly sync", cite},
+        {"a chosen meeting", true,
+         [](AppModelTesting& t) { t->askMeetingID.set(std::string("m2")); }, "Retro of sprint 12",
+         "Retro of sprint 12", true, meetingQuestions, "Retro", cite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +211,8 @@ TEST(AskScreenRules, LastCitesComeFromTheNewestAnsweredTurn) {
          {askTurn(1, std::vector{a, b}), askTurn(2, std::nullopt, true), askTurn(3, std::nullopt)},
          {a, b}},
         {"an answer without citations decides",
-         {askTurn(1, std::vector{a}), askTurn(2, std::vector<Citation>{})}, {}},
+         {askTurn(1, std::vector{a}), askTurn(2, std::vector<Citation>{})},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,8 +249,7 @@ TEST(AskScreenRules, SourcesNeedAWideWindowAnAnswerTheInspectorAndCitations) {
         AppModelTesting testing(AppModelTesting::Options{.sampleStore = c.sample});
         if (!c.sample) {
             addAskLibrary(testing);
-            testing->askTurns.set(
-                {askTurn(1, c.cites ? std::vector{a} : std::vector<Citation>{})});
+            testing->askTurns.set({askTurn(1, c.cites ? std::vector{a} : std::vector<Citation>{})});
         }
         testing->askHasAnswer.set(c.hasAnswer);
         std::set<Model::Panel> open;
@@ -295,7 +300,9 @@ TEST(AskScreenRules, AgentContentNeedsTheSwitchAndARunner) {
         testing->agentEnabled.set(c.enabled);
         if (c.runner) {
             testing->agent().runner = [](std::string, Model::AgentSession&)
-                -> QCoro::Task<std::optional<Model::AgentSession::Result>> { co_return std::nullopt; };
+                -> QCoro::Task<std::optional<Model::AgentSession::Result>> {
+                co_return std::nullopt;
+            };
         }
         testing->askMode.set(Model::AskMode::agent);
         const AskScreenView view = askScreenView(*testing, SizeClass::l, false);
@@ -321,39 +328,84 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
     const std::string workspaceContext =
         "Meetings with AI on in this workspace · matching lines only";
     const std::vector<Case> cases = {
-        {"one meeting, AI on", false, true, [](AppModelTesting&) {}, {"Weekly sync"},
-         std::nullopt, "Ask about Weekly sync…", "estimate of m1", true},
-        {"one meeting, AI off", false, true,
-         [](AppModelTesting& t) { t->askMeetingID.set(std::string("m3")); }, {"Client", "AI off"},
-         AskChipTone::local, "Ask about Client…", "estimate of m3", true},
-        {"all meetings", false, true, [](AppModelTesting& t) { t->askAllMeetings.set(true); },
-         {"All meetings", allContext}, AskChipTone::fill, "Ask across your meetings…",
-         "top 5 meetings", true},
-        {"a workspace", false, true,
+        {"one meeting, AI on",
+         false,
+         true,
+         [](AppModelTesting&) {},
+         {"Weekly sync"},
+         std::nullopt,
+         "Ask about Weekly sync…",
+         "estimate of m1",
+         true},
+        {"one meeting, AI off",
+         false,
+         true,
+         [](AppModelTesting& t) { t->askMeetingID.set(std::string("m3")); },
+         {"Client", "AI off"},
+         AskChipTone::local,
+         "Ask about Client…",
+         "estimate of m3",
+         true},
+        {"all meetings",
+         false,
+         true,
+         [](AppModelTesting& t) { t->askAllMeetings.set(true); },
+         {"All meetings", allContext},
+         AskChipTone::fill,
+         "Ask across your meetings…",
+         "top 5 meetings",
+         true},
+        {"a workspace",
+         false,
+         true,
          [](AppModelTesting& t) {
              t->askAllMeetings.set(true);
              t->askFolderID.set(std::string("w1"));
          },
-         {"Product", workspaceContext}, AskChipTone::fill, "Ask across Product…",
-         "top 5 meetings in workspace", true},
-        {"empty library", false, false, [](AppModelTesting&) {}, {}, std::nullopt,
-         "Ask about a meeting…", "", false},
-        {"demo library", true, false, [](AppModelTesting&) {},
-         {"Last 30 days", "#loan-app", "@Zofia Marsk"}, AskChipTone::accent,
-         "Ask anything · @meeting or @person · #tag", "≈ 14.6k tokens", true},
-        {"demo library in a workspace", true, false,
+         {"Product", workspaceContext},
+         AskChipTone::fill,
+         "Ask across Product…",
+         "top 5 meetings in workspace",
+         true},
+        {"empty library",
+         false,
+         false,
+         [](AppModelTesting&) {},
+         {},
+         std::nullopt,
+         "Ask about a meeting…",
+         "",
+         false},
+        {"demo library",
+         true,
+         false,
+         [](AppModelTesting&) {},
+         {"Last 30 days", "#loan-app", "@Zofia Marsk"},
+         AskChipTone::accent,
+         "Ask anything · @meeting or @person · #tag",
+         "≈ 14.6k tokens",
+         true},
+        {"demo library in a workspace",
+         true,
+         false,
          [](AppModelTesting& t) { t->askFolderID.set(std::string("f-kelvara")); },
-         {"Client — Kelvara", workspaceContext}, AskChipTone::fill,
-         "Ask across Client — Kelvara…", "top 5 meetings in workspace", true},
+         {"Client — Kelvara", workspaceContext},
+         AskChipTone::fill,
+         "Ask across Client — Kelvara…",
+         "top 5 meetings in workspace",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing(AppModelTesting::Options{.sampleStore = c.sample});
         if (c.library) addAskLibrary(testing);
         c.setUp(testing);
-        const AskScreenView view = askScreenView(
-            *testing, SizeClass::m, false, [](const std::string& id) { return "estimate of " + id; });
+        const AskScreenView view =
+            askScreenView(*testing, SizeClass::m, false,
+                          [](const std::string& id) { return "estimate of " + id; });
         EXPECT_EQ(chipTextsOf(view), c.chips);
+        for (std::size_t at = 1; at < view.chips.size(); ++at)
+            EXPECT_EQ(view.chips[at].action, AskChipAction::none) << at;
         if (c.secondTone) {
             ASSERT_GE(view.chips.size(), 2u);
             EXPECT_EQ(view.chips[1].tone, *c.secondTone);
@@ -370,9 +422,8 @@ TEST(AskComposerRules, TheScopeButtonOpensThePickerAndTheDemoWorkspaceButtonLeav
         addAskLibrary(testing);
         const AskScreenView view = askScreenView(*testing, SizeClass::m, false);
         ASSERT_FALSE(view.chips.empty());
-        EXPECT_EQ(view.chips[0],
-                  (AskChip{"Weekly sync", "expand_more", AskChipTone::accent,
-                           AskChipAction::scopePicker}));
+        EXPECT_EQ(view.chips[0], (AskChip{"Weekly sync", "expand_more", AskChipTone::accent,
+                                          AskChipAction::scopePicker}));
         // Its accessible value is the full title.
         EXPECT_EQ(view.scopeValue, "Weekly product sync");
     }
@@ -394,8 +445,8 @@ TEST(AskComposerRules, TheScopeButtonOpensThePickerAndTheDemoWorkspaceButtonLeav
 }
 
 TEST(AskComposerRules, SidePaddingAndSuggestionColumnsByWidthClass) {
-    const std::vector<std::pair<double, int>> expected = {{16, 1}, {16, 1}, {20, 2}, {24, 2},
-                                                          {24, 2}};
+    const std::vector<std::pair<double, int>> expected = {
+        {16, 1}, {16, 1}, {20, 2}, {24, 2}, {24, 2}};
     for (std::size_t at = 0; at < Model::allSizeClasses.size(); ++at) {
         SCOPED_TRACE(at);
         EXPECT_EQ(askComposerSidePadding(Model::allSizeClasses[at]), expected[at].first);
