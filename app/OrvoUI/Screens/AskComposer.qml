@@ -1,6 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Shapes
+import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -65,38 +67,121 @@ Item {
                 // The chip that acts comes first: the scope button opens the
                 // picker under itself; the demo library's workspace button
                 // leaves the workspace instead.
-                ToolbarPopover {
+                T.AbstractButton {
                     id: scopeButton
                     readonly property bool leaves: root.screen.actionChip === "leaveWorkspace"
+                    readonly property bool open: !scopeButton.leaves && root.scopePickerOpen
+                    readonly property alias popup: popup
+
+                    function follow() {
+                        if (scopeButton.open && !popup.visible)
+                            popup.open();
+                        else if (!scopeButton.open && popup.visible)
+                            popup.close();
+                    }
 
                     objectName: AccessibilityID.askScope
                     visible: root.screen.actionChip !== ""
-                    activeFocusOnTab: visible
-                    bordered: false
-                    popoverWidth: 352
-                    isPresented: !scopeButton.leaves && root.scopePickerOpen
-                    onPresentedChangeRequested: presented => {
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    // It keeps its ideal size: the chip never wraps.
+                    implicitWidth: chip.implicitWidth
+                    implicitHeight: chip.implicitHeight
+                    padding: 0
+                    onClicked: {
                         if (scopeButton.leaves)
                             root.screen.pressChip(0);
                         else
-                            root.scopePickerChangeRequested(presented);
+                            root.scopePickerChangeRequested(!root.scopePickerOpen);
                     }
+                    Keys.onReturnPressed: scopeButton.clicked()
+                    onOpenChanged: scopeButton.follow()
+                    Component.onCompleted: scopeButton.follow()
+                    Accessible.role: scopeButton.leaves ? Accessible.Button : Accessible.ButtonMenu
                     Accessible.name: qsTr("Ask about")
                     Accessible.description: root.screen.scopeValue
-                    ToolTip.visible: scopeButton.hovered
+                    ToolTip.visible: scopeButton.hovered && !popup.visible
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: scopeButton.leaves ? qsTr("Ask about one meeting instead")
                                                      : qsTr("Ask about one meeting, one workspace or all meetings")
-                    label: AskScopeChip {
+
+                    AskScopeChip {
+                        id: chip
                         text: root.screen.actionChipText
                         icon: root.screen.actionChipIcon
                         tone: root.screen.actionChipTone
+
+                        FocusRing {
+                            anchors.fill: parent
+                            radius: height / 2
+                            visible: scopeButton.visualFocus
+                        }
                     }
 
-                    AskScopePicker {
-                        width: parent ? parent.width : implicitWidth
-                        isPresented: root.scopePickerOpen
-                        onPresentedChangeRequested: presented => root.scopePickerChangeRequested(presented)
+                    // Under the button, its arrow on the top edge; above it,
+                    // arrow down, when the window has no room below (the
+                    // composer sits at the window's bottom).
+                    Popup {
+                        id: popup
+
+                        property bool above: false
+                        property real arrowX: width / 2
+
+                        function place() {
+                            const bottom = scopeButton.mapToItem(null, 0, scopeButton.height).y;
+                            const window = scopeButton.Window.window;
+                            popup.above = window !== null
+                                && bottom + 8 + popup.implicitHeight + 8 > window.height;
+                            popup.arrowX = scopeButton.mapToItem(popup.background, scopeButton.width / 2, 0).x;
+                        }
+
+                        x: (scopeButton.width - width) / 2
+                        y: popup.above ? -height - 8 : scopeButton.height + 8
+                        width: 352
+                        margins: 8
+                        padding: 6
+                        focus: true
+                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                        onAboutToShow: popup.place()
+                        onOpened: popup.place()
+                        onXChanged: popup.arrowX = scopeButton.mapToItem(popup.background, scopeButton.width / 2, 0).x
+                        onClosed: if (root.scopePickerOpen) root.scopePickerChangeRequested(false)
+
+                        AskScopePicker {
+                            width: popup.availableWidth
+                            isPresented: root.scopePickerOpen
+                            onPresentedChangeRequested: presented => root.scopePickerChangeRequested(presented)
+                        }
+
+                        background: Item {
+                            PopShadow {
+                                anchors.fill: parent
+                                radius: Metrics.radius.popover
+
+                                ContinuousRect {
+                                    anchors.fill: parent
+                                    radius: Metrics.radius.popover
+                                    color: Tok.pop
+                                }
+                            }
+                            Shape {
+                                x: Math.max(16, Math.min(parent.width - 16, popup.arrowX)) - 8
+                                y: popup.above ? parent.height - 1 : -7
+                                width: 16
+                                height: 8
+                                Accessible.ignored: true
+
+                                ShapePath {
+                                    strokeWidth: -1
+                                    fillColor: Tok.pop
+                                    startX: 0
+                                    startY: popup.above ? 0 : 8
+                                    PathLine { x: 8; y: popup.above ? 8 : 0 }
+                                    PathLine { x: 16; y: popup.above ? 0 : 8 }
+                                    PathLine { x: 0; y: popup.above ? 0 : 8 }
+                                }
+                            }
+                        }
                     }
                 }
                 Repeater {

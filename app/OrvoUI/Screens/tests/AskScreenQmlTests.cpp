@@ -340,6 +340,10 @@ TEST(AskScreenQml, TabReachesEveryControlAndThePickerOpensWithSpaceAndClosesWith
     QQuickItem* picker = rig.item(QStringLiteral("askScope.picker"));
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->isVisible());
+    if (const char* kept = std::getenv("ORVO_ASK_PNG")) {
+        QDir().mkpath(QString::fromLocal8Bit(kept));
+        rig.harness.grab().save(QString::fromLocal8Bit(kept) + "/picker-l-light.png");
+    }
     rig.harness.key(Qt::Key_Escape);
     rig.draw();
     EXPECT_FALSE(rig.screen()->property("scopePickerOpen").toBool());
