@@ -24,7 +24,8 @@ RootRoutes {
         "home": routes.home,
         "actions": routes.actionItems,
         "live": routes.live,
-        "glossary": routes.glossary
+        "glossary": routes.glossary,
+        "ask": routes.ask
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -205,5 +206,14 @@ RootRoutes {
 
     property Component onboardingScreen: Component {
         OnboardingScreen {}
+    }
+
+    // In agent mode the screen shows the agent panel.
+    property Component ask: Component {
+        AskScreen {
+            agentPanel: Component {
+                AgentPanel {}
+            }
+        }
     }
 }

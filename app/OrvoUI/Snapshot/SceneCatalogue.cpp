@@ -272,6 +272,44 @@ Scenes aiAccessScenes() {
                   }),
         mainWindow("sign-in", on(Screen::Kind::home),
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
+        onceShown("ai-access-picker", on(Screen::Kind::ask),
+                  [](AppModel& model, SampleLiveSession&) {
+                      model.askAllMeetings.set(true);
+                      model.requestAIChange(
+                          AIAccessTarget{AIAccessTarget::Scope{AskScope::allMeetings()}}, "");
+                  }),
+    };
+}
+
+// The demo library's Ask screen with one turn of its sample meeting: still
+// answering (no answer, no error), or failed.
+Configure askTurn(std::optional<AIServiceError> error) {
+    return [error = std::move(error)](AppModel& model, SampleLiveSession&) {
+        AskTurn turn;
+        turn.id = 1;
+        turn.question = "What did the client decide about document upload?";
+        turn.scope = AskScope::meeting("loan");
+        turn.error = error;
+        model.askTurns.set({turn});
+        model.askHasAnswer.set(true);
+    };
+}
+
+Scenes askScenes() {
+    const Screen ask = on(Screen::Kind::ask);
+    return {
+        mainWindow("ask-empty", ask,
+                   [](AppModel& model, SampleLiveSession&) { model.newAskChat(); }),
+        mainWindow("ask-answer", ask,
+                   [](AppModel& model, SampleLiveSession&) {
+                       model.openInspectors.set({Panel::askSources});
+                   }),
+        mainWindow("ask-generating", ask, askTurn(std::nullopt)),
+        mainWindow("ask-failed", ask,
+                   askTurn(AIServiceError::failed("The service is busy. Try again in a minute.",
+                                                  AIFailureKind::rateLimited))),
+        mainWindow("ask-folder", ask,
+                   [](AppModel& model, SampleLiveSession&) { model.askAcrossFolder("f-kelvara"); }),
     };
 }
 
@@ -345,6 +383,7 @@ std::vector<SnapshotScene> SnapshotScene::all() {
     groups.push_back(detailScenes());
     groups.push_back(libraryScenes());
     groups.push_back(aiAccessScenes());
+    groups.push_back(askScenes());
     groups.push_back(overlayScenes());
     groups.push_back(singleViewScenes());
     groups.push_back(onboardingScenes());

@@ -72,7 +72,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
         }
     }
     EXPECT_EQ(constants, 325);
-    EXPECT_EQ(builders, 103);
+    EXPECT_EQ(builders, 104);
 }
 
 TEST(AccessibilityIDTable, NamesThatAreNotTheirWordsJoinedAreTheDesigns) {

@@ -97,6 +97,12 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "ai-access-ready",
                                           "ai-access-new-meetings",
                                           "sign-in",
+                                          "ai-access-picker",
+                                          "ask-empty",
+                                          "ask-answer",
+                                          "ask-generating",
+                                          "ask-failed",
+                                          "ask-folder",
                                           "overlay-standard",
                                           "overlay-compact",
                                           "overlay-ask",
@@ -135,8 +141,8 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         std::size_t count;
     };
     for (const Case& c :
-         {Case{"home", 4}, Case{"ai-access", 7}, Case{"detail", 19}, Case{"detail-web", 2},
-          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
+         {Case{"home", 4}, Case{"ai-access", 8}, Case{"detail", 19}, Case{"detail-web", 2},
+          Case{"overlay", 3}, Case{"folder", 5}, Case{"Home", 0}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
 }

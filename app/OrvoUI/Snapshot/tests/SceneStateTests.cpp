@@ -181,6 +181,27 @@ TEST_F(SceneStates, TheDetailScenesShowTheirTabsPiece) {
         EXPECT_TRUE(drawn.shown(c.shown)) << c.shown;
         EXPECT_FALSE(drawn.shown(c.hidden)) << c.hidden;
     }
+TEST_F(SceneStates, TheAskScenesShowTheirContentAndScope) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> turns;
+        bool scopeButton;  // the workspace button of the demo library
+    };
+    for (const Case& c : {
+             Case{"ask-empty", {}, false},
+             Case{"ask-answer", {}, false},
+             Case{"ask-generating", {"answer.turn.1"}, false},
+             Case{"ask-failed", {"answer.turn.1"}, false},
+             Case{"ask-folder", {}, true},
+         }) {
+        SCOPED_TRACE(c.scene);
+        const DrawnScene drawn(c.scene);
+        EXPECT_TRUE(drawn.shown("ask.field"));
+        EXPECT_EQ(drawn.shownNames(QStringLiteral("answer.turn.")), c.turns);
+        EXPECT_EQ(drawn.shown("ask.scope"), c.scopeButton);
+    }
+    const DrawnScene picker("ai-access-picker");
+    EXPECT_TRUE(picker.shown("aiAccess.meetings"));
 }
 
 TEST_F(SceneStates, TheOverlaySitsAtTheTopTrailingCornerInItsMode) {
