@@ -168,6 +168,9 @@ RootRoutes {
             translationMenu: Component {
                 LiveTranslationMenu {}
             }
+            transcriptColumn: Component {
+                LiveTranscriptColumn {}
+            }
         }
     }
 

@@ -88,6 +88,20 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "ask-scope-picker",
                                           "ask-scope-picker-search",
                                           "menubar",
+                                          "live",
+                                          "live-popover",
+                                          "live-answer",
+                                          "live-answer-generating",
+                                          "live-answer-signin",
+                                          "live-banner",
+                                          "live-banner-mic",
+                                          "live-banner-model",
+                                          "live-sum-signin",
+                                          "live-sum-off",
+                                          "end1",
+                                          "end2",
+                                          "end3",
+                                          "live-translation",
                                       }));
     std::map<std::string, Model::LayoutSize> fixed;
     for (const SnapshotScene& scene : scenes) {
