@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,7 +15,8 @@ import Orvo.Screens
 // counts the lines since, until the user comes back within 8 points, the
 // control is pressed or the model asks for the bottom. A turn whose rename
 // popover opens is scrolled to the top once its row is laid out, and the
-// list holds still while the popover is open.
+// list holds still while the popover is open. Its components are not bound:
+// the list makes its footer outside this file's context.
 //
 //     LiveScreen { transcriptColumn: Component { LiveTranscriptColumn {} } }
 Item {
@@ -249,7 +249,7 @@ Item {
                                 column: columnModel
                                 scope: root.scope
                                 choices: root.choices
-                                popoverLayer: popoverLayer
+                                popoverLayer: transcriptLayer
                                 turnID: entry.turnID
                                 header: {
                                     void columnModel.turnRevision;
@@ -320,7 +320,7 @@ Item {
             }
 
             TranscriptPopoverLayer {
-                id: popoverLayer
+                id: transcriptLayer
                 anchors.fill: list
                 scope: root.scope
             }
@@ -393,6 +393,7 @@ Item {
                 padding: 0
                 leftPadding: 10
                 rightPadding: 14
+                implicitWidth: jumpRow.implicitWidth + leftPadding + rightPadding
                 implicitHeight: 30
                 Accessible.role: Accessible.Button
                 Accessible.name: columnModel.jumpLabel
@@ -407,6 +408,7 @@ Item {
                     NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
                 }
                 contentItem: Row {
+                    id: jumpRow
                     spacing: 6
 
                     IconView {

@@ -404,7 +404,9 @@ bool LiveTranscriptColumnModel::geometry(double contentHeight, double visibleEnd
                                         .userScrolling = userScrolling,
                                         .lineCount = lineCount_});
     if (follow_.scrolledUp() != before) emit followChanged();
-    return action == FollowEndController::Action::pinToEnd;
+    // The popover's turn holds the view while it is open: its scroll
+    // there may re-measure the rows, which is no growth to follow.
+    return action == FollowEndController::Action::pinToEnd && popoverTurn().isEmpty();
 }
 
 void LiveTranscriptColumnModel::followEnd() {

@@ -111,7 +111,8 @@ class LiveTranscriptColumnModel : public QObject {
     Q_INVOKABLE int turnRow(const QString& turnID) const;
     // A scroll geometry update: the content's height with the popover's
     // room, where the visible part ends, and whether the user is moving
-    // the list. True when the list is to be pinned to its end.
+    // the list. True when the list is to be pinned to its end; never while
+    // a rename popover is open.
     Q_INVOKABLE bool geometry(double contentHeight, double visibleEnd, bool userScrolling);
     // The jump control: following again; the list scrolls to its end.
     Q_INVOKABLE void followEnd();

@@ -15,7 +15,8 @@ SpeakerPopoverAnchor {
     required property var header
     property var choices: []
 
-    speakerID: header.speakerID
+    // A row the list is letting go may briefly read a turn no longer shown.
+    speakerID: header.speakerID ?? ""
     lineCount: () => root.column.lineCount(root.speakerID)
     implicitWidth: editing.implicitWidth
     implicitHeight: editing.implicitHeight
@@ -25,17 +26,17 @@ SpeakerPopoverAnchor {
         speakerID: root.speakerID
         scope: root.scope
         turnID: root.turnID
-        firstLineID: root.header.firstLineID
+        firstLineID: root.header.firstLineID ?? ""
         choices: root.choices
 
         SpeakerHeader {
             person: AppBridge.speakers.person(root.speakerID)
-            name: root.header.name
-            unnamed: root.header.unnamed
-            renameable: root.header.renameable
-            pending: root.header.pending
+            name: root.header.name ?? ""
+            unnamed: root.header.unnamed ?? false
+            renameable: root.header.renameable ?? false
+            pending: root.header.pending ?? false
             avatarSize: 22
-            hint: root.header.presence.length > 0 ? root.header.presence : null
+            hint: (root.header.presence ?? "").length > 0 ? root.header.presence : null
             onAction: root.column.toggleRename(root.turnID)
         }
     }

@@ -283,7 +283,7 @@ Scenes liveScenes() {
         liveWindow("live"),
         liveWindow("live-popover",
                    [](AppModel& model, SampleLiveSession&) {
-                       model.renamePopoverGroup.set(std::string("t.p.l4"));
+                       model.renamePopoverGroup.set(std::string("t.l4"));
                    }),
         liveWindow("live-answer", catchUpMiss(true, std::nullopt)),
         liveWindow("live-answer-generating", catchUpMiss(false, std::nullopt)),

@@ -200,7 +200,8 @@ class LiveTranscriptColumnTest : public ::testing::Test {
         return count;
     }
 
-    AppModelTesting testing;
+    AppModelTesting testing{
+        AppModelTesting::Options{.screen = Model::Screen{Model::Screen::Kind::live}}};
     std::shared_ptr<RecordingSoundLauncher> launcher;
     LiveTranscriptColumnModel column;
 };
@@ -215,8 +216,8 @@ TEST_F(LiveTranscriptColumnTest, GroupingGivesOneHeaderPerSpeakerChangeAndOffOne
                   i == 2 ? std::optional<std::string>("VI") : std::nullopt);
         EXPECT_TRUE(row(i).view().inputs().showsActions);
     }
-    EXPECT_EQ(column.turnHeader("t.p.l5").value("speakerID").toString(), "s2");
-    EXPECT_EQ(column.turnHeader("t.p.l5").value("firstLineID").toString(), "l5");
+    EXPECT_EQ(column.turnHeader("t.l5").value("speakerID").toString(), "s2");
+    EXPECT_EQ(column.turnHeader("t.l5").value("firstLineID").toString(), "l5");
 
     testing->groupTranscriptParagraphs.set(false);
     ASSERT_EQ(rowCount(), 30u);
@@ -282,10 +283,10 @@ TEST_F(LiveTranscriptColumnTest, ExtraSmallShowsTheLastThreeParagraphsWithTheirH
 
 TEST_F(LiveTranscriptColumnTest, ThePendingSpeakerCannotBeRenamed) {
     testing.live->setLines({liveColumnLine(0, "pending"), liveColumnLine(1, "s1")});
-    const QVariantMap pending = column.turnHeader("t.p.l0");
+    const QVariantMap pending = column.turnHeader("t.l0");
     EXPECT_TRUE(pending.value("pending").toBool());
     EXPECT_FALSE(pending.value("renameable").toBool());
-    const QVariantMap named = column.turnHeader("t.p.l1");
+    const QVariantMap named = column.turnHeader("t.l1");
     EXPECT_FALSE(named.value("pending").toBool());
     EXPECT_TRUE(named.value("renameable").toBool());
     EXPECT_TRUE(column.turnHeader("t.nothing").isEmpty());
@@ -294,13 +295,15 @@ TEST_F(LiveTranscriptColumnTest, ThePendingSpeakerCannotBeRenamed) {
 TEST_F(LiveTranscriptColumnTest, AHeaderClickTogglesThePopoverAndItsRoom) {
     testing.live->setLines(liveColumnFixture());
     EXPECT_EQ(column.popoverRoom(), 0);
-    column.toggleRename("t.p.l5");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), "t.p.l5");
+    column.toggleRename("t.l5");
+    EXPECT_EQ(testing->renamePopoverGroup.get(), "t.l5");
     EXPECT_EQ(column.popoverRoom(), 320);
-    EXPECT_EQ(column.turnRow("t.p.l5"), 1);
-    column.toggleRename("t.p.l10");
-    EXPECT_EQ(testing->renamePopoverGroup.get(), "t.p.l10");
-    column.toggleRename("t.p.l10");
+    EXPECT_EQ(column.turnRow("t.l5"), 1);
+    EXPECT_FALSE(column.geometry(1000, 1000, false));
+    EXPECT_FALSE(column.geometry(1400, 1000, false)) << "no pin while the popover is open";
+    column.toggleRename("t.l10");
+    EXPECT_EQ(testing->renamePopoverGroup.get(), "t.l10");
+    column.toggleRename("t.l10");
     EXPECT_EQ(testing->renamePopoverGroup.get(), std::nullopt);
     EXPECT_EQ(column.popoverRoom(), 0);
 }
