@@ -207,9 +207,20 @@ Item {
 
                 onContentHeightChanged: report()
                 onContentYChanged: report()
-                onHeightChanged: report()
+                // A banner or hint coming or going resizes the view; that is
+                // no scroll of the user's.
+                onHeightChanged: {
+                    if (!columnModel.scrolledUp && columnModel.popoverTurn.length === 0)
+                        toEnd();
+                    report();
+                }
                 onUserScrollingChanged: report()
-                Component.onCompleted: toEnd()
+                // A popover open before the list was made is pinned too.
+                Component.onCompleted: {
+                    toEnd();
+                    if (columnModel.popoverTurn.length > 0)
+                        pinLater.restart();
+                }
 
                 NumberAnimation {
                     id: scrolling
