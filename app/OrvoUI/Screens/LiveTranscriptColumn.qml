@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,8 +16,7 @@ import Orvo.Screens
 // counts the lines since, until the user comes back within 8 points, the
 // control is pressed or the model asks for the bottom. A turn whose rename
 // popover opens is scrolled to the top once its row is laid out, and the
-// list holds still while the popover is open. Its components are not bound:
-// the list makes its footer outside this file's context.
+// list holds still while the popover is open.
 //
 //     LiveScreen { transcriptColumn: Component { LiveTranscriptColumn {} } }
 Item {
@@ -36,6 +36,8 @@ Item {
         return AppBridge.speakers.choices(root.scope);
     }
     readonly property bool motion: !Environment.reduceMotion && !Environment.staticMotion
+    readonly property var insets: columnModel.insets
+    readonly property var banner: columnModel.banner
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Live transcript")
@@ -88,15 +90,15 @@ Item {
         spacing: 0
 
         Strip {
-            shown: columnModel.banner.title !== undefined
+            shown: root.banner.title !== undefined
 
             BannerView {
                 width: parent.width
-                icon: columnModel.banner.icon ?? "info"
-                title: columnModel.banner.title ?? ""
-                body: columnModel.banner.body ?? ""
-                action: columnModel.banner.action ?? ""
-                tone: columnModel.banner.tone ?? "info"
+                icon: root.banner.icon ?? "info"
+                title: root.banner.title ?? ""
+                body: root.banner.body ?? ""
+                action: root.banner.action ?? ""
+                tone: root.banner.tone ?? "info"
                 compact: false
                 dismissible: true
                 onActivated: columnModel.runBannerAction()
@@ -128,8 +130,10 @@ Item {
 
                 readonly property bool userScrolling: list.dragging || list.flicking || list.moving
                 readonly property real contentWidthLimit: Math.max(
-                    Math.min(760, width - columnModel.insets.leading - columnModel.insets.trailing), 0)
+                    Math.min(760, width - root.insets.leading - root.insets.trailing), 0)
                 property bool pinRetried: false
+                // Where the last row ends in the content, as that row reports.
+                property real lastRowEnd: 0
 
                 objectName: AccessibilityID.liveTranscript
                 anchors.fill: parent
@@ -143,8 +147,8 @@ Item {
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
-                topMargin: columnModel.insets.top
-                bottomMargin: columnModel.insets.bottom
+                topMargin: root.insets.top
+                bottomMargin: root.insets.bottom + tail.room + columnModel.popoverRoom
 
                 // The whole content, margins included, and where the view
                 // ends in it.
@@ -215,6 +219,11 @@ Item {
                     report();
                 }
                 onUserScrollingChanged: report()
+                onCountChanged: {
+                    const last = itemAtIndex(count - 1);
+                    if (last !== null)
+                        lastRowEnd = last.y + last.height;
+                }
                 // A popover open before the list was made is pinned too.
                 Component.onCompleted: {
                     toEnd();
@@ -240,9 +249,18 @@ Item {
                     readonly property real gap: index === 0 ? 0 : (turnStart ? 14 : 6)
                     readonly property real headerHeight: turnStart ? headerRow.height + 6 : 0
 
-                    x: columnModel.insets.leading
+                    x: root.insets.leading
                     width: list.contentWidthLimit
                     height: gap + headerHeight + paragraphView.height
+
+                    function reportEnd() {
+                        if (entry.index === list.count - 1)
+                            list.lastRowEnd = entry.y + entry.height;
+                    }
+                    onYChanged: reportEnd()
+                    onHeightChanged: reportEnd()
+                    onIndexChanged: reportEnd()
+                    Component.onCompleted: reportEnd()
 
                     Item {
                         id: headerRow
@@ -278,48 +296,37 @@ Item {
                     }
                 }
 
-                // The partial line's own block, the end marker and the
-                // popover's room.
-                footer: Column {
-                    id: footer
-                    x: columnModel.insets.leading
-                    width: list.contentWidthLimit
+                // The partial line's own block under the last row, in the
+                // list's content; the bottom margin holds it, the end marker
+                // below it and the popover's room.
+                Column {
+                    id: tail
                     readonly property var block: columnModel.partialBlock
                     readonly property bool hasBlock: block.speakerID !== undefined
+                    readonly property real room: hasBlock ? height : 0
 
-                    Item {
-                        width: 1
-                        height: footer.hasBlock && list.count > 0 ? 14 : 0
+                    parent: list.contentItem
+                    x: root.insets.leading
+                    y: list.count > 0 ? list.lastRowEnd : list.originY
+                    width: list.contentWidthLimit
+                    visible: hasBlock
+                    topPadding: list.count > 0 ? 14 : 0
+                    spacing: 2
+
+                    SpeakerHeader {
+                        x: columnModel.gutter
+                        person: AppBridge.speakers.person(tail.block.speakerID ?? "")
+                        name: tail.block.name ?? ""
+                        speaking: true
+                        renameable: false
+                        pending: tail.block.pending ?? false
+                        avatarSize: 22
                     }
-                    Column {
-                        visible: footer.hasBlock
+                    PartialLineView {
                         width: parent.width
-                        spacing: 2
-
-                        SpeakerHeader {
-                            x: columnModel.gutter
-                            person: AppBridge.speakers.person(footer.block.speakerID ?? "")
-                            name: footer.block.name ?? ""
-                            speaking: true
-                            renameable: false
-                            pending: footer.block.pending ?? false
-                            avatarSize: 22
-                        }
-                        PartialLineView {
-                            width: parent.width
-                            time: footer.block.time ?? ""
-                            text: footer.block.text ?? ""
-                            metrics: columnModel.metrics
-                        }
-                    }
-                    // The end marker.
-                    Item {
-                        width: 1
-                        height: 0
-                    }
-                    Item {
-                        width: 1
-                        height: columnModel.popoverRoom
+                        time: tail.block.time ?? ""
+                        text: tail.block.text ?? ""
+                        metrics: columnModel.metrics
                     }
                 }
             }
@@ -404,7 +411,7 @@ Item {
                 padding: 0
                 leftPadding: 10
                 rightPadding: 14
-                implicitWidth: jumpRow.implicitWidth + leftPadding + rightPadding
+                implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
                 implicitHeight: 30
                 Accessible.role: Accessible.Button
                 Accessible.name: columnModel.jumpLabel
@@ -419,7 +426,6 @@ Item {
                     NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
                 }
                 contentItem: Row {
-                    id: jumpRow
                     spacing: 6
 
                     IconView {

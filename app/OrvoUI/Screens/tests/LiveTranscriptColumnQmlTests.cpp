@@ -146,6 +146,23 @@ TEST(LiveTranscriptColumnQml, AppendsKeepTheEndInView) {
     EXPECT_FALSE(rig.jumpShown());
 }
 
+TEST(LiveTranscriptColumnQml, AnotherSpeakersPartialStandsBelowTheLastRowInView) {
+    LiveColumnRig rig;
+    rig.testing.live->start();
+    rig.testing.live->setLines(liveListLines(14));  // l13 is s2's
+    rig.testing.live->setPartial(Model::PartialLine{"s1", "00:01:30", "so the next step"});
+    rig.load();
+    QQuickItem* partial = rig.item("live.partial");
+    QQuickItem* last = rig.item("transcript.paragraph.l13");
+    ASSERT_NE(partial, nullptr);
+    ASSERT_NE(last, nullptr);
+    const double lastBottom = last->mapToItem(rig.list(), QPointF(0, last->height())).y();
+    const double partialTop = partial->mapToItem(rig.list(), QPointF(0, 0)).y();
+    const double partialBottom = partial->mapToItem(rig.list(), QPointF(0, partial->height())).y();
+    EXPECT_GE(partialTop, lastBottom);
+    EXPECT_LE(partialBottom, rig.list()->height()) << "the end, partial included, in view";
+}
+
 TEST(LiveTranscriptColumnQml, ScrollingUpShowsTheJumpControlWithTheLinesSince) {
     LiveColumnRig rig;
     rig.testing.live->start();
