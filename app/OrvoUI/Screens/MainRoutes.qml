@@ -169,6 +169,9 @@ RootRoutes {
             translationMenu: Component {
                 LiveTranslationMenu {}
             }
+            transcriptColumn: Component {
+                LiveTranscriptColumn {}
+            }
         }
     }
 

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
+#include "OrvoUI/Model/SampleAskService.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerHint.h"
@@ -374,6 +375,69 @@ Scenes onboardingScenes() {
     return scenes;
 }
 
+// The live screen recording 782 seconds in, one state per scene.
+SnapshotScene liveWindow(std::string name, Configure configure = {},
+                         AccountState account = demoUser()) {
+    return mainWindow(std::move(name), on(Screen::Kind::live), std::move(configure),
+                      std::move(account), AppUpdateStatus::notChecked(), true);
+}
+
+Configure liveBanner(LiveBannerKind kind) {
+    return [kind](AppModel&, SampleLiveSession& live) { live.setBanner(kind); };
+}
+
+// The catch-up question "miss" on screen, with `answer` and `error`.
+Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
+    return [answered, error](AppModel& model, SampleLiveSession&) {
+        model.catchUp.set(CatchUpPrompt::miss);
+        AskTurn turn;
+        turn.id = 0;
+        turn.question = "What did I miss (last 5 min)?";
+        turn.scope = AskScope::live();
+        if (answered) turn.answer = SampleAskService::answer(CatchUpPrompt::miss);
+        turn.error = error;
+        model.catchUpTurn.set(std::move(turn));
+    };
+}
+
+Configure endOfMeetingStep(std::int64_t step) {
+    return [step](AppModel& model, SampleLiveSession& live) {
+        live.pause();
+        model.sheet.set(SheetKind::endOfMeeting(step));
+    };
+}
+
+Scenes liveScenes() {
+    return {
+        liveWindow("live"),
+        liveWindow("live-popover",
+                   [](AppModel& model, SampleLiveSession&) {
+                       model.renamePopoverGroup.set(std::string("t.l4"));
+                   }),
+        liveWindow("live-answer", catchUpMiss(true, std::nullopt)),
+        liveWindow("live-answer-generating", catchUpMiss(false, std::nullopt)),
+        liveWindow("live-answer-signin", catchUpMiss(false, AIServiceError::signInRequired())),
+        liveWindow("live-banner", liveBanner(LiveBannerKind::echo)),
+        liveWindow("live-banner-mic", liveBanner(LiveBannerKind::micDenied)),
+        liveWindow("live-banner-model", liveBanner(LiveBannerKind::modelMissing)),
+        liveWindow("live-sum-signin", {}, AccountState::signedOut()),
+        liveWindow("live-sum-off",
+                   [](AppModel&, SampleLiveSession& live) {
+                       live.setAIEnabled(false);
+                       live.setSummaryState(LiveSummaryState::off);
+                   }),
+        liveWindow("end1", endOfMeetingStep(1)),
+        liveWindow("end2", endOfMeetingStep(2)),
+        liveWindow("end3", endOfMeetingStep(3)),
+        liveWindow("live-translation",
+                   [](AppModel& model, SampleLiveSession& live) {
+                       model.autoTranslateTranscript.set(true);
+                       SnapshotScene::previewTranslations(model, TranslationDisplayMode::inline_,
+                                                          live.lines());
+                   }),
+    };
+}
+
 }  // namespace
 
 std::vector<SnapshotScene> SnapshotScene::all() {
@@ -387,6 +451,7 @@ std::vector<SnapshotScene> SnapshotScene::all() {
     groups.push_back(overlayScenes());
     groups.push_back(singleViewScenes());
     groups.push_back(onboardingScenes());
+    groups.push_back(liveScenes());
     std::vector<SnapshotScene> scenes;
     for (Scenes& group : groups) {
         for (SnapshotScene& scene : group) scenes.push_back(std::move(scene));

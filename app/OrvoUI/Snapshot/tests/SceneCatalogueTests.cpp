@@ -119,6 +119,20 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "onb8",
                                           "onb6-signed-in",
                                           "onb2-denied",
+                                          "live",
+                                          "live-popover",
+                                          "live-answer",
+                                          "live-answer-generating",
+                                          "live-answer-signin",
+                                          "live-banner",
+                                          "live-banner-mic",
+                                          "live-banner-model",
+                                          "live-sum-signin",
+                                          "live-sum-off",
+                                          "end1",
+                                          "end2",
+                                          "end3",
+                                          "live-translation",
                                       }));
     std::map<std::string, Model::LayoutSize> fixed;
     for (const SnapshotScene& scene : scenes) {
