@@ -218,6 +218,14 @@ void CaptureLiveSession::setBanner(std::optional<LiveBannerKind> banner) {
     assign(banner_, banner, Topic::banner);
 }
 
+std::optional<OrvoUI::Model::LiveBannerText> CaptureLiveSession::bannerText() const {
+    assertMainThread();
+    if (!banner_) return std::nullopt;
+    const auto found = bannerTexts_.find(*banner_);
+    if (found == bannerTexts_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::set<std::string> CaptureLiveSession::bookmarks() const {
     assertMainThread();
     return bookmarks_;

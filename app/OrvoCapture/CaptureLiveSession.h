@@ -190,6 +190,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::optional<OrvoUI::Model::LiveSummaryScheduler::Pause> summaryPause() const override;
     std::optional<OrvoUI::Model::LiveBannerKind> banner() const override;
     void setBanner(std::optional<OrvoUI::Model::LiveBannerKind> banner) override;
+    std::optional<OrvoUI::Model::LiveBannerText> bannerText() const override;
     std::set<std::string> bookmarks() const override;
     std::set<std::string> highlights() const override;
     std::vector<OrvoUI::Model::TimelineSegment> timeline() const override;
@@ -380,6 +381,8 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::map<std::string, std::string> names_;
     std::optional<double> partialSince_;
     std::set<OrvoUI::Model::LiveBannerKind> shownBanners_;
+    // The words of the condition that raised each banner kind.
+    std::map<OrvoUI::Model::LiveBannerKind, OrvoUI::Model::LiveBannerText> bannerTexts_;
     std::vector<OrvoUI::Model::TimelineSegment> announcedTimeline_;
 
     // Private.

@@ -270,8 +270,10 @@ void CaptureLiveSession::report(const CaptureCondition& condition) {
         conditions_.push_back(condition);
         emitCaptureChange(CaptureTopic::conditions);
     }
-    if (const auto kind = condition.banner(); kind && shownBanners_.insert(*kind).second)
+    if (const auto kind = condition.banner(); kind && shownBanners_.insert(*kind).second) {
+        bannerTexts_[*kind] = {condition.title(), condition.message()};
         setBanner(*kind);
+    }
     if (condition.isFatal() && state_ != LiveState::idle) {
         if (backend_) backend_->finish();
         end();
@@ -354,6 +356,7 @@ void CaptureLiveSession::reset() {
         emitCaptureChange(CaptureTopic::conditions);
     shownBanners_.clear();
     setBanner(std::nullopt);
+    bannerTexts_.clear();
     assign(summary_, std::vector<LiveSummarySection>{}, Topic::summary);
     assign(summaryError_, std::nullopt, Topic::summaryError);
     assign(summaryRetryAt_, std::nullopt, Topic::summaryRetryAt);

@@ -272,6 +272,22 @@ TEST(CaptureLiveSession, ConditionsAreListedOnceInARowAndEachBannerShowsOncePerR
     EXPECT_EQ(rig.session->state(), LiveState::recording);
 }
 
+TEST(CaptureLiveSession, TheBannerCarriesTheWordsOfTheConditionThatRaisedIt) {
+    SessionRig rig;
+    rig.startReady();
+    EXPECT_EQ(rig.session->bannerText(), std::nullopt);
+    const CaptureCondition silent = CaptureCondition::systemAudioUnavailable();
+    rig.backend().report(silent);
+    rig.executor->runQueued();
+    EXPECT_EQ(rig.session->bannerText(),
+              (OrvoUI::Model::LiveBannerText{silent.title(), silent.message()}));
+    rig.session->setBanner(std::nullopt);
+    EXPECT_EQ(rig.session->bannerText(), std::nullopt) << "no banner, no words";
+    // A kind set without a condition keeps the table's words.
+    rig.session->setBanner(LiveBannerKind::offline);
+    EXPECT_EQ(rig.session->bannerText(), std::nullopt);
+}
+
 TEST(CaptureLiveSession, ReadyNotesSplitIntoSpeakerDiagnosticsAndFrontEndNotes) {
     SessionRig rig;
     rig.prepareBackend = [](ScriptedBackend& backend) {

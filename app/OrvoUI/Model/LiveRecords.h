@@ -40,4 +40,13 @@ constexpr auto rawValueTable(LiveBannerKind) {
     });
 }
 
+// What the capture condition behind the current banner says about this
+// machine: it takes the place of the banner's fixed title and body.
+struct LiveBannerText {
+    std::string title{};
+    std::string body{};
+
+    bool operator==(const LiveBannerText&) const = default;
+};
+
 }  // namespace OrvoUI::Model

@@ -34,6 +34,11 @@ bool LiveSession::isPreparing() const {
     return false;
 }
 
+std::optional<LiveBannerText> LiveSession::bannerText() const {
+    assertMainThread();
+    return std::nullopt;
+}
+
 CaptureSources LiveSession::sources() const {
     assertMainThread();
     return CaptureSources::both();

@@ -102,6 +102,9 @@ class LiveSession : public QObject, public virtual MainThreadBound {
 
     virtual std::optional<LiveBannerKind> banner() const = 0;
     virtual void setBanner(std::optional<LiveBannerKind> banner) = 0;  // none dismisses
+    // The condition's own words for the current banner; none keeps the
+    // banner table's texts. Announced with `banner`.
+    virtual std::optional<LiveBannerText> bannerText() const;
     virtual std::set<std::string> bookmarks() const = 0;
     virtual std::set<std::string> highlights() const = 0;
     virtual std::vector<TimelineSegment> timeline() const = 0;

@@ -24,7 +24,8 @@ RootRoutes {
         "home": routes.home,
         "actions": routes.actionItems,
         "live": routes.live,
-        "glossary": routes.glossary
+        "glossary": routes.glossary,
+        "ask": routes.ask
     })
     sheets: ({
         "newFolder": routes.folderName,
@@ -168,12 +169,16 @@ RootRoutes {
             translationMenu: Component {
                 LiveTranslationMenu {}
             }
+            transcriptColumn: Component {
+                LiveTranscriptColumn {}
+            }
         }
     }
 
     settings: Component {
         SettingsView {}
     }
+    onboarding: routes.onboardingScreen
 
     property Component glossary: Component {
         GlossaryScreen {}
@@ -199,6 +204,19 @@ RootRoutes {
             id: endSheet
             required property sheetKind sheet
             step: endSheet.sheet ? endSheet.sheet.step : 1
+        }
+    }
+
+    property Component onboardingScreen: Component {
+        OnboardingScreen {}
+    }
+
+    // In agent mode the screen shows the agent panel.
+    property Component ask: Component {
+        AskScreen {
+            agentPanel: Component {
+                AgentPanel {}
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
+#include "OrvoUI/Model/SampleAskService.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerHint.h"
@@ -272,6 +273,44 @@ Scenes aiAccessScenes() {
                   }),
         mainWindow("sign-in", on(Screen::Kind::home),
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
+        onceShown("ai-access-picker", on(Screen::Kind::ask),
+                  [](AppModel& model, SampleLiveSession&) {
+                      model.askAllMeetings.set(true);
+                      model.requestAIChange(
+                          AIAccessTarget{AIAccessTarget::Scope{AskScope::allMeetings()}}, "");
+                  }),
+    };
+}
+
+// The demo library's Ask screen with one turn of its sample meeting: still
+// answering (no answer, no error), or failed.
+Configure askTurn(std::optional<AIServiceError> error) {
+    return [error = std::move(error)](AppModel& model, SampleLiveSession&) {
+        AskTurn turn;
+        turn.id = 1;
+        turn.question = "What did the client decide about document upload?";
+        turn.scope = AskScope::meeting("loan");
+        turn.error = error;
+        model.askTurns.set({turn});
+        model.askHasAnswer.set(true);
+    };
+}
+
+Scenes askScenes() {
+    const Screen ask = on(Screen::Kind::ask);
+    return {
+        mainWindow("ask-empty", ask,
+                   [](AppModel& model, SampleLiveSession&) { model.newAskChat(); }),
+        mainWindow("ask-answer", ask,
+                   [](AppModel& model, SampleLiveSession&) {
+                       model.openInspectors.set({Panel::askSources});
+                   }),
+        mainWindow("ask-generating", ask, askTurn(std::nullopt)),
+        mainWindow("ask-failed", ask,
+                   askTurn(AIServiceError::failed("The service is busy. Try again in a minute.",
+                                                  AIFailureKind::rateLimited))),
+        mainWindow("ask-folder", ask,
+                   [](AppModel& model, SampleLiveSession&) { model.askAcrossFolder("f-kelvara"); }),
     };
 }
 
@@ -316,6 +355,89 @@ Scenes singleViewScenes() {
     };
 }
 
+// The first run, signed out, on each step in turn (the demo library's
+// pages), then its AI page signed in and its permissions page refused.
+Scenes onboardingScenes() {
+    const Screen onboarding = on(Screen::Kind::onboarding);
+    const auto atStep = [](std::int64_t step) -> Configure {
+        return [step](AppModel& model, SampleLiveSession&) { model.onboardingStep.set(step); };
+    };
+    Scenes scenes;
+    for (std::int64_t step = 1; step <= 8; ++step) {
+        scenes.push_back(mainWindow("onb" + std::to_string(step), onboarding, atStep(step),
+                                    AccountState::signedOut()));
+    }
+    scenes.push_back(mainWindow("onb6-signed-in", onboarding, atStep(6)));
+    scenes.push_back(mainWindow("onb2-denied", onboarding, [](AppModel& model, SampleLiveSession&) {
+        model.onboardingStep.set(2);
+        model.permissionDenied.set(true);
+    }));
+    return scenes;
+}
+
+// The live screen recording 782 seconds in, one state per scene.
+SnapshotScene liveWindow(std::string name, Configure configure = {},
+                         AccountState account = demoUser()) {
+    return mainWindow(std::move(name), on(Screen::Kind::live), std::move(configure),
+                      std::move(account), AppUpdateStatus::notChecked(), true);
+}
+
+Configure liveBanner(LiveBannerKind kind) {
+    return [kind](AppModel&, SampleLiveSession& live) { live.setBanner(kind); };
+}
+
+// The catch-up question "miss" on screen, with `answer` and `error`.
+Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
+    return [answered, error](AppModel& model, SampleLiveSession&) {
+        model.catchUp.set(CatchUpPrompt::miss);
+        AskTurn turn;
+        turn.id = 0;
+        turn.question = "What did I miss (last 5 min)?";
+        turn.scope = AskScope::live();
+        if (answered) turn.answer = SampleAskService::answer(CatchUpPrompt::miss);
+        turn.error = error;
+        model.catchUpTurn.set(std::move(turn));
+    };
+}
+
+Configure endOfMeetingStep(std::int64_t step) {
+    return [step](AppModel& model, SampleLiveSession& live) {
+        live.pause();
+        model.sheet.set(SheetKind::endOfMeeting(step));
+    };
+}
+
+Scenes liveScenes() {
+    return {
+        liveWindow("live"),
+        liveWindow("live-popover",
+                   [](AppModel& model, SampleLiveSession&) {
+                       model.renamePopoverGroup.set(std::string("t.l4"));
+                   }),
+        liveWindow("live-answer", catchUpMiss(true, std::nullopt)),
+        liveWindow("live-answer-generating", catchUpMiss(false, std::nullopt)),
+        liveWindow("live-answer-signin", catchUpMiss(false, AIServiceError::signInRequired())),
+        liveWindow("live-banner", liveBanner(LiveBannerKind::echo)),
+        liveWindow("live-banner-mic", liveBanner(LiveBannerKind::micDenied)),
+        liveWindow("live-banner-model", liveBanner(LiveBannerKind::modelMissing)),
+        liveWindow("live-sum-signin", {}, AccountState::signedOut()),
+        liveWindow("live-sum-off",
+                   [](AppModel&, SampleLiveSession& live) {
+                       live.setAIEnabled(false);
+                       live.setSummaryState(LiveSummaryState::off);
+                   }),
+        liveWindow("end1", endOfMeetingStep(1)),
+        liveWindow("end2", endOfMeetingStep(2)),
+        liveWindow("end3", endOfMeetingStep(3)),
+        liveWindow("live-translation",
+                   [](AppModel& model, SampleLiveSession& live) {
+                       model.autoTranslateTranscript.set(true);
+                       SnapshotScene::previewTranslations(model, TranslationDisplayMode::inline_,
+                                                          live.lines());
+                   }),
+    };
+}
+
 }  // namespace
 
 std::vector<SnapshotScene> SnapshotScene::all() {
@@ -325,8 +447,11 @@ std::vector<SnapshotScene> SnapshotScene::all() {
     groups.push_back(detailScenes());
     groups.push_back(libraryScenes());
     groups.push_back(aiAccessScenes());
+    groups.push_back(askScenes());
     groups.push_back(overlayScenes());
     groups.push_back(singleViewScenes());
+    groups.push_back(onboardingScenes());
+    groups.push_back(liveScenes());
     std::vector<SnapshotScene> scenes;
     for (Scenes& group : groups) {
         for (SnapshotScene& scene : group) scenes.push_back(std::move(scene));

@@ -152,6 +152,24 @@ std::optional<PartialLine> ScriptedLiveSession::partial() const {
     return partial_;
 }
 
+void ScriptedLiveSession::setPreparing(bool preparing) {
+    setIfChanged(preparing_, preparing, [&] { emit changed(Topic::preparing); });
+}
+
+bool ScriptedLiveSession::isPreparing() const {
+    assertMainThread();
+    return preparing_;
+}
+
+void ScriptedLiveSession::setBannerText(std::optional<LiveBannerText> text) {
+    setIfChanged(bannerText_, std::move(text), [&] { emit changed(Topic::banner); });
+}
+
+std::optional<LiveBannerText> ScriptedLiveSession::bannerText() const {
+    assertMainThread();
+    return bannerText_;
+}
+
 void ScriptedLiveSession::setLevels(InputLevels levels) {
     setIfChanged(levels_, levels, [&] { emit changed(Topic::levels); });
 }

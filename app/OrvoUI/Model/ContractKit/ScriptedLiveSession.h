@@ -113,6 +113,14 @@ class ScriptedLiveSession : public FakeLiveSession {
     int summaryRetries = 0;
     void retrySummary() override;
 
+    // Whether the started pipeline is still loading, and the condition's
+    // words for the banner; each announced when it changes (the words with
+    // `banner`).
+    void setPreparing(bool preparing);
+    bool isPreparing() const override;
+    void setBannerText(std::optional<LiveBannerText> text);
+    std::optional<LiveBannerText> bannerText() const override;
+
   private:
     struct HeldFinish {
         std::coroutine_handle<> waiter{};
@@ -132,6 +140,8 @@ class ScriptedLiveSession : public FakeLiveSession {
     SpeakerOverrides overrides_;
     std::int64_t elapsed_ = 0;
     std::optional<PartialLine> partial_;
+    bool preparing_ = false;
+    std::optional<LiveBannerText> bannerText_;
     InputLevels levels_;
     CaptureSources sources_ = CaptureSources::both();
     std::set<SpokenLanguage> languages_ = defaultAllowedSpokenLanguages();

@@ -97,12 +97,42 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "ai-access-ready",
                                           "ai-access-new-meetings",
                                           "sign-in",
+                                          "ai-access-picker",
+                                          "ask-empty",
+                                          "ask-answer",
+                                          "ask-generating",
+                                          "ask-failed",
+                                          "ask-folder",
                                           "overlay-standard",
                                           "overlay-compact",
                                           "overlay-ask",
                                           "ask-scope-picker",
                                           "ask-scope-picker-search",
                                           "menubar",
+                                          "onb1",
+                                          "onb2",
+                                          "onb3",
+                                          "onb4",
+                                          "onb5",
+                                          "onb6",
+                                          "onb7",
+                                          "onb8",
+                                          "onb6-signed-in",
+                                          "onb2-denied",
+                                          "live",
+                                          "live-popover",
+                                          "live-answer",
+                                          "live-answer-generating",
+                                          "live-answer-signin",
+                                          "live-banner",
+                                          "live-banner-mic",
+                                          "live-banner-model",
+                                          "live-sum-signin",
+                                          "live-sum-off",
+                                          "end1",
+                                          "end2",
+                                          "end3",
+                                          "live-translation",
                                       }));
     std::map<std::string, Model::LayoutSize> fixed;
     for (const SnapshotScene& scene : scenes) {
@@ -125,8 +155,8 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         std::size_t count;
     };
     for (const Case& c :
-         {Case{"home", 4}, Case{"ai-access", 7}, Case{"detail", 19}, Case{"detail-web", 2},
-          Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0}}) {
+         {Case{"home", 4}, Case{"ai-access", 8}, Case{"detail", 19}, Case{"detail-web", 2},
+          Case{"overlay", 3}, Case{"folder", 5}, Case{"Home", 0}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
 }

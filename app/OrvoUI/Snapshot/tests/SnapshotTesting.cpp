@@ -19,8 +19,15 @@ QtMessageHandler previousHandler = nullptr;
 
 // The engines of the views print their warnings through Qt's default
 // category, so every warning counts.
+// The text engine's notice that no installed font shapes a script (the
+// language picker names Hindi in Devanagari, which no font here covers) says
+// nothing of the views.
+bool isFontCoverageNotice(const QString& text) {
+    return text.trimmed().startsWith(QLatin1String("OpenType support missing for"));
+}
+
 void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (collected && type != QtDebugMsg && type != QtInfoMsg)
+    if (collected && type != QtDebugMsg && type != QtInfoMsg && !isFontCoverageNotice(text))
         collected->push_back(text.toStdString());
     if (previousHandler) previousHandler(type, context, text);
 }

@@ -1,0 +1,77 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// The Ask screen's switch between asking ("Ask") and the agent ("Agent"):
+// two capsules on a fill, the current one raised. Its titles keep their
+// size whatever the interface scale. Choosing writes the model's mode.
+//
+//     AskModeSwitch { mode: screen.mode; onChosen: m => screen.chooseMode(m) }
+Rectangle {
+    id: root
+
+    // "ask" or "agent".
+    required property string mode
+    signal chosen(string mode)
+
+    implicitWidth: row.implicitWidth + 4
+    implicitHeight: 26
+    radius: height / 2
+    color: Tok.fill
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: qsTr("Mode")
+
+    Row {
+        id: row
+        x: 2
+        y: 2
+        spacing: 2
+
+        Repeater {
+            model: [{ mode: "ask", title: "Ask" }, { mode: "agent", title: "Agent" }]
+
+            T.AbstractButton {
+                id: segment
+                required property var modelData
+                readonly property bool current: segment.modelData.mode === root.mode
+
+                objectName: AccessibilityID.askModeButton(segment.modelData.mode)
+                implicitWidth: title.implicitWidth + 20
+                implicitHeight: 22
+                focusPolicy: Qt.StrongFocus
+                onClicked: root.chosen(segment.modelData.mode)
+                Keys.onReturnPressed: root.chosen(segment.modelData.mode)
+                Accessible.role: Accessible.PageTab
+                Accessible.name: segment.modelData.title
+                Accessible.selected: segment.current
+                Accessible.onPressAction: root.chosen(segment.modelData.mode)
+
+                background: Rectangle {
+                    radius: height / 2
+                    color: segment.current ? Tok.win : "transparent"
+                    Behavior on color {
+                        enabled: !Environment.reduceMotion && !Environment.staticMotion
+                        ColorAnimation { duration: 150; easing.type: Easing.OutCubic }
+                    }
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: height / 2
+                        visible: segment.visualFocus
+                    }
+                }
+                Text {
+                    id: title
+                    anchors.centerIn: parent
+                    text: segment.modelData.title
+                    textFormat: Text.PlainText
+                    // Scale 1: the switch does not follow the interface scale.
+                    font.family: Type.font(Type.Secondary, 1).family
+                    font.pixelSize: Type.font(Type.Secondary, 1).pixelSize
+                    font.weight: Font.DemiBold
+                    color: segment.current ? Tok.t1 : Tok.t2
+                }
+            }
+        }
+    }
+}

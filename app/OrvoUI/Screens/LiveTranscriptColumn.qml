@@ -1,0 +1,462 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The live screen's transcript column: the capture banner, the first
+// same-voice hint, and the transcript as speaker turns of paragraphs with
+// the line still being recognised, under the rename popover's layer, with
+// the empty state and the jump control over it.
+//
+// The list follows its newest line until the user drags, flicks or wheels
+// away from the end; from then on it holds still and the jump control
+// counts the lines since, until the user comes back within 8 points, the
+// control is pressed or the model asks for the bottom. A turn whose rename
+// popover opens is scrolled to the top once its row is laid out, and the
+// list holds still while the popover is open.
+//
+//     LiveScreen { transcriptColumn: Component { LiveTranscriptColumn {} } }
+Item {
+    id: root
+
+    // Given by the live screen; unused here, declared so it is handed over.
+    property LiveScreenModel live: null
+    readonly property LiveTranscriptColumnModel column: columnModel
+    readonly property alias list: list
+    readonly property speakerScope scope: AppBridge.speakers.liveScope()
+    readonly property var hints: {
+        void AppBridge.speakers.revision;
+        return AppBridge.speakers.hints(root.scope);
+    }
+    readonly property var choices: {
+        void AppBridge.speakers.revision;
+        return AppBridge.speakers.choices(root.scope);
+    }
+    readonly property bool motion: !Environment.reduceMotion && !Environment.staticMotion
+    readonly property var insets: columnModel.insets
+    readonly property var banner: columnModel.banner
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Live transcript")
+
+    LiveTranscriptColumnModel {
+        id: columnModel
+        bridge: AppBridge
+        windowWidth: root.WindowLayout.context.width
+        onScrollRequested: top => list.toEdge(top)
+        // After the current update, once the turn's row is made.
+        onPopoverTurnChanged: {
+            if (columnModel.popoverTurn.length > 0) {
+                list.pinRetried = false;
+                pinLater.restart();
+            }
+        }
+    }
+
+    // Fades in rising 8 points; the fade alone under reduce motion.
+    component Strip: Item {
+        id: strip
+        required property bool shown
+        default property alias content: holder.data
+        Layout.fillWidth: true
+        Layout.preferredHeight: shown ? holder.childrenRect.height + 10 : 0
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        z: 1
+        Behavior on opacity {
+            enabled: Environment.motionAllowed
+            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Tok.win
+        }
+        Item {
+            id: holder
+            x: 16
+            y: 10
+            width: strip.width - 32
+            transform: Translate {
+                y: Environment.reduceMotion ? 0 : 8 * (1 - strip.opacity)
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Strip {
+            shown: root.banner.title !== undefined
+
+            BannerView {
+                width: parent.width
+                icon: root.banner.icon ?? "info"
+                title: root.banner.title ?? ""
+                body: root.banner.body ?? ""
+                action: root.banner.action ?? ""
+                tone: root.banner.tone ?? "info"
+                compact: false
+                dismissible: true
+                onActivated: columnModel.runBannerAction()
+                onDismissed: columnModel.dismissBanner()
+            }
+        }
+
+        Strip {
+            shown: columnModel.hintShown && root.hints.length > 0
+
+            Repeater {
+                model: columnModel.hintShown && root.hints.length > 0 ? 1 : 0
+
+                SpeakerHintCard {
+                    width: parent.width
+                    hint: root.hints[0]
+                    scope: root.scope
+                }
+            }
+        }
+
+        Item {
+            id: area
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ListView {
+                id: list
+
+                readonly property bool userScrolling: list.dragging || list.flicking || list.moving
+                readonly property real contentWidthLimit: Math.max(
+                    Math.min(760, width - root.insets.leading - root.insets.trailing), 0)
+                property bool pinRetried: false
+                // Where the last row ends in the content, as that row reports.
+                property real lastRowEnd: 0
+
+                objectName: AccessibilityID.liveTranscript
+                anchors.fill: parent
+                clip: true
+                model: columnModel.rows
+                spacing: 0
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: columnModel.popoverTurn.length === 0
+                Accessible.role: Accessible.List
+                Accessible.name: qsTr("Transcript")
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                }
+                topMargin: root.insets.top
+                bottomMargin: root.insets.bottom + tail.room + columnModel.popoverRoom
+
+                // The whole content, margins included, and where the view
+                // ends in it.
+                function report() {
+                    const total = contentHeight + topMargin + bottomMargin;
+                    const end = contentY - originY + topMargin + height;
+                    if (columnModel.geometry(total, end, userScrolling))
+                        toEnd();
+                }
+                function endY(): real {
+                    return Math.max(originY + contentHeight + bottomMargin - height, originY - topMargin);
+                }
+                function toEnd() {
+                    scrolling.stop();
+                    positionViewAtEnd();
+                    contentY = endY();
+                }
+                function toEdge(top: bool) {
+                    if (top) {
+                        scrolling.stop();
+                        positionViewAtBeginning();
+                        contentY = originY - topMargin;
+                    } else {
+                        toEnd();
+                    }
+                }
+                function jump() {
+                    columnModel.followEnd();
+                    if (!root.motion) {
+                        toEnd();
+                        return;
+                    }
+                    const from = contentY;
+                    positionViewAtEnd();
+                    glide(from, endY());
+                }
+                // The popover's turn to the top; a row not made yet gets one
+                // more try after the next layout.
+                function pinTurn() {
+                    const row = columnModel.turnRow(columnModel.popoverTurn);
+                    if (row < 0)
+                        return;
+                    const from = contentY;
+                    positionViewAtIndex(row, ListView.Beginning);
+                    if (itemAtIndex(row) === null && !pinRetried) {
+                        pinRetried = true;
+                        pinLater.restart();
+                        return;
+                    }
+                    if (root.motion)
+                        glide(from, contentY);
+                }
+                function glide(from: real, to: real) {
+                    scrolling.stop();
+                    contentY = from;
+                    scrolling.from = from;
+                    scrolling.to = to;
+                    scrolling.start();
+                }
+
+                onContentHeightChanged: report()
+                onContentYChanged: report()
+                // A banner or hint coming or going resizes the view; that is
+                // no scroll of the user's.
+                onHeightChanged: {
+                    if (!columnModel.scrolledUp && columnModel.popoverTurn.length === 0)
+                        toEnd();
+                    report();
+                }
+                onUserScrollingChanged: report()
+                onCountChanged: {
+                    const last = itemAtIndex(count - 1);
+                    if (last !== null)
+                        lastRowEnd = last.y + last.height;
+                }
+                // A popover open before the list was made is pinned too.
+                Component.onCompleted: {
+                    toEnd();
+                    if (columnModel.popoverTurn.length > 0)
+                        pinLater.restart();
+                }
+
+                NumberAnimation {
+                    id: scrolling
+                    target: list
+                    property: "contentY"
+                    duration: 180
+                    easing.type: Easing.OutQuad
+                }
+
+                delegate: Item {
+                    id: entry
+
+                    required property transcriptParagraph paragraph
+                    required property string turnID
+                    required property bool turnStart
+                    required property int index
+                    readonly property real gap: index === 0 ? 0 : (turnStart ? 14 : 6)
+                    readonly property real headerHeight: turnStart ? headerRow.height + 6 : 0
+
+                    x: root.insets.leading
+                    width: list.contentWidthLimit
+                    height: gap + headerHeight + paragraphView.height
+
+                    function reportEnd() {
+                        if (entry.index === list.count - 1)
+                            list.lastRowEnd = entry.y + entry.height;
+                    }
+                    onYChanged: reportEnd()
+                    onHeightChanged: reportEnd()
+                    onIndexChanged: reportEnd()
+                    Component.onCompleted: reportEnd()
+
+                    Item {
+                        id: headerRow
+                        visible: entry.turnStart
+                        x: columnModel.gutter
+                        y: entry.gap
+                        width: entry.width - columnModel.gutter
+                        height: entry.turnStart ? 26 : 0
+
+                        Repeater {
+                            model: entry.turnStart ? 1 : 0
+
+                            LiveTurnHeader {
+                                y: (headerRow.height - height) / 2
+                                column: columnModel
+                                scope: root.scope
+                                choices: root.choices
+                                popoverLayer: transcriptLayer
+                                turnID: entry.turnID
+                                header: {
+                                    void columnModel.turnRevision;
+                                    return columnModel.turnHeader(entry.turnID);
+                                }
+                            }
+                        }
+                    }
+                    TranscriptParagraphView {
+                        id: paragraphView
+                        y: entry.gap + entry.headerHeight
+                        width: entry.width
+                        contentWidth: entry.width
+                        paragraph: entry.paragraph
+                    }
+                }
+
+                // The partial line's own block under the last row, in the
+                // list's content; the bottom margin holds it, the end marker
+                // below it and the popover's room.
+                Column {
+                    id: tail
+                    readonly property var block: columnModel.partialBlock
+                    readonly property bool hasBlock: block.speakerID !== undefined
+                    readonly property real room: hasBlock ? height : 0
+
+                    parent: list.contentItem
+                    x: root.insets.leading
+                    y: list.count > 0 ? list.lastRowEnd : list.originY
+                    width: list.contentWidthLimit
+                    visible: hasBlock
+                    topPadding: list.count > 0 ? 14 : 0
+                    spacing: 2
+
+                    SpeakerHeader {
+                        x: columnModel.gutter
+                        person: AppBridge.speakers.person(tail.block.speakerID ?? "")
+                        name: tail.block.name ?? ""
+                        speaking: true
+                        renameable: false
+                        pending: tail.block.pending ?? false
+                        avatarSize: 22
+                    }
+                    PartialLineView {
+                        width: parent.width
+                        time: tail.block.time ?? ""
+                        text: tail.block.text ?? ""
+                        metrics: columnModel.metrics
+                    }
+                }
+            }
+
+            Timer {
+                id: pinLater
+                interval: 0
+                onTriggered: list.pinTurn()
+            }
+
+            TranscriptPopoverLayer {
+                id: transcriptLayer
+                anchors.fill: list
+                scope: root.scope
+            }
+
+            Column {
+                objectName: AccessibilityID.liveEmpty
+                visible: columnModel.empty
+                anchors.centerIn: parent
+                width: Math.min(380, area.width - 32)
+                topPadding: 48
+                bottomPadding: 48
+                spacing: 8
+                Accessible.role: Accessible.StaticText
+                Accessible.name: columnModel.emptyTitle
+                Accessible.description: columnModel.emptyBody
+
+                Spinner {
+                    visible: columnModel.emptySpinner
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: 18
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: columnModel.emptyTitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t1
+                    Styled.textStyle: Type.Headline
+                    Accessible.ignored: true
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: columnModel.emptyBody
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.0
+                    color: Tok.t2
+                    Styled.textStyle: Type.Control
+                    Accessible.ignored: true
+                }
+                Item {
+                    visible: columnModel.emptyStartButton
+                    width: parent.width
+                    height: startButton.implicitHeight + 6
+
+                    StartRecordingButton {
+                        id: startButton
+                        y: 6
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        title: qsTr("Start recording")
+                        large: false
+                    }
+                }
+            }
+
+            Button {
+                id: jumpButton
+                objectName: AccessibilityID.liveJumpToLive
+                readonly property bool shown: columnModel.jumpShown
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                visible: opacity > 0
+                enabled: shown
+                opacity: shown ? 1 : 0
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                padding: 0
+                leftPadding: 10
+                rightPadding: 14
+                implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+                implicitHeight: 30
+                Accessible.role: Accessible.Button
+                Accessible.name: columnModel.jumpLabel
+                Keys.onReturnPressed: jumpButton.clicked()
+                Keys.onEnterPressed: jumpButton.clicked()
+                onClicked: list.jump()
+                transform: Translate {
+                    y: Environment.reduceMotion ? 0 : 8 * (1 - jumpButton.opacity)
+                }
+                Behavior on opacity {
+                    enabled: Environment.motionAllowed
+                    NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                }
+                contentItem: Row {
+                    spacing: 6
+
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "arrow_downward"
+                        size: 16
+                        color: "white"
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: columnModel.jumpLabel
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font: ComponentRules.font(false, 12, Font.DemiBold)
+                    }
+                }
+                background: PopShadow {
+                    radius: height / 2
+
+                    ContinuousRect {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Tok.accentButton
+                    }
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: height / 2
+                        visible: jumpButton.visualFocus
+                    }
+                }
+            }
+        }
+    }
+}

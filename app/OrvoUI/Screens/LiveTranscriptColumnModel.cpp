@@ -1,0 +1,428 @@
+#include "OrvoUI/Screens/LiveTranscriptColumnModel.h"
+
+#include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/SpeakerPresence.h"
+#include "OrvoUI/Screens/DetailTranscriptRules.h"
+#include "OrvoUI/Screens/LiveTranscriptRules.h"
+
+#include <algorithm>
+
+namespace OrvoUI::Screens {
+
+namespace Rules = LiveTranscriptRules;
+using Model::AppModel;
+using Model::LiveSession;
+using Model::TranscriptLine;
+using Model::TranscriptParagraph;
+using Model::TranscriptParagraphView;
+
+namespace {
+
+// The rows' source key: the live session has no meeting id of its own.
+constexpr const char* liveSource = "live";
+constexpr const char* pendingSpeaker = "pending";
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+}  // namespace
+
+LiveTranscriptColumnModel::LiveTranscriptColumnModel(QObject* parent) : QObject(parent) {}
+
+void LiveTranscriptColumnModel::setBridge(App::AppBridge* bridge) {
+    if (!held_.setBridge(bridge)) return;
+    follow(held_.lentModel());
+    emit bridgeChanged();
+}
+
+void LiveTranscriptColumnModel::setModel(const std::shared_ptr<AppModel>& model) {
+    follow(model);
+}
+
+void LiveTranscriptColumnModel::setLauncher(std::shared_ptr<App::ProgramLauncher> launcher) {
+    launcher_ = std::move(launcher);
+}
+
+void LiveTranscriptColumnModel::follow(const std::shared_ptr<AppModel>& model) {
+    held_.reset(model);
+    if (model) {
+        held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+            using T = AppModel::Topic;
+            switch (topic) {
+                case T::scrollRequest: {
+                    const auto m = held_.lock();
+                    if (!m || !m->scrollRequest.get()) break;
+                    const bool top =
+                        m->scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
+                    if (top)
+                        follow_.scrollToTop(lineCount_);
+                    else
+                        follow_.followEnd();
+                    emit followChanged();
+                    emit scrollRequested(top);
+                    break;
+                }
+                case T::renamePopoverGroup:
+                    emit popoverTurnChanged();
+                    break;
+                case T::catchUpTurn:
+                    emit followChanged();
+                    break;
+                case T::isFinishing:
+                    emit contentStateChanged();
+                    break;
+                case T::groupTranscriptParagraphs:
+                case T::translationDisplayMode:
+                case T::translationDestination:
+                case T::translatedParagraphs:
+                case T::translatingParagraphs:
+                case T::failedParagraphs:
+                case T::translatedSelections:
+                case T::autoTranslateTranscript:
+                    refresh();
+                    break;
+                default:
+                    break;
+            }
+        }));
+        held_.add(
+            connect(&model->live(), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
+                using T = LiveSession::Topic;
+                switch (topic) {
+                    case T::lines:
+                    case T::partial:
+                    case T::bookmarks:
+                    case T::highlights:
+                    case T::speakerNames:
+                        refresh();
+                        emit followChanged();
+                        break;
+                    case T::state:
+                    case T::preparing:
+                    case T::speakerHints:
+                        emit contentStateChanged();
+                        break;
+                    case T::banner:
+                        emit bannerChanged();
+                        break;
+                    default:
+                        break;
+                }
+            }));
+        held_.add(connect(&model->translations(), &Model::TranslationCoordinator::changed, this,
+                          [this](Model::TranslationCoordinator::Topic topic) {
+                              using T = Model::TranslationCoordinator::Topic;
+                              if (topic == T::entries || topic == T::target) refresh();
+                          }));
+        held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
+                          [this](Model::MeetingStore::Topic topic) {
+                              if (topic == Model::MeetingStore::Topic::people) refresh();
+                          }));
+    }
+    refresh();
+    emit contentStateChanged();
+    emit bannerChanged();
+    emit popoverTurnChanged();
+    emit followChanged();
+}
+
+// Layout.
+
+void LiveTranscriptColumnModel::setWindowWidth(double width) {
+    if (width == windowWidth_) return;
+    const Model::SizeClass before = sizeClassValue();
+    windowWidth_ = width;
+    if (sizeClassValue() == before) return;
+    emit layoutChanged();
+    emit contentStateChanged();
+    // The metrics and, in xs, the paragraphs built differ.
+    refresh();
+}
+
+QString LiveTranscriptColumnModel::sizeClassLabel() const {
+    return text(Model::label(sizeClassValue()));
+}
+
+QVariantMap LiveTranscriptColumnModel::insets() const {
+    const Rules::Insets insets = Rules::insets(sizeClassValue());
+    return {{"top", insets.top},
+            {"leading", insets.leading},
+            {"bottom", insets.bottom},
+            {"trailing", insets.trailing}};
+}
+
+double LiveTranscriptColumnModel::gutter() const {
+    return Rules::metrics(sizeClassValue()).gutter;
+}
+
+QVariantMap LiveTranscriptColumnModel::metrics() const {
+    return DesignSystem::TranscriptRules::metricsMap(Rules::metrics(sizeClassValue()));
+}
+
+// The rows.
+
+TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
+    const TranscriptParagraph& paragraph) {
+    const auto model = held_.lock();
+    const std::weak_ptr<AppModel> weak = model;
+    TranscriptParagraphView::Inputs inputs;
+    inputs.metrics = Rules::metrics(sizeClassValue());
+    inputs.languageTag = DetailTranscriptRules::languageTag(
+        paragraph.language(Model::TranscriptParagraphRules{}.languageShare), dominant_);
+    if (partial_ && partialParagraph_ == paragraph.id()) inputs.partial = partial_->text;
+    inputs.showsActions = true;
+    if (model) {
+        inputs.translationDisplayMode = model->translationDisplayMode.get();
+        if (auto state = model->translationState(paragraph); state && state->hasContent())
+            inputs.translation = std::move(state);
+        inputs.selectionTranslation = model->selectionTranslation(paragraph.id());
+    }
+
+    Model::ParagraphActions& actions = inputs.actions;
+    actions.onBookmark = [weak](const std::string& lineID) {
+        if (const auto m = weak.lock()) m->live().toggleBookmark(lineID);
+    };
+    actions.onHighlight = [weak](const std::string& lineID) {
+        if (const auto m = weak.lock()) m->live().toggleHighlight(lineID);
+    };
+    actions.onAsk = [weak](const std::string&) {
+        if (const auto m = weak.lock()) m->askCatchUp(Model::CatchUpPrompt::miss);
+    };
+    if (model) {
+        actions.translation = model->translationActions(
+            paragraph,
+            [weak] {
+                const auto m = weak.lock();
+                return m ? m->live().lines() : std::vector<TranscriptLine>{};
+            },
+            model->live().recordedMeetingID());
+        auto speakers = model->paragraphSpeakerActions(Model::SpeakerScope::live());
+        actions.speakers = std::move(speakers.menu);
+        actions.onMoveLines = std::move(speakers.move);
+        actions.onNewSpeaker = std::move(speakers.new_);
+    }
+    return TranscriptParagraphView(
+        paragraph,
+        [this](const TranscriptLine& line) {
+            return DetailTranscriptRules::lineState(line.id, bookmarks_, highlights_, std::nullopt);
+        },
+        std::move(inputs));
+}
+
+void LiveTranscriptColumnModel::refresh() {
+    // A callback run while rows are shown must not rebuild them under it.
+    if (refreshing_) return;
+    refreshing_ = true;
+    const bool wasEmpty = empty();
+    const auto model = held_.lock();
+    std::vector<TranscriptLine> lines;
+    if (model) {
+        const LiveSession& live = model->live();
+        lines = live.lines();
+        partial_ = live.partial();
+        bookmarks_ = live.bookmarks();
+        highlights_ = live.highlights();
+        grouped_ = model->groupTranscriptParagraphs.get();
+    } else {
+        partial_.reset();
+        bookmarks_.clear();
+        highlights_.clear();
+    }
+    lineCount_ = static_cast<std::int64_t>(lines.size());
+    const auto& all = cache_.paragraphs(lines, grouped_);
+    dominant_ = grouped_ ? cache_.dominantLanguage() : std::nullopt;
+    partialParagraph_ = Rules::partialParagraphID(all, partial_, grouped_);
+    const std::size_t first = Rules::firstShown(all.size(), sizeClassValue());
+    const std::vector<TranscriptParagraph> shown(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                                 all.end());
+    turns_ = Model::TranscriptTurn::group(shown);
+    rows_.show(liveSource, turns_,
+               [this](const TranscriptParagraph& paragraph) { return paragraphView(paragraph); });
+    hasPartial_ = partial_.has_value();
+    partialInBlock_ = hasPartial_ && !partialParagraph_;
+    ++turnRevision_;
+    refreshing_ = false;
+    emit turnsChanged();
+    if (empty() != wasEmpty) emit contentStateChanged();
+}
+
+QVariantMap LiveTranscriptColumnModel::partialBlock() const {
+    const auto model = held_.lock();
+    if (!model || !partialInBlock_ || !partial_) return {};
+    const std::string& speaker = partial_->speakerID;
+    return {{"speakerID", QString::fromStdString(speaker)},
+            {"name", QString::fromStdString(model->live().displayName(speaker))},
+            {"time", QString::fromStdString(partial_->time)},
+            {"text", QString::fromStdString(partial_->text)},
+            {"pending", speaker == pendingSpeaker}};
+}
+
+QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
+    const std::string id = turnID.toStdString();
+    const auto turn = std::find_if(turns_.begin(), turns_.end(),
+                                   [&](const Model::TranscriptTurn& t) { return t.id() == id; });
+    const auto model = held_.lock();
+    if (turn == turns_.end() || !model) return {};
+    const LiveSession& live = model->live();
+    const std::string& speaker = turn->speakerID();
+    const auto presence = live.presence(speaker);
+    const bool pending = speaker == pendingSpeaker;
+    return {
+        {"speakerID", QString::fromStdString(speaker)},
+        {"firstLineID", QString::fromStdString(turn->paragraphs.front().lines.front().id)},
+        {"name", QString::fromStdString(live.displayName(speaker))},
+        {"unnamed", live.isUnnamed(speaker)},
+        {"renameable", !pending},
+        {"pending", pending},
+        {"presence", presence ? text(Model::label(*presence)) : QString()},
+    };
+}
+
+int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {
+    const auto model = held_.lock();
+    if (!model) return 0;
+    const std::string id = speakerID.toStdString();
+    const auto lines = model->live().lines();
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const TranscriptLine& l) { return l.speakerID == id; }));
+}
+
+void LiveTranscriptColumnModel::toggleRename(const QString& turnID) {
+    if (const auto model = held_.lock())
+        model->renamePopoverGroup.set(DetailTranscriptRules::toggledPopover(
+            model->renamePopoverGroup.get(), turnID.toStdString()));
+}
+
+int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
+    const std::string id = turnID.toStdString();
+    const auto& rows = rows_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].turnID == id && rows[i].turnStart) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QString LiveTranscriptColumnModel::popoverTurn() const {
+    const auto model = held_.lock();
+    return model ? App::qmlText(model->renamePopoverGroup.get()) : QString();
+}
+
+double LiveTranscriptColumnModel::popoverRoom() const {
+    return popoverTurn().isEmpty() ? 0 : Rules::popoverRoom;
+}
+
+// The empty state, hint and banner.
+
+namespace {
+
+std::optional<Rules::EmptyState> emptyStateOf(const std::shared_ptr<AppModel>& model,
+                                              bool hasContent, Model::SizeClass sizeClass) {
+    if (!model) return std::nullopt;
+    const LiveSession& live = model->live();
+    return Rules::emptyState(live.state(), live.isPreparing(), hasContent, sizeClass);
+}
+
+}  // namespace
+
+bool LiveTranscriptColumnModel::empty() const {
+    return emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue()).has_value();
+}
+
+QString LiveTranscriptColumnModel::emptyTitle() const {
+    const auto state = emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    return state ? QString::fromStdString(state->title) : QString();
+}
+
+QString LiveTranscriptColumnModel::emptyBody() const {
+    const auto state = emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    return state ? QString::fromStdString(state->body) : QString();
+}
+
+bool LiveTranscriptColumnModel::emptySpinner() const {
+    const auto state = emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    return state && state->spinner;
+}
+
+bool LiveTranscriptColumnModel::emptyStartButton() const {
+    const auto state = emptyStateOf(held_.lock(), lineCount_ > 0 || hasPartial_, sizeClassValue());
+    return state && state->startButton;
+}
+
+bool LiveTranscriptColumnModel::hintShown() const {
+    const auto model = held_.lock();
+    return model && !model->isFinishing.get() && !model->live().speakerHints().empty();
+}
+
+QVariantMap LiveTranscriptColumnModel::banner() const {
+    const auto model = held_.lock();
+    if (!model) return {};
+    const LiveSession& live = model->live();
+    const auto shown = Rules::banner(live.banner(), live.bannerText());
+    if (!shown) return {};
+    return {{"icon", text(Model::rawValue(shown->icon))},
+            {"title", QString::fromStdString(shown->title)},
+            {"body", QString::fromStdString(shown->body)},
+            {"action", QString::fromStdString(shown->action.value_or(std::string()))},
+            {"tone", text(Model::rawValue(shown->tone))}};
+}
+
+void LiveTranscriptColumnModel::runBannerAction() {
+    const auto model = held_.lock();
+    if (!model) return;
+    const auto kind = model->live().banner();
+    if (!kind) return;
+    switch (Rules::bannerAction(*kind)) {
+        case Rules::BannerAction::soundSettings:
+            if (!launcher_ || !App::SoundSettings::open(*launcher_))
+                model->showToast(App::SoundSettings::unavailableMessage);
+            break;
+        case Rules::BannerAction::storageSettings:
+            if (model->settingsTab.get() != Model::SettingsTab::storage)
+                model->settingsTab.set(Model::SettingsTab::storage);
+            model->sheet.set(std::nullopt);
+            model->go(Model::Screen{Model::Screen::Kind::settings});
+            break;
+        case Rules::BannerAction::none:
+            break;
+    }
+}
+
+void LiveTranscriptColumnModel::dismissBanner() {
+    if (const auto model = held_.lock()) model->live().setBanner(std::nullopt);
+}
+
+// Following the end.
+
+bool LiveTranscriptColumnModel::geometry(double contentHeight, double visibleEnd,
+                                         bool userScrolling) {
+    const bool before = follow_.scrolledUp();
+    const auto action = follow_.update({.contentHeight = contentHeight,
+                                        .visibleEnd = visibleEnd,
+                                        .popoverRoom = popoverRoom(),
+                                        .userScrolling = userScrolling,
+                                        .lineCount = lineCount_});
+    if (follow_.scrolledUp() != before) emit followChanged();
+    // The popover's turn holds the view while it is open: its scroll
+    // there may re-measure the rows, which is no growth to follow.
+    return action == FollowEndController::Action::pinToEnd && popoverTurn().isEmpty();
+}
+
+void LiveTranscriptColumnModel::followEnd() {
+    const bool before = follow_.scrolledUp();
+    follow_.followEnd();
+    if (before) emit followChanged();
+}
+
+bool LiveTranscriptColumnModel::jumpShown() const {
+    const auto model = held_.lock();
+    return follow_.scrolledUp() && !(model && model->catchUpTurn.get());
+}
+
+QString LiveTranscriptColumnModel::jumpLabel() const {
+    const auto model = held_.lock();
+    return QString::fromStdString(follow_.jumpLabel(lineCount_, model && model->isSampleData()));
+}
+
+}  // namespace OrvoUI::Screens

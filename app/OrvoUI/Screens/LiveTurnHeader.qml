@@ -1,0 +1,43 @@
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The header of one speaker turn of the live transcript: the speaker's
+// header (the name toggles this turn's rename popover; "pending" speakers
+// cannot be renamed), reported to the popover layer while its popover is
+// open, and the speaker menu and drops of the header.
+SpeakerPopoverAnchor {
+    id: root
+
+    required property LiveTranscriptColumnModel column
+    required property speakerScope scope
+    required property var header
+    property var choices: []
+
+    // A row the list is letting go may briefly read a turn no longer shown.
+    speakerID: header.speakerID ?? ""
+    lineCount: () => root.column.lineCount(root.speakerID)
+    implicitWidth: editing.implicitWidth
+    implicitHeight: editing.implicitHeight
+
+    SpeakerHeaderEditing {
+        id: editing
+        speakerID: root.speakerID
+        scope: root.scope
+        turnID: root.turnID
+        firstLineID: root.header.firstLineID ?? ""
+        choices: root.choices
+
+        SpeakerHeader {
+            person: AppBridge.speakers.person(root.speakerID)
+            name: root.header.name ?? ""
+            unnamed: root.header.unnamed ?? false
+            renameable: root.header.renameable ?? false
+            pending: root.header.pending ?? false
+            avatarSize: 22
+            hint: (root.header.presence ?? "").length > 0 ? root.header.presence : null
+            onAction: root.column.toggleRename(root.turnID)
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import Orvo.DesignSystem
+
+// One pack card of the glossary page: its icon, name, tick and terms; a
+// click, Space or Return asks to flip the tick.
+Rectangle {
+    id: root
+
+    required property var pack
+    property bool ticked: false
+    readonly property real contentHeight: content.height + 24
+    signal toggled()
+
+    radius: 11
+    color: root.ticked ? Tok.accentSoft : Tok.surface
+    border.width: 1.5
+    border.color: root.ticked ? Tok.accent : Tok.border
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: root.ticked
+    Accessible.name: root.pack.name
+    Accessible.onToggleAction: root.toggled()
+    Accessible.onPressAction: root.toggled()
+    Keys.onSpacePressed: root.toggled()
+
+    Column {
+        id: content
+        x: 12
+        y: 12
+        width: root.width - 24
+        spacing: 6
+
+        Row {
+            width: content.width
+            spacing: 6
+
+            IconView {
+                icon: root.pack.icon
+                size: 18
+                color: Tok.t2
+            }
+            Text {
+                width: content.width - 2 * 18 - 2 * 6
+                text: root.pack.name
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: Tok.t1
+                Styled.textStyle: Type.BodyStrong
+            }
+            IconView {
+                icon: root.ticked ? "check_circle" : "radio_button_unchecked"
+                size: 18
+                color: root.ticked ? Tok.accentText : Tok.t3
+            }
+        }
+        Text {
+            width: content.width
+            text: root.pack.detail
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t2
+            Styled.textStyle: Type.Meta
+        }
+    }
+    FocusRing {
+        anchors.fill: parent
+        radius: root.radius
+        visible: root.activeFocus
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.toggled()
+    }
+}

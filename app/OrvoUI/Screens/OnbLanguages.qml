@@ -1,0 +1,339 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The demo flow's languages page: the spoken languages and two switches
+// (all on when shown, kept in the page alone and written nowhere), the
+// languages Translate offers (the model's, changed at once by the shared
+// picker, which keeps the last one on), the translation model's row while
+// it is missing, downloading or failed, and an example of a mixed sentence.
+Item {
+    id: root
+
+    required property OnboardingPresenter presenter
+    property bool english: true
+    property bool vietnamese: true
+    property bool mixed: true
+    property bool autoDetect: true
+    readonly property var row: root.presenter.translationModelRow
+
+    implicitHeight: column.height
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Which languages do you speak in meetings?")
+
+    component LanguageChip: Rectangle {
+        id: chip
+
+        required property string name
+        property bool selected: true
+        signal flipped()
+
+        width: chipRow.implicitWidth + 32
+        height: 40
+        radius: 10
+        color: chip.selected ? Tok.accentSoft : "transparent"
+        border.width: 1.5
+        border.color: chip.selected ? Tok.accent : Tok.border
+        activeFocusOnTab: true
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: chip.name
+        Accessible.checkable: true
+        Accessible.checked: chip.selected
+        Accessible.description: chip.selected ? qsTr("Selected") : qsTr("Not selected")
+        Accessible.onToggleAction: chip.flipped()
+        Accessible.onPressAction: chip.flipped()
+        Keys.onSpacePressed: chip.flipped()
+
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 8
+            IconView {
+                anchors.verticalCenter: parent.verticalCenter
+                icon: chip.selected ? "check_circle" : "add_circle"
+                size: 18
+                color: chip.selected ? Tok.accentText : Tok.t3
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.name
+                textFormat: Text.PlainText
+                color: Tok.t1
+                font.pixelSize: 14 * Environment.uiScale
+                font.weight: Font.DemiBold
+            }
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: chip.radius
+            visible: chip.activeFocus
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: chip.flipped()
+        }
+    }
+
+    component SwitchRow: Item {
+        id: switchRow
+
+        required property string title
+        required property string subtitle
+        property bool on: true
+        property bool divider: false
+        signal flipped()
+
+        height: Math.max(texts.height, toggle.implicitHeight) + 20
+
+        HSeparator {
+            width: switchRow.width
+            visible: switchRow.divider
+        }
+        Column {
+            id: texts
+            anchors.left: parent.left
+            anchors.right: toggle.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            Text {
+                width: parent.width
+                text: switchRow.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.t1
+                Styled.textStyle: Type.BodyEmphasis
+            }
+            Text {
+                width: parent.width
+                text: switchRow.subtitle
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
+        }
+        OrvoToggle {
+            id: toggle
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            isOn: switchRow.on
+            label: switchRow.title
+            onToggled: switchRow.flipped()
+        }
+    }
+
+    Column {
+        id: column
+        width: root.width
+        spacing: 16
+
+        StepTitle {
+            width: column.width
+            title: qsTr("Which languages do you speak in meetings?")
+            subtitle: qsTr("Orvo keeps words exactly as spoken, including English terms inside Vietnamese sentences.")
+        }
+        Row {
+            spacing: 10
+            LanguageChip {
+                objectName: AccessibilityID.onboardingSpokenLanguage("en")
+                name: qsTr("English")
+                selected: root.english
+                onFlipped: root.english = !root.english
+            }
+            LanguageChip {
+                objectName: AccessibilityID.onboardingSpokenLanguage("vi")
+                name: qsTr("Vietnamese")
+                selected: root.vietnamese
+                onFlipped: root.vietnamese = !root.vietnamese
+            }
+        }
+        Card {
+            width: column.width
+            height: options.height + 8
+            radius: 12
+            fill: Tok.surface
+            border: Tok.border
+
+            Column {
+                id: options
+                x: 16
+                y: 4
+                width: parent.width - 32
+                SwitchRow {
+                    width: options.width
+                    title: qsTr("Mixed language in the same sentence")
+                    subtitle: qsTr("Recommended when you switch between English and Vietnamese.")
+                    on: root.mixed
+                    onFlipped: root.mixed = !root.mixed
+                }
+                SwitchRow {
+                    width: options.width
+                    title: qsTr("Auto-detect other languages")
+                    subtitle: qsTr("Japanese, Korean, Chinese… detected per segment.")
+                    on: root.autoDetect
+                    divider: true
+                    onFlipped: root.autoDetect = !root.autoDetect
+                }
+            }
+        }
+        Column {
+            objectName: AccessibilityID.onboardingTranslationLanguages
+            width: column.width
+            spacing: 8
+            Accessible.role: Accessible.Grouping
+            Accessible.name: qsTr("Translate into")
+
+            Text {
+                text: qsTr("Translate into")
+                textFormat: Text.PlainText
+                color: Tok.t1
+                Styled.textStyle: Type.BodyEmphasis
+            }
+            Text {
+                width: column.width
+                text: qsTr("Pick the languages you want Translate to offer. Translation runs on this computer. You can change this in Settings.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
+            TranslationLanguagePicker {
+                width: column.width
+                languages: AppBridge.translation.languages
+                toggle: code => AppBridge.translation.toggleLanguage(code)
+                identifier: code => AccessibilityID.onboardingTranslationLanguage(code)
+            }
+            Rectangle {
+                width: column.width
+                height: modelRow.height + 18
+                visible: root.row.shown
+                radius: 10
+                color: Tok.translationSoft
+
+                Item {
+                    id: modelRow
+                    x: 12
+                    y: 9
+                    width: parent.width - 24
+                    height: Math.max(rowTexts.height, 26)
+
+                    IconView {
+                        id: rowIcon
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: root.row.icon
+                        size: 17
+                        color: Tok.translation
+                    }
+                    Column {
+                        id: rowTexts
+                        anchors.left: rowIcon.right
+                        anchors.leftMargin: 10
+                        anchors.right: rowControl.left
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 1
+                        Text {
+                            width: parent.width
+                            text: root.row.title
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Tok.t1
+                            Styled.textStyle: Type.BodyEmphasis
+                        }
+                        Text {
+                            width: parent.width
+                            text: qsTr("Optional. Download it now to translate, or later from Settings › Translation.")
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Tok.t2
+                            Styled.textStyle: Type.Secondary
+                        }
+                    }
+                    Item {
+                        id: rowControl
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: root.row.download ? rowDownload.implicitWidth : 120
+                        height: 26
+
+                        OrvoButton {
+                            id: rowDownload
+                            objectName: AccessibilityID.settingsTranslationDownload
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: root.row.download
+                            text: qsTr("Download")
+                            kind: "secondary"
+                            styleHeight: 26
+                            paddingX: 12
+                            fontSize: 12.5
+                            fontWeight: Font.Normal
+                            radius: 7
+                            onActivated: root.presenter.downloadTranslationModel()
+                        }
+                        ProgressBar {
+                            width: 120
+                            height: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !root.row.download && root.row.determinate
+                            fraction: root.row.fraction
+                            label: qsTr("Translation model download")
+                        }
+                        IndeterminateBar {
+                            width: 120
+                            height: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !root.row.download && !root.row.determinate
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            width: column.width
+            height: example.height + 20
+            radius: 10
+            color: Tok.fill
+
+            Row {
+                id: example
+                x: 14
+                y: 10
+                width: parent.width - 28
+                spacing: 6
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: tag.implicitWidth + 8
+                    height: tag.implicitHeight + 2
+                    radius: 4
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Tok.borderStrong
+                    Text {
+                        id: tag
+                        anchors.centerIn: parent
+                        text: qsTr("Mixed")
+                        textFormat: Text.PlainText
+                        color: Tok.t2
+                        font.family: Fonts.mono
+                        font.pixelSize: 10 * Environment.uiScale
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Text {
+                    width: example.width - tag.implicitWidth - 8 - 6
+                    text: "“Bên em muốn khách hàng upload documents trực tiếp trên app.”"
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Control
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,206 @@
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+
+// One track's card on the permissions page: its icon, title and subtitle,
+// the state as a status label, the one button that helps in that state,
+// and under a hairline either a note or (in the demo flow) a level test
+// with constant values.
+Card {
+    id: root
+
+    required property string icon
+    required property string title
+    required property string subtitle
+    required property string statusIcon
+    required property string statusText
+    required property color statusColor
+    property string note: ""
+    // The demo flow's level test in place of the note.
+    property bool levelTest: false
+    property string testLabel: ""
+    property real level: 0
+    property string result: ""
+    property color resultColor: Tok.t2
+    property bool allowButton: false
+    // Empty: no "Open Sound Settings".
+    property string pane: ""
+    property bool primaryOpen: false
+    signal allow()
+    signal open(string pane)
+
+    implicitHeight: column.height + 28
+    radius: 12
+    fill: Tok.surface
+    border: Tok.border
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.title
+
+    Column {
+        id: column
+        x: 16
+        y: 14
+        width: root.width - 32
+        spacing: 10
+
+        // In a narrow card the state and its buttons go under the title.
+        Item {
+            id: headerRow
+            readonly property bool stacked: column.width < 480
+            width: column.width
+            height: headerRow.stacked ? 34 + 8 + trailing.height : 34
+
+            Rectangle {
+                id: tile
+                width: 34
+                height: 34
+                radius: 9
+                color: Tok.fill
+
+                IconView {
+                    anchors.centerIn: parent
+                    icon: root.icon
+                    size: 20
+                }
+            }
+            Column {
+                x: tile.width + 12
+                y: (34 - height) / 2
+                width: headerRow.width - x - (headerRow.stacked ? 0 : trailing.width + 12)
+                spacing: 1
+
+                Text {
+                    width: parent.width
+                    text: root.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tok.t1
+                    Styled.textStyle: Type.BodyStrong
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    width: parent.width
+                    text: root.subtitle
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Row {
+                id: trailing
+                x: headerRow.stacked ? 0 : headerRow.width - trailing.width
+                y: headerRow.stacked ? 34 + 8 : (34 - trailing.height) / 2
+                spacing: 12
+
+                StatusLabel {
+                    objectName: AccessibilityID.onboardingPermissionStatus(root.icon)
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: root.statusIcon
+                    text: root.statusText
+                    tint: root.statusColor
+                    size: 12
+                    weight: Font.DemiBold
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.onboardingAllowMicrophone
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.allowButton
+                    text: qsTr("Allow microphone")
+                    kind: "primary"
+                    styleHeight: 26
+                    paddingX: 10
+                    fontSize: 12
+                    fontWeight: Font.DemiBold
+                    radius: 6
+                    onActivated: root.allow()
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.onboardingOpenSoundSettings(root.pane)
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.pane !== ""
+                    text: qsTr("Open Sound Settings")
+                    kind: root.primaryOpen ? "primary" : "secondary"
+                    styleHeight: 26
+                    paddingX: 10
+                    fontSize: 12
+                    fontWeight: root.primaryOpen ? Font.DemiBold : Font.Normal
+                    radius: 6
+                    onActivated: root.open(root.pane)
+                }
+            }
+        }
+        Item {
+            width: column.width
+            height: (root.levelTest ? testRow.height : noteText.height) + 10
+
+            Hairline {
+                edge: Qt.TopEdge
+                color: Tok.border
+            }
+            Text {
+                id: noteText
+                y: 10
+                width: parent.width
+                visible: !root.levelTest
+                text: root.note
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Item {
+                id: testRow
+                y: 10
+                width: parent.width
+                height: resultText.implicitHeight
+                visible: root.levelTest
+
+                Text {
+                    id: label
+                    width: 110
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.testLabel
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+                Rectangle {
+                    id: track
+                    anchors.left: label.right
+                    anchors.leftMargin: 10
+                    anchors.right: resultText.left
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 6
+                    radius: 3
+                    color: Tok.fill
+
+                    Rectangle {
+                        width: track.width * Math.max(0, Math.min(1, root.level))
+                        height: track.height
+                        radius: 3
+                        color: Tok.local
+                    }
+                }
+                Text {
+                    id: resultText
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.result
+                    textFormat: Text.PlainText
+                    color: root.resultColor
+                    Styled.textStyle: Type.Secondary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+}

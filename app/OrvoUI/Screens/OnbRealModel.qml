@@ -1,0 +1,220 @@
+import QtQuick
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The speech model page over this computer: the setup card (the running
+// download with its progress, checking, missing with Download, or
+// installed), the optional translation model once every speech file is
+// present, and this computer's description. Each showing measures the
+// device again, once. A failed download shows the device's report again,
+// without its reason.
+Item {
+    id: root
+
+    required property OnboardingPresenter presenter
+    readonly property var speech: root.presenter.speech
+    readonly property bool running: root.speech.state === "running"
+
+    implicitHeight: column.height
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Speech model")
+
+    Component.onCompleted: root.presenter.refreshDevice()
+
+    Column {
+        id: column
+        width: root.width
+        spacing: 14
+
+        StepTitle {
+            width: column.width
+            title: qsTr("Speech model")
+            subtitle: qsTr("Transcription and speaker detection run entirely on this computer.")
+        }
+        Rectangle {
+            objectName: AccessibilityID.onboardingSpeechCard(root.speech.state)
+            width: column.width
+            height: card.height + 24
+            radius: 10
+            color: Tok.fill
+            Accessible.role: Accessible.Grouping
+            Accessible.name: qsTr("Speech model")
+
+            Column {
+                id: card
+                x: 14
+                y: 12
+                width: parent.width - 28
+                spacing: 8
+
+                // Running.
+                Item {
+                    width: card.width
+                    height: 20
+                    visible: root.running
+
+                    IconView {
+                        id: runningIcon
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "downloading"
+                        size: 17
+                        color: Tok.accentText
+                    }
+                    Text {
+                        anchors.left: runningIcon.right
+                        anchors.leftMargin: 8
+                        anchors.right: header.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Downloading speech files…")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Tok.t1
+                        Styled.textStyle: Type.BodyEmphasis
+                    }
+                    Text {
+                        id: header
+                        objectName: AccessibilityID.onboardingSpeechProgress
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.speech.header
+                        textFormat: Text.PlainText
+                        color: Tok.t1
+                        font.family: Fonts.mono
+                        font.pixelSize: 11.5 * Environment.uiScale
+                        font.weight: Font.Medium
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+                ProgressBar {
+                    width: card.width
+                    height: 5
+                    visible: root.running && root.speech.determinate
+                    fraction: root.speech.fraction
+                    label: qsTr("Speech files download")
+                }
+                IndeterminateBar {
+                    width: card.width
+                    height: 5
+                    visible: root.running && !root.speech.determinate
+                }
+                Text {
+                    objectName: AccessibilityID.onboardingSpeechBytes
+                    visible: root.running && root.speech.byteLine !== ""
+                    text: root.speech.byteLine
+                    textFormat: Text.PlainText
+                    color: Tok.t2
+                    Styled.textStyle: Type.Meta
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    width: card.width
+                    visible: root.running
+                    text: qsTr("Keep this window open, or skip and download later from Settings.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+
+                // Checking.
+                Row {
+                    visible: root.speech.state === "checking"
+                    spacing: 8
+                    Spinner {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 16
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Checking the local models…")
+                        textFormat: Text.PlainText
+                        color: Tok.t1
+                        Styled.textStyle: Type.BodyEmphasis
+                    }
+                }
+
+                // Missing or installed.
+                Item {
+                    readonly property bool missing: root.speech.state === "missing"
+                    width: card.width
+                    height: Math.max(20, download.visible ? download.implicitHeight : 0)
+                    visible: missing || root.speech.state === "installed"
+
+                    IconView {
+                        id: stateIcon
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: parent.missing ? "download" : "check_circle"
+                        size: 17
+                        color: parent.missing ? Tok.warnText : Tok.localText
+                    }
+                    Text {
+                        anchors.left: stateIcon.right
+                        anchors.leftMargin: 8
+                        anchors.right: trailing.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.missing ? qsTr("Some local speech models are missing")
+                                             : qsTr("The local speech models are installed")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Tok.t1
+                        Styled.textStyle: Type.BodyEmphasis
+                    }
+                    Row {
+                        id: trailing
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: root.speech.size !== ""
+                            text: root.speech.size
+                            textFormat: Text.PlainText
+                            color: Tok.t1
+                            font.family: Fonts.mono
+                            font.pixelSize: 11.5 * Environment.uiScale
+                            font.weight: Font.Medium
+                        }
+                        OnboardingDownloadButton {
+                            id: download
+                            objectName: AccessibilityID.onboardingSpeechDownload
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: root.speech.download
+                            text: qsTr("Download")
+                            onActivated: root.presenter.downloadSpeechFiles()
+                        }
+                    }
+                }
+                Text {
+                    width: card.width
+                    visible: root.speech.state === "missing" || root.speech.state === "installed"
+                    text: root.speech.state === "missing"
+                          ? qsTr("Orvo needs its speech files before you can record. Download them in Settings › Storage.")
+                          : qsTr("You can record right away.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tok.t2
+                    Styled.textStyle: Type.Secondary
+                }
+            }
+        }
+        TranslationDownloadPrompt {
+            width: column.width
+            presenter: root.presenter
+            visible: root.speech.prompt && root.presenter.translationPrompt.card !== "none"
+        }
+        Text {
+            width: column.width
+            text: root.presenter.machineDescription
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.t3
+            Styled.textStyle: Type.Secondary
+        }
+    }
+}

@@ -1,0 +1,378 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvo.App
+import Orvo.DesignSystem
+import Orvo.Screens
+
+// The first run over the whole window: the header strip with the step
+// text, the page of the current step (its variant for the demo library)
+// with the continue arrow under it, and the footer of Back, the step dots,
+// the skip control and Continue. Which controls show, the header and the
+// forward move's busy window come from `OnboardingPresenter`; each press is
+// one call on it. Every step change shows the new page afresh, slid in
+// from the side it came from (a fade under reduce motion, at once under
+// static motion). Return presses Continue unless a text field has the
+// focus or the speech files still need a decision.
+FocusScope {
+    id: root
+
+    readonly property alias presenter: presenter
+    property bool reduceMotion: Environment.reduceMotion
+    readonly property bool animates: !Environment.staticMotion
+    readonly property var footer: presenter.footer
+    readonly property int step: presenter.step
+    readonly property real padX: AppBridge.layout.sizeClass <= AppEnums.SizeClass.S ? 28 : 64
+    readonly property real padTop: AppBridge.layout.sizeClass <= AppEnums.SizeClass.S ? 8 : 10
+
+    function advance() {
+        root.presenter.advance(root.reduceMotion);
+    }
+    function typing() {
+        const item = root.Window.activeFocusItem;
+        return item instanceof TextInput || item instanceof TextEdit;
+    }
+    function revealPage() {
+        entrance.stop();
+        if (!root.animates) {
+            page.opacity = 1;
+            page.shift = 0;
+            page.lift = 0;
+            page.scale = 1;
+            return;
+        }
+        page.opacity = 0;
+        page.shift = root.reduceMotion ? 0 : 40 * root.presenter.navigationDirection;
+        page.lift = root.reduceMotion ? 0 : 24;
+        page.scale = root.reduceMotion ? 1 : 0.88;
+        entrance.start();
+    }
+
+    focus: true
+    Accessible.role: Accessible.Pane
+    Accessible.name: root.presenter.header
+
+    Keys.onReturnPressed: event => root.returnPressed(event)
+    Keys.onEnterPressed: event => root.returnPressed(event)
+    function returnPressed(event) {
+        event.accepted = true;
+        if (root.typing() || root.presenter.speechDecisionRequired || !root.footer.continueShown)
+            return;
+        root.advance();
+    }
+
+    // A new step makes its page anew, each with what it reads.
+    function loadPage() {
+        const page = root.presenter.page;
+        const sample = root.presenter.sample;
+        const pages = {
+            "welcome": ["OnbWelcome.qml", { reduceMotion: root.reduceMotion }],
+            "permissions": sample ? ["OnbPermissions.qml", { presenter: root.presenter }]
+                                  : ["OnbRealPermissions.qml", { presenter: root.presenter }],
+            "speechModel": sample ? ["OnbModel.qml", {}]
+                                  : ["OnbRealModel.qml", { presenter: root.presenter }],
+            "languages": ["OnbLanguages.qml", { presenter: root.presenter }],
+            "glossary": ["OnbGlossary.qml", {}],
+            "aiFeatures": ["OnbAI.qml", { presenter: root.presenter }]
+        };
+        const chosen = pages[page] !== undefined
+            ? pages[page] : ["OnbReady.qml", { presenter: root.presenter, sample: sample }];
+        pageLoader.setSource(Qt.resolvedUrl(chosen[0]), chosen[1]);
+    }
+
+    // Set once the screen is complete; the step its presenter reads before
+    // then is not yet a change.
+    property bool shown: false
+
+    onStepChanged: {
+        if (!root.shown)
+            return;
+        root.loadPage();
+        root.presenter.stepShown();
+        root.revealPage();
+    }
+    // It fills the window: its keys are the window's from the start.
+    Component.onCompleted: {
+        root.forceActiveFocus();
+        root.shown = true;
+        root.loadPage();
+        root.presenter.stepShown();
+        root.revealPage();
+    }
+
+    OnboardingPresenter {
+        id: presenter
+        bridge: AppBridge
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Tok.win
+    }
+
+    Item {
+        id: header
+        width: root.width
+        height: 40
+
+        TitleBarArea {
+            anchors.fill: parent
+        }
+        TrafficLights {
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            visible: Environment.drawsWindowControls
+            inactive: false
+        }
+        Text {
+            objectName: AccessibilityID.onboardingStep
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.presenter.header
+            textFormat: Text.PlainText
+            color: Tok.t3
+            Styled.textStyle: Type.Meta
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    Flickable {
+        id: scroller
+        y: header.height
+        width: root.width
+        height: root.height - header.height - footerBar.height
+        clip: true
+        contentWidth: width
+        contentHeight: pageColumn.height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
+
+        Column {
+            id: pageColumn
+            width: scroller.width
+
+            Item {
+                width: pageColumn.width
+                height: page.height + root.padTop + 16
+
+                Item {
+                    id: page
+
+                    property real shift: 0
+                    property real lift: 0
+
+                    x: root.padX + page.shift
+                    y: root.padTop + page.lift
+                    width: pageColumn.width - 2 * root.padX
+                    height: pageLoader.item ? (pageLoader.item as Item).implicitHeight : 0
+
+                    Loader {
+                        id: pageLoader
+                        width: page.width
+                        onLoaded: (pageLoader.item as Item).width = Qt.binding(() => page.width)
+                    }
+                }
+            }
+            Item {
+                width: pageColumn.width
+                height: 56 + 28
+                visible: root.footer.arrowShown
+
+                OnboardingContinueArrow {
+                    objectName: AccessibilityID.onboardingContinueArrow
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    presenter: root.presenter
+                    advancing: root.presenter.arrowTravel
+                    reduceMotion: root.reduceMotion
+                    enabled: root.footer.arrowEnabled
+                    opacity: root.footer.arrowOpacity
+                    onActivated: root.advance()
+                }
+            }
+        }
+    }
+
+    ParallelAnimation {
+        id: entrance
+        readonly property motionAnimation motion: Metrics.motion.spring(0.52, 0.68, false)
+        readonly property int fade: root.reduceMotion ? 150 : 200
+
+        SequentialAnimation {
+            PauseAnimation {
+                duration: 40
+            }
+            ParallelAnimation {
+                NumberAnimation {
+                    target: page
+                    property: "opacity"
+                    to: 1
+                    duration: entrance.fade
+                    easing.type: Easing.OutQuad
+                }
+                NumberAnimation {
+                    target: page
+                    properties: "shift,lift"
+                    to: 0
+                    duration: root.reduceMotion ? 0 : entrance.motion.duration
+                    easing: entrance.motion.easing
+                }
+                NumberAnimation {
+                    target: page
+                    property: "scale"
+                    to: 1
+                    duration: root.reduceMotion ? 0 : entrance.motion.duration
+                    easing: entrance.motion.easing
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: footerBar
+        // Too narrow for the dots between the buttons, they get a row of
+        // their own above them.
+        readonly property bool stacked: (footerBar.width - dots.width) / 2
+                                         < 24 + Math.max(back.width, actions.width) + 12
+        y: root.height - footerBar.height
+        width: root.width
+        height: footerBar.stacked ? 88 : 64
+        color: Tok.win
+
+        Hairline {
+            edge: Qt.TopEdge
+            color: Tok.border
+        }
+        OrvoButton {
+            id: back
+            objectName: AccessibilityID.onboardingBack
+            x: 24
+            y: footerBar.height - 32 - height / 2
+            visible: root.footer.back
+            text: qsTr("Back")
+            kind: "secondary"
+            styleHeight: 28
+            paddingX: 12
+            fontSize: 13
+            fontWeight: Font.Normal
+            radius: 6
+            onActivated: root.presenter.back()
+        }
+        Row {
+            id: dots
+            x: (footerBar.width - dots.width) / 2
+            y: footerBar.stacked ? 14 : (footerBar.height - dots.height) / 2
+            spacing: 6
+
+            Repeater {
+                model: root.presenter.dots
+                delegate: Item {
+                    id: dot
+
+                    required property var modelData
+                    readonly property bool current: dot.modelData.current
+
+                    objectName: AccessibilityID.onboardingDot(dot.modelData.step)
+                    width: dot.current ? 20 : 7
+                    height: 7
+                    activeFocusOnTab: true
+                    ToolTip.visible: dotMouse.containsMouse
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: dot.modelData.name
+                    Accessible.role: Accessible.Button
+                    Accessible.name: dot.modelData.label
+                    Accessible.onPressAction: root.presenter.jump(dot.modelData.step)
+                    Keys.onSpacePressed: root.presenter.jump(dot.modelData.step)
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: dot.modelData.reached ? Tok.accent
+                             : Environment.colorScheme === "dark" ? Qt.rgba(1, 1, 1, 0.1)
+                                                                  : Qt.rgba(0, 0, 0, 0.075)
+                    }
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: height / 2
+                        visible: dot.activeFocus
+                    }
+                    MouseArea {
+                        id: dotMouse
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        hoverEnabled: true
+                        onClicked: root.presenter.jump(dot.modelData.step)
+                    }
+                }
+            }
+        }
+        Row {
+            id: actions
+            x: footerBar.width - 24 - actions.width
+            y: footerBar.height - 32 - actions.height / 2
+            spacing: 10
+
+            OrvoButton {
+                objectName: AccessibilityID.onboardingSpeechSkip
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.footer.skip === "speech"
+                text: root.footer.skipLabel
+                kind: "secondary"
+                styleHeight: 32
+                paddingX: 14
+                fontSize: 13
+                fontWeight: Font.Normal
+                radius: 6
+                onActivated: root.presenter.skip()
+            }
+            // A plain text button in the secondary colour.
+            Text {
+                id: plainSkip
+                objectName: AccessibilityID.onboardingSkip
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.footer.skip === "plain"
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 6
+                bottomPadding: 6
+                text: root.footer.skipLabel
+                textFormat: Text.PlainText
+                color: Tok.t2
+                font.pixelSize: 13 * Environment.uiScale
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: plainSkip.text
+                Accessible.onPressAction: root.presenter.skip()
+                Keys.onSpacePressed: root.presenter.skip()
+                Keys.onReturnPressed: root.presenter.skip()
+
+                FocusRing {
+                    anchors.fill: parent
+                    radius: 6
+                    visible: plainSkip.activeFocus
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.presenter.skip()
+                }
+            }
+            OrvoButton {
+                objectName: AccessibilityID.onboardingContinue
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.footer.continueShown
+                text: qsTr("Continue")
+                kind: "primary"
+                styleHeight: 36
+                paddingX: 24
+                fontSize: 13
+                fontWeight: Font.DemiBold
+                radius: 6
+                onActivated: root.advance()
+            }
+        }
+    }
+}

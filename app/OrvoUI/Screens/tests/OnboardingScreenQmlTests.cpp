@@ -1,0 +1,669 @@
+// The first-run screen in a window over the kit's scripted model: the
+// footer's controls per step, Return and its exceptions, the Ready page's
+// order of completion, hook and navigation, the demo flow's glossary and
+// speech pages, the permissions page per microphone state with the sound
+// settings opener, the speech files card, the translation prompt, the
+// languages page and the AI page's sign-in form.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Screens/OnboardingPresenter.h"
+#include "OrvoUI/Screens/tests/EnteredScreenPage.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/LogCapture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using Model::AccountState;
+using Model::MicrophonePermission;
+using Model::ModelSetup;
+using Model::SpeechModelStatus;
+using Model::TranslationEngineState;
+using Model::ContractKit::AppModelTesting;
+
+// Records what would start; finds only the programs it is given.
+class RecordingLauncher final : public App::ProgramLauncher {
+  public:
+    explicit RecordingLauncher(QStringList installed) : installed_(std::move(installed)) {}
+    QString find(const QString& program) const override {
+        return installed_.contains(program) ? QStringLiteral("/usr/bin/") + program : QString();
+    }
+    bool startDetached(const QString& path, const QStringList& arguments) override {
+        started.push_back((QStringList{path} + arguments).join(QLatin1Char(' ')));
+        return true;
+    }
+    std::vector<QString> started;
+
+  private:
+    QStringList installed_;
+};
+
+SpeechModelStatus onboardingSpeech(std::vector<std::string> missing, std::int64_t bytes = 0) {
+    return SpeechModelStatus{"Standard", std::move(missing), bytes, {}};
+}
+
+// The screen at `width` over a model on `step` (the demo library with
+// `sample`), signed in with the speech files in place unless `prepare`
+// says otherwise.
+struct OnboardingRig {
+    explicit OnboardingRig(std::int64_t step, bool sample = false,
+                           const std::function<void(AppModelTesting&)>& prepare = {},
+                           double width = 1000, DesignSystem::EnvironmentOverrides environment = {},
+                           int height = 720)
+        : testing(options(sample)), bridge(testing.model) {
+        testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
+        testing.device->setSpeechModels(onboardingSpeech({}));
+        testing->onboardingStep.set(step);
+        if (prepare) prepare(testing);
+        bridge.layout()->setSizeClass(width < 600 ? App::AppEnums::SizeClass::XS
+                                                  : App::AppEnums::SizeClass::M);
+        harness.setEnvironment(environment);
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(
+            TestPages::enteredScreenPage(width, height, "Component { OnboardingScreen {} }"));
+        root->setProperty("entered", true);
+        draw();
+        screen = root->property("screen").value<QQuickItem*>();
+        presenter = screen ? screen->property("presenter").value<OnboardingPresenter*>() : nullptr;
+    }
+
+    static AppModelTesting::Options options(bool sample) {
+        AppModelTesting::Options options;
+        options.screen = Model::Screen{Model::Screen::Kind::onboarding};
+        options.sampleStore = sample;
+        return options;
+    }
+
+    void draw() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+    }
+    QQuickItem* item(const QString& name) const { return harness.findItem(name); }
+    bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    QString textOf(const QString& name) const {
+        QObject* found = harness.find(name);
+        return found ? found->property("text").toString() : QStringLiteral("(missing)");
+    }
+    void press(const QString& name) {
+        QQuickItem* found = item(name);
+        ASSERT_TRUE(found) << name.toStdString();
+        harness.click(found);
+        draw();
+    }
+
+    AppModelTesting testing;
+    App::AppBridge bridge;
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+    QQuickItem* screen = nullptr;
+    OnboardingPresenter* presenter = nullptr;
+};
+
+const QString back = QStringLiteral("onboarding.back");
+const QString skip = QStringLiteral("onboarding.skip");
+const QString speechSkip = QStringLiteral("onboarding.speech.skip");
+const QString continueButton = QStringLiteral("onboarding.continue");
+const QString arrow = QStringLiteral("onboarding.continueArrow");
+
+TEST(OnboardingScreen, TheFooterShowsWhatEachStepOffers) {
+    struct Case {
+        const char* name;
+        std::int64_t step;
+        bool sample;
+        bool filesMissing;
+        QString header;
+        std::vector<QString> shown;
+        std::vector<QString> hidden;
+        double arrowOpacity;
+    };
+    const std::vector<Case> cases = {
+        {"welcome",
+         1,
+         false,
+         false,
+         "Step 1 of 5 \u00b7 Welcome",
+         {continueButton, arrow},
+         {back, skip, speechSkip},
+         1},
+        {"speech files missing",
+         3,
+         false,
+         true,
+         "Step 3 of 5 \u00b7 Speech model",
+         {back, speechSkip, arrow},
+         {continueButton, skip},
+         0.42},
+        {"AI features",
+         6,
+         false,
+         false,
+         "Step 4 of 5 \u00b7 AI features",
+         {back, skip, continueButton, arrow},
+         {speechSkip},
+         1},
+        {"ready",
+         8,
+         false,
+         false,
+         "Step 5 of 5 \u00b7 Ready",
+         {},
+         {back, skip, speechSkip, continueButton, arrow},
+         1},
+        {"demo speech files missing",
+         3,
+         true,
+         true,
+         "Step 3 of 7 \u00b7 Speech model",
+         {back, continueButton, arrow},
+         {speechSkip, skip},
+         1},
+        {"demo languages",
+         4,
+         true,
+         false,
+         "Step 4 of 7 \u00b7 Languages",
+         {back, continueButton, arrow},
+         {speechSkip, skip},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnboardingRig rig(c.step, c.sample, [&](AppModelTesting& t) {
+            if (c.filesMissing) t.device->setSpeechModels(onboardingSpeech({"asr"}));
+        });
+        ASSERT_TRUE(rig.screen);
+        EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.step")), c.header);
+        for (const QString& name : c.shown) EXPECT_TRUE(rig.shows(name)) << name.toStdString();
+        for (const QString& name : c.hidden) EXPECT_FALSE(rig.shows(name)) << name.toStdString();
+        if (QQuickItem* found = rig.item(arrow); found && found->isVisible()) {
+            EXPECT_DOUBLE_EQ(found->opacity(), c.arrowOpacity);
+            EXPECT_EQ(found->isEnabled(), c.arrowOpacity == 1);
+        }
+    }
+}
+
+TEST(OnboardingScreen, TheDotsAreNamedByStepAndJumpWithoutEvents) {
+    OnboardingRig rig(1);
+    ASSERT_TRUE(rig.item(QStringLiteral("onboarding.dot.6")));
+    rig.press(QStringLiteral("onboarding.dot.6"));
+    EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+    for (const std::string& text : rig.testing.analytics->texts()) {
+        EXPECT_EQ(text.find("completed"), std::string::npos) << text;
+        EXPECT_EQ(text.find("skipped"), std::string::npos) << text;
+    }
+    // Each arrival is reported once.
+    EXPECT_EQ(rig.testing.analytics->texts(),
+              (std::vector<std::string>{"onboarding_step_viewed(step=welcome)",
+                                        "onboarding_step_viewed(step=ai_features)"}));
+}
+
+TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromAField) {
+    {
+        OnboardingRig rig(2);
+        rig.screen->forceActiveFocus();
+        rig.harness.key(Qt::Key_Return);
+        rig.testing.executor.advance(0.2);
+        rig.draw();
+        EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+    }
+    {
+        OnboardingRig rig(3, false,
+                          [](AppModelTesting& t) { t.device->setSpeechModels(std::nullopt); });
+        rig.screen->forceActiveFocus();
+        rig.harness.key(Qt::Key_Return);
+        rig.testing.executor.advance(1);
+        rig.draw();
+        EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+    }
+    {
+        OnboardingRig rig(6, false, [](AppModelTesting& t) {
+            t.account->setAccountState(AccountState::signedOut());
+        });
+        QQuickItem* field = rig.item(QStringLiteral("signIn.onboarding.username"));
+        ASSERT_TRUE(field);
+        EXPECT_FALSE(field->hasActiveFocus()) << "the form takes no focus when shown";
+        field->forceActiveFocus();
+        rig.harness.type(QStringLiteral("me@example.com"));
+        rig.harness.key(Qt::Key_Return);
+        rig.testing.executor.advance(1);
+        rig.draw();
+        EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+    }
+}
+
+TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
+    struct Case {
+        const char* button;
+        Model::Screen::Kind lands;
+    };
+    for (const Case& c : {Case{"onboarding.goHome", Model::Screen::Kind::home},
+                          Case{"onboarding.startFirstMeeting", Model::Screen::Kind::live}}) {
+        SCOPED_TRACE(c.button);
+        std::vector<std::string> seenAtHook;
+        Model::Screen::Kind screenAtHook = Model::Screen::Kind::home;
+        int hooks = 0;
+        OnboardingRig rig(8, false, [](AppModelTesting& t) {
+            t.live->setSpeechModels(Model::SpeechModelState::ready());
+        });
+        rig.testing->onOnboardingFinished = [&] {
+            ++hooks;
+            seenAtHook = rig.testing.analytics->texts();
+            screenAtHook = rig.testing->screen.get().kind;
+        };
+        rig.press(QString::fromLatin1(c.button));
+        rig.testing.executor.runQueued();
+        EXPECT_EQ(hooks, 1);
+        ASSERT_FALSE(seenAtHook.empty());
+        EXPECT_EQ(seenAtHook.back(), "onboarding_step_completed(step=ready)");
+        EXPECT_EQ(screenAtHook, Model::Screen::Kind::onboarding);
+        EXPECT_EQ(rig.testing->screen.get().kind, c.lands);
+    }
+}
+
+TEST(OnboardingScreen, ReadyHintsCarryTheCommandKeysAndTheVariantsSubtitle) {
+    for (const bool sample : {false, true}) {
+        SCOPED_TRACE(sample ? "demo" : "real");
+        OnboardingRig rig(8, sample);
+        EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.hint.toggleRecording")),
+                  QStringLiteral("Ctrl+Shift+R  Start / stop"));
+        EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.hint.bookmark")),
+                  sample ? QStringLiteral("(missing)") : QStringLiteral("Ctrl+B  Bookmark"));
+        EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.hint.toggleOverlay")),
+                  QStringLiteral("Ctrl+Shift+O  Overlay"));
+        EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.readySubtitle")).contains("calendar"),
+                  sample);
+    }
+}
+
+TEST(OnboardingScreen, ABlockedStartDisablesTheFirstMeetingButtonButNotHome) {
+    OnboardingRig rig(8, false, [](AppModelTesting& t) {
+        t.live->setSpeechModels(Model::SpeechModelState::unavailable("Broken models."));
+    });
+    QQuickItem* start = rig.item(QStringLiteral("onboarding.startFirstMeeting"));
+    ASSERT_TRUE(start);
+    auto* button = start->property("button").value<QQuickItem*>();
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isEnabled());
+    rig.press(QStringLiteral("onboarding.startFirstMeeting"));
+    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::onboarding);
+    rig.press(QStringLiteral("onboarding.goHome"));
+    EXPECT_EQ(rig.testing->screen.get().kind, Model::Screen::Kind::home);
+}
+
+TEST(OnboardingScreen, TheGlossaryPacksTickInAnyMixAndTouchNoGlossary) {
+    OnboardingRig rig(5, true);
+    const auto termsBefore = rig.testing->store().glossary().size();
+    QQuickItem* page = nullptr;
+    for (QQuickItem* item : rig.screen->findChildren<QQuickItem*>()) {
+        if (item->property("ticked").isValid() && item->property("packs").isValid()) page = item;
+    }
+    ASSERT_TRUE(page);
+    const auto ticked = [&] { return page->property("ticked").toStringList(); };
+    EXPECT_EQ(ticked(), (QStringList{"Business Analysis", "Software"}));
+    QMetaObject::invokeMethod(page, "toggle", Q_ARG(QString, QStringLiteral("Software")));
+    QMetaObject::invokeMethod(page, "toggle", Q_ARG(QString, QStringLiteral("Business Analysis")));
+    EXPECT_TRUE(ticked().isEmpty());
+    for (const char* name : {"Business Analysis", "Software", "Finance & Banking"}) {
+        QMetaObject::invokeMethod(page, "toggle", Q_ARG(QString, QString::fromUtf8(name)));
+    }
+    EXPECT_EQ(ticked().size(), 3);
+    rig.draw();
+    EXPECT_EQ(rig.testing->store().glossary().size(), termsBefore);
+}
+
+TEST(OnboardingScreen, TheDemoSpeechPageKeepsItsChoiceAndFlipsPauseAlone) {
+    OnboardingRig rig(3, true);
+    QQuickItem* page = nullptr;
+    for (QQuickItem* item : rig.screen->findChildren<QQuickItem*>()) {
+        if (item->property("choice").isValid() && item->property("paused").isValid()) page = item;
+    }
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->property("choice").toInt(), 0);
+    // The option cards are the Repeater's, found among the visual children.
+    std::vector<QQuickItem*> options;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->property("selected").isValid() && item->property("modelData").isValid())
+            options.push_back(item);
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(page);
+    ASSERT_EQ(options.size(), 2u);
+    // Clicking the chosen card keeps it; the other one takes the choice.
+    for (const std::size_t clicked : {std::size_t{0}, std::size_t{1}, std::size_t{1}}) {
+        rig.harness.click(options[clicked]);
+        rig.draw();
+        EXPECT_EQ(page->property("choice").toInt(), static_cast<int>(clicked));
+        EXPECT_TRUE(options[clicked]->property("selected").toBool());
+        EXPECT_FALSE(options[1 - clicked]->property("selected").toBool());
+    }
+    rig.harness.click(options[0]);
+    rig.draw();
+    auto* pause = page->property("pauseButton").value<QQuickItem*>();
+    ASSERT_TRUE(pause);
+    EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause"));
+    rig.harness.click(pause);
+    rig.draw();
+    EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Resume"));
+    rig.harness.click(pause);
+    rig.draw();
+    EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause"));
+    EXPECT_EQ(page->property("choice").toInt(), 0);
+    EXPECT_EQ(rig.testing->onboardingStep.get(), 3);
+}
+
+TEST(OnboardingScreen, ThePermissionsPageFollowsTheMicrophoneAndOpensSoundSettings) {
+    struct Case {
+        MicrophonePermission permission;
+        QString status;
+        bool allow;
+        bool microphonePane;
+    };
+    const std::vector<Case> cases = {
+        {MicrophonePermission::granted, "Granted", false, false},
+        {MicrophonePermission::denied, "Denied", false, true},
+        {MicrophonePermission::notDetermined, "Not allowed yet", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        OnboardingRig rig(2, false, [&](AppModelTesting& t) {
+            t.device->setMicrophone(c.permission);
+            t.device->refreshCount = 0;
+        });
+        EXPECT_EQ(rig.testing.device->refreshCount, 1u);
+        EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.permissionStatus.mic")), c.status);
+        EXPECT_EQ(rig.shows(QStringLiteral("onboarding.allowMicrophone")), c.allow);
+        EXPECT_EQ(rig.shows(QStringLiteral("onboarding.openSoundSettings.Privacy_Microphone")),
+                  c.microphonePane);
+        EXPECT_TRUE(
+            rig.shows(QStringLiteral("onboarding.openSoundSettings.Privacy_ScreenCapture")));
+        auto launcher = std::make_shared<RecordingLauncher>(QStringList{"pavucontrol"});
+        rig.presenter->setLauncher(launcher);
+        rig.press(QStringLiteral("onboarding.openSoundSettings.Privacy_ScreenCapture"));
+        EXPECT_EQ(launcher->started, (std::vector<QString>{"/usr/bin/pavucontrol"}));
+        EXPECT_EQ(rig.testing.device->refreshCount, 1u) << "once per showing";
+    }
+}
+
+TEST(OnboardingScreen, WithNoSoundSettingsProgramTheOpenerSaysSo) {
+    OnboardingRig rig(2, false, [](AppModelTesting& t) {
+        t.device->setMicrophone(MicrophonePermission::denied);
+    });
+    rig.presenter->setLauncher(std::make_shared<RecordingLauncher>(QStringList{}));
+    rig.press(QStringLiteral("onboarding.openSoundSettings.Privacy_Microphone"));
+    EXPECT_EQ(rig.testing->toast(),
+              std::optional<std::string>(App::SoundSettings::unavailableMessage));
+}
+
+TEST(OnboardingScreen, AllowMicrophoneAsksTheDeviceAndTheCardFollows) {
+    OnboardingRig rig(2, false, [](AppModelTesting& t) {
+        t.device->setMicrophone(MicrophonePermission::notDetermined);
+    });
+    rig.press(QStringLiteral("onboarding.allowMicrophone"));
+    rig.testing.executor.runQueued();
+    rig.draw();
+    EXPECT_NE(rig.testing.device->microphone(), MicrophonePermission::notDetermined);
+    EXPECT_FALSE(rig.shows(QStringLiteral("onboarding.allowMicrophone")));
+}
+
+TEST(OnboardingScreen, TheDemoPermissionsPageShowsTheRefusedSystemAudioWithItsHint) {
+    for (const bool denied : {false, true}) {
+        SCOPED_TRACE(denied ? "denied" : "granted");
+        OnboardingRig rig(2, true, [&](AppModelTesting& t) {
+            t->permissionDenied.set(denied);
+            t.device->refreshCount = 0;
+        });
+        EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.permissionStatus.speaker")),
+                  denied ? QStringLiteral("Denied") : QStringLiteral("Granted"));
+        EXPECT_EQ(rig.shows(QStringLiteral("onboarding.permissionHint")), denied);
+        EXPECT_EQ(rig.shows(QStringLiteral("onboarding.openSoundSettings.Privacy_ScreenCapture")),
+                  denied);
+        EXPECT_FALSE(rig.shows(QStringLiteral("onboarding.allowMicrophone")));
+        EXPECT_EQ(rig.testing.device->refreshCount, 0u) << "the demo reads no device";
+    }
+}
+
+TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
+    for (const bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        int downloads = 0;
+        OnboardingRig rig(3, false, [&](AppModelTesting& t) {
+            t.device->setSpeechModels(onboardingSpeech({"asr"}));
+            if (!signedIn) t.account->setAccountState(AccountState::signedOut());
+            t->onDownloadSpeechFiles = [&] { ++downloads; };
+        });
+        EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
+        rig.press(QStringLiteral("onboarding.speech.download"));
+        EXPECT_EQ(downloads, signedIn ? 1 : 0);
+        if (signedIn) {
+            EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.running")));
+            EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.speech.progress")),
+                      QStringLiteral("Connecting"));
+        } else {
+            EXPECT_EQ(rig.testing->toast(), std::optional<std::string>("Sign in to download"));
+            EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
+        }
+    }
+}
+
+TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {
+    OnboardingRig rig(3, false, [](AppModelTesting& t) {
+        t.device->setSpeechModels(onboardingSpeech({"asr"}));
+        t->modelSetup.set(ModelSetup::starting());
+    });
+    std::weak_ptr<Model::AppModel> model = rig.testing.model;
+    std::thread worker([&rig, model] {
+        rig.testing.executor.post([model] {
+            if (const auto held = model.lock()) {
+                held->modelSetup.set(ModelSetup::downloading({0.5, 418'000'000, 1'100'000'000}));
+            }
+        });
+    });
+    worker.join();
+    rig.harness.settle();
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.speech.progress")),
+              QStringLiteral("Connecting"));
+    rig.draw();
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.speech.progress")),
+              QStringLiteral("418 MB / 1.1 GB"));
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.speech.bytes")),
+              QStringLiteral("418 MB / 1.1 GB"));
+}
+
+TEST(OnboardingScreen, TheTranslationPromptFollowsTheEngineAndCancelsOnlyADownload) {
+    int cancels = 0;
+    OnboardingRig rig(3, false, [&](AppModelTesting& t) {
+        t->translationEngine.set(TranslationEngineState::needsDownload());
+        t->onCancelTranslationDownload = [&] { ++cancels; };
+    });
+    EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationDownload")),
+              QStringLiteral("Download"));
+    rig.press(QStringLiteral("onboarding.translationDownload"));
+    EXPECT_EQ(rig.testing->translationEngine.get().kind, TranslationEngineState::Kind::downloading);
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationProgress")),
+              QStringLiteral("Preparing"));
+    rig.press(QStringLiteral("onboarding.translationDownloadCancel"));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(rig.testing->translationEngine.get().kind,
+              TranslationEngineState::Kind::needsDownload);
+    // Outside a download the presenter's cancel changes nothing.
+    rig.presenter->cancelTranslationDownload();
+    EXPECT_EQ(cancels, 1);
+    rig.testing->translationEngine.set(TranslationEngineState::failed("offline"));
+    rig.draw();
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationDownload")),
+              QStringLiteral("Try again"));
+    rig.testing->translationEngine.set(TranslationEngineState::ready());
+    rig.draw();
+    EXPECT_FALSE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
+}
+
+TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLanguage) {
+    OnboardingRig rig(4, true, [](AppModelTesting& t) {
+        t->translationEngine.set(TranslationEngineState::needsDownload());
+    });
+    for (const char* code : {"en", "vi"}) {
+        QQuickItem* chip = rig.item(QStringLiteral("onboarding.spokenLanguage.") + code);
+        ASSERT_TRUE(chip) << code;
+        EXPECT_TRUE(chip->property("selected").toBool()) << code;
+        rig.harness.click(chip);
+        rig.draw();
+        EXPECT_FALSE(chip->property("selected").toBool()) << code;
+    }
+    EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.translationLanguages")));
+    EXPECT_TRUE(rig.shows(QStringLiteral("settings.translation.download")));
+    // Turn every enabled language off; the last one stays, with the toast.
+    const auto enabled = rig.testing->enabledTranslationLanguages.get();
+    ASSERT_FALSE(enabled.empty());
+    for (const auto destination : enabled) {
+        const QString id = QStringLiteral("onboarding.translationLanguage.") +
+                           QString::fromStdString(std::string(Model::rawValue(destination)));
+        ASSERT_TRUE(rig.item(id)) << id.toStdString();
+        rig.press(id);
+    }
+    EXPECT_EQ(rig.testing->enabledTranslationLanguages.get().size(), 1u);
+    EXPECT_EQ(rig.testing->toast(), std::optional<std::string>("At least one language stays on"));
+    int downloads = 0;
+    rig.testing->onDownloadTranslator = [&] { ++downloads; };
+    rig.press(QStringLiteral("settings.translation.download"));
+    EXPECT_EQ(downloads, 1);
+    EXPECT_FALSE(rig.shows(QStringLiteral("settings.translation.download")));
+}
+
+TEST(OnboardingScreen, AFailedSignInOnTheAIPageLogsNoPassword) {
+    platform::testing::LogCapture log;
+    OnboardingRig rig(6, false, [](AppModelTesting& t) {
+        t.account->setAccountState(AccountState::signedOut());
+    });
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.accountTitle")),
+              QStringLiteral("Orvo account"));
+    QQuickItem* user = rig.item(QStringLiteral("signIn.onboarding.username"));
+    QQuickItem* password = rig.item(QStringLiteral("signIn.onboarding.password"));
+    ASSERT_TRUE(user && password);
+    user->forceActiveFocus();
+    rig.harness.type(QStringLiteral("me@example.com"));
+    password->forceActiveFocus();
+    rig.harness.type(QStringLiteral("hunter2-secret"));
+    rig.press(QStringLiteral("signIn.onboarding.submit"));
+    rig.testing.executor.advance(5);
+    rig.draw();
+    EXPECT_FALSE(rig.testing.account->isSignedIn());
+    for (const auto& record : log.records()) {
+        EXPECT_EQ(record.message.find("hunter2-secret"), std::string::npos) << record.message;
+    }
+    EXPECT_EQ(rig.testing->onboardingStep.get(), 6);
+}
+
+TEST(OnboardingScreen, SignedInTheAIPageNamesTheAccountAndOffersSignOut) {
+    OnboardingRig rig(6);
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.accountTitle")),
+              QStringLiteral("Signed in as Ann"));
+    EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.signOut")));
+    EXPECT_FALSE(rig.shows(QStringLiteral("signIn.onboarding.username")));
+    rig.press(QStringLiteral("onboarding.signOut"));
+    rig.testing.executor.advance(5);
+    rig.draw();
+    EXPECT_FALSE(rig.testing.account->isSignedIn());
+    EXPECT_TRUE(rig.shows(QStringLiteral("signIn.onboarding.username")));
+}
+
+// The mean brightness of a picture, 0 to 255.
+double onboardingBrightness(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            sum += qGray(image.pixel(x, y));
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
+}
+
+TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
+    struct Page {
+        const char* name;
+        std::int64_t step;
+        bool sample;
+        std::function<void(AppModelTesting&)> prepare;
+    };
+    const std::vector<Page> pages = {
+        {"welcome", 1, false, {}},
+        {"permissions-undecided", 2, false,
+         [](AppModelTesting& t) { t.device->setMicrophone(MicrophonePermission::notDetermined); }},
+        {"permissions-denied", 2, false,
+         [](AppModelTesting& t) { t.device->setMicrophone(MicrophonePermission::denied); }},
+        {"speech-missing", 3, false,
+         [](AppModelTesting& t) {
+             t.device->setSpeechModels(onboardingSpeech({"asr"}, 418'000'000));
+         }},
+        {"speech-running", 3, false,
+         [](AppModelTesting& t) {
+             t.device->setSpeechModels(onboardingSpeech({"asr"}));
+             t->modelSetup.set(ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}));
+         }},
+        {"speech-installed", 3, false,
+         [](AppModelTesting& t) {
+             t.device->setSpeechModels(onboardingSpeech({}, 1'100'000'000));
+             t->translationEngine.set(TranslationEngineState::downloading({0.4, {}, {}}));
+         }},
+        {"ai-signed-out", 6, false,
+         [](AppModelTesting& t) { t.account->setAccountState(AccountState::signedOut()); }},
+        {"ai-signed-in", 6, false, {}},
+        {"ready", 8, false, {}},
+        {"demo-permissions-denied", 2, true,
+         [](AppModelTesting& t) { t->permissionDenied.set(true); }},
+        {"demo-speech", 3, true, {}},
+        {"demo-languages", 4, true,
+         [](AppModelTesting& t) {
+             t->translationEngine.set(TranslationEngineState::needsDownload());
+         }},
+        {"demo-glossary", 5, true, {}},
+        {"demo-ready", 8, true, {}},
+    };
+    const QString folder = QDir::tempPath() + "/orvo-onboarding";
+    QDir().mkpath(folder);
+    for (const Page& page : pages) {
+        for (const double width : {420.0, 1000.0}) {
+            double brightness[2] = {0, 0};
+            for (const bool dark : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << page.name << " " << width << (dark ? " dark" : " light"));
+                DesignSystem::EnvironmentOverrides environment;
+                environment.colorScheme =
+                    dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+                environment.staticMotion = true;
+                OnboardingRig rig(page.step, page.sample, page.prepare, width, environment, 760);
+                ASSERT_TRUE(rig.screen);
+                const QImage image = rig.harness.grab();
+                image.save(folder + "/" + page.name + "-" + QString::number(width) +
+                           (dark ? "-dark" : "-light") + ".png");
+                brightness[dark ? 1 : 0] = onboardingBrightness(image);
+            }
+            EXPECT_LT(brightness[1] + 40, brightness[0]) << page.name << " " << width;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens
