@@ -71,7 +71,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 307);
+    EXPECT_EQ(constants, 309);
     EXPECT_EQ(builders, 100);
 }
 
