@@ -39,8 +39,17 @@ FocusScope {
     readonly property Item firstStop: google.visible ? google as Item : username as Item
     readonly property Item lastStop: modeSwitch.visible ? modeSwitch as Item : submit as Item
 
+    // A host with an account of its own signs in with it: a function given
+    // the draft; null sends through the app's account.
+    property var submitter: null
+
     // The submit button's and the Return key's one path.
     function send() {
+        if (root.submitter) {
+            const submitter = root.submitter;
+            submitter(draft);
+            return;
+        }
         draft.send(AppBridge.account, root.registering, root.trigger);
     }
     function takeFocus() {

@@ -41,12 +41,14 @@ Column {
                 Accessible.name: text
             }
             ProgressBar {
+                height: 4
                 visible: root.face.hasFraction === true
                 width: 120
                 fraction: root.face.fraction !== undefined ? root.face.fraction : 0
                 label: root.speech ? qsTr("Speech files download") : qsTr("Translation files download")
             }
             IndeterminateBar {
+                height: 4
                 visible: root.face.hasFraction !== true
                 width: 120
             }

@@ -137,6 +137,9 @@ Item {
                     autofocus: true
                     allowsRegistration: false
                     trigger: AppEnums.SignInTrigger.Settings
+                    // Without a model the view's own account is the one shown.
+                    submitter: rowControls.hasModel
+                               ? null : (draft) => root.viewModel.signInOwnAccount(draft)
                 }
             }
         }

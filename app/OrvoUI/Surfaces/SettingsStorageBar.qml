@@ -21,12 +21,9 @@ Column {
     Accessible.role: Accessible.Chart
     Accessible.name: slices.map((slice) => slice.label).join(", ")
 
-    Rectangle {
+    Item {
         width: root.width
         height: 10
-        radius: 5
-        color: "transparent"
-        clip: true
         Accessible.ignored: true
 
         Row {
@@ -35,11 +32,13 @@ Column {
             Repeater {
                 model: root.slices.length
 
-                Rectangle {
+                SettingsBarSlice {
                     required property int index
                     width: root.widths[index] !== undefined ? root.widths[index] : 0
                     height: 10
-                    color: Tok[root.slices[index].ink]
+                    tint: Tok[root.slices[index].ink]
+                    first: index === 0
+                    last: index === root.slices.length - 1
                 }
             }
         }

@@ -281,6 +281,7 @@ Item {
                     face: update.face
                 }
                 ProgressBar {
+                    height: 4
                     anchors.verticalCenter: parent.verticalCenter
                     visible: update.face.showsBar === true && update.face.hasProgress === true
                     width: 150
@@ -288,6 +289,7 @@ Item {
                     label: qsTr("App update download")
                 }
                 IndeterminateBar {
+                    height: 4
                     anchors.verticalCenter: parent.verticalCenter
                     visible: update.face.showsBar === true && update.face.hasProgress !== true
                     width: 150
@@ -336,12 +338,14 @@ Item {
                         Accessible.name: text
                     }
                     ProgressBar {
+                        height: 4
                         visible: engine.face.hasFraction === true
                         width: 120
                         fraction: engine.face.fraction !== undefined ? engine.face.fraction : 0
                         label: qsTr("Translation model download")
                     }
                     IndeterminateBar {
+                        height: 4
                         visible: engine.face.hasFraction !== true
                         width: 120
                     }

@@ -109,6 +109,18 @@ void SettingsViewModel::follow() {
     rebuild();
 }
 
+void SettingsViewModel::signInOwnAccount(Sheets::SignInDraft* draft) {
+    if (!draft || !ownAccount_ || held_.lock()) return;
+    if (ownAccount_->state().kind == Model::AccountState::Kind::signingIn) return;
+    std::weak_ptr<Model::SampleAccountService> account = ownAccount_;
+    OrvoRuntime::spawn(
+        draft->submit([account](std::string username, std::string password) -> QCoro::Task<void> {
+            if (const auto own = account.lock())
+                co_await own->signIn(std::move(username), std::move(password));
+        }),
+        "settings sign-in");
+}
+
 bool SettingsViewModel::modelHoldsTab() const {
     const auto model = held_.lock();
     return model && model->screen.get().kind == Model::Screen::Kind::settings;

@@ -15,6 +15,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Sheets/SignInDraft.h"
 #include "OrvoUI/Surfaces/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/SettingsRowsModel.h"
 #include "OrvoUI/Surfaces/SettingsViewState.h"
@@ -101,6 +102,10 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     Q_INVOKABLE void confirmCleanUp();
     Q_INVOKABLE void dismissCleanUp();
     Q_INVOKABLE void closeSettings();
+    // The inline form of a view without a model signs in to the view's
+    // own account (with a model the form goes through the model); refused
+    // while that account is signing in. The password goes nowhere else.
+    Q_INVOKABLE void signInOwnAccount(OrvoUI::Sheets::SignInDraft* draft);
 
     void classBegin() override {}
     void componentComplete() override;
