@@ -23,6 +23,7 @@
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -46,6 +47,11 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     // The tab shown first while the model does not hold it (a raw value).
     Q_PROPERTY(QString initialTab READ initialTab WRITE setInitialTab NOTIFY tabChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    // Without a model: the account service and the updater to show instead
+    // of the view's own sample ones (screenshots); their owner keeps them
+    // for the view's life. Set before the view is complete.
+    Q_PROPERTY(QObject* account READ givenAccount WRITE setGivenAccount NOTIFY bridgeChanged)
+    Q_PROPERTY(QObject* updater READ givenUpdater WRITE setGivenUpdater NOTIFY bridgeChanged)
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(QString title READ title NOTIFY tabChanged)
     // Per listed tab: raw, title, icon (raw name), tint (colour).
@@ -71,6 +77,10 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     QString initialTab() const;
     void setInitialTab(const QString& raw);
     bool shown() const { return shown_; }
+    QObject* givenAccount() const;
+    void setGivenAccount(QObject* account);
+    QObject* givenUpdater() const;
+    void setGivenUpdater(QObject* updater);
     void setShown(bool shown);
     QString tab() const;
     QString title() const;
@@ -136,6 +146,8 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     QVariantMap segments_;
     std::optional<bool> signedIn_;
     std::shared_ptr<Model::SampleAccountService> ownAccount_;
+    QPointer<Model::AccountService> givenAccount_;
+    QPointer<Model::AppUpdater> givenUpdater_;
     std::shared_ptr<Model::SampleAppUpdater> ownUpdater_;
     std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();
     std::unique_ptr<AppSettingsContext> context_;
