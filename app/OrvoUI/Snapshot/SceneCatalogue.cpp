@@ -202,6 +202,10 @@ Scenes aiAccessScenes() {
         onceShown("ai-access-third", vqb, consentForVqb(0.33)),
         onceShown("ai-access-late", vqb, consentForVqb(0.8)),
         onceShown("ai-access-ready", vqb, consentForVqb(1)),
+        onceShown("ai-access-new-meetings", on(Screen::Kind::settings),
+                  [](AppModel& model, SampleLiveSession&) {
+                      model.requestAIChange(AIAccessTarget{AIAccessTarget::NewMeetings{}}, "");
+                  }),
         mainWindow("sign-in", on(Screen::Kind::home),
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
     };

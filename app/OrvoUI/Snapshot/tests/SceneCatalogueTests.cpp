@@ -81,6 +81,7 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "ai-access-third",
                                           "ai-access-late",
                                           "ai-access-ready",
+                                          "ai-access-new-meetings",
                                           "sign-in",
                                           "overlay-standard",
                                           "overlay-compact",
@@ -125,7 +126,7 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         const char* filter;
         std::size_t count;
     };
-    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 6}, Case{"detail", 6},
+    for (const Case& c : {Case{"home", 4}, Case{"ai-access", 7}, Case{"detail", 6},
                           Case{"overlay", 3}, Case{"folder", 4}, Case{"Home", 0},
                           Case{"settings", 8}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
