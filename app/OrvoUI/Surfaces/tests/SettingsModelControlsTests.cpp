@@ -187,6 +187,17 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     auto* cancel = rig.named("settings.translation.download");
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->property("text").toString(), "Cancel");
+    // With a fraction the bar is drawn, 120 by 4, and reads it.
+    rig.testing.model->translationEngine.set(
+        TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
+    rig.settle();
+    auto* bar = rig.find([](QQuickItem* item) {
+        return item->property("label").toString() == "Translation model download";
+    });
+    ASSERT_TRUE(bar);
+    EXPECT_DOUBLE_EQ(bar->width(), 120);
+    EXPECT_DOUBLE_EQ(bar->height(), 4);
+    EXPECT_DOUBLE_EQ(bar->property("fraction").toDouble(), 0.42);
     rig.harness.click(cancel);
     rig.settle();
     EXPECT_EQ(cancels, 1);
