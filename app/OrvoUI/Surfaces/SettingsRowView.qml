@@ -140,6 +140,7 @@ Item {
                     // Without a model the view's own account is the one shown.
                     submitter: rowControls.hasModel
                                ? null : (draft) => root.viewModel.signInOwnAccount(draft)
+                    account: rowControls.hasModel ? AppBridge.account : root.viewModel.ownAccount
                 }
             }
         }

@@ -170,6 +170,20 @@ void SettingsViewModel::rebuild() {
         emit showSignInFormChanged();
     }
     signedIn_ = signedIn;
+    QVariantMap face;
+    if (!facts.hasModel) {
+        const auto* account = context_->account();
+        face = {{"state", static_cast<int>(
+                              App::convertEnum<App::AppEnums::AccountState>(facts.account.kind))},
+                {"lastError", account && account->lastError()
+                                  ? QString::fromStdString(*account->lastError())
+                                  : QString()},
+                {"offersGoogle", false}};
+    }
+    if (face != ownAccountFace_) {
+        ownAccountFace_ = face;
+        emit ownAccountChanged();
+    }
 
     const auto tab = currentTab();
     const auto tables = design ? SettingsTables::design(tab, facts, state_.showSignInForm)

@@ -65,6 +65,10 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showSignInForm READ showSignInForm WRITE setShowSignInForm NOTIFY
                    showSignInFormChanged)
     Q_PROPERTY(bool confirmCleanUpAudio READ confirmCleanUpAudio NOTIFY confirmCleanUpAudioChanged)
+    // Without a model, the account the inline form shows (state as
+    // AppEnums.AccountState, lastError, offersGoogle false: Google goes
+    // through the app's account); empty with a model.
+    Q_PROPERTY(QVariantMap ownAccount READ ownAccount NOTIFY ownAccountChanged)
     // "Delete audio older than N days?"
     Q_PROPERTY(QString cleanUpAudioQuestion READ cleanUpAudioQuestion NOTIFY valuesChanged)
 
@@ -94,6 +98,7 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     void setShowSignInForm(bool open);
     bool confirmCleanUpAudio() const { return state_.confirmCleanUpAudio; }
     QString cleanUpAudioQuestion() const;
+    QVariantMap ownAccount() const { return ownAccountFace_; }
 
     const SettingsViewState& state() const { return state_; }
     // The model with the window's account and updater; none before the bridge.
@@ -129,6 +134,7 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     void valuesChanged();
     void showSignInFormChanged();
     void confirmCleanUpAudioChanged();
+    void ownAccountChanged();
 
   private:
     void follow();
@@ -147,6 +153,7 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     std::optional<bool> signedIn_;
     std::shared_ptr<Model::SampleAccountService> ownAccount_;
     QPointer<Model::AccountService> givenAccount_;
+    QVariantMap ownAccountFace_;
     QPointer<Model::AppUpdater> givenUpdater_;
     std::shared_ptr<Model::SampleAppUpdater> ownUpdater_;
     std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();

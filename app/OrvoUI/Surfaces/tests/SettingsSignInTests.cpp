@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Surfaces/SettingsViewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -148,6 +149,14 @@ TEST(SettingsSignIn, WithoutAModelTheFormSignsInToTheViewsOwnAccount) {
     ASSERT_TRUE(rig.viewModel()->showSignInForm());
     const auto modelAccountBefore = rig.testing.account->state();
     rig.typeInto("username", "ana@example.com");
+    // A refusal shows the own account's message, not the model's.
+    rig.typeInto("password", QString::fromUtf8(Model::SampleAccountService::wrongPassword.data()));
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    auto* error = rig.harness.findItem("signIn.settings.error");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_FALSE(rig.testing.account->lastError());
     rig.typeInto("password", secret);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
