@@ -33,14 +33,30 @@ FocusScope {
     property bool googleAttempt: false
 
     readonly property alias draft: draft
-    readonly property bool signingIn: AppBridge.account.state === AppEnums.AccountState.SigningIn
-    readonly property bool signedIn: AppBridge.account.state === AppEnums.AccountState.SignedIn
+    // The account the form shows (state, lastError, offersGoogle): the
+    // app's, unless a host with an account of its own gives it.
+    property var account: AppBridge.account
+    // What the form reads of it; nothing while it is not there.
+    readonly property int accountState: root.account ? root.account.state : AppEnums.AccountState.Unknown
+    readonly property string lastError: root.account && root.account.lastError ? root.account.lastError : ""
+    readonly property bool offersGoogle: root.account ? root.account.offersGoogle === true : false
+    readonly property bool signingIn: root.accountState === AppEnums.AccountState.SigningIn
+    readonly property bool signedIn: root.accountState === AppEnums.AccountState.SignedIn
     // The first and last of the form's keyboard stops, for a host's chain.
     readonly property Item firstStop: google.visible ? google as Item : username as Item
     readonly property Item lastStop: modeSwitch.visible ? modeSwitch as Item : submit as Item
 
+    // A host with an account of its own signs in with it: a function given
+    // the draft; null sends through the app's account.
+    property var submitter: null
+
     // The submit button's and the Return key's one path.
     function send() {
+        if (root.submitter) {
+            const submitter = root.submitter;
+            submitter(draft);
+            return;
+        }
         draft.send(AppBridge.account, root.registering, root.trigger);
     }
     function takeFocus() {
@@ -83,7 +99,7 @@ FocusScope {
             id: google
             objectName: AccessibilityID.signInGoogle(root.context)
             Layout.fillWidth: true
-            visible: AppBridge.account.offersGoogle && !root.signingIn
+            visible: root.offersGoogle && !root.signingIn
             text: qsTr("Continue with Google")
             kind: "secondary"
             styleHeight: 32
@@ -215,10 +231,10 @@ FocusScope {
         RowLayout {
             objectName: AccessibilityID.signInError(root.context)
             Layout.fillWidth: true
-            visible: !root.signingIn && !root.signedIn && AppBridge.account.lastError.length > 0
+            visible: !root.signingIn && !root.signedIn && root.lastError.length > 0
             spacing: 4
             Accessible.role: Accessible.StaticText
-            Accessible.name: AppBridge.account.lastError
+            Accessible.name: root.lastError
 
             IconView {
                 Layout.alignment: Qt.AlignTop
@@ -228,7 +244,7 @@ FocusScope {
             }
             Text {
                 Layout.fillWidth: true
-                text: AppBridge.account.lastError
+                text: root.lastError
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Tok.danger

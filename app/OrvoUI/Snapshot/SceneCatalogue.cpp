@@ -9,12 +9,15 @@
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
 #include "OrvoUI/Model/SampleAskService.h"
+#include "OrvoUI/Model/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Snapshot/GalleryScene.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QString>
 
 #include <cstdint>
@@ -339,9 +342,75 @@ Scenes overlayScenes() {
     };
 }
 
+// What a settings scene hands the view in place of its own sample services.
+struct SettingsServices {
+    std::optional<SampleAccountService::Setup> account{};
+    std::optional<SampleAppUpdater::Setup> updater{};
+};
+
+// The settings screen drawn alone at 860 x 640 without a model, on `tab`,
+// with its own sample services unless the scene gives others.
+SnapshotScene settingsScene(std::string name, const char* tab, SettingsServices services = {},
+                            bool signInFormOpen = false) {
+    SnapshotScene scene;
+    scene.name = name;
+    scene.fixedSize = LayoutSize{860, 640};
+    scene.make = [tab, services = std::move(services), signInFormOpen] {
+        QByteArray qml =
+            "import Orvo.Surfaces\nSettingsView { bridge: null; initialTab: \"" + QByteArray(tab) +
+            "\"; signInFormOpen: " + (signInFormOpen ? "true" : "false") +
+            "; account: settingsSceneAccount; updater: settingsSceneUpdater }\n";
+        SnapshotView view(qml, QUrl(QStringLiteral("qrc:/Orvo/Snapshot/SettingsScene.qml")));
+        SnapshotScene::serve(view, on(Screen::Kind::settings), false, demoUser(),
+                             AppUpdateStatus::notChecked(), 3, {});
+        QObject* account = nullptr;
+        QObject* updater = nullptr;
+        if (services.account) {
+            auto made = std::make_shared<SampleAccountService>(view.executor(), *services.account);
+            account = made.get();
+            view.hold(std::move(made));
+        }
+        if (services.updater) {
+            auto made = std::make_shared<SampleAppUpdater>(view.executor(), *services.updater);
+            updater = made.get();
+            view.hold(std::move(made));
+        }
+        view.engine().rootContext()->setContextProperty("settingsSceneAccount", account);
+        view.engine().rootContext()->setContextProperty("settingsSceneUpdater", updater);
+        return view;
+    };
+    return scene;
+}
+
+Scenes settingsScenes() {
+    SampleAccountService::Setup signedOut;
+    signedOut.state = AccountState::signedOut();
+    SampleAccountService::Setup refused = signedOut;
+    refused.lastError = "Wrong username or password.";
+    SampleAccountService::Setup demo;
+    demo.state = demoUser();
+    SampleAppUpdater::Setup available;
+    available.currentVersion = "0.1.0";
+    available.currentBuild = 1;
+    available.channel = UpdateChannel::dev;
+    available.status = AppUpdateStatus::available("0.2.0", 2);
+    available.lastChecked = 1791878400;  // 13 October 2026, 08:00 UTC
+    available.result = AppUpdateStatus::upToDate();
+    return {
+        settingsScene("settings", "general"),
+        settingsScene("settings-ai", "ai"),
+        settingsScene("settings-ai-signed-out", "ai", {signedOut, std::nullopt}),
+        settingsScene("settings-ai-sign-in", "ai", {refused, std::nullopt}, true),
+        settingsScene("settings-advanced", "advanced"),
+        settingsScene("settings-updates", "updates"),
+        settingsScene("settings-updates-available", "updates", {demo, available}),
+        settingsScene("settings-about", "about"),
+    };
+}
+
 Scenes singleViewScenes() {
     const Screen ask = on(Screen::Kind::ask);
-    return {
+    Scenes scenes{
         ownView("ask-scope-picker", {340, 440}, "import Orvo.Snapshot\nAskScopePickerScene {}\n",
                 ask, false,
                 [](AppModel& model, SampleLiveSession&) {
@@ -350,9 +419,12 @@ Scenes singleViewScenes() {
         ownView("ask-scope-picker-search", {340, 300},
                 "import Orvo.Snapshot\nAskScopePickerScene { search: \"kelvara\" }\n", ask, false,
                 [](AppModel& model, SampleLiveSession&) { model.askMeetingID.set(std::nullopt); }),
-        ownView("menubar", {312, 352}, "import Orvo.Snapshot\nMenuBarScene {}\n",
-                on(Screen::Kind::live), true),
     };
+    for (SnapshotScene& scene : settingsScenes()) scenes.push_back(std::move(scene));
+    scenes.push_back(
+        ownView("menubar", {312, 352}, "import Orvo.Snapshot\nMenuBarScene {}\n",
+                on(Screen::Kind::live), true));
+    return scenes;
 }
 
 // The first run, signed out, on each step in turn (the demo library's

@@ -43,12 +43,14 @@ Column {
             spacing: 2
             Repeater {
                 model: root.slices
-                delegate: Rectangle {
+                delegate: SettingsBarSlice {
                     required property var modelData
                     required property int index
                     width: root.widths[index] !== undefined ? root.widths[index] : 0
                     height: bar.height
-                    color: root.colorOf(modelData.id)
+                    tint: root.colorOf(modelData.id)
+                    first: index === 0
+                    last: index === root.slices.length - 1
                 }
             }
         }

@@ -3,9 +3,11 @@ import Orvo.DesignSystem
 import Orvo.Surfaces
 
 // What a settings row draws under its line, by the row's kind: the token
-// meter while the week's usage is known, the storage breakdown, and the
-// speech and translation files controls. Other kinds draw nothing; so do
-// the kinds that need the model while there is none.
+// meter while the week's usage is known, the storage breakdown, the speech
+// and translation files controls, the preview box, the usage chart, the
+// fixed storage bar, the knowledge notes and the allowed languages. Other
+// kinds draw nothing; so do the kinds that need the model while there is
+// none.
 Item {
     id: root
 
@@ -18,7 +20,12 @@ Item {
     readonly property bool showsStack: kind === "realStack" && controls.hasModel
     readonly property bool showsFiles: (kind === "speechFiles" || kind === "translationFiles")
                                        && controls.hasModel
-    readonly property Item shown: showsMeter ? meter : showsStack ? stack : showsFiles ? files : null
+    readonly property bool showsNotes: kind === "knowledgeNotes" && controls.hasModel
+    readonly property bool showsLanguages: kind === "allowedLanguages" && controls.hasModel
+    readonly property Item shown: showsMeter ? meter : showsStack ? stack : showsFiles ? files
+                                : kind === "preview" ? preview : kind === "chart" ? chart
+                                : kind === "stack" ? fixedBar : showsNotes ? notes
+                                : showsLanguages ? languages : null
 
     implicitHeight: shown ? shown.implicitHeight : 0
     visible: shown !== null
@@ -42,5 +49,58 @@ Item {
         controls: root.controls
         which: root.kind === "speechFiles" ? "speech" : "translation"
         rowID: root.row.identifier
+    }
+    Rectangle {
+        id: preview
+        width: root.width
+        implicitHeight: previewText.implicitHeight + 20
+        height: implicitHeight
+        visible: root.kind === "preview"
+        radius: 8
+        color: Tok.bg2
+        border.width: 1
+        border.color: Tok.border
+
+        Text {
+            id: previewText
+            x: 12
+            y: 10
+            width: parent.width - 24
+            text: root.row.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Type.mono(12)
+            lineHeight: 12 + 4.5
+            lineHeightMode: Text.FixedHeight
+            color: Tok.t2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+    SettingsUsageChart {
+        id: chart
+        width: root.width
+        visible: root.kind === "chart"
+        controls: root.controls
+    }
+    SettingsStorageBar {
+        id: fixedBar
+        width: root.width
+        visible: root.kind === "stack"
+        controls: root.controls
+    }
+    KnowledgeNotesList {
+        id: notes
+        x: 40
+        width: root.width - 40
+        visible: root.showsNotes
+        controls: root.controls
+    }
+    AllowedLanguagesPicker {
+        id: languages
+        x: 40
+        width: root.width - 40
+        visible: root.showsLanguages
+        controls: root.controls
     }
 }

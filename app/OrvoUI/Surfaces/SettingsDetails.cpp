@@ -1,8 +1,10 @@
 #include "OrvoUI/Surfaces/SettingsDetails.h"
 
+#include "OrvoUI/DesignSystem/ColorMath.h"
 #include "OrvoUI/Model/CountFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace OrvoUI::Surfaces::SettingsDetails {
@@ -300,6 +302,16 @@ FilesFace translationFiles(const Model::TranslationEngineState& engine,
     face.buttonID = besideModelRow ? "settings.translation.files.delete"
                                    : "settings.storage.translationFiles.delete";
     return face;
+}
+
+std::vector<Swatch> swatchPalette() {
+    const auto first = DesignSystem::ColorMath::oklchToSRGB({0.52, 0.20, 282.0});
+    std::vector<Swatch> palette{{first.r, first.g, first.b}};
+    for (const auto& [r, g, b] : {std::array{10, 132, 255}, std::array{48, 176, 199},
+                                  std::array{255, 159, 10}, std::array{255, 55, 95},
+                                  std::array{142, 142, 147}})
+        palette.push_back({r / 255.0, g / 255.0, b / 255.0});
+    return palette;
 }
 
 std::string storedTranslationsText(std::int64_t count, std::int64_t bytes) {

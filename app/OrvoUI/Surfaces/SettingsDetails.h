@@ -133,6 +133,14 @@ FilesFace translationFiles(const Model::TranslationEngineState& engine,
                            const std::optional<Model::StorageUsage>& storage, Model::LiveState live,
                            bool besideModelRow);
 
+// The mock table's six colour dots, opaque sRGB channels in 0…1.
+struct Swatch {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+};
+std::vector<Swatch> swatchPalette();
+
 // The stored translations: "None", or "3 · 1.2 MB".
 std::string storedTranslationsText(std::int64_t count, std::int64_t bytes);
 

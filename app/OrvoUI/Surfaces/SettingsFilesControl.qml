@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.Surfaces
 
@@ -43,12 +41,14 @@ Column {
                 Accessible.name: text
             }
             ProgressBar {
+                height: 4
                 visible: root.face.hasFraction === true
                 width: 120
                 fraction: root.face.fraction !== undefined ? root.face.fraction : 0
                 label: root.speech ? qsTr("Speech files download") : qsTr("Translation files download")
             }
             IndeterminateBar {
+                height: 4
                 visible: root.face.hasFraction !== true
                 width: 120
             }
@@ -110,74 +110,18 @@ Column {
     }
 
     // Only the destructive button deletes; any other close leaves the files.
-    Dialog {
+    SettingsQuestion {
         id: confirm
-        parent: T.Overlay.overlay
-        anchors.centerIn: parent
-        width: 360
-        modal: true
-        padding: 20
         title: root.speech ? qsTr("Delete the speech files?") : qsTr("Delete the translation files?")
-        onOpened: cancel.forceActiveFocus()
-
-        background: ContinuousRect {
-            radius: 12
-            color: Tok.pop
-            borderColor: Tok.border
-            borderWidth: 1
-        }
-        header: Text {
-            padding: 20
-            bottomPadding: 0
-            text: confirm.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Type.font(Type.BodyStrong, Environment.uiScale)
-            color: Tok.t1
-        }
-        Column {
-            width: confirm.availableWidth
-            spacing: 16
-            Accessible.role: Accessible.Dialog
-            Accessible.name: confirm.title
-
-            Text {
-                width: parent.width
-                text: root.speech
-                      ? qsTr("This frees the space. Orvo can’t record until you download them again here.")
-                      : qsTr("This frees the space. Translating needs them again: download them from Settings › Translation or Storage.")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Type.font(Type.Secondary, Environment.uiScale)
-                color: Tok.t2
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-
-                OrvoButton {
-                    id: cancel
-                    text: qsTr("Cancel")
-                    kind: "secondary"
-                    Accessible.name: text
-                    KeyNavigation.tab: destroy
-                    onActivated: confirm.close()
-                }
-                OrvoButton {
-                    id: destroy
-                    text: root.speech ? qsTr("Delete Speech Files") : qsTr("Delete Translation Files")
-                    kind: "destructive"
-                    Accessible.name: text
-                    KeyNavigation.tab: cancel
-                    onActivated: {
-                        confirm.close();
-                        if (root.speech)
-                            root.controls.deleteSpeechFiles();
-                        else
-                            root.controls.deleteTranslationFiles();
-                    }
-                }
-            }
+        message: root.speech
+                 ? qsTr("This frees the space. Orvo can’t record until you download them again here.")
+                 : qsTr("This frees the space. Translating needs them again: download them from Settings › Translation or Storage.")
+        action: root.speech ? qsTr("Delete Speech Files") : qsTr("Delete Translation Files")
+        onConfirmed: {
+            if (root.speech)
+                root.controls.deleteSpeechFiles();
+            else
+                root.controls.deleteTranslationFiles();
         }
     }
 }

@@ -40,6 +40,8 @@ AbstractButton {
     Menu {
         id: options
         padding: 5
+        // The keyboard goes on from the face, not from nowhere.
+        onClosed: root.forceActiveFocus()
 
         Instantiator {
             model: root.items
@@ -58,8 +60,13 @@ AbstractButton {
                 Accessible.name: text
                 Accessible.checked: entry.current
                 onTriggered: {
-                    if (!entry.current) root.chosen(entry.index);
                     entry.checked = Qt.binding(() => entry.current);
+                    const choose = !entry.current;
+                    const index = entry.index;
+                    // Closed first: a choice renews the items, and the menu
+                    // would stay open on items that were not chosen.
+                    options.close();
+                    if (choose) root.chosen(index);
                 }
                 indicator: IconView {
                     x: 6

@@ -9,6 +9,9 @@
 #include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Surfaces/SettingsBindings.h"
 #include "OrvoUI/Surfaces/SettingsDetails.h"
+#include "OrvoUI/Surfaces/SettingsTables.h"
+
+#include <QColor>
 
 #include "RawValue/RawValue.h"
 
@@ -84,6 +87,42 @@ QVariantMap filesMap(const Details::FilesFace& face) {
             {"buttonID", qs(face.buttonID)},
             {"failure", qs(face.failure.value_or(""))}};
 }
+
+QString actionName(Details::EngineAction action) {
+    switch (action) {
+        case Details::EngineAction::load:
+            return "load";
+        case Details::EngineAction::unload:
+            return "unload";
+        case Details::EngineAction::download:
+            return "download";
+        case Details::EngineAction::cancel:
+            return "cancel";
+        case Details::EngineAction::none:
+            break;
+    }
+    return "none";
+}
+
+QString toneName(Model::ReadinessBadge::Tone tone) {
+    using T = Model::ReadinessBadge::Tone;
+    switch (tone) {
+        case T::ready:
+            return "ready";
+        case T::working:
+            return "working";
+        case T::problem:
+            return "problem";
+        case T::idle:
+            break;
+    }
+    return "idle";
+}
+
+constexpr const char* lastLanguageNote = "At least one language stays allowed";
+
+// The notes list shows this many rows and counts the rest.
+constexpr std::size_t shownNotes = 50;
 
 std::vector<Bindings::Region> regionsOf(const Model::AppModel& model) {
     std::vector<Bindings::Region> regions;
@@ -289,6 +328,196 @@ void SettingsRowControls::deleteSpeechFiles() {
 void SettingsRowControls::deleteTranslationFiles() {
     if (const auto model = this->model())
         model->deleteFiles(Model::AppModel::DownloadedFiles::translation);
+}
+
+QVariantMap SettingsRowControls::translationEngine() const {
+    const auto model = this->model();
+    if (!model) return {};
+    const auto face = Details::engineFace(model->translationEngine.get());
+    return {{"badge", qs(face.badge)},
+            {"tone", toneName(face.tone)},
+            {"action", actionName(face.action)},
+            {"actionTitle", qs(face.actionTitle)},
+            // Download and the Cancel that replaces it answer to one name.
+            {"buttonID", face.action == Details::EngineAction::download ||
+                                 face.action == Details::EngineAction::cancel
+                             ? QString("settings.translation.download")
+                             : QString()},
+            {"primary", face.primary},
+            {"showsProgress", face.showsProgress},
+            {"progressLine", qs(face.progressLine)},
+            {"hasFraction", face.fraction.has_value()},
+            {"fraction", face.fraction.value_or(0)}};
+}
+
+QVariantMap SettingsRowControls::storedTranslations() const {
+    const auto model = this->model();
+    if (!model) return {};
+    const auto storage = model->store().translationStorage();
+    const auto count = std::max<std::int64_t>(storage.count, 0);
+    return {{"text", qs(Details::storedTranslationsText(storage.count, storage.bytes))},
+            {"count", static_cast<qlonglong>(count)},
+            {"clearEnabled", count > 0}};
+}
+
+QVariantMap SettingsRowControls::modelBudget() const {
+    const auto model = this->model();
+    if (!model) return {};
+    const auto& residency = model->modelResidency.get();
+    return {{"label", qs(Details::budgetLabel(residency))},
+            {"position", Details::budgetPosition(residency.budget)},
+            {"lastPosition", static_cast<int>(Model::modelMemoryBudgetStops().size()) - 1}};
+}
+
+QVariantMap SettingsRowControls::translationPlan() const {
+    const auto model = this->model();
+    if (!model) return {};
+    const auto line = Details::planLine(model->modelResidency.get());
+    return {{"text", qs(line.text)}, {"warning", line.warning}};
+}
+
+QVariantList SettingsRowControls::usageBars() const {
+    QVariantList bars;
+    for (int day = 0; day < Details::usageChartDays; ++day)
+        bars.push_back(QVariantMap{{"height", Details::usageBarHeight(day)},
+                                   {"ink", inkName(Details::usageBarInk(day))},
+                                   {"tooltip", qs(Details::usageTooltip(day))}});
+    return bars;
+}
+
+QString SettingsRowControls::usageCaption() const {
+    const auto* context = viewModel_ ? viewModel_->context() : nullptr;
+    const auto* account = context ? context->account() : nullptr;
+    SettingsFacts facts;
+    if (account) facts.usage = account->usage();
+    return qs(SettingsTables::usageCaption(facts));
+}
+
+QVariantList SettingsRowControls::swatches() const {
+    QVariantList colours;
+    for (const auto& swatch : Details::swatchPalette())
+        colours.push_back(QColor::fromRgbF(static_cast<float>(swatch.r),
+                                           static_cast<float>(swatch.g),
+                                           static_cast<float>(swatch.b)));
+    return colours;
+}
+
+QVariantMap SettingsRowControls::translationDestination() const {
+    const auto model = this->model();
+    if (!model) return {};
+    const auto current = model->translationDestination.get();
+    QVariantList choices;
+    for (const auto choice : model->translationChoices())
+        choices.push_back(QVariantMap{{"raw", qs(std::string(platform::rawValue(choice)))},
+                                      {"label", qs(std::string(Model::label(choice)))},
+                                      {"selected", choice == current}});
+    return {{"label", qs(std::string(Model::label(current)))}, {"choices", choices}};
+}
+
+QVariantList SettingsRowControls::allowedLanguages() const {
+    const auto model = this->model();
+    if (!model) return {};
+    const auto& allowed = model->allowedLanguages();
+    QVariantList languages;
+    for (const auto language : platform::allCases<Model::SpokenLanguage>()) {
+        const bool checked = allowed.count(language) > 0;
+        const bool last = checked && allowed.size() == 1;
+        languages.push_back(
+            QVariantMap{{"raw", qs(std::string(platform::rawValue(language)))},
+                        {"name", qs(std::string(Model::name(language)))},
+                        {"checked", checked},
+                        {"note", last ? QString::fromUtf8(lastLanguageNote) : QString()}});
+    }
+    return languages;
+}
+
+QVariantMap SettingsRowControls::knowledgeNotes() const {
+    const auto model = this->model();
+    if (!model) return {};
+    const auto notes = model->store().knowledge();
+    QVariantList rows;
+    for (std::size_t i = 0; i < notes.size() && i < shownNotes; ++i) {
+        const auto& note = notes[i];
+        const auto meeting = model->store().meeting(note.meetingID);
+        rows.push_back(QVariantMap{{"id", qs(note.id)},
+                                   {"question", qs(note.question)},
+                                   {"answer", qs(note.answer)},
+                                   {"meeting", meeting ? qs(meeting->title) : QString("Meeting")}});
+    }
+    const auto past = notes.size() > shownNotes ? notes.size() - shownNotes : 0;
+    return {{"rows", rows},
+            {"more", past > 0 ? tr("%n more", nullptr, static_cast<int>(past)) : QString()}};
+}
+
+QVariantMap SettingsRowControls::statusTone(int tone) const {
+    const auto face = Details::statusTone(tone);
+    return {{"icon", qs(std::string(platform::rawValue(face.icon)))}, {"ink", inkName(face.ink)}};
+}
+
+QVariantMap SettingsRowControls::statusIDs(const QString& rowID) const {
+    // The table names both parts of every status row that has an id
+    // ("settings.ai.account.status", "settings.microphone.button").
+    if (rowID.isEmpty()) return {{"status", QString()}, {"button", QString()}};
+    return {{"status", rowID + ".status"}, {"button", rowID + ".button"}};
+}
+
+QVariantList SettingsRowControls::fixedStorageWidths(double width) const {
+    QVariantList widths;
+    for (const double w : Details::fixedStorageWidths(width)) widths.push_back(w);
+    return widths;
+}
+
+void SettingsRowControls::pressTranslationEngine(const QString& action) {
+    const auto model = this->model();
+    if (!model) return;
+    if (action == "load") {
+        if (model->onLoadTranslator) model->onLoadTranslator();
+    } else if (action == "unload") {
+        if (model->onUnloadTranslator) model->onUnloadTranslator();
+    } else if (action == "download") {
+        model->downloadTranslationModel();
+    } else if (action == "cancel") {
+        // A press that comes after the download ended finds nothing to stop.
+        model->cancelTranslationDownload();
+    }
+}
+
+void SettingsRowControls::clearStoredTranslations() {
+    const auto model = this->model();
+    if (!model) return;
+    model->store().forgetAllTranslations();
+    model->translationTargetChanged();
+    model->showToast("Stored translations deleted");
+}
+
+void SettingsRowControls::setBudgetPosition(double position) {
+    const auto model = this->model();
+    if (!model) return;
+    auto residency = model->modelResidency.get();
+    residency.budget = Details::budgetAt(position);
+    model->modelResidency.set(residency);
+}
+
+void SettingsRowControls::chooseDestination(int index) {
+    const auto model = this->model();
+    if (!model || index < 0) return;
+    const auto choices = model->translationChoices();
+    if (static_cast<std::size_t>(index) >= choices.size()) return;
+    model->translationDestination.set(choices[static_cast<std::size_t>(index)]);
+}
+
+bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {
+    const auto model = this->model();
+    if (!model) return false;
+    const auto language = platform::fromRawValue<Model::SpokenLanguage>(raw.toStdString());
+    if (!language) return false;
+    if (model->setLanguage(*language, allowed)) return true;
+    model->showToast(lastLanguageNote);
+    return false;
+}
+
+void SettingsRowControls::deleteNote(const QString& noteID) {
+    if (const auto model = this->model()) model->deleteNote(noteID.toStdString());
 }
 
 }  // namespace OrvoUI::Surfaces

@@ -51,6 +51,29 @@ class SettingsRowControls : public QObject {
     // the translation model row (only the buttons' identifiers differ).
     Q_PROPERTY(QVariantMap translationFiles READ translationFiles NOTIFY changed)
     Q_PROPERTY(QVariantMap translationFilesBeside READ translationFilesBeside NOTIFY changed)
+    // badge, tone (a ReadinessBadge tone), action ("none", "load", "unload",
+    // "download", "cancel"), actionTitle, primary, showsProgress,
+    // progressLine, hasFraction, fraction.
+    Q_PROPERTY(QVariantMap translationEngine READ translationEngine NOTIFY changed)
+    // text ("None", "3 · 1.2 MB"), count, clearEnabled.
+    Q_PROPERTY(QVariantMap storedTranslations READ storedTranslations NOTIFY changed)
+    // label, position (0 … lastPosition), lastPosition.
+    Q_PROPERTY(QVariantMap modelBudget READ modelBudget NOTIFY changed)
+    // text, warning.
+    Q_PROPERTY(QVariantMap translationPlan READ translationPlan NOTIFY changed)
+    // The usage chart's bars (height, ink, tooltip) and its caption.
+    Q_PROPERTY(QVariantList usageBars READ usageBars CONSTANT)
+    Q_PROPERTY(QString usageCaption READ usageCaption NOTIFY changed)
+    // The mock table's colour dots, in order.
+    Q_PROPERTY(QVariantList swatches READ swatches CONSTANT)
+    // The translation target: label (the current one's), choices (raw,
+    // label, selected) in display order.
+    Q_PROPERTY(QVariantMap translationDestination READ translationDestination NOTIFY changed)
+    // Per spoken language in its fixed order: raw, name, checked, note.
+    Q_PROPERTY(QVariantList allowedLanguages READ allowedLanguages NOTIFY changed)
+    // rows (id, question, answer, meeting) of the first 50 notes, and more
+    // ("1 more", or empty).
+    Q_PROPERTY(QVariantMap knowledgeNotes READ knowledgeNotes NOTIFY changed)
 
   public:
     explicit SettingsRowControls(QObject* parent = nullptr);
@@ -72,6 +95,16 @@ class SettingsRowControls : public QObject {
     QVariantMap speechFiles() const;
     QVariantMap translationFiles() const { return translationFilesFor(false); }
     QVariantMap translationFilesBeside() const { return translationFilesFor(true); }
+    QVariantMap translationEngine() const;
+    QVariantMap storedTranslations() const;
+    QVariantMap modelBudget() const;
+    QVariantMap translationPlan() const;
+    QVariantList usageBars() const;
+    QString usageCaption() const;
+    QVariantList swatches() const;
+    QVariantMap translationDestination() const;
+    QVariantList allowedLanguages() const;
+    QVariantMap knowledgeNotes() const;
 
     // The slices' widths in a bar that wide; `slices` is storageSlices.
     Q_INVOKABLE QVariantList sliceWidths(const QVariantList& slices, double width) const;
@@ -85,6 +118,29 @@ class SettingsRowControls : public QObject {
     Q_INVOKABLE void pressTranslationFiles();
     Q_INVOKABLE void deleteSpeechFiles();
     Q_INVOKABLE void deleteTranslationFiles();
+    // A status row's icon (raw name) and ink by its tone.
+    Q_INVOKABLE QVariantMap statusTone(int tone) const;
+    // A status row's label and button identifiers (status, button): the
+    // row's id with ".status" and ".button"; none without an id.
+    Q_INVOKABLE QVariantMap statusIDs(const QString& rowID) const;
+    // The fixed storage bar's three widths in a bar that wide.
+    Q_INVOKABLE QVariantList fixedStorageWidths(double width) const;
+    // The translation engine's button as it was shown (translationEngine's
+    // action): Load and Unload through the shell's hooks (nothing when
+    // unset), the download, and Cancel, which does nothing once the
+    // download has ended.
+    Q_INVOKABLE void pressTranslationEngine(const QString& action);
+    // The confirmed "Delete Translations": every stored translation goes,
+    // translation is re-targeted, then the toast.
+    Q_INVOKABLE void clearStoredTranslations();
+    // The slider's value, rounded and kept within the stops.
+    Q_INVOKABLE void setBudgetPosition(double position);
+    // The choice at that place of translationDestination's choices.
+    Q_INVOKABLE void chooseDestination(int index);
+    // A click on a spoken language's box: false, with the toast, when it
+    // was the last one allowed.
+    Q_INVOKABLE bool setLanguageAllowed(const QString& raw, bool allowed);
+    Q_INVOKABLE void deleteNote(const QString& noteID);
 
   signals:
     void viewModelChanged();

@@ -137,6 +137,10 @@ Item {
                     autofocus: true
                     allowsRegistration: false
                     trigger: AppEnums.SignInTrigger.Settings
+                    // Without a model the view's own account is the one shown.
+                    submitter: rowControls.hasModel
+                               ? null : (draft) => root.viewModel.signInOwnAccount(draft)
+                    account: rowControls.hasModel ? AppBridge.account : root.viewModel.ownAccount
                 }
             }
         }

@@ -81,7 +81,7 @@ Item {
         }
 
         Repeater {
-            model: root.kind === "value" || root.kind === "slider" || root.kind === "preview" ? 1 : 0
+            model: root.kind === "value" ? 1 : 0
             delegate: Text {
                 objectName: root.rowID
                 text: root.row.text
@@ -100,19 +100,24 @@ Item {
         Repeater {
             model: root.kind === "status" ? 1 : 0
             delegate: Row {
+                id: status
+                readonly property var face: root.controls.statusTone(root.row.tone)
+                readonly property var ids: root.controls.statusIDs(root.rowID)
                 objectName: root.rowID
                 spacing: 10
-                Accessible.role: Accessible.StaticText
-                Accessible.name: root.row.label + ": " + root.row.text
 
-                Text {
+                StatusLabel {
+                    objectName: status.ids.status
                     anchors.verticalCenter: parent.verticalCenter
+                    size: 12
+                    weight: Font.DemiBold
+                    icon: status.face.icon
                     text: root.row.text
-                    textFormat: Text.PlainText
-                    font: Type.font(Type.Secondary, Environment.uiScale)
-                    color: root.row.tone === 1 ? Tok.localText : root.row.tone === 2 ? Tok.danger : Tok.t2
+                    tint: Tok[status.face.ink]
+                    Accessible.name: root.row.label + ": " + root.row.text
                 }
                 OrvoButton {
+                    objectName: status.ids.button
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.row.buttonTitle !== ""
                     text: root.row.buttonTitle
@@ -123,6 +128,54 @@ Item {
                     radius: 6
                     Accessible.name: root.row.buttonTitle
                     onActivated: root.press()
+                }
+            }
+        }
+
+        // Pictures of the mock table: a slider and the colour dots.
+        Repeater {
+            model: root.kind === "slider" ? 1 : 0
+            delegate: SliderLook {
+                fraction: root.row.sliderValue
+                value: root.row.text
+            }
+        }
+        Repeater {
+            model: root.kind === "swatches" ? 1 : 0
+            delegate: Row {
+                rightPadding: 4
+                spacing: 6
+                Accessible.role: Accessible.Graphic
+                Accessible.name: root.row.label
+
+                Repeater {
+                    model: root.controls.swatches
+                    delegate: Item {
+                        id: swatch
+                        required property color modelData
+                        required property int index
+                        width: 18
+                        height: 26
+
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: 18
+                            height: 18
+                            radius: 9
+                            color: swatch.modelData
+                        }
+                        // The first dot is the chosen one.
+                        Rectangle {
+                            anchors.centerIn: parent
+                            visible: swatch.index === 0
+                            width: 26
+                            height: 26
+                            radius: 13
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Tok.accent
+                        }
+                    }
                 }
             }
         }
@@ -228,6 +281,7 @@ Item {
                     face: update.face
                 }
                 ProgressBar {
+                    height: 4
                     anchors.verticalCenter: parent.verticalCenter
                     visible: update.face.showsBar === true && update.face.hasProgress === true
                     width: 150
@@ -235,6 +289,7 @@ Item {
                     label: qsTr("App update download")
                 }
                 IndeterminateBar {
+                    height: 4
                     anchors.verticalCenter: parent.verticalCenter
                     visible: update.face.showsBar === true && update.face.hasProgress !== true
                     width: 150
@@ -252,18 +307,164 @@ Item {
                     Accessible.name: text
                     onActivated: root.press()
                 }
+            }        }
+
+        // The local translation engine: its badge and what its state allows.
+        Repeater {
+            model: root.kind === "translationEngine" && root.controls.hasModel ? 1 : 0
+            delegate: Row {
+                id: engine
+                readonly property var face: root.controls.translationEngine
+                spacing: 8
+
+                ReadinessBadge {
+                    objectName: root.rowID
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: engine.face.badge !== undefined ? engine.face.badge : ""
+                    tone: engine.face.tone !== undefined ? engine.face.tone : "idle"
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: engine.face.showsProgress === true
+                    spacing: 3
+
+                    Text {
+                        anchors.right: parent.right
+                        text: engine.face.progressLine !== undefined ? engine.face.progressLine : ""
+                        textFormat: Text.PlainText
+                        font: Type.font(Type.Meta, Environment.uiScale)
+                        color: Tok.t2
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    ProgressBar {
+                        height: 4
+                        visible: engine.face.hasFraction === true
+                        width: 120
+                        fraction: engine.face.fraction !== undefined ? engine.face.fraction : 0
+                        label: qsTr("Translation model download")
+                    }
+                    IndeterminateBar {
+                        height: 4
+                        visible: engine.face.hasFraction !== true
+                        width: 120
+                    }
+                }
+                OrvoButton {
+                    // Download and the Cancel that replaces it answer to one name.
+                    objectName: engine.face.buttonID !== undefined ? engine.face.buttonID : root.rowID
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: engine.face.action !== undefined && engine.face.action !== "none"
+                    text: engine.face.actionTitle !== undefined ? engine.face.actionTitle : ""
+                    kind: engine.face.primary === true ? "primary" : "secondary"
+                    styleHeight: 24
+                    paddingX: 12
+                    fontSize: 12.5
+                    radius: 7
+                    Accessible.name: text
+                    onActivated: root.controls.pressTranslationEngine(engine.face.action)
+                }
+            }
+        }
+
+        // The stored translations, deleted all at once after a question.
+        Repeater {
+            model: root.kind === "translationStorage" && root.controls.hasModel ? 1 : 0
+            delegate: Row {
+                id: storage
+                readonly property var face: root.controls.storedTranslations
+                spacing: 8
+
+                Text {
+                    objectName: root.rowID
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: storage.face.text !== undefined ? storage.face.text : ""
+                    textFormat: Text.PlainText
+                    font: Type.font(Type.Secondary, Environment.uiScale)
+                    color: Tok.t2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: root.row.label
+                    Accessible.description: storage.face.count !== undefined ? String(storage.face.count) : ""
+                }
+                OrvoButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Clear…")
+                    kind: "secondary"
+                    styleHeight: 24
+                    paddingX: 12
+                    fontSize: 12.5
+                    radius: 7
+                    enabled: storage.face.clearEnabled === true
+                    Accessible.name: qsTr("Clear stored translations")
+                    onActivated: question.open()
+                }
+                SettingsQuestion {
+                    id: question
+                    title: qsTr("Delete all stored translations?")
+                    message: qsTr("Transcripts are kept. Translations are made again when you ask for them.")
+                    action: qsTr("Delete Translations")
+                    onConfirmed: root.controls.clearStoredTranslations()
+                }
+            }
+        }
+
+        // How much memory the models may take, on seven stops.
+        Repeater {
+            model: root.kind === "modelBudget" && root.controls.hasModel ? 1 : 0
+            delegate: Column {
+                id: budget
+                readonly property var face: root.controls.modelBudget
+                spacing: 4
+
+                Text {
+                    objectName: AccessibilityID.settingsModelBudgetValue
+                    anchors.right: parent.right
+                    text: budget.face.label !== undefined ? budget.face.label : ""
+                    textFormat: Text.PlainText
+                    font: Type.font(Type.Mono, 1)
+                    color: Tok.t1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: qsTr("Memory for models")
+                    Accessible.description: text
+                }
+                SettingsBudgetSlider {
+                    objectName: root.rowID
+                    label: root.row.label
+                    valueText: budget.face.label !== undefined ? budget.face.label : ""
+                    lastPosition: budget.face.lastPosition !== undefined ? budget.face.lastPosition : 6
+                    position: budget.face.position !== undefined ? budget.face.position : 0
+                    onMovedTo: (position) => root.controls.setBudgetPosition(position)
+                }
             }
         }
 
         Repeater {
-            model: root.kind === "allowedLanguages" ? 1 : 0
+            model: root.kind === "translationPlan" && root.controls.hasModel ? 1 : 0
             delegate: Text {
-                text: AppBridge.settings.allowedLanguagesLabel
+                readonly property var face: root.controls.translationPlan
+                objectName: root.rowID
+                width: Math.min(implicitWidth, 280)
+                horizontalAlignment: Text.AlignRight
+                wrapMode: Text.Wrap
+                text: face.text !== undefined ? face.text : ""
                 textFormat: Text.PlainText
                 font: Type.font(Type.Secondary, Environment.uiScale)
-                color: Tok.t2
+                color: face.warning === true ? Tok.warnText : Tok.t2
                 Accessible.role: Accessible.StaticText
-                Accessible.name: root.row.label + ": " + text
+                Accessible.name: root.row.label
+                Accessible.description: text
+            }
+        }
+
+        Repeater {
+            model: root.kind === "translationDestination" && root.controls.hasModel ? 1 : 0
+            delegate: TranslationDestinationPicker {
+                readonly property var face: root.controls.translationDestination
+                objectName: root.rowID
+                title: root.row.label
+                selectionLabel: face.label !== undefined ? face.label : ""
+                choices: face.choices !== undefined ? face.choices : []
+                onSelected: (index) => root.controls.chooseDestination(index)
             }
         }
     }

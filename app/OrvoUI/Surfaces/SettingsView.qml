@@ -16,6 +16,10 @@ FocusScope {
     property var bridge: AppBridge
     property string initialTab: "general"
     property bool signInFormOpen: false
+    // Without a model: an account service and an updater to show in place
+    // of the view's own (screenshots).
+    property QtObject account: null
+    property QtObject updater: null
     readonly property bool narrow: width < 640
     readonly property SettingsViewModel viewModel: settings
 
@@ -29,6 +33,8 @@ FocusScope {
         bridge: root.bridge
         initialTab: root.initialTab
         showSignInForm: root.signInFormOpen
+        account: root.account
+        updater: root.updater
         shown: root.visible
     }
 

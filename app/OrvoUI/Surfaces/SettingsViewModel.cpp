@@ -53,6 +53,30 @@ void SettingsViewModel::setInitialTab(const QString& raw) {
     if (complete_) rebuild();
 }
 
+QObject* SettingsViewModel::givenAccount() const {
+    return givenAccount_.data();
+}
+
+void SettingsViewModel::setGivenAccount(QObject* account) {
+    auto* service = qobject_cast<Model::AccountService*>(account);
+    if (service == givenAccount_) return;
+    givenAccount_ = service;
+    if (complete_) follow();
+    emit bridgeChanged();
+}
+
+QObject* SettingsViewModel::givenUpdater() const {
+    return givenUpdater_.data();
+}
+
+void SettingsViewModel::setGivenUpdater(QObject* updater) {
+    auto* service = qobject_cast<Model::AppUpdater*>(updater);
+    if (service == givenUpdater_) return;
+    givenUpdater_ = service;
+    if (complete_) follow();
+    emit bridgeChanged();
+}
+
 void SettingsViewModel::setLauncher(std::shared_ptr<App::ProgramLauncher> launcher) {
     launcher_ = std::move(launcher);
     if (complete_) follow();
@@ -96,17 +120,33 @@ void SettingsViewModel::follow() {
                 ownUpdater_ = std::make_shared<Model::SampleAppUpdater>(*executor, updater);
             }
         }
-        context_ = std::make_unique<AppSettingsContext>(std::weak_ptr<Model::AppModel>{},
-                                                        ownAccount_, ownUpdater_, launcher_);
-        if (ownAccount_)
+        // Given services are the owner's: shared without being owned.
+        std::shared_ptr<Model::AccountService> account = ownAccount_;
+        if (givenAccount_) account = {std::shared_ptr<void>{}, givenAccount_.data()};
+        std::shared_ptr<Model::AppUpdater> updater = ownUpdater_;
+        if (givenUpdater_) updater = {std::shared_ptr<void>{}, givenUpdater_.data()};
+        context_ = std::make_unique<AppSettingsContext>(std::weak_ptr<Model::AppModel>{}, account,
+                                                        updater, launcher_);
+        if (account)
             serviceConnections_.push_back(
-                connect(ownAccount_.get(), &Model::AccountService::changed, this, rebuildOnChange));
-        if (ownUpdater_)
+                connect(account.get(), &Model::AccountService::changed, this, rebuildOnChange));
+        if (updater)
             serviceConnections_.push_back(
-                connect(ownUpdater_.get(), &Model::AppUpdater::changed, this, rebuildOnChange));
+                connect(updater.get(), &Model::AppUpdater::changed, this, rebuildOnChange));
     }
     signedIn_.reset();
     rebuild();
+}
+
+void SettingsViewModel::signInOwnAccount(Sheets::SignInDraft* draft) {
+    if (!draft || held_.lock() || !context_) return;
+    const QPointer<Model::AccountService> account = context_->account();
+    if (!account || account->state().kind == Model::AccountState::Kind::signingIn) return;
+    OrvoRuntime::spawn(
+        draft->submit([account](std::string username, std::string password) -> QCoro::Task<void> {
+            if (account) co_await account->signIn(std::move(username), std::move(password));
+        }),
+        "settings sign-in");
 }
 
 bool SettingsViewModel::modelHoldsTab() const {
@@ -130,6 +170,20 @@ void SettingsViewModel::rebuild() {
         emit showSignInFormChanged();
     }
     signedIn_ = signedIn;
+    QVariantMap face;
+    if (!facts.hasModel) {
+        const auto* account = context_->account();
+        face = {{"state", static_cast<int>(
+                              App::convertEnum<App::AppEnums::AccountState>(facts.account.kind))},
+                {"lastError", account && account->lastError()
+                                  ? QString::fromStdString(*account->lastError())
+                                  : QString()},
+                {"offersGoogle", false}};
+    }
+    if (face != ownAccountFace_) {
+        ownAccountFace_ = face;
+        emit ownAccountChanged();
+    }
 
     const auto tab = currentTab();
     const auto tables = design ? SettingsTables::design(tab, facts, state_.showSignInForm)

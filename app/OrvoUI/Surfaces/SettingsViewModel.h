@@ -15,6 +15,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Sheets/SignInDraft.h"
 #include "OrvoUI/Surfaces/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/SettingsRowsModel.h"
 #include "OrvoUI/Surfaces/SettingsViewState.h"
@@ -22,6 +23,7 @@
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -45,6 +47,11 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     // The tab shown first while the model does not hold it (a raw value).
     Q_PROPERTY(QString initialTab READ initialTab WRITE setInitialTab NOTIFY tabChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    // Without a model: the account service and the updater to show instead
+    // of the view's own sample ones (screenshots); their owner keeps them
+    // for the view's life. Set before the view is complete.
+    Q_PROPERTY(QObject* account READ givenAccount WRITE setGivenAccount NOTIFY bridgeChanged)
+    Q_PROPERTY(QObject* updater READ givenUpdater WRITE setGivenUpdater NOTIFY bridgeChanged)
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(QString title READ title NOTIFY tabChanged)
     // Per listed tab: raw, title, icon (raw name), tint (colour).
@@ -58,6 +65,10 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showSignInForm READ showSignInForm WRITE setShowSignInForm NOTIFY
                    showSignInFormChanged)
     Q_PROPERTY(bool confirmCleanUpAudio READ confirmCleanUpAudio NOTIFY confirmCleanUpAudioChanged)
+    // Without a model, the account the inline form shows (state as
+    // AppEnums.AccountState, lastError, offersGoogle false: Google goes
+    // through the app's account); empty with a model.
+    Q_PROPERTY(QVariantMap ownAccount READ ownAccount NOTIFY ownAccountChanged)
     // "Delete audio older than N days?"
     Q_PROPERTY(QString cleanUpAudioQuestion READ cleanUpAudioQuestion NOTIFY valuesChanged)
 
@@ -70,6 +81,10 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     QString initialTab() const;
     void setInitialTab(const QString& raw);
     bool shown() const { return shown_; }
+    QObject* givenAccount() const;
+    void setGivenAccount(QObject* account);
+    QObject* givenUpdater() const;
+    void setGivenUpdater(QObject* updater);
     void setShown(bool shown);
     QString tab() const;
     QString title() const;
@@ -83,6 +98,7 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     void setShowSignInForm(bool open);
     bool confirmCleanUpAudio() const { return state_.confirmCleanUpAudio; }
     QString cleanUpAudioQuestion() const;
+    QVariantMap ownAccount() const { return ownAccountFace_; }
 
     const SettingsViewState& state() const { return state_; }
     // The model with the window's account and updater; none before the bridge.
@@ -101,6 +117,10 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     Q_INVOKABLE void confirmCleanUp();
     Q_INVOKABLE void dismissCleanUp();
     Q_INVOKABLE void closeSettings();
+    // The inline form of a view without a model signs in to the view's
+    // own account (with a model the form goes through the model); refused
+    // while that account is signing in. The password goes nowhere else.
+    Q_INVOKABLE void signInOwnAccount(OrvoUI::Sheets::SignInDraft* draft);
 
     void classBegin() override {}
     void componentComplete() override;
@@ -114,6 +134,7 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     void valuesChanged();
     void showSignInFormChanged();
     void confirmCleanUpAudioChanged();
+    void ownAccountChanged();
 
   private:
     void follow();
@@ -131,6 +152,9 @@ class SettingsViewModel : public QObject, public QQmlParserStatus {
     QVariantMap segments_;
     std::optional<bool> signedIn_;
     std::shared_ptr<Model::SampleAccountService> ownAccount_;
+    QPointer<Model::AccountService> givenAccount_;
+    QVariantMap ownAccountFace_;
+    QPointer<Model::AppUpdater> givenUpdater_;
     std::shared_ptr<Model::SampleAppUpdater> ownUpdater_;
     std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();
     std::unique_ptr<AppSettingsContext> context_;

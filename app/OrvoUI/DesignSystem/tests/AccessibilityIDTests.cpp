@@ -71,7 +71,7 @@ TEST(AccessibilityIDTable, HoldsTheDesignsEntriesOnceEachInTheirShape) {
             rest.remove_prefix(dot + 1);
         }
     }
-    EXPECT_EQ(constants, 325);
+    EXPECT_EQ(constants, 327);
     EXPECT_EQ(builders, 104);
 }
 

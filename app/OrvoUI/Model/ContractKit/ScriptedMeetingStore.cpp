@@ -208,6 +208,22 @@ void ScriptedMeetingStore::forgetAllTranslations() {
     paragraphTranslations_.clear();
 }
 
+TranslationStorage ScriptedMeetingStore::translationStorage() const {
+    assertMainThread();
+    TranslationStorage storage;
+    const auto add = [&](const auto& byScope) {
+        for (const auto& [scope, translations] : byScope) {
+            for (const auto& [id, translation] : translations) {
+                ++storage.count;
+                storage.bytes += static_cast<std::int64_t>(translation.text.size());
+            }
+        }
+    };
+    add(lineTranslations_);
+    add(paragraphTranslations_);
+    return storage;
+}
+
 void ScriptedMeetingStore::setAIAllowed(const std::string& meetingID, bool allowed) {
     if (allowed) {
         aiAllowed_.insert(meetingID);

@@ -82,6 +82,8 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
                             const std::optional<std::string>& firstLineID,
                             const std::string& target) override;
     void forgetAllTranslations() override;
+    // Every stored line and paragraph translation, sized by its text.
+    TranslationStorage translationStorage() const override;
     // Attached context kept per meeting id, known meeting or not, as the
     // contract allows. A save replaces the item with its id where it stands
     // or appends it; failWrites refuses it. Every context write is recorded

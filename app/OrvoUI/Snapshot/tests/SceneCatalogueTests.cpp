@@ -108,6 +108,14 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "overlay-ask",
                                           "ask-scope-picker",
                                           "ask-scope-picker-search",
+                                          "settings",
+                                          "settings-ai",
+                                          "settings-ai-signed-out",
+                                          "settings-ai-sign-in",
+                                          "settings-advanced",
+                                          "settings-updates",
+                                          "settings-updates-available",
+                                          "settings-about",
                                           "menubar",
                                           "onb1",
                                           "onb2",
@@ -143,6 +151,14 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
         {"design-system", gallerySize},
         {"ask-scope-picker", {340, 440}},
         {"ask-scope-picker-search", {340, 300}},
+        {"settings", {860, 640}},
+        {"settings-ai", {860, 640}},
+        {"settings-ai-signed-out", {860, 640}},
+        {"settings-ai-sign-in", {860, 640}},
+        {"settings-advanced", {860, 640}},
+        {"settings-updates", {860, 640}},
+        {"settings-updates-available", {860, 640}},
+        {"settings-about", {860, 640}},
         {"menubar", {312, 352}},
     };
     EXPECT_EQ(fixed, expected);
@@ -156,7 +172,7 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
     };
     for (const Case& c :
          {Case{"home", 4}, Case{"ai-access", 8}, Case{"detail", 19}, Case{"detail-web", 2},
-          Case{"overlay", 3}, Case{"folder", 5}, Case{"Home", 0}}) {
+          Case{"overlay", 3}, Case{"folder", 5}, Case{"Home", 0}, Case{"settings", 8}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
 }

@@ -1,0 +1,103 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Orvo.DesignSystem
+import Orvo.Surfaces
+
+// The notes kept from Chat and Ask, newest first: question, answer and the
+// meeting each came from, with a delete button (undone from its toast).
+// The first 50 have rows, the rest are counted.
+Column {
+    id: root
+
+    required property SettingsRowControls controls
+    readonly property var notes: controls.knowledgeNotes
+    readonly property var rows: notes.rows !== undefined ? notes.rows : []
+
+    spacing: 6
+
+    Text {
+        objectName: AccessibilityID.noteRow("empty")
+        width: root.width
+        visible: root.rows.length === 0
+        text: qsTr("No notes yet. Confirm a suggested answer in Chat or Ask to keep it here.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Type.font(Type.Secondary, Environment.uiScale)
+        color: Tok.t3
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Repeater {
+        model: root.rows.length
+
+        Item {
+            id: note
+            required property int index
+            readonly property var entry: root.rows[index]
+            objectName: AccessibilityID.noteRow(entry.id)
+            width: root.width
+            implicitHeight: texts.implicitHeight + 12
+            Accessible.role: Accessible.ListItem
+            Accessible.name: entry.question
+
+            Column {
+                id: texts
+                y: 6
+                width: parent.width - remove.width - 8
+                spacing: 2
+
+                Text {
+                    width: parent.width
+                    text: note.entry.question
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font: Type.font(Type.BodyEmphasis, Environment.uiScale)
+                    color: Tok.t1
+                }
+                Text {
+                    width: parent.width
+                    text: note.entry.answer
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font: Type.font(Type.Secondary, Environment.uiScale)
+                    color: Tok.t2
+                }
+                Text {
+                    width: parent.width
+                    text: note.entry.meeting
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font: Type.font(Type.Footnote, Environment.uiScale)
+                    color: Tok.t3
+                }
+            }
+            IconButton {
+                id: remove
+                anchors.right: parent.right
+                y: 6
+                iconName: "delete"
+                size: 15
+                color: Tok.t2
+                help: qsTr("Delete note")
+                frame: 26
+                Accessible.name: qsTr("Delete note")
+                onActivated: root.controls.deleteNote(note.entry.id)
+            }
+        }
+    }
+    Text {
+        visible: text !== ""
+        text: root.notes.more !== undefined ? root.notes.more : ""
+        textFormat: Text.PlainText
+        font: Type.font(Type.Footnote, Environment.uiScale)
+        color: Tok.t3
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// A settings question before something is deleted: the title, the message,
+// Cancel and one destructive button. Only that button confirms; Cancel,
+// Escape or a click beside the card close it and change nothing.
+Dialog {
+    id: root
+
+    required property string message
+    // The destructive button's title.
+    required property string action
+    signal confirmed()
+
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    width: 360
+    modal: true
+    padding: 20
+    onOpened: cancel.forceActiveFocus()
+
+    background: ContinuousRect {
+        radius: 12
+        color: Tok.pop
+        borderColor: Tok.border
+        borderWidth: 1
+    }
+    header: Text {
+        padding: 20
+        bottomPadding: 0
+        text: root.title
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Type.font(Type.BodyStrong, Environment.uiScale)
+        color: Tok.t1
+    }
+    Column {
+        width: root.availableWidth
+        spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
+
+        Text {
+            width: parent.width
+            text: root.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Type.font(Type.Secondary, Environment.uiScale)
+            color: Tok.t2
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+
+            OrvoButton {
+                id: cancel
+                text: qsTr("Cancel")
+                kind: "secondary"
+                Accessible.name: text
+                KeyNavigation.tab: destroy
+                onActivated: root.close()
+            }
+            OrvoButton {
+                id: destroy
+                text: root.action
+                kind: "destructive"
+                Accessible.name: text
+                KeyNavigation.tab: cancel
+                onActivated: {
+                    root.close();
+                    root.confirmed();
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,89 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Orvo.DesignSystem
+
+// The translation target as a pop-up face with the translate icon; a
+// press opens a popover headed "TRANSLATE TO" with one row per choice, the
+// selected one checked on the accent wash. Choosing a row, the selected one
+// too, hands it to `selected` and closes the popover; a press outside or
+// Escape only closes it. Whether it is open is the picker's own.
+ToolbarPopover {
+    id: root
+
+    // The current target's label, and the choices (raw, label, selected).
+    required property string selectionLabel
+    required property var choices
+    // The row's title, its accessible name.
+    property string title: ""
+    property bool showing: false
+    signal selected(int index)
+
+    bordered: false
+    popoverWidth: 190
+    isPresented: root.showing
+    onPresentedChangeRequested: (presented) => root.showing = presented
+    leftPadding: 0
+    rightPadding: 0
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: root.title
+    Accessible.description: root.selectionLabel
+
+    background: Item {
+        FocusRing {
+            anchors.fill: parent
+            visible: root.visualFocus
+        }
+    }
+
+    label: PopupButton {
+        title: root.selectionLabel
+        iconName: "translate"
+        fieldHeight: 24
+    }
+
+    Text {
+        width: parent ? parent.width : implicitWidth
+        leftPadding: 7
+        topPadding: 2
+        bottomPadding: 4
+        text: qsTr("TRANSLATE TO")
+        textFormat: Text.PlainText
+        font: Type.ui(10.5, 600)
+        color: Tok.t3
+        Accessible.role: Accessible.Heading
+        Accessible.name: qsTr("Translate to")
+    }
+    Repeater {
+        model: root.choices.length
+
+        PopoverRow {
+            id: choice
+            required property int index
+            readonly property var entry: root.choices[index]
+            title: entry.label
+            selected: entry.selected === true
+            implicitHeight: 28
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: entry.label
+            Accessible.checkable: true
+            Accessible.checked: choice.selected
+            onActivated: {
+                root.selected(choice.index);
+                root.showing = false;
+            }
+
+            background: ContinuousRect {
+                radius: 6
+                color: choice.selected || choice.hovered || choice.visualFocus ? Tok.accentSoft
+                                                                               : Tok.alpha("accentSoft", 0)
+            }
+            IconView {
+                visible: choice.selected
+                icon: "check"
+                size: 13
+                color: Tok.accentText
+            }
+        }
+    }
+}

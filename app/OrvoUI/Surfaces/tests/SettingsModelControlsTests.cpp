@@ -1,0 +1,576 @@
+// The settings rows' model controls, pickers and notes on screen, over the
+// bridge and the kit's fakes: the translation engine's buttons, clearing
+// the stored translations after a question, the memory budget slider, the
+// translation target picker, the allowed languages, the knowledge notes,
+// the status rows, the pictures drawn under rows, and a keyboard-only pass
+// through General, Privacy and Models (PNGs go to $ORVO_SURFACE_PNGS).
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Surfaces/SettingsRowControls.h"
+#include "OrvoUI/Surfaces/SettingsViewModel.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Surfaces {
+namespace {
+
+using Model::ContractKit::AppModelTesting;
+using Model::ModelMemoryBudget;
+using Model::TranslationEngineState;
+
+QByteArray modelControlsScene(double width) {
+    return QByteArray(R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.Surfaces
+    Item {
+        width: )") +
+           QByteArray::number(width) + R"(; height: 900
+        property alias view: view
+        SettingsView {
+            id: view
+            anchors.fill: parent
+            focus: true
+            bridge: AppBridge
+        }
+    })";
+}
+
+struct ModelControlsRig {
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+    SettingsRowControls controls;
+
+    explicit ModelControlsRig(double width = 900, bool dark = false) : testing(onSettings()) {
+        DesignSystem::EnvironmentOverrides env;
+        env.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+        env.staticMotion = true;
+        harness.setEnvironment(env);
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(modelControlsScene(width));
+        settle();
+        controls.setViewModel(viewModel());
+    }
+    static AppModelTesting::Options onSettings() {
+        AppModelTesting::Options o;
+        o.screen.kind = Model::Screen::Kind::settings;
+        return o;
+    }
+    void settle() {
+        harness.settle();
+        testing.executor.runQueued();
+        harness.settle();
+    }
+    SettingsViewModel* viewModel() const {
+        return root->property("view")
+            .value<QQuickItem*>()
+            ->property("viewModel")
+            .value<SettingsViewModel*>();
+    }
+    void open(const char* tab) {
+        viewModel()->selectTab(tab);
+        settle();
+    }
+    // The first visible item that passes `test`, walking the item tree of
+    // the window and its popups.
+    QQuickItem* find(const std::function<bool(QQuickItem*)>& test) const {
+        std::vector<QQuickItem*> pending{harness.window()->contentItem()};
+        while (!pending.empty()) {
+            auto* item = pending.back();
+            pending.pop_back();
+            if (!item->isVisible()) continue;
+            if (test(item)) return item;
+            for (auto* child : item->childItems()) pending.push_back(child);
+        }
+        return nullptr;
+    }
+    QQuickItem* named(const QString& name) const {
+        return find([&](QQuickItem* item) { return item->objectName() == name; });
+    }
+    // A push button of the kit by its title.
+    QQuickItem* button(const QString& title) const {
+        return find([&](QQuickItem* item) {
+            return item->inherits("QQuickAbstractButton") && item->property("text") == title;
+        });
+    }
+    QString focusedName() const {
+        auto* item = harness.window()->activeFocusItem();
+        for (; item; item = item->parentItem())
+            if (!item->objectName().isEmpty()) return item->objectName();
+        return {};
+    }
+    // Presses Tab until the focus is in the item of that name; false when
+    // it never gets there.
+    bool tabTo(const QString& name, int most = 60) {
+        for (int i = 0; i < most; ++i) {
+            if (focusedName() == name) return true;
+            harness.key(Qt::Key_Tab);
+            settle();
+        }
+        return focusedName() == name;
+    }
+};
+
+void keepModelControlsPicture(const QImage& image, const std::string& name) {
+    if (const char* folder = std::getenv("ORVO_SURFACE_PNGS"))
+        image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown) {
+    struct Case {
+        const char* name;
+        TranslationEngineState state;
+        const char* action;
+        const char* buttonID;
+    };
+    const std::vector<Case> cases = {
+        {"not loaded", TranslationEngineState::notLoaded(), "load", ""},
+        {"loading", TranslationEngineState::loading(), "none", ""},
+        {"ready", TranslationEngineState::ready(), "unload", ""},
+        {"needs download", TranslationEngineState::needsDownload(), "download",
+         "settings.translation.download"},
+        {"downloading", TranslationEngineState::downloading({0.4, std::nullopt, std::nullopt}),
+         "cancel", "settings.translation.download"},
+        {"failed", TranslationEngineState::failed("Out of memory"), "load", ""},
+        {"unavailable", TranslationEngineState::unavailable("No engine"), "none", ""},
+    };
+    ModelControlsRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.testing.model->translationEngine.set(c.state);
+        const auto face = rig.controls.translationEngine();
+        EXPECT_EQ(face.value("action").toString(), c.action);
+        EXPECT_EQ(face.value("buttonID").toString(), c.buttonID);
+        EXPECT_EQ(face.value("badge").toString(), QString::fromStdString(c.state.label()));
+    }
+
+    int loads = 0;
+    int unloads = 0;
+    int cancels = 0;
+    rig.testing.model->onCancelTranslationDownload = [&] { ++cancels; };
+    // Unset hooks: Load and Unload do nothing.
+    rig.testing.model->translationEngine.set(TranslationEngineState::notLoaded());
+    rig.controls.pressTranslationEngine("load");
+    rig.controls.pressTranslationEngine("unload");
+    rig.testing.model->onLoadTranslator = [&] { ++loads; };
+    rig.testing.model->onUnloadTranslator = [&] { ++unloads; };
+    rig.controls.pressTranslationEngine("load");
+    rig.controls.pressTranslationEngine("unload");
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(unloads, 1);
+
+    // On screen: Download, then the Cancel under the same name, then a
+    // Cancel pressed after the download ended stops nothing.
+    rig.testing.model->translationEngine.set(TranslationEngineState::needsDownload());
+    rig.open("translation");
+    auto* download = rig.named("settings.translation.download");
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->property("text").toString(), QString::fromUtf8("Download · 1.7 GB"));
+    rig.harness.click(download);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->translationEngine.get().kind,
+              TranslationEngineState::Kind::downloading);
+    auto* cancel = rig.named("settings.translation.download");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->property("text").toString(), "Cancel");
+    // With a fraction the bar is drawn, 120 by 4, and reads it.
+    rig.testing.model->translationEngine.set(
+        TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
+    rig.settle();
+    auto* bar = rig.find([](QQuickItem* item) {
+        return item->property("label").toString() == "Translation model download";
+    });
+    ASSERT_TRUE(bar);
+    EXPECT_DOUBLE_EQ(bar->width(), 120);
+    EXPECT_DOUBLE_EQ(bar->height(), 4);
+    EXPECT_DOUBLE_EQ(bar->property("fraction").toDouble(), 0.42);
+    rig.harness.click(cancel);
+    rig.settle();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(rig.testing.model->translationEngine.get(), TranslationEngineState::needsDownload());
+    rig.testing.model->translationEngine.set(TranslationEngineState::ready());
+    rig.controls.pressTranslationEngine("cancel");
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(rig.testing.model->translationEngine.get(), TranslationEngineState::ready());
+    EXPECT_EQ(unloads, 1) << "a late Cancel is no Unload";
+}
+
+TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
+    ModelControlsRig rig;
+    rig.testing.store->storeParagraphTranslation("m1", "vi", "l1", {"Xin chào các bạn", "k1", ""});
+    rig.testing.model->translatedParagraphs.set({{"p.l1", "Xin chào"}});
+    rig.open("translation");
+    auto* count = rig.named("settings.translation.storage");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->property("text").toString().left(4), QString::fromUtf8("1 · "));
+    auto* clear = rig.button(QString::fromUtf8("Clear…"));
+    ASSERT_TRUE(clear);
+    ASSERT_TRUE(clear->isEnabled());
+
+    // Escape closes the question: nothing goes.
+    rig.harness.click(clear);
+    rig.settle();
+    rig.harness.key(Qt::Key_Escape);
+    rig.settle();
+    EXPECT_EQ(rig.testing.store->translationStorage().count, 1);
+    EXPECT_FALSE(rig.testing.model->toast());
+
+    // From the keyboard: Cancel has the focus, Tab reaches the destructive button.
+    clear->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    keepModelControlsPicture(rig.harness.grab(), "settings-clear-translations-question");
+    rig.harness.key(Qt::Key_Tab);
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(rig.testing.store->translationStorage().count, 0);
+    EXPECT_TRUE(rig.testing.model->translatedParagraphs.get().empty()) << "not re-targeted";
+    EXPECT_EQ(rig.testing.model->toast(), "Stored translations deleted");
+    EXPECT_EQ(count->property("text").toString(), "None");
+    EXPECT_FALSE(clear->isEnabled());
+}
+
+TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
+    ModelControlsRig rig;
+    struct Case {
+        double position;
+        ModelMemoryBudget budget;
+    };
+    for (const auto& c : {Case{3, ModelMemoryBudget::gb4}, Case{7.4, ModelMemoryBudget::unlimited},
+                          Case{-2, ModelMemoryBudget::automatic}, Case{0.6, ModelMemoryBudget::gb2},
+                          Case{5.5, ModelMemoryBudget::unlimited}}) {
+        SCOPED_TRACE(c.position);
+        rig.controls.setBudgetPosition(c.position);
+        EXPECT_EQ(rig.testing.model->modelResidency.get().budget, c.budget);
+    }
+    rig.controls.setBudgetPosition(0);
+    EXPECT_EQ(rig.controls.modelBudget().value("position").toInt(), 0);
+    rig.controls.setBudgetPosition(6);
+    EXPECT_EQ(rig.controls.modelBudget().value("position").toInt(), 6);
+    EXPECT_EQ(rig.controls.modelBudget().value("label").toString(), "No limit");
+
+    // The arrows move one stop, and the text follows.
+    rig.controls.setBudgetPosition(0);
+    rig.open("models");
+    auto* slider = rig.named("settings.models.budget");
+    ASSERT_TRUE(slider);
+    auto* knob = slider->property("slider").value<QQuickItem*>();
+    ASSERT_TRUE(knob);
+    knob->forceActiveFocus();
+    rig.harness.key(Qt::Key_Right);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->modelResidency.get().budget, ModelMemoryBudget::gb2);
+    auto* value = rig.named("settings.models.budgetValue");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->property("text").toString(), "2 GB");
+    // With 2 GB translation waits for the recording: the line warns.
+    EXPECT_TRUE(rig.controls.translationPlan().value("warning").toBool());
+    rig.harness.key(Qt::Key_Left);
+    rig.harness.key(Qt::Key_Left);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->modelResidency.get().budget, ModelMemoryBudget::automatic);
+    EXPECT_FALSE(rig.controls.translationPlan().value("warning").toBool());
+}
+
+TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
+    ModelControlsRig rig;
+    rig.open("translation");
+    auto* picker = rig.named("settings.transcription.translationDestination");
+    ASSERT_TRUE(picker);
+    const auto current = rig.testing.model->translationDestination.get();
+    EXPECT_EQ(picker->property("selectionLabel").toString(),
+              QString::fromStdString(std::string(Model::label(current))));
+
+    const auto choices = rig.controls.translationDestination().value("choices").toList();
+    ASSERT_GE(choices.size(), 2);
+    int checked = 0;
+    int selectedAt = -1;
+    for (int i = 0; i < choices.size(); ++i) {
+        if (choices[i].toMap().value("selected").toBool()) {
+            ++checked;
+            selectedAt = i;
+        }
+    }
+    EXPECT_EQ(checked, 1);
+
+    // Return opens; choosing the selected row closes with the same target.
+    picker->forceActiveFocus();
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    ASSERT_TRUE(picker->property("showing").toBool());
+    keepModelControlsPicture(rig.harness.grab(), "settings-translation-target-open");
+    const QString selectedLabel = choices[selectedAt].toMap().value("label").toString();
+    auto* selectedRow = rig.find([&](QQuickItem* item) {
+        return item->inherits("QQuickAbstractButton") && item->property("title") == selectedLabel;
+    });
+    ASSERT_TRUE(selectedRow);
+    rig.harness.click(selectedRow);
+    rig.settle();
+    EXPECT_FALSE(picker->property("showing").toBool());
+    EXPECT_EQ(rig.testing.model->translationDestination.get(), current);
+
+    const int other = selectedAt == 0 ? 1 : 0;
+    const QString otherLabel = choices[other].toMap().value("label").toString();
+    rig.harness.click(picker);
+    rig.settle();
+    auto* otherRow = rig.find([&](QQuickItem* item) {
+        return item->inherits("QQuickAbstractButton") && item->property("title") == otherLabel;
+    });
+    ASSERT_TRUE(otherRow);
+    rig.harness.click(otherRow);
+    rig.settle();
+    EXPECT_FALSE(picker->property("showing").toBool());
+    EXPECT_NE(rig.testing.model->translationDestination.get(), current);
+    EXPECT_EQ(picker->property("selectionLabel").toString(), otherLabel);
+}
+
+TEST(SettingsPickers, TheLastAllowedLanguageStays) {
+    ModelControlsRig rig;
+    using L = Model::SpokenLanguage;
+    rig.testing.model->setAllowedLanguages({L::vi, L::en});
+    rig.open("transcription");
+    auto* vietnamese = rig.named("settings.language.vi");
+    auto* english = rig.named("settings.language.en");
+    auto* french = rig.named("settings.language.fr");
+    ASSERT_TRUE(vietnamese && english && french);
+    EXPECT_TRUE(vietnamese->property("note").toString().isEmpty());
+
+    // Two allowed: unchecking one succeeds, and the other then says it stays.
+    rig.harness.click(english);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi}));
+    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_FALSE(english->property("checked").toBool());
+    EXPECT_EQ(vietnamese->property("note").toString(), "At least one language stays allowed");
+
+    // The last one: a click keeps it and says why.
+    rig.harness.click(vietnamese);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi}));
+    EXPECT_TRUE(vietnamese->property("checked").toBool());
+    EXPECT_EQ(rig.testing.model->toast(), "At least one language stays allowed");
+
+    // Checking never warns, from the keyboard too.
+    rig.testing.model->dismissToast(false);
+    french->forceActiveFocus();
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->allowedLanguages(), (std::set<L>{L::vi, L::fr}));
+    EXPECT_FALSE(rig.testing.model->toast());
+    EXPECT_TRUE(vietnamese->property("note").toString().isEmpty());
+}
+
+Model::KnowledgeNote settingsNote(int n, const std::string& meetingID) {
+    Model::KnowledgeNote note;
+    note.id = "n" + std::to_string(n);
+    note.meetingID = meetingID;
+    note.question = "Question " + std::to_string(n);
+    note.answer = "Answer " + std::to_string(n);
+    note.updatedAt = 1000.0 + n;
+    return note;
+}
+
+TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
+    struct Case {
+        int notes;
+        int rows;
+        QString more;
+    };
+    for (const auto& c : {Case{0, 0, ""}, Case{50, 50, ""}, Case{51, 50, "1 more"}}) {
+        SCOPED_TRACE(c.notes);
+        ModelControlsRig rig;
+        for (int n = 0; n < c.notes; ++n) rig.testing.store->saveKnowledge(settingsNote(n, "gone"), "typed");
+        const auto notes = rig.controls.knowledgeNotes();
+        EXPECT_EQ(notes.value("rows").toList().size(), c.rows);
+        EXPECT_EQ(notes.value("more").toString(), c.more);
+        rig.open("ai");
+        EXPECT_EQ(rig.named("note.row.empty") != nullptr, c.notes == 0);
+        if (c.notes > 0) {
+            // Newest first; a meeting the library does not hold reads "Meeting".
+            const auto first = notes.value("rows").toList().front().toMap();
+            EXPECT_EQ(first.value("id").toString(),
+                      QString::fromStdString("n" + std::to_string(c.notes - 1)));
+            EXPECT_EQ(first.value("meeting").toString(), "Meeting");
+        }
+    }
+
+    ModelControlsRig rig;
+    rig.testing.store->saveKnowledge(settingsNote(1, "gone"), "typed");
+    rig.open("ai");
+    auto* row = rig.named("note.row.n1");
+    ASSERT_TRUE(row);
+    auto* remove = rig.find([](QQuickItem* item) {
+        return item->property("help").toString() == "Delete note";
+    });
+    ASSERT_TRUE(remove);
+    rig.harness.click(remove);
+    rig.settle();
+    EXPECT_FALSE(rig.named("note.row.n1"));
+    EXPECT_TRUE(rig.named("note.row.empty"));
+    EXPECT_EQ(rig.testing.model->toast(), "Note deleted");
+    rig.testing.model->dismissToast(true);
+    rig.settle();
+    EXPECT_TRUE(rig.named("note.row.n1"));
+}
+
+TEST(SettingsRowControls, StatusTonesAndTheirPartsNames) {
+    struct Case {
+        int tone;
+        const char* icon;
+        const char* ink;
+    };
+    ModelControlsRig rig;
+    for (const auto& c : {Case{1, "check_circle", "localText"}, Case{2, "error", "danger"},
+                          Case{0, "radio_button_unchecked", "t2"},
+                          Case{7, "radio_button_unchecked", "t2"}}) {
+        SCOPED_TRACE(c.tone);
+        const auto face = rig.controls.statusTone(c.tone);
+        EXPECT_EQ(face.value("icon").toString(), c.icon);
+        EXPECT_EQ(face.value("ink").toString(), c.ink);
+    }
+    EXPECT_EQ(rig.controls.statusIDs("").value("status").toString(), "");
+    EXPECT_EQ(rig.controls.statusIDs("").value("button").toString(), "");
+
+    rig.testing.account->setAccountState(Model::AccountState::signedOut());
+    rig.open("ai");
+    auto* label = rig.named("settings.ai.account.status");
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->property("icon").toString().isEmpty());
+    EXPECT_TRUE(rig.named("settings.ai.account.button"));
+}
+
+TEST(SettingsRowControls, PicturesUnderRowsDrawWithoutAModel) {
+    // The kinds no table row uses yet, drawn by the same delegate.
+    Testing::QmlHarness harness;
+    DesignSystem::EnvironmentOverrides env;
+    env.staticMotion = true;
+    harness.setEnvironment(env);
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.Surfaces
+        Column {
+            width: 560; spacing: 20; padding: 20
+            property alias chart: chart
+            property alias bar: bar
+            property alias preview: preview
+            SettingsRowControls { id: controls }
+            SettingsBelow { id: chart; width: 520; controls: controls
+                            row: ({kind: "chart", identifier: "", text: ""}) }
+            SettingsBelow { id: bar; width: 520; controls: controls
+                            row: ({kind: "stack", identifier: "", text: ""}) }
+            SettingsBelow { id: preview; width: 520; controls: controls
+                            row: ({kind: "preview", identifier: "", text: "Speaker 1: hello\nSpeaker 2: hi"}) }
+            SettingsBelow { width: 520; controls: controls
+                            row: ({kind: "knowledgeNotes", identifier: "", text: ""}) }
+        })");
+    ASSERT_TRUE(root);
+    harness.settle();
+    for (const char* name : {"chart", "bar", "preview"}) {
+        auto* below = root->property(name).value<QQuickItem*>();
+        ASSERT_TRUE(below) << name;
+        EXPECT_TRUE(below->isVisible()) << name;
+        EXPECT_GT(below->implicitHeight(), 0) << name;
+    }
+    SettingsRowControls controls;
+    const auto bars = controls.usageBars();
+    ASSERT_EQ(bars.size(), 31);
+    EXPECT_EQ(bars[6].toMap().value("tooltip").toString(), "Oct 7");
+    EXPECT_EQ(bars[7].toMap().value("ink").toString(), "fill");
+    EXPECT_EQ(controls.usageCaption(), "6.7M of 10M tokens this week");
+    EXPECT_EQ(controls.swatches().size(), 6);
+    keepModelControlsPicture(harness.grab(), "settings-below-pictures");
+}
+
+TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
+    ModelControlsRig rig;
+    rig.open("general");
+    auto* pane = rig.named("settings.pane.general");
+    ASSERT_TRUE(pane);
+    pane->forceActiveFocus();
+    ASSERT_TRUE(rig.tabTo("settings.uiScale.plus"));
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_DOUBLE_EQ(rig.testing.model->uiScale.get(), 1.1);
+
+    rig.open("privacy");
+    pane = rig.named("settings.pane.privacy");
+    ASSERT_TRUE(pane);
+    pane->forceActiveFocus();
+    rig.testing.model->audioRetention.set(Model::AudioRetention::quarter);
+    // "AI on" while new meetings start with AI off asks for consent first.
+    ASSERT_FALSE(rig.testing.model->newMeetingsAIOn.get());
+    ASSERT_TRUE(rig.tabTo("settings.startIn"));
+    // Each option is a stop of its own: "AI off", then "AI on".
+    EXPECT_EQ(rig.harness.window()->activeFocusItem()->property("segmentIndex").toInt(), 0);
+    rig.harness.key(Qt::Key_Tab);
+    rig.settle();
+    EXPECT_EQ(rig.harness.window()->activeFocusItem()->property("segmentIndex").toInt(), 1);
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_TRUE(rig.testing.model->aiAccessRequest.get());
+    EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
+    ASSERT_TRUE(rig.tabTo("settings.privacy.keepAudio"));
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(rig.testing.model->audioRetention.get(), Model::AudioRetention::week);
+    const bool shared = rig.testing.model->shareDiagnostics.get();
+    ASSERT_TRUE(rig.tabTo("settings.toggle.shareDiagnostics"));
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_NE(rig.testing.model->shareDiagnostics.get(), shared);
+    int resets = 0;
+    rig.testing.model->onResetAnalyticsID = [&] { ++resets; };
+    ASSERT_TRUE(rig.tabTo("settings.privacy.resetAnalyticsID"));
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(resets, 1);
+
+    rig.open("models");
+    pane = rig.named("settings.pane.models");
+    ASSERT_TRUE(pane);
+    pane->forceActiveFocus();
+    const auto before = rig.testing.model->modelResidency.get().budget;
+    ASSERT_TRUE(rig.tabTo("settings.models.budget"));
+    rig.harness.key(before == ModelMemoryBudget::unlimited ? Qt::Key_Left : Qt::Key_Right);
+    rig.settle();
+    EXPECT_NE(rig.testing.model->modelResidency.get().budget, before);
+}
+
+TEST(SettingsModelControls, ModelsTranslationAndTranscriptionDrawnInLightAndDark) {
+    for (const bool dark : {false, true}) {
+        for (const double width : {900.0, 560.0}) {
+            ModelControlsRig rig(width, dark);
+            rig.testing.model->translationEngine.set(
+                TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
+            rig.testing.store->saveKnowledge(settingsNote(1, "gone"), "typed");
+            for (const char* tab : {"general", "privacy", "models", "translation", "transcription", "ai"}) {
+                rig.open(tab);
+                const QImage image = rig.harness.grab();
+                EXPECT_FALSE(image.isNull()) << tab;
+                keepModelControlsPicture(image, std::string("settings-model-controls-") + tab + "-" +
+                                                    (dark ? "dark" : "light") + "-" +
+                                                    std::to_string(static_cast<int>(width)));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::Surfaces
