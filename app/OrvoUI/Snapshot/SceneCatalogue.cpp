@@ -8,8 +8,8 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/SampleAccountService.h"
-#include "OrvoUI/Model/SampleAskService.h"
 #include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleAskService.h"
 #include "OrvoUI/Model/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleMeetingStore.h"
 #include "OrvoUI/Model/SpeakerHint.h"
@@ -356,10 +356,10 @@ SnapshotScene settingsScene(std::string name, const char* tab, SettingsServices 
     scene.name = name;
     scene.fixedSize = LayoutSize{860, 640};
     scene.make = [tab, services = std::move(services), signInFormOpen] {
-        QByteArray qml =
-            "import Orvo.Surfaces\nSettingsView { bridge: null; initialTab: \"" + QByteArray(tab) +
-            "\"; signInFormOpen: " + (signInFormOpen ? "true" : "false") +
-            "; account: settingsSceneAccount; updater: settingsSceneUpdater }\n";
+        QByteArray qml = "import Orvo.Surfaces\nSettingsView { bridge: null; initialTab: \"" +
+                         QByteArray(tab) +
+                         "\"; signInFormOpen: " + (signInFormOpen ? "true" : "false") +
+                         "; account: settingsSceneAccount; updater: settingsSceneUpdater }\n";
         SnapshotView view(qml, QUrl(QStringLiteral("qrc:/Orvo/Snapshot/SettingsScene.qml")));
         SnapshotScene::serve(view, on(Screen::Kind::settings), false, demoUser(),
                              AppUpdateStatus::notChecked(), 3, {});
@@ -421,9 +421,8 @@ Scenes singleViewScenes() {
                 [](AppModel& model, SampleLiveSession&) { model.askMeetingID.set(std::nullopt); }),
     };
     for (SnapshotScene& scene : settingsScenes()) scenes.push_back(std::move(scene));
-    scenes.push_back(
-        ownView("menubar", {312, 352}, "import Orvo.Snapshot\nMenuBarScene {}\n",
-                on(Screen::Kind::live), true));
+    scenes.push_back(ownView("menubar", {312, 352}, "import Orvo.Snapshot\nMenuBarScene {}\n",
+                             on(Screen::Kind::live), true));
     return scenes;
 }
 

@@ -307,9 +307,9 @@ FilesFace translationFiles(const Model::TranslationEngineState& engine,
 std::vector<Swatch> swatchPalette() {
     const auto first = DesignSystem::ColorMath::oklchToSRGB({0.52, 0.20, 282.0});
     std::vector<Swatch> palette{{first.r, first.g, first.b}};
-    for (const auto& [r, g, b] : {std::array{10, 132, 255}, std::array{48, 176, 199},
-                                  std::array{255, 159, 10}, std::array{255, 55, 95},
-                                  std::array{142, 142, 147}})
+    for (const auto& [r, g, b] :
+         {std::array{10, 132, 255}, std::array{48, 176, 199}, std::array{255, 159, 10},
+          std::array{255, 55, 95}, std::array{142, 142, 147}})
         palette.push_back({r / 255.0, g / 255.0, b / 255.0});
     return palette;
 }

@@ -26,9 +26,9 @@
 namespace OrvoUI::Surfaces {
 namespace {
 
-using Model::ContractKit::AppModelTesting;
 using Model::ModelMemoryBudget;
 using Model::TranslationEngineState;
+using Model::ContractKit::AppModelTesting;
 
 QByteArray modelControlsScene(double width) {
     return QByteArray(R"(
@@ -393,7 +393,8 @@ TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
     for (const auto& c : {Case{0, 0, ""}, Case{50, 50, ""}, Case{51, 50, "1 more"}}) {
         SCOPED_TRACE(c.notes);
         ModelControlsRig rig;
-        for (int n = 0; n < c.notes; ++n) rig.testing.store->saveKnowledge(settingsNote(n, "gone"), "typed");
+        for (int n = 0; n < c.notes; ++n)
+            rig.testing.store->saveKnowledge(settingsNote(n, "gone"), "typed");
         const auto notes = rig.controls.knowledgeNotes();
         EXPECT_EQ(notes.value("rows").toList().size(), c.rows);
         EXPECT_EQ(notes.value("more").toString(), c.more);
@@ -413,9 +414,8 @@ TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
     rig.open("ai");
     auto* row = rig.named("note.row.n1");
     ASSERT_TRUE(row);
-    auto* remove = rig.find([](QQuickItem* item) {
-        return item->property("help").toString() == "Delete note";
-    });
+    auto* remove = rig.find(
+        [](QQuickItem* item) { return item->property("help").toString() == "Delete note"; });
     ASSERT_TRUE(remove);
     rig.harness.click(remove);
     rig.settle();
@@ -434,9 +434,9 @@ TEST(SettingsRowControls, StatusTonesAndTheirPartsNames) {
         const char* ink;
     };
     ModelControlsRig rig;
-    for (const auto& c : {Case{1, "check_circle", "localText"}, Case{2, "error", "danger"},
-                          Case{0, "radio_button_unchecked", "t2"},
-                          Case{7, "radio_button_unchecked", "t2"}}) {
+    for (const auto& c :
+         {Case{1, "check_circle", "localText"}, Case{2, "error", "danger"},
+          Case{0, "radio_button_unchecked", "t2"}, Case{7, "radio_button_unchecked", "t2"}}) {
         SCOPED_TRACE(c.tone);
         const auto face = rig.controls.statusTone(c.tone);
         EXPECT_EQ(face.value("icon").toString(), c.icon);
@@ -560,12 +560,13 @@ TEST(SettingsModelControls, ModelsTranslationAndTranscriptionDrawnInLightAndDark
             rig.testing.model->translationEngine.set(
                 TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
             rig.testing.store->saveKnowledge(settingsNote(1, "gone"), "typed");
-            for (const char* tab : {"general", "privacy", "models", "translation", "transcription", "ai"}) {
+            for (const char* tab :
+                 {"general", "privacy", "models", "translation", "transcription", "ai"}) {
                 rig.open(tab);
                 const QImage image = rig.harness.grab();
                 EXPECT_FALSE(image.isNull()) << tab;
-                keepModelControlsPicture(image, std::string("settings-model-controls-") + tab + "-" +
-                                                    (dark ? "dark" : "light") + "-" +
+                keepModelControlsPicture(image, std::string("settings-model-controls-") + tab +
+                                                    "-" + (dark ? "dark" : "light") + "-" +
                                                     std::to_string(static_cast<int>(width)));
             }
         }
