@@ -11,6 +11,7 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QDir>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
