@@ -181,68 +181,69 @@ TEST_F(SceneStates, TheDetailScenesShowTheirTabsPiece) {
         EXPECT_TRUE(drawn.shown(c.shown)) << c.shown;
         EXPECT_FALSE(drawn.shown(c.hidden)) << c.hidden;
     }
-    TEST_F(SceneStates, TheAskScenesShowTheirContentAndScope) {
-        struct Case {
-            const char* scene;
-            std::vector<std::string> turns;
-            bool scopeButton;  // the workspace button of the demo library
-        };
-        for (const Case& c : {
-                 Case{"ask-empty", {}, false},
-                 Case{"ask-answer", {}, false},
-                 Case{"ask-generating", {"answer.turn.1"}, false},
-                 Case{"ask-failed", {"answer.turn.1"}, false},
-                 Case{"ask-folder", {}, true},
-             }) {
-            SCOPED_TRACE(c.scene);
-            const DrawnScene drawn(c.scene);
-            EXPECT_TRUE(drawn.shown("ask.field"));
-            EXPECT_EQ(drawn.shownNames(QStringLiteral("answer.turn.")), c.turns);
-            EXPECT_EQ(drawn.shown("ask.scope"), c.scopeButton);
-        }
-        const DrawnScene picker("ai-access-picker");
-        EXPECT_TRUE(picker.shown("aiAccess.meetings"));
-    }
+}
 
-    TEST_F(SceneStates, TheOverlaySitsAtTheTopTrailingCornerInItsMode) {
-        for (const char* mode : {"standard", "compact", "ask"}) {
-            SCOPED_TRACE(mode);
-            const DrawnScene drawn(std::string("overlay-") + mode);
-            auto* overlay = qobject_cast<QQuickItem*>(drawn.one("overlay.root"));
-            ASSERT_NE(overlay, nullptr);
-            EXPECT_EQ(overlay->property("mode").toString(), QString::fromLatin1(mode));
-            const QRectF rect =
-                overlay->mapRectToScene({0, 0, overlay->width(), overlay->height()});
-            EXPECT_DOUBLE_EQ(rect.top(), 52);
-            EXPECT_DOUBLE_EQ(drawn.size().width - rect.right(), 24);
-            EXPECT_GT(rect.height(), 0);
-            auto* presenter = overlay->property("presenter").value<QObject*>();
-            ASSERT_NE(presenter, nullptr);
-            EXPECT_TRUE(presenter->property("recording").toBool());
-        }
+TEST_F(SceneStates, TheAskScenesShowTheirContentAndScope) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> turns;
+        bool scopeButton;  // the workspace button of the demo library
+    };
+    for (const Case& c : {
+             Case{"ask-empty", {}, false},
+             Case{"ask-answer", {}, false},
+             Case{"ask-generating", {"answer.turn.1"}, false},
+             Case{"ask-failed", {"answer.turn.1"}, false},
+             Case{"ask-folder", {}, true},
+         }) {
+        SCOPED_TRACE(c.scene);
+        const DrawnScene drawn(c.scene);
+        EXPECT_TRUE(drawn.shown("ask.field"));
+        EXPECT_EQ(drawn.shownNames(QStringLiteral("answer.turn.")), c.turns);
+        EXPECT_EQ(drawn.shown("ask.scope"), c.scopeButton);
     }
+    const DrawnScene picker("ai-access-picker");
+    EXPECT_TRUE(picker.shown("aiAccess.meetings"));
+}
 
-    TEST_F(SceneStates, TheTrayPanelShowsTheRecordingAndThePickerItsSearch) {
-        const DrawnScene panel("menubar");
-        QObject* presenter = nullptr;
-        for (QObject* object : panel.all(QString())) {
-            if (object->inherits("OrvoUI::Surfaces::MenuBarPanelModel")) presenter = object;
-        }
+TEST_F(SceneStates, TheOverlaySitsAtTheTopTrailingCornerInItsMode) {
+    for (const char* mode : {"standard", "compact", "ask"}) {
+        SCOPED_TRACE(mode);
+        const DrawnScene drawn(std::string("overlay-") + mode);
+        auto* overlay = qobject_cast<QQuickItem*>(drawn.one("overlay.root"));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->property("mode").toString(), QString::fromLatin1(mode));
+        const QRectF rect = overlay->mapRectToScene({0, 0, overlay->width(), overlay->height()});
+        EXPECT_DOUBLE_EQ(rect.top(), 52);
+        EXPECT_DOUBLE_EQ(drawn.size().width - rect.right(), 24);
+        EXPECT_GT(rect.height(), 0);
+        auto* presenter = overlay->property("presenter").value<QObject*>();
         ASSERT_NE(presenter, nullptr);
-        EXPECT_TRUE(presenter->property("active").toBool());
-        EXPECT_EQ(presenter->property("clock").toString(), QStringLiteral("00:13:02"));
-
-        struct Case {
-            const char* scene;
-            const char* search;
-        };
-        for (const Case& c :
-             {Case{"ask-scope-picker", ""}, Case{"ask-scope-picker-search", "kelvara"}}) {
-            SCOPED_TRACE(c.scene);
-            const DrawnScene picker(c.scene);
-            EXPECT_EQ(picker.text("askScope.search"), QString::fromLatin1(c.search));
-        }
+        EXPECT_TRUE(presenter->property("recording").toBool());
     }
+}
+
+TEST_F(SceneStates, TheTrayPanelShowsTheRecordingAndThePickerItsSearch) {
+    const DrawnScene panel("menubar");
+    QObject* presenter = nullptr;
+    for (QObject* object : panel.all(QString())) {
+        if (object->inherits("OrvoUI::Surfaces::MenuBarPanelModel")) presenter = object;
+    }
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_TRUE(presenter->property("active").toBool());
+    EXPECT_EQ(presenter->property("clock").toString(), QStringLiteral("00:13:02"));
+
+    struct Case {
+        const char* scene;
+        const char* search;
+    };
+    for (const Case& c :
+         {Case{"ask-scope-picker", ""}, Case{"ask-scope-picker-search", "kelvara"}}) {
+        SCOPED_TRACE(c.scene);
+        const DrawnScene picker(c.scene);
+        EXPECT_EQ(picker.text("askScope.search"), QString::fromLatin1(c.search));
+    }
+}
 
 }  // namespace
 }  // namespace OrvoUI::Snapshot
