@@ -165,8 +165,8 @@ const std::map<BannerKind, Banner>& banners() {
           "Open Settings", Tone::warn}},
         {BannerKind::micDenied,
          {Icon::micOff, "Microphone access is off",
-          "Allow Orvo in Settings › Privacy › Microphone, then start again.", "Open Sound Settings",
-          Tone::danger}},
+          "Allow Orvo to use the microphone in your system's sound settings, then start again.",
+          "Open Sound Settings", Tone::danger}},
     };
     return byKind;
 }

@@ -171,7 +171,7 @@ TEST(SampleDataCatchUp, OneBannerPerKindWithTheLinuxWords) {
           "Open Settings", Tone::warn}},
         {K::micDenied,
          {Icon::micOff, "Microphone access is off",
-          "Allow Orvo in Settings \u203A Privacy \u203A Microphone, then start again.",
+          "Allow Orvo to use the microphone in your system's sound settings, then start again.",
           "Open Sound Settings", Tone::danger}},
     };
     EXPECT_EQ(Demo::banners(), expected);
