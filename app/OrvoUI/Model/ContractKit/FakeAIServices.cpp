@@ -90,7 +90,11 @@ QCoro::Task<Answer> FakeAskService::reply(Call call) {
     std::shared_ptr<Hold> hold = holdCalls ? std::make_shared<Hold>() : nullptr;
     holds_.push_back(hold);
     if (hold) {
-        Answer given = co_await HoldAwaiter{hold};
+        // Named, not a temporary of the awaiting expression: g++ 12 destroys
+        // such a temporary twice, which let go of the hold's last reference
+        // while its release still used it.
+        HoldAwaiter awaiter{hold};
+        Answer given = co_await awaiter;
         if (!call.prompt) given.question = call.question;
         co_return given;
     }
