@@ -58,19 +58,11 @@ void SummaryAssistantPanelModel::setClipboard(std::shared_ptr<DesignSystem::Clip
 }
 
 void SummaryAssistantPanelModel::setTabState(DetailSummaryTabState* tab) {
-    if (tab == tab_) return;
-    for (const auto& connection : tabConnections_) disconnect(connection);
-    tabConnections_.clear();
-    tab_ = tab;
-    if (tab_) {
-        const auto again = [this] { refresh(); };
-        tabConnections_ = {
-            connect(tab_, &DetailSummaryTabState::bridgeChanged, this, [this] { follow(); }),
-            connect(tab_, &DetailSummaryTabState::meetingIDChanged, this, again),
-            connect(tab_, &DetailSummaryTabState::proposalChanged, this, again),
-            connect(tab_, &DetailSummaryTabState::draftChanged, this, again),
-        };
-    }
+    if (!tab_.attach(
+            tab, this, [this] { follow(); }, [this] { refresh(); },
+            &DetailSummaryTabState::meetingIDChanged, &DetailSummaryTabState::proposalChanged,
+            &DetailSummaryTabState::draftChanged))
+        return;
     follow();
     emit tabStateChanged();
 }

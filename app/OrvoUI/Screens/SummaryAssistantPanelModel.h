@@ -20,6 +20,7 @@
 #include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Screens/SummaryComposerModels.h"
+#include "OrvoUI/Screens/SummaryTabStateLink.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -40,8 +41,6 @@ class AppModel;
 }
 
 namespace OrvoUI::Screens {
-
-class DetailSummaryTabState;
 
 namespace SummaryAssistantRules {
 
@@ -122,9 +121,8 @@ class SummaryAssistantPanelModel : public QObject {
             assistant,
         Model::SummaryAssistantRequest request, Noted noted);
 
-    QPointer<DetailSummaryTabState> tab_;
+    SummaryTabStateLink tab_;
     App::HeldModel held_;
-    std::vector<QMetaObject::Connection> tabConnections_;
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;
     Shown shown_{};
 };

@@ -81,19 +81,11 @@ QVariantMap rowEntry(const std::string& time, const std::optional<std::string>& 
 SummarySourceRailModel::SummarySourceRailModel(QObject* parent) : QObject(parent) {}
 
 void SummarySourceRailModel::setTabState(DetailSummaryTabState* tab) {
-    if (tab == tab_) return;
-    for (const auto& connection : tabConnections_) disconnect(connection);
-    tabConnections_.clear();
-    tab_ = tab;
-    if (tab_) {
-        const auto again = [this] { refresh(); };
-        tabConnections_ = {
-            connect(tab_, &DetailSummaryTabState::bridgeChanged, this, [this] { follow(); }),
-            connect(tab_, &DetailSummaryTabState::meetingIDChanged, this, again),
-            connect(tab_, &DetailSummaryTabState::proposalChanged, this, again),
-            connect(tab_, &DetailSummaryTabState::proposalSourcesChanged, this, again),
-        };
-    }
+    if (!tab_.attach(
+            tab, this, [this] { follow(); }, [this] { refresh(); },
+            &DetailSummaryTabState::meetingIDChanged, &DetailSummaryTabState::proposalChanged,
+            &DetailSummaryTabState::proposalSourcesChanged))
+        return;
     follow();
     emit tabStateChanged();
 }

@@ -17,6 +17,7 @@
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Screens/SummaryTabStateLink.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace OrvoUI::Screens {
-
-class DetailSummaryTabState;
 
 namespace SummarySourceRules {
 
@@ -129,9 +128,8 @@ class SummarySourceRailModel : public QObject {
     std::string meetingID() const;
     std::vector<SummarySourceRules::Group> currentGroups() const;
 
-    QPointer<DetailSummaryTabState> tab_;
+    SummaryTabStateLink tab_;
     App::HeldModel held_;
-    std::vector<QMetaObject::Connection> tabConnections_;
     Shown shown_{};
 };
 

@@ -75,19 +75,11 @@ double lineWidth(double labelWidth, double fraction) {
 SummaryTranslationModel::SummaryTranslationModel(QObject* parent) : QObject(parent) {}
 
 void SummaryTranslationModel::setTabState(DetailSummaryTabState* tab) {
-    if (tab == tab_) return;
-    for (const auto& connection : tabConnections_) disconnect(connection);
-    tabConnections_.clear();
-    tab_ = tab;
-    if (tab_) {
-        const auto again = [this] { refresh(); };
-        tabConnections_ = {
-            connect(tab_, &DetailSummaryTabState::bridgeChanged, this, [this] { follow(); }),
-            connect(tab_, &DetailSummaryTabState::meetingIDChanged, this, again),
-            connect(tab_, &DetailSummaryTabState::settledDraftChanged, this, again),
-            connect(tab_, &DetailSummaryTabState::documentKeyChanged, this, again),
-        };
-    }
+    if (!tab_.attach(
+            tab, this, [this] { follow(); }, [this] { refresh(); },
+            &DetailSummaryTabState::meetingIDChanged, &DetailSummaryTabState::settledDraftChanged,
+            &DetailSummaryTabState::documentKeyChanged))
+        return;
     follow();
     emit tabStateChanged();
 }

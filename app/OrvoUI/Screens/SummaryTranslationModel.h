@@ -15,6 +15,7 @@
 #include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
+#include "OrvoUI/Screens/SummaryTabStateLink.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -28,8 +29,6 @@
 #include <vector>
 
 namespace OrvoUI::Screens {
-
-class DetailSummaryTabState;
 
 namespace SummaryTranslationRules {
 
@@ -161,9 +160,8 @@ class SummaryTranslationModel : public QObject {
     void refresh();
     Shown read() const;
 
-    QPointer<DetailSummaryTabState> tab_;
+    SummaryTabStateLink tab_;
     App::HeldModel held_;
-    std::vector<QMetaObject::Connection> tabConnections_;
     Shown shown_{};
 };
 
