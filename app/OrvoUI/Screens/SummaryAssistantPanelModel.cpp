@@ -141,7 +141,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
     Noted noted{meetingID, model->summaryDocumentKey(meetingID),
                 model->aiPermissionSnapshot(scope)};
     OrvoRuntime::spawn(
-        ask(tab_, model, model->summaryAssistant, std::move(request), std::move(noted)),
+        ask(tab_.get(), model, model->summaryAssistant, std::move(request), std::move(noted)),
         "summary-assistant");
 }
 
