@@ -10,6 +10,7 @@
 #include "OrvoUI/Surfaces/SettingsRowControls.h"
 #include "OrvoUI/Surfaces/SettingsViewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "SettingsViewRig.h"
 
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -30,76 +31,12 @@ using Model::ModelMemoryBudget;
 using Model::TranslationEngineState;
 using Model::ContractKit::AppModelTesting;
 
-QByteArray modelControlsScene(double width) {
-    return QByteArray(R"(
-    import QtQuick
-    import Orvo.App
-    import Orvo.Surfaces
-    Item {
-        width: )") +
-           QByteArray::number(width) + R"(; height: 900
-        property alias view: view
-        SettingsView {
-            id: view
-            anchors.fill: parent
-            focus: true
-            bridge: AppBridge
-        }
-    })";
-}
-
-struct ModelControlsRig {
-    AppModelTesting testing;
-    App::AppBridge bridge{testing.model};
-    Testing::QmlHarness harness;
-    QObject* root = nullptr;
+struct ModelControlsRig : SettingsTesting::SettingsViewRig {
     SettingsRowControls controls;
 
-    explicit ModelControlsRig(double width = 900, bool dark = false) : testing(onSettings()) {
-        DesignSystem::EnvironmentOverrides env;
-        env.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
-        env.staticMotion = true;
-        harness.setEnvironment(env);
-        App::AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(modelControlsScene(width));
-        settle();
+    explicit ModelControlsRig(double width = 900, bool dark = false)
+        : SettingsViewRig(width, dark) {
         controls.setViewModel(viewModel());
-    }
-    static AppModelTesting::Options onSettings() {
-        AppModelTesting::Options o;
-        o.screen.kind = Model::Screen::Kind::settings;
-        return o;
-    }
-    void settle() {
-        harness.settle();
-        testing.executor.runQueued();
-        harness.settle();
-    }
-    SettingsViewModel* viewModel() const {
-        return root->property("view")
-            .value<QQuickItem*>()
-            ->property("viewModel")
-            .value<SettingsViewModel*>();
-    }
-    void open(const char* tab) {
-        viewModel()->selectTab(tab);
-        settle();
-    }
-    // The first visible item that passes `test`, walking the item tree of
-    // the window and its popups.
-    QQuickItem* find(const std::function<bool(QQuickItem*)>& test) const {
-        std::vector<QQuickItem*> pending{harness.window()->contentItem()};
-        while (!pending.empty()) {
-            auto* item = pending.back();
-            pending.pop_back();
-            if (!item->isVisible()) continue;
-            if (test(item)) return item;
-            for (auto* child : item->childItems()) pending.push_back(child);
-        }
-        return nullptr;
-    }
-    QQuickItem* named(const QString& name) const {
-        return find([&](QQuickItem* item) { return item->objectName() == name; });
     }
     // A push button of the kit by its title.
     QQuickItem* button(const QString& title) const {
@@ -124,11 +61,6 @@ struct ModelControlsRig {
         return focusedName() == name;
     }
 };
-
-void keepModelControlsPicture(const QImage& image, const std::string& name) {
-    if (const char* folder = std::getenv("ORVO_SURFACE_PNGS"))
-        image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
-}
 
 TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown) {
     struct Case {
@@ -233,7 +165,7 @@ TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     clear->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    keepModelControlsPicture(rig.harness.grab(), "settings-clear-translations-question");
+    SettingsTesting::keepPicture(rig.harness.grab(), "settings-clear-translations-question");
     rig.harness.key(Qt::Key_Tab);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
@@ -312,7 +244,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     ASSERT_TRUE(picker->property("showing").toBool());
-    keepModelControlsPicture(rig.harness.grab(), "settings-translation-target-open");
+    SettingsTesting::keepPicture(rig.harness.grab(), "settings-translation-target-open");
     const QString selectedLabel = choices[selectedAt].toMap().value("label").toString();
     auto* selectedRow = rig.find([&](QQuickItem* item) {
         return item->inherits("QQuickAbstractButton") && item->property("title") == selectedLabel;
@@ -492,7 +424,7 @@ TEST(SettingsRowControls, PicturesUnderRowsDrawWithoutAModel) {
     EXPECT_EQ(bars[7].toMap().value("ink").toString(), "fill");
     EXPECT_EQ(controls.usageCaption(), "6.7M of 10M tokens this week");
     EXPECT_EQ(controls.swatches().size(), 6);
-    keepModelControlsPicture(harness.grab(), "settings-below-pictures");
+    SettingsTesting::keepPicture(harness.grab(), "settings-below-pictures");
 }
 
 TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
@@ -565,9 +497,9 @@ TEST(SettingsModelControls, ModelsTranslationAndTranscriptionDrawnInLightAndDark
                 rig.open(tab);
                 const QImage image = rig.harness.grab();
                 EXPECT_FALSE(image.isNull()) << tab;
-                keepModelControlsPicture(image, std::string("settings-model-controls-") + tab +
-                                                    "-" + (dark ? "dark" : "light") + "-" +
-                                                    std::to_string(static_cast<int>(width)));
+                SettingsTesting::keepPicture(image, std::string("settings-model-controls-") + tab +
+                                                        "-" + (dark ? "dark" : "light") + "-" +
+                                                        std::to_string(static_cast<int>(width)));
             }
         }
     }

@@ -4,11 +4,8 @@
 // their confirmation, and the Storage and AI tabs drawn in light, dark and
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
-#include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/SettingsRowControls.h"
-#include "OrvoUI/Surfaces/SettingsViewModel.h"
-#include "OrvoUI/Testing/QmlHarness.h"
+#include "SettingsViewRig.h"
 
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -26,79 +23,12 @@ namespace {
 
 using Model::ContractKit::AppModelTesting;
 
-QByteArray rowControlsScene(double width) {
-    return QByteArray(R"(
-    import QtQuick
-    import Orvo.App
-    import Orvo.Surfaces
-    Item {
-        width: )") +
-           QByteArray::number(width) + R"(; height: 900
-        property alias view: view
-        SettingsView {
-            id: view
-            anchors.fill: parent
-            focus: true
-            bridge: AppBridge
-        }
-    })";
-}
-
-struct RowControlsRig {
-    AppModelTesting testing;
-    App::AppBridge bridge{testing.model};
-    Testing::QmlHarness harness;
-    QObject* root = nullptr;
-
-    explicit RowControlsRig(double width = 900, bool dark = false, bool contrast = false)
-        : testing(options()) {
-        DesignSystem::EnvironmentOverrides env;
-        env.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
-        env.increasedContrast = contrast;
-        env.staticMotion = true;
-        harness.setEnvironment(env);
-        App::AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(rowControlsScene(width));
-        settle();
-    }
-    static AppModelTesting::Options options() {
-        AppModelTesting::Options o;
-        o.screen.kind = Model::Screen::Kind::settings;
-        return o;
-    }
-    void settle() {
-        harness.settle();
-        testing.executor.runQueued();
-        harness.settle();
-    }
-    SettingsViewModel* viewModel() const {
-        return root->property("view")
-            .value<QQuickItem*>()
-            ->property("viewModel")
-            .value<SettingsViewModel*>();
-    }
-    void open(const char* tab) {
-        viewModel()->selectTab(tab);
-        settle();
-    }
-    QQuickItem* one(const QString& name) const {
-        std::vector<QQuickItem*> pending{harness.window()->contentItem()};
-        while (!pending.empty()) {
-            auto* item = pending.back();
-            pending.pop_back();
-            if (!item->isVisible()) continue;
-            if (item->objectName() == name) return item;
-            for (auto* child : item->childItems()) pending.push_back(child);
-        }
-        return nullptr;
-    }
+// The view's rig, and a pop-up menu's face text.
+struct RowControlsRig : SettingsTesting::SettingsViewRig {
+    using SettingsViewRig::SettingsViewRig;
+    QQuickItem* one(const QString& name) const { return named(name); }
     QString faceOf(QQuickItem* menu) const { return menu->property("faceText").toString(); }
 };
-
-void keepRowControlsPicture(const QImage& image, const std::string& name) {
-    if (const char* folder = std::getenv("ORVO_SURFACE_PNGS"))
-        image.save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
-}
 
 TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     RowControlsRig rig;
@@ -253,9 +183,9 @@ TEST(SettingsRowControls, StorageAndAIRenderInEveryAppearance) {
                 rig.open(tab);
                 const QImage image = rig.harness.grab();
                 EXPECT_FALSE(image.isNull());
-                keepRowControlsPicture(image, std::string("settings-rows-") + tab + "-" +
-                                                  look.name + "-" +
-                                                  std::to_string(static_cast<int>(width)));
+                SettingsTesting::keepPicture(image, std::string("settings-rows-") + tab + "-" +
+                                                        look.name + "-" +
+                                                        std::to_string(static_cast<int>(width)));
             }
         }
     }
