@@ -304,14 +304,13 @@ Scenes askScenes() {
     return {
         mainWindow("ask-empty", ask,
                    [](AppModel& model, SampleLiveSession&) { model.newAskChat(); }),
-        mainWindow("ask-answer", ask,
-                   [](AppModel& model, SampleLiveSession&) {
-                       model.openInspectors.set({Panel::askSources});
-                   }),
+        // The model starts with the demo answer shown.
+        mainWindow("ask-answer", ask),
         mainWindow("ask-generating", ask, askTurn(std::nullopt)),
         mainWindow("ask-failed", ask,
-                   askTurn(AIServiceError::failed("The service is busy. Try again in a minute.",
-                                                  AIFailureKind::rateLimited))),
+                   askTurn(AIServiceError::failed(
+                       "Orvo is offline. Questions run when you’re back online.",
+                       AIFailureKind::unknown))),
         mainWindow("ask-folder", ask,
                    [](AppModel& model, SampleLiveSession&) { model.askAcrossFolder("f-kelvara"); }),
     };
