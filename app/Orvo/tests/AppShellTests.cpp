@@ -291,6 +291,12 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     ShellRig rig;
     OrvoUI::App::AppBridge bridge{rig.testing.model};
     OrvoUI::App::AppBridge::install(rig.harness.engine(), bridge);
+    // The screens' transitions would still run when this test's engine is
+    // gone and the next test's event loop turns.
+    auto* environment = OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
+    auto still = environment->overrides();
+    still.staticMotion = true;
+    environment->setOverrides(still);
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
