@@ -18,7 +18,7 @@ std::vector<std::int32_t> promptIds(std::int64_t audioTokens, const SlottedText&
     for (std::int32_t id : {audioEndTokenId, imEndTokenId, newlineTokenId, imStartTokenId,
                             assistantTokenId, newlineTokenId})
         ids.push_back(id);
-    for (std::int64_t id : slotted.tokenIds) ids.push_back(static_cast<std::int32_t>(id));
+    for (std::int64_t id : slotted.tokenIds) ids.push_back(promptTokenId(id));
     return ids;
 }
 

@@ -19,7 +19,9 @@ inline constexpr std::int64_t audioStart = 9;
 inline constexpr std::int64_t promptOverhead = 15;
 
 // An empty system turn, the user turn with `audioTokens` placeholders between
-// the audio markers, and the assistant turn holding the slotted text.
+// the audio markers, and the assistant turn holding the slotted text. A
+// slotted id outside the 32-bit range is AudioModelError (inferenceFailed,
+// "prompt"), as in the recognizer's prompt.
 std::vector<std::int32_t> promptIds(std::int64_t audioTokens, const SlottedText& slotted);
 
 // The raw slot classes held to min(classifyNum - 1, ceil(duration /

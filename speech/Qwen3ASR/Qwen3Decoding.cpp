@@ -15,16 +15,7 @@ namespace Tokens = Qwen3ASRTokens;
 
 void appendEncoded(std::vector<std::int32_t>& into, const MLXCommon::TokenizerProtocol& tokenizer,
                    const std::string& text) {
-    for (std::int64_t id : tokenizer.encode(text)) {
-        // Ids come from a vocabulary file; a prompt without one of its tokens
-        // would be a different prompt, so an id no token can have is refused.
-        if (id < 0 || id > std::numeric_limits<std::int32_t>::max()) {
-            throw AudioCommon::AudioModelError::inferenceFailed(
-                "prompt", "the tokenizer gave token id " + std::to_string(id) +
-                              ", outside the 32-bit range of token ids");
-        }
-        into.push_back(static_cast<std::int32_t>(id));
-    }
+    for (std::int64_t id : tokenizer.encode(text)) into.push_back(promptTokenId(id));
 }
 
 std::vector<float> hostValues(const at::Tensor& logits) {
@@ -40,6 +31,18 @@ std::string trimSpacesAndTabs(const std::string& text) {
 }
 
 }  // namespace
+
+std::int32_t promptTokenId(std::int64_t id) {
+    // Ids come from a vocabulary file; a prompt without one of its tokens, or
+    // with it cut to 32 bits, would be a different prompt, so an id no token
+    // can have is refused.
+    if (id < 0 || id > std::numeric_limits<std::int32_t>::max()) {
+        throw AudioCommon::AudioModelError::inferenceFailed(
+            "prompt", "the tokenizer gave token id " + std::to_string(id) +
+                          ", outside the 32-bit range of token ids");
+    }
+    return static_cast<std::int32_t>(id);
+}
 
 PromptTokenIds buildPromptTokenIds(const std::optional<std::string>& language,
                                    const std::optional<std::string>& context,

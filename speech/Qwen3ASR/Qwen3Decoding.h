@@ -40,6 +40,10 @@ struct PromptTokenIds {
     std::vector<std::int32_t> suffix;  // after them
 };
 
+// A tokenizer's id as a prompt id: an id outside the 32-bit range is
+// AudioModelError (inferenceFailed, "prompt"), never dropped or cut.
+std::int32_t promptTokenId(std::int64_t id);
+
 // Context and language need a tokenizer; an empty context adds nothing, an
 // empty language still adds "language ". A token id the tokenizer gives
 // outside the 32-bit range is AudioModelError (inferenceFailed, "prompt").

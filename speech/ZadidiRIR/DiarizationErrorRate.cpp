@@ -133,13 +133,15 @@ void fillGrid(Grid& grid, const std::vector<DiarizedSegment>& reference,
 constexpr double gridBytesPerFrame =
     1.0 / 8 + 2 * (sizeof(std::vector<std::int64_t>) + 4 * sizeof(std::int64_t));
 
-// The grid may take at most half of the memory the system reports, so a long
-// recording at a fine resolution is refused before it exhausts the process.
+// The budget, or half of the memory the system reports where that is less,
+// so a long recording at a fine resolution is refused before it exhausts the
+// process, and the same input scores alike on every machine large enough.
 double gridMemoryLimit() {
+    const double budget = static_cast<double>(diarizationGridByteBudget);
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) return 4.0 * (1 << 30);
-    return 0.5 * static_cast<double>(pages) * static_cast<double>(pageSize);
+    if (pages <= 0 || pageSize <= 0) return budget;
+    return std::min(budget, 0.5 * static_cast<double>(pages) * static_cast<double>(pageSize));
 }
 
 std::string gigabytes(double bytes) {
@@ -161,11 +163,11 @@ std::optional<Grid> buildGrid(const std::vector<DiarizedSegment>& reference,
         throw DiarizationScoringError("the frame grid would have more than 2^31 frames");
     }
     const double needed = static_cast<double>(count) * gridBytesPerFrame;
-    if (needed > gridMemoryLimit()) {
-        throw DiarizationScoringError(
-            "the frame grid of " + std::to_string(static_cast<std::int64_t>(count)) +
-            " frames would need about " + gigabytes(needed) + ", more than half of memory (" +
-            gigabytes(2 * gridMemoryLimit()) + ")");
+    if (const double limit = gridMemoryLimit(); needed > limit) {
+        throw DiarizationScoringError("the frame grid of " +
+                                      std::to_string(static_cast<std::int64_t>(count)) +
+                                      " frames would need about " + gigabytes(needed) +
+                                      ", more than the " + gigabytes(limit) + " it may take");
     }
     Grid grid;
     grid.frames = static_cast<std::int64_t>(count);

@@ -40,11 +40,15 @@ struct DERResult {
     float derPercent() const;  // the same times 100
 };
 
+// The most memory the scoring's frame grid may take (it costs about 112
+// bytes a frame): some 38 million frames, 10 hours at 1 ms frames. Where the
+// system reports less than twice this, half of its memory is the limit.
+inline constexpr std::int64_t diarizationGridByteBudget = std::int64_t{4} << 30;
+
 // Input the scoring has no result for: a segment with a negative or
 // non-finite time or an end before its start (naming side and index), a
 // resolution that is not finite and positive, a non-finite collar, or a
-// grid of more than 2^31 frames or of more than half of the memory the
-// system reports (the grid costs about 112 bytes a frame).
+// grid of more than 2^31 frames or of more than diarizationGridByteBudget.
 class DiarizationScoringError : public platform::Error {
   public:
     explicit DiarizationScoringError(const std::string& text) : platform::Error(text) {}

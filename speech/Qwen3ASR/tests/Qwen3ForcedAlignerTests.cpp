@@ -1,4 +1,6 @@
+#include "AudioCommon/AudioModelError.h"
 #include "MLXCommon/Layers.h"
+#include "Qwen3ASR/ForcedAlignmentSteps.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
 #include "Qwen3ASR/Qwen3Decoding.h"
 #include "Qwen3ASR/Qwen3ForcedAligner.h"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace Qwen3ASR {
 namespace {
@@ -218,6 +221,47 @@ TEST(Qwen3ForcedAligner, LanguageDefaultAndEmptyResults) {
     EXPECT_EQ(quiet([&] { words = aligner->align(audio, "hello", 16000, std::string("English")); }),
               "Error: tokenizer not loaded\n");
     EXPECT_TRUE(words.empty());
+}
+
+// Byte ids moved up by `shift`: by 2^32 they wrap to the plain byte ids.
+class ShiftedByteTokenizer final : public MLXCommon::TokenizerProtocol {
+  public:
+    explicit ShiftedByteTokenizer(std::int64_t shift) : shift_(shift) {}
+    std::vector<std::int64_t> encode(const std::string& text) const override {
+        std::vector<std::int64_t> ids;
+        for (unsigned char c : text) ids.push_back(shift_ + c);
+        return ids;
+    }
+    std::string decode(const std::vector<std::int64_t>&) const override { return {}; }
+
+  private:
+    std::int64_t shift_;
+};
+
+TEST(Qwen3ForcedAligner, SlottedIdsOutsideTheTokenRangeAreRefused) {
+    const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    for (std::int64_t id : {limit + 1, std::int64_t{-1}, (std::int64_t{1} << 32) + 104}) {
+        SlottedText slotted;
+        slotted.tokenIds = {Qwen3ASRTokens::timestampTokenId, id, Qwen3ASRTokens::timestampTokenId};
+        try {
+            (void)ForcedAlignmentSteps::promptIds(3, slotted);
+            ADD_FAILURE() << id << " was taken into the prompt";
+        } catch (const AudioCommon::AudioModelError& error) {
+            EXPECT_EQ(error.kind(), AudioCommon::AudioModelError::Kind::inferenceFailed);
+            EXPECT_NE(error.reason().find(std::to_string(id)), std::string::npos) << error.reason();
+        }
+    }
+    SlottedText largest;
+    largest.tokenIds = {limit};
+    EXPECT_EQ(ForcedAlignmentSteps::promptIds(3, largest).back(), limit);
+
+    // Cut to 32 bits these ids would be the plain bytes and align as they do.
+    auto aligner = constantAligner(5);
+    const std::vector<float> audio = testing::tone(16000);
+    aligner->setTokenizer(std::make_shared<ShiftedByteTokenizer>(0));
+    EXPECT_EQ(aligner->align(audio, "hello world", 16000, "English").size(), 2u);
+    aligner->setTokenizer(std::make_shared<ShiftedByteTokenizer>(std::int64_t{1} << 32));
+    EXPECT_TRUE(aligner->align(audio, "hello world", 16000, "English").empty());
 }
 
 // A scripted single pass: every word of the text (as the preprocessor cuts

@@ -150,17 +150,24 @@ TEST(DiarizationErrorRate, InputOutsideTheContractIsATypedError) {
             }
         }
     }
-    // Under 2^31 frames, but some 235 GB of grid: refused before any of it
-    // is allocated.
-    for (auto score : {&computeDER, &computeDERWithOptimalMapping}) {
-        try {
-            score({{0.0f, 2.1e6f, 0}}, good, 0, 0.001f);
-            ADD_FAILURE() << "a grid beyond memory was accepted";
-        } catch (const DiarizationScoringError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("the frame grid of 2099999", 0), 0u)
-                << error.what();
-            EXPECT_NE(std::string(error.what()).find("would need about 235."), std::string::npos)
-                << error.what();
+    // Under 2^31 frames, but some 235 GB of grid, or 4.5 GB, just over the
+    // budget whatever the machine: refused before any of it is allocated.
+    const struct {
+        float end;
+        std::string frames, needed;
+    } beyondBudget[] = {
+        {2.1e6f, "the frame grid of 2099999", "would need about 235."},
+        {4e4f, "the frame grid of 40000000 frames", "would need about 4.5 GB, more than the"}};
+    for (const auto& c : beyondBudget) {
+        for (auto score : {&computeDER, &computeDERWithOptimalMapping}) {
+            try {
+                score({{0.0f, c.end, 0}}, good, 0, 0.001f);
+                ADD_FAILURE() << "a grid beyond the budget was accepted: " << c.end;
+            } catch (const DiarizationScoringError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(c.frames, 0), 0u) << error.what();
+                EXPECT_NE(std::string(error.what()).find(c.needed), std::string::npos)
+                    << error.what();
+            }
         }
     }
 }
