@@ -230,23 +230,27 @@ TEST(SettingsTranslationChipsRender, LightDarkAndContrastAtBothLayoutsStayInside
 
 TEST(SettingsMockPictures, TheInputLevelRowShowsAHalfFullMeter) {
     for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        TranslationChipsRig rig(900, dark, false, sampleSettingsOptions());
-        rig.open("audio");
-        auto* meter = rig.find([](QQuickItem* item) {
-            return item->property("label").toString() == "Input" &&
-                   item->property("level").isValid();
-        });
-        ASSERT_TRUE(meter);
-        EXPECT_DOUBLE_EQ(meter->width(), 46);
-        EXPECT_DOUBLE_EQ(meter->property("level").toDouble(), 0.5);
-        EXPECT_EQ(chipAttached(meter, "Accessible.name").toString(), "Input level");
-        auto* bar = rig.named("levelMeter.bar");
-        ASSERT_TRUE(bar);
-        EXPECT_GT(bar->property("fillWidth").toDouble(), 0);
-        EXPECT_LT(bar->property("fillWidth").toDouble(), 46);
-        SettingsTesting::keepPicture(
-            rig.harness.grab(), std::string("settings-audio-sample-") + (dark ? "dark" : "light"));
+        for (const double width : {900.0, 560.0}) {
+            const std::string look = std::string(dark ? "dark" : "light") + "-" +
+                                     std::to_string(static_cast<int>(width));
+            SCOPED_TRACE(look);
+            TranslationChipsRig rig(width, dark, false, sampleSettingsOptions());
+            rig.open("audio");
+            auto* meter = rig.find([](QQuickItem* item) {
+                return item->property("label").toString() == "Input" &&
+                       item->property("level").isValid();
+            });
+            ASSERT_TRUE(meter);
+            EXPECT_DOUBLE_EQ(meter->width(), 46);
+            EXPECT_DOUBLE_EQ(meter->property("level").toDouble(), 0.5);
+            EXPECT_EQ(chipAttached(meter, "Accessible.name").toString(), "Input level");
+            EXPECT_LE(meter->mapToScene(QPointF(meter->width(), 0)).x(), width);
+            auto* bar = rig.named("levelMeter.bar");
+            ASSERT_TRUE(bar);
+            EXPECT_GT(bar->property("fillWidth").toDouble(), 0);
+            EXPECT_LT(bar->property("fillWidth").toDouble(), 46);
+            SettingsTesting::keepPicture(rig.harness.grab(), "settings-audio-sample-" + look);
+        }
     }
 }
 
