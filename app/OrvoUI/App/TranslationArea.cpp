@@ -1,6 +1,6 @@
 #include "OrvoUI/App/TranslationArea.h"
 
-#include "OrvoUI/Model/TranslationLanguageChips.h"
+#include "OrvoUI/App/TranslationLanguageEntries.h"
 
 namespace OrvoUI::App {
 
@@ -173,33 +173,11 @@ void TranslationArea::clearAllTranslations() {
 }
 
 QVariantList TranslationArea::languages() const {
-    return read<QVariantList>([](const AppModel& m) {
-        QVariantList list;
-        for (const Model::TranslationLanguageChip& chip :
-             Model::translationLanguageChips(m.enabledTranslationLanguages.get())) {
-            list.push_back(QVariantMap{
-                {"code", QString::fromUtf8(Model::rawValue(chip.destination))},
-                {"label", QString::fromUtf8(Model::label(chip.destination))},
-                {"nativeName", QString::fromUtf8(Model::nativeName(chip.destination))},
-                {"on", chip.on},
-                {"last", chip.last},
-                {"help", QString::fromStdString(chip.help)},
-                {"value", QString::fromStdString(chip.value)},
-            });
-        }
-        return list;
-    });
+    return read<QVariantList>([](const AppModel& m) { return translationLanguageEntries(m); });
 }
 
 void TranslationArea::toggleLanguage(const QString& code) {
-    const auto language = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (!language) return;
-    act([language](AppModel& m) {
-        const bool on = m.enabledTranslationLanguages.get().count(*language) > 0;
-        if (!m.setTranslationLanguage(*language, !on)) {
-            m.showToast(std::string(Model::lastTranslationLanguageText));
-        }
-    });
+    act([&code](AppModel& m) { toggleTranslationLanguage(m, code); });
 }
 
 }  // namespace OrvoUI::App

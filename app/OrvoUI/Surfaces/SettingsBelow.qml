@@ -5,9 +5,9 @@ import Orvo.Surfaces
 // What a settings row draws under its line, by the row's kind: the token
 // meter while the week's usage is known, the storage breakdown, the speech
 // and translation files controls, the preview box, the usage chart, the
-// fixed storage bar, the knowledge notes and the allowed languages. Other
-// kinds draw nothing; so do the kinds that need the model while there is
-// none.
+// fixed storage bar, the knowledge notes, the allowed languages and the
+// translation target chips. Other kinds draw nothing; so do the kinds that
+// need the model while there is none.
 Item {
     id: root
 
@@ -22,10 +22,11 @@ Item {
                                        && controls.hasModel
     readonly property bool showsNotes: kind === "knowledgeNotes" && controls.hasModel
     readonly property bool showsLanguages: kind === "allowedLanguages" && controls.hasModel
+    readonly property bool showsChips: kind === "translationLanguages" && controls.hasModel
     readonly property Item shown: showsMeter ? meter : showsStack ? stack : showsFiles ? files
                                 : kind === "preview" ? preview : kind === "chart" ? chart
                                 : kind === "stack" ? fixedBar : showsNotes ? notes
-                                : showsLanguages ? languages : null
+                                : showsLanguages ? languages : showsChips ? chips : null
 
     implicitHeight: shown ? shown.implicitHeight : 0
     visible: shown !== null
@@ -102,5 +103,14 @@ Item {
         width: root.width - 40
         visible: root.showsLanguages
         controls: root.controls
+    }
+    TranslationLanguagePicker {
+        id: chips
+        x: 40
+        width: root.width - 40
+        visible: root.showsChips
+        languages: root.showsChips ? root.controls.translationLanguages : []
+        toggle: code => root.controls.toggleTranslationLanguage(code)
+        identifier: code => AccessibilityID.settingsTranslationLanguage(code)
     }
 }

@@ -1,6 +1,7 @@
 #include "OrvoUI/Surfaces/SettingsRowControls.h"
 
 #include "OrvoUI/App/LibraryArea.h"
+#include "OrvoUI/App/TranslationLanguageEntries.h"
 #include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppUpdater.h"
@@ -431,6 +432,11 @@ QVariantList SettingsRowControls::allowedLanguages() const {
     return languages;
 }
 
+QVariantList SettingsRowControls::translationLanguages() const {
+    const auto model = this->model();
+    return model ? App::translationLanguageEntries(*model) : QVariantList{};
+}
+
 QVariantMap SettingsRowControls::knowledgeNotes() const {
     const auto model = this->model();
     if (!model) return {};
@@ -514,6 +520,10 @@ bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {
     if (model->setLanguage(*language, allowed)) return true;
     model->showToast(lastLanguageNote);
     return false;
+}
+
+void SettingsRowControls::toggleTranslationLanguage(const QString& code) {
+    if (const auto model = this->model()) App::toggleTranslationLanguage(*model, code);
 }
 
 void SettingsRowControls::deleteNote(const QString& noteID) {

@@ -71,6 +71,10 @@ class SettingsRowControls : public QObject {
     Q_PROPERTY(QVariantMap translationDestination READ translationDestination NOTIFY changed)
     // Per spoken language in its fixed order: raw, name, checked, note.
     Q_PROPERTY(QVariantList allowedLanguages READ allowedLanguages NOTIFY changed)
+    // The translation target chips, as the kit's language picker takes
+    // them (code, label, nativeName, on, last, help, value); none without
+    // a model.
+    Q_PROPERTY(QVariantList translationLanguages READ translationLanguages NOTIFY changed)
     // rows (id, question, answer, meeting) of the first 50 notes, and more
     // ("1 more", or empty).
     Q_PROPERTY(QVariantMap knowledgeNotes READ knowledgeNotes NOTIFY changed)
@@ -104,6 +108,7 @@ class SettingsRowControls : public QObject {
     QVariantList swatches() const;
     QVariantMap translationDestination() const;
     QVariantList allowedLanguages() const;
+    QVariantList translationLanguages() const;
     QVariantMap knowledgeNotes() const;
 
     // The slices' widths in a bar that wide; `slices` is storageSlices.
@@ -140,6 +145,9 @@ class SettingsRowControls : public QObject {
     // A click on a spoken language's box: false, with the toast, when it
     // was the last one allowed.
     Q_INVOKABLE bool setLanguageAllowed(const QString& raw, bool allowed);
+    // A translation language chip's click: offers or withdraws it; the
+    // last one offered stays, with the toast.
+    Q_INVOKABLE void toggleTranslationLanguage(const QString& code);
     Q_INVOKABLE void deleteNote(const QString& noteID);
 
   signals:

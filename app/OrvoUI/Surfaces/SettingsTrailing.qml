@@ -132,12 +132,21 @@ Item {
             }
         }
 
-        // Pictures of the mock table: a slider and the colour dots.
+        // Pictures of the mock table: a slider, an input level and the
+        // colour dots.
         Repeater {
             model: root.kind === "slider" ? 1 : 0
             delegate: SliderLook {
                 fraction: root.row.sliderValue
                 value: root.row.text
+            }
+        }
+        Repeater {
+            model: root.kind === "meter" ? 1 : 0
+            delegate: LevelMeter {
+                width: 46
+                level: 0.5
+                label: qsTr("Input")
             }
         }
         Repeater {

@@ -60,7 +60,10 @@ ToolbarPopover {
         PopoverRow {
             id: choice
             required property int index
-            readonly property var entry: root.choices[index]
+            // Fewer choices reach the rows before the count removes the
+            // last ones.
+            readonly property var entry: index < root.choices.length ? root.choices[index]
+                                                                     : ({label: "", selected: false})
             title: entry.label
             selected: entry.selected === true
             implicitHeight: 28

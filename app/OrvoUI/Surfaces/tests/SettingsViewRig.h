@@ -49,8 +49,10 @@ struct SettingsViewRig {
     Testing::QmlHarness harness;
     QObject* root = nullptr;
 
-    explicit SettingsViewRig(double width = 900, bool dark = false, bool contrast = false)
-        : testing(onSettings()) {
+    explicit SettingsViewRig(
+        double width = 900, bool dark = false, bool contrast = false,
+        const Model::ContractKit::AppModelTesting::Options& options = onSettings())
+        : testing(options) {
         DesignSystem::EnvironmentOverrides env;
         env.colorScheme = dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
         env.increasedContrast = contrast;

@@ -1,0 +1,37 @@
+#include "OrvoUI/App/TranslationLanguageEntries.h"
+
+#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/TranslationLanguageChips.h"
+
+#include <QVariantMap>
+
+#include <string>
+
+namespace OrvoUI::App {
+
+QVariantList translationLanguageEntries(const Model::AppModel& model) {
+    QVariantList list;
+    for (const Model::TranslationLanguageChip& chip :
+         Model::translationLanguageChips(model.enabledTranslationLanguages.get())) {
+        list.push_back(QVariantMap{
+            {"code", QString::fromUtf8(Model::rawValue(chip.destination))},
+            {"label", QString::fromUtf8(Model::label(chip.destination))},
+            {"nativeName", QString::fromUtf8(Model::nativeName(chip.destination))},
+            {"on", chip.on},
+            {"last", chip.last},
+            {"help", QString::fromStdString(chip.help)},
+            {"value", QString::fromStdString(chip.value)},
+        });
+    }
+    return list;
+}
+
+void toggleTranslationLanguage(Model::AppModel& model, const QString& code) {
+    const auto language = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
+    if (!language) return;
+    const bool on = model.enabledTranslationLanguages.get().count(*language) > 0;
+    if (!model.setTranslationLanguage(*language, !on))
+        model.showToast(std::string(Model::lastTranslationLanguageText));
+}
+
+}  // namespace OrvoUI::App
