@@ -460,7 +460,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         account = std::make_shared<SampleAccountService>(
             executor_, SampleAccountService::Setup{
                            .state = options.signedIn
-                                        ? AccountState::signedIn("Alex Morgan", "alex@example.com")
+                                        ? AccountState::signedIn(
+                                              std::string(SampleAccountService::demoName),
+                                              std::string(SampleAccountService::demoEmail))
                                         : AccountState::signedOut(),
                            .lastError = std::nullopt,
                            .signInLatency = 0.3,

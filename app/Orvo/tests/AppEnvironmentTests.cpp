@@ -1093,6 +1093,29 @@ TEST(AppEnvironment, AUITestWithSimulatedSpeechModelsWaitsForThem) {
     }
 }
 
+// The account a UI test asks for is the demo user the screenshot scenes
+// show, so the running app and its scenes agree.
+TEST(AppEnvironment, AUITestIsSignedInAsTheDemoUserOnlyWhenItAsks) {
+    for (const auto& [account, expected] : std::vector<std::pair<std::string, AccountState>>{
+             {"signedin",
+              AccountState::signedIn(std::string(SampleAccountService::demoName),
+                                     std::string(SampleAccountService::demoEmail))},
+             {"SignedIn",
+              AccountState::signedIn(std::string(SampleAccountService::demoName),
+                                     std::string(SampleAccountService::demoEmail))},
+             {"signedout", AccountState::signedOut()},
+         }) {
+        SCOPED_TRACE(account);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        AppEnvironment environment(executor);
+        const auto model =
+            environment.makeModel({{"ORVO_UITEST", "1"}, {"ORVO_ACCOUNT", account}},
+                                  std::make_shared<MemorySettings>(), factories.dependencies());
+        EXPECT_EQ(model->account().state(), expected);
+    }
+}
+
 TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
     OrvoRuntime::ManualMainExecutor executor;
     RunFactories factories;

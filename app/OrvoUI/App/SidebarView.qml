@@ -668,8 +668,9 @@ Rectangle {
             objectName: AccessibilityID.sidebarReadiness
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 10
-            width: 8
-            height: 8
+            // Its size for the layout, which may otherwise lay it out at none.
+            implicitWidth: 8
+            implicitHeight: 8
             radius: 4
             color: root.toneColor(AppBridge.statusCard.readinessTone)
             Accessible.role: Accessible.Indicator

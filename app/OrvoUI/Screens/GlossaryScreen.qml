@@ -322,7 +322,11 @@ Item {
                                     id: cardColumn
                                     x: 10
                                     y: 8
-                                    width: card.width - 20
+                                    // The side column's width, not the card's:
+                                    // the card's comes while the side column
+                                    // lays itself out, too late for the card's
+                                    // height to follow a note that wraps.
+                                    width: sideColumn.width - 20
                                     spacing: 6
 
                                     Row {

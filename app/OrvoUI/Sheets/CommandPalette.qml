@@ -8,7 +8,8 @@ import Orvo.DesignSystem
 import Orvo.Sheets
 
 // The command palette: a field, the entries it narrows and a footer of key
-// hints, 70 points below the top of the window. A modal in-window popup,
+// hints, 70 points below the top of the window's content (under the
+// window's own menu bar, where it has one). A modal in-window popup,
 // made afresh for each showing, so it starts empty, on the first row and in
 // the normal mode. The field keeps the keyboard: Up and Down move the
 // highlight, Return runs it, Escape leaves workspace mode or closes. It
@@ -27,7 +28,7 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: 70
+    y: 70 + (T.ApplicationWindow.menuBar ? T.ApplicationWindow.menuBar.height : 0)
     width: paletteState.cardWidth(card.windowContentWidth)
     padding: 0
     onOpened: field.forceActiveFocus()
@@ -176,7 +177,8 @@ Popup {
                 required property string label
                 required property string sub
                 required property string keys
-                readonly property bool highlighted: paletteState.index === index
+                // The palette's own objects go first when it is destroyed.
+                readonly property bool highlighted: !!paletteState && paletteState.index === index
 
                 objectName: AccessibilityID.paletteRow(commandID)
                 x: 6

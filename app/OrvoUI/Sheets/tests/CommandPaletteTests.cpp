@@ -239,6 +239,34 @@ TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("ov"));
 }
 
+// The window's own menu bar is above the content the palette's place is
+// measured from.
+TEST(CommandPalette, SitsSeventyBelowTheWindowsMenuBar) {
+    SheetRig rig;
+    App::OrvoCommands commands(rig.testing.model);
+    rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+    rig.harness.loadInline(R"(
+        import QtQuick
+        import QtQuick.Controls.Basic
+        import Orvo.App
+        import Orvo.Sheets
+        ApplicationWindow {
+            width: 800; height: 500; visible: true
+            WindowLayout.size: Qt.size(width, height)
+            menuBar: OrvoMenuBar { objectName: "bar" }
+            CommandPalette {}
+        })");
+    QObject* bar = rig.harness.find(QStringLiteral("bar"));
+    QObject* popup = rig.harness.find(QStringLiteral("palette"));
+    ASSERT_TRUE(bar && popup);
+    bar->setProperty("commands", QVariant::fromValue(&commands));
+    QMetaObject::invokeMethod(popup, "open");
+    rig.draw();
+    const double barHeight = bar->property("height").toDouble();
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(popup->property("y").toDouble(), barHeight + 70);
+}
+
 bool paletteNearColor(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
            std::abs(a.blue() - b.blue()) <= 3;
