@@ -77,6 +77,9 @@ void measure(benchmark::State& state, int threads, double macs, double chunkSeco
              const Call& call) {
     const double yardstick = productRate();
     MLXCommon::configureTensorThreads(threads);
+    // The first call of a network on a thread count maps and faults in its
+    // buffers, which a live session has long done by its second chunk.
+    call();
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

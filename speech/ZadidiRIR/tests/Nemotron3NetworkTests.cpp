@@ -1,5 +1,6 @@
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
+#include "MLXCommon/TensorThreads.h"
 #include "Nemotron3TestSupport.h"
 #include "TemporaryFolder.h"
 #include "ZadidiRIR/Nemotron3MLXBackend.h"
@@ -323,6 +324,26 @@ TEST(Nemotron3MLXNetwork, ValidRowsAloneAndWeightsWidenedAtLoadGiveTheSameOutput
         const auto plain = widened.network->inferHead(x, valid);
         EXPECT_LT((plain.high - all.high).abs().max().item<float>(), 1e-4f);
     }
+}
+
+// Long enough that the packed layers are widened for the call and their
+// products cut into pieces on the pool.
+TEST(Nemotron3MLXNetwork, OneAndFourThreadsGiveTheSameHead) {
+    const Nemotron3NetworkShape shape = tinyShape();
+    const Checkpoint checkpoint(shape);
+    const auto loaded = loadNemotron3Network(checkpoint.file, shape, "model.safetensors");
+    at::NoGradGuard noGrad;
+    at::manual_seed(5);
+    const at::Tensor x = at::randn({1, 600, 64});
+    const int threadsBefore = MLXCommon::tensorThreads();
+    MLXCommon::configureTensorThreads(1);
+    const auto one = loaded.network->inferHead(x, 590);
+    MLXCommon::configureTensorThreads(4);
+    const auto four = loaded.network->inferHead(x, 590);
+    MLXCommon::configureTensorThreads(threadsBefore);
+    EXPECT_LT((one.high - four.high).abs().max().item<float>(), 1e-5f);
+    EXPECT_LT((one.low - four.low).abs().max().item<float>(), 1e-5f);
+    EXPECT_GT(one.high.abs().sum().item<float>(), 0.0f);
 }
 
 TEST(Nemotron3MLXNetwork, CheckpointsThatDoNotFitAreIncompatibleWeights) {
