@@ -335,12 +335,12 @@ TEST(Nemotron3MLXNetwork, OneAndFourThreadsGiveTheSameHead) {
     at::NoGradGuard noGrad;
     at::manual_seed(5);
     const at::Tensor x = at::randn({1, 600, 64});
-    const int threadsBefore = MLXCommon::tensorThreads();
-    MLXCommon::configureTensorThreads(1);
-    const auto one = loaded.network->inferHead(x, 590);
-    MLXCommon::configureTensorThreads(4);
-    const auto four = loaded.network->inferHead(x, 590);
-    MLXCommon::configureTensorThreads(threadsBefore);
+    const auto run = [&](int threads) {
+        const MLXCommon::TensorThreadScope scope(threads);
+        return loaded.network->inferHead(x, 590);
+    };
+    const auto one = run(1);
+    const auto four = run(4);
     EXPECT_LT((one.high - four.high).abs().max().item<float>(), 1e-5f);
     EXPECT_LT((one.low - four.low).abs().max().item<float>(), 1e-5f);
     EXPECT_GT(one.high.abs().sum().item<float>(), 0.0f);
