@@ -6,6 +6,7 @@
 // measured in the same run, with the cores the encoder's passes had.
 
 #include "../ParallelYardstick.h"
+#include "../PlainFigures.h"
 #include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
@@ -115,4 +116,4 @@ BENCHMARK(Encoder)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 // bundle.
 
 #include "../ParallelYardstick.h"
+#include "../PlainFigures.h"
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/Quantization.h"
@@ -320,4 +321,4 @@ BENCHMARK(ZadidiRIR::bench::FloatMatmul)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

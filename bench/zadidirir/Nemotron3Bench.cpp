@@ -7,6 +7,7 @@
 // same run (Float32Matmul/1, the yardstick), and its share of real time
 // (call time / chunk duration): below 1 the CPU carries that chunk size live.
 
+#include "../PlainFigures.h"
 #include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Nemotron3RandomCheckpoint.h"
@@ -149,4 +150,4 @@ BENCHMARK(Float32Matmul)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseReal
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();
