@@ -88,6 +88,32 @@ at::Tensor project(const Linear& layer, const at::Tensor& x,
     return MLXCommon::pooledLinear(x, widened(*packed), layer.bias(), activation);
 }
 
+// softmax(scale q k^T + mask) v merged to [B, T, heads * D]. Over the head's
+// hundreds of rows the attention is about a fifth of its arithmetic, which
+// left on the calling thread kept an 8-thread call at half its speed-up: the
+// heads are shared out over the worker pool, each group written into its
+// columns of the merged output. Short inputs stay on the calling thread.
+at::Tensor attend(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v, float scale,
+                  const at::Tensor& mask) {
+    const std::int64_t b = q.size(0), heads = q.size(1), t = q.size(2), d = q.size(3);
+    const double macs = 2.0 * static_cast<double>(b * heads * t * k.size(2) * d);
+    const auto pieces = static_cast<std::int64_t>(std::min<double>(
+        {static_cast<double>(MLXCommon::tensorThreads()), static_cast<double>(heads), macs / 4e6}));
+    if (pieces <= 1) {
+        return MLXCommon::SDPA::attendAndMerge(q, k, v, scale, std::optional<at::Tensor>(mask));
+    }
+    at::Tensor merged = at::empty({b, t, heads * d}, q.options());
+    MLXCommon::WorkerPool::shared().run(pieces, static_cast<int>(pieces), [&](std::int64_t piece) {
+        const std::int64_t first = heads * piece / pieces;
+        const std::int64_t count = heads * (piece + 1) / pieces - first;
+        merged.narrow(2, first * d, count * d)
+            .copy_(MLXCommon::SDPA::attendAndMerge(
+                q.narrow(1, first, count), k.narrow(1, first, count), v.narrow(1, first, count),
+                scale, std::optional<at::Tensor>(mask)));
+    });
+    return merged;
+}
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size())) {
@@ -139,8 +165,7 @@ at::Tensor Nemotron3MLXAttention::operator()(const at::Tensor& x, const at::Tens
         project(*qkv_, x).view({b, t, 3, heads_, headDimension_}).permute({2, 0, 3, 1, 4});
     const at::Tensor q = rope_->apply(qkv[0]);
     const at::Tensor k = rope_->apply(qkv[1]);
-    const at::Tensor merged =
-        MLXCommon::SDPA::attendAndMerge(q, k, qkv[2], scale_, std::optional<at::Tensor>(mask));
+    const at::Tensor merged = attend(q, k, qkv[2], scale_, mask);
     return project(*out_, merged);
 }
 
