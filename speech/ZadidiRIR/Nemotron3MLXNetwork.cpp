@@ -91,19 +91,22 @@ at::Tensor project(const Linear& layer, const at::Tensor& x,
 // softmax(scale q k^T + mask) v merged to [B, T, heads * D]. Over the head's
 // hundreds of rows the attention is about a fifth of its arithmetic, which
 // left on the calling thread kept an 8-thread call at half its speed-up: the
-// heads are shared out over the worker pool, each group written into its
-// columns of the merged output. Short inputs stay on the calling thread.
+// heads are attended one at a time, shared out over the worker pool, each
+// written into its columns of the merged output. One head's scores at a time
+// also stay small enough for the allocator's heap, where the scores of all
+// eight heads at 684 rows (15 MB) were mapped and faulted in afresh at every
+// layer. Short inputs stay whole on the calling thread.
 at::Tensor attend(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v, float scale,
                   const at::Tensor& mask) {
     const std::int64_t b = q.size(0), heads = q.size(1), t = q.size(2), d = q.size(3);
     const double macs = 2.0 * static_cast<double>(b * heads * t * k.size(2) * d);
-    const auto pieces = static_cast<std::int64_t>(std::min<double>(
-        {static_cast<double>(MLXCommon::tensorThreads()), static_cast<double>(heads), macs / 4e6}));
-    if (pieces <= 1) {
+    if (heads <= 1 || macs < 8e6) {
         return MLXCommon::SDPA::attendAndMerge(q, k, v, scale, std::optional<at::Tensor>(mask));
     }
+    const std::int64_t pieces = heads;
+    const int threads = static_cast<int>(std::min<std::int64_t>(MLXCommon::tensorThreads(), heads));
     at::Tensor merged = at::empty({b, t, heads * d}, q.options());
-    MLXCommon::WorkerPool::shared().run(pieces, static_cast<int>(pieces), [&](std::int64_t piece) {
+    MLXCommon::WorkerPool::shared().run(pieces, threads, [&](std::int64_t piece) {
         const std::int64_t first = heads * piece / pieces;
         const std::int64_t count = heads * (piece + 1) / pieces - first;
         merged.narrow(2, first * d, count * d)

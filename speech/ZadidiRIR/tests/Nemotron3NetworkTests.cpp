@@ -326,8 +326,8 @@ TEST(Nemotron3MLXNetwork, ValidRowsAloneAndWeightsWidenedAtLoadGiveTheSameOutput
     }
 }
 
-// Long enough that the packed layers are widened for the call and their
-// products cut into pieces on the pool.
+// Long enough that the packed layers are widened for the call, their
+// products cut into pieces on the pool and the heads attended one by one.
 TEST(Nemotron3MLXNetwork, OneAndFourThreadsGiveTheSameHead) {
     const Nemotron3NetworkShape shape = tinyShape();
     const Checkpoint checkpoint(shape);
@@ -343,7 +343,9 @@ TEST(Nemotron3MLXNetwork, OneAndFourThreadsGiveTheSameHead) {
     const auto four = run(4);
     EXPECT_LT((one.high - four.high).abs().max().item<float>(), 1e-5f);
     EXPECT_LT((one.low - four.low).abs().max().item<float>(), 1e-5f);
-    EXPECT_GT(one.high.abs().sum().item<float>(), 0.0f);
+    const auto [high, low] = Reference{shape, checkpoint}.head(toMatrix(x[0]), 590);
+    EXPECT_LT(worstDifference(one.high[0], high), 1e-4);
+    EXPECT_LT(worstDifference(four.low[0], low), 1e-4);
 }
 
 TEST(Nemotron3MLXNetwork, CheckpointsThatDoNotFitAreIncompatibleWeights) {
