@@ -33,9 +33,8 @@ std::shared_ptr<Linear> linear(std::int64_t in, std::int64_t out, bool bias,
 
 // The 8-bit weights of `layer` as floats, [out, in], the same values as
 // MLXCommon::dequantize; rows widened on the worker pool. Written into a
-// buffer the calling thread keeps for its next layer: a fresh tensor of a
-// layer's size is mapped and faulted in at every call, which took a quarter
-// of the head's time on one thread. Valid until the thread's next call.
+// buffer the calling thread keeps for its next layer, so that widening
+// allocates nothing after the first call. Valid until the thread's next call.
 const at::Tensor& widened(const MLXCommon::QuantizedLinear& layer) {
     const at::Tensor words = layer.weight().contiguous();
     const at::Tensor scales = layer.scales().to(at::kFloat).contiguous();
@@ -89,8 +88,8 @@ at::Tensor project(const Linear& layer, const at::Tensor& x,
 }
 
 // softmax(scale q k^T + mask) v merged to [B, T, heads * D]. Over the head's
-// hundreds of rows the attention is about a fifth of its arithmetic, which
-// left on the calling thread kept an 8-thread call at half its speed-up: the
+// hundreds of rows the attention is about a fifth of its arithmetic, too
+// much to leave on the calling thread while the products use the pool: the
 // heads are attended one at a time, shared out over the worker pool, each
 // written into its columns of the merged output. One head's scores at a time
 // also stay small enough for the allocator's heap, where the scores of all
