@@ -3,9 +3,12 @@
 // threads, reported as seconds per 30 s and GFLOP/s beside libtorch's own
 // float32 matrix product (one thread, and cut into pieces on the worker pool
 // past one) and the processor's ceiling for a speed-up on 8 threads, all
-// measured in the same run, with the cores the encoder's passes had.
+// measured in the same run, with the cores the encoder's passes had; and the
+// speed-up on 8 threads from passes on 1 and 8 by turns.
 
 #include "../ParallelYardstick.h"
+#include "../PlainFigures.h"
+#include "../SpeedUpByTurns.h"
 #include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
@@ -92,6 +95,14 @@ void Encoder(benchmark::State& state) {
     state.counters["GFLOP in convolutions"] = work.convolutions * 1e-9;
 }
 
+// The encoder on 1 and 8 threads by turns (SpeedUpByTurns.h).
+void EncoderSpeedUp(benchmark::State& state) {
+    at::manual_seed(1);
+    Qwen3AudioEncoder encoder(Qwen3AudioEncoderConfig::small);
+    const at::Tensor features = at::randn({1, 128, frames30s});
+    yardstick::speedUpByTurns(state, 8, [&] { benchmark::DoNotOptimize(encoder(features)); });
+}
+
 // The encoder's dominant product shape: 390 rows through a 896 x 3584 layer.
 void Float32Matmul(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
@@ -112,7 +123,8 @@ BENCHMARK(ParallelCeiling)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(FrontEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Float32Matmul)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Encoder)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(EncoderSpeedUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // (the end token's embedding row is zeroed so it never wins), split into the
 // front end, the encoder, the prefill and the decoding steps.
 
+#include "../PlainFigures.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
@@ -97,4 +98,4 @@ BENCHMARK(Recognizer30s)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->UseRealTime(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // the linkage's distance matrix alone (the floor any linkage pays), with the
 // process's peak resident memory after each.
 
+#include "../PlainFigures.h"
 #include "ZadidiRIR/Community1Clustering.h"
 
 #include <benchmark/benchmark.h>
@@ -118,4 +119,4 @@ BENCHMARK(Cluster)->Arg(300)->Arg(1800)->Arg(3000)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

@@ -9,11 +9,13 @@
 // window on 8 threads while a recognizer-sized decoder (8-bit products of a
 // 28-layer 0.6B stack, one token after another) runs beside it on the same
 // pool (WindowBesideDecoder, with the decoder's steps per second), the
-// processor time and cores each window had, and the embedding on 1 and 8
-// threads by turns (EmbeddingSpeedUp). Random weights written to a temporary
-// bundle.
+// processor time and cores each window had, and the embedding and the whole
+// window on 1 and 8 threads by turns (EmbeddingSpeedUp, WindowSpeedUp). Random weights written to a
+// temporary bundle.
 
 #include "../ParallelYardstick.h"
+#include "../PlainFigures.h"
+#include "../SpeedUpByTurns.h"
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/Quantization.h"
@@ -161,38 +163,11 @@ void Embedding(benchmark::State& state) {
     report(state, clock, embeddingWindowFlops());
 }
 
-// One window on 1 thread and one on 8, by turns, so that both meet the same
-// load on a shared machine (run one after the other, a minute apart, the two
-// figures met loads that differed by half): the speed-up, beside the cores
-// the 8-thread windows had and the processor's own ceiling measured just
-// before.
+// The embedding on 1 and 8 threads by turns (SpeedUpByTurns.h).
 void EmbeddingSpeedUp(benchmark::State& state) {
     const MLFeatures inputs = embeddingInputs();
-    for (const int threads : {1, 8}) {
-        MLXCommon::configureTensorThreads(threads);
-        benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
-    }
-    const double ceiling = yardstick::parallelCeiling(8);
-    double one = 0, eight = 0, eightProcess = 0;
-    for (auto _ : state) {
-        MLXCommon::configureTensorThreads(1);
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
-        one += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        MLXCommon::configureTensorThreads(8);
-        const double process = yardstick::processSeconds();
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bundle().embedding->prediction(inputs));
-        eight += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        eightProcess += yardstick::processSeconds() - process;
-    }
-    const double n =
-        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["ms on 1"] = one / n * 1e3;
-    state.counters["ms on 8"] = eight / n * 1e3;
-    state.counters["speed-up"] = one / eight;
-    state.counters["cores had on 8"] = eightProcess / eight;
-    state.counters["speed-up ceiling"] = ceiling;
+    yardstick::speedUpByTurns(
+        state, 8, [&] { benchmark::DoNotOptimize(bundle().embedding->prediction(inputs)); });
 }
 
 // One 3x3 convolution of each stage of the trunk on a window (channels,
@@ -226,6 +201,12 @@ void EmbeddingStageConvolution(benchmark::State& state) {
 void runWindow(const MLFeatures& segmentation, const MLFeatures& embedding) {
     benchmark::DoNotOptimize(bundle().segmentation->prediction(segmentation));
     benchmark::DoNotOptimize(bundle().embedding->prediction(embedding));
+}
+
+// Segmentation and embedding of a window on 1 and 8 threads by turns.
+void WindowSpeedUp(benchmark::State& state) {
+    const MLFeatures segmentation = segmentationInputs(), embedding = embeddingInputs();
+    yardstick::speedUpByTurns(state, 8, [&] { runWindow(segmentation, embedding); });
 }
 
 void Window(benchmark::State& state) {
@@ -310,6 +291,7 @@ BENCHMARK(EmbeddingStageConvolution)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(Window)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowSpeedUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(DecoderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WindowBesideDecoder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ZadidiRIR::bench::FloatMatmul)
@@ -320,4 +302,4 @@ BENCHMARK(ZadidiRIR::bench::FloatMatmul)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

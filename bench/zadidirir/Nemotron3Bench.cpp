@@ -7,6 +7,7 @@
 // same run (Float32Matmul/1, the yardstick), and its share of real time
 // (call time / chunk duration): below 1 the CPU carries that chunk size live.
 
+#include "../PlainFigures.h"
 #include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/TensorThreads.h"
 #include "Nemotron3RandomCheckpoint.h"
@@ -77,6 +78,9 @@ void measure(benchmark::State& state, int threads, double macs, double chunkSeco
              const Call& call) {
     const double yardstick = productRate();
     MLXCommon::configureTensorThreads(threads);
+    // The first call of a network on a thread count maps and faults in its
+    // buffers, which a live session has long done by its second chunk.
+    call();
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -146,4 +150,4 @@ BENCHMARK(Float32Matmul)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseReal
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

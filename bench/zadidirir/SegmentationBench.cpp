@@ -5,6 +5,7 @@
 // product on the same threads.
 
 #include "../ParallelYardstick.h"
+#include "../PlainFigures.h"
 #include "MLXCommon/TensorThreads.h"
 #include "TensorBench.h"
 #include "ZadidiRIR/LSTMLayer.h"
@@ -88,4 +89,4 @@ BENCHMARK(ZadidiRIR::bench::FloatMatmul)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

@@ -1,10 +1,11 @@
 // The Silero chunk path on one thread, in wall-clock time: microseconds per
-// 32 ms chunk, the real-time factor that gives (chunk duration over chunk
+// 32 ms chunk, how many times real time that is (chunk duration over chunk
 // time), and the network's arithmetic per chunk, beside libtorch's
 // single-thread float matrix product on the same machine (the rate the
 // chunk path's loops are measured against).
 
 #include "../ParallelYardstick.h"
+#include "../PlainFigures.h"
 #include "MLXCommon/TensorThreads.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "ZadidiRIR/SileroVADNetwork.h"
@@ -32,7 +33,7 @@ void SileroChunk(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(model->processChunk(chunk));
     const double seconds = clock.secondsPerIteration(state);
     state.counters["us per chunk"] = seconds * 1e6;
-    state.counters["real-time factor"] = 0.032 / seconds;
+    state.counters["times real time"] = 0.032 / seconds;
     state.counters["FLOP per chunk"] = chunkFlops;
     state.counters["GFLOP/s"] = chunkFlops * 1e-9 / seconds;
 }
@@ -47,7 +48,7 @@ void SileroForward(benchmark::State& state) {
         auto out = network.forward(x, h, c);
         benchmark::DoNotOptimize(std::get<0>(out));
     }
-    state.counters["real-time factor"] = 0.032 / clock.secondsPerIteration(state);
+    state.counters["times real time"] = 0.032 / clock.secondsPerIteration(state);
 }
 
 void FloatMatmul(benchmark::State& state) {
@@ -67,7 +68,5 @@ BENCHMARK(FloatMatmul)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRe
 
 int main(int argc, char** argv) {
     MLXCommon::configureTensorThreads(1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return yardstick::runWithPlainFigures(argc, argv);
 }

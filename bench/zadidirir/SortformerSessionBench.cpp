@@ -3,6 +3,7 @@
 // confirmed frames, beside the stand-in call alone and the re-binarisation
 // of the whole history that every push pays (which grows with the stream).
 
+#include "../PlainFigures.h"
 #include "SortformerStandIn.h"
 #include "ZadidiRIR/SortformerDiarizer.h"
 #include "ZadidiRIR/SortformerStreamingSession.h"
@@ -90,4 +91,4 @@ BENCHMARK(RebinariseHistory)->Arg(1)->Arg(120)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PLAIN_FIGURES_BENCHMARK_MAIN();

@@ -29,6 +29,9 @@ std::atomic<int>& poolThreads() {
     return threads;
 }
 
+// The innermost scope's count on this thread; 0 outside every scope.
+thread_local int scopedThreads = 0;
+
 // At load, before any tensor operation can start libtorch's team.
 [[maybe_unused]] const bool libraryThreadsSerial = (keepLibraryThreadsSerial(), true);
 
@@ -40,7 +43,15 @@ void configureTensorThreads(int threads) {
 }
 
 int tensorThreads() {
-    return poolThreads().load();
+    return scopedThreads > 0 ? scopedThreads : poolThreads().load();
+}
+
+TensorThreadScope::TensorThreadScope(int threads) : previous_(scopedThreads) {
+    scopedThreads = std::max(threads, 1);
+}
+
+TensorThreadScope::~TensorThreadScope() {
+    scopedThreads = previous_;
 }
 
 }  // namespace MLXCommon

@@ -14,8 +14,26 @@ namespace MLXCommon {
 // libtorch's intra-op threads and OpenBLAS's stay at 1.
 void configureTensorThreads(int threads);
 
-// The pool's thread count: `configureTensorThreads`'s, else the number of
-// hardware threads.
+// The thread count for tensor loops started on the calling thread: that of
+// the innermost `TensorThreadScope` alive on it, else
+// `configureTensorThreads`'s, else the number of hardware threads.
 int tensorThreads();
+
+// Gives the calling thread's tensor loops `threads` threads (at least 1)
+// while it lives, leaving every other thread's count as it is: a network run
+// beside another (diarization windows beside the recognizer in a live
+// recording) takes its own share without changing the other's, which a
+// change of the process-wide count would. Scopes nest; each gives back the
+// count it found. Not to be moved to another thread.
+class TensorThreadScope {
+  public:
+    explicit TensorThreadScope(int threads);
+    ~TensorThreadScope();
+    TensorThreadScope(const TensorThreadScope&) = delete;
+    TensorThreadScope& operator=(const TensorThreadScope&) = delete;
+
+  private:
+    int previous_;  // 0: no scope was alive on the thread
+};
 
 }  // namespace MLXCommon

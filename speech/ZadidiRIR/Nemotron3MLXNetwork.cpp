@@ -2,8 +2,12 @@
 
 #include "Error/ProgrammingError.h"
 #include "MLXCommon/CommonWeightLoader.h"
+#include "MLXCommon/PooledProducts.h"
 #include "MLXCommon/Quantization.h"
+#include "MLXCommon/QuantizedProduct.h"
 #include "MLXCommon/SDPA.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 #include "ZadidiRIR/Nemotron3Artifact.h"
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 
 namespace ZadidiRIR {
 
+using MLXCommon::Activation;
 using MLXCommon::Linear;
 
 namespace {
@@ -24,6 +29,91 @@ std::shared_ptr<Linear> linear(std::int64_t in, std::int64_t out, bool bias,
                                const std::string& path, const Nemotron3QuantizedLayers& quantized) {
     const bool packed = quantized && quantized(path);
     return MLXCommon::makeMaybeQuantizedLinear(in, out, bias, groupSize, packed ? bits : 0);
+}
+
+// The 8-bit weights of `layer` as floats, [out, in], the same values as
+// MLXCommon::dequantize; rows widened on the worker pool. Written into a
+// buffer the calling thread keeps for its next layer, so that widening
+// allocates nothing after the first call. Valid until the thread's next call.
+const at::Tensor& widened(const MLXCommon::QuantizedLinear& layer) {
+    const at::Tensor words = layer.weight().contiguous();
+    const at::Tensor scales = layer.scales().to(at::kFloat).contiguous();
+    const at::Tensor offsets = layer.biases().to(at::kFloat).contiguous();
+    const std::int64_t rows = words.size(0);
+    const std::int64_t columns = words.size(1) * 4;
+    const std::int64_t groups = scales.size(1);
+    platform::precondition(scales.size(0) == rows && groups * groupSize == columns,
+                           "Nemotron3: scales do not match the packed weight");
+    thread_local at::Tensor out = at::empty({0}, at::kFloat);
+    out.resize_({rows, columns});
+    const auto* bytes = static_cast<const std::uint8_t*>(words.data_ptr());
+    const float* scale = scales.data_ptr<float>();
+    const float* offset = offsets.data_ptr<float>();
+    float* values = out.data_ptr<float>();
+    constexpr std::int64_t rowsPerPiece = 64;
+    MLXCommon::WorkerPool::shared().run(
+        (rows + rowsPerPiece - 1) / rowsPerPiece, MLXCommon::tensorThreads(),
+        [&](std::int64_t piece) {
+            const std::int64_t last = std::min(rows, (piece + 1) * rowsPerPiece);
+            for (std::int64_t r = piece * rowsPerPiece; r < last; ++r) {
+                for (std::int64_t g = 0; g < groups; ++g) {
+                    const std::uint8_t* in = bytes + r * columns + g * groupSize;
+                    float* to = values + r * columns + g * groupSize;
+                    const float s = scale[r * groups + g], b = offset[r * groups + g];
+                    for (std::int64_t c = 0; c < groupSize; ++c) {
+                        to[c] = static_cast<float>(in[c]) * s + b;
+                    }
+                }
+            }
+        });
+    return out;
+}
+
+// activation(layer(x)). The head runs on hundreds of rows, where the packed
+// layers' own product (blocks of 64 dequantized weight rows through the
+// matrix product, on the calling thread) ran at a third of the float
+// product's rate: such a layer is widened for the call, which costs a pass
+// over its weights, and its product is cut into pieces on the worker pool.
+// Few rows stay with the packed kernels, which read each weight once.
+at::Tensor project(const Linear& layer, const at::Tensor& x,
+                   Activation activation = Activation::none) {
+    const auto* packed = dynamic_cast<const MLXCommon::QuantizedLinear*>(&layer);
+    const std::int64_t columns = x.dim() > 0 ? x.size(-1) : 0;
+    const std::int64_t rows = columns > 0 ? x.numel() / columns : 0;
+    if (packed == nullptr || packed->bits() != bits || packed->groupSize() != groupSize ||
+        rows <= MLXCommon::quantizedRowKernelLimit || x.scalar_type() != at::kFloat) {
+        return layer.forward(x, activation);
+    }
+    return MLXCommon::pooledLinear(x, widened(*packed), layer.bias(), activation);
+}
+
+// softmax(scale q k^T + mask) v merged to [B, T, heads * D]. Over the head's
+// hundreds of rows the attention is about a fifth of its arithmetic, too
+// much to leave on the calling thread while the products use the pool: the
+// heads are attended one at a time, shared out over the worker pool, each
+// written into its columns of the merged output. One head's scores at a time
+// also stay small enough for the allocator's heap, where the scores of all
+// eight heads at 684 rows (15 MB) were mapped and faulted in afresh at every
+// layer. Short inputs stay whole on the calling thread.
+at::Tensor attend(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v, float scale,
+                  const at::Tensor& mask) {
+    const std::int64_t b = q.size(0), heads = q.size(1), t = q.size(2), d = q.size(3);
+    const double macs = 2.0 * static_cast<double>(b * heads * t * k.size(2) * d);
+    if (heads <= 1 || macs < 8e6) {
+        return MLXCommon::SDPA::attendAndMerge(q, k, v, scale, std::optional<at::Tensor>(mask));
+    }
+    const std::int64_t pieces = heads;
+    const int threads = static_cast<int>(std::min<std::int64_t>(MLXCommon::tensorThreads(), heads));
+    at::Tensor merged = at::empty({b, t, heads * d}, q.options());
+    MLXCommon::WorkerPool::shared().run(pieces, threads, [&](std::int64_t piece) {
+        const std::int64_t first = heads * piece / pieces;
+        const std::int64_t count = heads * (piece + 1) / pieces - first;
+        merged.narrow(2, first * d, count * d)
+            .copy_(MLXCommon::SDPA::attendAndMerge(
+                q.narrow(1, first, count), k.narrow(1, first, count), v.narrow(1, first, count),
+                scale, std::optional<at::Tensor>(mask)));
+    });
+    return merged;
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -74,12 +164,11 @@ at::Tensor Nemotron3MLXAttention::operator()(const at::Tensor& x, const at::Tens
     const std::int64_t b = x.size(0);
     const std::int64_t t = x.size(1);
     const at::Tensor qkv =
-        (*qkv_)(x).view({b, t, 3, heads_, headDimension_}).permute({2, 0, 3, 1, 4});
+        project(*qkv_, x).view({b, t, 3, heads_, headDimension_}).permute({2, 0, 3, 1, 4});
     const at::Tensor q = rope_->apply(qkv[0]);
     const at::Tensor k = rope_->apply(qkv[1]);
-    const at::Tensor merged =
-        MLXCommon::SDPA::attendAndMerge(q, k, qkv[2], scale_, std::optional<at::Tensor>(mask));
-    return (*out_)(merged);
+    const at::Tensor merged = attend(q, k, qkv[2], scale_, mask);
+    return project(*out_, merged);
 }
 
 Nemotron3MLXFeedForward::Nemotron3MLXFeedForward(const Nemotron3NetworkShape& shape,
@@ -92,7 +181,7 @@ Nemotron3MLXFeedForward::Nemotron3MLXFeedForward(const Nemotron3NetworkShape& sh
 }
 
 at::Tensor Nemotron3MLXFeedForward::operator()(const at::Tensor& x) const {
-    return (*linear2_)(linear1_->forward(x, MLXCommon::Activation::gelu));
+    return project(*linear2_, project(*linear1_, x, Activation::gelu));
 }
 
 Nemotron3MLXLayer::Nemotron3MLXLayer(const Nemotron3NetworkShape& shape, const std::string& path,
@@ -126,7 +215,7 @@ at::Tensor Nemotron3MLXPreEncoder::operator()(const at::Tensor& x) const {
     platform::precondition(x.size(1) % stack_ == 0,
                            "Nemotron3MLXPreEncoder: frames must be a multiple of the stack");
     // Each row: stack consecutive mel frames, in time order.
-    return (*proj_)(x.reshape({x.size(0), x.size(1) / stack_, stack_ * x.size(2)}));
+    return project(*proj_, x.reshape({x.size(0), x.size(1) / stack_, stack_ * x.size(2)}));
 }
 
 Nemotron3MLXEncoder::Nemotron3MLXEncoder(const Nemotron3NetworkShape& shape,
@@ -174,11 +263,11 @@ Nemotron3HeadTensors Nemotron3MLXHead::operator()(const at::Tensor& h,
     const std::int64_t b = h.size(0);
     const std::int64_t t = h.size(1);
     // Each encoder frame's channels are upsample groups of headWidth, in time order.
-    const at::Tensor u = (*subpixelUpsample_)((*encoderProjection_)(h))
+    const at::Tensor u = (*subpixelUpsample_)(project(*encoderProjection_, h))
                              .reshape({b, t, upsample_, headWidth_})
                              .reshape({b, upsample_ * t, headWidth_});
-    const at::Tensor probabilities = at::sigmoid((*speakerProjection_)(
-        hiddenProjection_->forward(at::relu(u), MLXCommon::Activation::relu)));
+    const at::Tensor probabilities = at::sigmoid(
+        project(*speakerProjection_, project(*hiddenProjection_, at::relu(u), Activation::relu)));
     const at::Tensor keep = (at::arange(upsample_ * t, at::kLong) < upsample_ * validLength)
                                 .to(probabilities.scalar_type());
     Nemotron3HeadTensors out;

@@ -1,3 +1,4 @@
+#include "MLXCommon/TensorThreads.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
 #include "Qwen3TestSupport.h"
 
@@ -264,6 +265,21 @@ TEST(Qwen3AudioEncoder, MatchesAPlainLoopReferenceWithADenseMask) {
         ASSERT_EQ(output.sizes(), (std::vector<std::int64_t>{rows, 128}));
         EXPECT_LT(relativeDifference(output, reference.forward(toMatrix(features))), 1e-4);
     }
+}
+
+// 30 s: products and convolutions large enough to be cut into pieces.
+TEST(Qwen3AudioEncoder, OneAndFourThreadsGiveTheSameOutput) {
+    Qwen3AudioEncoder encoder(tinyConfig());
+    randomize(encoder, 3);
+    const at::Tensor features = randomFeatures(3000, 17);
+    const auto run = [&](int threads) {
+        const MLXCommon::TensorThreadScope scope(threads);
+        return encoder(features);
+    };
+    const at::Tensor one = run(1);
+    const at::Tensor four = run(4);
+    ASSERT_EQ(one.sizes(), four.sizes());
+    EXPECT_LT((one - four).abs().max().item<float>(), 1e-5f * one.abs().max().item<float>());
 }
 
 TEST(Qwen3AudioEncoder, WindowsAndTheBlockMask) {

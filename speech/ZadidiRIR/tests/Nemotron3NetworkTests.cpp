@@ -1,5 +1,6 @@
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
+#include "MLXCommon/TensorThreads.h"
 #include "Nemotron3TestSupport.h"
 #include "TemporaryFolder.h"
 #include "ZadidiRIR/Nemotron3MLXBackend.h"
@@ -323,6 +324,28 @@ TEST(Nemotron3MLXNetwork, ValidRowsAloneAndWeightsWidenedAtLoadGiveTheSameOutput
         const auto plain = widened.network->inferHead(x, valid);
         EXPECT_LT((plain.high - all.high).abs().max().item<float>(), 1e-4f);
     }
+}
+
+// Long enough that the packed layers are widened for the call, their
+// products cut into pieces on the pool and the heads attended one by one.
+TEST(Nemotron3MLXNetwork, OneAndFourThreadsGiveTheSameHead) {
+    const Nemotron3NetworkShape shape = tinyShape();
+    const Checkpoint checkpoint(shape);
+    const auto loaded = loadNemotron3Network(checkpoint.file, shape, "model.safetensors");
+    at::NoGradGuard noGrad;
+    at::manual_seed(5);
+    const at::Tensor x = at::randn({1, 600, 64});
+    const auto run = [&](int threads) {
+        const MLXCommon::TensorThreadScope scope(threads);
+        return loaded.network->inferHead(x, 590);
+    };
+    const auto one = run(1);
+    const auto four = run(4);
+    EXPECT_LT((one.high - four.high).abs().max().item<float>(), 1e-5f);
+    EXPECT_LT((one.low - four.low).abs().max().item<float>(), 1e-5f);
+    const auto [high, low] = Reference{shape, checkpoint}.head(toMatrix(x[0]), 590);
+    EXPECT_LT(worstDifference(one.high[0], high), 1e-4);
+    EXPECT_LT(worstDifference(four.low[0], low), 1e-4);
 }
 
 TEST(Nemotron3MLXNetwork, CheckpointsThatDoNotFitAreIncompatibleWeights) {

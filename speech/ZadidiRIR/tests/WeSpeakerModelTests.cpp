@@ -2,6 +2,7 @@
 #include "AudioCommon/AudioModelError.h"
 #include "MLXCommon/CommonWeightLoader.h"
 #include "MLXCommon/SafeTensors.h"
+#include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WeightLoadingError.h"
 #include "RandomWeights.h"
 #include "RunnerStandIn.h"
@@ -181,6 +182,23 @@ TEST(WeSpeakerNetwork, MatchesAPlainLoopReference) {
         const std::vector<double> ones(reference.size(), 1.0);
         expectClose(network(x)[0], normalised(naiveProjection(weights, reference, ones)), 1e-4);
     }
+}
+
+// Four seconds: the trunk's convolutions are cut into pieces on the pool.
+TEST(WeSpeakerNetwork, OneAndFourThreadsGiveTheSameEmbedding) {
+    at::NoGradGuard noGrad;
+    WeSpeakerNetwork network(8);
+    MLXCommon::CommonWeightLoader::applyWeightsStrictly(network, testing::randomWeights(network, 7),
+                                                        "w");
+    const at::Tensor x = featureTensor(randomFeatures(400, 3));
+    const auto run = [&](int threads) {
+        const MLXCommon::TensorThreadScope scope(threads);
+        return network(x);
+    };
+    const at::Tensor one = run(1);
+    const at::Tensor four = run(4);
+    ASSERT_EQ(one.sizes(), four.sizes());
+    EXPECT_LT((one - four).abs().max().item<float>(), 1e-5f);
 }
 
 TEST(WeSpeakerNetwork, DefaultShapesAndStrictLoading) {
