@@ -138,6 +138,14 @@ struct WorkerPool::State {
     alignas(64) std::atomic<std::uint32_t> wake{0};
     std::atomic<int> sleepers{0};
 
+    // A repeatable job's caller returns while a descheduled worker may still
+    // be inside a chunk it ran again itself. At exit such a worker must not
+    // be left running library code while that library's statics are torn
+    // down: workers count themselves in while they take part in a job, and
+    // once the process is closing they take no further part.
+    std::atomic<int> busy{0};
+    std::atomic<bool> closing{false};
+
     // `seen`: the wake count before the job the worker is started for, so a
     // worker that first runs after that job was announced still takes part.
     // `index`: the worker's slot, and its range in every job it takes.
@@ -159,7 +167,21 @@ struct WorkerPool::State {
                 std::lock_guard<std::mutex> lock(slot.lock);
                 job = std::move(slot.job);
             }
-            if (job) job->participate(index);
+            if (!job) continue;
+            busy.fetch_add(1);
+            if (!closing.load()) job->participate(index);
+            busy.fetch_sub(1);
+        }
+    }
+
+    // Run at exit, before the statics of the libraries that jobs call into
+    // (made when they were loaded, so destroyed after this): waits, within
+    // a bound, for the chunks workers are still inside.
+    void close() {
+        closing.store(true);
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        while (busy.load() > 0 && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
 };
@@ -168,7 +190,11 @@ WorkerPool::WorkerPool() : state_(new State) {}
 
 WorkerPool& WorkerPool::shared() {
     // Never destroyed: its threads wait for work until the process ends.
-    static WorkerPool* const pool = new WorkerPool;
+    static WorkerPool* const pool = [] {
+        auto* made = new WorkerPool;
+        std::atexit([] { shared().state_->close(); });
+        return made;
+    }();
     return *pool;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -436,6 +437,48 @@ TEST(WorkerPool, RunsAgainAChunkHeldUpOnAWorker) {
     job->changed.notify_all();
     EXPECT_TRUE(job->changed.wait_for(lock, 20s, [&] { return job->workerDone; }));
     EXPECT_FALSE(job->lateDelivery);
+}
+
+// A process that ends while a worker is still inside a chunk the caller
+// already ran again does not tear down the statics of what the chunk runs
+// (libtorch's, in the app) under it: the exit waits for the worker. The watch
+// is made before the pool, so it is destroyed after the pool's exit handler.
+TEST(WorkerPoolDeathTest, ExitWaitsForAWorkerStillInsideAChunk) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct ExitWatch {
+        std::atomic<bool> inside{false};
+        ~ExitWatch() {
+            if (inside.load()) std::_Exit(3);
+        }
+    };
+    struct HeldAtExit : WorkerPool::Job {
+        explicit HeldAtExit(std::atomic<bool>& inside)
+            : Job(8, true), inside(inside), caller(std::this_thread::get_id()) {}
+        void run(std::int64_t chunk) override {
+            using namespace std::chrono_literals;
+            if (std::this_thread::get_id() != caller) {
+                inside = true;
+                std::this_thread::sleep_for(300ms);
+                if (deliver(chunk)) delivered(chunk);
+                inside = false;
+                return;
+            }
+            const auto until = std::chrono::steady_clock::now() + 5s;
+            while (!inside.load() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::yield();
+            }
+            if (deliver(chunk)) delivered(chunk);
+        }
+        std::atomic<bool>& inside;
+        const std::thread::id caller;
+    };
+    EXPECT_EXIT(
+        {
+            static ExitWatch watch;
+            WorkerPool::shared().run(std::make_shared<HeldAtExit>(watch.inside), 2);
+            std::exit(watch.inside.load() ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(QuantizedLayers, LinearAndEmbeddingMatchTheirFloatForms) {
