@@ -49,6 +49,10 @@ struct Activations {
     const float* values;     // count rows of columns values, in the kernel's layout
     const float* groupSums;  // count rows of groups sums, the bias terms' factors
     std::int64_t count;
+    // The integer kernel's digits and their scales (digitsForNibbles), one
+    // row after another; the float kernels leave them null.
+    const std::int8_t* digits = nullptr;
+    const float* blockScales = nullptr;
 };
 
 // Fills out[q * outStride + r - firstRow] for every activation row q and
@@ -100,5 +104,24 @@ void interleaveForNibbles(const float* x, std::int64_t columns, float* out);
 // per byte than splitting off the high nibble. Each block of 32 activations
 // becomes its 16 values x_even - x_odd / 16 followed by its 16 x_odd / 16.
 void splitForBytes(const float* x, std::int64_t columns, float* out);
+
+// The integer kernel: 4 bits in groups of 64, with AVX-512 VNNI. Each group's
+// activations become 24-bit integers against the group's largest magnitude,
+// each split into three signed byte digits, the most significant first;
+// every 128 columns (64 bytes of a weight row) take integerBlockBytes of
+// digits, in the order the kernel reads the bytes' low and high nibbles,
+// and 16 scales, lanes 0 to 7 the first group's and 8 to 15 the second's. A
+// last block of one group is padded with zero digits and scales.
+constexpr int integerGroupSize = 64;
+constexpr std::int64_t integerBlockBytes = 3 * 128;
+bool integerKernelHandles(const PackedMatrix& matrix);
+// Fills (columns + 127) / 128 blocks of digits and of scales; `columns` is a
+// multiple of integerGroupSize.
+void digitsForNibbles(const float* x, std::int64_t columns, std::int8_t* digits,
+                      float* blockScales);
+// True when the processor runs AVX-512 (as avx512Available) and VNNI.
+bool avx512VNNIAvailable();
+void avx512IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
+                       std::int64_t endRow, float* out, std::int64_t outStride);
 
 }  // namespace MLXCommon::quantized

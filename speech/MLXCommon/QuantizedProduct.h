@@ -14,10 +14,13 @@
 
 namespace MLXCommon {
 
-enum class QuantizedKernel { portable, avx2, avx512 };
+// avx512vnni is the AVX-512 kernel with 4-bit groups of 64 on integer dot
+// products (other layouts as avx512).
+enum class QuantizedKernel { portable, avx2, avx512, avx512vnni };
 
 bool isAvailable(QuantizedKernel kernel);
-// AVX-512 where the processor has it, else AVX2, else the portable kernel.
+// AVX-512 where the processor has it (with VNNI where it has that too),
+// else AVX2, else the portable kernel.
 QuantizedKernel fastestQuantizedKernel();
 
 // Activations of at most this many rows go through the row kernels; more go
