@@ -55,6 +55,25 @@ struct Activations {
     const float* blockScales = nullptr;
 };
 
+// Rows ahead of the one a vector kernel reads whose words, scales and
+// offsets it asks the cache for: one thread alone waited on memory at the
+// start of every row, although it read far below the read bandwidth.
+constexpr std::int64_t prefetchDistance = 4;
+
+// Row r's words, scales and offsets, when r is before endRow.
+inline void prefetchRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
+    if (r >= endRow) return;
+    const auto* words = m.words + r * m.rowBytes;
+    for (std::int64_t at = 0; at < m.rowBytes; at += 64) __builtin_prefetch(words + at);
+    const std::int64_t scaleBytes = m.scaleType == ScaleType::float32 ? 4 : 2;
+    const auto* scales = static_cast<const std::uint8_t*>(m.scales) + r * m.groups * scaleBytes;
+    const auto* biases = static_cast<const std::uint8_t*>(m.biases) + r * m.groups * scaleBytes;
+    for (std::int64_t at = 0; at < m.groups * scaleBytes; at += 64) {
+        __builtin_prefetch(scales + at);
+        __builtin_prefetch(biases + at);
+    }
+}
+
 // Fills out[q * outStride + r - firstRow] for every activation row q and
 // every r in [firstRow, endRow).
 using RowKernel = void (*)(const PackedMatrix&, const Activations&, std::int64_t firstRow,

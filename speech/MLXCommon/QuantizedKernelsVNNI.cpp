@@ -111,24 +111,6 @@ ORVO_VNNI_INLINE void addBiasTerms(const PackedMatrix& m, std::int64_t base,
     }
 }
 
-// Rows ahead of the one read whose words, scales and offsets are fetched
-// into the cache: one thread alone waited on memory at the start of every
-// row, although its reading kept far below the read bandwidth.
-constexpr std::int64_t prefetchDistance = 4;
-
-ORVO_VNNI_INLINE void prefetchRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
-    if (r >= endRow) return;
-    const char* words = reinterpret_cast<const char*>(m.words + r * m.rowBytes);
-    for (std::int64_t at = 0; at < m.rowBytes; at += 64) _mm_prefetch(words + at, _MM_HINT_T0);
-    const std::int64_t scaleBytes = m.scaleType == ScaleType::float32 ? 4 : 2;
-    const char* scales = static_cast<const char*>(m.scales) + r * m.groups * scaleBytes;
-    const char* biases = static_cast<const char*>(m.biases) + r * m.groups * scaleBytes;
-    for (std::int64_t at = 0; at < m.groups * scaleBytes; at += 64) {
-        _mm_prefetch(scales + at, _MM_HINT_T0);
-        _mm_prefetch(biases + at, _MM_HINT_T0);
-    }
-}
-
 // The scales of groups `g` and g + 1 (when `both`) of a row, the first in
 // lanes 0 to 7 and the second in lanes 8 to 15, as floats.
 template <ScaleType type>
