@@ -124,7 +124,7 @@ void interleaveForNibbles(const float* x, std::int64_t columns, float* out);
 // becomes its 16 values x_even - x_odd / 16 followed by its 16 x_odd / 16.
 void splitForBytes(const float* x, std::int64_t columns, float* out);
 
-// The integer kernel: 4 bits in groups of 64, with AVX-512 VNNI. Each group's
+// The integer kernels: 4 bits in groups of 64, with AVX-512 VNNI or AVX-VNNI. Each group's
 // activations become 24-bit integers against the group's largest magnitude,
 // each split into three signed byte digits, the most significant first;
 // every 128 columns (64 bytes of a weight row) take integerBlockBytes of
@@ -140,6 +140,10 @@ void digitsForNibbles(const float* x, std::int64_t columns, std::int8_t* digits,
                       float* blockScales);
 // True when the processor runs AVX-512 (as avx512Available) and VNNI.
 bool avx512VNNIAvailable();
+// True when it runs AVX2 (as avx2Available) and AVX-VNNI.
+bool avxVNNIAvailable();
+void avxIntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
+                    std::int64_t endRow, float* out, std::int64_t outStride);
 void avx512IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
                        std::int64_t endRow, float* out, std::int64_t outStride);
 

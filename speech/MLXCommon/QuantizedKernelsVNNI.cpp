@@ -5,9 +5,10 @@
 // three signed byte digits of a 24-bit value per column against the
 // largest of its group, so that a product stays as close to the float sums
 // as float rounding is; the digits' sums are exact.
-// As in the AVX2 file, only functions marked ORVO_VNNI use the instruction
-// set, they are reached only after avx512VNNIAvailable() said yes, and no
-// header is included under a target pragma.
+// A 256-bit form does the same on AVX-VNNI. As in the AVX2 file, only
+// functions marked ORVO_VNNI or ORVO_AVXVNNI use the instruction sets, they
+// are reached only after avx512VNNIAvailable() or avxVNNIAvailable() said
+// yes, and no header is included under a target pragma.
 
 #include "MLXCommon/QuantizedKernels.h"
 
@@ -212,7 +213,121 @@ ORVO_VNNI void rowsOf(const PackedMatrix& m, const Activations& a, std::int64_t 
     }
 }
 
+// The same on the 256-bit dot products of AVX-VNNI, for processors that
+// have them without AVX-512: one group (32 bytes) per step, its low and
+// high nibbles against its half of the block's digits.
+#define ORVO_AVXVNNI __attribute__((target("avx2,fma,f16c,avxvnni")))
+
+template <ScaleType type>
+ORVO_AVXVNNI inline float scalarScale(const void* values, std::int64_t index) {
+    if constexpr (type == ScaleType::float32) {
+        return static_cast<const float*>(values)[index];
+    } else if constexpr (type == ScaleType::float16) {
+        return _cvtsh_ss(static_cast<const std::uint16_t*>(values)[index]);
+    } else {
+        return bfloat16ToFloat(static_cast<const std::uint16_t*>(values)[index]);
+    }
+}
+
+ORVO_AVXVNNI inline __m256i digitsAt256(const std::int8_t* digits, int at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + at));
+}
+
+ORVO_AVXVNNI inline float horizontalSum256(__m256 v) {
+    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    s = _mm_add_ss(s, _mm_movehdup_ps(s));
+    return _mm_cvtss_f32(s);
+}
+
+template <int rows, ScaleType type>
+ORVO_AVXVNNI void rowBlock256(const PackedMatrix& m, const Activations& a, std::int64_t q0,
+                              std::int64_t firstRow, std::int64_t endRow, float* out,
+                              std::int64_t outStride) {
+    const std::int64_t blocks = (m.columns + 127) / 128;
+    const std::int8_t* digits[rows];
+    const float* blockScales[rows];
+    const float* sums[rows];
+    for (int q = 0; q < rows; ++q) {
+        digits[q] = a.digits + (q0 + q) * blocks * integerBlockBytes;
+        blockScales[q] = a.blockScales + (q0 + q) * blocks * 16;
+        sums[q] = a.groupSums + (q0 + q) * m.groups;
+    }
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+    for (std::int64_t r = firstRow; r < endRow; ++r) {
+        const std::uint8_t* row = m.words + r * m.rowBytes;
+        const std::int64_t base = r * m.groups;
+        prefetchRow(m, r + prefetchDistance, endRow);
+        __m256 total[rows];
+        float offset[rows];
+        for (int q = 0; q < rows; ++q) {
+            total[q] = _mm256_setzero_ps();
+            offset[q] = 0;
+        }
+        for (std::int64_t g = 0; g < m.groups; ++g) {
+            const __m256i bytes =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + g * 32));
+            const __m256i even = _mm256_and_si256(bytes, lowNibbles);
+            const __m256i odd = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowNibbles);
+            const __m256 scale = _mm256_set1_ps(scalarScale<type>(m.scales, base + g));
+            const float bias = scalarScale<type>(m.biases, base + g);
+            const std::int64_t b = g / 2;
+            const int half = static_cast<int>(g % 2) * 32;
+#pragma GCC unroll 4
+            for (int q = 0; q < rows; ++q) {
+                const std::int8_t* d = digits[q] + b * integerBlockBytes + half;
+                __m256i sum =
+                    _mm256_dpbusd_avx_epi32(_mm256_setzero_si256(), even, digitsAt256(d, 0));
+                sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 64));
+                sum = _mm256_slli_epi32(sum, 8);
+                sum = _mm256_dpbusd_avx_epi32(sum, even, digitsAt256(d, 128));
+                sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 192));
+                sum = _mm256_slli_epi32(sum, 8);
+                sum = _mm256_dpbusd_avx_epi32(sum, even, digitsAt256(d, 256));
+                sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 320));
+                const __m256 factor =
+                    _mm256_mul_ps(scale, _mm256_loadu_ps(blockScales[q] + b * 16 + half / 4));
+                total[q] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), factor, total[q]);
+                offset[q] += bias * sums[q][g];
+            }
+        }
+        for (int q = 0; q < rows; ++q) {
+            out[(q0 + q) * outStride + r - firstRow] = horizontalSum256(total[q]) + offset[q];
+        }
+    }
+}
+
+// Two activation rows share one walk, as in the AVX2 float kernel.
+template <ScaleType type>
+ORVO_AVXVNNI void rowsOf256(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
+                            std::int64_t endRow, float* out, std::int64_t outStride) {
+    for (std::int64_t q0 = 0; q0 < a.count; q0 += 2) {
+        if (a.count - q0 == 1) {
+            rowBlock256<1, type>(m, a, q0, firstRow, endRow, out, outStride);
+        } else {
+            rowBlock256<2, type>(m, a, q0, firstRow, endRow, out, outStride);
+        }
+    }
+}
+
 }  // namespace
+
+bool avxVNNIAvailable() {
+    static const bool available = avx2Available() && __builtin_cpu_supports("avxvnni");
+    return available;
+}
+
+void avxIntegerRows(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
+                    std::int64_t endRow, float* out, std::int64_t outStride) {
+    switch (m.scaleType) {
+        case ScaleType::float32:
+            return rowsOf256<ScaleType::float32>(m, a, firstRow, endRow, out, outStride);
+        case ScaleType::float16:
+            return rowsOf256<ScaleType::float16>(m, a, firstRow, endRow, out, outStride);
+        case ScaleType::bfloat16:
+            return rowsOf256<ScaleType::bfloat16>(m, a, firstRow, endRow, out, outStride);
+    }
+}
 
 bool avx512VNNIAvailable() {
     static const bool available = avx512Available() && __builtin_cpu_supports("avx512vnni");
@@ -232,6 +347,15 @@ void avx512IntegerRows(const PackedMatrix& m, const Activations& a, std::int64_t
 }
 
 #else
+
+bool avxVNNIAvailable() {
+    return false;
+}
+
+void avxIntegerRows(const PackedMatrix& m, const Activations& a, std::int64_t firstRow,
+                    std::int64_t endRow, float* out, std::int64_t outStride) {
+    portableRows(m, a, firstRow, endRow, out, outStride);
+}
 
 bool avx512VNNIAvailable() {
     return false;

@@ -84,6 +84,8 @@ bool isAvailable(QuantizedKernel kernel) {
             return quantized::avx512Available();
         case QuantizedKernel::avx512vnni:
             return quantized::avx512VNNIAvailable();
+        case QuantizedKernel::avxvnni:
+            return quantized::avxVNNIAvailable();
     }
     return false;
 }
@@ -91,6 +93,7 @@ bool isAvailable(QuantizedKernel kernel) {
 QuantizedKernel fastestQuantizedKernel() {
     if (quantized::avx512VNNIAvailable()) return QuantizedKernel::avx512vnni;
     if (quantized::avx512Available()) return QuantizedKernel::avx512;
+    if (quantized::avxVNNIAvailable()) return QuantizedKernel::avxvnni;
     return quantized::avx2Available() ? QuantizedKernel::avx2 : QuantizedKernel::portable;
 }
 
@@ -177,14 +180,17 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
     quantized::RowKernel rowKernel = quantized::portableRows;
     void (*arrangeFourBit)(const float*, std::int64_t, float*) = nullptr;
     const bool integer =
-        kernel == QuantizedKernel::avx512vnni && quantized::integerKernelHandles(job->matrix);
+        (kernel == QuantizedKernel::avx512vnni || kernel == QuantizedKernel::avxvnni) &&
+        quantized::integerKernelHandles(job->matrix);
     const bool avx512 = kernel == QuantizedKernel::avx512 || kernel == QuantizedKernel::avx512vnni;
+    const bool avx2 = kernel == QuantizedKernel::avx2 || kernel == QuantizedKernel::avxvnni;
     if (integer) {
-        rowKernel = quantized::avx512IntegerRows;
+        rowKernel = kernel == QuantizedKernel::avx512vnni ? quantized::avx512IntegerRows
+                                                          : quantized::avxIntegerRows;
     } else if (avx512 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx512Rows;
         arrangeFourBit = quantized::splitForBytes;
-    } else if (kernel == QuantizedKernel::avx2 && quantized::vectorKernelsHandle(job->matrix)) {
+    } else if (avx2 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx2Rows;
         arrangeFourBit = quantized::interleaveForNibbles;
     }

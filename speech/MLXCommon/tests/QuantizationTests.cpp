@@ -247,38 +247,40 @@ TEST_P(VectorRowKernel, MatchesThePortableKernelForEveryLayout) {
 
 INSTANTIATE_TEST_SUITE_P(QuantizedProduct, VectorRowKernel,
                          ::testing::Values(QuantizedKernel::avx2, QuantizedKernel::avx512,
-                                           QuantizedKernel::avx512vnni),
+                                           QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni),
                          [](const ::testing::TestParamInfo<QuantizedKernel>& info) {
                              switch (info.param) {
                                  case QuantizedKernel::avx2:
                                      return "AVX2";
                                  case QuantizedKernel::avx512:
                                      return "AVX512";
-                                 default:
+                                 case QuantizedKernel::avx512vnni:
                                      return "AVX512VNNI";
+                                 default:
+                                     return "AVXVNNI";
                              }
                          });
 
-// The integer kernel scales each group's digits to the group's largest
+// The integer kernels scale each group's digits to the group's largest
 // value: a group of zeros, a group whose values span thirty orders of
 // magnitude and a group of one large value stay as close to the float sums
 // as random ones.
-TEST(QuantizedProduct, IntegerKernelKeepsGroupsOfAnyRange) {
-    if (!isAvailable(QuantizedKernel::avx512vnni)) {
-        GTEST_SKIP() << "the processor lacks the instruction set";
-    }
+TEST(QuantizedProduct, IntegerKernelsKeepGroupsOfAnyRange) {
     const QuantizedTensor q = quantize(at::randn({19, 320}), 64, 4);
     at::Tensor x = at::randn({2, 320});
     x[0].narrow(0, 0, 64).zero_();
     x[0].narrow(0, 64, 64).copy_(at::pow(10.0, at::linspace(-30, 0, 64)) * at::randn({64}).sign());
     x[1].narrow(0, 128, 64).zero_();
     x[1][150] = 1e20f;
-    auto product = [&q](const at::Tensor& activations, QuantizedKernel kernel) {
-        return quantizedRowProduct(activations, q.weight, q.scales, q.biases, 64, 4, kernel, 1);
+    auto product = [&q, &x](QuantizedKernel kernel) {
+        return quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4, kernel, 1);
     };
-    EXPECT_TRUE(withinOfTerms(product(x, QuantizedKernel::avx512vnni),
-                              product(x, QuantizedKernel::portable), termMagnitude(q, x, 64, 4),
-                              1e-6));
+    for (QuantizedKernel kernel : {QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni}) {
+        if (!isAvailable(kernel)) continue;
+        SCOPED_TRACE(static_cast<int>(kernel));
+        EXPECT_TRUE(withinOfTerms(product(kernel), product(QuantizedKernel::portable),
+                                  termMagnitude(q, x, 64, 4), 1e-6));
+    }
 }
 
 // Each output row is computed whole by one thread, so the thread count
@@ -293,8 +295,9 @@ TEST(QuantizedProduct, ThreadsSplitRowsWithoutChangingResults) {
                                          quantizedRowKernelLimit + 1}) {
             SCOPED_TRACE(std::to_string(activations) + " rows of activations");
             at::Tensor x = at::randn({activations, 512});
-            for (QuantizedKernel kernel : {QuantizedKernel::portable, QuantizedKernel::avx2,
-                                           QuantizedKernel::avx512, QuantizedKernel::avx512vnni}) {
+            for (QuantizedKernel kernel :
+                 {QuantizedKernel::portable, QuantizedKernel::avx2, QuantizedKernel::avx512,
+                  QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni}) {
                 if (!isAvailable(kernel)) continue;
                 at::Tensor one =
                     quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, bits, kernel, 1);
