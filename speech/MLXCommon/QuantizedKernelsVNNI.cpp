@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__x86_64__)
 // GCC 12 takes the deliberately undefined source of the unmasked AVX-512
@@ -45,31 +46,34 @@ void digitsForNibbles(const float* x, std::int64_t columns, std::int8_t* digits,
         const std::int64_t block = start / 128;
         const int half = static_cast<int>(start % 128 / integerGroupSize);
         float largest = 0;
-        bool finite = true;
+        int finite = 1;
         for (int c = 0; c < integerGroupSize; ++c) {
-            largest = std::max(largest, std::abs(x[start + c]));
-            finite = finite && std::isfinite(x[start + c]);
+            const float magnitude = std::fabs(x[start + c]);
+            largest = magnitude > largest ? magnitude : largest;
+            // False for a NaN as for an infinity.
+            finite &= magnitude <= std::numeric_limits<float>::max();
         }
         // A group that is all zeros has zero digits; one that holds an
         // infinity or NaN gives NaN, as the float sums would.
         const float scale = finite ? largest / static_cast<float>(largestDigits) : std::nanf("");
         std::fill_n(blockScales + block * 16 + half * 8, 8, scale);
         if (!finite || !(largest > 0)) continue;
-        const double inverse = static_cast<double>(largestDigits) / static_cast<double>(largest);
-        std::int8_t* out = digits + block * integerBlockBytes;
-        for (int c = 0; c < integerGroupSize; ++c) {
-            std::int32_t value =
-                static_cast<std::int32_t>(std::lrint(static_cast<double>(x[start + c]) * inverse));
-            value = std::clamp(value, -largestDigits, largestDigits);
-            // Column start + c is byte j of the block's packed words, its low
-            // nibble for an even column and its high one for an odd one.
-            const int j = half * 32 + c / 2;
-            const int odd = c % 2;
-            for (int digit = 0; digit < 3; ++digit) {
-                const std::int32_t low = ((value + 128) & 255) - 128;
-                value = (value - low) >> 8;
-                // The most significant digit comes first.
-                out[(2 - digit) * 128 + odd * 64 + j] = static_cast<std::int8_t>(low);
+        const float inverse = static_cast<float>(largestDigits) / largest;
+        // Column start + 2k + odd is byte k of the group's packed words, its
+        // low nibble for an even column and its high one for an odd one.
+        std::int8_t* out = digits + block * integerBlockBytes + half * 32;
+        for (int odd = 0; odd < 2; ++odd) {
+            for (int k = 0; k < integerGroupSize / 2; ++k) {
+                const float scaled = x[start + 2 * k + odd] * inverse;
+                std::int32_t value =
+                    static_cast<std::int32_t>(scaled + (scaled < 0 ? -0.5f : 0.5f));
+                value = std::clamp(value, -largestDigits, largestDigits);
+                for (int digit = 0; digit < 3; ++digit) {
+                    const std::int32_t low = ((value + 128) & 255) - 128;
+                    value = (value - low) >> 8;
+                    // The most significant digit comes first.
+                    out[(2 - digit) * 128 + odd * 64 + k] = static_cast<std::int8_t>(low);
+                }
             }
         }
     }
