@@ -5,7 +5,8 @@
 //               scale[r][g] * sum_{c in g} x[q][c] * w[r][c] + bias[r][g] * sum_{c in g} x[q][c],
 // with w read straight from the packed words and every sum in float32. The
 // portable kernel is the reference; the AVX2 and AVX-512 ones compute the
-// same sums in eight and sixteen lanes with fused multiply-adds.
+// same sums in eight and sixteen lanes with fused multiply-adds, and the
+// integer ones (below) the same within float rounding of the terms.
 
 #include <cstdint>
 #include <cstring>
@@ -124,13 +125,14 @@ void interleaveForNibbles(const float* x, std::int64_t columns, float* out);
 // becomes its 16 values x_even - x_odd / 16 followed by its 16 x_odd / 16.
 void splitForBytes(const float* x, std::int64_t columns, float* out);
 
-// The integer kernels: 4 bits in groups of 64, with AVX-512 VNNI or AVX-VNNI. Each group's
-// activations become 24-bit integers against the group's largest magnitude,
-// each split into three signed byte digits, the most significant first;
-// every 128 columns (64 bytes of a weight row) take integerBlockBytes of
-// digits, in the order the kernel reads the bytes' low and high nibbles,
-// and 16 scales, lanes 0 to 7 the first group's and 8 to 15 the second's. A
-// last block of one group is padded with zero digits and scales.
+// The integer kernels: 4 bits in groups of 64, with AVX-512 VNNI or
+// AVX-VNNI. Each group's activations become 24-bit integers against the
+// group's largest magnitude, each split into three signed byte digits, the
+// most significant first; every 128 columns (64 bytes of a weight row) take
+// integerBlockBytes of digits, in the order the kernel reads the bytes' low
+// and high nibbles, and 16 scales, lanes 0 to 7 the first group's and 8 to
+// 15 the second's. A last block of one group is padded with zero digits and
+// scales.
 constexpr int integerGroupSize = 64;
 constexpr std::int64_t integerBlockBytes = 3 * 128;
 bool integerKernelHandles(const PackedMatrix& matrix);
