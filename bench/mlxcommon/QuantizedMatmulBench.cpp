@@ -19,7 +19,8 @@
 // Usage: mlxcommon_bench [rounds, default 5] [arena MiB, default 2048]
 //                        [thread counts, default 1,8]
 //                        [kernels, default the one the dispatch picks; or a
-//                         list of portable, avx2, avx512]
+//                         list of portable, avx2, avx512, avx512vnni,
+//                         avxvnni]
 
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedProduct.h"
@@ -164,6 +165,8 @@ std::optional<QuantizedKernel> kernelNamed(const std::string& name) {
     if (name == "portable") return QuantizedKernel::portable;
     if (name == "avx2") return QuantizedKernel::avx2;
     if (name == "avx512") return QuantizedKernel::avx512;
+    if (name == "avx512vnni") return QuantizedKernel::avx512vnni;
+    if (name == "avxvnni") return QuantizedKernel::avxvnni;
     return std::nullopt;
 }
 

@@ -5,7 +5,8 @@
 //               scale[r][g] * sum_{c in g} x[q][c] * w[r][c] + bias[r][g] * sum_{c in g} x[q][c],
 // with w read straight from the packed words and every sum in float32. The
 // portable kernel is the reference; the AVX2 and AVX-512 ones compute the
-// same sums in eight and sixteen lanes with fused multiply-adds.
+// same sums in eight and sixteen lanes with fused multiply-adds, and the
+// integer ones (below) the same within float rounding of the terms.
 
 #include <cstdint>
 #include <cstring>
@@ -49,7 +50,30 @@ struct Activations {
     const float* values;     // count rows of columns values, in the kernel's layout
     const float* groupSums;  // count rows of groups sums, the bias terms' factors
     std::int64_t count;
+    // The integer kernel's digits and their scales (digitsForNibbles), one
+    // row after another; the float kernels leave them null.
+    const std::int8_t* digits = nullptr;
+    const float* blockScales = nullptr;
 };
+
+// Rows ahead of the one a vector kernel reads whose words, scales and
+// offsets it asks the cache for: one thread alone waited on memory at the
+// start of every row, although it read far below the read bandwidth.
+constexpr std::int64_t prefetchDistance = 4;
+
+// Row r's words, scales and offsets, when r is before endRow.
+inline void prefetchRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
+    if (r >= endRow) return;
+    const auto* words = m.words + r * m.rowBytes;
+    for (std::int64_t at = 0; at < m.rowBytes; at += 64) __builtin_prefetch(words + at);
+    const std::int64_t scaleBytes = m.scaleType == ScaleType::float32 ? 4 : 2;
+    const auto* scales = static_cast<const std::uint8_t*>(m.scales) + r * m.groups * scaleBytes;
+    const auto* biases = static_cast<const std::uint8_t*>(m.biases) + r * m.groups * scaleBytes;
+    for (std::int64_t at = 0; at < m.groups * scaleBytes; at += 64) {
+        __builtin_prefetch(scales + at);
+        __builtin_prefetch(biases + at);
+    }
+}
 
 // Fills out[q * outStride + r - firstRow] for every activation row q and
 // every r in [firstRow, endRow).
@@ -100,5 +124,29 @@ void interleaveForNibbles(const float* x, std::int64_t columns, float* out);
 // per byte than splitting off the high nibble. Each block of 32 activations
 // becomes its 16 values x_even - x_odd / 16 followed by its 16 x_odd / 16.
 void splitForBytes(const float* x, std::int64_t columns, float* out);
+
+// The integer kernels: 4 bits in groups of 64, with AVX-512 VNNI or
+// AVX-VNNI. Each group's activations become 24-bit integers against the
+// group's largest magnitude, each split into three signed byte digits, the
+// most significant first; every 128 columns (64 bytes of a weight row) take
+// integerBlockBytes of digits, in the order the kernel reads the bytes' low
+// and high nibbles, and 16 scales, lanes 0 to 7 the first group's and 8 to
+// 15 the second's. A last block of one group is padded with zero digits and
+// scales.
+constexpr int integerGroupSize = 64;
+constexpr std::int64_t integerBlockBytes = 3 * 128;
+bool integerKernelHandles(const PackedMatrix& matrix);
+// Fills (columns + 127) / 128 blocks of digits and of scales; `columns` is a
+// multiple of integerGroupSize.
+void digitsForNibbles(const float* x, std::int64_t columns, std::int8_t* digits,
+                      float* blockScales);
+// True when the processor runs AVX-512 (as avx512Available) and VNNI.
+bool avx512VNNIAvailable();
+// True when it runs AVX2 (as avx2Available) and AVX-VNNI.
+bool avxVNNIAvailable();
+void avxIntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
+                    std::int64_t endRow, float* out, std::int64_t outStride);
+void avx512IntegerRows(const PackedMatrix& matrix, const Activations& x, std::int64_t firstRow,
+                       std::int64_t endRow, float* out, std::int64_t outStride);
 
 }  // namespace MLXCommon::quantized

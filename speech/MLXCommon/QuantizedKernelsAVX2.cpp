@@ -106,6 +106,7 @@ ORVO_AVX2 void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     for (std::int64_t r = firstRow; r < endRow; ++r) {
         const std::uint8_t* row = m.words + r * m.rowBytes;
         const std::int64_t base = r * m.groups;
+        prefetchRow(m, r + prefetchDistance, endRow);
         __m256 total[rows];
         float offset[rows];
         for (int q = 0; q < rows; ++q) {

@@ -146,6 +146,7 @@ ORVO_AVX512 void rowBlock(const PackedMatrix& m, const Activations& a, std::int6
     for (std::int64_t r = firstRow; r < endRow; ++r) {
         const std::uint8_t* row = m.words + r * m.rowBytes;
         const std::int64_t base = r * m.groups;
+        prefetchRow(m, r + prefetchDistance, endRow);
         __m512 total[rows];
         for (int q = 0; q < rows; ++q) total[q] = _mm512_setzero_ps();
         for (std::int64_t g = 0; g < m.groups; g += 16) {

@@ -82,12 +82,18 @@ bool isAvailable(QuantizedKernel kernel) {
             return quantized::avx2Available();
         case QuantizedKernel::avx512:
             return quantized::avx512Available();
+        case QuantizedKernel::avx512vnni:
+            return quantized::avx512VNNIAvailable();
+        case QuantizedKernel::avxvnni:
+            return quantized::avxVNNIAvailable();
     }
     return false;
 }
 
 QuantizedKernel fastestQuantizedKernel() {
+    if (quantized::avx512VNNIAvailable()) return QuantizedKernel::avx512vnni;
     if (quantized::avx512Available()) return QuantizedKernel::avx512;
+    if (quantized::avxVNNIAvailable()) return QuantizedKernel::avxvnni;
     return quantized::avx2Available() ? QuantizedKernel::avx2 : QuantizedKernel::portable;
 }
 
@@ -104,7 +110,8 @@ class RowProductJob final : public WorkerPool::Job {
         : Job(chunks, true), chunkRows(chunkRows) {}
 
     at::Tensor input, weight, scale, offset, output;
-    std::vector<float> groupSums, arranged;
+    std::vector<float> groupSums, arranged, blockScales;
+    std::vector<std::int8_t> digits;
     quantized::PackedMatrix matrix{};
     quantized::Activations activations{};
     quantized::RowKernel kernel = nullptr;
@@ -172,10 +179,18 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
     // portable kernel reads them as they are.
     quantized::RowKernel rowKernel = quantized::portableRows;
     void (*arrangeFourBit)(const float*, std::int64_t, float*) = nullptr;
-    if (kernel == QuantizedKernel::avx512 && quantized::vectorKernelsHandle(job->matrix)) {
+    const bool integer =
+        (kernel == QuantizedKernel::avx512vnni || kernel == QuantizedKernel::avxvnni) &&
+        quantized::integerKernelHandles(job->matrix);
+    const bool avx512 = kernel == QuantizedKernel::avx512 || kernel == QuantizedKernel::avx512vnni;
+    const bool avx2 = kernel == QuantizedKernel::avx2 || kernel == QuantizedKernel::avxvnni;
+    if (integer) {
+        rowKernel = kernel == QuantizedKernel::avx512vnni ? quantized::avx512IntegerRows
+                                                          : quantized::avxIntegerRows;
+    } else if (avx512 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx512Rows;
         arrangeFourBit = quantized::splitForBytes;
-    } else if (kernel == QuantizedKernel::avx2 && quantized::vectorKernelsHandle(job->matrix)) {
+    } else if (avx2 && quantized::vectorKernelsHandle(job->matrix)) {
         rowKernel = quantized::avx2Rows;
         arrangeFourBit = quantized::interleaveForNibbles;
     }
@@ -201,6 +216,19 @@ at::Tensor quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed,
         values = job->arranged.data();
     }
     job->activations = quantized::Activations{values, job->groupSums.data(), count};
+    if (integer) {
+        const std::int64_t blocks = (shape.columns + 127) / 128;
+        job->digits.resize(static_cast<std::size_t>(count * blocks * quantized::integerBlockBytes));
+        job->blockScales.resize(static_cast<std::size_t>(count * blocks * 16));
+        for (std::int64_t q = 0; q < count; ++q) {
+            quantized::digitsForNibbles(
+                values + q * shape.columns, shape.columns,
+                job->digits.data() + q * blocks * quantized::integerBlockBytes,
+                job->blockScales.data() + q * blocks * 16);
+        }
+        job->activations.digits = job->digits.data();
+        job->activations.blockScales = job->blockScales.data();
+    }
     job->kernel = rowKernel;
     job->output = at::empty(shape.outputShape, at::kFloat);
     WorkerPool::shared().run(job, threads);

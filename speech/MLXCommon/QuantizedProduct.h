@@ -14,10 +14,13 @@
 
 namespace MLXCommon {
 
-enum class QuantizedKernel { portable, avx2, avx512 };
+// avx512vnni and avxvnni are the AVX-512 and AVX2 kernels with 4-bit groups
+// of 64 on integer dot products (other layouts as avx512 and avx2).
+enum class QuantizedKernel { portable, avx2, avx512, avx512vnni, avxvnni };
 
 bool isAvailable(QuantizedKernel kernel);
-// AVX-512 where the processor has it, else AVX2, else the portable kernel.
+// AVX-512 where the processor has it, else AVX2, else the portable kernel;
+// each with its integer dot products where the processor has those too.
 QuantizedKernel fastestQuantizedKernel();
 
 // Activations of at most this many rows go through the row kernels; more go

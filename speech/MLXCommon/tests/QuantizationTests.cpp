@@ -188,10 +188,10 @@ struct RowLayout {
     std::int64_t columns;
 };
 constexpr RowLayout rowLayouts[] = {
-    {8, 64, 192}, {8, 32, 96},  {8, 128, 256}, {8, 8, 40},    {8, 40, 120},
-    {8, 24, 48},  {4, 64, 192}, {4, 32, 64},   {4, 128, 256}, {4, 96, 192},
-    {4, 40, 120}, {4, 16, 64},  {2, 64, 128},  {3, 64, 128},  {5, 64, 128},
-    {6, 64, 128}, {3, 32, 96},  {6, 16, 48},   {8, 8, 200},   {4, 32, 640},
+    {8, 64, 192}, {8, 32, 96},  {8, 128, 256}, {8, 8, 40},    {8, 40, 120}, {8, 24, 48},
+    {4, 64, 192}, {4, 32, 64},  {4, 128, 256}, {4, 96, 192},  {4, 40, 120}, {4, 16, 64},
+    {2, 64, 128}, {3, 64, 128}, {5, 64, 128},  {6, 64, 128},  {3, 32, 96},  {6, 16, 48},
+    {8, 8, 200},  {4, 32, 640}, {4, 64, 1024}, {4, 64, 1088},
 };
 
 // Runs `check(q, x, layout)` for every layout, scale type and number
@@ -247,10 +247,42 @@ TEST_P(VectorRowKernel, MatchesThePortableKernelForEveryLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(QuantizedProduct, VectorRowKernel,
-                         ::testing::Values(QuantizedKernel::avx2, QuantizedKernel::avx512),
+                         ::testing::Values(QuantizedKernel::avx2, QuantizedKernel::avx512,
+                                           QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni),
                          [](const ::testing::TestParamInfo<QuantizedKernel>& info) {
-                             return info.param == QuantizedKernel::avx2 ? "AVX2" : "AVX512";
+                             switch (info.param) {
+                                 case QuantizedKernel::avx2:
+                                     return "AVX2";
+                                 case QuantizedKernel::avx512:
+                                     return "AVX512";
+                                 case QuantizedKernel::avx512vnni:
+                                     return "AVX512VNNI";
+                                 default:
+                                     return "AVXVNNI";
+                             }
                          });
+
+// The integer kernels scale each group's digits to the group's largest
+// value: a group of zeros, a group whose values span thirty orders of
+// magnitude and a group of one large value stay as close to the float sums
+// as random ones.
+TEST(QuantizedProduct, IntegerKernelsKeepGroupsOfAnyRange) {
+    const QuantizedTensor q = quantize(at::randn({19, 320}), 64, 4);
+    at::Tensor x = at::randn({2, 320});
+    x[0].narrow(0, 0, 64).zero_();
+    x[0].narrow(0, 64, 64).copy_(at::pow(10.0, at::linspace(-30, 0, 64)) * at::randn({64}).sign());
+    x[1].narrow(0, 128, 64).zero_();
+    x[1][150] = 1e20f;
+    auto product = [&q, &x](QuantizedKernel kernel) {
+        return quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4, kernel, 1);
+    };
+    for (QuantizedKernel kernel : {QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni}) {
+        if (!isAvailable(kernel)) continue;
+        SCOPED_TRACE(static_cast<int>(kernel));
+        EXPECT_TRUE(withinOfTerms(product(kernel), product(QuantizedKernel::portable),
+                                  termMagnitude(q, x, 64, 4), 1e-6));
+    }
+}
 
 // Each output row is computed whole by one thread, so the thread count
 // cannot change a result: products large enough to be split are checked bit
@@ -265,7 +297,8 @@ TEST(QuantizedProduct, ThreadsSplitRowsWithoutChangingResults) {
             SCOPED_TRACE(std::to_string(activations) + " rows of activations");
             at::Tensor x = at::randn({activations, 512});
             for (QuantizedKernel kernel :
-                 {QuantizedKernel::portable, QuantizedKernel::avx2, QuantizedKernel::avx512}) {
+                 {QuantizedKernel::portable, QuantizedKernel::avx2, QuantizedKernel::avx512,
+                  QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni}) {
                 if (!isAvailable(kernel)) continue;
                 at::Tensor one =
                     quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, bits, kernel, 1);

@@ -1,3 +1,4 @@
+#include "MLXCommon/GrowingTensor.h"
 #include "MLXCommon/Quantization.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
 #include "Qwen3TestSupport.h"
@@ -320,6 +321,37 @@ TEST(Qwen3TextModel, StepsPastTheCachesRoomAndFromForksEqualLongerPrefills) {
     const DecoderOutput onwardPrefill =
         (*model)(idTensor(longer), std::nullopt, std::nullopt, nullptr);
     EXPECT_TRUE(onward.hidden[0][0].allclose(onwardPrefill.hidden[0][40], 1e-4, 1e-4));
+}
+
+// Many steps on the cache each step returns, through two doublings of its
+// buffer: every step's logits equal those of the same step on a fresh copy
+// of the cache (a concatenation per step, as the cache once grew), and a
+// step that fits in the buffer's room writes in place, reusing its storage.
+TEST(Qwen3TextModel, StepsOnTheCacheInPlaceGiveTheLogitsOfStepsOnCopies) {
+    auto model = tinyDecoder(4, 53);
+    auto& quantized = static_cast<QuantizedTextModel&>(*model);
+    KVCache inPlace = (*model)(idTensor({7, 3, 5}), std::nullopt, std::nullopt, nullptr).cache;
+    KVCache copies = copied(inPlace);
+    int written = 0, grown = 0;
+    for (int t = 0; t < 70; ++t) {
+        const at::Tensor token = model->embeddings(idTensor({(t * 29 + 13) % 300}));
+        const void* storage = inPlace[0].first.data_ptr();
+        const std::int64_t room = MLXCommon::growingCapacity(inPlace[0].first, 2);
+        const DecoderOutput step = model->decode(token, std::nullopt, &inPlace);
+        const DecoderOutput fromCopies = model->decode(token, std::nullopt, &copies);
+        ASSERT_TRUE(quantized.embedTokens()
+                        .asLinear(step.hidden)
+                        .equal(quantized.embedTokens().asLinear(fromCopies.hidden)))
+            << t;
+        const bool fits = inPlace[0].first.size(2) < room;
+        EXPECT_EQ(step.cache[0].first.data_ptr() == storage, fits) << t;
+        (fits ? written : grown) += 1;
+        inPlace = step.cache;
+        copies = copied(fromCopies.cache);
+    }
+    EXPECT_TRUE(sameCache(inPlace, copies));
+    EXPECT_GE(grown, 2);
+    EXPECT_GT(written, 60);
 }
 
 TEST(Qwen3TextModel, GrownCachesMergedOnTheBatchAxisStepLikeEachAlone) {
