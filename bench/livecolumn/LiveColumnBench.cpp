@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -78,8 +79,16 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
+    // Compiled apart first, so the figure shows how much of the load is the
+    // engine reading the column's QML types, which an app does only once.
+    {
+        QQmlComponent types(&harness.engine());
+        types.setData(host, QUrl(QStringLiteral("file:///bench/Types.qml")));
+    }
+    const double compiled = clock.nsecsElapsed() / 1e6;
     QObject* root = harness.loadInline(host);
     if (!root) return 1;
+    const double made = clock.nsecsElapsed() / 1e6;
     harness.grab();
     const double firstLoad = clock.nsecsElapsed() / 1e6;
 
@@ -107,7 +116,10 @@ int main(int argc, char** argv) {
     const double p95 = frames[frames.size() * 95 / 100];
 
     std::printf("live lines: 5000, paragraphs: %d\n", column->rows()->rowCount());
-    std::printf("screen load: %.1f ms (goal <= 100 ms)\n", firstLoad);
+    std::printf(
+        "screen load: %.1f ms (goal <= 100 ms), of which compiling its QML types %.1f ms, "
+        "making the column %.1f ms, the first frame %.1f ms\n",
+        firstLoad, compiled, made - compiled, firstLoad - made);
     std::printf("rows touched by one append: %ld in %.1f ms (goal: one)\n", appendRows, appendMs);
     std::printf("p95 frame while flicking: %.1f ms (goal <= 16 ms)\n", p95);
     return 0;

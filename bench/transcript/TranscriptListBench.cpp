@@ -110,16 +110,24 @@ int main(int argc, char** argv) {
     const double modelFilled = clock.nsecsElapsed() / 1e6;
     QQmlComponent component(&engine);
     component.setData(scene, QUrl(QStringLiteral("file:///bench/Scene.qml")));
+    const double compiled = clock.nsecsElapsed() / 1e6;
     std::unique_ptr<QObject> root(component.createWithInitialProperties(
         {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject*>(&model))}}));
     if (!root) {
         std::fprintf(stderr, "%s\n", component.errorString().toLocal8Bit().constData());
         return 1;
     }
+    const double listMade = clock.nsecsElapsed() / 1e6;
     auto* list = qobject_cast<QQuickItem*>(root.get());
     list->setParentItem(window.contentItem());
     window.grabWindow();
     const double firstLoad = clock.nsecsElapsed() / 1e6;
+    const int made = list->property("count").toInt() > 0
+                         ? static_cast<int>(list->property("contentItem")
+                                                .value<QQuickItem*>()
+                                                ->childItems()
+                                                .size())
+                         : 0;
     const double memoryLoaded = residentMegabytes();
 
     int touched = 0;
@@ -148,8 +156,11 @@ int main(int argc, char** argv) {
     const double p95 = frames[frames.size() * 95 / 100];
 
     std::printf("paragraphs: %d\n", model.rowCount());
-    std::printf("first load: %.1f ms (goal <= 100 ms), of which the model %.1f ms\n", firstLoad,
-                modelFilled);
+    std::printf(
+        "first load: %.1f ms (goal <= 100 ms), of which the model %.1f ms, compiling the "
+        "scene %.1f ms, making the list %.1f ms, the first frame %.1f ms\n",
+        firstLoad, modelFilled, compiled - modelFilled, listMade - compiled, firstLoad - listMade);
+    std::printf("paragraph views made for the first frame: %d\n", made);
     std::printf("rows touched by one live append: %d in %.1f ms (goal: one)\n", touched, appendMs);
     std::printf("p95 frame while flicking end to end: %.1f ms (goal <= 16 ms)\n", p95);
     std::printf("resident memory added: %.1f MB at first load, %.1f MB after the flick\n",

@@ -6,13 +6,19 @@ namespace OrvoUI::App {
 
 std::vector<TranscriptParagraphRow> TranscriptParagraphRow::of(
     const std::vector<Model::TranscriptTurn>& turns, const MakeView& view) {
+    return ofValues(turns, [&view](const Model::TranscriptParagraph& paragraph) {
+        return DesignSystem::TranscriptParagraphValue(view(paragraph));
+    });
+}
+
+std::vector<TranscriptParagraphRow> TranscriptParagraphRow::ofValues(
+    const std::vector<Model::TranscriptTurn>& turns, const MakeValue& value) {
     std::vector<TranscriptParagraphRow> rows;
     for (const Model::TranscriptTurn& turn : turns) {
         const std::string turnID = turn.id();
         bool first = true;
         for (const Model::TranscriptParagraph& paragraph : turn.paragraphs) {
-            rows.push_back(
-                {DesignSystem::TranscriptParagraphValue(view(paragraph)), turnID, first});
+            rows.push_back({value(paragraph), turnID, first});
             first = false;
         }
     }
@@ -38,6 +44,12 @@ void TranscriptParagraphModel::show(const std::string& source,
                                     const std::vector<Model::TranscriptTurn>& turns,
                                     const TranscriptParagraphRow::MakeView& view) {
     show(source, TranscriptParagraphRow::of(turns, view));
+}
+
+void TranscriptParagraphModel::show(const std::string& source,
+                                    const std::vector<Model::TranscriptTurn>& turns,
+                                    const TranscriptParagraphRow::MakeValue& value) {
+    show(source, TranscriptParagraphRow::ofValues(turns, value));
 }
 
 }  // namespace OrvoUI::App

@@ -37,6 +37,12 @@ struct TranscriptParagraphRow {
         std::function<Model::TranscriptParagraphView(const Model::TranscriptParagraph&)>;
     static std::vector<TranscriptParagraphRow> of(const std::vector<Model::TranscriptTurn>& turns,
                                                   const MakeView& view);
+    // A host that keeps the values of paragraphs it has drawn before hands
+    // them on as they are, so an unchanged row is neither rebuilt nor compared.
+    using MakeValue = std::function<DesignSystem::TranscriptParagraphValue(
+        const Model::TranscriptParagraph&)>;
+    static std::vector<TranscriptParagraphRow> ofValues(
+        const std::vector<Model::TranscriptTurn>& turns, const MakeValue& value);
 };
 
 class TranscriptParagraphModel : public RecordListModel<TranscriptParagraphRow> {
@@ -51,6 +57,8 @@ class TranscriptParagraphModel : public RecordListModel<TranscriptParagraphRow> 
     // paragraph drawn as `view` makes it.
     void show(const std::string& source, const std::vector<Model::TranscriptTurn>& turns,
               const TranscriptParagraphRow::MakeView& view);
+    void show(const std::string& source, const std::vector<Model::TranscriptTurn>& turns,
+              const TranscriptParagraphRow::MakeValue& value);
     using RecordListModel::show;
 };
 

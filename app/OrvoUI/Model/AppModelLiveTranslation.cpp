@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModel.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 namespace OrvoUI::Model {
@@ -192,6 +193,9 @@ ParagraphActions::Translation AppModel::translationActions(
     assertMainThread();
     const std::weak_ptr<AppModel> weak = weak_from_this();
     const std::string key = paragraph.id();
+    // One copy for all the callbacks: a long transcript makes these for
+    // every paragraph it shows.
+    const auto held = std::make_shared<const TranscriptParagraph>(paragraph);
     const auto showSideBySide = [](AppModel& model) {
         if (model.translationDisplayMode.get() == TranslationDisplayMode::off) {
             model.translationDisplayMode.set(TranslationDisplayMode::sideBySide);
@@ -200,11 +204,11 @@ ParagraphActions::Translation AppModel::translationActions(
     ParagraphActions::Translation actions;
     actions.liveTranslation = autoTranslateTranscript.get();
     actions.displayMode = translationDisplayMode.get();
-    actions.onTranslateParagraph = [weak, paragraph, showSideBySide] {
+    actions.onTranslateParagraph = [weak, held, showSideBySide] {
         const auto model = weak.lock();
         if (!model) return;
         showSideBySide(*model);
-        model->requestTranslation(paragraph, false);
+        model->requestTranslation(*held, false);
     };
     actions.onTranslateAll = [weak, all = std::move(all), meetingID, showSideBySide] {
         const auto model = weak.lock();
@@ -215,17 +219,16 @@ ParagraphActions::Translation AppModel::translationActions(
         model->warmUpTranslation();
         model->translations_->translate(lines, meetingID, LinePriority::backlog);
     };
-    actions.onTranslateSelection = [weak, paragraph](const std::string& selection) {
-        if (const auto model = weak.lock())
-            model->requestSelectionTranslation(paragraph, selection);
+    actions.onTranslateSelection = [weak, held](const std::string& selection) {
+        if (const auto model = weak.lock()) model->requestSelectionTranslation(*held, selection);
     };
-    actions.onRetry = [weak, paragraph] {
-        if (const auto model = weak.lock()) model->retryTranslation(paragraph);
+    actions.onRetry = [weak, held] {
+        if (const auto model = weak.lock()) model->retryTranslation(*held);
     };
-    actions.onRetranslate = [weak, paragraph, key] {
+    actions.onRetranslate = [weak, held, key] {
         const auto model = weak.lock();
         if (!model) return;
-        model->retranslate(paragraph, model->translatedParagraphs.get().count(key) > 0);
+        model->retranslate(*held, model->translatedParagraphs.get().count(key) > 0);
     };
     actions.onHide = [weak, key] {
         if (const auto model = weak.lock()) model->clearParagraphTranslation(key);

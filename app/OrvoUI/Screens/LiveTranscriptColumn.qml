@@ -62,7 +62,9 @@ Item {
         required property bool shown
         default property alias content: holder.data
         Layout.fillWidth: true
-        Layout.preferredHeight: shown ? holder.childrenRect.height + 10 : 0
+        // The holder's own height: a measure of its children's rectangle
+        // would loop through the layout's width.
+        Layout.preferredHeight: shown ? holder.height + 10 : 0
         visible: opacity > 0
         opacity: shown ? 1 : 0
         z: 1
@@ -74,7 +76,7 @@ Item {
             anchors.fill: parent
             color: Tok.win
         }
-        Item {
+        Column {
             id: holder
             x: 16
             y: 10

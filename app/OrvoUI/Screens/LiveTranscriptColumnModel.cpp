@@ -93,6 +93,9 @@ void LiveTranscriptColumnModel::follow(const std::shared_ptr<AppModel>& model) {
                 switch (topic) {
                     case T::lines:
                     case T::partial:
+                        refresh(true);
+                        emit followChanged();
+                        break;
                     case T::bookmarks:
                     case T::highlights:
                     case T::speakerNames:
@@ -211,13 +214,14 @@ TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
         std::move(inputs));
 }
 
-void LiveTranscriptColumnModel::refresh() {
+void LiveTranscriptColumnModel::refresh(bool linesOnly) {
     // A callback run while rows are shown must not rebuild them under it.
     if (refreshing_) return;
     refreshing_ = true;
     const bool wasEmpty = empty();
     const auto model = held_.lock();
     std::vector<TranscriptLine> lines;
+    std::optional<std::string> meetingID;
     if (model) {
         const LiveSession& live = model->live();
         lines = live.lines();
@@ -225,6 +229,7 @@ void LiveTranscriptColumnModel::refresh() {
         bookmarks_ = live.bookmarks();
         highlights_ = live.highlights();
         grouped_ = model->groupTranscriptParagraphs.get();
+        meetingID = live.recordedMeetingID();
     } else {
         partial_.reset();
         bookmarks_.clear();
@@ -235,11 +240,37 @@ void LiveTranscriptColumnModel::refresh() {
     dominant_ = grouped_ ? cache_.dominantLanguage() : std::nullopt;
     partialParagraph_ = Rules::partialParagraphID(all, partial_, grouped_);
     const std::size_t first = Rules::firstShown(all.size(), sizeClassValue());
-    const std::vector<TranscriptParagraph> shown(all.begin() + static_cast<std::ptrdiff_t>(first),
-                                                 all.end());
+    // Copied only when some are left out (xs): a long transcript's lines
+    // are not copied once more on every line.
+    std::vector<TranscriptParagraph> tail;
+    if (first > 0) tail.assign(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+    const std::vector<TranscriptParagraph>& shown = first > 0 ? tail : all;
     turns_ = Model::TranscriptTurn::group(shown);
-    rows_.show(liveSource, turns_,
-               [this](const TranscriptParagraph& paragraph) { return paragraphView(paragraph); });
+    turnIndex_.clear();
+    turnIndex_.reserve(turns_.size());
+    for (std::size_t i = 0; i < turns_.size(); ++i) turnIndex_.emplace(turns_[i].id(), i);
+    const DrawnWith with{dominant_, sizeClassValue(), meetingID};
+    const bool reuse = linesOnly && drawnWith_ == with;
+    std::unordered_map<std::string, DesignSystem::TranscriptParagraphValue> drawn;
+    drawn.reserve(shown.size());
+    rows_.show(liveSource, turns_, [&](const TranscriptParagraph& paragraph) {
+        std::string id = paragraph.id();
+        if (reuse) {
+            const auto before = drawn_.find(id);
+            if (before != drawn_.end()) {
+                const TranscriptParagraphView& view = *before->second.view();
+                const std::optional<std::string> partial =
+                    partial_ && partialParagraph_ == id ? std::optional(partial_->text)
+                                                        : std::nullopt;
+                if (view.inputs().partial == partial && view.paragraph() == paragraph)
+                    return drawn.emplace(std::move(id), before->second).first->second;
+            }
+        }
+        DesignSystem::TranscriptParagraphValue value(paragraphView(paragraph));
+        return drawn.emplace(std::move(id), std::move(value)).first->second;
+    });
+    drawn_ = std::move(drawn);
+    drawnWith_ = with;
     hasPartial_ = partial_.has_value();
     partialInBlock_ = hasPartial_ && !partialParagraph_;
     ++turnRevision_;
@@ -260,11 +291,10 @@ QVariantMap LiveTranscriptColumnModel::partialBlock() const {
 }
 
 QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
-    const std::string id = turnID.toStdString();
-    const auto turn = std::find_if(turns_.begin(), turns_.end(),
-                                   [&](const Model::TranscriptTurn& t) { return t.id() == id; });
+    const auto at = turnIndex_.find(turnID.toStdString());
     const auto model = held_.lock();
-    if (turn == turns_.end() || !model) return {};
+    if (at == turnIndex_.end() || !model) return {};
+    const Model::TranscriptTurn* turn = &turns_[at->second];
     const LiveSession& live = model->live();
     const std::string& speaker = turn->speakerID();
     const auto presence = live.presence(speaker);

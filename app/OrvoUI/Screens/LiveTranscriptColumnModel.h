@@ -29,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace OrvoUI::Screens {
@@ -132,7 +133,9 @@ class LiveTranscriptColumnModel : public QObject {
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
-    void refresh();
+    // `linesOnly`: only the lines or the partial changed, so the paragraphs
+    // drawn before that are unchanged keep their values.
+    void refresh(bool linesOnly = false);
     Model::TranscriptParagraphView paragraphView(const Model::TranscriptParagraph& paragraph);
 
     App::HeldModel held_;
@@ -141,6 +144,8 @@ class LiveTranscriptColumnModel : public QObject {
     Model::TranscriptParagraphCache cache_;
     FollowEndController follow_;
     std::vector<Model::TranscriptTurn> turns_;
+    // Each turn's place in turns_, for the headers that ask on every change.
+    std::unordered_map<std::string, std::size_t> turnIndex_;
     App::TranscriptParagraphModel rows_;
     int turnRevision_ = 0;
     std::int64_t lineCount_ = 0;
@@ -154,6 +159,16 @@ class LiveTranscriptColumnModel : public QObject {
     std::optional<Model::PartialLine> partial_;
     bool grouped_ = true;
     bool refreshing_ = false;
+    // The values last drawn by paragraph id, and what all of them read
+    // besides their own lines and partial.
+    struct DrawnWith {
+        std::optional<Model::LineLanguage> dominant;
+        Model::SizeClass sizeClass = Model::SizeClass::m;
+        std::optional<std::string> meetingID;
+        bool operator==(const DrawnWith&) const = default;
+    };
+    std::unordered_map<std::string, DesignSystem::TranscriptParagraphValue> drawn_;
+    std::optional<DrawnWith> drawnWith_;
 };
 
 }  // namespace OrvoUI::Screens

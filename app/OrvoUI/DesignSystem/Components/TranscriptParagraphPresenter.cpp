@@ -32,7 +32,7 @@ void TranscriptParagraphPresenter::setParagraph(const TranscriptParagraphValue& 
     hover_.setShowsActions(view() && view()->inputs().showsActions);
     if (view() && !view()->inputs().showsActions) hover_.hoverCleared();
     apply();
-    if (!same) emit changed();
+    if (!same && !building_) emit changed();
 }
 
 void TranscriptParagraphPresenter::setTextItem(ParagraphTextItem* item) {
@@ -50,28 +50,25 @@ void TranscriptParagraphPresenter::setTextItem(ParagraphTextItem* item) {
         text_->setOnSelectionChanged(
             [this](std::optional<std::string> text) { selectionChanged(std::move(text)); });
     }
-    apply();
-    emit changed();
+    update(true);
 }
 
 void TranscriptParagraphPresenter::setContentWidth(qreal width) {
     if (contentWidth_ == width) return;
     contentWidth_ = width;
-    emit changed();
+    update(false);
 }
 
 void TranscriptParagraphPresenter::setDark(bool dark) {
     if (dark_ == dark) return;
     dark_ = dark;
-    apply();
-    emit changed();
+    update(true);
 }
 
 void TranscriptParagraphPresenter::setReduceMotion(bool reduce) {
     if (reduceMotion_ == reduce) return;
     reduceMotion_ = reduce;
-    apply();
-    emit changed();
+    update(true);
 }
 
 void TranscriptParagraphPresenter::setGlossaryTips(const QVariantMap& tips) {
@@ -80,12 +77,21 @@ void TranscriptParagraphPresenter::setGlossaryTips(const QVariantMap& tips) {
     glossaryTips_.clear();
     for (auto it = tips.begin(); it != tips.end(); ++it)
         glossaryTips_.emplace(it.key().toStdString(), it.value().toString().toStdString());
-    apply();
-    emit changed();
+    update(true);
 }
 
 void TranscriptParagraphPresenter::setScheduler(Model::ParagraphHoverTracker::Scheduler scheduler) {
     scheduler_ = std::move(scheduler);
+}
+
+void TranscriptParagraphPresenter::componentComplete() {
+    building_ = false;
+    emit changed();
+}
+
+void TranscriptParagraphPresenter::update(bool render) {
+    if (render) apply();
+    if (!building_) emit changed();
 }
 
 void TranscriptParagraphPresenter::apply() {

@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantMap>
 
@@ -23,8 +24,9 @@
 
 namespace OrvoUI::DesignSystem {
 
-class TranscriptParagraphPresenter : public QObject {
+class TranscriptParagraphPresenter : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(OrvoUI::DesignSystem::TranscriptParagraphValue paragraph READ paragraph WRITE
                    setParagraph NOTIFY changed)
@@ -116,6 +118,11 @@ class TranscriptParagraphPresenter : public QObject {
     // What the text reports.
     void selectionChanged(std::optional<std::string> text);
 
+    // Made by QML, the presenter announces itself once, after all its
+    // properties are set, so a new view reads it once instead of per setter.
+    void classBegin() override { building_ = true; }
+    void componentComplete() override;
+
   signals:
     void changed();
 
@@ -124,6 +131,8 @@ class TranscriptParagraphPresenter : public QObject {
     const Model::ParagraphActions::Translation* bundle() const;
     std::optional<std::size_t> toolbarLine() const;
     void apply();
+    // Applies now; announces now, or once the component is complete.
+    void update(bool render);
 
     TranscriptParagraphValue paragraph_;
     QPointer<ParagraphTextItem> text_;
@@ -135,6 +144,7 @@ class TranscriptParagraphPresenter : public QObject {
     Model::ParagraphHoverTracker::Scheduler scheduler_;
     Model::ParagraphHoverTracker hover_;
     std::optional<std::string> selectedText_;
+    bool building_ = false;
 };
 
 }  // namespace OrvoUI::DesignSystem

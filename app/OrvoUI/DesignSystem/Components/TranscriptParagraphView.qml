@@ -44,32 +44,46 @@ Item {
         spacing: 4
 
         Item {
+            id: body
+            readonly property bool blockShown: presenter.blockBelow || presenter.blockBeside
+            // The translation block while it is made.
+            property Item block: null
+
             width: column.width
-            height: presenter.blockBeside ? Math.max(text.height, block.y + block.height)
-                                          : block.visible ? block.y + block.height : text.height
+            height: block === null ? text.height
+                                   : presenter.blockBeside ? Math.max(text.height, block.y + block.height)
+                                                           : block.y + block.height
 
             ParagraphTextView {
                 id: text
                 width: root.textWidth
                 actionKeys: root.actionKeys
             }
-            TranslationBlock {
-                id: block
-                visible: presenter.blockBelow || presenter.blockBeside
-                x: presenter.blockBeside ? root.textWidth + root.columnGap : 0
-                y: presenter.blockBeside ? 3 : text.height
-                width: presenter.blockBeside ? root.textWidth : Math.min(parent.width, implicitWidth)
-                firstLineID: presenter.firstLineID
-                translation: presenter.translation
-                beside: presenter.blockBeside
-                leadingInset: presenter.blockBeside ? 0 : presenter.gutter
-                opacity: visible ? 1 : 0
-                onRetry: presenter.retry()
-                onRetranslate: presenter.retranslate()
-                onHide: presenter.hideTranslation()
-                Behavior on opacity {
-                    enabled: Environment.motionAllowed
-                    NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+            // Most paragraphs show no translation: the block is made only
+            // while it shows, and fades in as it comes.
+            Repeater {
+                model: body.blockShown ? 1 : 0
+                onItemAdded: (index, item) => body.block = item
+                onItemRemoved: body.block = null
+
+                TranslationBlock {
+                    x: presenter.blockBeside ? root.textWidth + root.columnGap : 0
+                    y: presenter.blockBeside ? 3 : text.height
+                    width: presenter.blockBeside ? root.textWidth : Math.min(body.width, implicitWidth)
+                    firstLineID: presenter.firstLineID
+                    translation: presenter.translation
+                    beside: presenter.blockBeside
+                    leadingInset: presenter.blockBeside ? 0 : presenter.gutter
+                    onRetry: presenter.retry()
+                    onRetranslate: presenter.retranslate()
+                    onHide: presenter.hideTranslation()
+                    NumberAnimation on opacity {
+                        running: Environment.motionAllowed
+                        from: 0
+                        to: 1
+                        duration: 150
+                        easing.type: Easing.OutQuad
+                    }
                 }
             }
         }
@@ -77,12 +91,17 @@ Item {
         // The rarely shown parts are made only while they show: a long
         // transcript makes and drops many paragraphs as it scrolls.
         Item {
-            visible: presenter.selectionCardShown
+            id: cardHolder
+            property Item card: null
+
+            visible: card !== null
             width: column.width
-            height: visible ? childrenRect.height : 0
+            height: card === null ? 0 : card.height
 
             Repeater {
                 model: presenter.selectionCardShown ? 1 : 0
+                onItemAdded: (index, item) => cardHolder.card = item
+                onItemRemoved: cardHolder.card = null
 
                 ParagraphSelectionTranslationCard {
                     id: card

@@ -154,12 +154,18 @@ class TranscriptParagraphViewQml : public ::testing::Test {
         return item && item->isVisible() ? item : nullptr;
     }
 
-    QQuickItem* block() {
-        for (QQuickItem* item : view->findChildren<QQuickItem*>()) {
+    // The block is made only while it shows; none otherwise.
+    QQuickItem* block(QQuickItem* under = nullptr) {
+        for (QQuickItem* item : (under ? under : view)->childItems()) {
             if (QByteArray(item->metaObject()->className()).startsWith("TranslationBlock"))
                 return item;
+            if (QQuickItem* found = block(item)) return found;
         }
         return nullptr;
+    }
+    bool blockShown() {
+        QQuickItem* b = block();
+        return b && b->isVisible();
     }
 
     Testing::QmlHarness harness;
@@ -206,15 +212,15 @@ TEST_F(TranscriptParagraphViewQml, TranslationOnlyReplacesTheTextAndShowsTheRest
     ASSERT_TRUE(text->render().has_value());
     EXPECT_EQ(text->render()->translatedLines.size(), 3u);
     EXPECT_EQ(text->render()->languageTag, std::nullopt);
-    EXPECT_FALSE(block()->isVisible());
+    EXPECT_FALSE(blockShown());
     EXPECT_TRUE(text->text().contains("verschieben"));
 
     show({.translationDisplayMode = Mode::translationOnly, .translation = germanOf(3, 1)});
-    EXPECT_TRUE(block()->isVisible());
+    EXPECT_TRUE(blockShown());
     EXPECT_FALSE(text->text().contains("Designteam"));
 
     show({.translationDisplayMode = Mode::off, .translation = germanOf(3, 3)});
-    EXPECT_FALSE(block()->isVisible());
+    EXPECT_FALSE(blockShown());
     EXPECT_FALSE(text->text().contains("verschieben"));
 }
 

@@ -82,7 +82,8 @@ struct LiveColumnRig {
     explicit LiveColumnRig(DesignSystem::EnvironmentOverrides environment = {}) {
         testing.store->addPerson(Model::Person{"s1", "Ann Lee", "A", "", 1});
         testing.store->addPerson(Model::Person{"s2", "Bo Tran", "B", "", 2});
-        environment.staticMotion = true;
+        // Still frames unless a test asks for motion.
+        if (!environment.staticMotion) environment.staticMotion = true;
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         // One row per line, so a few lines overflow the view.
@@ -215,6 +216,35 @@ TEST(LiveTranscriptColumnQml, AClickOrReturnOnTheJumpControlReturnsToTheEnd) {
     EXPECT_FALSE(rig.jumpShown());
 }
 
+// Under reduce motion nothing slides or glides: the banner, the hint card
+// and the jump control are there at full opacity at once, and the jump
+// control's return to the end is done before any frame.
+TEST(LiveTranscriptColumnQml, UnderReduceMotionTheStripsShowAtOnceAndTheJumpDoesNotGlide) {
+    DesignSystem::EnvironmentOverrides environment;
+    environment.reduceMotion = true;
+    environment.staticMotion = false;
+    LiveColumnRig rig(environment);
+    rig.testing.live->start();
+    rig.testing.live->setLines(liveListLines(12));
+    rig.load();
+    rig.testing.live->setBanner(Model::LiveBannerKind::offline);
+    rig.testing.live->setSpeakerHints({Model::SpeakerHint{"s1", "s2", {1, 2}, 0.8}});
+    rig.settle();
+    QQuickItem* hint = rig.item("speaker.hint.s1+s2");
+    ASSERT_NE(hint, nullptr);
+    // The card's strip: the card sits in its holder, the holder in the strip.
+    QQuickItem* hintStrip = hint->parentItem()->parentItem();
+    EXPECT_EQ(hintStrip->opacity(), 1);
+    EXPECT_EQ(hint->mapToItem(hintStrip, QPointF(0, 0)).y(), 10) << "no rise";
+
+    rig.scrollUpAbout100();
+    ASSERT_TRUE(rig.jumpShown());
+    EXPECT_EQ(rig.item("live.jumpToLive")->opacity(), 1);
+    rig.harness.click(rig.item("live.jumpToLive"));
+    EXPECT_LT(std::abs(rig.fromEnd()), 1) << "at the end before a frame is drawn";
+    EXPECT_FALSE(rig.item("live.jumpToLive")->isVisible());
+}
+
 TEST(LiveTranscriptColumnQml, EmptyStatesAndTheStartButtonOnlyInExtraSmall) {
     {
         LiveColumnRig rig;
@@ -312,6 +342,8 @@ TEST(LiveTranscriptColumnPictures, RecordingPausedAndTranslatedLightAndDark) {
                 rig.testing.live->toggleHighlight("l6");
                 if (std::string(phase) == "recording") {
                     rig.testing.live->setBanner(Model::LiveBannerKind::micDenied);
+                    rig.testing.live->setSpeakerHints(
+                        {Model::SpeakerHint{"s1", "s2", {1, 2}, 0.82}});
                     rig.testing.live->setPartial(
                         Model::PartialLine{"s1", "00:01:24", "so the next step is"});
                 }

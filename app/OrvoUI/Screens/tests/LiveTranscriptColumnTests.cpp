@@ -327,6 +327,38 @@ TEST_F(LiveTranscriptColumnTest, OneAppendedLineChangesOneRow) {
     EXPECT_EQ(reset.count(), 0);
 }
 
+// A line or a partial redraws only its own paragraph: the others keep the
+// very values they had. Whatever every paragraph reads (the transcript's
+// dominant language, the display mode) still reaches them all.
+TEST_F(LiveTranscriptColumnTest, AppendsKeepTheOtherRowsValuesAndSharedInputsStillReachThemAll) {
+    testing.live->setLines(liveColumnFixture());
+    // Held, so a value made anew cannot take an old one's address.
+    std::vector<DesignSystem::TranscriptParagraphValue> before;
+    for (std::size_t i = 0; i < rowCount(); ++i) before.push_back(row(i).paragraph);
+    testing.live->addLine(liveColumnLine(30, "s2"));
+    testing.live->setPartial(Model::PartialLine{"s2", "00:02:04", "and then"});
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(row(i).paragraph.view(), before[i].view()) << i;
+    EXPECT_NE(row(5).paragraph.view(), before[5].view());
+    EXPECT_EQ(row(5).view().inputs().partial, "and then");
+    testing.live->setPartial(std::nullopt);
+    EXPECT_EQ(row(5).view().inputs().partial, std::nullopt);
+
+    ASSERT_EQ(row(0).view().inputs().languageTag, std::nullopt);
+    // Enough Vietnamese that English no longer dominates: the English rows
+    // are tagged too.
+    for (int i = 31; i < 120; ++i)
+        testing.live->addLine(liveColumnLine(i, "s1", Model::LineLanguage::vi));
+    EXPECT_EQ(row(0).view().inputs().languageTag, "EN");
+
+    testing->translationDisplayMode.set(Model::TranslationDisplayMode::translationOnly);
+    testing.live->addLine(liveColumnLine(120, "s2"));
+    for (std::size_t i = 0; i < rowCount(); ++i) {
+        EXPECT_EQ(row(i).view().inputs().translationDisplayMode,
+                  Model::TranslationDisplayMode::translationOnly)
+            << i;
+    }
+}
+
 TEST_F(LiveTranscriptColumnTest, MarksAndActionsGoThroughTheLiveSession) {
     testing.live->setLines(liveColumnFixture());
     row(0).view().actions().onBookmark("l1");
