@@ -77,6 +77,16 @@ struct TieKey {
     std::int64_t first, second;
 };
 
+// The rowids of `rows` as a JSON array, for json_each.
+std::string rowidArray(const std::vector<Ranked>& rows) {
+    std::string array = "[";
+    for (const Ranked& r : rows) {
+        if (array.size() > 1) array += ',';
+        array += std::to_string(r.rowid);
+    }
+    return array + "]";
+}
+
 // The best `limit` matches when no filter narrows them, in their final
 // order (bm25, then the tie key, then the index's order, as in the sort of
 // the filtered statement), and in `matches` the number of all matches.
@@ -84,16 +94,21 @@ struct TieKey {
 // among the best are kept: those ranked no worse than the `fetch`-th best
 // seen so far. Every match ranked no worse than the last kept one is then
 // in hand, so once `limit` of the kept rows survive the joins, the best
-// hits and all their ties are among them; otherwise more are kept. `keyOf`
-// gives a row's tie key, or nothing when the joins of the filtered
-// statement would drop the row. Snippets and the hits' other columns are
-// left to the caller, for the final rows only.
-template <class KeyOf>
+// hits and all their ties are among them; otherwise more are kept. `keysOf`
+// gives the tie keys of the kept rows (a JSON array of their rowids) by
+// rowid, leaving out rows the joins of the filtered statement would drop;
+// one statement for all of them, since ties at the limit can be thousands.
+// Snippets and the hits' other columns are left to the caller, for the
+// final rows only.
+template <class KeysOf>
 std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
                                    const std::string& expression, std::int64_t limit,
-                                   std::int64_t& matches, KeyOf&& keyOf) {
+                                   std::int64_t& matches, KeysOf&& keysOf) {
     const std::string t(table);
-    const std::string sql = "SELECT rowid, bm25(" + t + ")\nFROM " + t + " WHERE " + t + " MATCH ?";
+    // bm25's own number, with each row's size read by the join.
+    const std::string sql = "SELECT f.rowid, orvo_bm25(" + t + ", d.sz)\nFROM " + t +
+                            " f LEFT JOIN " + t + "_docsize d ON d.id = f.rowid WHERE " + t +
+                            " MATCH ?";
     const auto wanted = static_cast<std::size_t>(limit);
     auto byRank = [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; };
     for (std::size_t fetch = std::max<std::size_t>(wanted, 1);; fetch *= 8) {
@@ -122,10 +137,13 @@ std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
             if (kept.size() >= 2 * fetch) prune();
         });
         prune();
+        if (kept.empty()) return {};
         std::vector<std::pair<TieKey, Ranked>> found;
         found.reserve(kept.size());
+        const auto keys = keysOf(rowidArray(kept));
         for (const Ranked& r : kept)
-            if (auto key = keyOf(r.rowid)) found.emplace_back(*key, r);
+            if (const auto key = keys.find(r.rowid); key != keys.end())
+                found.emplace_back(key->second, r);
         if (found.size() < wanted && dropped) continue;
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             if (a.second.rank != b.second.rank) return a.second.rank < b.second.rank;
@@ -152,15 +170,12 @@ std::unordered_map<std::int64_t, std::string> snippetsOf(Connection& c, const st
                                                          const std::vector<Ranked>& rows) {
     std::unordered_map<std::int64_t, std::string> marked;
     if (rows.empty()) return marked;
-    std::string wanted = "[";
     std::int64_t low = rows.front().rowid, high = rows.front().rowid;
     for (const Ranked& r : rows) {
-        if (wanted.size() > 1) wanted += ',';
-        wanted += std::to_string(r.rowid);
         low = std::min(low, r.rowid);
         high = std::max(high, r.rowid);
     }
-    wanted += ']';
+    const std::string wanted = rowidArray(rows);
     c.forEachRow("SELECT rowid, snippet(" + table + ", 0, char(1), char(2), '…', 14) FROM " +
                      table + " WHERE " + table +
                      " MATCH ? AND rowid BETWEEN ? AND ?"
@@ -177,31 +192,39 @@ void transcriptUnfiltered(Connection& c, const std::string& expression, std::int
     // Every match joins to its line and meeting (the triggers keep the index
     // in step with the lines, and a line belongs to a meeting), so the count
     // is FTS5's own.
-    auto keyOf = [&](std::int64_t rowid) {
-        std::optional<TieKey> key;
+    auto keysOf = [&](const std::string& rowids) {
+        std::unordered_map<std::int64_t, TieKey> keys;
         c.forEachRow(
-            "SELECT m.started_at, l.seq FROM transcript_lines l"
-            "\nJOIN meetings m ON m.id = l.meeting_id WHERE l.rowid = ?",
-            {rowid}, [&](const Row& row) {
-                key = TieKey{row.double_(0), row.int_(1), 0};
+            "SELECT l.rowid, m.started_at, l.seq FROM transcript_lines l"
+            "\nJOIN meetings m ON m.id = l.meeting_id"
+            "\nWHERE l.rowid IN (SELECT value FROM json_each(?))",
+            {rowids}, [&](const Row& row) {
+                keys[row.int_(0)] = TieKey{row.double_(1), row.int_(2), 0};
             });
-        return key;
+        return keys;
     };
     const auto best =
-        bestUnfiltered(c, "transcript_fts", expression, limit, results.transcriptCount, keyOf);
+        bestUnfiltered(c, "transcript_fts", expression, limit, results.transcriptCount, keysOf);
+    if (best.empty()) return;
     auto marked = snippetsOf(c, "transcript_fts", expression, best);
+    std::unordered_map<std::int64_t, TranscriptHit> hits;
+    c.forEachRow(
+        "SELECT l.rowid, l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
+        "s.display_name, p.name"
+        "\nFROM transcript_lines l"
+        "\nLEFT JOIN meeting_speakers s ON s.meeting_id = l.meeting_id AND "
+        "s.speaker_key = l.speaker_key"
+        "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
+        "\nWHERE l.rowid IN (SELECT value FROM json_each(?))",
+        {rowidArray(best)}, [&](const Row& row) {
+            const std::int64_t rowid = row.int_(0);
+            hits.emplace(rowid, transcriptHit(row, 1, marked[rowid], 0));
+        });
     for (const Ranked& r : best) {
-        c.forEachRow(
-            "SELECT l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
-            "s.display_name, p.name"
-            "\nFROM transcript_lines l"
-            "\nLEFT JOIN meeting_speakers s ON s.meeting_id = l.meeting_id AND "
-            "s.speaker_key = l.speaker_key"
-            "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
-            "\nWHERE l.rowid = ?",
-            {r.rowid}, [&](const Row& row) {
-                results.transcript.push_back(transcriptHit(row, 0, marked[r.rowid], r.rank));
-            });
+        if (auto hit = hits.find(r.rowid); hit != hits.end()) {
+            hit->second.rank = r.rank;
+            results.transcript.push_back(std::move(hit->second));
+        }
     }
 }
 
@@ -209,39 +232,48 @@ void transcriptUnfiltered(Connection& c, const std::string& expression, std::int
 // newest meeting first and then by section and item position.
 void summariesUnfiltered(Connection& c, const std::string& expression, std::int64_t limit,
                          SearchResults& results) {
-    auto keyOf = [&](std::int64_t rowid) {
-        std::optional<TieKey> key;
+    auto keysOf = [&](const std::string& rowids) {
+        std::unordered_map<std::int64_t, TieKey> keys;
         c.forEachRow(
-            "SELECT m.started_at, i.section_index, i.item_index FROM summary_items i"
+            "SELECT i.rowid, m.started_at, i.section_index, i.item_index FROM summary_items i"
             "\nJOIN summaries su ON su.id = i.summary_id AND su.is_current = 1"
             "\nJOIN meetings m ON m.id = su.meeting_id"
-            "\nWHERE i.rowid = ?",
-            {rowid}, [&](const Row& row) {
-                key = TieKey{row.double_(0), row.int_(1), row.int_(2)};
+            "\nWHERE i.rowid IN (SELECT value FROM json_each(?))",
+            {rowids}, [&](const Row& row) {
+                keys[row.int_(0)] = TieKey{row.double_(1), row.int_(2), row.int_(3)};
             });
-        return key;
+        return keys;
     };
     std::int64_t matches = 0;
-    const auto best = bestUnfiltered(c, "summary_fts", expression, limit, matches, keyOf);
+    const auto best = bestUnfiltered(c, "summary_fts", expression, limit, matches, keysOf);
     // Matches outside current summaries are few (earlier versions only), so
     // they are counted and taken away rather than every match joined.
     results.summaryCount =
-        matches - c.scalarInt(
-                      "SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?"
-                      "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN "
-                      "summary_items i ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
-                      {expression});
+        matches == 0
+            ? 0
+            : matches - c.scalarInt(
+                            "SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?"
+                            "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN "
+                            "summary_items i ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
+                            {expression});
+    if (best.empty()) return;
     auto marked = snippetsOf(c, "summary_fts", expression, best);
+    std::unordered_map<std::int64_t, SummaryHit> hits;
+    c.forEachRow(
+        "SELECT i.rowid, su.meeting_id, su.version, i.section_title, i.number, i.priority"
+        "\nFROM summary_items i JOIN summaries su ON su.id = i.summary_id"
+        "\nWHERE i.rowid IN (SELECT value FROM json_each(?))",
+        {rowidArray(best)}, [&](const Row& row) {
+            const std::int64_t rowid = row.int_(0);
+            hits.emplace(rowid,
+                         SummaryHit{row.text(1), row.int_(2), row.text(3), row.optionalText(4),
+                                    row.optionalText(5), OrvoStore::snippet(marked[rowid]), 0});
+        });
     for (const Ranked& r : best) {
-        c.forEachRow(
-            "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority"
-            "\nFROM summary_items i JOIN summaries su ON su.id = i.summary_id"
-            "\nWHERE i.rowid = ?",
-            {r.rowid}, [&](const Row& row) {
-                results.summaries.push_back(
-                    SummaryHit{row.text(0), row.int_(1), row.text(2), row.optionalText(3),
-                               row.optionalText(4), OrvoStore::snippet(marked[r.rowid]), r.rank});
-            });
+        if (auto hit = hits.find(r.rowid); hit != hits.end()) {
+            hit->second.rank = r.rank;
+            results.summaries.push_back(std::move(hit->second));
+        }
     }
 }
 

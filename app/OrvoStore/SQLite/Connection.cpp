@@ -1,5 +1,6 @@
 #include "OrvoStore/SQLite/Connection.h"
 
+#include "OrvoStore/SQLite/DocumentRank.h"
 #include "Text/Text.h"
 
 #include <sqlite3.h>
@@ -71,6 +72,7 @@ Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
     createTextFunction("orvo_fold", [](std::string_view text) {
         return platform::text::foldCaseAndDiacritics(text);
     });
+    if (!registerDocumentRank(handle_)) throw StoreError::sqlite(SQLITE_ERROR, errorMessage());
 }
 
 Connection::~Connection() {
