@@ -1,6 +1,7 @@
 #include "OrvoStore/OrvoStore.h"
 
 #include "OrvoStore/JSONColumn.h"
+#include "OrvoStore/SQLite/ShortGrams.h"
 #include "OrvoStore/SearchText.h"
 #include "OrvoUI/Model/SearchFilters.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -306,6 +307,22 @@ std::optional<std::string> trigramPhrase(std::string_view literal) {
     return phrase + "\"";
 }
 
+// Whether meetings matching a pattern of one or two characters are best
+// found through its index token `phrase` rather than by walking meetings
+// newest first until `limit` match: the index reads each candidate (and
+// every candidate matches), the walk about limit x meetings / candidates
+// rows, so a common character is walked and a rare one looked up.
+bool preferShortGrams(Connection& c, const std::string& table, const std::string& phrase,
+                      std::int64_t limit) {
+    const std::int64_t candidates = c.scalarInt(
+        "SELECT count(*) FROM " + table + "_short_grams WHERE " + table + "_short_grams MATCH ?",
+        {phrase});
+    if (candidates == 0) return true;
+    const std::int64_t all =
+        c.scalarInt("SELECT coalesce(max(rowid), 0) FROM " + table + "_trigram_keys");
+    return candidates * candidates <= std::max<std::int64_t>(limit, 1) * all;
+}
+
 }  // namespace
 
 // Pieces of the statements
@@ -524,6 +541,16 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
                 "\nWHERE meetings_trigrams MATCH ? AND m.search_folded LIKE ? ESCAPE '\\'" +
                     meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
                 with({*titlePhrase, foldedPattern}, false, true), addMeeting);
+        } else if (const auto gram = literal ? SQLite::shortGramToken(*literal) : std::nullopt;
+                   gram && foldedPattern.find('\x1f') == std::string::npos &&
+                   preferShortGrams(c, "meetings", "\"" + *gram + "\"", cap)) {
+            c.forEachRow(
+                "SELECT m.id, m.title, m.tags FROM meetings_short_grams x"
+                "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
+                "\nJOIN meetings m ON m.id = k.id"
+                "\nWHERE meetings_short_grams MATCH ? AND m.search_folded LIKE ? ESCAPE '\\'" +
+                    meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
+                with({"\"" + *gram + "\"", foldedPattern}, false, true), addMeeting);
         } else if (foldedPattern.find('\x1f') == std::string::npos) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings m"
@@ -544,26 +571,34 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
 
         // Without a condition on the meeting the join is left out: every
         // action item belongs to a meeting. Equal positions keep rowid order.
+        // Items are sorted whichever way they are found, so an index that
+        // can narrow them is always taken.
         const auto taskPhrase = trigramPhrase(trimmed);
+        const auto taskGram = taskPhrase ? std::nullopt : SQLite::shortGramToken(trimmed);
+        const std::string taskIndex =
+            taskPhrase ? "action_items_trigrams" : "action_items_short_grams";
         std::vector<SQLValue> taskValues;
         if (taskPhrase) taskValues.emplace_back(*taskPhrase);
+        if (taskGram) taskValues.emplace_back("\"" + *taskGram + "\"");
         taskValues.emplace_back(pattern);
-        c.forEachRow(std::string("SELECT a.id, a.meeting_id, a.task FROM ") +
-                         (taskPhrase ? "action_items_trigrams x"
-                                       "\nJOIN action_items_trigram_keys k ON k.rowid = x.rowid"
-                                       "\nJOIN action_items a ON a.id = k.id"
-                                     : "action_items a") +
-                         (unfiltered ? "" : "\nJOIN meetings m ON m.id = a.meeting_id") +
-                         "\nWHERE " + (taskPhrase ? "action_items_trigrams MATCH ? AND " : "") +
-                         "a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" +
-                         meetingClause + (filters.personID ? " AND a.owner_id = ?" : "") +
-                         "\nORDER BY a.position, a.rowid LIMIT ?",
-                     with(std::move(taskValues), true, true), [&](const Row& row) {
-                         const std::string task = row.text(2);
-                         results.actionItems.push_back(
-                             {row.text(0), row.text(1),
-                              splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
-                     });
+        c.forEachRow(
+            std::string("SELECT a.id, a.meeting_id, a.task FROM ") +
+                (taskPhrase || taskGram
+                     ? taskIndex + " x"
+                                   "\nJOIN action_items_trigram_keys k ON k.rowid = x.rowid"
+                                   "\nJOIN action_items a ON a.id = k.id"
+                     : "action_items a") +
+                (unfiltered ? "" : "\nJOIN meetings m ON m.id = a.meeting_id") + "\nWHERE " +
+                (taskPhrase || taskGram ? taskIndex + " MATCH ? AND " : "") +
+                "a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" + meetingClause +
+                (filters.personID ? " AND a.owner_id = ?" : "") +
+                "\nORDER BY a.position, a.rowid LIMIT ?",
+            with(std::move(taskValues), true, true), [&](const Row& row) {
+                const std::string task = row.text(2);
+                results.actionItems.push_back(
+                    {row.text(0), row.text(1),
+                     splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
+            });
     });
     return results;
 }
