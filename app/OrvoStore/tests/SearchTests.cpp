@@ -439,6 +439,64 @@ TEST_F(SearchRanking, UnfilteredItemsBeyondDroppedBestMatches) {
     }
 }
 
+// Rows removed or rewritten after they were indexed: a deleted meeting's
+// lines and summaries, an edited line, a summary no longer current. The
+// unfiltered search ranks, counts and snippets what remains exactly as the
+// joined statement does, and names no deleted meeting.
+TEST_F(SearchRanking, UnfilteredSearchAfterDeletionsAndEdits) {
+    LibraryBuilder b(*store);
+    for (int i = 0; i < 24; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        b.meeting({id, "Meeting " + id, 1e9 + (i % 6) * 60.0});
+        b.lines(id, {"budget note", "the budget plan", "plan", "budget budget review"},
+                i % 2 ? "s1" : "me");
+    }
+    store->write([](Connection& c) {
+        for (int i = 0; i < 24; ++i) {
+            c.run(
+                "INSERT INTO summaries (meeting_id, version, template, created_at) VALUES (?, 1, "
+                "'General', 1)",
+                {"m" + std::to_string(i)});
+            const auto summary = c.lastInsertRowID();
+            for (int item = 0; item < 3; ++item)
+                c.run(
+                    "INSERT INTO summary_items (summary_id, section_index, section_title, "
+                    "item_index, text) VALUES (?, 0, 'Notes', ?, ?)",
+                    {summary, std::int64_t{item}, std::string(item ? "budget item" : "plan")});
+        }
+        c.execute(
+            "DELETE FROM meetings WHERE id IN ('m5', 'm11', 'm17');"
+            "UPDATE transcript_lines SET search_text = 'nothing here', text = 'nothing here' "
+            "WHERE meeting_id = 'm2' AND line_id = 'L1';"
+            "UPDATE summaries SET is_current = 0 WHERE meeting_id = 'm3';");
+    });
+    SearchFilters everyMeeting;
+    everyMeeting.template_ = "General";
+    for (const std::string query : {"budget", "plan", "budget plan", "bud", "review", "nothing"}) {
+        for (const std::int64_t limit : {1, 7, 50}) {
+            const auto fast = store->search(query, {}, limit);
+            const auto joined = store->search(query, everyMeeting, limit);
+            EXPECT_TRUE(fast.transcript == joined.transcript) << query << ", limit " << limit;
+            EXPECT_TRUE(fast.summaries == joined.summaries) << query << ", limit " << limit;
+            EXPECT_EQ(fast.transcriptCount, joined.transcriptCount) << query;
+            EXPECT_EQ(fast.summaryCount, joined.summaryCount) << query;
+            for (const auto& t : fast.transcript) {
+                EXPECT_NE(t.meetingID, "m5");
+                EXPECT_NE(t.meetingID, "m11");
+                if (query != "nothing") {
+                    EXPECT_FALSE(t.meetingID == "m2" && t.lineID == "L1") << "an edited line";
+                }
+            }
+            for (const auto& su : fast.summaries) EXPECT_NE(su.meetingID, "m3") << query;
+        }
+    }
+    // 21 meetings left, one line of one of them no longer holds the word.
+    EXPECT_EQ(store->search("budget", {}, 5).transcriptCount, 21 * 3 - 1);
+    EXPECT_EQ(store->search("budget", {}, 5).summaryCount, 20 * 2);
+    EXPECT_EQ(store->search("nothing", {}, 5).transcript.at(0).snippet,
+              (Snippet{"", "nothing", " here"}));
+}
+
 // A library written by the previous version (before meetings kept their
 // folded search text) is migrated when it opens and then finds the same
 // meetings, in the same order, as that version's statement found.
