@@ -1,6 +1,7 @@
 #include "OrvoStore/OrvoStore.h"
 
 #include "OrvoStore/JSONColumn.h"
+#include "OrvoStore/SQLite/DocumentRank.h"
 #include "OrvoStore/SQLite/ShortGrams.h"
 #include "OrvoStore/SearchText.h"
 #include "OrvoUI/Model/SearchFilters.h"
@@ -8,6 +9,7 @@
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -88,6 +90,22 @@ std::string rowidArray(const std::vector<Ranked>& rows) {
     return array + "]";
 }
 
+// The phrases of an expression of ftsQuery's form: its quoted texts.
+std::size_t phraseCount(std::string_view expression) {
+    std::size_t phrases = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < expression.size(); ++i) {
+        if (expression[i] != '"') continue;
+        if (quoted && i + 1 < expression.size() && expression[i + 1] == '"') {
+            ++i;  // a quote inside the phrase
+            continue;
+        }
+        quoted = !quoted;
+        if (quoted) ++phrases;
+    }
+    return phrases;
+}
+
 // The best `limit` matches when no filter narrows them, in their final
 // order (bm25, then the tie key, then the index's order, as in the sort of
 // the filtered statement), and in `matches` the number of all matches.
@@ -106,16 +124,31 @@ std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
                                    const std::string& expression, std::int64_t limit,
                                    std::int64_t& matches, KeysOf&& keysOf) {
     const std::string t(table);
+    const std::string join = "\nFROM " + t + " f LEFT JOIN " + t +
+                             "_docsize d ON d.id = f.rowid WHERE " + t + " MATCH ?";
     // bm25's own number, with each row's size read by the join.
-    const std::string sql = "SELECT f.rowid, orvo_bm25(" + t + ", d.sz)\nFROM " + t +
-                            " f LEFT JOIN " + t + "_docsize d ON d.id = f.rowid WHERE " + t +
-                            " MATCH ?";
+    const std::string ranked = "SELECT f.rowid, orvo_bm25(" + t + ", d.sz)" + join;
+    // A query of one phrase: each row's weight during the pass, its rank
+    // once the pass has counted the matches (see DocumentRank.h).
+    const std::string weighed = "SELECT f.rowid, orvo_instances(" + t + "), d.sz" + join;
+    std::optional<SQLite::OnePhraseRank> onePhrase;
+    if (phraseCount(expression) == 1) {
+        c.forEachRow("SELECT block FROM " + t + "_data WHERE id = 1", {}, [&](const Row& row) {
+            onePhrase = SQLite::OnePhraseRank::fromAverages(row.text(0));
+        });
+    }
     const auto wanted = static_cast<std::size_t>(limit);
     auto byRank = [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; };
     for (std::size_t fetch = std::max<std::size_t>(wanted, 1);; fetch *= 8) {
         std::vector<Ranked> kept;
         double worst = std::numeric_limits<double>::infinity();
         bool dropped = false;  // a match ranked below `worst` was left out
+        // Weights become ranks only after the pass, and two weights a hair
+        // apart may then make one rank: a weight ranks the row by a margin
+        // far above that rounding, so rows that may tie are kept.
+        auto keeps = [&](double rank) {
+            return onePhrase ? rank <= worst + std::abs(worst) * 1e-9 : rank <= worst;
+        };
         // Keeps the best `fetch` and their ties; ranks above them go.
         auto prune = [&] {
             if (kept.size() <= fetch) return;
@@ -123,20 +156,43 @@ std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
                              kept.end(), byRank);
             worst = kept[fetch - 1].rank;
             const auto before = kept.size();
-            std::erase_if(kept, [&](const Ranked& r) { return r.rank > worst; });
+            std::erase_if(kept, [&](const Ranked& r) { return !keeps(r.rank); });
             dropped = dropped || kept.size() != before;
         };
-        matches = 0;
-        c.forEachRow(sql, {expression}, [&](const Row& row) {
+        auto take = [&](std::int64_t rowid, double rank) {
             ++matches;
-            const double rank = row.double_(1);
-            if (rank > worst) {
+            if (!keeps(rank)) {
                 dropped = true;
                 return;
             }
-            kept.push_back({row.int_(0), rank});
+            kept.push_back({rowid, rank});
             if (kept.size() >= 2 * fetch) prune();
-        });
+        };
+        matches = 0;
+        if (onePhrase) {
+            bool unweighed = false;  // a row without an instance count or size
+            c.forEachRowWhile(weighed, {expression}, [&](const Row& row) {
+                const auto size = row.isNull(2) ? std::nullopt : SQLite::documentSize(row.text(2));
+                unweighed = row.isNull(1) || !size;
+                if (!unweighed) take(row.int_(0), -onePhrase->weight(row.double_(1), *size));
+                return !unweighed;
+            });
+            if (unweighed) {
+                // Ranked by bm25 after all, from the start.
+                onePhrase.reset();
+                kept.clear();
+                worst = std::numeric_limits<double>::infinity();
+                dropped = false;
+                matches = 0;
+            } else {
+                for (Ranked& r : kept) r.rank = onePhrase->rank(-r.rank, matches);
+                worst = std::numeric_limits<double>::infinity();
+            }
+        }
+        if (!onePhrase) {
+            c.forEachRow(ranked, {expression},
+                         [&](const Row& row) { take(row.int_(0), row.double_(1)); });
+        }
         prune();
         if (kept.empty()) return {};
         std::vector<std::pair<TieKey, Ranked>> found;

@@ -20,6 +20,21 @@ struct QueryFigures {
     double meanSize = 0;
 };
 
+constexpr double k1 = 1.2;
+constexpr double b = 0.75;
+
+// bm25's weight of one phrase in a row, as FTS5 writes it.
+double termWeight(double f, double D, double meanSize) {
+    return (f * (k1 + 1.0)) / (f + k1 * (1 - b + b * D / meanSize));
+}
+
+// bm25's inverse document frequency of a phrase that `hits` of `rows` match.
+double inverseFrequency(sqlite3_int64 rows, sqlite3_int64 hits) {
+    double idf = std::log((rows - hits + 0.5) / (hits + 0.5));
+    if (idf <= 0.0) idf = 1e-6;
+    return idf;
+}
+
 int countMatch(const Fts5ExtensionApi*, Fts5Context*, void* count) {
     ++*static_cast<sqlite3_int64*>(count);
     return SQLITE_OK;
@@ -41,11 +56,7 @@ int queryFigures(const Fts5ExtensionApi* api, Fts5Context* fts, QueryFigures*& o
     for (int i = 0; rc == SQLITE_OK && i < phrases; ++i) {
         sqlite3_int64 hits = 0;
         rc = api->xQueryPhrase(fts, i, &hits, countMatch);
-        if (rc == SQLITE_OK) {
-            double idf = std::log((rows - hits + 0.5) / (hits + 0.5));
-            if (idf <= 0.0) idf = 1e-6;
-            figures->idf.push_back(idf);
-        }
+        if (rc == SQLITE_OK) figures->idf.push_back(inverseFrequency(rows, hits));
     }
     if (rc != SQLITE_OK) return rc;
     figures->frequency.assign(static_cast<std::size_t>(phrases), 0.0);
@@ -54,32 +65,32 @@ int queryFigures(const Fts5ExtensionApi* api, Fts5Context* fts, QueryFigures*& o
                             [](void* p) { delete static_cast<QueryFigures*>(p); });
 }
 
-// The sum of the varints of a docsize blob (one per column), or nothing
-// when the blob ends inside one.
-std::optional<sqlite3_int64> sizeOf(const unsigned char* blob, int bytes) {
-    sqlite3_int64 total = 0;
-    int at = 0;
-    while (at < bytes) {
-        std::uint64_t value = 0;
-        bool ended = false;
-        for (int k = 0; k < 8 && at < bytes && !ended; ++k) {
-            const unsigned char b = blob[at++];
-            value = (value << 7) | (b & 0x7f);
-            ended = (b & 0x80) == 0;
-        }
-        if (!ended) {
-            if (at >= bytes) return std::nullopt;
-            value = (value << 8) | blob[at++];
-        }
-        total += static_cast<sqlite3_int64>(value);
+// The SQLite varint at `at` of `bytes`, or nothing when it runs past them.
+std::optional<std::uint64_t> varintAt(std::string_view bytes, std::size_t& at) {
+    std::uint64_t value = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (at >= bytes.size()) return std::nullopt;
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        value = (value << 7) | (byte & 0x7f);
+        if ((byte & 0x80) == 0) return value;
+    }
+    if (at >= bytes.size()) return std::nullopt;
+    return (value << 8) | static_cast<unsigned char>(bytes[at++]);
+}
+
+// The sum of the varints from `at` on (one per column).
+std::optional<std::int64_t> sumFrom(std::string_view bytes, std::size_t at) {
+    std::int64_t total = 0;
+    while (at < bytes.size()) {
+        const auto value = varintAt(bytes, at);
+        if (!value) return std::nullopt;
+        total += static_cast<std::int64_t>(*value);
     }
     return total;
 }
 
 void documentRank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context,
                   int argumentCount, sqlite3_value** arguments) {
-    constexpr double k1 = 1.2;
-    constexpr double b = 0.75;
     QueryFigures* figures = nullptr;
     int rc = queryFigures(api, fts, figures);
     int instances = 0;
@@ -94,10 +105,12 @@ void documentRank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context
     }
     double D = 0.0;
     if (rc == SQLITE_OK) {
-        std::optional<sqlite3_int64> size;
+        std::optional<std::int64_t> size;
         if (argumentCount > 0 && sqlite3_value_type(arguments[0]) == SQLITE_BLOB) {
-            size = sizeOf(static_cast<const unsigned char*>(sqlite3_value_blob(arguments[0])),
-                          sqlite3_value_bytes(arguments[0]));
+            const void* blob = sqlite3_value_blob(arguments[0]);
+            size = documentSize(
+                std::string_view(static_cast<const char*>(blob),
+                                 static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
         }
         if (!size) {
             int tokens = 0;
@@ -108,9 +121,7 @@ void documentRank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context
     }
     double score = 0.0;
     for (std::size_t i = 0; rc == SQLITE_OK && i < figures->idf.size(); ++i) {
-        const double f = figures->frequency[i];
-        score +=
-            figures->idf[i] * ((f * (k1 + 1.0)) / (f + k1 * (1 - b + b * D / figures->meanSize)));
+        score += figures->idf[i] * termWeight(figures->frequency[i], D, figures->meanSize);
     }
     if (rc == SQLITE_OK) {
         sqlite3_result_double(context, -1.0 * score);
@@ -119,7 +130,44 @@ void documentRank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context
     }
 }
 
+void instanceCount(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int,
+                   sqlite3_value**) {
+    if (api->xPhraseCount(fts) != 1) {
+        sqlite3_result_null(context);
+        return;
+    }
+    int instances = 0;
+    if (const int rc = api->xInstCount(fts, &instances); rc != SQLITE_OK) {
+        sqlite3_result_error_code(context, rc);
+        return;
+    }
+    sqlite3_result_int(context, instances);
+}
+
 }  // namespace
+
+std::optional<std::int64_t> documentSize(std::string_view docsize) {
+    return sumFrom(docsize, 0);
+}
+
+std::optional<OnePhraseRank> OnePhraseRank::fromAverages(std::string_view record) {
+    std::size_t at = 0;
+    const auto rows = varintAt(record, at);
+    const auto tokens = sumFrom(record, at);
+    if (!rows || !tokens || *rows == 0) return std::nullopt;
+    const auto n = static_cast<std::int64_t>(*rows);
+    return OnePhraseRank(n, static_cast<double>(*tokens) / static_cast<double>(n));
+}
+
+double OnePhraseRank::weight(double instances, std::int64_t size) const {
+    return termWeight(instances, static_cast<double>(size), meanSize_);
+}
+
+double OnePhraseRank::rank(double weight, std::int64_t hits) const {
+    double score = 0.0;
+    score += inverseFrequency(rows_, hits) * weight;
+    return -1.0 * score;
+}
 
 bool registerDocumentRank(sqlite3* handle) {
     fts5_api* api = nullptr;
@@ -130,7 +178,9 @@ bool registerDocumentRank(sqlite3* handle) {
     sqlite3_step(statement);
     sqlite3_finalize(statement);
     if (!api) return false;
-    return api->xCreateFunction(api, "orvo_bm25", nullptr, documentRank, nullptr) == SQLITE_OK;
+    return api->xCreateFunction(api, "orvo_bm25", nullptr, documentRank, nullptr) == SQLITE_OK &&
+           api->xCreateFunction(api, "orvo_instances", nullptr, instanceCount, nullptr) ==
+               SQLITE_OK;
 }
 
 }  // namespace OrvoStore::SQLite

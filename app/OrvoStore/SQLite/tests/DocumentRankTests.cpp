@@ -1,4 +1,5 @@
 #include "OrvoStore/SQLite/Connection.h"
+#include "OrvoStore/SQLite/DocumentRank.h"
 
 #include "TestDirs.h"
 
@@ -97,6 +98,49 @@ TEST_F(DocumentRank, AWrongSizeChangesTheRank) {
         });
     EXPECT_LT(fromIndex, asLonger);
     EXPECT_LT(fromIndex, 0.0);
+}
+
+// A query of one phrase ranked by the caller from each match's instance
+// count and size, once the matches are counted, gives bm25's number too;
+// also for a word in every line, whose inverse frequency bm25 clamps.
+TEST_F(DocumentRank, OnePhraseRanksEqualBm25) {
+    std::optional<OnePhraseRank> rank;
+    db->forEachRow("SELECT block FROM lines_fts_data WHERE id = 1", {},
+                   [&](const Row& row) { rank = OnePhraseRank::fromAverages(row.text(0)); });
+    ASSERT_TRUE(rank);
+    std::size_t compared = 0;
+    for (const std::string expression :
+         {R"("budget")", R"("budget" *)", R"("b" *)", R"("every")", R"("ngan" *)", R"("q3")"}) {
+        struct Match {
+            double instances;
+            std::int64_t size;
+            double bm25;
+        };
+        std::vector<Match> found;
+        db->forEachRow(
+            "SELECT orvo_instances(lines_fts), d.sz, bm25(lines_fts) FROM lines_fts f JOIN "
+            "lines_fts_docsize d ON d.id = f.rowid WHERE lines_fts MATCH ?",
+            {expression}, [&](const Row& row) {
+                found.push_back(
+                    {row.double_(0), documentSize(row.text(1)).value_or(-1), row.double_(2)});
+            });
+        ASSERT_FALSE(found.empty()) << expression;
+        for (const auto& m : found) {
+            EXPECT_EQ(rank->rank(rank->weight(m.instances, m.size),
+                                 static_cast<std::int64_t>(found.size())),
+                      m.bm25)
+                << expression;
+        }
+        compared += found.size();
+    }
+    EXPECT_GT(compared, 1000u);
+    // More than one phrase: the count of one would not do.
+    EXPECT_EQ(db->scalarInt("SELECT count(*) FROM lines_fts WHERE lines_fts MATCH '\"plan\" "
+                            "\"budget\"' AND orvo_instances(lines_fts) IS NOT NULL"),
+              0);
+    EXPECT_FALSE(OnePhraseRank::fromAverages(""));
+    EXPECT_FALSE(documentSize("\x81"));
+    EXPECT_EQ(documentSize(std::string_view("\x81\x00", 2)), 128);
 }
 
 }  // namespace
