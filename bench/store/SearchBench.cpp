@@ -9,19 +9,23 @@
 // snippet and bm25, and their count, on the same reader connection) run back
 // to back, alternating which goes first; each query's time is the median of
 // its rounds, and p50 / p95 are taken over the queries. Fifteen queries that
-// match nothing are measured the same way on their own: their cost must not
-// grow with the number of meetings beyond FTS5's. Goal: project p95 <= 1.5 x
-// the raw p95. Run it at two library sizes to see the growth.
+// match nothing are measured the same way on their own, and fourteen of one
+// or two characters (shorter than a trigram) that match nothing: their cost
+// must not grow with the number of meetings beyond FTS5's. Goal: project
+// p95 <= 1.5 x the raw p95. Several sizes (--meetings 1000,10000) run one
+// after the other, and a closing table puts their figures side by side with
+// the growth from the first size to the last.
 //
 // --workload synthetic runs the older mix instead (titles, tags, summaries
 // and action items too; very common, common and rare words, two words,
 // prefixes, no match), against raw FTS5 on the project's own expressions.
 //
-//   store_search_bench [--workload anchor|synthetic] [--meetings N]
+//   store_search_bench [--workload anchor|synthetic] [--meetings N[,N...]]
 //                      [--lines-per-meeting N] [--library DIR] [--rounds N]
 //
 // With --library the library in DIR is reused when it exists, so the slow
-// build runs once (an older library is migrated when the store opens it).
+// build runs once (an older library is migrated when the store opens it);
+// with several sizes each has its own folder DIR/N-meetings.
 
 #include "AnchorWorkload.h"
 #include "OrvoUI/Model/SearchFilters.h"
