@@ -363,19 +363,19 @@ std::optional<std::string> trigramPhrase(std::string_view literal) {
     return phrase + "\"";
 }
 
-// Whether meetings matching a pattern of one or two characters are best
-// found through its index token `phrase` rather than by walking meetings
-// newest first until `limit` match: the index reads each candidate (and
-// every candidate matches), the walk about limit x meetings / candidates
-// rows, so a common character is walked and a rare one looked up.
-bool preferShortGrams(Connection& c, const std::string& table, const std::string& phrase,
-                      std::int64_t limit) {
-    const std::int64_t candidates = c.scalarInt(
-        "SELECT count(*) FROM " + table + "_short_grams WHERE " + table + "_short_grams MATCH ?",
-        {phrase});
+// Whether the meetings matching a pattern are best found through the
+// candidates an index of theirs gives for `phrase` (`index` is
+// "meetings_trigrams" or "meetings_short_grams") rather than by walking
+// meetings newest first until `limit` match: the index reads and sorts
+// every candidate, the walk about limit x meetings / matches rows, so a
+// common pattern is walked and a rare one looked up.
+bool preferIndex(Connection& c, const std::string& index, const std::string& phrase,
+                 std::int64_t limit) {
+    const std::int64_t candidates =
+        c.scalarInt("SELECT count(*) FROM " + index + " WHERE " + index + " MATCH ?", {phrase});
     if (candidates == 0) return true;
     const std::int64_t all =
-        c.scalarInt("SELECT coalesce(max(rowid), 0) FROM " + table + "_trigram_keys");
+        c.scalarInt("SELECT coalesce(max(rowid), 0) FROM meetings_trigram_keys");
     return candidates * candidates <= std::max<std::int64_t>(limit, 1) * all;
 }
 
@@ -589,7 +589,8 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
         const std::string foldedPattern = platform::text::foldCaseAndDiacritics(pattern);
         const auto literal = likeLiteral(foldedPattern);
         const auto titlePhrase = literal ? trigramPhrase(*literal) : std::nullopt;
-        if (foldedPattern.find('\x1f') == std::string::npos && titlePhrase) {
+        if (foldedPattern.find('\x1f') == std::string::npos && titlePhrase &&
+            preferIndex(c, "meetings_trigrams", *titlePhrase, cap)) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings_trigrams x"
                 "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
@@ -599,7 +600,7 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
                 with({*titlePhrase, foldedPattern}, false, true), addMeeting);
         } else if (const auto gram = literal ? SQLite::shortGramToken(*literal) : std::nullopt;
                    gram && foldedPattern.find('\x1f') == std::string::npos &&
-                   preferShortGrams(c, "meetings", "\"" + *gram + "\"", cap)) {
+                   preferIndex(c, "meetings_short_grams", "\"" + *gram + "\"", cap)) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings_short_grams x"
                 "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
