@@ -368,15 +368,18 @@ std::optional<std::string> trigramPhrase(std::string_view literal) {
 // "meetings_trigrams" or "meetings_short_grams") rather than by walking
 // meetings newest first until `limit` match: the index reads and sorts
 // every candidate, the walk about limit x meetings / matches rows, so a
-// common pattern is walked and a rare one looked up.
+// common pattern is walked and a rare one looked up. Candidates are
+// counted only up to where the walk becomes the cheaper way.
 bool preferIndex(Connection& c, const std::string& index, const std::string& phrase,
                  std::int64_t limit) {
-    const std::int64_t candidates =
-        c.scalarInt("SELECT count(*) FROM " + index + " WHERE " + index + " MATCH ?", {phrase});
-    if (candidates == 0) return true;
     const std::int64_t all =
         c.scalarInt("SELECT coalesce(max(rowid), 0) FROM meetings_trigram_keys");
-    return candidates * candidates <= std::max<std::int64_t>(limit, 1) * all;
+    const auto most = static_cast<std::int64_t>(std::sqrt(
+        static_cast<double>(std::max<std::int64_t>(limit, 1)) * static_cast<double>(all)));
+    const std::int64_t candidates = c.scalarInt(
+        "SELECT count(*) FROM (SELECT 1 FROM " + index + " WHERE " + index + " MATCH ? LIMIT ?)",
+        {phrase, most + 1});
+    return candidates <= most;
 }
 
 }  // namespace
