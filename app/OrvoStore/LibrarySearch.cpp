@@ -1,12 +1,15 @@
 #include "OrvoStore/OrvoStore.h"
 
 #include "OrvoStore/JSONColumn.h"
+#include "OrvoStore/SQLite/DocumentRank.h"
+#include "OrvoStore/SQLite/ShortGrams.h"
 #include "OrvoStore/SearchText.h"
 #include "OrvoUI/Model/SearchFilters.h"
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -77,6 +80,32 @@ struct TieKey {
     std::int64_t first, second;
 };
 
+// The rowids of `rows` as a JSON array, for json_each.
+std::string rowidArray(const std::vector<Ranked>& rows) {
+    std::string array = "[";
+    for (const Ranked& r : rows) {
+        if (array.size() > 1) array += ',';
+        array += std::to_string(r.rowid);
+    }
+    return array + "]";
+}
+
+// The phrases of an expression of ftsQuery's form: its quoted texts.
+std::size_t phraseCount(std::string_view expression) {
+    std::size_t phrases = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < expression.size(); ++i) {
+        if (expression[i] != '"') continue;
+        if (quoted && i + 1 < expression.size() && expression[i + 1] == '"') {
+            ++i;  // a quote inside the phrase
+            continue;
+        }
+        quoted = !quoted;
+        if (quoted) ++phrases;
+    }
+    return phrases;
+}
+
 // The best `limit` matches when no filter narrows them, in their final
 // order (bm25, then the tie key, then the index's order, as in the sort of
 // the filtered statement), and in `matches` the number of all matches.
@@ -84,22 +113,42 @@ struct TieKey {
 // among the best are kept: those ranked no worse than the `fetch`-th best
 // seen so far. Every match ranked no worse than the last kept one is then
 // in hand, so once `limit` of the kept rows survive the joins, the best
-// hits and all their ties are among them; otherwise more are kept. `keyOf`
-// gives a row's tie key, or nothing when the joins of the filtered
-// statement would drop the row. Snippets and the hits' other columns are
-// left to the caller, for the final rows only.
-template <class KeyOf>
+// hits and all their ties are among them; otherwise more are kept. `keysOf`
+// gives the tie keys of the kept rows (a JSON array of their rowids) by
+// rowid, leaving out rows the joins of the filtered statement would drop;
+// one statement for all of them, since ties at the limit can be thousands.
+// Snippets and the hits' other columns are left to the caller, for the
+// final rows only.
+template <class KeysOf>
 std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
                                    const std::string& expression, std::int64_t limit,
-                                   std::int64_t& matches, KeyOf&& keyOf) {
+                                   std::int64_t& matches, KeysOf&& keysOf) {
     const std::string t(table);
-    const std::string sql = "SELECT rowid, bm25(" + t + ")\nFROM " + t + " WHERE " + t + " MATCH ?";
+    const std::string join = "\nFROM " + t + " f LEFT JOIN " + t +
+                             "_docsize d ON d.id = f.rowid WHERE " + t + " MATCH ?";
+    // bm25's own number, with each row's size read by the join.
+    const std::string ranked = "SELECT f.rowid, orvo_bm25(" + t + ", d.sz)" + join;
+    // A query of one phrase: each row's weight during the pass, its rank
+    // once the pass has counted the matches (see DocumentRank.h).
+    const std::string weighed = "SELECT f.rowid, orvo_instances(" + t + "), d.sz" + join;
+    std::optional<SQLite::OnePhraseRank> onePhrase;
+    if (phraseCount(expression) == 1) {
+        c.forEachRow("SELECT block FROM " + t + "_data WHERE id = 1", {}, [&](const Row& row) {
+            onePhrase = SQLite::OnePhraseRank::fromAverages(row.text(0));
+        });
+    }
     const auto wanted = static_cast<std::size_t>(limit);
     auto byRank = [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; };
     for (std::size_t fetch = std::max<std::size_t>(wanted, 1);; fetch *= 8) {
         std::vector<Ranked> kept;
         double worst = std::numeric_limits<double>::infinity();
         bool dropped = false;  // a match ranked below `worst` was left out
+        // Weights become ranks only after the pass, and two weights a hair
+        // apart may then make one rank: a weight ranks the row by a margin
+        // far above that rounding, so rows that may tie are kept.
+        auto keeps = [&](double rank) {
+            return onePhrase ? rank <= worst + std::abs(worst) * 1e-9 : rank <= worst;
+        };
         // Keeps the best `fetch` and their ties; ranks above them go.
         auto prune = [&] {
             if (kept.size() <= fetch) return;
@@ -107,25 +156,51 @@ std::vector<Ranked> bestUnfiltered(Connection& c, std::string_view table,
                              kept.end(), byRank);
             worst = kept[fetch - 1].rank;
             const auto before = kept.size();
-            std::erase_if(kept, [&](const Ranked& r) { return r.rank > worst; });
+            std::erase_if(kept, [&](const Ranked& r) { return !keeps(r.rank); });
             dropped = dropped || kept.size() != before;
         };
-        matches = 0;
-        c.forEachRow(sql, {expression}, [&](const Row& row) {
+        auto take = [&](std::int64_t rowid, double rank) {
             ++matches;
-            const double rank = row.double_(1);
-            if (rank > worst) {
+            if (!keeps(rank)) {
                 dropped = true;
                 return;
             }
-            kept.push_back({row.int_(0), rank});
+            kept.push_back({rowid, rank});
             if (kept.size() >= 2 * fetch) prune();
-        });
+        };
+        matches = 0;
+        if (onePhrase) {
+            bool unweighed = false;  // a row without an instance count or size
+            c.forEachRowWhile(weighed, {expression}, [&](const Row& row) {
+                const auto size = row.isNull(2) ? std::nullopt : SQLite::documentSize(row.text(2));
+                unweighed = row.isNull(1) || !size;
+                if (!unweighed) take(row.int_(0), -onePhrase->weight(row.double_(1), *size));
+                return !unweighed;
+            });
+            if (unweighed) {
+                // Ranked by bm25 after all, from the start.
+                onePhrase.reset();
+                kept.clear();
+                worst = std::numeric_limits<double>::infinity();
+                dropped = false;
+                matches = 0;
+            } else {
+                for (Ranked& r : kept) r.rank = onePhrase->rank(-r.rank, matches);
+                worst = std::numeric_limits<double>::infinity();
+            }
+        }
+        if (!onePhrase) {
+            c.forEachRow(ranked, {expression},
+                         [&](const Row& row) { take(row.int_(0), row.double_(1)); });
+        }
         prune();
+        if (kept.empty()) return {};
         std::vector<std::pair<TieKey, Ranked>> found;
         found.reserve(kept.size());
+        const auto keys = keysOf(rowidArray(kept));
         for (const Ranked& r : kept)
-            if (auto key = keyOf(r.rowid)) found.emplace_back(*key, r);
+            if (const auto key = keys.find(r.rowid); key != keys.end())
+                found.emplace_back(key->second, r);
         if (found.size() < wanted && dropped) continue;
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             if (a.second.rank != b.second.rank) return a.second.rank < b.second.rank;
@@ -152,15 +227,12 @@ std::unordered_map<std::int64_t, std::string> snippetsOf(Connection& c, const st
                                                          const std::vector<Ranked>& rows) {
     std::unordered_map<std::int64_t, std::string> marked;
     if (rows.empty()) return marked;
-    std::string wanted = "[";
     std::int64_t low = rows.front().rowid, high = rows.front().rowid;
     for (const Ranked& r : rows) {
-        if (wanted.size() > 1) wanted += ',';
-        wanted += std::to_string(r.rowid);
         low = std::min(low, r.rowid);
         high = std::max(high, r.rowid);
     }
-    wanted += ']';
+    const std::string wanted = rowidArray(rows);
     c.forEachRow("SELECT rowid, snippet(" + table + ", 0, char(1), char(2), '…', 14) FROM " +
                      table + " WHERE " + table +
                      " MATCH ? AND rowid BETWEEN ? AND ?"
@@ -177,31 +249,39 @@ void transcriptUnfiltered(Connection& c, const std::string& expression, std::int
     // Every match joins to its line and meeting (the triggers keep the index
     // in step with the lines, and a line belongs to a meeting), so the count
     // is FTS5's own.
-    auto keyOf = [&](std::int64_t rowid) {
-        std::optional<TieKey> key;
+    auto keysOf = [&](const std::string& rowids) {
+        std::unordered_map<std::int64_t, TieKey> keys;
         c.forEachRow(
-            "SELECT m.started_at, l.seq FROM transcript_lines l"
-            "\nJOIN meetings m ON m.id = l.meeting_id WHERE l.rowid = ?",
-            {rowid}, [&](const Row& row) {
-                key = TieKey{row.double_(0), row.int_(1), 0};
+            "SELECT l.rowid, m.started_at, l.seq FROM transcript_lines l"
+            "\nJOIN meetings m ON m.id = l.meeting_id"
+            "\nWHERE l.rowid IN (SELECT value FROM json_each(?))",
+            {rowids}, [&](const Row& row) {
+                keys[row.int_(0)] = TieKey{row.double_(1), row.int_(2), 0};
             });
-        return key;
+        return keys;
     };
     const auto best =
-        bestUnfiltered(c, "transcript_fts", expression, limit, results.transcriptCount, keyOf);
+        bestUnfiltered(c, "transcript_fts", expression, limit, results.transcriptCount, keysOf);
+    if (best.empty()) return;
     auto marked = snippetsOf(c, "transcript_fts", expression, best);
+    std::unordered_map<std::int64_t, TranscriptHit> hits;
+    c.forEachRow(
+        "SELECT l.rowid, l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
+        "s.display_name, p.name"
+        "\nFROM transcript_lines l"
+        "\nLEFT JOIN meeting_speakers s ON s.meeting_id = l.meeting_id AND "
+        "s.speaker_key = l.speaker_key"
+        "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
+        "\nWHERE l.rowid IN (SELECT value FROM json_each(?))",
+        {rowidArray(best)}, [&](const Row& row) {
+            const std::int64_t rowid = row.int_(0);
+            hits.emplace(rowid, transcriptHit(row, 1, marked[rowid], 0));
+        });
     for (const Ranked& r : best) {
-        c.forEachRow(
-            "SELECT l.meeting_id, l.line_id, l.start_ms, l.speaker_key, s.person_id, "
-            "s.display_name, p.name"
-            "\nFROM transcript_lines l"
-            "\nLEFT JOIN meeting_speakers s ON s.meeting_id = l.meeting_id AND "
-            "s.speaker_key = l.speaker_key"
-            "\nLEFT JOIN people p ON p.id = coalesce(s.person_id, l.speaker_key)"
-            "\nWHERE l.rowid = ?",
-            {r.rowid}, [&](const Row& row) {
-                results.transcript.push_back(transcriptHit(row, 0, marked[r.rowid], r.rank));
-            });
+        if (auto hit = hits.find(r.rowid); hit != hits.end()) {
+            hit->second.rank = r.rank;
+            results.transcript.push_back(std::move(hit->second));
+        }
     }
 }
 
@@ -209,39 +289,48 @@ void transcriptUnfiltered(Connection& c, const std::string& expression, std::int
 // newest meeting first and then by section and item position.
 void summariesUnfiltered(Connection& c, const std::string& expression, std::int64_t limit,
                          SearchResults& results) {
-    auto keyOf = [&](std::int64_t rowid) {
-        std::optional<TieKey> key;
+    auto keysOf = [&](const std::string& rowids) {
+        std::unordered_map<std::int64_t, TieKey> keys;
         c.forEachRow(
-            "SELECT m.started_at, i.section_index, i.item_index FROM summary_items i"
+            "SELECT i.rowid, m.started_at, i.section_index, i.item_index FROM summary_items i"
             "\nJOIN summaries su ON su.id = i.summary_id AND su.is_current = 1"
             "\nJOIN meetings m ON m.id = su.meeting_id"
-            "\nWHERE i.rowid = ?",
-            {rowid}, [&](const Row& row) {
-                key = TieKey{row.double_(0), row.int_(1), row.int_(2)};
+            "\nWHERE i.rowid IN (SELECT value FROM json_each(?))",
+            {rowids}, [&](const Row& row) {
+                keys[row.int_(0)] = TieKey{row.double_(1), row.int_(2), row.int_(3)};
             });
-        return key;
+        return keys;
     };
     std::int64_t matches = 0;
-    const auto best = bestUnfiltered(c, "summary_fts", expression, limit, matches, keyOf);
+    const auto best = bestUnfiltered(c, "summary_fts", expression, limit, matches, keysOf);
     // Matches outside current summaries are few (earlier versions only), so
     // they are counted and taken away rather than every match joined.
     results.summaryCount =
-        matches - c.scalarInt(
-                      "SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?"
-                      "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN "
-                      "summary_items i ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
-                      {expression});
+        matches == 0
+            ? 0
+            : matches - c.scalarInt(
+                            "SELECT count(*) FROM summary_fts WHERE summary_fts MATCH ?"
+                            "\nAND +summary_fts.rowid IN (SELECT i.rowid FROM summaries su JOIN "
+                            "summary_items i ON i.summary_id = su.id WHERE su.is_current IS NOT 1)",
+                            {expression});
+    if (best.empty()) return;
     auto marked = snippetsOf(c, "summary_fts", expression, best);
+    std::unordered_map<std::int64_t, SummaryHit> hits;
+    c.forEachRow(
+        "SELECT i.rowid, su.meeting_id, su.version, i.section_title, i.number, i.priority"
+        "\nFROM summary_items i JOIN summaries su ON su.id = i.summary_id"
+        "\nWHERE i.rowid IN (SELECT value FROM json_each(?))",
+        {rowidArray(best)}, [&](const Row& row) {
+            const std::int64_t rowid = row.int_(0);
+            hits.emplace(rowid,
+                         SummaryHit{row.text(1), row.int_(2), row.text(3), row.optionalText(4),
+                                    row.optionalText(5), OrvoStore::snippet(marked[rowid]), 0});
+        });
     for (const Ranked& r : best) {
-        c.forEachRow(
-            "SELECT su.meeting_id, su.version, i.section_title, i.number, i.priority"
-            "\nFROM summary_items i JOIN summaries su ON su.id = i.summary_id"
-            "\nWHERE i.rowid = ?",
-            {r.rowid}, [&](const Row& row) {
-                results.summaries.push_back(
-                    SummaryHit{row.text(0), row.int_(1), row.text(2), row.optionalText(3),
-                               row.optionalText(4), OrvoStore::snippet(marked[r.rowid]), r.rank});
-            });
+        if (auto hit = hits.find(r.rowid); hit != hits.end()) {
+            hit->second.rank = r.rank;
+            results.summaries.push_back(std::move(hit->second));
+        }
     }
 }
 
@@ -272,6 +361,25 @@ std::optional<std::string> trigramPhrase(std::string_view literal) {
         if (c == '"') phrase += '"';
     }
     return phrase + "\"";
+}
+
+// Whether the meetings matching a pattern are best found through the
+// candidates an index of theirs gives for `phrase` (`index` is
+// "meetings_trigrams" or "meetings_short_grams") rather than by walking
+// meetings newest first until `limit` match: the index reads and sorts
+// every candidate, the walk about limit x meetings / matches rows, so a
+// common pattern is walked and a rare one looked up. Candidates are
+// counted only up to where the walk becomes the cheaper way.
+bool preferIndex(Connection& c, const std::string& index, const std::string& phrase,
+                 std::int64_t limit) {
+    const std::int64_t all =
+        c.scalarInt("SELECT coalesce(max(rowid), 0) FROM meetings_trigram_keys");
+    const auto most = static_cast<std::int64_t>(std::sqrt(
+        static_cast<double>(std::max<std::int64_t>(limit, 1)) * static_cast<double>(all)));
+    const std::int64_t candidates = c.scalarInt(
+        "SELECT count(*) FROM (SELECT 1 FROM " + index + " WHERE " + index + " MATCH ? LIMIT ?)",
+        {phrase, most + 1});
+    return candidates <= most;
 }
 
 }  // namespace
@@ -484,7 +592,8 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
         const std::string foldedPattern = platform::text::foldCaseAndDiacritics(pattern);
         const auto literal = likeLiteral(foldedPattern);
         const auto titlePhrase = literal ? trigramPhrase(*literal) : std::nullopt;
-        if (foldedPattern.find('\x1f') == std::string::npos && titlePhrase) {
+        if (foldedPattern.find('\x1f') == std::string::npos && titlePhrase &&
+            preferIndex(c, "meetings_trigrams", *titlePhrase, cap)) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings_trigrams x"
                 "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
@@ -492,6 +601,16 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
                 "\nWHERE meetings_trigrams MATCH ? AND m.search_folded LIKE ? ESCAPE '\\'" +
                     meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
                 with({*titlePhrase, foldedPattern}, false, true), addMeeting);
+        } else if (const auto gram = literal ? SQLite::shortGramToken(*literal) : std::nullopt;
+                   gram && foldedPattern.find('\x1f') == std::string::npos &&
+                   preferIndex(c, "meetings_short_grams", "\"" + *gram + "\"", cap)) {
+            c.forEachRow(
+                "SELECT m.id, m.title, m.tags FROM meetings_short_grams x"
+                "\nJOIN meetings_trigram_keys k ON k.rowid = x.rowid"
+                "\nJOIN meetings m ON m.id = k.id"
+                "\nWHERE meetings_short_grams MATCH ? AND m.search_folded LIKE ? ESCAPE '\\'" +
+                    meetingClause + "\nORDER BY m.started_at DESC, m.rowid LIMIT ?",
+                with({"\"" + *gram + "\"", foldedPattern}, false, true), addMeeting);
         } else if (foldedPattern.find('\x1f') == std::string::npos) {
             c.forEachRow(
                 "SELECT m.id, m.title, m.tags FROM meetings m"
@@ -512,26 +631,34 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
 
         // Without a condition on the meeting the join is left out: every
         // action item belongs to a meeting. Equal positions keep rowid order.
+        // Items are sorted whichever way they are found, so an index that
+        // can narrow them is always taken.
         const auto taskPhrase = trigramPhrase(trimmed);
+        const auto taskGram = taskPhrase ? std::nullopt : SQLite::shortGramToken(trimmed);
+        const std::string taskIndex =
+            taskPhrase ? "action_items_trigrams" : "action_items_short_grams";
         std::vector<SQLValue> taskValues;
         if (taskPhrase) taskValues.emplace_back(*taskPhrase);
+        if (taskGram) taskValues.emplace_back("\"" + *taskGram + "\"");
         taskValues.emplace_back(pattern);
-        c.forEachRow(std::string("SELECT a.id, a.meeting_id, a.task FROM ") +
-                         (taskPhrase ? "action_items_trigrams x"
-                                       "\nJOIN action_items_trigram_keys k ON k.rowid = x.rowid"
-                                       "\nJOIN action_items a ON a.id = k.id"
-                                     : "action_items a") +
-                         (unfiltered ? "" : "\nJOIN meetings m ON m.id = a.meeting_id") +
-                         "\nWHERE " + (taskPhrase ? "action_items_trigrams MATCH ? AND " : "") +
-                         "a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" +
-                         meetingClause + (filters.personID ? " AND a.owner_id = ?" : "") +
-                         "\nORDER BY a.position, a.rowid LIMIT ?",
-                     with(std::move(taskValues), true, true), [&](const Row& row) {
-                         const std::string task = row.text(2);
-                         results.actionItems.push_back(
-                             {row.text(0), row.text(1),
-                              splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
-                     });
+        c.forEachRow(
+            std::string("SELECT a.id, a.meeting_id, a.task FROM ") +
+                (taskPhrase || taskGram
+                     ? taskIndex + " x"
+                                   "\nJOIN action_items_trigram_keys k ON k.rowid = x.rowid"
+                                   "\nJOIN action_items a ON a.id = k.id"
+                     : "action_items a") +
+                (unfiltered ? "" : "\nJOIN meetings m ON m.id = a.meeting_id") + "\nWHERE " +
+                (taskPhrase || taskGram ? taskIndex + " MATCH ? AND " : "") +
+                "a.task LIKE ? ESCAPE '\\' AND a.suggestion <> 'rejected'" + meetingClause +
+                (filters.personID ? " AND a.owner_id = ?" : "") +
+                "\nORDER BY a.position, a.rowid LIMIT ?",
+            with(std::move(taskValues), true, true), [&](const Row& row) {
+                const std::string task = row.text(2);
+                results.actionItems.push_back(
+                    {row.text(0), row.text(1),
+                     splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
+            });
     });
     return results;
 }

@@ -9,19 +9,23 @@
 // snippet and bm25, and their count, on the same reader connection) run back
 // to back, alternating which goes first; each query's time is the median of
 // its rounds, and p50 / p95 are taken over the queries. Fifteen queries that
-// match nothing are measured the same way on their own: their cost must not
-// grow with the number of meetings beyond FTS5's. Goal: project p95 <= 1.5 x
-// the raw p95. Run it at two library sizes to see the growth.
+// match nothing are measured the same way on their own, and fourteen of one
+// or two characters (shorter than a trigram) that match nothing: their cost
+// must not grow with the number of meetings beyond FTS5's. Goal: project
+// p95 <= 1.5 x the raw p95. Several sizes (--meetings 1000,10000) run one
+// after the other, and a closing table puts their figures side by side with
+// the growth from the first size to the last.
 //
 // --workload synthetic runs the older mix instead (titles, tags, summaries
 // and action items too; very common, common and rare words, two words,
 // prefixes, no match), against raw FTS5 on the project's own expressions.
 //
-//   store_search_bench [--workload anchor|synthetic] [--meetings N]
+//   store_search_bench [--workload anchor|synthetic] [--meetings N[,N...]]
 //                      [--lines-per-meeting N] [--library DIR] [--rounds N]
 //
 // With --library the library in DIR is reused when it exists, so the slow
-// build runs once (an older library is migrated when the store opens it).
+// build runs once (an older library is migrated when the store opens it);
+// with several sizes each has its own folder DIR/N-meetings.
 
 #include "AnchorWorkload.h"
 #include "OrvoUI/Model/SearchFilters.h"
@@ -198,24 +202,22 @@ void printRow(const std::string& what, Figures project, Figures anchor) {
         what, project.median, project.p95, anchor.median, anchor.p95, project.p95 / anchor.p95);
 }
 
-}  // namespace
+// A project figure and its anchor's, from the same run.
+struct Pair {
+    Figures project, anchor;
+};
 
-int main(int argc, char** argv) {
-    orvo_bench::LibraryShape shape;
-    fs::path library;
-    int rounds = 3;
-    bool anchorWorkload = true;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--meetings")) shape.meetings = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--lines-per-meeting"))
-            shape.linesPerMeeting = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--library")) library = argv[i + 1];
-        if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--workload"))
-            anchorWorkload = std::strcmp(argv[i + 1], "synthetic") != 0;
-    }
+struct SizeFigures {
+    int meetings = 0;
+    Pair search{}, nothing{}, shortNothing{};
+};
+
+SizeFigures measureLibrary(const orvo_bench::LibraryShape& shape, fs::path library, int rounds,
+                           bool anchorWorkload) {
     const bool temporary = library.empty();
     if (temporary) library = fs::temp_directory_path() / "orvo-search-bench";
+    SizeFigures figures;
+    figures.meetings = shape.meetings;
     const bool reuse = !temporary && fs::exists(library / "orvo.sqlite");
     if (temporary) fs::remove_all(library);
 
@@ -277,6 +279,7 @@ int main(int argc, char** argv) {
         anchorWorkload ? "the script's raw FTS5 statement" : "raw FTS5 on the same expressions");
     printRow(anchorWorkload ? "search, the script's 300 queries" : "search, 300-query mix",
              figuresOf(projectMs), figuresOf(timed.anchor));
+    figures.search = {figuresOf(projectMs), figuresOf(timed.anchor)};
     if (anchorWorkload) {
         // How much of the gap is the project's own expression: the last word
         // is a prefix, so more lines match and are ranked than the script's
@@ -292,6 +295,15 @@ int main(int argc, char** argv) {
     const Timed none15 = timeQueries(nothing, rounds, ours, raw);
     printRow("search, 15 queries matching nothing", figuresOf(none15.project),
              figuresOf(none15.anchor));
+    figures.nothing = {figuresOf(none15.project), figuresOf(none15.anchor)};
+    // Shorter than a trigram: titles, tags and tasks cannot be narrowed by
+    // the trigram indexes. Letters the anchor's words and titles never hold.
+    const std::vector<std::string> shortNothing = {"z",  "x",  "j",  "w",  "y",  "f",  "c",
+                                                   "zx", "jw", "yf", "cz", "fx", "wy", "xc"};
+    const Timed shortNone = timeQueries(shortNothing, rounds, ours, raw);
+    printRow(fmt::format("search, {} 1-2 character queries", shortNothing.size()),
+             figuresOf(shortNone.project), figuresOf(shortNone.anchor));
+    figures.shortNothing = {figuresOf(shortNone.project), figuresOf(shortNone.anchor)};
     if (!anchorWorkload) {
         std::vector<double> filteredMs;
         for (const auto& q : mix) {
@@ -344,7 +356,7 @@ int main(int argc, char** argv) {
         fmt::print("load average at end: {}\n", loadAverage());
         opened.reset();
         if (temporary) fs::remove_all(library);
-        return 0;
+        return figures;
     }
 
     // Question excerpts beside FTS5's own best 2000 lines for the same
@@ -375,5 +387,64 @@ int main(int argc, char** argv) {
     fmt::print("load average at end: {}\n", loadAverage());
     opened.reset();
     if (temporary) fs::remove_all(library);
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orvo_bench::LibraryShape shape;
+    std::vector<int> sizes;
+    fs::path library;
+    int rounds = 3;
+    bool anchorWorkload = true;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--meetings")) {
+            std::string list = argv[i + 1];
+            for (std::size_t at = 0; at <= list.size();) {
+                const auto comma = std::min(list.find(',', at), list.size());
+                sizes.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+                at = comma + 1;
+            }
+        }
+        if (!std::strcmp(argv[i], "--lines-per-meeting"))
+            shape.linesPerMeeting = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--library")) library = argv[i + 1];
+        if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--workload"))
+            anchorWorkload = std::strcmp(argv[i + 1], "synthetic") != 0;
+    }
+    if (sizes.empty()) sizes.push_back(shape.meetings);
+    std::vector<SizeFigures> all;
+    for (const int meetings : sizes) {
+        shape.meetings = meetings;
+        fmt::print("== {} meetings x {} lines\n", meetings, shape.linesPerMeeting);
+        // Several sizes keep their libraries side by side in the folder.
+        const fs::path folder = library.empty() || sizes.size() == 1
+                                    ? library
+                                    : library / fmt::format("{}-meetings", meetings);
+        all.push_back(measureLibrary(shape, folder, rounds, anchorWorkload));
+    }
+    fmt::print("\nsummary (ms; p95 over the queries, medians for those matching nothing):\n");
+    fmt::print("{:>9} {:>9} {:>9} {:>6}   {:>14} {:>14}   {:>14} {:>14}\n", "meetings", "search",
+               "anchor", "ratio", "nothing", "anchor", "short nothing", "anchor");
+    for (const auto& f : all) {
+        fmt::print("{:>9} {:>9.2f} {:>9.2f} {:>6.2f}   {:>14.3f} {:>14.3f}   {:>14.3f} {:>14.3f}\n",
+                   f.meetings, f.search.project.p95, f.search.anchor.p95,
+                   f.search.project.p95 / f.search.anchor.p95, f.nothing.project.median,
+                   f.nothing.anchor.median, f.shortNothing.project.median,
+                   f.shortNothing.anchor.median);
+    }
+    if (all.size() > 1) {
+        const auto& a = all.front();
+        const auto& b = all.back();
+        fmt::print(
+            "from {} to {} meetings, queries matching nothing grow {:.2f}x (anchor {:.2f}x), "
+            "1-2 character ones {:.2f}x (anchor {:.2f}x); goal: no more than the anchor\n",
+            a.meetings, b.meetings, b.nothing.project.median / a.nothing.project.median,
+            b.nothing.anchor.median / a.nothing.anchor.median,
+            b.shortNothing.project.median / a.shortNothing.project.median,
+            b.shortNothing.anchor.median / a.shortNothing.anchor.median);
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "OrvoStore/SQLite/Connection.h"
 
+#include "OrvoStore/SQLite/DocumentRank.h"
+#include "OrvoStore/SQLite/ShortGrams.h"
 #include "Text/Text.h"
 
 #include <sqlite3.h>
@@ -71,6 +73,8 @@ Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
     createTextFunction("orvo_fold", [](std::string_view text) {
         return platform::text::foldCaseAndDiacritics(text);
     });
+    createTextFunction("orvo_short_grams", shortGramTokens);
+    if (!registerDocumentRank(handle_)) throw StoreError::sqlite(SQLITE_ERROR, errorMessage());
 }
 
 Connection::~Connection() {

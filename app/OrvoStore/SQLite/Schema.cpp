@@ -433,6 +433,28 @@ const std::string v15 =
 // is vacuumed. `text` is the indexed column's value for the row named by
 // `key` of `table` (read from the table, so that the folded column set by
 // another trigger of the same statement is seen).
+void replaceAll(std::string& in, const std::string& name, const std::string& value) {
+    for (std::size_t at = in.find(name); at != std::string::npos;
+         at = in.find(name, at + value.size())) {
+        in.replace(at, name.size(), value);
+    }
+}
+
+// An index script with its names filled in: {keys} (the keys table of
+// `table`'s text indexes), {index}, {table}, {key} and {text}.
+std::string filledIndexScript(std::string script, const std::string& table, const std::string& key,
+                              const std::string& text, const std::string& index) {
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{keys}", table + "_trigram_keys"},
+          {"{index}", index},
+          {"{table}", table},
+          {"{key}", key},
+          {"{text}", text}}) {
+        replaceAll(script, name, value);
+    }
+    return script;
+}
+
 std::string trigramIndex(const std::string& table, const std::string& key,
                          const std::string& text) {
     std::string script =
@@ -458,33 +480,53 @@ END;
     INSERT INTO {index} (rowid, text) SELECT k.rowid, t.{text} FROM {keys} k
         JOIN {table} t ON t.{key} = k.{key} WHERE k.{key} = new.{key};
 )";
-    auto replaceAll = [](std::string& in, const std::string& name, const std::string& value) {
-        for (std::size_t at = in.find(name); at != std::string::npos;
-             at = in.find(name, at + value.size())) {
-            in.replace(at, name.size(), value);
-        }
-    };
     replaceAll(script, "{refresh}", refresh);
-    for (const auto& [name, value] :
-         {std::pair<std::string, std::string>{"{keys}", table + "_trigram_keys"},
-          {"{index}", table + "_trigrams"},
-          {"{table}", table},
-          {"{key}", key},
-          {"{text}", text}}) {
-        replaceAll(script, name, value);
-    }
-    return script;
+    return filledIndexScript(script, table, key, text, table + "_trigrams");
 }
 
 const std::string v16 =
     trigramIndex("meetings", "id", "search_folded") + trigramIndex("action_items", "id", "task");
 
+// Patterns of one or two characters are below a trigram, so they still
+// read every meeting and item. A second index holds each text's distinct
+// one- and two-character pieces as tokens (orvo_short_grams); the search
+// again applies its LIKE to the candidates. It shares the trigram index's
+// keys. Its rows go before the row they index, while the key is sure to
+// be there (the trigram index's trigger removes the key after the row).
+std::string shortGramIndex(const std::string& table, const std::string& key,
+                           const std::string& text) {
+    std::string script =
+        R"(CREATE VIRTUAL TABLE {index} USING fts5(grams, tokenize = 'ascii', detail = none);
+INSERT INTO {index} (rowid, grams)
+    SELECT k.rowid, orvo_short_grams(t.{text}) FROM {keys} k JOIN {table} t ON t.{key} = k.{key};
+CREATE TRIGGER {index}_ai AFTER INSERT ON {table} BEGIN{refresh}END;
+CREATE TRIGGER {index}_au AFTER UPDATE OF {text} ON {table} BEGIN{refresh}END;
+CREATE TRIGGER {index}_bd BEFORE DELETE ON {table} BEGIN
+    DELETE FROM {index} WHERE rowid = (SELECT rowid FROM {keys} WHERE {key} = old.{key});
+END;
+)";
+    // As for the trigram index: either trigger of a new row may run first.
+    const std::string refresh = R"(
+    INSERT INTO {keys} ({key}) SELECT new.{key}
+        WHERE NOT EXISTS (SELECT 1 FROM {keys} WHERE {key} = new.{key});
+    DELETE FROM {index} WHERE rowid = (SELECT rowid FROM {keys} WHERE {key} = new.{key});
+    INSERT INTO {index} (rowid, grams) SELECT k.rowid, orvo_short_grams(t.{text}) FROM {keys} k
+        JOIN {table} t ON t.{key} = k.{key} WHERE k.{key} = new.{key};
+)";
+    replaceAll(script, "{refresh}", refresh);
+    return filledIndexScript(script, table, key, text, table + "_short_grams");
+}
+
+const std::string v17 = shortGramIndex("meetings", "id", "search_folded") +
+                        shortGramIndex("action_items", "id", "task");
+
 }  // namespace
 
 const std::vector<Migration>& Schema::migrations() {
     static const std::vector<Migration> list = {
-        {1, v1}, {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},   {7, v7},   {8, v8},
-        {9, v9}, {10, v10}, {11, v11}, {12, v12}, {13, v13}, {14, v14}, {15, v15}, {16, v16},
+        {1, v1},   {2, v2},   {3, v3},   {4, v4},   {5, v5},   {6, v6},
+        {7, v7},   {8, v8},   {9, v9},   {10, v10}, {11, v11}, {12, v12},
+        {13, v13}, {14, v14}, {15, v15}, {16, v16}, {17, v17},
     };
     return list;
 }

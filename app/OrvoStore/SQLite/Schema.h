@@ -19,9 +19,9 @@ struct Migration {
 
 class Schema {
   public:
-    static constexpr std::int64_t currentVersion = 16;
+    static constexpr std::int64_t currentVersion = 17;
 
-    // Versions 1 to 16, ascending.
+    // Versions 1 to 17, ascending.
     static const std::vector<Migration>& migrations();
 
     // Applies every version above the file's and not above `target`, each in

@@ -439,6 +439,64 @@ TEST_F(SearchRanking, UnfilteredItemsBeyondDroppedBestMatches) {
     }
 }
 
+// Rows removed or rewritten after they were indexed: a deleted meeting's
+// lines and summaries, an edited line, a summary no longer current. The
+// unfiltered search ranks, counts and snippets what remains exactly as the
+// joined statement does, and names no deleted meeting.
+TEST_F(SearchRanking, UnfilteredSearchAfterDeletionsAndEdits) {
+    LibraryBuilder b(*store);
+    for (int i = 0; i < 24; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        b.meeting({id, "Meeting " + id, 1e9 + (i % 6) * 60.0});
+        b.lines(id, {"budget note", "the budget plan", "plan", "budget budget review"},
+                i % 2 ? "s1" : "me");
+    }
+    store->write([](Connection& c) {
+        for (int i = 0; i < 24; ++i) {
+            c.run(
+                "INSERT INTO summaries (meeting_id, version, template, created_at) VALUES (?, 1, "
+                "'General', 1)",
+                {"m" + std::to_string(i)});
+            const auto summary = c.lastInsertRowID();
+            for (int item = 0; item < 3; ++item)
+                c.run(
+                    "INSERT INTO summary_items (summary_id, section_index, section_title, "
+                    "item_index, text) VALUES (?, 0, 'Notes', ?, ?)",
+                    {summary, std::int64_t{item}, std::string(item ? "budget item" : "plan")});
+        }
+        c.execute(
+            "DELETE FROM meetings WHERE id IN ('m5', 'm11', 'm17');"
+            "UPDATE transcript_lines SET search_text = 'nothing here', text = 'nothing here' "
+            "WHERE meeting_id = 'm2' AND line_id = 'L1';"
+            "UPDATE summaries SET is_current = 0 WHERE meeting_id = 'm3';");
+    });
+    SearchFilters everyMeeting;
+    everyMeeting.template_ = "General";
+    for (const std::string query : {"budget", "plan", "budget plan", "bud", "review", "nothing"}) {
+        for (const std::int64_t limit : {1, 7, 50}) {
+            const auto fast = store->search(query, {}, limit);
+            const auto joined = store->search(query, everyMeeting, limit);
+            EXPECT_TRUE(fast.transcript == joined.transcript) << query << ", limit " << limit;
+            EXPECT_TRUE(fast.summaries == joined.summaries) << query << ", limit " << limit;
+            EXPECT_EQ(fast.transcriptCount, joined.transcriptCount) << query;
+            EXPECT_EQ(fast.summaryCount, joined.summaryCount) << query;
+            for (const auto& t : fast.transcript) {
+                EXPECT_NE(t.meetingID, "m5");
+                EXPECT_NE(t.meetingID, "m11");
+                if (query != "nothing") {
+                    EXPECT_FALSE(t.meetingID == "m2" && t.lineID == "L1") << "an edited line";
+                }
+            }
+            for (const auto& su : fast.summaries) EXPECT_NE(su.meetingID, "m3") << query;
+        }
+    }
+    // 21 meetings left, one line of one of them no longer holds the word.
+    EXPECT_EQ(store->search("budget", {}, 5).transcriptCount, 21 * 3 - 1);
+    EXPECT_EQ(store->search("budget", {}, 5).summaryCount, 20 * 2);
+    EXPECT_EQ(store->search("nothing", {}, 5).transcript.at(0).snippet,
+              (Snippet{"", "nothing", " here"}));
+}
+
 // A library written by the previous version (before meetings kept their
 // folded search text) is migrated when it opens and then finds the same
 // meetings, in the same order, as that version's statement found.
@@ -497,6 +555,154 @@ TEST(SearchMigration, MigratedLibraryFindsTheSameMeetings) {
         }
     }
     EXPECT_GT(found, 10u);
+}
+
+// What every meeting and item a LIKE scan finds for a query, in the
+// search's order: the answer the index of short pieces must give.
+std::pair<std::vector<std::string>, std::vector<std::string>> shortPatternScan(
+    Connection& c, const std::string& query, std::int64_t limit) {
+    const std::string pattern = OrvoStore::likePattern(std::string(search_text::trimmed(query)));
+    std::pair<std::vector<std::string>, std::vector<std::string>> found;
+    c.forEachRow(
+        "SELECT id FROM meetings WHERE search_folded LIKE orvo_fold(?) ESCAPE '\\' ORDER BY "
+        "started_at DESC, rowid LIMIT ?",
+        {pattern, limit}, [&](const Row& row) { found.first.push_back(row.text(0)); });
+    c.forEachRow(
+        "SELECT id FROM action_items WHERE task LIKE ? ESCAPE '\\' AND suggestion <> 'rejected' "
+        "ORDER BY position, rowid LIMIT ?",
+        {pattern, limit}, [&](const Row& row) { found.second.push_back(row.text(0)); });
+    return found;
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> shortPatternHits(
+    const SearchResults& r) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> found;
+    for (const auto& m : r.meetings) found.first.push_back(m.meetingID);
+    for (const auto& a : r.actionItems) found.second.push_back(a.itemID);
+    return found;
+}
+
+// One- and two-character queries (a query needs a letter or digit):
+// ASCII in either case, letters with diacritics and ones LIKE only matches
+// in their own case, LIKE's wildcards as text, a character that folds into
+// two, and ones found nowhere. Limits of 1 and 40 take both the index and the newest-first walk.
+const std::vector<std::string> shortPatternQueries = {
+    "e", "E", "pl", "PL", "é", "ü", "Ü", "x_", "5%", "ss", "ß", "#1", " a", "zx", "q", "ö", "ä"};
+
+class ShortPatternSearch : public test::StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        LibraryBuilder b(*store);
+        for (int i = 0; i < 30; ++i) {
+            const std::string id = "m" + std::to_string(i);
+            const std::vector<std::string> titles = {"Weekly sync", "Plan",   "Café",     "50% off",
+                                                     "x_y",         "Straße", "Über uns", "Q&A"};
+            b.meeting({id, titles[static_cast<std::size_t>(i) % titles.size()] + " " + id,
+                       1e9 + (i * 7 % 12) * 60.0, "cloud", std::nullopt, i % 5 ? "" : "ÜBER plan",
+                       i % 4 ? "[]" : R"(["ops","#1","Ärger"])"});
+        }
+        store->write([](Connection& c) {
+            for (int i = 0; i < 40; ++i) {
+                const std::vector<std::string> tasks = {"Plan the offsite", "Send über-deck",
+                                                        "50% of PLAN",      "Ärger klären",
+                                                        "x_y review",       "ok"};
+                c.run(
+                    "INSERT INTO action_items (id, meeting_id, task, suggestion, position, "
+                    "created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, 1)",
+                    {"a" + std::to_string(i), "m" + std::to_string(i % 30),
+                     tasks[static_cast<std::size_t>(i) % tasks.size()],
+                     std::string(i % 9 ? "none" : "rejected"), std::int64_t{i % 4}});
+            }
+        });
+    }
+
+    std::size_t compareWithScan(const std::string& after) {
+        std::size_t found = 0;
+        for (const auto& q : shortPatternQueries) {
+            for (const std::int64_t limit : {1, 40}) {
+                const auto hits = shortPatternHits(store->search(q, {}, limit));
+                const auto scanned =
+                    store->read([&](Connection& c) { return shortPatternScan(c, q, limit); });
+                EXPECT_EQ(hits.first, scanned.first) << after << ": " << q << ", limit " << limit;
+                EXPECT_EQ(hits.second, scanned.second) << after << ": " << q << ", limit " << limit;
+                found += hits.first.size() + hits.second.size();
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(ShortPatternSearch, FindWhatAScanFindsAfterEveryEdit) {
+    const std::vector<std::pair<std::string, std::string>> edits = {
+        {"as built", ""},
+        {"a title", "UPDATE meetings SET title = 'Öl und Wasser' WHERE id = 'm3'"},
+        {"tags", "UPDATE meetings SET tags = '[\"Zx\"]' WHERE id = 'm4'"},
+        {"a short title", "UPDATE meetings SET short_title = 'Qö' WHERE id = 'm5'"},
+        {"a task", "UPDATE action_items SET task = 'ZX it' WHERE id = 'a2'"},
+        {"an upserted task",
+         "INSERT INTO action_items (id, meeting_id, task, position, created_at, updated_at) "
+         "VALUES ('a1', 'm1', 'Über alles', 1, 1, 1) ON CONFLICT(id) DO UPDATE SET task = "
+         "excluded.task"},
+        {"a deleted meeting and its items", "DELETE FROM meetings WHERE id IN ('m1', 'm4')"},
+        {"a deleted item", "DELETE FROM action_items WHERE id = 'a2'"},
+        {"a new meeting in a deleted one's place",
+         "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES ('m40', "
+         "'Neu', 1e9, 1, 1)"},
+    };
+    std::size_t found = 0;
+    for (const auto& [edit, sql] : edits) {
+        if (!sql.empty()) store->write([&](Connection& c) { c.execute(sql); });
+        found += compareWithScan("after " + edit);
+    }
+    EXPECT_GT(found, 300u);
+    // The deleted meetings are gone from the index, not only from the join.
+    const auto leftOver = store->read([](Connection& c) {
+        return c.scalarInt(
+            "SELECT count(*) FROM meetings_short_grams g WHERE g.rowid NOT IN (SELECT k.rowid "
+            "FROM meetings_trigram_keys k JOIN meetings m ON m.id = k.id)");
+    });
+    EXPECT_EQ(leftOver, 0);
+}
+
+// A library of the previous version, without the index of short pieces, is
+// migrated when it opens and then finds what that version found.
+TEST(ShortPatternMigration, ALibraryOfThePreviousVersionFindsTheSame) {
+    const auto root = test::freshDir("stores", "short-pattern-migration");
+    std::map<std::pair<std::string, std::int64_t>,
+             std::pair<std::vector<std::string>, std::vector<std::string>>>
+        before;
+    {
+        std::filesystem::create_directories(root);
+        Connection c((root / "orvo.sqlite").string(), false);
+        SQLite::Schema::migrate(c, 16);
+        c.execute(
+            "INSERT INTO meetings (id, title, short_title, started_at, tags, created_at, "
+            "updated_at) VALUES ('m1', 'Café plan', '', 300, '[\"Ops\"]', 1, 1), ('m2', "
+            "'Straße', 'Über', 200, '[]', 1, 1), ('m3', '50% off', '', 200, '[\"é\"]', 1, 1);"
+            "INSERT INTO action_items (id, meeting_id, task, position, created_at, updated_at) "
+            "VALUES ('a1', 'm1', 'Plan it', 0, 1, 1), ('a2', 'm2', 'über deck', 1, 1, 1), "
+            "('a3', 'm3', '50% of PLAN', 0, 1, 1);");
+        for (const auto& q : shortPatternQueries)
+            for (const std::int64_t limit : {1, 40})
+                before[{q, limit}] = shortPatternScan(c, q, limit);
+    }
+    OrvoStore store(root);
+    EXPECT_EQ(store.schemaVersion(), SQLite::Schema::currentVersion);
+    std::size_t found = 0;
+    for (const auto& q : shortPatternQueries) {
+        for (const std::int64_t limit : {1, 40}) {
+            const auto after = shortPatternHits(store.search(q, {}, limit));
+            EXPECT_EQ(after, before[std::make_pair(q, limit)]) << q << ", limit " << limit;
+            found += after.first.size() + after.second.size();
+        }
+    }
+    EXPECT_GT(found, 15u);
+    const auto indexed = store.read([](Connection& c) {
+        return c.scalarInt("SELECT count(*) FROM meetings_short_grams") +
+               c.scalarInt("SELECT count(*) FROM action_items_short_grams");
+    });
+    EXPECT_EQ(indexed, 6);
 }
 
 }  // namespace

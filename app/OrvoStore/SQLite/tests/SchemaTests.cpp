@@ -228,7 +228,7 @@ TEST(Schema, ColumnDeclarationsOfEveryTable) {
 }
 
 TEST(Schema, EveryOlderVersionMigratesKeepingItsRows) {
-    for (std::int64_t k = 1; k <= 15; ++k) {
+    for (std::int64_t k = 1; k <= 16; ++k) {
         SCOPED_TRACE("from version " + std::to_string(k));
         const auto path = freshFile("from-v" + std::to_string(k));
         {
@@ -256,6 +256,9 @@ TEST(Schema, EveryOlderVersionMigratesKeepingItsRows) {
         // And their titles and tasks are in the trigram indexes.
         EXPECT_EQ(ftsHits(*c, "meetings_trigrams", "\"get rev\""), 1);
         EXPECT_EQ(ftsHits(*c, "action_items_trigrams", "\"nd DE\""), 1);
+        // And in the indexes of their one- and two-character pieces ("dg", "k").
+        EXPECT_EQ(ftsHits(*c, "meetings_short_grams", "\"6467\""), 1);
+        EXPECT_EQ(ftsHits(*c, "action_items_short_grams", "\"6b\""), 1);
 
         // The migrated file takes the newest rows too.
         insertFixtures(*c, "m2", 14);
@@ -276,14 +279,14 @@ TEST(Schema, TargetBoundsAndNewerFiles) {
     Schema::migrate(*c, 14);  // nothing left to run
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 
-    c->execute("PRAGMA user_version = 17");
+    c->execute("PRAGMA user_version = 18");
     try {
         Schema::migrate(*c, 14);
         FAIL() << "a newer file must be refused";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error, StoreError::newerSchema(17, 16));
+        EXPECT_EQ(error, StoreError::newerSchema(18, 17));
     }
-    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 17);
+    EXPECT_EQ(c->scalarInt("PRAGMA user_version"), 18);
     EXPECT_EQ(count(*c, "sqlite_master"), objects);
 }
 
