@@ -166,6 +166,20 @@ class RecordListModel : public KeyedListModel {
         if (rowCount() != before) emit countChanged();
     }
 
+    // The new value of row `row`, which keeps its id and place: one
+    // dataChanged naming the roles that changed, as the diff would give.
+    // False, changing nothing, when the row is not there or has another id.
+    bool updateRow(std::size_t row, Record record) {
+        if (row >= rows_.size() || key_(record) != keys_[row]) return false;
+        QList<int> changed = changedRoles(rows_[row], record);
+        rows_[row] = std::move(record);
+        if (!changed.isEmpty()) {
+            const QModelIndex at = index(static_cast<int>(row));
+            emit dataChanged(at, at, changed);
+        }
+        return true;
+    }
+
   protected:
     RecordListModel(Key key, std::vector<Role> roles, QObject* parent)
         : KeyedListModel(namesOf(roles), parent), key_(std::move(key)), roles_(std::move(roles)) {}

@@ -1,5 +1,7 @@
 #include "OrvoUI/App/LibraryArea.h"
 
+#include "OrvoUI/Model/MeetingsFlattening.h"
+
 namespace OrvoUI::App {
 
 namespace {
@@ -46,11 +48,14 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
     act([this](AppModel& m) {
         connect(&m.store(), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
             switch (t) {
-                case MeetingStore::Topic::meetings:
-                    refreshMeetings();
+                case MeetingStore::Topic::meetings: {
+                    const auto held = this->model();
+                    const auto named = held ? held->store().changedMeetings() : std::nullopt;
+                    if (!named || !patchMeetings(*named)) refreshMeetings();
                     refreshDerived();
                     emit contentChanged();
                     break;
+                }
                 case MeetingStore::Topic::folders:
                     refreshMeetings();
                     emit foldersChanged();
@@ -294,7 +299,29 @@ void LibraryArea::modelChanged(Topic topic) {
 }
 
 void LibraryArea::refreshMeetings() {
-    act([this](AppModel& m) { meetings_.show(m.folderMeetings()); });
+    act([this](AppModel& m) {
+        meetings_.show(m.folderMeetings());
+        meetingRows_.clear();
+        meetingRows_.reserve(meetings_.rows().size());
+        for (std::size_t row = 0; row < meetings_.rows().size(); ++row)
+            meetingRows_.emplace(meetings_.rows()[row].id, row);
+    });
+}
+
+bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
+    const auto held = model();
+    if (!held) return false;
+    const Model::MeetingPlaces places(*held);
+    std::vector<std::pair<std::size_t, Model::Meeting>> edits;
+    for (const std::string& id : meetingIDs) {
+        std::optional<Model::Meeting> meeting = held->store().meeting(id);
+        const bool shown = places.of(meeting).has_value();
+        const auto row = meetingRows_.find(id);
+        if ((row != meetingRows_.end()) != shown) return false;
+        if (shown) edits.emplace_back(row->second, std::move(*meeting));
+    }
+    for (auto& [row, meeting] : edits) meetings_.updateRow(row, std::move(meeting));
+    return true;
 }
 
 void LibraryArea::refreshTranscript() {

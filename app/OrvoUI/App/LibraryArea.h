@@ -21,6 +21,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace OrvoUI::App {
 
 class LibraryArea : public BridgeArea {
@@ -143,6 +147,9 @@ class LibraryArea : public BridgeArea {
     void refreshGlossary();
     // Emits the two derived properties' signals when their values moved.
     void refreshDerived();
+    // Updates the rows of the meetings a store change named, when each stays
+    // in the list or out of it; false, changing nothing, otherwise.
+    bool patchMeetings(const std::vector<std::string>& meetingIDs);
 
     MeetingListModel meetings_;
     TranscriptLineListModel transcript_;
@@ -151,6 +158,8 @@ class LibraryArea : public BridgeArea {
     SearchHitListModel searchHits_;
     int shownOpenActionItemCount_ = 0;
     QVariantList shownSmartFolders_;
+    // The row of each meeting in `meetings_`.
+    std::unordered_map<std::string, std::size_t> meetingRows_;
 };
 
 }  // namespace OrvoUI::App

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace OrvoUI::App {
 
@@ -159,6 +160,7 @@ void MeetingsList::componentComplete() {
 void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
     held_.reset(model);
     entries_.clear();
+    wholeList_ = true;
     ++lookupsRevision_;
     if (midnight_) midnight_->request_stop();
     midnight_.reset();
@@ -171,12 +173,18 @@ void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
             if (topic == T::meetingsFolder || topic == T::libraryFolder) emit filtersChanged();
         }));
         held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
+                          [this, store = &model->store()](Model::MeetingStore::Topic topic) {
                               using T = Model::MeetingStore::Topic;
                               if (topic == T::folders || topic == T::people) ++lookupsRevision_;
                               if (topic == T::folders) emit filtersChanged();
-                              if (topic == T::meetings || topic == T::folders || topic == T::people)
+                              if (topic == T::folders || topic == T::people) schedule();
+                              if (topic != T::meetings) return;
+                              if (auto named = store->changedMeetings()) {
+                                  namedMeetings_.insert(named->begin(), named->end());
+                                  queue();
+                              } else {
                                   schedule();
+                              }
                           }));
         restartMidnight(*model);
     }
@@ -185,6 +193,11 @@ void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
 }
 
 void MeetingsList::schedule() {
+    wholeList_ = true;
+    queue();
+}
+
+void MeetingsList::queue() {
     if (!complete_ || scheduled_) return;
     const auto model = held_.lock();
     if (!model) return;
@@ -214,9 +227,46 @@ std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
     return cached.entry;
 }
 
+bool MeetingsList::patch(const AppModel& model) {
+    const Model::MeetingPlaces places(model);
+    struct Edit {
+        std::size_t row;
+        std::shared_ptr<const MeetingEntry> entry;
+    };
+    std::vector<Edit> edits;
+    for (const std::string& id : namedMeetings_) {
+        const std::optional<Model::Meeting> meeting = model.store().meeting(id);
+        const std::optional<std::string> now = places.of(meeting);
+        const auto was = placed_.find(id);
+        if (was == placed_.end()) {
+            if (now) return false;
+            continue;
+        }
+        if (!now || *now != was->second.group) return false;
+        // In a collapsed group nothing of it shows, and its count stays.
+        if (was->second.row) edits.push_back({*was->second.row, entryOf(model, *meeting)});
+    }
+    for (Edit& edit : edits) {
+        MeetingsRow row = items_.rows()[edit.row];
+        for (auto& entry : row.entries) {
+            if (entry->value().id == edit.entry->value().id) entry = edit.entry;
+        }
+        items_.updateRow(edit.row, std::move(row));
+    }
+    return true;
+}
+
 void MeetingsList::apply() {
     scheduled_ = false;
     const auto model = held_.lock();
+    const bool whole = std::exchange(wholeList_, false);
+    if (model && !whole && !namedMeetings_.empty() && patch(*model)) {
+        namedMeetings_.clear();
+        ++revision_;
+        emit applied();
+        return;
+    }
+    namedMeetings_.clear();
     std::vector<MeetingsRow> rows;
     std::size_t shown = 0;
     bool grouped = false;
@@ -226,6 +276,18 @@ void MeetingsList::apply() {
         for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
         input.cardColumns = grid_.columns;
         shown = input.shownCount();
+        placed_.clear();
+        placed_.reserve(shown);
+        if (input.groups) {
+            for (const Model::FolderMeetingGroup& group : *input.groups) {
+                const std::string key = Model::groupKey(group.scope);
+                for (const Model::Meeting& meeting : group.meetings)
+                    placed_.emplace(meeting.id, Placed{key, std::nullopt});
+            }
+        } else {
+            for (const Model::Meeting& meeting : input.shown)
+                placed_.emplace(meeting.id, Placed{std::string{}, std::nullopt});
+        }
         grouped = input.groups.has_value();
         empty =
             Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
@@ -251,6 +313,10 @@ void MeetingsList::apply() {
         for (std::size_t at = 0; at < rows.size(); ++at) {
             rows[at].closesGrid = rows[at].kind == Kind::cardRow &&
                                   (at + 1 == rows.size() || rows[at + 1].kind != Kind::cardRow);
+            for (const auto& entry : rows[at].entries) {
+                if (const auto found = placed_.find(entry->value().id); found != placed_.end())
+                    found->second.row = at;
+            }
         }
         // Entries of meetings no longer shown go once they outnumber the
         // shown ones, so the cache stays near the list's size.

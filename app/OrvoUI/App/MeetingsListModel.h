@@ -9,8 +9,10 @@
 // one event-loop turn is applied once, on the model's executor, as a keyed
 // diff of the old items and the new (never a reset). A meeting's entry (its
 // workspace's name and speakers) is resolved again only when that meeting,
-// the workspaces or the people change. Holds the model weakly. Main thread
-// only.
+// the workspaces or the people change. When the store names the meetings a
+// change touched and each stays where it was shown (or stays unshown), only
+// their rows are updated, without reading the library again; anything else
+// reads it whole. Holds the model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
@@ -29,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <unordered_map>
@@ -166,9 +169,15 @@ class MeetingsList : public QObject, public QQmlParserStatus {
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
-    // Queues one application for the next turn.
+    // Queues one application of the whole library for the next turn.
     void schedule();
+    // Queues one application without asking for the whole library.
+    void queue();
     void apply();
+    // Updates the rows of the meetings named since the last application;
+    // false, changing no row, when one of them entered, left or changed its
+    // group, so the whole library must be read.
+    bool patch(const Model::AppModel& model);
     void restartMidnight(Model::AppModel& model);
     static QCoro::Task<void> waitForMidnight(OrvoRuntime::MainExecutor& executor,
                                              std::weak_ptr<Model::AppModel> model,
@@ -194,6 +203,15 @@ class MeetingsList : public QObject, public QQmlParserStatus {
         std::uint64_t resolvedAt = 0;
     };
     std::unordered_map<std::string, CachedEntry> entries_;
+    // Every shown meeting's group key ("" when flat) and its item's row,
+    // none while its group is collapsed; as of the last application.
+    struct Placed {
+        std::string group;
+        std::optional<std::size_t> row;
+    };
+    std::unordered_map<std::string, Placed> placed_;
+    bool wholeList_ = true;
+    std::set<std::string> namedMeetings_;
     std::uint64_t lookupsRevision_ = 0;
     std::optional<std::stop_source> midnight_;
     // Bumped by each scheduling, so a queued application left from a model

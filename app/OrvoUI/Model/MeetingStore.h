@@ -228,8 +228,28 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // says no.
     virtual bool isSampleStore() const;
 
+    // While `changed(meetings)` is being emitted: the ids of the meetings that
+    // change added, edited or removed, the others left as they were and in
+    // the same order; none when the store cannot say, which means any meeting
+    // may have changed. None outside that emission. A store that never names
+    // meetings stays correct: listeners then read the whole list again.
+    std::optional<std::vector<std::string>> changedMeetings() const;
+
   signals:
     void changed(OrvoUI::Model::MeetingStore::Topic topic);
+
+  protected:
+    // Emits `changed(meetings)` naming the meetings it touched.
+    void announceMeetings(std::vector<std::string> meetingIDs);
+
+  private:
+    std::optional<std::vector<std::string>> announcedMeetings_;
 };
+
+// The ids that differ between two lists of the library's meetings (added,
+// removed or edited), when the meetings both hold keep their relative order;
+// none when they were reordered.
+std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,
+                                                          const std::vector<Meeting>& after);
 
 }  // namespace OrvoUI::Model
