@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -147,8 +148,9 @@ class LibraryArea : public BridgeArea {
     void refreshGlossary();
     // Emits the two derived properties' signals when their values moved.
     void refreshDerived();
-    // Updates the rows of the meetings a store change named, when each stays
-    // in the list or out of it; false, changing nothing, otherwise.
+    // Updates the rows of the meetings a change named, when each stays in
+    // the list, stays out of it or leaves it; false, changing nothing, when
+    // one joins it.
     bool patchMeetings(const std::vector<std::string>& meetingIDs);
 
     MeetingListModel meetings_;
@@ -160,6 +162,8 @@ class LibraryArea : public BridgeArea {
     QVariantList shownSmartFolders_;
     // The row of each meeting in `meetings_`.
     std::unordered_map<std::string, std::size_t> meetingRows_;
+    // The pending deletions the list last followed.
+    std::set<std::string> pendingSeen_;
 };
 
 }  // namespace OrvoUI::App

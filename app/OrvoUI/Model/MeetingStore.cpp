@@ -16,6 +16,16 @@ constexpr const char* webSummariesUnavailable = "Web summaries aren\u2019t avail
 
 }  // namespace
 
+MeetingStore::MeetingStore(QObject* parent) : QObject(parent) {
+    // Connected before any listener, so every listener reads the new list.
+    connect(
+        this, &MeetingStore::changed, this,
+        [this](Topic topic) {
+            if (topic == Topic::meetings) sharedMeetings_.reset();
+        },
+        Qt::DirectConnection);
+}
+
 std::optional<SpeakerPresence> MeetingStore::speakerPresence(const std::string& meetingID,
                                                              const std::string& speakerID) const {
     assertMainThread();
@@ -303,6 +313,17 @@ bool MeetingStore::isSampleStore() const {
 std::optional<std::vector<std::string>> MeetingStore::changedMeetings() const {
     assertMainThread();
     return announcedMeetings_;
+}
+
+std::shared_ptr<const std::vector<Meeting>> MeetingStore::sharedMeetings() const {
+    assertMainThread();
+    if (!sharedMeetings_)
+        sharedMeetings_ = std::make_shared<const std::vector<Meeting>>(meetings());
+    return sharedMeetings_;
+}
+
+void MeetingStore::forgetSharedMeetings() {
+    sharedMeetings_.reset();
 }
 
 void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {

@@ -46,6 +46,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -80,7 +81,7 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
 
     using LineTranslations = std::map<std::string, StoredTranslation>;  // by line id
 
-    explicit MeetingStore(QObject* parent = nullptr) : QObject(parent) {}
+    explicit MeetingStore(QObject* parent = nullptr);
 
     // The library's lists, in display order (meetings newest first).
     virtual std::vector<Meeting> meetings() const = 0;
@@ -234,6 +235,9 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // may have changed. None outside that emission. A store that never names
     // meetings stays correct: listeners then read the whole list again.
     std::optional<std::vector<std::string>> changedMeetings() const;
+    // The list `meetings()` gives, shared instead of copied: read once after
+    // each `changed(meetings)` and kept until the next.
+    std::shared_ptr<const std::vector<Meeting>> sharedMeetings() const;
 
   signals:
     void changed(OrvoUI::Model::MeetingStore::Topic topic);
@@ -241,9 +245,12 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
   protected:
     // Emits `changed(meetings)` naming the meetings it touched.
     void announceMeetings(std::vector<std::string> meetingIDs);
+    // For seeding that changes `meetings()` without an announcement.
+    void forgetSharedMeetings();
 
   private:
     std::optional<std::vector<std::string>> announcedMeetings_;
+    mutable std::shared_ptr<const std::vector<Meeting>> sharedMeetings_;
 };
 
 // The ids that differ between two lists of the library's meetings (added,

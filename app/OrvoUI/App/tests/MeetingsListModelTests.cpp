@@ -342,6 +342,31 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
              }
              emit rig.testing.store->changed(Model::MeetingStore::Topic::meetings);
          }},
+        {"swipe deletion undone",
+         [](PatchRig& rig) {
+             rig.testing.model->swipeDeleteMeeting("m3");
+             rig.testing.executor.runQueued();
+             rig.testing.model->dismissToast(true);
+         }},
+        {"a move that empties its group",
+         [](PatchRig& rig) { rig.testing.store->moveMeeting("m2", "f1"); }},
+        {"a move into a collapsed group",
+         [](PatchRig& rig) {
+             rig.list.toggle("f2");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m3", "f2");
+         }},
+        {"a move out of a collapsed group",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m5", "f2");
+         }},
+        {"two moves in one turn",
+         [](PatchRig& rig) {
+             rig.testing.store->moveMeeting("m1", "f2");
+             rig.testing.store->moveMeeting("m4", "f1");
+         }},
         {"a star in a collapsed group",
          [](PatchRig& rig) {
              rig.list.toggle("f1");

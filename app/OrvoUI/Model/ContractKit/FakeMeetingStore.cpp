@@ -9,6 +9,7 @@ namespace OrvoUI::Model::ContractKit {
 void FakeMeetingStore::addMeeting(Meeting meeting, std::vector<TranscriptLine> lines) {
     lines_[meeting.id] = std::move(lines);
     meetings_.push_back(std::move(meeting));
+    forgetSharedMeetings();
 }
 
 void FakeMeetingStore::addActionItem(ActionItem item) {
