@@ -426,7 +426,6 @@ void MeetingsList::apply() {
         shown = input.shownCount();
         placed_.clear();
         placed_.reserve(shown);
-        rank_.clear();
         if (input.groups) {
             for (const Model::FolderMeetingGroup& group : *input.groups) {
                 const std::string key = Model::groupKey(group.scope);
@@ -439,7 +438,13 @@ void MeetingsList::apply() {
         }
         pendingSeen_ = model->pendingMeetingDeletions.get();
         const auto library = model->store().sharedMeetings();
-        for (std::size_t at = 0; at < library->size(); ++at) rank_.emplace((*library)[at].id, at);
+        // Read again only when the store's list is another one.
+        if (rankedFrom_.lock() != library) {
+            rank_.clear();
+            for (std::size_t at = 0; at < library->size(); ++at)
+                rank_.emplace((*library)[at].id, at);
+            rankedFrom_ = library;
+        }
         grouped = input.groups.has_value();
         empty =
             Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),

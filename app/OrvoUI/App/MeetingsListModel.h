@@ -228,6 +228,7 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     std::set<std::string> namedMeetings_;
     // The library order of every meeting shown at the last full reading.
     std::unordered_map<std::string, std::size_t> rank_;
+    std::weak_ptr<const std::vector<Model::Meeting>> rankedFrom_;
     // The pending deletions as last applied.
     std::set<std::string> pendingSeen_;
     std::uint64_t lookupsRevision_ = 0;
