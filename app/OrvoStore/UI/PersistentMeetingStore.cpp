@@ -131,8 +131,16 @@ void PersistentMeetingStore::bumpRevision() {
 void PersistentMeetingStore::setMeetings(const std::vector<MeetingRecord>& records) {
     meetingRecords_ = byID(records, [](const MeetingRecord& r) { return r.id; });
     DisplayFormat::Dates dates(now_(), calendar_);
-    publish(meetings_, converted(records, [&](const MeetingRecord& r) { return ui(r, dates); }),
-            Topic::meetings);
+    auto next = converted(records, [&](const MeetingRecord& r) { return ui(r, dates); });
+    if (next == meetings_) return;
+    // Listeners patch the meetings named rather than read the whole list.
+    auto touched = OrvoUI::Model::changedMeetingIDs(meetings_, next);
+    meetings_ = std::move(next);
+    if (touched) {
+        announceMeetings(std::move(*touched));
+    } else {
+        emit changed(Topic::meetings);
+    }
 }
 
 void PersistentMeetingStore::setPeople(const std::vector<PersonRecord>& people,

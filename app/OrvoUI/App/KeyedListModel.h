@@ -166,6 +166,61 @@ class RecordListModel : public KeyedListModel {
         if (rowCount() != before) emit countChanged();
     }
 
+    // The new value of row `row`, which keeps its id and place: one
+    // dataChanged naming the roles that changed, as the diff would give.
+    // False, changing nothing, when the row is not there or has another id.
+    bool updateRow(std::size_t row, Record record) {
+        if (row >= rows_.size() || key_(record) != keys_[row]) return false;
+        QList<int> changed = changedRoles(rows_[row], record);
+        rows_[row] = std::move(record);
+        if (!changed.isEmpty()) {
+            const QModelIndex at = index(static_cast<int>(row));
+            emit dataChanged(at, at, changed);
+        }
+        return true;
+    }
+
+    // Puts `record` in at `row` (at most the row count) as one insertion.
+    // False, changing nothing, when the row is out of range or its id is
+    // already shown.
+    bool putRow(std::size_t row, Record record) {
+        std::string id = key_(record);
+        if (row > rows_.size() || std::find(keys_.begin(), keys_.end(), id) != keys_.end())
+            return false;
+        beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), std::move(record));
+        keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(row), std::move(id));
+        endInsertRows();
+        emit countChanged();
+        return true;
+    }
+
+    // Moves row `from` to end up at `to` as one move, the others keeping
+    // their order; false, changing nothing, when either is out of range.
+    bool shiftRow(std::size_t from, std::size_t to) {
+        if (from >= rows_.size() || to >= rows_.size()) return false;
+        if (from == to) return true;
+        beginMoveRows(QModelIndex(), static_cast<int>(from), static_cast<int>(from), QModelIndex(),
+                      static_cast<int>(to > from ? to + 1 : to));
+        moveRow(from, to);
+        endMoveRows();
+        return true;
+    }
+
+    // Takes rows `first` to `last` out as one removal; false, changing
+    // nothing, when they are not all there.
+    bool takeRows(std::size_t first, std::size_t last) {
+        if (first > last || last >= rows_.size()) return false;
+        beginRemoveRows(QModelIndex(), static_cast<int>(first), static_cast<int>(last));
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                    rows_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(first),
+                    keys_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        endRemoveRows();
+        emit countChanged();
+        return true;
+    }
+
   protected:
     RecordListModel(Key key, std::vector<Role> roles, QObject* parent)
         : KeyedListModel(namesOf(roles), parent), key_(std::move(key)), roles_(std::move(roles)) {}

@@ -1,5 +1,11 @@
 #include "OrvoUI/App/LibraryArea.h"
 
+#include "OrvoUI/Model/MeetingsFlattening.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
 namespace OrvoUI::App {
 
 namespace {
@@ -46,11 +52,14 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
     act([this](AppModel& m) {
         connect(&m.store(), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
             switch (t) {
-                case MeetingStore::Topic::meetings:
-                    refreshMeetings();
+                case MeetingStore::Topic::meetings: {
+                    const auto held = this->model();
+                    const auto named = held ? held->store().changedMeetings() : std::nullopt;
+                    if (!named || !patchMeetings(*named)) refreshMeetings();
                     refreshDerived();
                     emit contentChanged();
                     break;
+                }
                 case MeetingStore::Topic::folders:
                     refreshMeetings();
                     emit foldersChanged();
@@ -272,11 +281,20 @@ void LibraryArea::showSearchResults(const std::string& query,
 
 void LibraryArea::modelChanged(Topic topic) {
     switch (topic) {
-        case Topic::pendingMeetingDeletions:
-            refreshMeetings();
+        case Topic::pendingMeetingDeletions: {
+            // A swipe deletion and its undo name the meetings they hide and
+            // show again.
+            std::vector<std::string> named;
+            act([&](AppModel& m) {
+                const std::set<std::string>& pending = m.pendingMeetingDeletions.get();
+                std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
+                                              pendingSeen_.end(), std::back_inserter(named));
+            });
+            if (!patchMeetings(named)) refreshMeetings();
             refreshDerived();
             emit contentChanged();
             break;
+        }
         case Topic::pendingActionDeletions:
             refreshActionItems();
             refreshDerived();
@@ -294,7 +312,48 @@ void LibraryArea::modelChanged(Topic topic) {
 }
 
 void LibraryArea::refreshMeetings() {
-    act([this](AppModel& m) { meetings_.show(m.folderMeetings()); });
+    act([this](AppModel& m) {
+        meetings_.show(m.folderMeetings());
+        pendingSeen_ = m.pendingMeetingDeletions.get();
+        meetingRows_.clear();
+        meetingRows_.reserve(meetings_.rows().size());
+        for (std::size_t row = 0; row < meetings_.rows().size(); ++row)
+            meetingRows_.emplace(meetings_.rows()[row].id, row);
+    });
+}
+
+bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
+    const auto held = model();
+    if (!held) return false;
+    const Model::MeetingPlaces places(*held);
+    std::vector<std::pair<std::size_t, Model::Meeting>> edits;
+    std::vector<std::size_t> gone;
+    std::set<std::string> seen;
+    for (const std::string& id : meetingIDs) {
+        if (!seen.insert(id).second) continue;
+        std::optional<Model::Meeting> meeting = held->store().meeting(id);
+        const bool shown = places.of(meeting).has_value();
+        const auto row = meetingRows_.find(id);
+        if (row == meetingRows_.end()) {
+            if (shown) return false;
+        } else if (shown) {
+            edits.emplace_back(row->second, std::move(*meeting));
+        } else {
+            gone.push_back(row->second);
+        }
+    }
+    pendingSeen_ = held->pendingMeetingDeletions.get();
+    for (auto& [row, meeting] : edits) meetings_.updateRow(row, std::move(meeting));
+    if (gone.empty()) return true;
+    // From the last, so the rows before stay where they are.
+    std::sort(gone.begin(), gone.end(), std::greater<>());
+    for (const std::size_t row : gone) {
+        meetingRows_.erase(meetings_.rows()[row].id);
+        meetings_.takeRows(row, row);
+    }
+    for (std::size_t row = gone.back(); row < meetings_.rows().size(); ++row)
+        meetingRows_[meetings_.rows()[row].id] = row;
+    return true;
 }
 
 void LibraryArea::refreshTranscript() {

@@ -21,6 +21,11 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace OrvoUI::App {
 
 class LibraryArea : public BridgeArea {
@@ -143,6 +148,10 @@ class LibraryArea : public BridgeArea {
     void refreshGlossary();
     // Emits the two derived properties' signals when their values moved.
     void refreshDerived();
+    // Updates the rows of the meetings a change named, when each stays in
+    // the list, stays out of it or leaves it; false, changing nothing, when
+    // one joins it.
+    bool patchMeetings(const std::vector<std::string>& meetingIDs);
 
     MeetingListModel meetings_;
     TranscriptLineListModel transcript_;
@@ -151,6 +160,10 @@ class LibraryArea : public BridgeArea {
     SearchHitListModel searchHits_;
     int shownOpenActionItemCount_ = 0;
     QVariantList shownSmartFolders_;
+    // The row of each meeting in `meetings_`.
+    std::unordered_map<std::string, std::size_t> meetingRows_;
+    // The pending deletions the list last followed.
+    std::set<std::string> pendingSeen_;
 };
 
 }  // namespace OrvoUI::App

@@ -8,7 +8,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
+#include <utility>
 
 namespace OrvoUI::App {
 
@@ -159,24 +161,32 @@ void MeetingsList::componentComplete() {
 void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
     held_.reset(model);
     entries_.clear();
+    wholeList_ = true;
     ++lookupsRevision_;
     if (midnight_) midnight_->request_stop();
     midnight_.reset();
     if (model) {
         held_.add(connect(model.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
             using T = AppModel::Topic;
-            if (topic == T::pendingMeetingDeletions || topic == T::meetingsFolder ||
-                topic == T::libraryFolder || topic == T::meetingsLayout)
+            if (topic == T::pendingMeetingDeletions) nameDeletions();
+            if (topic == T::meetingsFolder || topic == T::libraryFolder ||
+                topic == T::meetingsLayout)
                 schedule();
             if (topic == T::meetingsFolder || topic == T::libraryFolder) emit filtersChanged();
         }));
         held_.add(connect(&model->store(), &Model::MeetingStore::changed, this,
-                          [this](Model::MeetingStore::Topic topic) {
+                          [this, store = &model->store()](Model::MeetingStore::Topic topic) {
                               using T = Model::MeetingStore::Topic;
                               if (topic == T::folders || topic == T::people) ++lookupsRevision_;
                               if (topic == T::folders) emit filtersChanged();
-                              if (topic == T::meetings || topic == T::folders || topic == T::people)
+                              if (topic == T::folders || topic == T::people) schedule();
+                              if (topic != T::meetings) return;
+                              if (auto named = store->changedMeetings()) {
+                                  namedMeetings_.insert(named->begin(), named->end());
+                                  queue();
+                              } else {
                                   schedule();
+                              }
                           }));
         restartMidnight(*model);
     }
@@ -185,6 +195,11 @@ void MeetingsList::follow(const std::shared_ptr<AppModel>& model) {
 }
 
 void MeetingsList::schedule() {
+    wholeList_ = true;
+    queue();
+}
+
+void MeetingsList::queue() {
     if (!complete_ || scheduled_) return;
     const auto model = held_.lock();
     if (!model) return;
@@ -214,9 +229,192 @@ std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
     return cached.entry;
 }
 
+void MeetingsList::nameDeletions() {
+    const auto model = held_.lock();
+    if (!model) return;
+    const std::set<std::string>& pending = model->pendingMeetingDeletions.get();
+    std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
+                                  pendingSeen_.end(),
+                                  std::inserter(namedMeetings_, namedMeetings_.end()));
+    pendingSeen_ = pending;
+    queue();
+}
+
+bool MeetingsList::patch(const AppModel& model) {
+    const Model::MeetingPlaces places(model);
+    struct Edit {
+        std::size_t row;
+        std::shared_ptr<const MeetingEntry> entry;
+    };
+    std::vector<Edit> edits;
+    for (const std::string& id : namedMeetings_) {
+        const std::optional<Model::Meeting> meeting = model.store().meeting(id);
+        const std::optional<std::string> now = places.of(meeting);
+        const auto was = placed_.find(id);
+        if (was == placed_.end() && !now) continue;
+        if (was == placed_.end() || !now || *now != was->second.group) {
+            // One meeting that moves is placed alone; more read the library.
+            return namedMeetings_.size() == 1 && relocate(model, id, meeting, now);
+        }
+        // In a collapsed group nothing of it shows, and its count stays.
+        if (was->second.row) edits.push_back({*was->second.row, entryOf(model, *meeting)});
+    }
+    for (Edit& edit : edits) {
+        MeetingsRow row = items_.rows()[edit.row];
+        for (auto& entry : row.entries) {
+            if (entry->value().id == edit.entry->value().id) entry = edit.entry;
+        }
+        items_.updateRow(edit.row, std::move(row));
+    }
+    return true;
+}
+
+std::optional<std::size_t> MeetingsList::groupRow(const std::string& groupKey) const {
+    const auto& rows = items_.rows();
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (rows[at].kind == Kind::groupHeader && rows[at].groupKey == groupKey) return at;
+    }
+    return std::nullopt;
+}
+
+void MeetingsList::reindex(std::size_t first) {
+    const auto& rows = items_.rows();
+    for (std::size_t at = first; at < rows.size(); ++at) {
+        for (const auto& entry : rows[at].entries) {
+            if (const auto found = placed_.find(entry->value().id); found != placed_.end())
+                found->second.row = at;
+        }
+    }
+}
+
+bool MeetingsList::relocate(const AppModel& model, const std::string& id,
+                            const std::optional<Model::Meeting>& meeting,
+                            const std::optional<std::string>& place) {
+    // Cards fill grid rows, so one meeting moves every card after it.
+    if (model.meetingsLayout.get() == Model::MeetingsLayout::cards) return false;
+    const auto was = placed_.find(id);
+    const bool leaves = was != placed_.end();
+    const auto rank = rank_.find(id);
+    // A list that empties or fills shows or hides its note, a meeting never
+    // read before has no place in the order, and a group without a header
+    // would need one.
+    if (shownCount_ == (leaves ? 1u : 0u)) return false;
+    if (place && (rank == rank_.end() || (grouped_ && !groupRow(*place)))) return false;
+    std::optional<std::size_t> oldRow;
+    std::string oldGroup;
+    if (leaves) {
+        oldRow = was->second.row;
+        oldGroup = was->second.group;
+    }
+    const bool headerGoes = leaves && grouped_ && items_.rows()[*groupRow(oldGroup)].count == 1;
+    if (leaves) placed_.erase(was);
+
+    auto recount = [&](const std::string& group, std::int64_t by) {
+        const std::size_t header = *groupRow(group);
+        MeetingsRow row = items_.rows()[header];
+        row.count += by;
+        items_.updateRow(header, std::move(row));
+    };
+    // Where the meeting's row goes among its new group's rows, in the rows as
+    // they are now; none while that group is collapsed.
+    auto target = [&]() -> std::optional<std::size_t> {
+        const auto& rows = items_.rows();
+        std::size_t begin = 0;
+        if (grouped_) {
+            const std::size_t header = *groupRow(*place);
+            if (!rows[header].expanded) return std::nullopt;
+            begin = header + 1;
+        } else {
+            while (begin < rows.size() && rows[begin].kind != Kind::meeting) ++begin;
+        }
+        std::size_t end = begin;
+        while (end < rows.size() && rows[end].kind == Kind::meeting) ++end;
+        // A group's rows are in library order.
+        const auto at = std::partition_point(
+            rows.begin() + static_cast<std::ptrdiff_t>(begin),
+            rows.begin() + static_cast<std::ptrdiff_t>(end), [&](const MeetingsRow& r) {
+                if (r.entries.front()->value().id == id) return true;
+                const auto other = rank_.find(r.entries.front()->value().id);
+                return other != rank_.end() && other->second < rank->second;
+            });
+        return static_cast<std::size_t>(at - rows.begin());
+    };
+    auto placedRow = [&] {
+        MeetingsRow row;
+        row.kind = Kind::meeting;
+        row.key = "meeting:" + id;
+        row.groupKey = *place;
+        if (grouped_) {
+            row.headerKey = "group:" + *place;
+        } else if (model.meetingsLayout.get() == Model::MeetingsLayout::list) {
+            row.headerKey = "columns";
+        }
+        row.entries.push_back(entryOf(model, *meeting));
+        return row;
+    };
+
+    std::size_t firstMoved = items_.rows().size();
+    std::optional<std::size_t> newRow = place ? target() : std::nullopt;
+    if (oldRow && newRow) {
+        // From one shown group to another: one move, then the new values.
+        std::size_t to = *newRow > *oldRow ? *newRow - 1 : *newRow;
+        items_.shiftRow(*oldRow, to);
+        firstMoved = std::min(*oldRow, to);
+        if (headerGoes) {
+            const std::size_t header = *groupRow(oldGroup);
+            items_.takeRows(header, header);
+            firstMoved = std::min(firstMoved, header);
+            if (header < to) --to;
+        } else if (grouped_) {
+            recount(oldGroup, -1);
+        }
+        recount(*place, 1);
+        newRow = to;
+        items_.updateRow(to, placedRow());
+    } else {
+        if (leaves) {
+            const std::size_t header = grouped_ ? *groupRow(oldGroup) : 0;
+            if (headerGoes) {
+                // A group's last meeting takes its header along.
+                items_.takeRows(header, oldRow ? header + 1 : header);
+                firstMoved = header;
+            } else {
+                if (oldRow) {
+                    items_.takeRows(*oldRow, *oldRow);
+                    firstMoved = *oldRow;
+                }
+                if (grouped_) recount(oldGroup, -1);
+            }
+        }
+        if (place) {
+            newRow = target();
+            if (newRow) {
+                items_.putRow(*newRow, placedRow());
+                firstMoved = std::min(firstMoved, *newRow);
+            }
+            if (grouped_) recount(*place, 1);
+        }
+    }
+    if (place) placed_[id] = Placed{*place, newRow};
+    reindex(firstMoved);
+    if (leaves != place.has_value()) {
+        shownCount_ = leaves ? shownCount_ - 1 : shownCount_ + 1;
+        emit contentChanged();
+    }
+    return true;
+}
+
 void MeetingsList::apply() {
     scheduled_ = false;
     const auto model = held_.lock();
+    const bool whole = std::exchange(wholeList_, false);
+    if (model && !whole && !namedMeetings_.empty() && patch(*model)) {
+        namedMeetings_.clear();
+        ++revision_;
+        emit applied();
+        return;
+    }
+    namedMeetings_.clear();
     std::vector<MeetingsRow> rows;
     std::size_t shown = 0;
     bool grouped = false;
@@ -226,6 +424,27 @@ void MeetingsList::apply() {
         for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
         input.cardColumns = grid_.columns;
         shown = input.shownCount();
+        placed_.clear();
+        placed_.reserve(shown);
+        if (input.groups) {
+            for (const Model::FolderMeetingGroup& group : *input.groups) {
+                const std::string key = Model::groupKey(group.scope);
+                for (const Model::Meeting& meeting : group.meetings)
+                    placed_.emplace(meeting.id, Placed{key, std::nullopt});
+            }
+        } else {
+            for (const Model::Meeting& meeting : input.shown)
+                placed_.emplace(meeting.id, Placed{std::string{}, std::nullopt});
+        }
+        pendingSeen_ = model->pendingMeetingDeletions.get();
+        const auto library = model->store().sharedMeetings();
+        // Read again only when the store's list is another one.
+        if (rankedFrom_.lock() != library) {
+            rank_.clear();
+            for (std::size_t at = 0; at < library->size(); ++at)
+                rank_.emplace((*library)[at].id, at);
+            rankedFrom_ = library;
+        }
         grouped = input.groups.has_value();
         empty =
             Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
@@ -251,6 +470,10 @@ void MeetingsList::apply() {
         for (std::size_t at = 0; at < rows.size(); ++at) {
             rows[at].closesGrid = rows[at].kind == Kind::cardRow &&
                                   (at + 1 == rows.size() || rows[at + 1].kind != Kind::cardRow);
+            for (const auto& entry : rows[at].entries) {
+                if (const auto found = placed_.find(entry->value().id); found != placed_.end())
+                    found->second.row = at;
+            }
         }
         // Entries of meetings no longer shown go once they outnumber the
         // shown ones, so the cache stays near the list's size.

@@ -9,8 +9,13 @@
 // one event-loop turn is applied once, on the model's executor, as a keyed
 // diff of the old items and the new (never a reset). A meeting's entry (its
 // workspace's name and speakers) is resolved again only when that meeting,
-// the workspaces or the people change. Holds the model weakly. Main thread
-// only.
+// the workspaces or the people change. When the store (or a pending
+// deletion) names the meetings a change touched and each stays where it was
+// shown, or stays unshown, only their rows are updated; one meeting that
+// leaves, joins or changes its group in the list or compact layout is taken
+// out and put in by library order, its headers recounted, without reading
+// the library again. Anything else reads it whole. Holds the model weakly.
+// Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
@@ -29,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <unordered_map>
@@ -166,9 +172,26 @@ class MeetingsList : public QObject, public QQmlParserStatus {
 
   private:
     void follow(const std::shared_ptr<Model::AppModel>& model);
-    // Queues one application for the next turn.
+    // Queues one application of the whole library for the next turn.
     void schedule();
+    // Queues one application without asking for the whole library.
+    void queue();
+    // Names the meetings a pending deletion hid or showed again.
+    void nameDeletions();
     void apply();
+    // Updates the rows of the meetings named since the last application;
+    // false, changing no row, when one of them entered, left or changed its
+    // group, so the whole library must be read.
+    bool patch(const Model::AppModel& model);
+    // Takes the one named meeting out of its place and puts it in its new
+    // one; false, changing nothing, where that needs the whole library.
+    bool relocate(const Model::AppModel& model, const std::string& id,
+                  const std::optional<Model::Meeting>& meeting,
+                  const std::optional<std::string>& place);
+    // The row of a group's header, none when it is not shown.
+    std::optional<std::size_t> groupRow(const std::string& groupKey) const;
+    // The items' rows from `first` on, in `placed_`.
+    void reindex(std::size_t first);
     void restartMidnight(Model::AppModel& model);
     static QCoro::Task<void> waitForMidnight(OrvoRuntime::MainExecutor& executor,
                                              std::weak_ptr<Model::AppModel> model,
@@ -194,6 +217,20 @@ class MeetingsList : public QObject, public QQmlParserStatus {
         std::uint64_t resolvedAt = 0;
     };
     std::unordered_map<std::string, CachedEntry> entries_;
+    // Every shown meeting's group key ("" when flat) and its item's row,
+    // none while its group is collapsed; as of the last application.
+    struct Placed {
+        std::string group;
+        std::optional<std::size_t> row;
+    };
+    std::unordered_map<std::string, Placed> placed_;
+    bool wholeList_ = true;
+    std::set<std::string> namedMeetings_;
+    // The library order of every meeting shown at the last full reading.
+    std::unordered_map<std::string, std::size_t> rank_;
+    std::weak_ptr<const std::vector<Model::Meeting>> rankedFrom_;
+    // The pending deletions as last applied.
+    std::set<std::string> pendingSeen_;
     std::uint64_t lookupsRevision_ = 0;
     std::optional<std::stop_source> midnight_;
     // Bumped by each scheduling, so a queued application left from a model

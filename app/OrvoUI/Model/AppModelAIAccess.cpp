@@ -350,7 +350,7 @@ void AppModel::setPrivacyConfirm(bool confirm) {
 
 AppModel::AIFlags AppModel::aiFlags() const {
     AIFlags flags{.meetings = {}, .live = live_->aiEnabled(), .newMeetings = newMeetingsAIOn.get()};
-    for (const auto& meeting : store_->meetings())
+    for (const auto& meeting : *store_->sharedMeetings())
         flags.meetings.emplace_back(meeting.id, store_->isAIAllowed(meeting.id));
     return flags;
 }

@@ -74,6 +74,11 @@ std::optional<std::int64_t> AppModel::openActionItemCount() const {
 std::vector<SmartFolder> AppModel::smartFolders() const {
     assertMainThread();
     if (isSampleData()) return SampleData::smartFolders();
+    // Without pending deletions the library is the store's list as it is.
+    if (pendingMeetingDeletions.get().empty()) {
+        return SmartFolder::compute(*store_->sharedMeetings(), environment_.wallClock(),
+                                    environment_.calendar, smartFolderLimit);
+    }
     return SmartFolder::compute(libraryMeetings(), environment_.wallClock(), environment_.calendar,
                                 smartFolderLimit);
 }

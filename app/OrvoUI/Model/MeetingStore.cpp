@@ -3,6 +3,11 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
 namespace OrvoUI::Model {
 
 namespace {
@@ -10,6 +15,16 @@ namespace {
 constexpr const char* webSummariesUnavailable = "Web summaries aren\u2019t available here.";
 
 }  // namespace
+
+MeetingStore::MeetingStore(QObject* parent) : QObject(parent) {
+    // Connected before any listener, so every listener reads the new list.
+    connect(
+        this, &MeetingStore::changed, this,
+        [this](Topic topic) {
+            if (topic == Topic::meetings) sharedMeetings_.reset();
+        },
+        Qt::DirectConnection);
+}
 
 std::optional<SpeakerPresence> MeetingStore::speakerPresence(const std::string& meetingID,
                                                              const std::string& speakerID) const {
@@ -293,6 +308,61 @@ bool MeetingStore::speakersChangedSinceSummary(const std::string&) const {
 bool MeetingStore::isSampleStore() const {
     assertMainThread();
     return false;
+}
+
+std::optional<std::vector<std::string>> MeetingStore::changedMeetings() const {
+    assertMainThread();
+    return announcedMeetings_;
+}
+
+std::shared_ptr<const std::vector<Meeting>> MeetingStore::sharedMeetings() const {
+    assertMainThread();
+    if (!sharedMeetings_)
+        sharedMeetings_ = std::make_shared<const std::vector<Meeting>>(meetings());
+    return sharedMeetings_;
+}
+
+void MeetingStore::forgetSharedMeetings() {
+    sharedMeetings_.reset();
+}
+
+void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {
+    assertMainThread();
+    // A listener may write again while this runs: the inner announcement
+    // names its own meetings, and this one's are back once it returns.
+    struct Restore {
+        std::optional<std::vector<std::string>>& slot;
+        std::optional<std::vector<std::string>> previous;
+        ~Restore() { slot = std::move(previous); }
+    } restore{announcedMeetings_, std::exchange(announcedMeetings_, std::move(meetingIDs))};
+    emit changed(Topic::meetings);
+}
+
+std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,
+                                                          const std::vector<Meeting>& after) {
+    std::unordered_map<std::string_view, std::size_t> earlier;
+    earlier.reserve(before.size());
+    for (std::size_t at = 0; at < before.size(); ++at) earlier.emplace(before[at].id, at);
+    std::vector<std::string> ids;
+    std::unordered_set<std::string_view> kept;
+    std::size_t lastKept = 0;
+    bool anyKept = false;
+    for (const Meeting& meeting : after) {
+        const auto found = earlier.find(meeting.id);
+        if (found == earlier.end()) {
+            ids.push_back(meeting.id);
+            continue;
+        }
+        if (!kept.insert(meeting.id).second) continue;
+        if (anyKept && found->second < lastKept) return std::nullopt;
+        lastKept = found->second;
+        anyKept = true;
+        if (!(before[found->second] == meeting)) ids.push_back(meeting.id);
+    }
+    for (const Meeting& meeting : before) {
+        if (!kept.contains(meeting.id)) ids.push_back(meeting.id);
+    }
+    return ids;
 }
 
 }  // namespace OrvoUI::Model

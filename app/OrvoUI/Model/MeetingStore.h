@@ -46,6 +46,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -80,7 +81,7 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
 
     using LineTranslations = std::map<std::string, StoredTranslation>;  // by line id
 
-    explicit MeetingStore(QObject* parent = nullptr) : QObject(parent) {}
+    explicit MeetingStore(QObject* parent = nullptr);
 
     // The library's lists, in display order (meetings newest first).
     virtual std::vector<Meeting> meetings() const = 0;
@@ -228,8 +229,34 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // says no.
     virtual bool isSampleStore() const;
 
+    // While `changed(meetings)` is being emitted: the ids of the meetings that
+    // change added, edited or removed, the others left as they were and in
+    // the same order; none when the store cannot say, which means any meeting
+    // may have changed. None outside that emission. A store that never names
+    // meetings stays correct: listeners then read the whole list again.
+    std::optional<std::vector<std::string>> changedMeetings() const;
+    // The list `meetings()` gives, shared instead of copied: read once after
+    // each `changed(meetings)` and kept until the next.
+    std::shared_ptr<const std::vector<Meeting>> sharedMeetings() const;
+
   signals:
     void changed(OrvoUI::Model::MeetingStore::Topic topic);
+
+  protected:
+    // Emits `changed(meetings)` naming the meetings it touched.
+    void announceMeetings(std::vector<std::string> meetingIDs);
+    // For seeding that changes `meetings()` without an announcement.
+    void forgetSharedMeetings();
+
+  private:
+    std::optional<std::vector<std::string>> announcedMeetings_;
+    mutable std::shared_ptr<const std::vector<Meeting>> sharedMeetings_;
 };
+
+// The ids that differ between two lists of the library's meetings (added,
+// removed or edited), when the meetings both hold keep their relative order;
+// none when they were reordered.
+std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,
+                                                          const std::vector<Meeting>& after);
 
 }  // namespace OrvoUI::Model

@@ -112,6 +112,23 @@ std::size_t MeetingsFlattening::Input::shownCount() const {
     return count;
 }
 
+MeetingPlaces::MeetingPlaces(const AppModel& model)
+    : model_(model), folders_(model.folders()), now_(model.environment().wallClock()) {}
+
+std::optional<std::string> MeetingPlaces::of(const std::optional<Meeting>& meeting) const {
+    if (!meeting || model_.pendingMeetingDeletions.get().contains(meeting->id)) return std::nullopt;
+    const std::optional<FolderScope>& scope = model_.libraryFolder.get();
+    if (scope && !contains(*scope, *meeting, folders_)) return std::nullopt;
+    if (const auto& smart = model_.meetingsFolder.get();
+        smart && !smart->matches(*meeting, now_, model_.environment().calendar))
+        return std::nullopt;
+    if (scope) return std::string{};
+    for (const MeetingFolder& folder : folders_) {
+        if (meeting->folderID && folder.id == *meeting->folderID) return folder.id;
+    }
+    return std::string(unfiledKey);
+}
+
 double MeetingsGrid::minimumCardWidth(SizeClass sizeClass) {
     return sizeClass == SizeClass::xs || sizeClass == SizeClass::s ? 240 : 290;
 }

@@ -84,6 +84,25 @@ struct MeetingsFlattening {
     static std::vector<MeetingsItem> flatten(Input input);
 };
 
+// Where the library shows one meeting under the model's filters now, so a
+// change of a few meetings can be placed without reading the whole library:
+// none when it is not shown (gone, hidden by a pending deletion, outside
+// the workspace scope or the smart workspace), else its group's key while
+// the library shows every workspace, "" while it shows one list. Agrees
+// with `AppModel::folderMeetings` and `folderMeetingGroups` meeting by
+// meeting. Reads the model's filters once; main thread only.
+class MeetingPlaces {
+  public:
+    explicit MeetingPlaces(const AppModel& model);
+
+    std::optional<std::string> of(const std::optional<Meeting>& meeting) const;
+
+  private:
+    const AppModel& model_;
+    std::vector<MeetingFolder> folders_;
+    double now_ = 0;
+};
+
 // The card grid of a width: how many cards a row holds and how wide each is.
 struct MeetingsGrid {
     static constexpr double spacing = 12;

@@ -315,7 +315,7 @@ bool SampleMeetingStore::setAIEnabled(bool enabled, const std::string& meetingID
     assertMainThread();
     Meeting* meeting = findMeeting(meetingID);
     if (meeting == nullptr) return false;
-    const auto announce = [this] { emit changed(Topic::meetings); };
+    const auto announce = [&] { announceMeetings({meetingID}); };
     setIfChanged(meeting->tone, enabled ? MeetingTone::ready : MeetingTone::local, announce);
     // An observer of the first announcement may have edited the list.
     meeting = findMeeting(meetingID);

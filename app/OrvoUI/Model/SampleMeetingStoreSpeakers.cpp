@@ -164,7 +164,7 @@ bool SampleMeetingStore::speakersChangedSinceSummary(const std::string& meetingI
 void SampleMeetingStore::setStarred(const std::string& meetingID, bool starred) {
     assertMainThread();
     if (Meeting* meeting = findMeeting(meetingID))
-        setIfChanged(meeting->starred, starred, [this] { emit changed(Topic::meetings); });
+        setIfChanged(meeting->starred, starred, [&] { announceMeetings({meetingID}); });
 }
 
 void SampleMeetingStore::setTitle(const std::string& meetingID, const std::string& title) {
@@ -172,13 +172,15 @@ void SampleMeetingStore::setTitle(const std::string& meetingID, const std::strin
     const std::string trimmed(platform::text::trimmedWhiteSpace(title));
     if (trimmed.empty()) return;
     if (Meeting* meeting = findMeeting(meetingID))
-        setIfChanged(meeting->title, trimmed, [this] { emit changed(Topic::meetings); });
+        setIfChanged(meeting->title, trimmed, [&] { announceMeetings({meetingID}); });
 }
 
 void SampleMeetingStore::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    if (std::erase_if(meetings_, [&](const Meeting& m) { return m.id == meetingID; }) > 0)
-        emit changed(Topic::meetings);
+    // The id may live in the record about to go.
+    std::string id = meetingID;
+    if (std::erase_if(meetings_, [&](const Meeting& m) { return m.id == id; }) > 0)
+        announceMeetings({std::move(id)});
 }
 
 // Folders
@@ -222,14 +224,14 @@ void SampleMeetingStore::deleteFolder(const std::string& folderID) {
     assertMainThread();
     if (std::erase_if(folders_, [&](const MeetingFolder& f) { return f.id == folderID; }) > 0)
         emit changed(Topic::folders);
-    bool unfiled = false;
+    std::vector<std::string> unfiled;
     for (Meeting& meeting : meetings_) {
         if (meeting.folderID == folderID) {
             meeting.folderID.reset();
-            unfiled = true;
+            unfiled.push_back(meeting.id);
         }
     }
-    if (unfiled) emit changed(Topic::meetings);
+    if (!unfiled.empty()) announceMeetings(std::move(unfiled));
     if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();
 }
 
@@ -261,7 +263,7 @@ void SampleMeetingStore::moveMeeting(const std::string& meetingID,
     if (folderID && std::none_of(folders_.begin(), folders_.end(),
                                  [&](const MeetingFolder& f) { return f.id == *folderID; }))
         return;
-    setIfChanged(meeting->folderID, folderID, [this] { emit changed(Topic::meetings); });
+    setIfChanged(meeting->folderID, folderID, [&] { announceMeetings({meetingID}); });
 }
 
 std::optional<std::string> SampleMeetingStore::newMeetingFolderID() const {

@@ -162,7 +162,7 @@ void SampleMeetingStore::setTemplate(const std::string& meetingID,
     assertMainThread();
     Meeting* meeting = findMeeting(meetingID);
     if (meeting == nullptr) return;
-    setIfChanged(meeting->template_, templateName, [this] { emit changed(Topic::meetings); });
+    setIfChanged(meeting->template_, templateName, [&] { announceMeetings({meetingID}); });
 }
 
 // Web pages

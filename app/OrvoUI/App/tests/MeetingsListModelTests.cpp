@@ -2,7 +2,8 @@
 // which signals each library change gives (a star, a move, a new meeting, a
 // deletion, a collapse, a new width), that changes of one turn apply once on
 // the executor, the midnight refresh, and the header look-ups the pinned
-// header uses. A model tester watches every list.
+// header uses; and that changes the store names, patched into the lists,
+// leave them as a fresh read would. A model tester watches every list.
 
 #include "OrvoUI/App/MeetingsListModel.h"
 
@@ -10,9 +11,12 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalBlocker>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +259,193 @@ TEST(MeetingsList, LocalMidnightRefreshesTheSmartWorkspace) {
     rig.testing.executor.advance(402);
     EXPECT_EQ(rig.keys(), Keys{});
     EXPECT_EQ(rig.list.emptyTitle(), "No meetings in Today");
+}
+
+// A library change that names its meetings is patched into the screen's list
+// and the library's meeting list, and must leave both as reading the whole
+// library again would.
+
+// The list rig's library with one unfiled meeting (m4) and a third Sales
+// one (m5), m2 and m5 starred, in a layout and filters.
+struct PatchRig : MeetingsListRig {
+    PatchRig(Model::MeetingsLayout layout, std::optional<Model::FolderScope> scope, bool starred) {
+        testing.store->addMeeting(listMeeting("m4", 90, std::nullopt));
+        testing.store->addMeeting(listMeeting("m5", 80, "f1"));
+        testing.store->setStarred("m2", true);
+        testing.store->setStarred("m5", true);
+        testing.model->meetingsLayout.set(layout);
+        testing.model->selectLibraryFolder(scope);
+        if (starred) {
+            testing.model->meetingsFolder.set(
+                Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+        }
+        list.setWidth(900);
+        list.setSizeClass(static_cast<int>(Model::SizeClass::s));
+        testing.executor.runQueued();
+    }
+};
+
+// What a row shows, entries by value.
+std::vector<std::string> shownRows(MeetingsList& list) {
+    std::vector<std::string> out;
+    for (const MeetingsRow& row : list.items()->rows()) {
+        std::string text = row.key + " " + row.groupKey + " " + row.headerKey + " " + row.folderID +
+                           " " + row.name + " " + std::to_string(row.count) +
+                           (row.expanded ? " open" : " shut") + (row.closesGrid ? " last" : "");
+        for (const auto& entry : row.entries) {
+            text += " | " + entry->value().id + " " + entry->value().title + " " +
+                    (entry->starred() ? "*" : "-") + " " + entry->folderName().toStdString();
+        }
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+// The same list read afresh over the rig's model.
+std::vector<std::string> rebuiltRows(PatchRig& rig) {
+    MeetingsList fresh;
+    fresh.setWidth(rig.list.width());
+    fresh.setSizeClass(rig.list.sizeClass());
+    fresh.setCollapsed(rig.list.collapsed());
+    fresh.setBridge(&rig.bridge);
+    return shownRows(fresh);
+}
+
+TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
+    struct Change {
+        const char* name;
+        std::function<void(PatchRig&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"star", [](PatchRig& rig) { rig.testing.store->setStarred("m3", true); }},
+        {"unstar", [](PatchRig& rig) { rig.testing.store->setStarred("m5", false); }},
+        {"star outside the scope",
+         [](PatchRig& rig) { rig.testing.store->setStarred("m4", true); }},
+        {"rename", [](PatchRig& rig) { rig.testing.model->renameMeeting("m1", "Kick-off"); }},
+        {"move", [](PatchRig& rig) { rig.testing.store->moveMeeting("m1", "f2"); }},
+        {"move to unfiled",
+         [](PatchRig& rig) { rig.testing.store->moveMeeting("m2", std::nullopt); }},
+        {"new meeting",
+         [](PatchRig& rig) {
+             rig.testing.store->addMeeting(listMeeting("m0", 600, "f1"));
+             emit rig.testing.store->changed(Model::MeetingStore::Topic::meetings);
+         }},
+        {"deletion", [](PatchRig& rig) { rig.testing.store->deleteMeeting("m3"); }},
+        {"swipe deletion", [](PatchRig& rig) { rig.testing.model->swipeDeleteMeeting("m5"); }},
+        {"deleted workspace", [](PatchRig& rig) { rig.testing.store->deleteFolder("f2"); }},
+        {"an edit the store does not name",
+         [](PatchRig& rig) {
+             {
+                 const QSignalBlocker quiet(rig.testing.store.get());
+                 rig.testing.store->setStarred("m1", true);
+                 rig.testing.store->moveMeeting("m3", "f2");
+             }
+             emit rig.testing.store->changed(Model::MeetingStore::Topic::meetings);
+         }},
+        {"swipe deletion undone",
+         [](PatchRig& rig) {
+             rig.testing.model->swipeDeleteMeeting("m3");
+             rig.testing.executor.runQueued();
+             rig.testing.model->dismissToast(true);
+         }},
+        {"a move that empties its group",
+         [](PatchRig& rig) { rig.testing.store->moveMeeting("m2", "f1"); }},
+        {"a move into a collapsed group",
+         [](PatchRig& rig) {
+             rig.list.toggle("f2");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m3", "f2");
+         }},
+        {"a move out of a collapsed group",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m5", "f2");
+         }},
+        {"two moves in one turn",
+         [](PatchRig& rig) {
+             rig.testing.store->moveMeeting("m1", "f2");
+             rig.testing.store->moveMeeting("m4", "f1");
+         }},
+        {"a star in a collapsed group",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.testing.store->setStarred("m1", true);
+         }},
+    };
+    struct Filter {
+        const char* name;
+        std::optional<Model::FolderScope> scope;
+        bool starred;
+    };
+    const std::vector<Filter> filters = {
+        {"all", std::nullopt, false},
+        {"Sales", Model::FolderScope::folder("f1"), false},
+        {"unfiled", Model::FolderScope::unfiled(), false},
+        {"starred", std::nullopt, true},
+    };
+    for (const auto layout : {Model::MeetingsLayout::list, Model::MeetingsLayout::cards,
+                              Model::MeetingsLayout::compact}) {
+        for (const Filter& filter : filters) {
+            for (const Change& change : changes) {
+                PatchRig rig(layout, filter.scope, filter.starred);
+                change.apply(rig);
+                rig.testing.executor.runQueued();
+                const auto where = ::testing::Message() << change.name << ", " << filter.name
+                                                        << ", layout " << static_cast<int>(layout);
+                EXPECT_EQ(shownRows(rig.list), rebuiltRows(rig)) << where;
+                EXPECT_EQ(rig.bridge.library()->meetings()->rows(),
+                          rig.testing.model->folderMeetings())
+                    << where;
+            }
+        }
+    }
+}
+
+TEST(MeetingsListPatch, ANamedStarChangesOnlyThatRow) {
+    PatchRig rig(Model::MeetingsLayout::list, std::nullopt, false);
+    int changes = 0;
+    int structure = 0;
+    for (QAbstractItemModel* model :
+         {static_cast<QAbstractItemModel*>(rig.list.items()),
+          static_cast<QAbstractItemModel*>(rig.bridge.library()->meetings())}) {
+        QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++structure; });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++structure; });
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, [&] { ++structure; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++structure; });
+    }
+    rig.testing.store->setStarred("m3", true);
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(changes, 2);  // one row in each list
+    EXPECT_EQ(structure, 0);
+}
+
+TEST(MeetingsListPatch, StoresNameTheMeetingsAChangeTouched) {
+    AppModelTesting testing;
+    testing.store->addFolder(Model::MeetingFolder{"f1", "Sales", std::nullopt, std::nullopt, 0});
+    testing.store->addMeeting(listMeeting("m1", 300, "f1"));
+    testing.store->addMeeting(listMeeting("m2", 200, "f1"));
+    testing.store->addMeeting(listMeeting("m3", 100, std::nullopt));
+    std::vector<std::optional<std::vector<std::string>>> named;
+    QObject::connect(testing.store.get(), &Model::MeetingStore::changed,
+                     [&](Model::MeetingStore::Topic topic) {
+                         if (topic == Model::MeetingStore::Topic::meetings)
+                             named.push_back(testing.store->changedMeetings());
+                     });
+    using Named = std::vector<std::optional<std::vector<std::string>>>;
+    using Ids = std::vector<std::string>;
+    testing.store->setStarred("m2", true);
+    testing.store->setTitle("m3", "Retro");
+    testing.store->moveMeeting("m3", "f1");
+    testing.store->deleteFolder("f1");
+    testing.store->deleteMeeting("m1");
+    emit testing.store->changed(Model::MeetingStore::Topic::meetings);
+    EXPECT_EQ(named, (Named{Ids{"m2"}, Ids{"m3"}, Ids{"m3"}, Ids{"m1", "m2", "m3"}, Ids{"m1"},
+                            std::nullopt}));
+    // Outside an announcement nothing is named.
+    EXPECT_EQ(testing.store->changedMeetings(), std::nullopt);
 }
 
 }  // namespace

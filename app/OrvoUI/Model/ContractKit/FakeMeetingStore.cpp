@@ -9,6 +9,7 @@ namespace OrvoUI::Model::ContractKit {
 void FakeMeetingStore::addMeeting(Meeting meeting, std::vector<TranscriptLine> lines) {
     lines_[meeting.id] = std::move(lines);
     meetings_.push_back(std::move(meeting));
+    forgetSharedMeetings();
 }
 
 void FakeMeetingStore::addActionItem(ActionItem item) {
@@ -228,16 +229,17 @@ void FakeMeetingStore::setStarred(const std::string& meetingID, bool starred) {
     assertMainThread();
     Meeting* meeting = find(meetingID);
     if (meeting == nullptr || failWrites) return;
-    setIfChanged(meeting->starred, starred, [&] { emit changed(Topic::meetings); });
+    setIfChanged(meeting->starred, starred, [&] { announceMeetings({meetingID}); });
 }
 
 void FakeMeetingStore::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
     if (find(meetingID) == nullptr || failWrites) return;
-    std::erase_if(meetings_, [&](const Meeting& m) { return m.id == meetingID; });
-    lines_.erase(meetingID);
-    audio_.erase(meetingID);
-    emit changed(Topic::meetings);
+    const std::string id = meetingID;  // may live in the record about to go
+    std::erase_if(meetings_, [&](const Meeting& m) { return m.id == id; });
+    lines_.erase(id);
+    audio_.erase(id);
+    announceMeetings({id});
 }
 
 QCoro::Task<void> FakeMeetingStore::regenerateSummary(std::string meetingID) {

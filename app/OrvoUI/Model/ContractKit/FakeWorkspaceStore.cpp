@@ -56,18 +56,18 @@ void FakeWorkspaceStore::deleteFolder(const std::string& folderID) {
     if (failWrites) return;
     if (std::erase_if(folders_, [&](const MeetingFolder& f) { return f.id == folderID; }) == 0)
         return;
-    bool refiled = false;
+    std::vector<std::string> refiled;
     for (const Meeting& listed : meetings()) {
         Meeting* m = find(listed.id);
         if (m->folderID == folderID) {
             m->folderID.reset();
-            refiled = true;
+            refiled.push_back(listed.id);
         }
     }
     // Like the real store's, the new-meeting workspace is read, not observed.
     if (newMeetingFolderID_ == folderID) newMeetingFolderID_.reset();
     emit changed(Topic::folders);
-    if (refiled) emit changed(Topic::meetings);
+    if (!refiled.empty()) announceMeetings(std::move(refiled));
 }
 
 void FakeWorkspaceStore::reorderFolders(const std::vector<std::string>& folderIDs) {
@@ -92,7 +92,7 @@ void FakeWorkspaceStore::moveMeeting(const std::string& meetingID,
     folderCalls.push_back("move " + meetingID + " " + idOrDash(folderID));
     Meeting* meeting = find(meetingID);
     if (meeting == nullptr || failWrites) return;
-    setIfChanged(meeting->folderID, folderID, [&] { emit changed(Topic::meetings); });
+    setIfChanged(meeting->folderID, folderID, [&] { announceMeetings({meetingID}); });
 }
 
 std::optional<std::string> FakeWorkspaceStore::newMeetingFolderID() const {

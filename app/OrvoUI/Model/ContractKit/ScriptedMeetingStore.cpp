@@ -150,7 +150,7 @@ void ScriptedMeetingStore::setTitle(const std::string& meetingID, const std::str
     Meeting* meeting = find(meetingID);
     if (meeting == nullptr || failWrites || meeting->title == title) return;
     meeting->title = title;
-    emit changed(Topic::meetings);
+    announceMeetings({meetingID});
 }
 
 std::vector<TranscriptLine> ScriptedMeetingStore::transcript(const std::string& meetingID) const {
@@ -534,7 +534,7 @@ void ScriptedMeetingStore::setTemplate(const std::string& meetingID,
     templateCalls.push_back("setTemplate(" + meetingID + ", " + templateName + ")");
     Meeting* meeting = find(meetingID);
     if (meeting == nullptr || failWrites) return;
-    setIfChanged(meeting->template_, templateName, [&] { emit changed(Topic::meetings); });
+    setIfChanged(meeting->template_, templateName, [&] { announceMeetings({meetingID}); });
 }
 
 void ScriptedMeetingStore::setDirectory(std::vector<PersonSummary> directory) {
