@@ -458,15 +458,15 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         // Demo data only ever stands in where there is no service.
         assert(!backend);
         account = std::make_shared<SampleAccountService>(
-            executor_, SampleAccountService::Setup{
-                           .state = options.signedIn
-                                        ? AccountState::signedIn(
-                                              std::string(SampleAccountService::demoName),
-                                              std::string(SampleAccountService::demoEmail))
-                                        : AccountState::signedOut(),
-                           .lastError = std::nullopt,
-                           .signInLatency = 0.3,
-                           .now = {}});
+            executor_,
+            SampleAccountService::Setup{
+                .state = options.signedIn
+                             ? AccountState::signedIn(std::string(SampleAccountService::demoName),
+                                                      std::string(SampleAccountService::demoEmail))
+                             : AccountState::signedOut(),
+                .lastError = std::nullopt,
+                .signInLatency = 0.3,
+                .now = {}});
         const auto info = OrvoUpdates::AppBundleInfo::current(bundle);
         updater = std::make_shared<SampleAppUpdater>(
             executor_,

@@ -122,12 +122,11 @@ int main(int argc, char** argv) {
     list->setParentItem(window.contentItem());
     window.grabWindow();
     const double firstLoad = clock.nsecsElapsed() / 1e6;
-    const int made = list->property("count").toInt() > 0
-                         ? static_cast<int>(list->property("contentItem")
-                                                .value<QQuickItem*>()
-                                                ->childItems()
-                                                .size())
-                         : 0;
+    const int made =
+        list->property("count").toInt() > 0
+            ? static_cast<int>(
+                  list->property("contentItem").value<QQuickItem*>()->childItems().size())
+            : 0;
     const double memoryLoaded = residentMegabytes();
 
     int touched = 0;

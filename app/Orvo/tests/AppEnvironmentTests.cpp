@@ -1097,12 +1097,10 @@ TEST(AppEnvironment, AUITestWithSimulatedSpeechModelsWaitsForThem) {
 // show, so the running app and its scenes agree.
 TEST(AppEnvironment, AUITestIsSignedInAsTheDemoUserOnlyWhenItAsks) {
     for (const auto& [account, expected] : std::vector<std::pair<std::string, AccountState>>{
-             {"signedin",
-              AccountState::signedIn(std::string(SampleAccountService::demoName),
-                                     std::string(SampleAccountService::demoEmail))},
-             {"SignedIn",
-              AccountState::signedIn(std::string(SampleAccountService::demoName),
-                                     std::string(SampleAccountService::demoEmail))},
+             {"signedin", AccountState::signedIn(std::string(SampleAccountService::demoName),
+                                                 std::string(SampleAccountService::demoEmail))},
+             {"SignedIn", AccountState::signedIn(std::string(SampleAccountService::demoName),
+                                                 std::string(SampleAccountService::demoEmail))},
              {"signedout", AccountState::signedOut()},
          }) {
         SCOPED_TRACE(account);

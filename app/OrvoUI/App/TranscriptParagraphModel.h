@@ -39,8 +39,8 @@ struct TranscriptParagraphRow {
                                                   const MakeView& view);
     // A host that keeps the values of paragraphs it has drawn before hands
     // them on as they are, so an unchanged row is neither rebuilt nor compared.
-    using MakeValue = std::function<DesignSystem::TranscriptParagraphValue(
-        const Model::TranscriptParagraph&)>;
+    using MakeValue =
+        std::function<DesignSystem::TranscriptParagraphValue(const Model::TranscriptParagraph&)>;
     static std::vector<TranscriptParagraphRow> ofValues(
         const std::vector<Model::TranscriptTurn>& turns, const MakeValue& value);
 };

@@ -259,9 +259,9 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
             const auto before = drawn_.find(id);
             if (before != drawn_.end()) {
                 const TranscriptParagraphView& view = *before->second.view();
-                const std::optional<std::string> partial =
-                    partial_ && partialParagraph_ == id ? std::optional(partial_->text)
-                                                        : std::nullopt;
+                const std::optional<std::string> partial = partial_ && partialParagraph_ == id
+                                                               ? std::optional(partial_->text)
+                                                               : std::nullopt;
                 if (view.inputs().partial == partial && view.paragraph() == paragraph)
                     return drawn.emplace(std::move(id), before->second).first->second;
             }

@@ -125,13 +125,13 @@ int compare(int argc, char** argv) {
         return 1;
     }
     if (whole.width() != expected.width() || whole.height() - top != expected.height()) {
-        std::cerr << "window-grab: " << argv[2] << " is " << whole.width() << "x"
-                  << whole.height() << " with " << top << " rows left out, " << argv[3] << " "
-                  << expected.width() << "x" << expected.height() << '\n';
+        std::cerr << "window-grab: " << argv[2] << " is " << whole.width() << "x" << whole.height()
+                  << " with " << top << " rows left out, " << argv[3] << " " << expected.width()
+                  << "x" << expected.height() << '\n';
         return 1;
     }
-    const QImage actual = whole.copy(0, top, whole.width(), expected.height())
-                              .convertToFormat(QImage::Format_RGB32);
+    const QImage actual =
+        whole.copy(0, top, whole.width(), expected.height()).convertToFormat(QImage::Format_RGB32);
     const auto masked = [&](int x, int y) {
         for (const QRect& mask : masks) {
             if (mask.contains(x, y)) return true;
@@ -161,8 +161,8 @@ int compare(int argc, char** argv) {
     const double share = compared > 0 ? static_cast<double>(differing) / compared : 0;
     if (share <= differingShareAllowed) return 0;
     diff.save(QString::fromLocal8Bit(argv[4]));
-    std::cerr << "window-grab: " << argv[2] << " differs from " << argv[3] << " in "
-              << share * 100 << " % of its pixels; see " << argv[4] << '\n';
+    std::cerr << "window-grab: " << argv[2] << " differs from " << argv[3] << " in " << share * 100
+              << " % of its pixels; see " << argv[4] << '\n';
     return 1;
 }
 
