@@ -85,6 +85,28 @@ namespace {
 
 #define ORVO_VNNI_INLINE ORVO_VNNI inline __attribute__((always_inline))
 
+// The weight blocks of 128 columns (two groups) a row is walked in.
+inline std::int64_t blocksOf(const PackedMatrix& m) {
+    return (m.columns + 127) / 128;
+}
+
+// Where each of `rows` activation rows from `q0` keeps its digits, block
+// scales and group sums, for both widths of the kernel.
+template <int rows>
+struct ActivationRows {
+    ActivationRows(const PackedMatrix& m, const Activations& a, std::int64_t q0) {
+        const std::int64_t blocks = blocksOf(m);
+        for (int q = 0; q < rows; ++q) {
+            digits[q] = a.digits + (q0 + q) * blocks * integerBlockBytes;
+            blockScales[q] = a.blockScales + (q0 + q) * blocks * 16;
+            sums[q] = a.groupSums + (q0 + q) * m.groups;
+        }
+    }
+    const std::int8_t* digits[rows] = {};
+    const float* blockScales[rows] = {};
+    const float* sums[rows] = {};
+};
+
 ORVO_VNNI_INLINE __m512i digitsAt(const std::int8_t* digits, int at) {
     return _mm512_loadu_si512(digits + at);
 }
@@ -148,15 +170,11 @@ template <int rows, ScaleType type>
 ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_t q0,
                         std::int64_t firstRow, std::int64_t endRow, float* out,
                         std::int64_t outStride) {
-    const std::int64_t blocks = (m.columns + 127) / 128;
-    const std::int8_t* digits[rows];
-    const float* blockScales[rows];
-    const float* sums[rows];
-    for (int q = 0; q < rows; ++q) {
-        digits[q] = a.digits + (q0 + q) * blocks * integerBlockBytes;
-        blockScales[q] = a.blockScales + (q0 + q) * blocks * 16;
-        sums[q] = a.groupSums + (q0 + q) * m.groups;
-    }
+    const std::int64_t blocks = blocksOf(m);
+    const ActivationRows<rows> in(m, a, q0);
+    const auto& digits = in.digits;
+    const auto& blockScales = in.blockScales;
+    const auto& sums = in.sums;
     const __m512i lowNibbles = _mm512_set1_epi8(0x0F);
     // A last block of one group reads its 32 bytes and leaves the rest zero.
     const bool partial = m.columns % 128 != 0;
@@ -248,15 +266,10 @@ template <int rows, ScaleType type>
 ORVO_AVXVNNI void rowBlock256(const PackedMatrix& m, const Activations& a, std::int64_t q0,
                               std::int64_t firstRow, std::int64_t endRow, float* out,
                               std::int64_t outStride) {
-    const std::int64_t blocks = (m.columns + 127) / 128;
-    const std::int8_t* digits[rows];
-    const float* blockScales[rows];
-    const float* sums[rows];
-    for (int q = 0; q < rows; ++q) {
-        digits[q] = a.digits + (q0 + q) * blocks * integerBlockBytes;
-        blockScales[q] = a.blockScales + (q0 + q) * blocks * 16;
-        sums[q] = a.groupSums + (q0 + q) * m.groups;
-    }
+    const ActivationRows<rows> in(m, a, q0);
+    const auto& digits = in.digits;
+    const auto& blockScales = in.blockScales;
+    const auto& sums = in.sums;
     const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
     for (std::int64_t r = firstRow; r < endRow; ++r) {
         const std::uint8_t* row = m.words + r * m.rowBytes;

@@ -19,6 +19,8 @@
 // settle runs on Qt's xcb platform (the window is another process's);
 // compare needs no display.
 
+#include "OrvoUI/Testing/SceneDifference.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -36,8 +38,6 @@
 
 namespace {
 
-constexpr int channelTolerance = 2;
-constexpr double differingShareAllowed = 0.001;
 constexpr int grabIntervalMS = 200;
 
 int usage() {
@@ -132,37 +132,12 @@ int compare(int argc, char** argv) {
     }
     const QImage actual =
         whole.copy(0, top, whole.width(), expected.height()).convertToFormat(QImage::Format_RGB32);
-    const auto masked = [&](int x, int y) {
-        for (const QRect& mask : masks) {
-            if (mask.contains(x, y)) return true;
-        }
-        return false;
-    };
-    QImage diff(expected.size(), QImage::Format_RGB32);
-    long compared = 0;
-    long differing = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb e = expected.pixel(x, y);
-            if (masked(x, y)) {
-                diff.setPixel(x, y, qRgb(0, 0, 160));
-                continue;
-            }
-            ++compared;
-            const bool differs = std::abs(qRed(a) - qRed(e)) > channelTolerance ||
-                                 std::abs(qGreen(a) - qGreen(e)) > channelTolerance ||
-                                 std::abs(qBlue(a) - qBlue(e)) > channelTolerance;
-            if (differs) ++differing;
-            diff.setPixel(
-                x, y, differs ? qRgb(255, 0, 0) : qRgb(qRed(e) / 3, qGreen(e) / 3, qBlue(e) / 3));
-        }
-    }
-    const double share = compared > 0 ? static_cast<double>(differing) / compared : 0;
-    if (share <= differingShareAllowed) return 0;
-    diff.save(QString::fromLocal8Bit(argv[4]));
-    std::cerr << "window-grab: " << argv[2] << " differs from " << argv[3] << " in " << share * 100
-              << " % of its pixels; see " << argv[4] << '\n';
+    const OrvoUI::Testing::SceneDifference difference =
+        OrvoUI::Testing::sceneDifference(actual, expected, masks);
+    if (difference.matches()) return 0;
+    difference.diff.save(QString::fromLocal8Bit(argv[4]));
+    std::cerr << "window-grab: " << argv[2] << " differs from " << argv[3] << " in "
+              << difference.share * 100 << " % of its pixels; see " << argv[4] << '\n';
     return 1;
 }
 

@@ -207,34 +207,46 @@ TEST(CommandPalette, TheCardFollowsTheContentWidthAndTheFieldHasTheFocus) {
     }
 }
 
-TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
+// The palette opened in a window with the app's menu bar, whose commands
+// it runs.
+struct MenuBarPaletteRig {
+    MenuBarPaletteRig() : commands(rig.testing.model) {
+        rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+        rig.harness.loadInline(R"(
+            import QtQuick
+            import QtQuick.Controls.Basic
+            import Orvo.App
+            import Orvo.Sheets
+            ApplicationWindow {
+                width: 800; height: 500; visible: true
+                WindowLayout.size: Qt.size(width, height)
+                menuBar: OrvoMenuBar { objectName: "bar" }
+                CommandPalette {}
+            })");
+        bar = rig.harness.find(QStringLiteral("bar"));
+        popup = rig.harness.find(QStringLiteral("palette"));
+        if (!bar || !popup) return;
+        bar->setProperty("commands", QVariant::fromValue(&commands));
+        QMetaObject::invokeMethod(popup, "open");
+        rig.draw();
+    }
     SheetRig rig;
-    App::OrvoCommands commands(rig.testing.model);
-    rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
-    rig.harness.loadInline(R"(
-        import QtQuick
-        import QtQuick.Controls.Basic
-        import Orvo.App
-        import Orvo.Sheets
-        ApplicationWindow {
-            width: 800; height: 500; visible: true
-            WindowLayout.size: Qt.size(width, height)
-            menuBar: OrvoMenuBar { objectName: "bar" }
-            CommandPalette {}
-        })");
-    QObject* bar = rig.harness.find(QStringLiteral("bar"));
-    QObject* popup = rig.harness.find(QStringLiteral("palette"));
-    ASSERT_TRUE(bar && popup);
-    bar->setProperty("commands", QVariant::fromValue(&commands));
-    QMetaObject::invokeMethod(popup, "open");
-    rig.draw();
+    App::OrvoCommands commands;
+    QObject* bar = nullptr;
+    QObject* popup = nullptr;
+};
+
+TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
+    MenuBarPaletteRig palette;
+    ASSERT_TRUE(palette.bar && palette.popup);
+    SheetRig& rig = palette.rig;
     QQuickItem* field = rig.harness.findItem(QStringLiteral("palette.field"));
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->hasActiveFocus());
     rig.harness.type(QStringLiteral("ov"));
     rig.harness.key(Qt::Key_K, Qt::ControlModifier);
     EXPECT_FALSE(rig.testing->sheet.get().has_value());
-    EXPECT_FALSE(popup->property("opened").toBool());
+    EXPECT_FALSE(palette.popup->property("opened").toBool());
     // The field took nothing of it.
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("ov"));
 }
@@ -242,29 +254,11 @@ TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
 // The window's own menu bar is above the content the palette's place is
 // measured from.
 TEST(CommandPalette, SitsSeventyBelowTheWindowsMenuBar) {
-    SheetRig rig;
-    App::OrvoCommands commands(rig.testing.model);
-    rig.testing->sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
-    rig.harness.loadInline(R"(
-        import QtQuick
-        import QtQuick.Controls.Basic
-        import Orvo.App
-        import Orvo.Sheets
-        ApplicationWindow {
-            width: 800; height: 500; visible: true
-            WindowLayout.size: Qt.size(width, height)
-            menuBar: OrvoMenuBar { objectName: "bar" }
-            CommandPalette {}
-        })");
-    QObject* bar = rig.harness.find(QStringLiteral("bar"));
-    QObject* popup = rig.harness.find(QStringLiteral("palette"));
-    ASSERT_TRUE(bar && popup);
-    bar->setProperty("commands", QVariant::fromValue(&commands));
-    QMetaObject::invokeMethod(popup, "open");
-    rig.draw();
-    const double barHeight = bar->property("height").toDouble();
+    MenuBarPaletteRig palette;
+    ASSERT_TRUE(palette.bar && palette.popup);
+    const double barHeight = palette.bar->property("height").toDouble();
     EXPECT_GT(barHeight, 0);
-    EXPECT_EQ(popup->property("y").toDouble(), barHeight + 70);
+    EXPECT_EQ(palette.popup->property("y").toDouble(), barHeight + 70);
 }
 
 bool paletteNearColor(QColor a, QColor b) {

@@ -12,7 +12,7 @@
 
 #include "OrvoUI/Snapshot/GalleryScene.h"
 
-#include "OrvoUI/Testing/ImageDifference.h"
+#include "OrvoUI/Testing/SceneDifference.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QImage>
@@ -179,11 +179,6 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
 
 const std::filesystem::path sceneReferences = ORVO_APP_SOURCE_DIR "/../tests/snapshots/reference";
 
-// Per channel a difference up to 2 is the same pixel; up to 0.1 % of the
-// pixels may differ more.
-constexpr int referenceTolerance = 2;
-constexpr double referenceShare = 0.001;
-
 // At the PNG writer's strongest compression: the references live in the
 // sources.
 void writeReference(const QImage& image, const std::filesystem::path& file) {
@@ -192,23 +187,8 @@ void writeReference(const QImage& image, const std::filesystem::path& file) {
     ASSERT_TRUE(writer.write(image)) << file;
 }
 
-// The reference dimmed, with every pixel beyond the tolerance in red; its
-// path, under the test's working folder.
-std::filesystem::path writeSceneDiff(const QImage& actual, const QImage& expected,
-                                     const std::filesystem::path& name) {
-    QImage diff = expected.convertToFormat(QImage::Format_RGB32);
-    const QImage drawn = actual.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < diff.height(); ++y) {
-        for (int x = 0; x < diff.width(); ++x) {
-            const QRgb a = drawn.pixel(x, y);
-            const QRgb e = diff.pixel(x, y);
-            const bool differs = std::abs(qRed(a) - qRed(e)) > referenceTolerance ||
-                                 std::abs(qGreen(a) - qGreen(e)) > referenceTolerance ||
-                                 std::abs(qBlue(a) - qBlue(e)) > referenceTolerance;
-            diff.setPixel(
-                x, y, differs ? qRgb(255, 0, 0) : qRgb(qRed(e) / 3, qGreen(e) / 3, qBlue(e) / 3));
-        }
-    }
+// The picture of a difference, under the test's working folder; its path.
+std::filesystem::path writeSceneDiff(const QImage& diff, const std::filesystem::path& name) {
     const auto folder = std::filesystem::current_path() / "snapshot-diffs";
     std::filesystem::create_directories(folder);
     const auto path = folder / name;
@@ -272,13 +252,12 @@ TEST_F(WholeUi, EverySceneDrawsAtClassMInLightAndDarkTheSameEveryTime) {
                 ADD_FAILURE() << file.filename() << " is not of its reference's size";
                 continue;
             }
-            const double share = OrvoUI::Testing::differingShare(
-                image.convertToFormat(QImage::Format_RGB32),
-                expected.convertToFormat(QImage::Format_RGB32), referenceTolerance);
-            if (share > referenceShare) {
-                ADD_FAILURE() << file.filename() << " differs from its reference in " << share * 100
-                              << " % of its pixels; see "
-                              << writeSceneDiff(image, expected, file.filename());
+            const OrvoUI::Testing::SceneDifference difference =
+                OrvoUI::Testing::sceneDifference(image, expected);
+            if (!difference.matches()) {
+                ADD_FAILURE() << file.filename() << " differs from its reference in "
+                              << difference.share * 100 << " % of its pixels; see "
+                              << writeSceneDiff(difference.diff, file.filename());
             }
         }
         EXPECT_LT(stats[1].mean, stats[0].mean - 40);
