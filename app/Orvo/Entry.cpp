@@ -146,6 +146,7 @@ EntryRequest EntryRequest::parse(const std::vector<std::string>& args) {
     const Flags flags{args};
     EntryRequest request;
     request.version = flags.has("--version");
+    request.help = flags.has("--help") || flags.has("-h");
     if (flags.has("--web-preview")) {
         request.mode = EntryMode::webPreview;
         request.folder = flags.value("--web-preview").value_or(".");
@@ -163,6 +164,22 @@ std::string versionLine() {
     return std::string("Orvo ") + ORVO_VERSION + " (" + ORVO_APP_BUILD + ")";
 }
 
+std::string usageText() {
+    return "Usage: orvo [OPTION]\n"
+           "Records your meetings and transcribes them on this computer.\n"
+           "Without an option, opens the app.\n"
+           "\n"
+           "  --snapshot [FOLDER]     draw the app's screens as PNG files into FOLDER\n"
+           "                          (default \"snapshots\"), without a display\n"
+           "      --only TEXT         only the scenes whose name contains TEXT\n"
+           "      --classes LIST      the size classes, from XS,S,M,L,XL (default M,L)\n"
+           "  --web-preview [FOLDER]  draw the web summary's previews into FOLDER\n"
+           "                          (default the current folder)\n"
+           "      --width POINTS      the page width (default 900)\n"
+           "  --version               print the version and build, then exit\n"
+           "  -h, --help              print this help, then exit\n";
+}
+
 void purgeWindowPlacement(OrvoUI::Model::Settings& settings) {
     for (const std::string& key : settings.keys()) {
         if (key.starts_with(windowFramePrefix)) settings.remove(key);
@@ -173,6 +190,11 @@ void purgeWindowPlacement(OrvoUI::Model::Settings& settings) {
 int runEntry(const std::vector<std::string>& args, const EntryRenderers& renderers,
              std::ostream& out, std::ostream& err) {
     const EntryRequest request = EntryRequest::parse(args);
+    if (request.help) {
+        out << usageText();
+        out.flush();
+        return 0;
+    }
     if (request.version) {
         out << versionLine() << '\n';
         out.flush();

@@ -26,6 +26,7 @@ enum class EntryMode { webPreview, snapshot, application };
 struct EntryRequest {
     EntryMode mode = EntryMode::application;
     bool version = false;
+    bool help = false;   // "--help" or "-h": the usage text, nothing else runs
     std::string folder;  // the output folder as typed, or its default
     double width = 900;  // web preview
     std::vector<OrvoUI::Model::SizeClass> classes{OrvoUI::Model::SizeClass::m,
@@ -69,6 +70,9 @@ struct EntryRenderers {
 
 // "Orvo <version> (<build>)".
 std::string versionLine();
+
+// What "--help" prints: every flag the entry reads, with its default.
+std::string usageText();
 
 // Removes what earlier runs saved about window places ("OrvoWindowFrame…"
 // keys and "OrvoOverlayPositions"), so that UI tests find windows where

@@ -255,6 +255,19 @@ TEST(Entry, VersionPrintsTheVersionAndBuild) {
     EXPECT_TRUE(run.calls.empty());
 }
 
+TEST(Entry, HelpPrintsEveryFlagAndStartsNothing) {
+    for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"--snapshot", "out", "--help"}}) {
+        EntryRun run;
+        EXPECT_EQ(run.run(args), 0) << args.front();
+        EXPECT_EQ(run.out, usageText()) << args.front();
+        EXPECT_TRUE(run.err.empty());
+        EXPECT_TRUE(run.calls.empty()) << args.front();
+    }
+    for (const std::string_view flag :
+         {"--snapshot", "--only", "--classes", "--web-preview", "--width", "--version", "--help"})
+        EXPECT_NE(usageText().find(flag), std::string::npos) << flag;
+}
+
 TEST(Entry, ApplicationModeRunsTheAppAndReturnsItsStatus) {
     EntryRun run;
     EXPECT_EQ(run.run({"--Snapshot", "x"}), 7);
@@ -297,7 +310,8 @@ TEST(Entry, TheUpdateStartUpRunsFirstAndOnlyWhenTheAppStarts) {
     run.renderers.updateStartup = [&run] { run.calls.push_back("update startup"); };
     EXPECT_EQ(run.run({}), 7);
     EXPECT_EQ(run.calls, (std::vector<std::string>{"update startup", "before", "application"}));
-    for (const Args& args : {Args{"--version"}, Args{"--snapshot", "out"}, Args{"--web-preview"}}) {
+    for (const Args& args :
+         {Args{"--version"}, Args{"--help"}, Args{"--snapshot", "out"}, Args{"--web-preview"}}) {
         run.calls.clear();
         run.run(args);
         EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "update startup"), 0)
