@@ -47,6 +47,8 @@ class Arena {
 
     at::Tensor next(std::int64_t rows, std::int64_t columns) {
         const std::size_t count = static_cast<std::size_t>(rows * columns);
+        if (count > values_.size())
+            mlxcommon_bench::arenaTooSmall(bytes(), count * sizeof(float), rows, columns);
         if (offset_ + count > values_.size()) offset_ = 0;
         float* at = values_.data() + offset_;
         offset_ += (count + 15) / 16 * 16;

@@ -116,6 +116,17 @@ inline double readBandwidth(const std::uint64_t* data, std::size_t bytes, int th
     return best;
 }
 
+// An arena smaller than one matrix would hand out a view past its end.
+[[noreturn]] inline void arenaTooSmall(std::size_t arenaBytes, std::size_t matrixBytes,
+                                       std::int64_t rows, std::int64_t columns) {
+    std::fprintf(stderr,
+                 "the arena of %zu MiB cannot hold the %lldx%lld matrix (%zu MiB); give it at "
+                 "least %zu MiB\n",
+                 arenaBytes >> 20, static_cast<long long>(rows), static_cast<long long>(columns),
+                 matrixBytes >> 20, (matrixBytes >> 20) + 1);
+    std::exit(2);
+}
+
 // For any arena with data() and bytes().
 template <class Arena>
 double readBandwidth(const Arena& arena, int threads) {

@@ -79,6 +79,9 @@ class Arena {
     const QuantizedTensor& next(std::int64_t rows, std::int64_t columns, int bits) {
         const std::size_t weightBytes = static_cast<std::size_t>(rows * columns * bits / 8);
         const std::size_t scaleCount = static_cast<std::size_t>(rows * columns / groupSize);
+        // Wrapping around only helps a matrix the arena can hold at all.
+        if (weightBytes > bytes() || 2 * scaleCount > scales_.size())
+            mlxcommon_bench::arenaTooSmall(bytes(), weightBytes, rows, columns);
         if (weightOffset_ + weightBytes > bytes()) weightOffset_ = 0;
         if (scaleOffset_ + 2 * scaleCount > scales_.size()) scaleOffset_ = 0;
         auto* words = reinterpret_cast<std::uint8_t*>(words_.data()) + weightOffset_;

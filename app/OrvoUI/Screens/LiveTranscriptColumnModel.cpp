@@ -102,6 +102,11 @@ void LiveTranscriptColumnModel::follow(const std::shared_ptr<AppModel>& model) {
                         refresh();
                         emit followChanged();
                         break;
+                    case T::recordedMeeting:
+                        // The rows' translation actions store under the
+                        // meeting: once it is saved they must name it.
+                        refresh();
+                        break;
                     case T::state:
                     case T::preparing:
                     case T::speakerHints:

@@ -359,6 +359,19 @@ TEST_F(LiveTranscriptColumnTest, AppendsKeepTheOtherRowsValuesAndSharedInputsSti
     }
 }
 
+TEST_F(LiveTranscriptColumnTest, SavingTheRecordedMeetingRedrawsTheRowsAtOnce) {
+    testing.live->setLines(liveColumnFixture());
+    // Held, so a value made anew cannot take an old one's address.
+    const DesignSystem::TranscriptParagraphValue before = row(0).paragraph;
+    // Without a line to follow: the rows' actions must not keep the unsaved
+    // meeting until the next line arrives.
+    testing.live->setRecordedMeetingID("m1");
+    EXPECT_NE(row(0).paragraph.view(), before.view());
+    const DesignSystem::TranscriptParagraphValue saved = row(0).paragraph;
+    testing.live->addLine(liveColumnLine(30, "s2"));
+    EXPECT_EQ(row(0).paragraph.view(), saved.view());
+}
+
 TEST_F(LiveTranscriptColumnTest, MarksAndActionsGoThroughTheLiveSession) {
     testing.live->setLines(liveColumnFixture());
     row(0).view().actions().onBookmark("l1");
