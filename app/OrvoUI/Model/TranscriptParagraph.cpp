@@ -53,7 +53,47 @@ std::int64_t TranscriptParagraphRules::wordCount(std::string_view text) {
     return count;
 }
 
+namespace {
+
+// The words of an ASCII line's plain text, counted in one pass over its
+// bytes without making that text: in ASCII every character is one byte (CR
+// LF, both white space, the only pair), so the markers and the words fall
+// where the general count finds them. None for any other text.
+std::optional<std::int64_t> asciiPlainWordCount(std::string_view text) {
+    enum class Kind { plain, glossary, filler };
+    Kind kind = Kind::plain;
+    std::int64_t count = 0;
+    bool inWord = false;
+    bool kept = false;
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x80) return std::nullopt;
+        if (c == '[' && kind == Kind::plain) {
+            kind = Kind::glossary;
+        } else if (c == ']' && kind == Kind::glossary) {
+            kind = Kind::plain;
+        } else if (c == '{' && kind == Kind::plain) {
+            kind = Kind::filler;
+        } else if (c == '}' && kind == Kind::filler) {
+            kind = Kind::plain;
+        } else if (kind != Kind::filler) {
+            if (unicode::isWhiteSpace(c)) {
+                if (kept) ++count;
+                inWord = kept = false;
+            } else {
+                inWord = true;
+                kept = kept || unicode::isAlphanumeric(c);
+            }
+        }
+    }
+    if (inWord && kept) ++count;
+    return count;
+}
+
+}  // namespace
+
 std::int64_t TranscriptParagraphRules::wordCount(const TranscriptLine& line) {
+    if (const auto count = asciiPlainWordCount(line.text)) return *count;
     return wordCount(line.plainText(false));
 }
 
@@ -84,6 +124,12 @@ std::vector<std::string> TranscriptParagraph::lineIDs() const {
 }
 
 LineLanguage TranscriptParagraph::language(const std::vector<TranscriptLine>& lines, double share) {
+    // Lines all of one language hold every word of it, whatever their
+    // counts: most paragraphs are decided without counting a word.
+    if (!lines.empty() && share <= 1.0 &&
+        std::all_of(lines.begin(), lines.end(),
+                    [&](const TranscriptLine& line) { return line.language == lines[0].language; }))
+        return lines[0].language;
     std::map<LineLanguage, std::int64_t> weights;
     std::int64_t total = 0;
     for (const TranscriptLine& line : lines) {

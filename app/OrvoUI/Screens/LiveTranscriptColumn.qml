@@ -134,6 +134,12 @@ Item {
                 readonly property real contentWidthLimit: Math.max(
                     Math.min(760, width - root.insets.leading - root.insets.trailing), 0)
                 property bool pinRetried: false
+                // Until the list is made and at its end, it makes no rows
+                // for its cache and reports no geometry: rows made while it
+                // has no size yet, at its top, would all be made again at
+                // the end, and a report then would already move it.
+                property bool placed: false
+                cacheBuffer: placed ? 320 : 0
                 // Where the last row ends in the content, as that row reports.
                 property real lastRowEnd: 0
 
@@ -155,6 +161,8 @@ Item {
                 // The whole content, margins included, and where the view
                 // ends in it.
                 function report() {
+                    if (!placed)
+                        return;
                     const total = contentHeight + topMargin + bottomMargin;
                     const end = contentY - originY + topMargin + height;
                     if (columnModel.geometry(total, end, userScrolling))
@@ -229,6 +237,8 @@ Item {
                 // A popover open before the list was made is pinned too.
                 Component.onCompleted: {
                     toEnd();
+                    placed = true;
+                    report();
                     if (columnModel.popoverTurn.length > 0)
                         pinLater.restart();
                 }

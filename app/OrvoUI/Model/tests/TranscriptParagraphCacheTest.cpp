@@ -50,6 +50,17 @@ TEST(TranscriptParagraph, LanguageOfLines) {
           oneSecondLine("c", "s", "", 2, L::en)},
          0.6,
          L::en},
+        // One language throughout: every share up to all of it, never above.
+        {{oneSecondLine("a", "s", "xin chao", 0, L::vi), oneSecondLine("b", "s", "", 1, L::vi)},
+         1.0,
+         L::vi},
+        {{oneSecondLine("a", "s", "one two", 0, L::en), oneSecondLine("b", "s", "three", 1)},
+         1.5,
+         L::mixed},
+        {{oneSecondLine("a", "s", "one two", 0, L::mixed),
+          oneSecondLine("b", "s", "three", 1, L::mixed)},
+         0.5,
+         L::mixed},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TranscriptParagraph::language(c.lines, c.share), c.expected);

@@ -69,6 +69,35 @@ TEST(TranscriptParagraphRules, WordCounts) {
     EXPECT_EQ(Rules::wordCount(line("a", "s1", "{um} [e-KYC] works", 0)), 2);
 }
 
+// A line counts the words of its plain text, markers, filler and every
+// ASCII oddity included.
+TEST(TranscriptParagraphRules, LineWordCountsAreThoseOfItsPlainText) {
+    const std::vector<std::string> texts = {
+        "",
+        "   ",
+        "Sentence 12 goes over the plan for the week.",
+        "a{um}b and c",
+        "{um} [e-KYC] works",
+        "[glossary term]s next",
+        "{unclosed filler and more",
+        "[unclosed glossary",
+        "stray] and } brackets {",
+        "{a [b} c] d",
+        "-- !! ... 42",
+        "x\ty\r\nz\vw\fv",
+        "one\x1ctwo\x1fthree",
+        "don't e.g. U.S.A",
+        "a\r\n\r\nb {x\r\ny} c",
+        "Ti\xE1\xBA\xBFng {\xE1\xBB\x87} Vi\xE1\xBB\x87t",
+        "e\xCC\x81 {um} x",
+    };
+    for (const std::string& text : texts) {
+        const TranscriptLine spoken = line("a", "s1", text, 0);
+        EXPECT_EQ(Rules::wordCount(spoken), Rules::wordCount(spoken.plainText(false)))
+            << ::testing::PrintToString(text);
+    }
+}
+
 TEST(TranscriptParagraphRules, SentenceEnds) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"The end.", true},    {"He said \u201Cstop!\u201D", true},
