@@ -99,6 +99,8 @@ void OneChange(benchmark::State& state, const char* what) {
     list.setWidth(1300);
     list.setSizeClass(3);
     list.setBridge(&bridge);
+    // What building the list left queued is not the first change's.
+    testing.executor.runQueued();
     ListRowsTouched touched(*list.items());
     const std::string kind = what;
     long items = 0;

@@ -350,9 +350,9 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
         // After the nearest meeting before it in the library that the list
         // shows, which keeps the library's order.
         const auto library = held->store().sharedMeetings();
-        const auto at = std::find_if(
-            library->begin(), library->end(),
-            [&](const Model::Meeting& m) { return m.id == joining.front().id; });
+        const auto at =
+            std::find_if(library->begin(), library->end(),
+                         [&](const Model::Meeting& m) { return m.id == joining.front().id; });
         if (at == library->end()) return false;
         joinAt = 0;
         for (auto before = at; before != library->begin();) {

@@ -323,12 +323,13 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
                             const std::optional<std::string>& place) {
     const auto was = placed_.find(id);
     const bool leaves = was != placed_.end();
-    // A list that empties or fills shows or hides its note, a meeting out of
-    // the library's order has no place, and a group without a header would
-    // need one.
+    // A list that empties or fills shows or hides its note, and a meeting
+    // out of the library's order has no place.
     if (shownCount_ == (leaves ? 1u : 0u)) return false;
     const std::optional<double> rank = place ? rankOf(model, id) : std::nullopt;
-    if (place && (!rank || (grouped_ && !groupRow(*place)))) return false;
+    if (place && !rank) return false;
+    // A group's first meeting comes with its header.
+    const bool newGroup = place && grouped_ && !groupRow(*place);
     std::optional<std::size_t> oldRow;
     std::string oldGroup;
     if (leaves) {
@@ -364,8 +365,12 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
         }
         if (place) {
             placed_[id] = Placed{*place, std::nullopt};
-            first = std::min(first, relayCards(*place, id, entryOf(model, *meeting), *rank));
-            if (grouped_) recount(*place, 1);
+            if (newGroup) {
+                first = std::min(first, putGroup(model, *place, *meeting));
+            } else {
+                first = std::min(first, relayCards(*place, id, entryOf(model, *meeting), *rank));
+                if (grouped_) recount(*place, 1);
+            }
         }
         reindex(first);
         counted();
@@ -410,7 +415,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     };
 
     std::size_t firstMoved = items_.rows().size();
-    std::optional<std::size_t> newRow = place ? target() : std::nullopt;
+    std::optional<std::size_t> newRow = place && !newGroup ? target() : std::nullopt;
     if (oldRow && newRow) {
         // From one shown group to another: one move, then the new values.
         std::size_t to = *newRow > *oldRow ? *newRow - 1 : *newRow;
@@ -442,7 +447,9 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
                 if (grouped_) recount(oldGroup, -1);
             }
         }
-        if (place) {
+        if (place && newGroup) {
+            firstMoved = std::min(firstMoved, putGroup(model, *place, *meeting));
+        } else if (place) {
             newRow = target();
             if (newRow) {
                 items_.putRow(*newRow, placedRow());
@@ -455,6 +462,32 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     reindex(firstMoved);
     counted();
     return true;
+}
+
+std::size_t MeetingsList::putGroup(const AppModel& model, const std::string& group,
+                                   const Model::Meeting& meeting) {
+    const std::vector<Model::MeetingFolder> folders = model.folders();
+    const auto folder = std::find_if(folders.begin(), folders.end(),
+                                     [&](const Model::MeetingFolder& f) { return f.id == group; });
+    // Before the header of the next workspace shown, by the workspaces'
+    // order, and Unfiled last.
+    std::optional<std::size_t> before;
+    if (folder != folders.end()) {
+        for (auto next = folder + 1; next != folders.end() && !before; ++next)
+            before = groupRow(next->id);
+        if (!before) before = groupRow(Model::groupKey(Model::FolderScope::unfiled()));
+    }
+    Model::MeetingsFlattening::Input input;
+    input.groups.emplace().push_back({folder != folders.end() ? Model::FolderScope::folder(group)
+                                                              : Model::FolderScope::unfiled(),
+                                      {meeting}});
+    input.folders = folders;
+    input.layout = model.meetingsLayout.get();
+    for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
+    input.cardColumns = grid_.columns;
+    const std::size_t at = before.value_or(items_.rows().size());
+    items_.putRows(at, rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input))));
+    return at;
 }
 
 std::size_t MeetingsList::cardsEnd(std::size_t first) const {
@@ -495,8 +528,8 @@ std::size_t MeetingsList::relayCards(const std::string& group, const std::string
         row.groupKey = groupKey;
         if (grouped_) row.headerKey = "group:" + group;
         const auto begin = cards.begin() + static_cast<std::ptrdiff_t>(from);
-        row.entries.assign(begin, begin + static_cast<std::ptrdiff_t>(
-                                              std::min(columns, cards.size() - from)));
+        row.entries.assign(
+            begin, begin + static_cast<std::ptrdiff_t>(std::min(columns, cards.size() - from)));
         laid.push_back(std::move(row));
     }
     if (!laid.empty()) laid.back().closesGrid = true;
@@ -565,8 +598,8 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
         // The group's meetings in library order, as the store holds them.
         Model::FolderMeetingGroup group;
         const std::string& folderID = head.folderID;
-        group.scope = folderID.empty() ? Model::FolderScope::unfiled()
-                                       : Model::FolderScope::folder(folderID);
+        group.scope =
+            folderID.empty() ? Model::FolderScope::unfiled() : Model::FolderScope::folder(folderID);
         for (const Model::Meeting& meeting : *model.store().sharedMeetings()) {
             const auto found = placed_.find(meeting.id);
             if (found != placed_.end() && found->second.group == groupKey)
@@ -612,9 +645,8 @@ void MeetingsList::apply() {
     if (model && !whole && (!namedMeetings_.empty() || !folded.empty())) {
         // The groups' rows first, then the named meetings among them; the
         // headers tell their new state last.
-        bool patched = std::all_of(folded.begin(), folded.end(), [&](const std::string& key) {
-            return foldGroup(*model, key);
-        });
+        bool patched = std::all_of(folded.begin(), folded.end(),
+                                   [&](const std::string& key) { return foldGroup(*model, key); });
         patched = patched && (namedMeetings_.empty() || patch(*model));
         if (patched) {
             flagFolded(folded);

@@ -197,6 +197,10 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     bool groupOpen(const std::string& groupKey) const;
     std::vector<MeetingsRow> rowsOf(const Model::AppModel& model,
                                     std::vector<Model::MeetingsItem> items);
+    // Puts in the header and row of a group whose first meeting this is, in
+    // the groups' order; the header's row.
+    std::size_t putGroup(const Model::AppModel& model, const std::string& group,
+                         const Model::Meeting& meeting);
     // Where the card rows from `first` end.
     std::size_t cardsEnd(std::size_t first) const;
     // Lays a shown group's cards (the flat list's, unless grouped) again

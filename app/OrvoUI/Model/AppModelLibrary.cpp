@@ -88,8 +88,7 @@ std::vector<SmartFolder> AppModel::smartFolders() const {
     } else {
         std::set<std::string> named = std::move(smartTallyNamed_);
         std::set_symmetric_difference(hidden.begin(), hidden.end(), smartTallyHidden_.begin(),
-                                      smartTallyHidden_.end(),
-                                      std::inserter(named, named.end()));
+                                      smartTallyHidden_.end(), std::inserter(named, named.end()));
         for (const std::string& id : named) {
             const std::optional<Meeting> meeting =
                 hidden.contains(id) ? std::nullopt : store_->meeting(id);

@@ -318,8 +318,7 @@ std::optional<std::vector<std::string>> MeetingStore::changedMeetings() const {
 
 std::shared_ptr<const std::vector<Meeting>> MeetingStore::sharedMeetings() const {
     assertMainThread();
-    if (!sharedMeetings_)
-        sharedMeetings_ = std::make_shared<std::vector<Meeting>>(meetings());
+    if (!sharedMeetings_) sharedMeetings_ = std::make_shared<std::vector<Meeting>>(meetings());
     return sharedMeetings_;
 }
 

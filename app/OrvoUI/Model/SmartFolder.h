@@ -78,8 +78,7 @@ class SmartFolderTally {
 
     // The meeting as it is now, or none when it is no longer counted.
     void update(const std::string& meetingID, const Meeting* meeting);
-    std::vector<SmartFolder> folders(double now, const Calendar& calendar,
-                                     std::size_t limit) const;
+    std::vector<SmartFolder> folders(double now, const Calendar& calendar, std::size_t limit) const;
 
   private:
     struct Entry {

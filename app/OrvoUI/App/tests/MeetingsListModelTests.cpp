@@ -402,6 +402,27 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
              rig.testing.executor.runQueued();
              rig.testing.store->recordMeeting(listMeeting("m6", 700, "f2"));
          }},
+        {"a move into a workspace with no group yet, first in order",
+         [](PatchRig& rig) {
+             rig.testing.store->addFolder(
+                 Model::MeetingFolder{"f0", "Legal", std::nullopt, std::nullopt, -1});
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m3", "f0");
+         }},
+        {"a move into a collapsed workspace with no group yet",
+         [](PatchRig& rig) {
+             rig.testing.store->addFolder(
+                 Model::MeetingFolder{"f3", "Ops", std::nullopt, std::nullopt, 2});
+             rig.list.toggle("f3");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m1", "f3");
+         }},
+        {"the first unfiled meeting after the last one went",
+         [](PatchRig& rig) {
+             rig.testing.store->deleteMeeting("m4");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m5", std::nullopt);
+         }},
         {"a collapse", [](PatchRig& rig) { rig.list.toggle("f1"); }},
         {"a collapse opened again",
          [](PatchRig& rig) {
@@ -477,10 +498,10 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
                           rig.testing.model->folderMeetings())
                     << where;
                 const auto& environment = rig.testing.model->environment();
-                EXPECT_EQ(rig.testing.model->smartFolders(),
-                          Model::SmartFolder::compute(rig.testing.model->libraryMeetings(),
-                                                      environment.wallClock(),
-                                                      environment.calendar, 2))
+                EXPECT_EQ(
+                    rig.testing.model->smartFolders(),
+                    Model::SmartFolder::compute(rig.testing.model->libraryMeetings(),
+                                                environment.wallClock(), environment.calendar, 2))
                     << where;
             }
         }

@@ -137,8 +137,9 @@ TEST(SmartFolderCompute, CountsRanksAndDropsEmptyFolders) {
         EXPECT_EQ(SmartFolder::compute(folderMeetings(c.meetings), kFolderNow, c.calendar, c.limit),
                   c.expected)
             << c.name;
-        EXPECT_EQ(SmartFolderTally(folderMeetings(c.meetings)).folders(kFolderNow, c.calendar, c.limit),
-                  c.expected)
+        EXPECT_EQ(
+            SmartFolderTally(folderMeetings(c.meetings)).folders(kFolderNow, c.calendar, c.limit),
+            c.expected)
             << "tally, " << c.name;
     }
 }
@@ -168,14 +169,17 @@ TEST(SmartFolderTally, FollowsEditsAsComputingAfreshWould) {
         {"star", [&](auto& l) { at(l, "m0").starred = true; }, "m0"},
         {"unstar the untimed one", [&](auto& l) { at(l, "m2").starred = false; }, "m2"},
         {"retemplate to General", [&](auto& l) { at(l, "m1").template_ = "General"; }, "m1"},
-        {"retag", [&](auto& l) { at(l, "m4").tags = {"loan", "loan"}; }, "m4"},
-        {"a start moves out of today", [&](auto& l) { at(l, "m0").startedAt = utc(2026, 1, 2, 3, 0); },
-         "m0"},
-        {"a start given to an untimed one",
-         [&](auto& l) { at(l, "m3").startedAt = today; }, "m3"},
-        {"the same meeting told twice", [](auto&) {}, "m3"},
-        {"removal", [&](auto& l) { std::erase_if(l, [](const Meeting& m) { return m.id == "m4"; }); },
+        {"retag",
+         [&](auto& l) {
+             at(l, "m4").tags = {"loan", "loan"};
+         },
          "m4"},
+        {"a start moves out of today",
+         [&](auto& l) { at(l, "m0").startedAt = utc(2026, 1, 2, 3, 0); }, "m0"},
+        {"a start given to an untimed one", [&](auto& l) { at(l, "m3").startedAt = today; }, "m3"},
+        {"the same meeting told twice", [](auto&) {}, "m3"},
+        {"removal",
+         [&](auto& l) { std::erase_if(l, [](const Meeting& m) { return m.id == "m4"; }); }, "m4"},
         {"a new meeting",
          [&](auto& l) {
              Meeting m;
