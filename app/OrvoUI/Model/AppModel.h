@@ -1681,6 +1681,12 @@ class AppModel final : public QObject,
     std::vector<AttachedContext::Item> announcedContextItems_;
     // aiFlags as last announced.
     AIFlags announcedAIFlags_;
+    // Brings announcedAIFlags_ up to aiFlags, patched by the meetings the
+    // library's changes named since (read whole after any other change);
+    // whether it changed.
+    bool followAIFlags();
+    std::set<std::string> aiFlagsNamed_;
+    bool aiFlagsStale_ = true;
     // The smart workspaces' counts over the library less its pending
     // deletions, as of the store's list `smartTallyOf_`; the meetings named
     // by the changes since, and the pending deletions it left out.
