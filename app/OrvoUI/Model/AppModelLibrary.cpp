@@ -81,10 +81,8 @@ std::vector<SmartFolder> AppModel::smartFolders() const {
     // read again, or is asked for before the change reached the tally)
     // is counted anew.
     if (smartTallyStale_ || (smartTallyOf_.lock() != library && smartTallyNamed_.empty())) {
-        smartTally_ = SmartFolderTally();
-        for (const Meeting& meeting : *library) {
-            if (!hidden.contains(meeting.id)) smartTally_.update(meeting.id, &meeting);
-        }
+        smartTally_ = SmartFolderTally(*library);
+        for (const std::string& id : hidden) smartTally_.update(id, nullptr);
     } else {
         std::set<std::string> named = std::move(smartTallyNamed_);
         std::set_symmetric_difference(hidden.begin(), hidden.end(), smartTallyHidden_.begin(),

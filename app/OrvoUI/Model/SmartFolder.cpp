@@ -231,6 +231,7 @@ std::vector<SmartFolder> SmartFolder::compute(const std::vector<Meeting>& meetin
 }
 
 SmartFolderTally::SmartFolderTally(const std::vector<Meeting>& meetings) {
+    entries_.reserve(meetings.size());
     for (const Meeting& meeting : meetings) update(meeting.id, &meeting);
 }
 
@@ -246,8 +247,9 @@ void SmartFolderTally::update(const std::string& meetingID, const Meeting* meeti
     entry.whenYesterday = meeting->when.starts_with("Yesterday");
     entry.starred = meeting->starred;
     entry.template_ = meeting->template_;
-    const std::set<std::string> distinct(meeting->tags.begin(), meeting->tags.end());
-    entry.tags.assign(distinct.begin(), distinct.end());
+    entry.tags = meeting->tags;
+    std::sort(entry.tags.begin(), entry.tags.end());
+    entry.tags.erase(std::unique(entry.tags.begin(), entry.tags.end()), entry.tags.end());
     count(entry, 1);
     entries_.emplace(meetingID, std::move(entry));
 }
