@@ -2,11 +2,12 @@
 // workspaces (a tenth unfiled), with tags and three speakers each, in each
 // layout: the scroller model's first build; the time of one star, move
 // between workspaces, new meeting, deletion and collapse, each until its
-// keyed diff is applied, with the items its signals touched; the p95 frame
-// of flicking the screen's list on the offscreen software renderer; and the
-// heap the screen's model holds beside an empty library's. Goals: build
-// 50 ms, a one-meeting change 1 ms touching at most 3 items (list,
-// compact), a frame 16 ms, 40 MB. Run with QT_QPA_PLATFORM=offscreen.
+// keyed diff is applied, with the items its signals touched (a new meeting
+// both as the store names it and unnamed, which reads the library again);
+// the p95 frame of flicking the screen's list on the offscreen software
+// renderer; and the heap the screen's model holds beside an empty library's.
+// Goals: build 50 ms, a one-meeting change 1 ms touching at most 3 items
+// (list, compact), a frame 16 ms, 40 MB. Run with QT_QPA_PLATFORM=offscreen.
 #include "../ListRowsTouched.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/MeetingsListModel.h"
@@ -98,6 +99,8 @@ void OneChange(benchmark::State& state, const char* what) {
     list.setWidth(1300);
     list.setSizeClass(3);
     list.setBridge(&bridge);
+    // What building the list left queued is not the first change's.
+    testing.executor.runQueued();
     ListRowsTouched touched(*list.items());
     const std::string kind = what;
     long items = 0;
@@ -120,6 +123,14 @@ void OneChange(benchmark::State& state, const char* what) {
             m.folderID = "f1";
             testing.store->addMeeting(std::move(m));
             emit testing.store->changed(OrvoUI::Model::MeetingStore::Topic::meetings);
+        } else if (kind == "insertNamed") {
+            // As a finished recording adds one: the store names it.
+            OrvoUI::Model::Meeting m;
+            m.id = "new" + std::to_string(n);
+            m.title = "New meeting";
+            m.startedAt = 1'800'000'000.0 + n;
+            m.folderID = "f1";
+            testing.store->recordMeeting(std::move(m));
         } else if (kind == "delete") {
             testing.model->swipeDeleteMeeting(id);
         } else {
@@ -145,6 +156,10 @@ BENCHMARK_CAPTURE(OneChange, move, "move")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 BENCHMARK_CAPTURE(OneChange, insert, "insert")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+BENCHMARK_CAPTURE(OneChange, insertNamed, "insertNamed")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);

@@ -4,6 +4,7 @@
 
 #include "Files/Files.h"
 
+#include <algorithm>
 #include <new>
 
 namespace OrvoStore::UI {
@@ -325,6 +326,16 @@ std::vector<OrvoUI::Model::SummaryTemplate> PersistentMeetingStore::templates() 
 std::vector<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::folders() const {
     executor_.assertMainThread();
     return folders_;
+}
+
+std::optional<std::size_t> PersistentMeetingStore::meetingPosition(
+    const std::string& meetingID) const {
+    executor_.assertMainThread();
+    const auto found =
+        std::find_if(meetings_.begin(), meetings_.end(),
+                     [&](const OrvoUI::Model::Meeting& m) { return m.id == meetingID; });
+    if (found == meetings_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - meetings_.begin());
 }
 
 std::optional<OrvoUI::Model::Meeting> PersistentMeetingStore::meeting(const std::string& id) const {

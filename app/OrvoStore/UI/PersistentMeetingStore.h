@@ -112,6 +112,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // applied back on the main thread while the object still exists.
     QCoro::Task<void> refresh();
     std::optional<OrvoUI::Model::Meeting> meeting(const std::string& id) const override;
+    std::optional<std::size_t> meetingPosition(const std::string& meetingID) const override;
     // The stored person unless it is still named by its id, then the
     // fallback, then the stored one, then the placeholder.
     OrvoUI::Model::Person person(const std::string& id) const override;

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,32 @@ class RecordListModel : public KeyedListModel {
         beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
         rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), std::move(record));
         keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(row), std::move(id));
+        endInsertRows();
+        emit countChanged();
+        return true;
+    }
+
+    // Puts `records` in from `row` on (at most the row count) as one
+    // insertion; false, changing nothing, when the row is out of range or
+    // an id is already shown or given twice.
+    bool putRows(std::size_t row, std::vector<Record> records) {
+        if (row > rows_.size()) return false;
+        if (records.empty()) return true;
+        std::vector<std::string> ids;
+        std::unordered_set<std::string> incoming;
+        for (const Record& record : records) {
+            if (!incoming.insert(ids.emplace_back(key_(record))).second) return false;
+        }
+        if (std::any_of(keys_.begin(), keys_.end(),
+                        [&](const std::string& id) { return incoming.contains(id); }))
+            return false;
+        const auto at = static_cast<std::ptrdiff_t>(row);
+        beginInsertRows(QModelIndex(), static_cast<int>(row),
+                        static_cast<int>(row + records.size() - 1));
+        rows_.insert(rows_.begin() + at, std::make_move_iterator(records.begin()),
+                     std::make_move_iterator(records.end()));
+        keys_.insert(keys_.begin() + at, std::make_move_iterator(ids.begin()),
+                     std::make_move_iterator(ids.end()));
         endInsertRows();
         emit countChanged();
         return true;

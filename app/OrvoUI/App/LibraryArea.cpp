@@ -328,6 +328,7 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
     const Model::MeetingPlaces places(*held);
     std::vector<std::pair<std::size_t, Model::Meeting>> edits;
     std::vector<std::size_t> gone;
+    std::vector<Model::Meeting> joining;
     std::set<std::string> seen;
     for (const std::string& id : meetingIDs) {
         if (!seen.insert(id).second) continue;
@@ -335,15 +336,39 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
         const bool shown = places.of(meeting).has_value();
         const auto row = meetingRows_.find(id);
         if (row == meetingRows_.end()) {
-            if (shown) return false;
+            // One meeting that joins the list goes in by library order.
+            if (shown && (meetingIDs.size() > 1 || !joining.empty())) return false;
+            if (shown) joining.push_back(std::move(*meeting));
         } else if (shown) {
             edits.emplace_back(row->second, std::move(*meeting));
         } else {
             gone.push_back(row->second);
         }
     }
+    std::optional<std::size_t> joinAt;
+    if (!joining.empty()) {
+        // After the nearest meeting before it in the library that the list
+        // shows, which keeps the library's order.
+        const auto library = held->store().sharedMeetings();
+        const auto at =
+            std::find_if(library->begin(), library->end(),
+                         [&](const Model::Meeting& m) { return m.id == joining.front().id; });
+        if (at == library->end()) return false;
+        joinAt = 0;
+        for (auto before = at; before != library->begin();) {
+            if (const auto row = meetingRows_.find((--before)->id); row != meetingRows_.end()) {
+                joinAt = row->second + 1;
+                break;
+            }
+        }
+    }
     pendingSeen_ = held->pendingMeetingDeletions.get();
     for (auto& [row, meeting] : edits) meetings_.updateRow(row, std::move(meeting));
+    if (joinAt) {
+        meetings_.putRow(*joinAt, std::move(joining.front()));
+        for (std::size_t row = *joinAt; row < meetings_.rows().size(); ++row)
+            meetingRows_[meetings_.rows()[row].id] = row;
+    }
     if (gone.empty()) return true;
     // From the last, so the rows before stay where they are.
     std::sort(gone.begin(), gone.end(), std::greater<>());

@@ -110,9 +110,16 @@ void MeetingsList::setBridge(AppBridge* bridge) {
 
 void MeetingsList::setCollapsed(const QStringList& collapsed) {
     if (collapsed == collapsed_) return;
+    // Only the groups that open or shut are laid out again.
+    for (const QString& key : collapsed) {
+        if (!collapsed_.contains(key)) foldedGroups_.insert(key.toStdString());
+    }
+    for (const QString& key : collapsed_) {
+        if (!collapsed.contains(key)) foldedGroups_.insert(key.toStdString());
+    }
     collapsed_ = collapsed;
     emit collapsedChanged();
-    schedule();
+    queue();
 }
 
 void MeetingsList::toggle(const QString& groupKey) {
@@ -269,6 +276,30 @@ bool MeetingsList::patch(const AppModel& model) {
     return true;
 }
 
+std::optional<double> MeetingsList::rankOf(const AppModel& model, const std::string& id) {
+    if (const auto found = rank_.find(id); found != rank_.end()) return found->second;
+    const auto library = model.store().sharedMeetings();
+    const auto at = std::find_if(library->begin(), library->end(),
+                                 [&](const Model::Meeting& m) { return m.id == id; });
+    if (at == library->end()) return std::nullopt;
+    std::optional<double> before;
+    std::optional<double> after;
+    for (auto other = at; other != library->begin() && !before;) {
+        if (const auto found = rank_.find((--other)->id); found != rank_.end())
+            before = found->second;
+    }
+    for (auto other = at + 1; other != library->end() && !after; ++other) {
+        if (const auto found = rank_.find(other->id); found != rank_.end()) after = found->second;
+    }
+    if (!before && !after) before = 0;
+    if (!before) before = *after - 1;
+    if (!after) after = *before + 1;
+    const double rank = *before + (*after - *before) / 2;
+    if (!(rank > *before && rank < *after)) return std::nullopt;
+    rank_.emplace(id, rank);
+    return rank;
+}
+
 std::optional<std::size_t> MeetingsList::groupRow(const std::string& groupKey) const {
     const auto& rows = items_.rows();
     for (std::size_t at = 0; at < rows.size(); ++at) {
@@ -290,16 +321,15 @@ void MeetingsList::reindex(std::size_t first) {
 bool MeetingsList::relocate(const AppModel& model, const std::string& id,
                             const std::optional<Model::Meeting>& meeting,
                             const std::optional<std::string>& place) {
-    // Cards fill grid rows, so one meeting moves every card after it.
-    if (model.meetingsLayout.get() == Model::MeetingsLayout::cards) return false;
     const auto was = placed_.find(id);
     const bool leaves = was != placed_.end();
-    const auto rank = rank_.find(id);
-    // A list that empties or fills shows or hides its note, a meeting never
-    // read before has no place in the order, and a group without a header
-    // would need one.
+    // A list that empties or fills shows or hides its note, and a meeting
+    // out of the library's order has no place.
     if (shownCount_ == (leaves ? 1u : 0u)) return false;
-    if (place && (rank == rank_.end() || (grouped_ && !groupRow(*place)))) return false;
+    const std::optional<double> rank = place ? rankOf(model, id) : std::nullopt;
+    if (place && !rank) return false;
+    // A group's first meeting comes with its header.
+    const bool newGroup = place && grouped_ && !groupRow(*place);
     std::optional<std::size_t> oldRow;
     std::string oldGroup;
     if (leaves) {
@@ -315,6 +345,37 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
         row.count += by;
         items_.updateRow(header, std::move(row));
     };
+    auto counted = [&] {
+        if (leaves != place.has_value()) {
+            shownCount_ = leaves ? shownCount_ - 1 : shownCount_ + 1;
+            emit contentChanged();
+        }
+    };
+    // Cards fill grid rows, so the card rows of the groups it leaves and
+    // joins are laid again.
+    if (model.meetingsLayout.get() == Model::MeetingsLayout::cards) {
+        std::size_t first = items_.rows().size();
+        if (leaves && headerGoes) {
+            const std::size_t header = *groupRow(oldGroup);
+            items_.takeRows(header, cardsEnd(header + 1) - 1);
+            first = header;
+        } else if (leaves) {
+            first = std::min(first, relayCards(oldGroup, id, nullptr, 0));
+            if (grouped_) recount(oldGroup, -1);
+        }
+        if (place) {
+            placed_[id] = Placed{*place, std::nullopt};
+            if (newGroup) {
+                first = std::min(first, putGroup(model, *place, *meeting));
+            } else {
+                first = std::min(first, relayCards(*place, id, entryOf(model, *meeting), *rank));
+                if (grouped_) recount(*place, 1);
+            }
+        }
+        reindex(first);
+        counted();
+        return true;
+    }
     // Where the meeting's row goes among its new group's rows, in the rows as
     // they are now; none while that group is collapsed.
     auto target = [&]() -> std::optional<std::size_t> {
@@ -322,7 +383,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
         std::size_t begin = 0;
         if (grouped_) {
             const std::size_t header = *groupRow(*place);
-            if (!rows[header].expanded) return std::nullopt;
+            if (!groupOpen(*place)) return std::nullopt;
             begin = header + 1;
         } else {
             while (begin < rows.size() && rows[begin].kind != Kind::meeting) ++begin;
@@ -335,7 +396,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
             rows.begin() + static_cast<std::ptrdiff_t>(end), [&](const MeetingsRow& r) {
                 if (r.entries.front()->value().id == id) return true;
                 const auto other = rank_.find(r.entries.front()->value().id);
-                return other != rank_.end() && other->second < rank->second;
+                return other != rank_.end() && other->second < *rank;
             });
         return static_cast<std::size_t>(at - rows.begin());
     };
@@ -354,7 +415,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     };
 
     std::size_t firstMoved = items_.rows().size();
-    std::optional<std::size_t> newRow = place ? target() : std::nullopt;
+    std::optional<std::size_t> newRow = place && !newGroup ? target() : std::nullopt;
     if (oldRow && newRow) {
         // From one shown group to another: one move, then the new values.
         std::size_t to = *newRow > *oldRow ? *newRow - 1 : *newRow;
@@ -386,7 +447,9 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
                 if (grouped_) recount(oldGroup, -1);
             }
         }
-        if (place) {
+        if (place && newGroup) {
+            firstMoved = std::min(firstMoved, putGroup(model, *place, *meeting));
+        } else if (place) {
             newRow = target();
             if (newRow) {
                 items_.putRow(*newRow, placedRow());
@@ -397,22 +460,201 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     }
     if (place) placed_[id] = Placed{*place, newRow};
     reindex(firstMoved);
-    if (leaves != place.has_value()) {
-        shownCount_ = leaves ? shownCount_ - 1 : shownCount_ + 1;
-        emit contentChanged();
-    }
+    counted();
     return true;
+}
+
+std::size_t MeetingsList::putGroup(const AppModel& model, const std::string& group,
+                                   const Model::Meeting& meeting) {
+    const std::vector<Model::MeetingFolder> folders = model.folders();
+    const auto folder = std::find_if(folders.begin(), folders.end(),
+                                     [&](const Model::MeetingFolder& f) { return f.id == group; });
+    // Before the header of the next workspace shown, by the workspaces'
+    // order, and Unfiled last.
+    std::optional<std::size_t> before;
+    if (folder != folders.end()) {
+        for (auto next = folder + 1; next != folders.end() && !before; ++next)
+            before = groupRow(next->id);
+        if (!before) before = groupRow(Model::groupKey(Model::FolderScope::unfiled()));
+    }
+    Model::MeetingsFlattening::Input input;
+    input.groups.emplace().push_back({folder != folders.end() ? Model::FolderScope::folder(group)
+                                                              : Model::FolderScope::unfiled(),
+                                      {meeting}});
+    input.folders = folders;
+    input.layout = model.meetingsLayout.get();
+    for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
+    input.cardColumns = grid_.columns;
+    const std::size_t at = before.value_or(items_.rows().size());
+    items_.putRows(at, rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input))));
+    return at;
+}
+
+std::size_t MeetingsList::cardsEnd(std::size_t first) const {
+    const auto& rows = items_.rows();
+    while (first < rows.size() && rows[first].kind == Kind::cardRow) ++first;
+    return first;
+}
+
+std::size_t MeetingsList::relayCards(const std::string& group, const std::string& id,
+                                     std::shared_ptr<const MeetingEntry> joining, double rank) {
+    std::size_t first = 0;
+    if (grouped_) {
+        if (!groupOpen(group)) return items_.rows().size();
+        first = *groupRow(group) + 1;
+    }
+    const std::size_t end = cardsEnd(first);
+    std::vector<std::shared_ptr<const MeetingEntry>> cards;
+    for (std::size_t at = first; at < end; ++at) {
+        for (const auto& entry : items_.rows()[at].entries) {
+            if (entry->value().id != id) cards.push_back(entry);
+        }
+    }
+    if (joining) {
+        // A group's cards are in library order.
+        const auto at = std::partition_point(cards.begin(), cards.end(), [&](const auto& entry) {
+            const auto other = rank_.find(entry->value().id);
+            return other != rank_.end() && other->second < rank;
+        });
+        cards.insert(at, std::move(joining));
+    }
+    const std::size_t columns = static_cast<std::size_t>(std::max(1, grid_.columns));
+    const std::string groupKey = grouped_ ? group : std::string{};
+    std::vector<MeetingsRow> laid;
+    for (std::size_t from = 0; from < cards.size(); from += columns) {
+        MeetingsRow row;
+        row.kind = Kind::cardRow;
+        row.key = Model::cardRowKey(groupKey, laid.size());
+        row.groupKey = groupKey;
+        if (grouped_) row.headerKey = "group:" + group;
+        const auto begin = cards.begin() + static_cast<std::ptrdiff_t>(from);
+        row.entries.assign(
+            begin, begin + static_cast<std::ptrdiff_t>(std::min(columns, cards.size() - from)));
+        laid.push_back(std::move(row));
+    }
+    if (!laid.empty()) laid.back().closesGrid = true;
+    // The rows keep their keys by number: changed where their cards moved,
+    // the extra ones put in or taken out at the end.
+    const std::size_t kept = std::min(laid.size(), end - first);
+    for (std::size_t at = 0; at < kept; ++at) items_.updateRow(first + at, std::move(laid[at]));
+    if (laid.size() > kept) {
+        items_.putRows(first + kept,
+                       std::vector<MeetingsRow>(std::make_move_iterator(laid.begin() + kept),
+                                                std::make_move_iterator(laid.end())));
+    } else if (end - first > kept) {
+        items_.takeRows(first + kept, end - 1);
+    }
+    return first;
+}
+
+std::vector<MeetingsRow> MeetingsList::rowsOf(const AppModel& model,
+                                              std::vector<Model::MeetingsItem> items) {
+    std::vector<MeetingsRow> rows;
+    rows.reserve(items.size());
+    for (Model::MeetingsItem& item : items) {
+        MeetingsRow row;
+        row.kind = item.kind;
+        row.key = std::move(item.key);
+        row.groupKey = std::move(item.groupKey);
+        row.headerKey = std::move(item.headerKey);
+        row.folderID = item.scope.folderID.value_or(std::string{});
+        row.name = std::move(item.name);
+        row.count = item.count;
+        row.expanded = item.expanded;
+        row.entries.reserve(item.meetings.size());
+        for (const Model::Meeting& meeting : item.meetings)
+            row.entries.push_back(entryOf(model, meeting));
+        rows.push_back(std::move(row));
+    }
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        rows[at].closesGrid = rows[at].kind == Kind::cardRow &&
+                              (at + 1 == rows.size() || rows[at + 1].kind != Kind::cardRow);
+    }
+    return rows;
+}
+
+bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey) {
+    if (!grouped_) return true;
+    const std::optional<std::size_t> header = groupRow(groupKey);
+    // A group not shown has nothing to fold; it opens or stays shut when it
+    // comes back, by the set.
+    if (!header) return true;
+    const bool expanded = groupOpen(groupKey);
+    const MeetingsRow& head = items_.rows()[*header];
+    if (head.expanded == expanded) return true;
+    const std::size_t first = *header + 1;
+    if (!expanded) {
+        std::size_t end = first;
+        const auto& rows = items_.rows();
+        while (end < rows.size() && rows[end].kind != Kind::groupHeader) {
+            for (const auto& entry : rows[end].entries) {
+                if (const auto found = placed_.find(entry->value().id); found != placed_.end())
+                    found->second.row.reset();
+            }
+            ++end;
+        }
+        if (end > first) items_.takeRows(first, end - 1);
+    } else {
+        // The group's meetings in library order, as the store holds them.
+        Model::FolderMeetingGroup group;
+        const std::string& folderID = head.folderID;
+        group.scope =
+            folderID.empty() ? Model::FolderScope::unfiled() : Model::FolderScope::folder(folderID);
+        for (const Model::Meeting& meeting : *model.store().sharedMeetings()) {
+            const auto found = placed_.find(meeting.id);
+            if (found != placed_.end() && found->second.group == groupKey)
+                group.meetings.push_back(meeting);
+        }
+        if (static_cast<std::int64_t>(group.meetings.size()) != items_.rows()[*header].count)
+            return false;
+        Model::MeetingsFlattening::Input input;
+        input.groups.emplace().push_back(std::move(group));
+        input.layout = model.meetingsLayout.get();
+        input.cardColumns = grid_.columns;
+        std::vector<MeetingsRow> block =
+            rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input)));
+        // Its own header is the one shown already.
+        if (block.size() > 1) {
+            block.erase(block.begin());
+            items_.putRows(first, std::move(block));
+        }
+    }
+    reindex(first);
+    return true;
+}
+
+void MeetingsList::flagFolded(const std::set<std::string>& groupKeys) {
+    for (const std::string& key : groupKeys) {
+        const std::optional<std::size_t> header = groupRow(key);
+        if (!header) continue;
+        MeetingsRow row = items_.rows()[*header];
+        row.expanded = groupOpen(key);
+        items_.updateRow(*header, std::move(row));
+    }
+}
+
+bool MeetingsList::groupOpen(const std::string& groupKey) const {
+    return !collapsed_.contains(QString::fromStdString(groupKey));
 }
 
 void MeetingsList::apply() {
     scheduled_ = false;
     const auto model = held_.lock();
     const bool whole = std::exchange(wholeList_, false);
-    if (model && !whole && !namedMeetings_.empty() && patch(*model)) {
-        namedMeetings_.clear();
-        ++revision_;
-        emit applied();
-        return;
+    const std::set<std::string> folded = std::exchange(foldedGroups_, {});
+    if (model && !whole && (!namedMeetings_.empty() || !folded.empty())) {
+        // The groups' rows first, then the named meetings among them; the
+        // headers tell their new state last.
+        bool patched = std::all_of(folded.begin(), folded.end(),
+                                   [&](const std::string& key) { return foldGroup(*model, key); });
+        patched = patched && (namedMeetings_.empty() || patch(*model));
+        if (patched) {
+            flagFolded(folded);
+            namedMeetings_.clear();
+            ++revision_;
+            emit applied();
+            return;
+        }
     }
     namedMeetings_.clear();
     std::vector<MeetingsRow> rows;
@@ -442,34 +684,15 @@ void MeetingsList::apply() {
         if (rankedFrom_.lock() != library) {
             rank_.clear();
             for (std::size_t at = 0; at < library->size(); ++at)
-                rank_.emplace((*library)[at].id, at);
+                rank_.emplace((*library)[at].id, static_cast<double>(at));
             rankedFrom_ = library;
         }
         grouped = input.groups.has_value();
         empty =
             Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
                                          model->folderLabel(model->libraryFolder.get()));
-        std::vector<Model::MeetingsItem> items =
-            Model::MeetingsFlattening::flatten(std::move(input));
-        rows.reserve(items.size());
-        for (Model::MeetingsItem& item : items) {
-            MeetingsRow row;
-            row.kind = item.kind;
-            row.key = std::move(item.key);
-            row.groupKey = std::move(item.groupKey);
-            row.headerKey = std::move(item.headerKey);
-            row.folderID = item.scope.folderID.value_or(std::string{});
-            row.name = std::move(item.name);
-            row.count = item.count;
-            row.expanded = item.expanded;
-            row.entries.reserve(item.meetings.size());
-            for (const Model::Meeting& meeting : item.meetings)
-                row.entries.push_back(entryOf(*model, meeting));
-            rows.push_back(std::move(row));
-        }
+        rows = rowsOf(*model, Model::MeetingsFlattening::flatten(std::move(input)));
         for (std::size_t at = 0; at < rows.size(); ++at) {
-            rows[at].closesGrid = rows[at].kind == Kind::cardRow &&
-                                  (at + 1 == rows.size() || rows[at + 1].kind != Kind::cardRow);
             for (const auto& entry : rows[at].entries) {
                 if (const auto found = placed_.find(entry->value().id); found != placed_.end())
                     found->second.row = at;

@@ -12,10 +12,11 @@
 // the workspaces or the people change. When the store (or a pending
 // deletion) names the meetings a change touched and each stays where it was
 // shown, or stays unshown, only their rows are updated; one meeting that
-// leaves, joins or changes its group in the list or compact layout is taken
-// out and put in by library order, its headers recounted, without reading
-// the library again. Anything else reads it whole. Holds the model weakly.
-// Main thread only.
+// leaves, joins or changes its group is taken out and put in by library
+// order (in cards, the card rows of the groups it leaves and joins are laid
+// again), its headers recounted, without reading the library again; a group
+// that opens or shuts puts in or takes out its own rows. Anything else reads
+// it whole. Holds the model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
@@ -188,6 +189,29 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     bool relocate(const Model::AppModel& model, const std::string& id,
                   const std::optional<Model::Meeting>& meeting,
                   const std::optional<std::string>& place);
+    // Takes a group's rows out or puts them in by the collapsed set; false,
+    // where the group's meetings no longer add up to its count, so the whole
+    // library must be read. Its header tells the new state by `flagFolded`.
+    bool foldGroup(const Model::AppModel& model, const std::string& groupKey);
+    void flagFolded(const std::set<std::string>& groupKeys);
+    bool groupOpen(const std::string& groupKey) const;
+    std::vector<MeetingsRow> rowsOf(const Model::AppModel& model,
+                                    std::vector<Model::MeetingsItem> items);
+    // Puts in the header and row of a group whose first meeting this is, in
+    // the groups' order; the header's row.
+    std::size_t putGroup(const Model::AppModel& model, const std::string& group,
+                         const Model::Meeting& meeting);
+    // Where the card rows from `first` end.
+    std::size_t cardsEnd(std::size_t first) const;
+    // Lays a shown group's cards (the flat list's, unless grouped) again
+    // without the meeting `id`, or with `joining` at its rank; the first row
+    // it may have changed, the row count for a collapsed group.
+    std::size_t relayCards(const std::string& group, const std::string& id,
+                           std::shared_ptr<const MeetingEntry> joining, double rank);
+    // A meeting's place in library order; one new since the last full
+    // reading ranks between its neighbours in the store's list. None when
+    // the store does not hold it or no rank is left between them.
+    std::optional<double> rankOf(const Model::AppModel& model, const std::string& id);
     // The row of a group's header, none when it is not shown.
     std::optional<std::size_t> groupRow(const std::string& groupKey) const;
     // The items' rows from `first` on, in `placed_`.
@@ -226,8 +250,10 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     std::unordered_map<std::string, Placed> placed_;
     bool wholeList_ = true;
     std::set<std::string> namedMeetings_;
+    // The groups opened or shut since the last application.
+    std::set<std::string> foldedGroups_;
     // The library order of every meeting shown at the last full reading.
-    std::unordered_map<std::string, std::size_t> rank_;
+    std::unordered_map<std::string, double> rank_;
     std::weak_ptr<const std::vector<Model::Meeting>> rankedFrom_;
     // The pending deletions as last applied.
     std::set<std::string> pendingSeen_;

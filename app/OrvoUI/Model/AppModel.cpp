@@ -52,6 +52,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
     });
     modelResidency.set(ModelResidency{ModelMemoryBudget::automatic, environment_.physicalMemory});
     installHooks();
+    followSmartFolderCounts();
 }
 
 AppModel::~AppModel() = default;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace OrvoUI::Model {
 
@@ -355,18 +357,83 @@ AppModel::AIFlags AppModel::aiFlags() const {
     return flags;
 }
 
+bool AppModel::followAIFlags() {
+    const std::set<std::string> named = std::exchange(aiFlagsNamed_, {});
+    if (std::exchange(aiFlagsStale_, false)) {
+        auto flags = aiFlags();
+        if (flags == announcedAIFlags_) return false;
+        announcedAIFlags_ = std::move(flags);
+        return true;
+    }
+    bool changed = false;
+    for (const auto& [field, now] :
+         {std::pair{&announcedAIFlags_.live, live_->aiEnabled()},
+          std::pair{&announcedAIFlags_.newMeetings, newMeetingsAIOn.get()}}) {
+        changed = changed || *field != now;
+        *field = now;
+    }
+    // Only the meetings the library's changes named can read otherwise now.
+    auto& meetings = announcedAIFlags_.meetings;
+    std::vector<std::pair<std::size_t, std::string>> added;
+    for (const std::string& id : named) {
+        const auto at = std::find_if(meetings.begin(), meetings.end(),
+                                     [&](const auto& flag) { return flag.first == id; });
+        const bool held = store_->meeting(id).has_value();
+        if (at == meetings.end() && held) {
+            // A new meeting's place follows the library's order.
+            const std::optional<std::size_t> position = store_->meetingPosition(id);
+            if (!position) {
+                announcedAIFlags_ = aiFlags();
+                return true;
+            }
+            added.emplace_back(*position, id);
+            continue;
+        }
+        if (at == meetings.end()) continue;
+        if (!held) {
+            meetings.erase(at);
+            changed = true;
+        } else if (const bool allowed = store_->isAIAllowed(id); allowed != at->second) {
+            at->second = allowed;
+            changed = true;
+        }
+    }
+    // The others kept their order: the new ones go in by their places, the
+    // first first.
+    std::sort(added.begin(), added.end());
+    for (auto& [position, id] : added) {
+        if (position > meetings.size()) {
+            announcedAIFlags_ = aiFlags();
+            return true;
+        }
+        const bool allowed = store_->isAIAllowed(id);
+        meetings.emplace(meetings.begin() + static_cast<std::ptrdiff_t>(position), std::move(id),
+                         allowed);
+        changed = true;
+    }
+    return changed;
+}
+
 void AppModel::watchAIEnabled() {
     announcedAIFlags_ = aiFlags();
+    aiFlagsNamed_.clear();
+    aiFlagsStale_ = false;
+    connect(store_.get(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
+        if (topic == MeetingStore::Topic::meetingData) aiFlagsStale_ = true;
+        if (topic != MeetingStore::Topic::meetings) return;
+        if (const auto named = store_->changedMeetings()) {
+            aiFlagsNamed_.insert(named->begin(), named->end());
+        } else {
+            aiFlagsStale_ = true;
+        }
+    });
     startWatchLoop(
         {.model = {Topic::newMeetingsAIOn},
          .store = {MeetingStore::Topic::meetings, MeetingStore::Topic::meetingData},
          .live = {LiveSession::Topic::aiEnabled}},
         [](AppModel&) {},
         [](AppModel& model) {
-            auto flags = model.aiFlags();
-            if (flags == model.announcedAIFlags_) return;
-            model.announcedAIFlags_ = std::move(flags);
-            model.announce(Topic::aiEnabled);
+            if (model.followAIFlags()) model.announce(Topic::aiEnabled);
         });
 }
 

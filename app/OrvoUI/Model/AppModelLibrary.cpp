@@ -10,6 +10,7 @@
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace OrvoUI::Model {
@@ -74,13 +75,40 @@ std::optional<std::int64_t> AppModel::openActionItemCount() const {
 std::vector<SmartFolder> AppModel::smartFolders() const {
     assertMainThread();
     if (isSampleData()) return SampleData::smartFolders();
-    // Without pending deletions the library is the store's list as it is.
-    if (pendingMeetingDeletions.get().empty()) {
-        return SmartFolder::compute(*store_->sharedMeetings(), environment_.wallClock(),
-                                    environment_.calendar, smartFolderLimit);
+    const auto library = store_->sharedMeetings();
+    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
+    // A list the tally has not followed through named changes (it was
+    // read again, or is asked for before the change reached the tally)
+    // is counted anew.
+    if (smartTallyStale_ || (smartTallyOf_.lock() != library && smartTallyNamed_.empty())) {
+        smartTally_ = SmartFolderTally(*library);
+        for (const std::string& id : hidden) smartTally_.update(id, nullptr);
+    } else {
+        std::set<std::string> named = std::move(smartTallyNamed_);
+        std::set_symmetric_difference(hidden.begin(), hidden.end(), smartTallyHidden_.begin(),
+                                      smartTallyHidden_.end(), std::inserter(named, named.end()));
+        for (const std::string& id : named) {
+            const std::optional<Meeting> meeting =
+                hidden.contains(id) ? std::nullopt : store_->meeting(id);
+            smartTally_.update(id, meeting ? &*meeting : nullptr);
+        }
     }
-    return SmartFolder::compute(libraryMeetings(), environment_.wallClock(), environment_.calendar,
-                                smartFolderLimit);
+    smartTallyOf_ = library;
+    smartTallyNamed_.clear();
+    smartTallyStale_ = false;
+    smartTallyHidden_ = hidden;
+    return smartTally_.folders(environment_.wallClock(), environment_.calendar, smartFolderLimit);
+}
+
+void AppModel::followSmartFolderCounts() {
+    connect(store_.get(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
+        if (topic != MeetingStore::Topic::meetings) return;
+        if (const auto named = store_->changedMeetings()) {
+            smartTallyNamed_.insert(named->begin(), named->end());
+        } else {
+            smartTallyStale_ = true;
+        }
+    });
 }
 
 void AppModel::swipeDeleteMeeting(const std::string& meetingID) {

@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,7 +22,7 @@ MeetingStore::MeetingStore(QObject* parent) : QObject(parent) {
     connect(
         this, &MeetingStore::changed, this,
         [this](Topic topic) {
-            if (topic == Topic::meetings) sharedMeetings_.reset();
+            if (topic == Topic::meetings) reviseSharedMeetings();
         },
         Qt::DirectConnection);
 }
@@ -317,13 +318,55 @@ std::optional<std::vector<std::string>> MeetingStore::changedMeetings() const {
 
 std::shared_ptr<const std::vector<Meeting>> MeetingStore::sharedMeetings() const {
     assertMainThread();
-    if (!sharedMeetings_)
-        sharedMeetings_ = std::make_shared<const std::vector<Meeting>>(meetings());
+    if (!sharedMeetings_) sharedMeetings_ = std::make_shared<std::vector<Meeting>>(meetings());
     return sharedMeetings_;
+}
+
+std::optional<std::size_t> MeetingStore::meetingPosition(const std::string&) const {
+    assertMainThread();
+    return std::nullopt;
 }
 
 void MeetingStore::forgetSharedMeetings() {
     sharedMeetings_.reset();
+}
+
+void MeetingStore::reviseSharedMeetings() {
+    // A list someone still holds, or a change nobody named, is read again.
+    if (!sharedMeetings_ || sharedMeetings_.use_count() > 1 || !announcedMeetings_) {
+        sharedMeetings_.reset();
+        return;
+    }
+    // Moved, not copied, into a list of its own, so a holder of the old one
+    // before the change could never see it change under it.
+    auto next = std::make_shared<std::vector<Meeting>>(std::move(*sharedMeetings_));
+    sharedMeetings_.reset();
+    std::vector<std::pair<std::size_t, Meeting>> added;
+    for (const std::string& id : *announcedMeetings_) {
+        const auto at = std::find_if(next->begin(), next->end(),
+                                     [&](const Meeting& meeting) { return meeting.id == id; });
+        std::optional<Meeting> meeting = this->meeting(id);
+        if (at == next->end()) {
+            if (!meeting) continue;
+            // A new meeting's place in the library is the store's to say.
+            const std::optional<std::size_t> position = meetingPosition(id);
+            if (!position) return;
+            added.emplace_back(*position, std::move(*meeting));
+        } else if (meeting) {
+            *at = std::move(*meeting);
+        } else {
+            next->erase(at);
+        }
+    }
+    // The others keep their order, so the new ones go in by their places,
+    // the first first.
+    std::sort(added.begin(), added.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [position, meeting] : added) {
+        if (position > next->size()) return;
+        next->insert(next->begin() + static_cast<std::ptrdiff_t>(position), std::move(meeting));
+    }
+    sharedMeetings_ = std::move(next);
 }
 
 void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {

@@ -235,9 +235,15 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // may have changed. None outside that emission. A store that never names
     // meetings stays correct: listeners then read the whole list again.
     std::optional<std::vector<std::string>> changedMeetings() const;
-    // The list `meetings()` gives, shared instead of copied: read once after
-    // each `changed(meetings)` and kept until the next.
+    // The list `meetings()` gives, shared instead of copied: kept until the
+    // next `changed(meetings)`, then patched by the meetings it names (when
+    // no one holds it any more and it adds none) or read again. A list once
+    // handed out never changes.
     std::shared_ptr<const std::vector<Meeting>> sharedMeetings() const;
+    // Where `meetings()` holds the meeting now; none when the store does not
+    // hold it or cannot say without reading the whole list. Lets a new
+    // meeting join the shared list in its place. The default says none.
+    virtual std::optional<std::size_t> meetingPosition(const std::string& meetingID) const;
 
   signals:
     void changed(OrvoUI::Model::MeetingStore::Topic topic);
@@ -249,8 +255,12 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     void forgetSharedMeetings();
 
   private:
+    // Brings the shared list up to a change of the meetings: patched by the
+    // meetings it names when nobody else holds it, else dropped.
+    void reviseSharedMeetings();
+
     std::optional<std::vector<std::string>> announcedMeetings_;
-    mutable std::shared_ptr<const std::vector<Meeting>> sharedMeetings_;
+    mutable std::shared_ptr<std::vector<Meeting>> sharedMeetings_;
 };
 
 // The ids that differ between two lists of the library's meetings (added,

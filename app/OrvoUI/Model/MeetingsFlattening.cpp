@@ -42,7 +42,7 @@ void appendRows(std::vector<MeetingsItem>& items, std::vector<Meeting>& meetings
     for (std::size_t first = 0, row = 0; first < meetings.size(); first += columns, ++row) {
         MeetingsItem item;
         item.kind = MeetingsItem::Kind::cardRow;
-        item.key = "cards:" + group + ":" + std::to_string(row);
+        item.key = cardRowKey(group, row);
         item.groupKey = group;
         item.headerKey = headerKey;
         const auto begin = meetings.begin() + static_cast<std::ptrdiff_t>(first);
@@ -57,6 +57,10 @@ void appendRows(std::vector<MeetingsItem>& items, std::vector<Meeting>& meetings
 
 std::string groupKey(const FolderScope& scope) {
     return scope.folderID ? *scope.folderID : std::string(unfiledKey);
+}
+
+std::string cardRowKey(const std::string& groupKey, std::size_t row) {
+    return "cards:" + groupKey + ":" + std::to_string(row);
 }
 
 MeetingsFlattening::Input MeetingsFlattening::read(const AppModel& model) {

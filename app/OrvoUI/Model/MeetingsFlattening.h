@@ -55,6 +55,9 @@ struct MeetingsItem {
 
 // The group key of a scope: the workspace id, or "unfiled".
 std::string groupKey(const FolderScope& scope);
+// The key of a group's card row by its number (the group key empty when
+// flat).
+std::string cardRowKey(const std::string& groupKey, std::size_t row);
 
 struct MeetingsFlattening {
     // What the screen shows now.

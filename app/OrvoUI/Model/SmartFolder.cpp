@@ -5,6 +5,7 @@
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -84,6 +85,23 @@ class Dates {
         return span && at >= span->from && at < span->until;
     }
 
+  public:
+    // How many of the start times fall today and this week.
+    std::int64_t countToday(const std::multiset<double>& starts) const {
+        return countInside(today_, starts);
+    }
+    std::int64_t countThisWeek(const std::multiset<double>& starts) const {
+        return countInside(week_, starts);
+    }
+
+  private:
+    static std::int64_t countInside(const std::optional<Span>& span,
+                                    const std::multiset<double>& starts) {
+        if (!span) return 0;
+        return static_cast<std::int64_t>(
+            std::distance(starts.lower_bound(span->from), starts.lower_bound(span->until)));
+    }
+
     CalendarFormatter formatter_;
     std::optional<Span> today_;
     std::optional<Span> week_;
@@ -111,12 +129,8 @@ bool matches(const SmartFolder::Kind& kind, const Meeting& meeting, const Dates&
 // The names by count, highest first, then by the bytes of their NFC form
 // (code point order of the composed text, so upper case first); empty names
 // are skipped, and only the first `limit` are kept.
-std::vector<std::pair<std::string, std::int64_t>> ranked(const std::vector<std::string>& names,
-                                                         std::size_t limit) {
-    std::map<std::string, std::int64_t> counts;
-    for (const std::string& name : names) {
-        if (!name.empty()) ++counts[name];
-    }
+std::vector<std::pair<std::string, std::int64_t>> ranked(
+    const std::map<std::string, std::int64_t>& counts, std::size_t limit) {
     struct Entry {
         std::string name;
         std::string composed;
@@ -133,6 +147,15 @@ std::vector<std::pair<std::string, std::int64_t>> ranked(const std::vector<std::
     std::vector<std::pair<std::string, std::int64_t>> out;
     for (Entry& e : entries) out.emplace_back(std::move(e.name), e.count);
     return out;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> ranked(const std::vector<std::string>& names,
+                                                         std::size_t limit) {
+    std::map<std::string, std::int64_t> counts;
+    for (const std::string& name : names) {
+        if (!name.empty()) ++counts[name];
+    }
+    return ranked(counts, limit);
 }
 
 }  // namespace
@@ -204,6 +227,70 @@ std::vector<SmartFolder> SmartFolder::compute(const std::vector<Meeting>& meetin
     }
     for (auto& [tag, count] : ranked(tags, limit))
         folders.emplace_back(Kind::tag(tag), std::nullopt, count);
+    return folders;
+}
+
+SmartFolderTally::SmartFolderTally(const std::vector<Meeting>& meetings) {
+    entries_.reserve(meetings.size());
+    for (const Meeting& meeting : meetings) update(meeting.id, &meeting);
+}
+
+void SmartFolderTally::update(const std::string& meetingID, const Meeting* meeting) {
+    if (const auto was = entries_.find(meetingID); was != entries_.end()) {
+        count(was->second, -1);
+        entries_.erase(was);
+    }
+    if (!meeting) return;
+    Entry entry;
+    entry.startedAt = meeting->startedAt;
+    entry.whenToday = meeting->when.starts_with("Today");
+    entry.whenYesterday = meeting->when.starts_with("Yesterday");
+    entry.starred = meeting->starred;
+    entry.template_ = meeting->template_;
+    entry.tags = meeting->tags;
+    std::sort(entry.tags.begin(), entry.tags.end());
+    entry.tags.erase(std::unique(entry.tags.begin(), entry.tags.end()), entry.tags.end());
+    count(entry, 1);
+    entries_.emplace(meetingID, std::move(entry));
+}
+
+void SmartFolderTally::count(const Entry& entry, std::int64_t by) {
+    const auto add = [by](std::map<std::string, std::int64_t>& counts, const std::string& name) {
+        // Empty names are no folder; a name nobody carries any more goes.
+        if (name.empty()) return;
+        if ((counts[name] += by) == 0) counts.erase(name);
+    };
+    if (entry.startedAt) {
+        if (by > 0) {
+            starts_.insert(*entry.startedAt);
+        } else if (const auto at = starts_.find(*entry.startedAt); at != starts_.end()) {
+            starts_.erase(at);
+        }
+    } else {
+        if (entry.whenToday) untimedToday_ += by;
+        if (entry.whenToday || entry.whenYesterday) untimedThisWeek_ += by;
+    }
+    if (entry.starred) starred_ += by;
+    if (entry.template_ != "General") add(templates_, entry.template_);
+    for (const std::string& tag : entry.tags) add(tags_, tag);
+}
+
+std::vector<SmartFolder> SmartFolderTally::folders(double now, const Calendar& calendar,
+                                                   std::size_t limit) const {
+    const Dates dates(now, calendar);
+    std::vector<SmartFolder> folders;
+    const std::pair<SmartFolder::Kind, std::int64_t> builtIn[] = {
+        {SmartFolder::Kind::today(), dates.countToday(starts_) + untimedToday_},
+        {SmartFolder::Kind::thisWeek(), dates.countThisWeek(starts_) + untimedThisWeek_},
+        {SmartFolder::Kind::starred(), starred_},
+    };
+    for (const auto& [kind, members] : builtIn) {
+        if (members > 0) folders.emplace_back(kind, std::nullopt, members);
+    }
+    for (auto& [name, count] : ranked(templates_, limit))
+        folders.emplace_back(SmartFolder::Kind::template_(name), name, count);
+    for (auto& [tag, count] : ranked(tags_, limit))
+        folders.emplace_back(SmartFolder::Kind::tag(tag), std::nullopt, count);
     return folders;
 }
 

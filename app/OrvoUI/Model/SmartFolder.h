@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -61,6 +64,40 @@ struct SmartFolder {
                                             const Calendar& calendar, std::size_t limit);
 
     bool operator==(const SmartFolder&) const = default;
+};
+
+// The counts of `SmartFolder::compute` kept over a library whose meetings
+// come, change and go one at a time, so a change costs the work of the
+// meetings it touches rather than a walk over all of them. Each meeting's
+// share is kept, to be taken back when it changes. `folders` gives what
+// `compute` gives over the meetings as last updated.
+class SmartFolderTally {
+  public:
+    SmartFolderTally() = default;
+    explicit SmartFolderTally(const std::vector<Meeting>& meetings);
+
+    // The meeting as it is now, or none when it is no longer counted.
+    void update(const std::string& meetingID, const Meeting* meeting);
+    std::vector<SmartFolder> folders(double now, const Calendar& calendar, std::size_t limit) const;
+
+  private:
+    struct Entry {
+        std::optional<double> startedAt{};
+        bool whenToday = false;
+        bool whenYesterday = false;
+        bool starred = false;
+        std::string template_{};
+        std::vector<std::string> tags{};  // once each
+    };
+    void count(const Entry& entry, std::int64_t by);
+
+    std::unordered_map<std::string, Entry> entries_;
+    std::multiset<double> starts_;
+    std::int64_t untimedToday_ = 0;
+    std::int64_t untimedThisWeek_ = 0;
+    std::int64_t starred_ = 0;
+    std::map<std::string, std::int64_t> templates_;
+    std::map<std::string, std::int64_t> tags_;
 };
 
 }  // namespace OrvoUI::Model

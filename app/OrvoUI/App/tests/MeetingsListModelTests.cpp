@@ -271,6 +271,8 @@ struct PatchRig : MeetingsListRig {
     PatchRig(Model::MeetingsLayout layout, std::optional<Model::FolderScope> scope, bool starred) {
         testing.store->addMeeting(listMeeting("m4", 90, std::nullopt));
         testing.store->addMeeting(listMeeting("m5", 80, "f1"));
+        // Seeded after the lists were made: every listener reads it again.
+        emit testing.store->changed(Model::MeetingStore::Topic::meetings);
         testing.store->setStarred("m2", true);
         testing.store->setStarred("m5", true);
         testing.model->meetingsLayout.set(layout);
@@ -373,6 +375,103 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
              rig.testing.executor.runQueued();
              rig.testing.store->setStarred("m1", true);
          }},
+        {"a new meeting the store names",
+         [](PatchRig& rig) { rig.testing.store->recordMeeting(listMeeting("m0", 600, "f1")); }},
+        {"a new starred meeting the store names",
+         [](PatchRig& rig) {
+             auto m = listMeeting("m0", 600, std::nullopt);
+             m.starred = true;
+             rig.testing.store->recordMeeting(m);
+         }},
+        {"a new meeting of a workspace with no group yet",
+         [](PatchRig& rig) {
+             rig.testing.store->addFolder(
+                 Model::MeetingFolder{"f3", "Ops", std::nullopt, std::nullopt, 2});
+             rig.testing.executor.runQueued();
+             rig.testing.store->recordMeeting(listMeeting("m0", 600, "f3"));
+         }},
+        {"a new meeting in a collapsed group",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.testing.store->recordMeeting(listMeeting("m0", 600, "f1"));
+         }},
+        {"two new meetings, one after the other",
+         [](PatchRig& rig) {
+             rig.testing.store->recordMeeting(listMeeting("m0", 600, "f2"));
+             rig.testing.executor.runQueued();
+             rig.testing.store->recordMeeting(listMeeting("m6", 700, "f2"));
+         }},
+        {"a move into a workspace with no group yet, first in order",
+         [](PatchRig& rig) {
+             rig.testing.store->addFolder(
+                 Model::MeetingFolder{"f0", "Legal", std::nullopt, std::nullopt, -1});
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m3", "f0");
+         }},
+        {"a move into a collapsed workspace with no group yet",
+         [](PatchRig& rig) {
+             rig.testing.store->addFolder(
+                 Model::MeetingFolder{"f3", "Ops", std::nullopt, std::nullopt, 2});
+             rig.list.toggle("f3");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m1", "f3");
+         }},
+        {"the first unfiled meeting after the last one went",
+         [](PatchRig& rig) {
+             rig.testing.store->deleteMeeting("m4");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m5", std::nullopt);
+         }},
+        {"a collapse", [](PatchRig& rig) { rig.list.toggle("f1"); }},
+        {"a collapse opened again",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.list.toggle("f1");
+         }},
+        {"a group opened after a star inside it",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.testing.store->setStarred("m3", true);
+             rig.testing.executor.runQueued();
+             rig.list.toggle("f1");
+         }},
+        {"a group opened after a move into it",
+         [](PatchRig& rig) {
+             rig.list.toggle("f2");
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m1", "f2");
+             rig.testing.executor.runQueued();
+             rig.list.toggle("f2");
+         }},
+        {"a collapse and a move into that group in one turn",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.store->moveMeeting("m2", "f1");
+         }},
+        {"an opening and a move out of that group in one turn",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.list.toggle("f1");
+             rig.testing.store->moveMeeting("m3", "f2");
+         }},
+        {"two groups collapsed in one turn",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.list.toggle("unfiled");
+         }},
+        {"a collapse of a group not shown", [](PatchRig& rig) { rig.list.toggle("f9"); }},
+        {"a swipe deletion in a collapsed group, then opened",
+         [](PatchRig& rig) {
+             rig.list.toggle("f1");
+             rig.testing.executor.runQueued();
+             rig.testing.model->swipeDeleteMeeting("m3");
+             rig.testing.executor.runQueued();
+             rig.list.toggle("f1");
+         }},
     };
     struct Filter {
         const char* name;
@@ -397,6 +496,12 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
                 EXPECT_EQ(shownRows(rig.list), rebuiltRows(rig)) << where;
                 EXPECT_EQ(rig.bridge.library()->meetings()->rows(),
                           rig.testing.model->folderMeetings())
+                    << where;
+                const auto& environment = rig.testing.model->environment();
+                EXPECT_EQ(
+                    rig.testing.model->smartFolders(),
+                    Model::SmartFolder::compute(rig.testing.model->libraryMeetings(),
+                                                environment.wallClock(), environment.calendar, 2))
                     << where;
             }
         }

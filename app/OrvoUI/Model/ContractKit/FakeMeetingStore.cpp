@@ -12,6 +12,13 @@ void FakeMeetingStore::addMeeting(Meeting meeting, std::vector<TranscriptLine> l
     forgetSharedMeetings();
 }
 
+void FakeMeetingStore::recordMeeting(Meeting meeting) {
+    std::string id = meeting.id;
+    lines_[id] = {};
+    meetings_.push_back(std::move(meeting));
+    announceMeetings({std::move(id)});
+}
+
 void FakeMeetingStore::addActionItem(ActionItem item) {
     if (item.status == ActionStatus::done) doneItems_.insert(item.id);
     items_.push_back(std::move(item));
@@ -86,6 +93,14 @@ std::optional<Meeting> FakeMeetingStore::meeting(const std::string& id) const {
         if (meeting.id == id) return meeting;
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> FakeMeetingStore::meetingPosition(const std::string& meetingID) const {
+    assertMainThread();
+    const auto found = std::find_if(meetings_.begin(), meetings_.end(),
+                                    [&](const Meeting& m) { return m.id == meetingID; });
+    if (found == meetings_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - meetings_.begin());
 }
 
 std::vector<TranscriptLine> FakeMeetingStore::transcript(const std::string& meetingID) const {

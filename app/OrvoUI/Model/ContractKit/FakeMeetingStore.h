@@ -16,6 +16,9 @@ class FakeMeetingStore : public MeetingStore {
   public:
     // Seeding, outside the contract; announces nothing.
     void addMeeting(Meeting meeting, std::vector<TranscriptLine> lines = {});
+    // A new meeting at the end of the library, announced by its id as a
+    // finished recording is.
+    void recordMeeting(Meeting meeting);
     void addActionItem(ActionItem item);
     void addPerson(Person person);
     void addAudio(const std::string& meetingID, std::vector<std::int64_t> fileIDs);
@@ -34,6 +37,7 @@ class FakeMeetingStore : public MeetingStore {
     std::vector<SummaryTemplate> templates() const override;
     Person person(const std::string& id) const override;
     std::optional<Meeting> meeting(const std::string& id) const override;
+    std::optional<std::size_t> meetingPosition(const std::string& meetingID) const override;
     std::vector<TranscriptLine> transcript(const std::string& meetingID) const override;
     std::vector<SummarySection> summary(const std::string& meetingID) const override;
     std::vector<SearchResultGroup> search(const std::string& query) const override;

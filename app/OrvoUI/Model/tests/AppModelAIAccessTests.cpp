@@ -719,4 +719,38 @@ TEST(AppModelAIAccessObservation, TopicsAreAnnouncedOnlyOnRealChange) {
     EXPECT_EQ(counter.of(AITopic::aiEnabled), 2u);
 }
 
+// The library's changes that name their meetings are followed meeting by
+// meeting; each is announced exactly when a flag some target reads changed.
+TEST(AppModelAIAccessObservation, NamedLibraryChangesAnnounceOnlyWhatChangesAFlag) {
+    AIRig r;
+    AppModel& model = r.model();
+    // The rig seeds its library without a word: read it once.
+    emit r.rig.store->changed(MeetingStore::Topic::meetings);
+    r.rig.executor.runQueued();
+    ContractKit::ChangeCounter<AppModel> counter(model);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::size_t announced;
+    };
+    Meeting recorded;
+    recorded.id = "m4";
+    recorded.title = "Kick-off";
+    const std::vector<Step> steps = {
+        {"a star reads no flag", [&] { r.rig.store->setStarred("m1", true); }, 0},
+        {"a new meeting brings its flag", [&] { r.rig.store->recordMeeting(recorded); }, 1},
+        {"its flag turned on", [&] { r.rig.store->setAIEnabled(true, "m4"); }, 1},
+        {"a move after it reads no flag", [&] { r.rig.store->moveMeeting("m4", "f1"); }, 0},
+        {"a deletion takes its flag", [&] { r.rig.store->deleteMeeting("m2"); }, 1},
+        {"the new meeting's flag turned off again", [&] { r.rig.store->setAIEnabled(false, "m4"); },
+         1},
+    };
+    for (const Step& step : steps) {
+        counter.reset();
+        step.change();
+        r.rig.executor.runQueued();
+        EXPECT_EQ(counter.of(AITopic::aiEnabled), step.announced) << step.name;
+    }
+}
+
 }  // namespace

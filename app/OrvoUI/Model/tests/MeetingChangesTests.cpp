@@ -1,11 +1,15 @@
 // Which meetings differ between two reads of the library, the ids a store
 // names when it announces a change of its meetings: each kind of change, and
-// none once the meetings kept were reordered.
+// none once the meetings kept were reordered; and the shared list, patched
+// by those ids instead of read again, unless someone still holds it.
 
 #include "OrvoUI/Model/MeetingStore.h"
 
+#include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +50,95 @@ TEST(ChangedMeetingIDs, NamesWhatDiffersOrNothingWhenReordered) {
         {"reordered around an addition", changeMeetings({"c", "n", "a"}), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(changedMeetingIDs(before, c.after), c.expected) << c.name;
+}
+
+// A store whose library is a list the test replaces and announces, as the
+// persistent store does after each reload; it counts its whole reads.
+class ListedMeetingStore : public ContractKit::FakeMeetingStore {
+  public:
+    std::vector<Meeting> library;
+    bool tellsPositions = true;
+    mutable int reads = 0;
+
+    std::vector<Meeting> meetings() const override {
+        ++reads;
+        return library;
+    }
+    std::optional<Meeting> meeting(const std::string& id) const override {
+        const auto at = find(id);
+        if (at == library.end()) return std::nullopt;
+        return *at;
+    }
+    std::optional<std::size_t> meetingPosition(const std::string& id) const override {
+        const auto at = find(id);
+        if (!tellsPositions || at == library.end()) return std::nullopt;
+        return static_cast<std::size_t>(at - library.begin());
+    }
+    void replace(std::vector<Meeting> next) {
+        auto named = changedMeetingIDs(library, next);
+        library = std::move(next);
+        if (named) {
+            announceMeetings(std::move(*named));
+        } else {
+            emit changed(Topic::meetings);
+        }
+    }
+
+  private:
+    std::vector<Meeting>::const_iterator find(const std::string& id) const {
+        return std::find_if(library.begin(), library.end(),
+                            [&](const Meeting& m) { return m.id == id; });
+    }
+};
+
+TEST(SharedMeetings, FollowsNamedChangesWithoutReadingTheLibraryAgain) {
+    struct Case {
+        const char* name;
+        std::vector<Meeting> after;
+        bool positions;
+        int reads;  // of the whole library after the first
+    };
+    auto starred = changeMeetings({"a", "b", "c", "d"});
+    starred[2].starred = true;
+    auto renamedAndRemoved = changeMeetings({"a", "c", "d"});
+    renamedAndRemoved[0].title = "Retro";
+    const std::vector<Case> cases = {
+        {"an edit", starred, true, 0},
+        {"an edit and a removal", renamedAndRemoved, true, 0},
+        {"an addition in the middle", changeMeetings({"a", "b", "n", "c", "d"}), true, 0},
+        {"additions at both ends and between", changeMeetings({"x", "a", "y", "b", "c", "d", "z"}),
+         true, 0},
+        {"additions around a removal", changeMeetings({"a", "x", "y", "d"}), true, 0},
+        {"everything gone", {}, true, 0},
+        {"an addition from a store that cannot place it", changeMeetings({"n", "a", "b", "c", "d"}),
+         false, 1},
+        {"kept meetings reordered", changeMeetings({"b", "a", "c", "d"}), true, 1},
+    };
+    for (const Case& c : cases) {
+        ListedMeetingStore store;
+        store.library = changeMeetings({"a", "b", "c", "d"});
+        store.tellsPositions = c.positions;
+        ASSERT_EQ(*store.sharedMeetings(), store.library) << c.name;
+        store.reads = 0;
+        store.replace(c.after);
+        EXPECT_EQ(*store.sharedMeetings(), c.after) << c.name;
+        EXPECT_EQ(store.reads, c.reads) << c.name;
+    }
+}
+
+TEST(SharedMeetings, AListHeldAcrossAChangeStaysAsItWas) {
+    ListedMeetingStore store;
+    store.library = changeMeetings({"a", "b"});
+    const auto held = store.sharedMeetings();
+    auto next = changeMeetings({"a", "b", "c"});
+    next[0].starred = true;
+    store.replace(next);
+    EXPECT_EQ(*held, changeMeetings({"a", "b"}));
+    EXPECT_EQ(*store.sharedMeetings(), next);
+    // Two changes before the next read, the second one unnamed.
+    store.replace(changeMeetings({"c"}));
+    store.replace(changeMeetings({"c", "b"}));
+    EXPECT_EQ(*store.sharedMeetings(), changeMeetings({"c", "b"}));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace OrvoUI::Model {
 namespace {
 
@@ -134,6 +137,72 @@ TEST(SmartFolderCompute, CountsRanksAndDropsEmptyFolders) {
         EXPECT_EQ(SmartFolder::compute(folderMeetings(c.meetings), kFolderNow, c.calendar, c.limit),
                   c.expected)
             << c.name;
+        EXPECT_EQ(
+            SmartFolderTally(folderMeetings(c.meetings)).folders(kFolderNow, c.calendar, c.limit),
+            c.expected)
+            << "tally, " << c.name;
+    }
+}
+
+// A tally carried through a run of edits, one meeting at a time, counts what
+// computing over the edited library counts after every step.
+TEST(SmartFolderTally, FollowsEditsAsComputingAfreshWould) {
+    const double today = utc(2026, 12, 14, 7, 0);
+    std::vector<Meeting> library = folderMeetings({
+        {"Beta", {"loan", "ops"}, today},
+        {"Beta", {"loan"}, utc(2026, 12, 15, 8, 0)},
+        {"Gamma", {"ops", "ops"}, std::nullopt, "Today, 09:15", true},
+        {"General", {}, std::nullopt, "Yesterday, 16:00"},
+        {"Delta", {"x"}, today},
+    });
+    SmartFolderTally tally(library);
+    struct Edit {
+        const char* name;
+        std::function<void(std::vector<Meeting>&)> apply;
+        std::string id;
+    };
+    auto at = [](std::vector<Meeting>& meetings, const std::string& id) -> Meeting& {
+        return *std::find_if(meetings.begin(), meetings.end(),
+                             [&](const Meeting& m) { return m.id == id; });
+    };
+    const std::vector<Edit> edits = {
+        {"star", [&](auto& l) { at(l, "m0").starred = true; }, "m0"},
+        {"unstar the untimed one", [&](auto& l) { at(l, "m2").starred = false; }, "m2"},
+        {"retemplate to General", [&](auto& l) { at(l, "m1").template_ = "General"; }, "m1"},
+        {"retag",
+         [&](auto& l) {
+             at(l, "m4").tags = {"loan", "loan"};
+         },
+         "m4"},
+        {"a start moves out of today",
+         [&](auto& l) { at(l, "m0").startedAt = utc(2026, 1, 2, 3, 0); }, "m0"},
+        {"a start given to an untimed one", [&](auto& l) { at(l, "m3").startedAt = today; }, "m3"},
+        {"the same meeting told twice", [](auto&) {}, "m3"},
+        {"removal",
+         [&](auto& l) { std::erase_if(l, [](const Meeting& m) { return m.id == "m4"; }); }, "m4"},
+        {"a new meeting",
+         [&](auto& l) {
+             Meeting m;
+             m.id = "n";
+             m.template_ = "Gamma";
+             m.tags = {"new"};
+             m.when = "Today, 08:00";
+             l.push_back(m);
+         },
+         "n"},
+        {"the last of a tag goes", [&](auto& l) { at(l, "n").tags = {}; }, "n"},
+        {"an unknown one leaving", [](auto&) {}, "nobody"},
+    };
+    for (const Edit& edit : edits) {
+        edit.apply(library);
+        const auto found = std::find_if(library.begin(), library.end(),
+                                        [&](const Meeting& m) { return m.id == edit.id; });
+        tally.update(edit.id, found == library.end() ? nullptr : &*found);
+        for (const Calendar& calendar : {kBerlinUS, kBerlinDE}) {
+            EXPECT_EQ(tally.folders(kFolderNow, calendar, 2),
+                      SmartFolder::compute(library, kFolderNow, calendar, 2))
+                << edit.name;
+        }
     }
 }
 
