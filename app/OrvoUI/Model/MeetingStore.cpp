@@ -22,7 +22,12 @@ MeetingStore::MeetingStore(QObject* parent) : QObject(parent) {
     connect(
         this, &MeetingStore::changed, this,
         [this](Topic topic) {
-            if (topic == Topic::meetings) reviseSharedMeetings();
+            if (topic != Topic::meetings) return;
+            // A change emitted without names while another's are announced
+            // (a listener writing again) is not that change: any meeting may
+            // have changed, for its listeners and the outer one's still to come.
+            if (!std::exchange(naming_, false)) announcedMeetings_.reset();
+            reviseSharedMeetings();
         },
         Qt::DirectConnection);
 }
@@ -378,7 +383,9 @@ void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {
         std::optional<std::vector<std::string>> previous;
         ~Restore() { slot = std::move(previous); }
     } restore{announcedMeetings_, std::exchange(announcedMeetings_, std::move(meetingIDs))};
+    naming_ = true;
     emit changed(Topic::meetings);
+    naming_ = false;
 }
 
 std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,

@@ -260,6 +260,7 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     void reviseSharedMeetings();
 
     std::optional<std::vector<std::string>> announcedMeetings_;
+    bool naming_ = false;  // the emission about to start is `announceMeetings`'s
     mutable std::shared_ptr<std::vector<Meeting>> sharedMeetings_;
 };
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -139,6 +140,34 @@ TEST(SharedMeetings, AListHeldAcrossAChangeStaysAsItWas) {
     store.replace(changeMeetings({"c"}));
     store.replace(changeMeetings({"c", "b"}));
     EXPECT_EQ(*store.sharedMeetings(), changeMeetings({"c", "b"}));
+}
+
+TEST(SharedMeetings, AnUnnamedChangeInsideANamedOneIsUnnamedForEveryone) {
+    ListedMeetingStore store;
+    store.library = changeMeetings({"a", "b"});
+    ASSERT_EQ(store.sharedMeetings()->size(), 2u);
+    std::vector<std::optional<std::vector<std::string>>> seen;
+    bool wrote = false;
+    QObject::connect(&store, &MeetingStore::changed, [&](MeetingStore::Topic topic) {
+        if (topic != MeetingStore::Topic::meetings) return;
+        // A listener of the named change writes behind the store's back.
+        if (!std::exchange(wrote, true)) {
+            store.library = changeMeetings({"x", "b", "c"});
+            emit store.changed(MeetingStore::Topic::meetings);
+        }
+    });
+    QObject::connect(&store, &MeetingStore::changed, [&](MeetingStore::Topic topic) {
+        if (topic == MeetingStore::Topic::meetings) seen.push_back(store.changedMeetings());
+    });
+    auto next = changeMeetings({"a", "b"});
+    next[0].starred = true;
+    store.replace(next);
+    // The inner change, then the rest of the outer one: both unnamed now.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::nullopt);
+    EXPECT_EQ(seen[1], std::nullopt);
+    EXPECT_EQ(*store.sharedMeetings(), changeMeetings({"x", "b", "c"}));
+    EXPECT_EQ(store.changedMeetings(), std::nullopt);
 }
 
 }  // namespace
