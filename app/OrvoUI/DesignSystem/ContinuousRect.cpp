@@ -148,8 +148,8 @@ struct Look {
 
     bool operator==(const Look& other) const {
         return std::tie(width, height, radius, smoothing, borderWidth, color, borderColor) ==
-               std::tie(other.width, other.height, other.radius, other.smoothing,
-                        other.borderWidth, other.color, other.borderColor);
+               std::tie(other.width, other.height, other.radius, other.smoothing, other.borderWidth,
+                        other.color, other.borderColor);
     }
 };
 
@@ -205,8 +205,8 @@ const QImage& pictureOf(const Look& look) {
             return pictures.front().second;
         }
     }
-    QImage picture(static_cast<int>(std::ceil(look.width)), static_cast<int>(std::ceil(look.height)),
-                   QImage::Format_ARGB32_Premultiplied);
+    QImage picture(static_cast<int>(std::ceil(look.width)),
+                   static_cast<int>(std::ceil(look.height)), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     {
         QPainter painter(&picture);
