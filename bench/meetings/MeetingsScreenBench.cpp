@@ -16,6 +16,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -172,6 +173,16 @@ BENCHMARK_CAPTURE(OneChange, collapse, "collapse")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 // The screen in an offscreen window, its list moved a step per frame.
 void FlickFrames(benchmark::State& state) {
     AppModelTesting testing;
@@ -200,23 +211,92 @@ void FlickFrames(benchmark::State& state) {
         return;
     }
     std::vector<double> frames;
+    // Of each frame: moving the list (the delegates it makes and lets go),
+    // then polishing, syncing and drawing.
+    std::vector<double> moves;
+    std::vector<double> draws;
     double y = 0;
     for (auto _ : state) {
         for (int frame = 0; frame < 120; ++frame) {
             y += 90;
             const auto start = std::chrono::steady_clock::now();
             view->setProperty("contentY", y);
+            moves.push_back(msSince(start));
+            const auto drawing = std::chrono::steady_clock::now();
             harness.grab();
-            frames.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
+            draws.push_back(msSince(drawing));
+            frames.push_back(msSince(start));
         }
     }
     std::sort(frames.begin(), frames.end());
     state.counters["p95FrameMs"] = frames[frames.size() * 95 / 100];
     state.counters["medianFrameMs"] = frames[frames.size() / 2];
+    state.counters["medianMoveMs"] = medianOf(moves);
+    state.counters["medianDrawMs"] = medianOf(draws);
 }
 BENCHMARK(FlickFrames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The screen's first build as the user waits for it, in its steps: the
+// component made (the scroller model built inside it), the events that
+// follow (layouts, the list's first delegates) and the first frame grabbed.
+// The window is up before, so its own start is not counted.
+void ScreenFirstBuild(benchmark::State& state) {
+    AppModelTesting testing;
+    fillLibrary(testing, libraryMeetings);
+    testing.model->meetingsLayout.set(layoutOf(state));
+    AppBridge bridge(testing.model);
+    std::vector<double> create;
+    std::vector<double> settle;
+    std::vector<double> frame;
+    std::vector<double> total;
+    for (auto _ : state) {
+        OrvoUI::Testing::QmlHarness harness;
+        AppBridge::install(harness.engine(), bridge);
+        auto* host = qobject_cast<QQuickItem*>(harness.loadInline(R"(
+            import QtQuick
+            Item { width: 1300; height: 800 })"));
+        if (!host) {
+            state.SkipWithError("no window");
+            return;
+        }
+        OrvoUI::DesignSystem::WindowLayout::write(
+            *harness.window(), OrvoUI::Model::LayoutContext(OrvoUI::Model::LayoutSize{1300, 800}));
+        QQmlComponent component(&harness.engine());
+        component.setData(R"(
+            import QtQuick
+            import Orvo.Screens
+            MeetingsScreen { anchors.fill: parent })",
+                          QUrl(QStringLiteral("file:///orvo-bench/Screen.qml")));
+        harness.grab();
+        const auto start = std::chrono::steady_clock::now();
+        QObject* made = component.beginCreate(harness.engine().rootContext());
+        auto* screen = qobject_cast<QQuickItem*>(made);
+        if (!screen) {
+            state.SkipWithError("no screen");
+            return;
+        }
+        screen->setParentItem(host);
+        component.completeCreate();
+        testing.executor.runQueued();
+        create.push_back(msSince(start));
+        const auto settling = std::chrono::steady_clock::now();
+        harness.settle();
+        settle.push_back(msSince(settling));
+        const auto drawn = std::chrono::steady_clock::now();
+        harness.window()->grabWindow();
+        frame.push_back(msSince(drawn));
+        total.push_back(msSince(start));
+        state.PauseTiming();
+        delete screen;
+        harness.settle();
+        state.ResumeTiming();
+    }
+    state.counters["createMs"] = medianOf(create);
+    state.counters["settleMs"] = medianOf(settle);
+    state.counters["firstFrameMs"] = medianOf(frame);
+    state.counters["totalMs"] = medianOf(total);
+}
+BENCHMARK(ScreenFirstBuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The heap the scroller model holds over the library, beside an empty one.
 void HeapBesideEmpty(benchmark::State& state) {

@@ -10,8 +10,50 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace OrvoUI::DesignSystem {
+
+namespace {
+
+// A glyph's outline and metrics at one pixel size.
+struct GlyphShape {
+    QPainterPath path;
+    std::optional<qreal> advance;
+    qreal ascent = 0;
+    qreal descent = 0;
+    bool found = false;
+};
+
+// Loading the font from its data costs far more than drawing a glyph, and a
+// scrolled list paints its icons anew in every row it makes, so each
+// glyph's shape is read once per size. Per thread, because paths share
+// their data and cache their bounds as they are drawn.
+const GlyphShape& glyphShape(char32_t codepoint, qreal pixelSize) {
+    thread_local std::map<std::pair<char32_t, qreal>, GlyphShape> shapes;
+    const auto key = std::make_pair(codepoint, pixelSize);
+    if (const auto found = shapes.find(key); found != shapes.end()) return found->second;
+    // Sizes follow the UI scale; a scale dragged through many values must
+    // not grow this without end.
+    if (shapes.size() >= 1024) shapes.clear();
+    // A raw font takes fractional pixel sizes, which the UI scale gives.
+    const QRawFont font(Fonts::iconFontData(), pixelSize);
+    GlyphShape shape;
+    const auto glyphs = font.glyphIndexesForString(QString::fromUcs4(&codepoint, 1));
+    if (!glyphs.isEmpty()) {
+        shape.found = true;
+        shape.path = font.pathForGlyph(glyphs.first());
+        const auto advances = font.advancesForGlyphIndexes(glyphs);
+        if (!advances.isEmpty()) shape.advance = advances.first().x();
+        shape.ascent = font.ascent();
+        shape.descent = font.descent();
+    }
+    return shapes.emplace(key, std::move(shape)).first->second;
+}
+
+}  // namespace
 
 IconGlyph::IconGlyph(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
@@ -55,19 +97,15 @@ void IconGlyph::paint(QPainter* painter) {
 }
 
 void IconGlyph::paintGlyph(QPainter& painter, char32_t codepoint, const QRectF& box) const {
-    // A raw font takes fractional pixel sizes, which the UI scale gives.
-    const QRawFont font(Fonts::iconFontData(), box.height());
-    const auto glyphs = font.glyphIndexesForString(QString::fromUcs4(&codepoint, 1));
-    if (glyphs.isEmpty()) return;
-    const QPainterPath path = font.pathForGlyph(glyphs.first());
-    const auto advances = font.advancesForGlyphIndexes(glyphs);
-    const qreal advance = advances.isEmpty() ? box.width() : advances.first().x();
+    const GlyphShape& shape = glyphShape(codepoint, box.height());
+    if (!shape.found) return;
+    const qreal advance = shape.advance.value_or(box.width());
     // The font's em box is the icon's square; centre it on the box.
-    const qreal emHeight = font.ascent() + font.descent();
+    const qreal emHeight = shape.ascent + shape.descent;
     painter.save();
     painter.translate(box.left() + (box.width() - advance) / 2,
-                      box.top() + (box.height() - emHeight) / 2 + font.ascent());
-    painter.fillPath(path, color_);
+                      box.top() + (box.height() - emHeight) / 2 + shape.ascent);
+    painter.fillPath(shape.path, color_);
     painter.restore();
 }
 

@@ -26,6 +26,11 @@ Item {
         : !WindowLayout.context.atLeastM ? 1 : !WindowLayout.context.atLeastL ? 2 : 3
     // The preview grabbed at the last press, for the drag that may follow.
     property var previewImage: null
+    // The focus ring and the item the preview is grabbed from, made the
+    // first time they are needed: a list makes rows as it scrolls, and few
+    // of them ever take the focus or a press.
+    property Item focusRing: null
+    property Item preview: null
 
     function open() {
         AppBridge.navigation.openMeeting(root.meeting.id, AppEnums.DetailTab.Summary);
@@ -46,7 +51,9 @@ Item {
     }
 
     function grabPreview() {
-        dragPreview.grabToImage(result => root.previewImage = result.image);
+        if (root.preview === null)
+            root.preview = previewComponent.createObject(root) as Item;
+        root.preview?.grabToImage(result => root.previewImage = result.image);
     }
 
     objectName: AccessibilityID.meetingRow(meeting.id)
@@ -99,46 +106,59 @@ Item {
     MeetingEntries {
         id: entries
     }
-    FocusRing {
-        anchors.fill: parent
-        radius: root.radius
-        visible: root.activeFocus
+    onActiveFocusChanged: {
+        if (root.activeFocus && root.focusRing === null)
+            root.focusRing = focusRingComponent.createObject(root) as Item;
     }
 
-    // Laid out far outside the window: it is only ever grabbed.
-    ContinuousRect {
-        id: dragPreview
-        objectName: AccessibilityID.meetingDragPreview
-        x: -10000
-        width: Math.min(previewRow.implicitWidth + 20, 360)
-        height: 28
-        radius: 7
-        color: Tok.pop
-        Accessible.ignored: true
+    Component {
+        id: focusRingComponent
 
-        Row {
-            id: previewRow
-            x: 10
-            width: Math.min(implicitWidth, dragPreview.width - 20)
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
+        FocusRing {
+            anchors.fill: parent
+            radius: root.radius
+            visible: root.activeFocus
+        }
+    }
 
-            IconView {
+    Component {
+        id: previewComponent
+
+        // Laid out far outside the window: it is only ever grabbed.
+        ContinuousRect {
+            id: previewBox
+            objectName: AccessibilityID.meetingDragPreview
+            x: -10000
+            width: Math.min(previewRow.implicitWidth + 20, 360)
+            height: 28
+            radius: 7
+            color: Tok.pop
+            Accessible.ignored: true
+
+            Row {
+                id: previewRow
+                x: 10
+                width: Math.min(implicitWidth, previewBox.width - 20)
                 anchors.verticalCenter: parent.verticalCenter
-                icon: "description"
-                size: 14
-                color: Tok.t1
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: text !== ""
-                width: Math.min(implicitWidth, 360 - 20 - 14 * Environment.uiScale - 6)
-                text: root.meeting.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font: ComponentRules.font(false, 12.5, Font.DemiBold)
-                color: Tok.t1
+                spacing: 6
+
+                IconView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "description"
+                    size: 14
+                    color: Tok.t1
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text !== ""
+                    width: Math.min(implicitWidth, 360 - 20 - 14 * Environment.uiScale - 6)
+                    text: root.meeting.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: ComponentRules.font(false, 12.5, Font.DemiBold)
+                    color: Tok.t1
+                }
             }
         }
     }

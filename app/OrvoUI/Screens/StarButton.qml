@@ -35,8 +35,11 @@ T.AbstractButton {
             color: root.meeting.starred ? Tok.warn : Tok.t3
         }
     }
-    background: FocusRing {
-        radius: 6
-        visible: root.visualFocus
+    // There only while the star shows the focus: every row has a star.
+    background: Loader {
+        active: root.visualFocus
+        sourceComponent: FocusRing {
+            radius: 6
+        }
     }
 }

@@ -105,6 +105,38 @@ TEST(IconGlyphRender, DrawsFontAndSVGIconsTinted) {
     }
 }
 
+// The pixels of a picture on white that are not white.
+int glyphInk(const QImage& picture) {
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) ink += picture.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    return ink;
+}
+
+TEST(IconGlyphRender, EachIconAndSizeKeepsItsOwnShape) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 120; height: 40
+            IconGlyph { objectName: "a"; name: "star"; pixelSize: 16; color: "black" }
+            IconGlyph { objectName: "b"; x: 40; name: "mic"; pixelSize: 16; color: "black" }
+            IconGlyph { objectName: "c"; x: 80; name: "star"; pixelSize: 16; color: "black" }
+        })"),
+              nullptr);
+    const auto cell = [](const QImage& image, int at) { return image.copy(at * 40, 0, 40, 40); };
+    const QImage first = harness.grab();
+    EXPECT_TRUE(cell(first, 0) == cell(first, 2));
+    EXPECT_FALSE(cell(first, 0) == cell(first, 1));
+    // A star of another size is drawn at that size, not as the one before.
+    harness.findItem("c")->setProperty("pixelSize", 20);
+    const QImage second = harness.grab();
+    EXPECT_FALSE(cell(second, 2) == cell(first, 2));
+    EXPECT_GT(glyphInk(cell(second, 2)), glyphInk(cell(first, 2)));
+}
+
 TEST(IconGlyphRender, AnUnknownNameFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(
         {

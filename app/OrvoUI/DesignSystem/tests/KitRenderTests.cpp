@@ -7,13 +7,16 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace OrvoUI::DesignSystem {
 namespace {
@@ -101,6 +104,53 @@ QByteArray popShadowScene(int radius, const char* fill = "#ffffff") {
            QByteArray(fill) + R"("; radius: shadow.radius }
             }
         })";
+}
+
+// One rectangle painted straight onto an image, or through a clip that
+// makes it paint its outline anew, or after other looks were painted.
+QImage paintedRect(ContinuousRect& rect, bool clipped) {
+    QImage image(static_cast<int>(std::ceil(rect.width())),
+                 static_cast<int>(std::ceil(rect.height())), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (clipped) painter.setClipRect(image.rect());
+    rect.paint(&painter);
+    return image;
+}
+
+TEST(ContinuousRectRender, ALookPaintedBeforeDrawsAsIfPaintedAnew) {
+    struct LookCase {
+        qreal width, height, radius, borderWidth;
+        const char* color;
+        const char* border;
+    };
+    const LookCase looks[] = {
+        {290.5, 150, 12, 1, "#ffffff", "#17000000"},
+        {290.5, 150, 12, 1, "#f4f4f5", "#17000000"},  // another fill
+        {290.5, 150, 12, 1, "#ffffff", "#40000000"},  // another border
+        {290.5, 151, 12, 1, "#ffffff", "#17000000"},  // another height
+        {290.5, 150, 7, 1, "#ffffff", "#17000000"},   // another radius
+        {40.25, 18, 4, 0, "#0d000000", "#00000000"},  // a tag
+    };
+    ContinuousRect rect;
+    std::vector<QImage> seen;
+    for (int round = 0; round < 2; ++round) {
+        for (const LookCase& look : looks) {
+            SCOPED_TRACE(std::string(look.color) + " " + look.border + " " +
+                         std::to_string(look.height) + " " + std::to_string(look.radius));
+            rect.setSize(QSizeF(look.width, look.height));
+            rect.setRadius(look.radius);
+            rect.setBorderWidth(look.borderWidth);
+            rect.setColor(QColor(look.color));
+            rect.setBorderColor(QColor(look.border));
+            const QImage kept = paintedRect(rect, false);
+            EXPECT_TRUE(kept == paintedRect(rect, true));
+            if (round == 0) {
+                for (const QImage& other : seen) EXPECT_FALSE(kept == other);
+                seen.push_back(kept);
+            }
+        }
+    }
 }
 
 TEST(HairlineAndCardRender, RulesLieInsideAndBordersOverTheFill) {

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -344,6 +345,45 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
         rig.harness.settle();
         EXPECT_EQ(rig.testing->screen.get(),
                   Model::Screen::detail("m3", Model::DetailTab::summary));
+    }
+}
+
+// Rows make their focus rings only once they take the focus; the ring must
+// still show then, around the row or around its star, and go with it.
+TEST(MeetingInteractionsQml, TheFocusRingShowsOnlyWhileTheRowOrItsStarHasTheFocus) {
+    for (const ViewCase& c : views) {
+        SCOPED_TRACE(c.view);
+        DesignSystem::EnvironmentOverrides environment;
+        environment.staticMotion = true;
+        PageRig rig(pageQml(c.view, c.extra), 1100, environment);
+        ASSERT_NE(rig.root, nullptr);
+        QQuickItem* m1 = rig.row("m1");
+        QQuickItem* m3 = rig.row("m3");
+        ASSERT_NE(m1, nullptr);
+        ASSERT_NE(m3, nullptr);
+        auto* star = m1->property("star").value<QQuickItem*>();
+        ASSERT_NE(star, nullptr);
+        m3->forceActiveFocus();
+        const QImage apart = rig.harness.grab();
+        // The star first: Tab from the row would leave for the next row.
+        for (QQuickItem* focused : {m1, star}) {
+            SCOPED_TRACE(focused == m1 ? "row" : "star");
+            focused->forceActiveFocus(Qt::TabFocusReason);
+            const QImage ringed = rig.harness.grab();
+            const QRectF around = focused->mapRectToScene(
+                QRectF(-4, -4, focused->width() + 8, focused->height() + 8));
+            int changed = 0;
+            for (int y = std::max(0, static_cast<int>(around.top()));
+                 y < std::min(ringed.height(), static_cast<int>(around.bottom())); ++y) {
+                for (int x = std::max(0, static_cast<int>(around.left()));
+                     x < std::min(ringed.width(), static_cast<int>(around.right())); ++x) {
+                    changed += ringed.pixel(x, y) != apart.pixel(x, y);
+                }
+            }
+            EXPECT_GT(changed, 40);
+            m3->forceActiveFocus();
+            EXPECT_TRUE(rig.harness.grab() == apart);
+        }
     }
 }
 
