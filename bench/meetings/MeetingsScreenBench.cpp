@@ -139,9 +139,11 @@ void OneChange(benchmark::State& state, const char* what) {
         }
         testing.executor.runQueued();
         state.PauseTiming();
+        // The change's own items: the undo that puts a deleted meeting back
+        // for the next round is not part of it.
+        items += touched.rows;
         if (kind == "delete") testing.model->dismissToast(true);
         testing.executor.runQueued();
-        items += touched.rows;
         ++changes;
         ++n;
         state.ResumeTiming();
