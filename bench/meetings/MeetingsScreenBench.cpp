@@ -77,16 +77,27 @@ void FirstBuild(benchmark::State& state) {
     fillLibrary(testing, libraryMeetings);
     testing.model->meetingsLayout.set(layoutOf(state));
     AppBridge bridge(testing.model);
+    double teardown = 0;
+    int rounds = 0;
     for (auto _ : state) {
-        MeetingsList list;
-        list.setWidth(1300);
-        list.setSizeClass(3);
-        list.setBridge(&bridge);
-        benchmark::DoNotOptimize(list.items()->rowCount());
+        auto list = std::make_unique<MeetingsList>();
+        list->setWidth(1300);
+        list->setSizeClass(3);
+        list->setBridge(&bridge);
+        benchmark::DoNotOptimize(list->items()->rowCount());
         state.PauseTiming();
-        state.counters["items"] = list.items()->rowCount();
+        state.counters["items"] = list->items()->rowCount();
+        // Tearing the rows down again is not the build's: it is printed
+        // beside it, as leaving the screen pays it.
+        const auto start = std::chrono::steady_clock::now();
+        list.reset();
+        teardown +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        ++rounds;
         state.ResumeTiming();
     }
+    state.counters["teardownMs"] = teardown / rounds;
 }
 BENCHMARK(FirstBuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
