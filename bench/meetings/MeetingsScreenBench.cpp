@@ -101,6 +101,16 @@ void FirstBuild(benchmark::State& state) {
 }
 BENCHMARK(FirstBuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The n-th meeting a change adds, newer than the whole library.
+OrvoUI::Model::Meeting newMeeting(int n) {
+    OrvoUI::Model::Meeting m;
+    m.id = "new" + std::to_string(n);
+    m.title = "New meeting";
+    m.startedAt = 1'800'000'000.0 + n;
+    m.folderID = "f1";
+    return m;
+}
+
 // One change of the library, from the call to the applied diff.
 void OneChange(benchmark::State& state, const char* what) {
     AppModelTesting testing;
@@ -128,21 +138,11 @@ void OneChange(benchmark::State& state, const char* what) {
         } else if (kind == "move") {
             testing.store->moveMeeting(id, "f" + std::to_string((n + 3) % workspaces));
         } else if (kind == "insert") {
-            OrvoUI::Model::Meeting m;
-            m.id = "new" + std::to_string(n);
-            m.title = "New meeting";
-            m.startedAt = 1'800'000'000.0 + n;
-            m.folderID = "f1";
-            testing.store->addMeeting(std::move(m));
+            testing.store->addMeeting(newMeeting(n));
             emit testing.store->changed(OrvoUI::Model::MeetingStore::Topic::meetings);
         } else if (kind == "insertNamed") {
             // As a finished recording adds one: the store names it.
-            OrvoUI::Model::Meeting m;
-            m.id = "new" + std::to_string(n);
-            m.title = "New meeting";
-            m.startedAt = 1'800'000'000.0 + n;
-            m.folderID = "f1";
-            testing.store->recordMeeting(std::move(m));
+            testing.store->recordMeeting(newMeeting(n));
         } else if (kind == "delete") {
             testing.model->swipeDeleteMeeting(id);
         } else {

@@ -455,6 +455,21 @@ std::string filledIndexScript(std::string script, const std::string& table, cons
     return script;
 }
 
+// What both triggers of a new or edited row run: the index row of `column`
+// set to `value` from the table's current text. Both triggers of a new row
+// may run in either order, so each one sets the index row afresh. The key is
+// added without a conflict clause: an upsert's own would take its place.
+std::string indexRowRefresh(const std::string& column, const std::string& value) {
+    return R"(
+    INSERT INTO {keys} ({key}) SELECT new.{key}
+        WHERE NOT EXISTS (SELECT 1 FROM {keys} WHERE {key} = new.{key});
+    DELETE FROM {index} WHERE rowid = (SELECT rowid FROM {keys} WHERE {key} = new.{key});
+    INSERT INTO {index} (rowid, )" +
+           column + ") SELECT k.rowid, " + value + R"( FROM {keys} k
+        JOIN {table} t ON t.{key} = k.{key} WHERE k.{key} = new.{key};
+)";
+}
+
 std::string trigramIndex(const std::string& table, const std::string& key,
                          const std::string& text) {
     std::string script =
@@ -470,17 +485,7 @@ CREATE TRIGGER {index}_ad AFTER DELETE ON {table} BEGIN
     DELETE FROM {keys} WHERE {key} = old.{key};
 END;
 )";
-    // Both triggers of a new row may run in either order, so each one sets
-    // the index row from the table's current text. The key is added without
-    // a conflict clause: an upsert's own would take its place.
-    const std::string refresh = R"(
-    INSERT INTO {keys} ({key}) SELECT new.{key}
-        WHERE NOT EXISTS (SELECT 1 FROM {keys} WHERE {key} = new.{key});
-    DELETE FROM {index} WHERE rowid = (SELECT rowid FROM {keys} WHERE {key} = new.{key});
-    INSERT INTO {index} (rowid, text) SELECT k.rowid, t.{text} FROM {keys} k
-        JOIN {table} t ON t.{key} = k.{key} WHERE k.{key} = new.{key};
-)";
-    replaceAll(script, "{refresh}", refresh);
+    replaceAll(script, "{refresh}", indexRowRefresh("text", "t.{text}"));
     return filledIndexScript(script, table, key, text, table + "_trigrams");
 }
 
@@ -505,15 +510,7 @@ CREATE TRIGGER {index}_bd BEFORE DELETE ON {table} BEGIN
     DELETE FROM {index} WHERE rowid = (SELECT rowid FROM {keys} WHERE {key} = old.{key});
 END;
 )";
-    // As for the trigram index: either trigger of a new row may run first.
-    const std::string refresh = R"(
-    INSERT INTO {keys} ({key}) SELECT new.{key}
-        WHERE NOT EXISTS (SELECT 1 FROM {keys} WHERE {key} = new.{key});
-    DELETE FROM {index} WHERE rowid = (SELECT rowid FROM {keys} WHERE {key} = new.{key});
-    INSERT INTO {index} (rowid, grams) SELECT k.rowid, orvo_short_grams(t.{text}) FROM {keys} k
-        JOIN {table} t ON t.{key} = k.{key} WHERE k.{key} = new.{key};
-)";
-    replaceAll(script, "{refresh}", refresh);
+    replaceAll(script, "{refresh}", indexRowRefresh("grams", "orvo_short_grams(t.{text})"));
     return filledIndexScript(script, table, key, text, table + "_short_grams");
 }
 

@@ -185,15 +185,9 @@ class RecordListModel : public KeyedListModel {
     // False, changing nothing, when the row is out of range or its id is
     // already shown.
     bool putRow(std::size_t row, Record record) {
-        std::string id = key_(record);
-        if (row > rows_.size() || std::find(keys_.begin(), keys_.end(), id) != keys_.end())
-            return false;
-        beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
-        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), std::move(record));
-        keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(row), std::move(id));
-        endInsertRows();
-        emit countChanged();
-        return true;
+        std::vector<Record> one;
+        one.push_back(std::move(record));
+        return putRows(row, std::move(one));
     }
 
     // Puts `records` in from `row` on (at most the row count) as one

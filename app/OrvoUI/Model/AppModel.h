@@ -1685,16 +1685,14 @@ class AppModel final : public QObject,
     // library's changes named since (read whole after any other change);
     // whether it changed.
     bool followAIFlags();
-    std::set<std::string> aiFlagsNamed_;
-    bool aiFlagsStale_ = true;
+    NamedMeetingChanges aiFlagChanges_;
     // The smart workspaces' counts over the library less its pending
     // deletions, as of the store's list `smartTallyOf_`; the meetings named
     // by the changes since, and the pending deletions it left out.
     void followSmartFolderCounts();
     mutable SmartFolderTally smartTally_;
     mutable std::weak_ptr<const std::vector<Meeting>> smartTallyOf_;
-    mutable std::set<std::string> smartTallyNamed_;
-    mutable bool smartTallyStale_ = true;
+    mutable NamedMeetingChanges smartTallyChanges_;
     mutable std::set<std::string> smartTallyHidden_;
 
     Observed<AppModel, std::optional<std::string>> toast_{*this, Topic::toast};

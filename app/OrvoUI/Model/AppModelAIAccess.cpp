@@ -358,8 +358,8 @@ AppModel::AIFlags AppModel::aiFlags() const {
 }
 
 bool AppModel::followAIFlags() {
-    const std::set<std::string> named = std::exchange(aiFlagsNamed_, {});
-    if (std::exchange(aiFlagsStale_, false)) {
+    const std::optional<std::set<std::string>> named = aiFlagChanges_.take();
+    if (!named) {
         auto flags = aiFlags();
         if (flags == announcedAIFlags_) return false;
         announcedAIFlags_ = std::move(flags);
@@ -374,8 +374,8 @@ bool AppModel::followAIFlags() {
     }
     // Only the meetings the library's changes named can read otherwise now.
     auto& meetings = announcedAIFlags_.meetings;
-    std::vector<std::pair<std::size_t, std::string>> added;
-    for (const std::string& id : named) {
+    std::vector<std::pair<std::size_t, std::pair<std::string, bool>>> added;
+    for (const std::string& id : *named) {
         const auto at = std::find_if(meetings.begin(), meetings.end(),
                                      [&](const auto& flag) { return flag.first == id; });
         const bool held = store_->meeting(id).has_value();
@@ -386,7 +386,7 @@ bool AppModel::followAIFlags() {
                 announcedAIFlags_ = aiFlags();
                 return true;
             }
-            added.emplace_back(*position, id);
+            added.emplace_back(*position, std::pair{id, store_->isAIAllowed(id)});
             continue;
         }
         if (at == meetings.end()) continue;
@@ -398,34 +398,17 @@ bool AppModel::followAIFlags() {
             changed = true;
         }
     }
-    // The others kept their order: the new ones go in by their places, the
-    // first first.
-    std::sort(added.begin(), added.end());
-    for (auto& [position, id] : added) {
-        if (position > meetings.size()) {
-            announcedAIFlags_ = aiFlags();
-            return true;
-        }
-        const bool allowed = store_->isAIAllowed(id);
-        meetings.emplace(meetings.begin() + static_cast<std::ptrdiff_t>(position), std::move(id),
-                         allowed);
-        changed = true;
-    }
-    return changed;
+    if (added.empty()) return changed;
+    if (!insertAtPositions(meetings, std::move(added))) announcedAIFlags_ = aiFlags();
+    return true;
 }
 
 void AppModel::watchAIEnabled() {
     announcedAIFlags_ = aiFlags();
-    aiFlagsNamed_.clear();
-    aiFlagsStale_ = false;
+    aiFlagChanges_.take();
     connect(store_.get(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
-        if (topic == MeetingStore::Topic::meetingData) aiFlagsStale_ = true;
-        if (topic != MeetingStore::Topic::meetings) return;
-        if (const auto named = store_->changedMeetings()) {
-            aiFlagsNamed_.insert(named->begin(), named->end());
-        } else {
-            aiFlagsStale_ = true;
-        }
+        if (topic == MeetingStore::Topic::meetingData) aiFlagChanges_.markStale();
+        if (topic == MeetingStore::Topic::meetings) aiFlagChanges_.note(*store_);
     });
     startWatchLoop(
         {.model = {Topic::newMeetingsAIOn},

@@ -80,34 +80,27 @@ std::vector<SmartFolder> AppModel::smartFolders() const {
     // A list the tally has not followed through named changes (it was
     // read again, or is asked for before the change reached the tally)
     // is counted anew.
-    if (smartTallyStale_ || (smartTallyOf_.lock() != library && smartTallyNamed_.empty())) {
+    std::optional<std::set<std::string>> named = smartTallyChanges_.take();
+    if (!named || (smartTallyOf_.lock() != library && named->empty())) {
         smartTally_ = SmartFolderTally(*library);
         for (const std::string& id : hidden) smartTally_.update(id, nullptr);
     } else {
-        std::set<std::string> named = std::move(smartTallyNamed_);
         std::set_symmetric_difference(hidden.begin(), hidden.end(), smartTallyHidden_.begin(),
-                                      smartTallyHidden_.end(), std::inserter(named, named.end()));
-        for (const std::string& id : named) {
+                                      smartTallyHidden_.end(), std::inserter(*named, named->end()));
+        for (const std::string& id : *named) {
             const std::optional<Meeting> meeting =
                 hidden.contains(id) ? std::nullopt : store_->meeting(id);
             smartTally_.update(id, meeting ? &*meeting : nullptr);
         }
     }
     smartTallyOf_ = library;
-    smartTallyNamed_.clear();
-    smartTallyStale_ = false;
     smartTallyHidden_ = hidden;
     return smartTally_.folders(environment_.wallClock(), environment_.calendar, smartFolderLimit);
 }
 
 void AppModel::followSmartFolderCounts() {
     connect(store_.get(), &MeetingStore::changed, this, [this](MeetingStore::Topic topic) {
-        if (topic != MeetingStore::Topic::meetings) return;
-        if (const auto named = store_->changedMeetings()) {
-            smartTallyNamed_.insert(named->begin(), named->end());
-        } else {
-            smartTallyStale_ = true;
-        }
+        if (topic == MeetingStore::Topic::meetings) smartTallyChanges_.note(*store_);
     });
 }
 

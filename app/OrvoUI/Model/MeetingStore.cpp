@@ -363,15 +363,7 @@ void MeetingStore::reviseSharedMeetings() {
             next->erase(at);
         }
     }
-    // The others keep their order, so the new ones go in by their places,
-    // the first first.
-    std::sort(added.begin(), added.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [position, meeting] : added) {
-        if (position > next->size()) return;
-        next->insert(next->begin() + static_cast<std::ptrdiff_t>(position), std::move(meeting));
-    }
-    sharedMeetings_ = std::move(next);
+    if (insertAtPositions(*next, std::move(added))) sharedMeetings_ = std::move(next);
 }
 
 void MeetingStore::announceMeetings(std::vector<std::string> meetingIDs) {

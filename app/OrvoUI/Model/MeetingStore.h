@@ -44,12 +44,14 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -269,5 +271,43 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
 // none when they were reordered.
 std::optional<std::vector<std::string>> changedMeetingIDs(const std::vector<Meeting>& before,
                                                           const std::vector<Meeting>& after);
+
+// The meetings a store's changes named since the last `take`, for a list
+// kept over the library that follows only those; none once a change named
+// none (any meeting may have changed) or nothing has been followed yet.
+class NamedMeetingChanges {
+  public:
+    // Called while `changed(meetings)` is being emitted.
+    void note(const MeetingStore& store) {
+        const auto named = store.changedMeetings();
+        if (!named) {
+            markStale();
+        } else if (ids_) {
+            ids_->insert(named->begin(), named->end());
+        }
+    }
+    void markStale() { ids_.reset(); }
+    // What was named since the last take, and from now on nothing.
+    std::optional<std::set<std::string>> take() {
+        return std::exchange(ids_, std::set<std::string>{});
+    }
+
+  private:
+    std::optional<std::set<std::string>> ids_;
+};
+
+// Puts each of `added` in at its position in the list as it ends up, the
+// others keeping their order: the first first. False, the list then left
+// part-way, when a position lies past its end.
+template <class T>
+bool insertAtPositions(std::vector<T>& list, std::vector<std::pair<std::size_t, T>> added) {
+    std::sort(added.begin(), added.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [position, value] : added) {
+        if (position > list.size()) return false;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), std::move(value));
+    }
+    return true;
+}
 
 }  // namespace OrvoUI::Model
