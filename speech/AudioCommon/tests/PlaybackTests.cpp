@@ -47,6 +47,15 @@ class MonitorRecorder {
     }
     // The stretch of samples above `threshold`, from the first to the last.
     std::vector<float> loudPart(float threshold = 0.1f) { return loudOf(samples(), threshold); }
+    // Whether at least `quiet` samples arrived after the last loud one: the
+    // monitor lags the player, so a loud part measured earlier may still grow.
+    bool settled(std::size_t quiet = 4800, float threshold = 0.1f) {
+        const auto all = samples();
+        for (std::size_t i = all.size(); i > 0; --i) {
+            if (std::abs(all[i - 1]) > threshold) return all.size() - i >= quiet;
+        }
+        return false;
+    }
     static std::vector<float> loudOf(const std::vector<float>& all, float threshold = 0.1f) {
         std::size_t first = all.size(), last = 0;
         for (std::size_t i = 0; i < all.size(); ++i) {
@@ -110,7 +119,7 @@ TEST_F(Playback, PlayerToneReachesTheSinkWithoutUnderflows) {
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(player.underflowCount(), 0);
 
-    ASSERT_TRUE(eventually([&] { return monitor.loudPart().size() > 28300; }));
+    ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
     const auto heard = monitor.loudPart();
     EXPECT_NEAR(static_cast<double>(heard.size()), 28800, 480);  // no gap, nothing doubled
     EXPECT_NEAR(capture::levelAt(heard, 1000, 48000), 0.5, 0.03);
@@ -131,7 +140,8 @@ TEST_F(Playback, MicrophoneCapturePlaysItsPlayerThroughItsOwnStream) {
     mic.player().play(tone(7200, 660, 16000), 16000);  // 0.45 s, converted to 24 kHz
     mic.player().markGenerationComplete();
     ASSERT_TRUE(eventually([&] { return !mic.player().isPlaying(); }));
-    ASSERT_TRUE(eventually([&] { return monitor.loudPart().size() > 19000; }));
+    ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
+    ASSERT_GT(monitor.loudPart().size(), 19000u);
     EXPECT_NEAR(capture::levelAt(monitor.loudPart(), 660, 48000), 0.5, 0.05);
 
     mic.stopMicrophone();
@@ -229,6 +239,7 @@ TEST_F(Playback, FullDuplexCapturesAndPlaysAtOnce) {
     loud.resize(8000);  // within the half second of tone, at 16 kHz
     EXPECT_NEAR(capture::amplitudeAt(loud, 440, 16000), 0.5, 0.05);
 
+    ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
     const auto heard = monitor.loudPart();
     EXPECT_NEAR(static_cast<double>(heard.size()), 0.8 * 48000, 2400);
     EXPECT_NEAR(capture::levelAt(heard, 1000, 48000), 0.5, 0.05);
@@ -361,10 +372,7 @@ TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
     composition.play(1.0f);
     ASSERT_TRUE(eventually([&] { return ends == 1; }));
     EXPECT_NEAR(composition.position(), 7.5, 0.07);
-    ASSERT_TRUE(eventually([&] {
-        const auto part = MonitorRecorder::loudOf(tail(monitor.samples(), mark));
-        return part.size() > 90000;
-    }));
+    ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
     const auto after = MonitorRecorder::loudOf(tail(monitor.samples(), mark));
     EXPECT_NEAR(static_cast<double>(after.size()), 2.0 * 48000, 4800);  // from 5.5 s to the end
     const std::vector<float> both(after.begin(), after.begin() + 14400);
@@ -394,7 +402,7 @@ TEST_F(Playback, CompositionAtTwiceTheRateKeepsThePitch) {
     EXPECT_NEAR(ratio, 2.0, 0.5) << (p2 - p1) << " s in " << (m2 - m1) << " samples";
     ASSERT_TRUE(eventually([&] { return ends == 1; }));
     EXPECT_NEAR(composition.position(), 7.5, 0.07);
-    ASSERT_TRUE(eventually([&] { return monitor.loudPart().size() > 66000; }));
+    ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
     const auto heard = monitor.loudPart();
     // Three seconds of the meeting in one and a half.
     EXPECT_NEAR(static_cast<double>(heard.size()), 1.5 * 48000, 4800);
