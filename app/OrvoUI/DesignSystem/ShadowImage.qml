@@ -17,7 +17,10 @@ BorderImage {
     y: -root.look.margin + root.look.offsetY
     width: (parent ? parent.width : 0) + 2 * root.look.margin
     height: (parent ? parent.height : 0) + 2 * root.look.margin
-    source: root.look.source
+    // Asked for only once shown: each new look is blurred when first asked
+    // for, and a hidden surface (a closed popover, a button waiting to
+    // appear) would pay that while its screen loads.
+    source: root.visible ? root.look.source : ""
     // Around content smaller than the corners' shadows the slices meet in
     // the middle instead of overlapping.
     border.left: Math.min(root.look.border, Math.floor(width / 2))

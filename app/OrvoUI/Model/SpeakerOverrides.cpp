@@ -11,6 +11,9 @@
 namespace OrvoUI::Model {
 
 std::string SpeakerOverrides::resolve(std::string_view key) const {
+    // Most keys were never merged: asked once per line, that answer must
+    // not cost a set of its own.
+    if (merged.empty()) return std::string(key);
     std::string current(key);
     std::unordered_set<std::string> seen{current};
     for (auto it = merged.find(current); it != merged.end(); it = merged.find(current)) {
@@ -22,8 +25,10 @@ std::string SpeakerOverrides::resolve(std::string_view key) const {
 
 std::string SpeakerOverrides::speaker(std::string_view lineID, std::string_view key,
                                       std::optional<std::int64_t> uid) const {
-    if (const auto moved = lines.find(std::string(lineID)); moved != lines.end()) {
-        return resolve(moved->second);
+    if (!lines.empty()) {
+        if (const auto moved = lines.find(std::string(lineID)); moved != lines.end()) {
+            return resolve(moved->second);
+        }
     }
     if (uid) {
         if (const auto voice = mergedIDs.find(*uid); voice != mergedIDs.end()) {

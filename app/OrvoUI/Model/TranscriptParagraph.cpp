@@ -60,6 +60,18 @@ namespace {
 // LF, both white space, the only pair), so the markers and the words fall
 // where the general count finds them. None for any other text.
 std::optional<std::int64_t> asciiPlainWordCount(std::string_view text) {
+    // What the general classes say of each ASCII character, asked once: the
+    // count runs over every byte of a long transcript at load.
+    enum Class : unsigned char { other, space, alphanumeric };
+    static const std::array<unsigned char, 0x80> classes = [] {
+        std::array<unsigned char, 0x80> table{};
+        for (char32_t c = 0; c < 0x80; ++c) {
+            table[c] = unicode::isWhiteSpace(c)     ? space
+                       : unicode::isAlphanumeric(c) ? alphanumeric
+                                                    : other;
+        }
+        return table;
+    }();
     enum class Kind { plain, glossary, filler };
     Kind kind = Kind::plain;
     std::int64_t count = 0;
@@ -77,12 +89,12 @@ std::optional<std::int64_t> asciiPlainWordCount(std::string_view text) {
         } else if (c == '}' && kind == Kind::filler) {
             kind = Kind::plain;
         } else if (kind != Kind::filler) {
-            if (unicode::isWhiteSpace(c)) {
+            if (classes[c] == space) {
                 if (kept) ++count;
                 inWord = kept = false;
             } else {
                 inWord = true;
-                kept = kept || unicode::isAlphanumeric(c);
+                kept = kept || classes[c] == alphanumeric;
             }
         }
     }

@@ -252,6 +252,7 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
     const std::vector<TranscriptParagraph>& shown = first > 0 ? tail : all;
     turns_ = Model::TranscriptTurn::group(shown);
     turnIndex_.clear();
+    presences_.clear();
     turnIndex_.reserve(turns_.size());
     for (std::size_t i = 0; i < turns_.size(); ++i) turnIndex_.emplace(turns_[i].id(), i);
     const DrawnWith with{dominant_, sizeClassValue(), meetingID};
@@ -302,7 +303,10 @@ QVariantMap LiveTranscriptColumnModel::turnHeader(const QString& turnID) const {
     const Model::TranscriptTurn* turn = &turns_[at->second];
     const LiveSession& live = model->live();
     const std::string& speaker = turn->speakerID();
-    const auto presence = live.presence(speaker);
+    auto known = presences_.find(speaker);
+    if (known == presences_.end())
+        known = presences_.emplace(speaker, live.presence(speaker)).first;
+    const std::optional<Model::SpeakerPresence>& presence = known->second;
     const bool pending = speaker == pendingSpeaker;
     return {
         {"speakerID", QString::fromStdString(speaker)},

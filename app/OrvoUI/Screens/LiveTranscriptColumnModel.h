@@ -146,6 +146,9 @@ class LiveTranscriptColumnModel : public QObject {
     std::vector<Model::TranscriptTurn> turns_;
     // Each turn's place in turns_, for the headers that ask on every change.
     std::unordered_map<std::string, std::size_t> turnIndex_;
+    // Per refresh: each speaker's presence as the headers show it. A session
+    // may read it from every line, and every turn's header asks.
+    mutable std::unordered_map<std::string, std::optional<Model::SpeakerPresence>> presences_;
     App::TranscriptParagraphModel rows_;
     int turnRevision_ = 0;
     std::int64_t lineCount_ = 0;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,42 @@ TEST(PopShadowRender, TheShadowFallsBelow) {
             EXPECT_GT(lightness(image, 100, 40), middle);
         }
     }
+}
+
+// A closed popover's shadow is not blurred while its screen loads: the
+// image is asked for once the surface shows, and then drawn as ever.
+TEST(PopShadowRender, AHiddenSurfaceAsksForItsImageOnceShown) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Item {
+            width: 200; height: 160
+            property alias shown: holder.visible
+            Item {
+                id: holder
+                anchors.fill: parent
+                visible: false
+                PopShadow {
+                    id: shadow
+                    x: 50; y: 40; width: 100; height: 60
+                    radius: 10
+                    ContinuousRect { anchors.fill: parent; color: "#808080"; radius: 10 }
+                }
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* image = nullptr;
+    for (auto* item : root->findChildren<QQuickItem*>()) {
+        if (item->inherits("QQuickBorderImage")) image = item;
+    }
+    ASSERT_NE(image, nullptr);
+    renderOf(harness);
+    EXPECT_TRUE(image->property("source").toUrl().isEmpty());
+    root->setProperty("shown", true);
+    const QImage shown = renderOf(harness);
+    EXPECT_FALSE(image->property("source").toUrl().isEmpty());
+    EXPECT_LT(lightness(shown, 100, 100 + 6), lightness(shown, 100, 40 - 6) - 10);
 }
 
 TEST(PopShadowRender, RadiusZeroIsSquare) {

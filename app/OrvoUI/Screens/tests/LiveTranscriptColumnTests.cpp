@@ -292,6 +292,24 @@ TEST_F(LiveTranscriptColumnTest, ThePendingSpeakerCannotBeRenamed) {
     EXPECT_TRUE(column.turnHeader("t.nothing").isEmpty());
 }
 
+// Each speaker's presence is asked once per change of the lines, and read
+// again after one: a header never keeps the tracks of the lines before.
+TEST_F(LiveTranscriptColumnTest, AHeaderShowsThePresenceOfTheLinesAsTheyAre) {
+    auto room = liveColumnLine(0, "s1");
+    room.source = Model::Track::me;
+    auto other = liveColumnLine(1, "s2");
+    other.source = Model::Track::others;
+    testing.live->setLines({room, other});
+    EXPECT_EQ(column.turnHeader("t.l0").value("presence").toString(), "in the room");
+    EXPECT_EQ(column.turnHeader("t.l1").value("presence").toString(), "remote");
+    EXPECT_EQ(column.turnHeader("t.l0").value("presence").toString(), "in the room");
+    auto remote = liveColumnLine(2, "s1");
+    remote.source = Model::Track::others;
+    testing.live->addLine(remote);
+    EXPECT_EQ(column.turnHeader("t.l0").value("presence").toString(), "in the room + remote");
+    EXPECT_EQ(column.turnHeader("t.l1").value("presence").toString(), "remote");
+}
+
 TEST_F(LiveTranscriptColumnTest, AHeaderClickTogglesThePopoverAndItsRoom) {
     testing.live->setLines(liveColumnFixture());
     EXPECT_EQ(column.popoverRoom(), 0);
