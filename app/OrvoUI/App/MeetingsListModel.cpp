@@ -585,6 +585,8 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
         group.scope =
             folderID.empty() ? Model::FolderScope::unfiled() : Model::FolderScope::folder(folderID);
         for (const Model::Meeting& meeting : *model.store().sharedMeetings()) {
+            // A workspace's group holds only meetings filed in it.
+            if (!folderID.empty() && meeting.folderID != folderID) continue;
             const auto found = placed_.find(meeting.id);
             if (found != placed_.end() && found->second.group == groupKey)
                 group.meetings.push_back(meeting);
