@@ -25,8 +25,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -100,9 +103,77 @@ inline QVariant roleValue(const QVariantList& values) {
     return values;
 }
 
+// Rows held each in a box of its own, for lists of large records where one
+// row going in or out near the top would otherwise move every record after
+// it: only the boxes move. Read like a vector of the records.
 template <class Record>
+class BoxedRows {
+    using Boxes = std::vector<std::unique_ptr<Record>>;
+
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Record;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Record*;
+        using reference = const Record&;
+
+        const_iterator() = default;
+        explicit const_iterator(typename Boxes::const_iterator at) : at_(at) {}
+        reference operator*() const { return **at_; }
+        pointer operator->() const { return at_->get(); }
+        reference operator[](difference_type n) const { return *at_[n]; }
+        const_iterator& operator++() { return ++at_, *this; }
+        const_iterator operator++(int) { return const_iterator(at_++); }
+        const_iterator& operator--() { return --at_, *this; }
+        const_iterator operator--(int) { return const_iterator(at_--); }
+        const_iterator& operator+=(difference_type n) { return at_ += n, *this; }
+        const_iterator& operator-=(difference_type n) { return at_ -= n, *this; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const_iterator a, const_iterator b) {
+            return a.at_ - b.at_;
+        }
+        friend bool operator==(const_iterator a, const_iterator b) { return a.at_ == b.at_; }
+        friend auto operator<=>(const_iterator a, const_iterator b) { return a.at_ <=> b.at_; }
+
+      private:
+        typename Boxes::const_iterator at_{};
+    };
+    using iterator = const_iterator;
+    using value_type = Record;
+    using size_type = std::size_t;
+
+    std::size_t size() const { return boxes_.size(); }
+    bool empty() const { return boxes_.empty(); }
+    const Record& operator[](std::size_t row) const { return *boxes_[row]; }
+    const Record& at(std::size_t row) const { return *boxes_.at(row); }
+    const Record& front() const { return *boxes_.front(); }
+    const Record& back() const { return *boxes_.back(); }
+    const_iterator begin() const { return const_iterator(boxes_.begin()); }
+    const_iterator end() const { return const_iterator(boxes_.end()); }
+
+    friend bool operator==(const BoxedRows& rows, const std::vector<Record>& records) {
+        return std::equal(rows.begin(), rows.end(), records.begin(), records.end());
+    }
+    friend bool operator==(const BoxedRows& a, const BoxedRows& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    template <class, bool>
+    friend class RecordListModel;
+
+    Boxes boxes_;
+};
+
+template <class Record, bool boxed = false>
 class RecordListModel : public KeyedListModel {
   public:
+    using Rows = std::conditional_t<boxed, BoxedRows<Record>, std::vector<Record>>;
+
     struct Role {
         QByteArray name;
         std::function<QVariant(const Record&)> value;
@@ -135,7 +206,7 @@ class RecordListModel : public KeyedListModel {
         return roles_[r].value(rows_[static_cast<std::size_t>(index.row())]);
     }
 
-    const std::vector<Record>& rows() const { return rows_; }
+    const Rows& rows() const { return rows_; }
 
     // The new list of the current source, as a keyed diff.
     void show(std::vector<Record> incoming) { show(source_, std::move(incoming)); }
@@ -173,7 +244,7 @@ class RecordListModel : public KeyedListModel {
     bool updateRow(std::size_t row, Record record) {
         if (row >= rows_.size() || key_(record) != keys_[row]) return false;
         QList<int> changed = changedRoles(rows_[row], record);
-        rows_[row] = std::move(record);
+        slot(row) = std::move(record);
         if (!changed.isEmpty()) {
             const QModelIndex at = index(static_cast<int>(row));
             emit dataChanged(at, at, changed);
@@ -207,8 +278,7 @@ class RecordListModel : public KeyedListModel {
         const auto at = static_cast<std::ptrdiff_t>(row);
         beginInsertRows(QModelIndex(), static_cast<int>(row),
                         static_cast<int>(row + records.size() - 1));
-        rows_.insert(rows_.begin() + at, std::make_move_iterator(records.begin()),
-                     std::make_move_iterator(records.end()));
+        insertRecords(row, records.begin(), records.end());
         keys_.insert(keys_.begin() + at, std::make_move_iterator(ids.begin()),
                      std::make_move_iterator(ids.end()));
         endInsertRows();
@@ -233,8 +303,7 @@ class RecordListModel : public KeyedListModel {
     bool takeRows(std::size_t first, std::size_t last) {
         if (first > last || last >= rows_.size()) return false;
         beginRemoveRows(QModelIndex(), static_cast<int>(first), static_cast<int>(last));
-        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
-                    rows_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        eraseRecords(first, last + 1);
         keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(first),
                     keys_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
         endRemoveRows();
@@ -257,14 +326,18 @@ class RecordListModel : public KeyedListModel {
                  std::vector<std::string> nextKeys) {
         if (!rows_.empty()) {
             beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
-            rows_.clear();
+            eraseRecords(0, rows_.size());
             keys_.clear();
             endRemoveRows();
         }
         source_ = source;
         if (next.empty()) return;
         beginInsertRows(QModelIndex(), 0, static_cast<int>(next.size()) - 1);
-        rows_ = std::move(next);
+        if constexpr (boxed) {
+            insertRecords(0, next.begin(), next.end());
+        } else {
+            rows_ = std::move(next);
+        }
         keys_ = std::move(nextKeys);
         endInsertRows();
     }
@@ -277,7 +350,7 @@ class RecordListModel : public KeyedListModel {
         for (std::size_t row = 0; row < keys_.size(); ++row) {
             Record& target = next[nextIndex.at(keys_[row])];
             QList<int> changed = changedRoles(rows_[row], target);
-            rows_[row] = std::move(target);
+            slot(row) = std::move(target);
             if (changed.isEmpty()) continue;
             const QModelIndex at = index(static_cast<int>(row));
             emit dataChanged(at, at, changed);
@@ -307,7 +380,7 @@ class RecordListModel : public KeyedListModel {
             const int last = row;
             while (row > 0 && !nextIndex.count(keys_[static_cast<std::size_t>(row - 1)])) --row;
             beginRemoveRows(QModelIndex(), row, last);
-            rows_.erase(rows_.begin() + row, rows_.begin() + last + 1);
+            eraseRecords(static_cast<std::size_t>(row), static_cast<std::size_t>(last) + 1);
             keys_.erase(keys_.begin() + row, keys_.begin() + last + 1);
             endRemoveRows();
             --row;
@@ -361,7 +434,11 @@ class RecordListModel : public KeyedListModel {
                 std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
             }
         };
-        shift(rows_);
+        if constexpr (boxed) {
+            shift(rows_.boxes_);
+        } else {
+            shift(rows_);
+        }
         shift(keys_);
     }
 
@@ -380,9 +457,8 @@ class RecordListModel : public KeyedListModel {
                 while (end < nextKeys.size() && nextKeys[end] != keys_[row]) ++end;
             }
             beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(end) - 1);
-            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row),
-                         std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(row)),
-                         std::make_move_iterator(next.begin() + static_cast<std::ptrdiff_t>(end)));
+            insertRecords(row, next.begin() + static_cast<std::ptrdiff_t>(row),
+                          next.begin() + static_cast<std::ptrdiff_t>(end));
             keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(row),
                          nextKeys.begin() + static_cast<std::ptrdiff_t>(row),
                          nextKeys.begin() + static_cast<std::ptrdiff_t>(end));
@@ -391,9 +467,46 @@ class RecordListModel : public KeyedListModel {
         }
     }
 
+    Record& slot(std::size_t row) {
+        if constexpr (boxed) {
+            return *rows_.boxes_[row];
+        } else {
+            return rows_[row];
+        }
+    }
+
+    // Moves the records of [first, last) in at `row`.
+    template <class It>
+    void insertRecords(std::size_t row, It first, It last) {
+        const auto at = static_cast<std::ptrdiff_t>(row);
+        if constexpr (boxed) {
+            std::vector<std::unique_ptr<Record>> made;
+            made.reserve(static_cast<std::size_t>(last - first));
+            for (It it = first; it != last; ++it)
+                made.push_back(std::make_unique<Record>(std::move(*it)));
+            rows_.boxes_.insert(rows_.boxes_.begin() + at, std::make_move_iterator(made.begin()),
+                                std::make_move_iterator(made.end()));
+        } else {
+            rows_.insert(rows_.begin() + at, std::make_move_iterator(first),
+                         std::make_move_iterator(last));
+        }
+    }
+
+    void eraseRecords(std::size_t first, std::size_t end) {
+        auto erase = [&](auto& list) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(first),
+                       list.begin() + static_cast<std::ptrdiff_t>(end));
+        };
+        if constexpr (boxed) {
+            erase(rows_.boxes_);
+        } else {
+            erase(rows_);
+        }
+    }
+
     Key key_;
     std::vector<Role> roles_;
-    std::vector<Record> rows_;
+    Rows rows_;
     std::vector<std::string> keys_;
 };
 

@@ -32,6 +32,10 @@ QVariantList smartFolderMaps(const std::vector<Model::SmartFolder>& folders) {
     return list;
 }
 
+const std::string& libraryRowID(const Model::Meeting& meeting) {
+    return meeting.id;
+}
+
 }  // namespace
 
 LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
@@ -315,11 +319,17 @@ void LibraryArea::refreshMeetings() {
     act([this](AppModel& m) {
         meetings_.show(m.folderMeetings());
         pendingSeen_ = m.pendingMeetingDeletions.get();
-        meetingRows_.clear();
-        meetingRows_.reserve(meetings_.rows().size());
-        for (std::size_t row = 0; row < meetings_.rows().size(); ++row)
-            meetingRows_.emplace(meetings_.rows()[row].id, row);
+        meetingOrder_.follow(m.store().sharedMeetings());
     });
+}
+
+std::optional<std::size_t> LibraryArea::meetingRow(const std::string& meetingID) const {
+    const std::optional<double> place = meetingOrder_.known(meetingID);
+    if (!place) return std::nullopt;
+    const auto& rows = meetings_.rows();
+    const auto at = meetingOrder_.firstFrom(rows.begin(), rows.end(), *place, libraryRowID);
+    if (at == rows.end() || at->id != meetingID) return std::nullopt;
+    return static_cast<std::size_t>(at - rows.begin());
 }
 
 bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
@@ -334,50 +344,37 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
         if (!seen.insert(id).second) continue;
         std::optional<Model::Meeting> meeting = held->store().meeting(id);
         const bool shown = places.of(meeting).has_value();
-        const auto row = meetingRows_.find(id);
-        if (row == meetingRows_.end()) {
+        const std::optional<std::size_t> row = meetingRow(id);
+        if (!row) {
             // One meeting that joins the list goes in by library order.
             if (shown && (meetingIDs.size() > 1 || !joining.empty())) return false;
             if (shown) joining.push_back(std::move(*meeting));
         } else if (shown) {
-            edits.emplace_back(row->second, std::move(*meeting));
+            edits.emplace_back(*row, std::move(*meeting));
         } else {
-            gone.push_back(row->second);
+            gone.push_back(*row);
         }
     }
     std::optional<std::size_t> joinAt;
     if (!joining.empty()) {
-        // After the nearest meeting before it in the library that the list
-        // shows, which keeps the library's order.
-        const auto library = held->store().sharedMeetings();
-        const auto at =
-            std::find_if(library->begin(), library->end(),
-                         [&](const Model::Meeting& m) { return m.id == joining.front().id; });
-        if (at == library->end()) return false;
-        joinAt = 0;
-        for (auto before = at; before != library->begin();) {
-            if (const auto row = meetingRows_.find((--before)->id); row != meetingRows_.end()) {
-                joinAt = row->second + 1;
-                break;
-            }
-        }
+        // Before the first row after it in the library, which keeps the
+        // library's order.
+        const std::optional<double> place =
+            meetingOrder_.place(held->store(), joining.front().id);
+        if (!place) return false;
+        const auto& rows = meetings_.rows();
+        joinAt = static_cast<std::size_t>(
+            meetingOrder_.firstFrom(rows.begin(), rows.end(), *place, libraryRowID) -
+            rows.begin());
     }
     pendingSeen_ = held->pendingMeetingDeletions.get();
     for (auto& [row, meeting] : edits) meetings_.updateRow(row, std::move(meeting));
-    if (joinAt) {
-        meetings_.putRow(*joinAt, std::move(joining.front()));
-        for (std::size_t row = *joinAt; row < meetings_.rows().size(); ++row)
-            meetingRows_[meetings_.rows()[row].id] = row;
-    }
-    if (gone.empty()) return true;
+    // A meeting the list shows already, where its place did not find it, has
+    // the list read again.
+    if (joinAt && !meetings_.putRow(*joinAt, std::move(joining.front()))) return false;
     // From the last, so the rows before stay where they are.
     std::sort(gone.begin(), gone.end(), std::greater<>());
-    for (const std::size_t row : gone) {
-        meetingRows_.erase(meetings_.rows()[row].id);
-        meetings_.takeRows(row, row);
-    }
-    for (std::size_t row = gone.back(); row < meetings_.rows().size(); ++row)
-        meetingRows_[meetings_.rows()[row].id] = row;
+    for (const std::size_t row : gone) meetings_.takeRows(row, row);
     return true;
 }
 

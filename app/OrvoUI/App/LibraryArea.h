@@ -15,12 +15,14 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/BridgeArea.h"
 #include "OrvoUI/App/BridgeValues.h"
+#include "OrvoUI/App/LibraryOrder.h"
 #include "OrvoUI/App/ListModels.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -152,6 +154,9 @@ class LibraryArea : public BridgeArea {
     // the list, stays out of it or leaves it; false, changing nothing, when
     // one joins it.
     bool patchMeetings(const std::vector<std::string>& meetingIDs);
+    // The row of the meeting in `meetings_`, found by its place in library
+    // order; none when the list does not show it.
+    std::optional<std::size_t> meetingRow(const std::string& meetingID) const;
 
     MeetingListModel meetings_;
     TranscriptLineListModel transcript_;
@@ -160,8 +165,8 @@ class LibraryArea : public BridgeArea {
     SearchHitListModel searchHits_;
     int shownOpenActionItemCount_ = 0;
     QVariantList shownSmartFolders_;
-    // The row of each meeting in `meetings_`.
-    std::unordered_map<std::string, std::size_t> meetingRows_;
+    // The library order `meetings_` keeps.
+    LibraryOrder meetingOrder_;
     // The pending deletions the list last followed.
     std::set<std::string> pendingSeen_;
 };

@@ -21,7 +21,7 @@ namespace OrvoUI::App {
 
 // Roles: id, title, when, duration, status, starred, tags, speakerIDs,
 // folderID.
-class MeetingListModel : public RecordListModel<Model::Meeting> {
+class MeetingListModel : public RecordListModel<Model::Meeting, true> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("list models are made by the bridge")

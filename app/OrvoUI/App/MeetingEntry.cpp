@@ -59,19 +59,40 @@ std::unique_ptr<QMimeData> meetingDragData(const std::string& meetingID) {
 }
 
 MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting)
+    : MeetingEntry(model, std::move(meeting), model.folders()) {}
+
+MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
+                           const std::vector<Model::MeetingFolder>& folders)
     : meeting_(std::move(meeting)) {
-    if (const auto folder = model.folder(meeting_.folderID)) {
-        folderID_ = QString::fromStdString(folder->id);
-        folderName_ = QString::fromStdString(folder->name);
+    if (meeting_.folderID && !meeting_.folderID->empty()) {
+        const auto folder =
+            std::find_if(folders.begin(), folders.end(), [&](const Model::MeetingFolder& f) {
+                return f.id == *meeting_.folderID;
+            });
+        if (folder != folders.end()) {
+            folderID_ = folder->id;
+            folderName_ = folder->name;
+        }
     }
+    people_.reserve(meeting_.speakerIDs.size());
     for (const std::string& speakerID : meeting_.speakerIDs) {
-        const Model::Person person = model.store().person(speakerID);
-        people_.push_back(
-            QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
-                        {QStringLiteral("name"), QString::fromStdString(person.name)},
-                        {QStringLiteral("initials"), QString::fromStdString(person.initials)},
-                        {QStringLiteral("slot"), qint64(person.slot)}});
+        Model::Person person = model.store().person(speakerID);
+        people_.push_back({std::move(person.id), std::move(person.name),
+                           std::move(person.initials), person.slot});
     }
+}
+
+QVariantList MeetingEntry::people() const {
+    QVariantList people;
+    people.reserve(static_cast<qsizetype>(people_.size()));
+    for (const Speaker& person : people_) {
+        people.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
+                                     {QStringLiteral("name"), QString::fromStdString(person.name)},
+                                     {QStringLiteral("initials"),
+                                      QString::fromStdString(person.initials)},
+                                     {QStringLiteral("slot"), qint64(person.slot)}});
+    }
+    return people;
 }
 
 QString MeetingEntry::statusIcon() const {

@@ -10,6 +10,7 @@
 #include "OrvoUI/App/LibraryArea.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +75,9 @@ class MeetingEntry {
   public:
     MeetingEntry() = default;
     MeetingEntry(const Model::AppModel& model, Model::Meeting meeting);
+    // With the workspaces read once for many entries.
+    MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
+                 const std::vector<Model::MeetingFolder>& folders);
 
     const Model::Meeting& value() const { return meeting_; }
     QString id() const { return QString::fromStdString(meeting_.id); }
@@ -85,9 +90,9 @@ class MeetingEntry {
     QString statusColor() const;
     bool starred() const { return meeting_.starred; }
     QStringList tags() const;
-    QString folderID() const { return folderID_; }
-    QString folderName() const { return folderName_; }
-    QVariantList people() const { return people_; }
+    QString folderID() const { return QString::fromStdString(folderID_); }
+    QString folderName() const { return QString::fromStdString(folderName_); }
+    QVariantList people() const;
     QString spokenName() const;
 
     bool operator==(const MeetingEntry& other) const {
@@ -96,10 +101,20 @@ class MeetingEntry {
     }
 
   private:
+    // What a speaker shows. Kept as plain text, made into QML values only
+    // when read: a long list holds many entries that are never drawn.
+    struct Speaker {
+        std::string id;
+        std::string name;
+        std::string initials;
+        std::int64_t slot = 1;
+        bool operator==(const Speaker&) const = default;
+    };
+
     Model::Meeting meeting_;
-    QString folderID_;
-    QString folderName_;
-    QVariantList people_;
+    std::string folderID_;
+    std::string folderName_;
+    std::vector<Speaker> people_;
 };
 
 class MeetingEntries : public QObject {

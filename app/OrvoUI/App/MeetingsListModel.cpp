@@ -228,7 +228,7 @@ std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
     CachedEntry& cached = entries_[meeting.id];
     const bool changed = !cached.entry || !(cached.entry->value() == meeting);
     if (!changed && cached.resolvedAt == lookupsRevision_) return cached.entry;
-    auto fresh = std::make_shared<const MeetingEntry>(model, meeting);
+    auto fresh = std::make_shared<const MeetingEntry>(model, meeting, entryFolders_);
     // A workspace or person change that leaves this entry as it was keeps
     // the one the rows hold, so they see no change.
     if (changed || !(*fresh == *cached.entry)) cached.entry = std::move(fresh);
@@ -264,7 +264,9 @@ bool MeetingsList::patch(const AppModel& model) {
             return namedMeetings_.size() == 1 && relocate(model, id, meeting, now);
         }
         // In a collapsed group nothing of it shows, and its count stays.
-        if (was->second.row) edits.push_back({*was->second.row, entryOf(model, *meeting)});
+        const std::optional<std::size_t> row = meetingRow(id, was->second.group);
+        if (!row && groupOpen(was->second.group)) return false;
+        if (row) edits.push_back({*row, entryOf(model, *meeting)});
     }
     for (Edit& edit : edits) {
         MeetingsRow row = items_.rows()[edit.row];
@@ -276,30 +278,6 @@ bool MeetingsList::patch(const AppModel& model) {
     return true;
 }
 
-std::optional<double> MeetingsList::rankOf(const AppModel& model, const std::string& id) {
-    if (const auto found = rank_.find(id); found != rank_.end()) return found->second;
-    const auto library = model.store().sharedMeetings();
-    const auto at = std::find_if(library->begin(), library->end(),
-                                 [&](const Model::Meeting& m) { return m.id == id; });
-    if (at == library->end()) return std::nullopt;
-    std::optional<double> before;
-    std::optional<double> after;
-    for (auto other = at; other != library->begin() && !before;) {
-        if (const auto found = rank_.find((--other)->id); found != rank_.end())
-            before = found->second;
-    }
-    for (auto other = at + 1; other != library->end() && !after; ++other) {
-        if (const auto found = rank_.find(other->id); found != rank_.end()) after = found->second;
-    }
-    if (!before && !after) before = 0;
-    if (!before) before = *after - 1;
-    if (!after) after = *before + 1;
-    const double rank = *before + (*after - *before) / 2;
-    if (!(rank > *before && rank < *after)) return std::nullopt;
-    rank_.emplace(id, rank);
-    return rank;
-}
-
 std::optional<std::size_t> MeetingsList::groupRow(const std::string& groupKey) const {
     const auto& rows = items_.rows();
     for (std::size_t at = 0; at < rows.size(); ++at) {
@@ -308,14 +286,38 @@ std::optional<std::size_t> MeetingsList::groupRow(const std::string& groupKey) c
     return std::nullopt;
 }
 
-void MeetingsList::reindex(std::size_t first) {
+std::optional<std::size_t> MeetingsList::meetingRow(const std::string& id,
+                                                    const std::string& group) const {
     const auto& rows = items_.rows();
-    for (std::size_t at = first; at < rows.size(); ++at) {
-        for (const auto& entry : rows[at].entries) {
-            if (const auto found = placed_.find(entry->value().id); found != placed_.end())
-                found->second.row = at;
+    auto holdsMeetings = [&](std::size_t at) {
+        return rows[at].kind == Kind::meeting || rows[at].kind == Kind::cardRow;
+    };
+    std::size_t first = 0;
+    if (grouped_) {
+        const std::optional<std::size_t> header = groupRow(group);
+        if (!header) return std::nullopt;
+        first = *header + 1;
+    } else {
+        while (first < rows.size() && !holdsMeetings(first)) ++first;
+    }
+    std::size_t end = first;
+    while (end < rows.size() && holdsMeetings(end)) ++end;
+    const std::optional<double> place = order_.known(id);
+    if (!place || first == end) return std::nullopt;
+    const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto at = order_.firstFrom(
+        begin, rows.begin() + static_cast<std::ptrdiff_t>(end), *place,
+        [](const MeetingsRow& row) -> const std::string& { return row.entries.front()->value().id; });
+    // The row that starts at the meeting, or (cards) the one before it that
+    // holds it among its others.
+    const std::size_t found = static_cast<std::size_t>(at - rows.begin());
+    for (std::size_t candidate : {found, found - 1}) {
+        if (candidate < first || candidate >= end) continue;
+        for (const auto& entry : rows[candidate].entries) {
+            if (entry->value().id == id) return candidate;
         }
     }
+    return std::nullopt;
 }
 
 bool MeetingsList::relocate(const AppModel& model, const std::string& id,
@@ -326,15 +328,18 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     // A list that empties or fills shows or hides its note, and a meeting
     // out of the library's order has no place.
     if (shownCount_ == (leaves ? 1u : 0u)) return false;
-    const std::optional<double> rank = place ? rankOf(model, id) : std::nullopt;
+    const std::optional<double> rank = place ? order_.place(model.store(), id) : std::nullopt;
     if (place && !rank) return false;
     // A group's first meeting comes with its header.
     const bool newGroup = place && grouped_ && !groupRow(*place);
     std::optional<std::size_t> oldRow;
     std::string oldGroup;
     if (leaves) {
-        oldRow = was->second.row;
         oldGroup = was->second.group;
+        oldRow = meetingRow(id, oldGroup);
+        // Shown in an open group yet in no row: the rows are not what they
+        // should be, so they are read again.
+        if (!oldRow && groupOpen(oldGroup)) return false;
     }
     const bool headerGoes = leaves && grouped_ && items_.rows()[*groupRow(oldGroup)].count == 1;
     if (leaves) placed_.erase(was);
@@ -354,25 +359,22 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     // Cards fill grid rows, so the card rows of the groups it leaves and
     // joins are laid again.
     if (model.meetingsLayout.get() == Model::MeetingsLayout::cards) {
-        std::size_t first = items_.rows().size();
         if (leaves && headerGoes) {
             const std::size_t header = *groupRow(oldGroup);
             items_.takeRows(header, cardsEnd(header + 1) - 1);
-            first = header;
         } else if (leaves) {
-            first = std::min(first, relayCards(oldGroup, id, nullptr, 0));
+            relayCards(oldGroup, id, nullptr, 0);
             if (grouped_) recount(oldGroup, -1);
         }
         if (place) {
-            placed_[id] = Placed{*place, std::nullopt};
+            placed_[id] = Placed{*place};
             if (newGroup) {
-                first = std::min(first, putGroup(model, *place, *meeting));
+                putGroup(model, *place, *meeting);
             } else {
-                first = std::min(first, relayCards(*place, id, entryOf(model, *meeting), *rank));
+                relayCards(*place, id, entryOf(model, *meeting), *rank);
                 if (grouped_) recount(*place, 1);
             }
         }
-        reindex(first);
         counted();
         return true;
     }
@@ -395,8 +397,8 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
             rows.begin() + static_cast<std::ptrdiff_t>(begin),
             rows.begin() + static_cast<std::ptrdiff_t>(end), [&](const MeetingsRow& r) {
                 if (r.entries.front()->value().id == id) return true;
-                const auto other = rank_.find(r.entries.front()->value().id);
-                return other != rank_.end() && other->second < *rank;
+                const auto other = order_.known(r.entries.front()->value().id);
+                return other && *other < *rank;
             });
         return static_cast<std::size_t>(at - rows.begin());
     };
@@ -414,23 +416,19 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
         return row;
     };
 
-    std::size_t firstMoved = items_.rows().size();
     std::optional<std::size_t> newRow = place && !newGroup ? target() : std::nullopt;
     if (oldRow && newRow) {
         // From one shown group to another: one move, then the new values.
         std::size_t to = *newRow > *oldRow ? *newRow - 1 : *newRow;
         items_.shiftRow(*oldRow, to);
-        firstMoved = std::min(*oldRow, to);
         if (headerGoes) {
             const std::size_t header = *groupRow(oldGroup);
             items_.takeRows(header, header);
-            firstMoved = std::min(firstMoved, header);
             if (header < to) --to;
         } else if (grouped_) {
             recount(oldGroup, -1);
         }
         recount(*place, 1);
-        newRow = to;
         items_.updateRow(to, placedRow());
     } else {
         if (leaves) {
@@ -438,28 +436,20 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
             if (headerGoes) {
                 // A group's last meeting takes its header along.
                 items_.takeRows(header, oldRow ? header + 1 : header);
-                firstMoved = header;
             } else {
-                if (oldRow) {
-                    items_.takeRows(*oldRow, *oldRow);
-                    firstMoved = *oldRow;
-                }
+                if (oldRow) items_.takeRows(*oldRow, *oldRow);
                 if (grouped_) recount(oldGroup, -1);
             }
         }
         if (place && newGroup) {
-            firstMoved = std::min(firstMoved, putGroup(model, *place, *meeting));
+            putGroup(model, *place, *meeting);
         } else if (place) {
             newRow = target();
-            if (newRow) {
-                items_.putRow(*newRow, placedRow());
-                firstMoved = std::min(firstMoved, *newRow);
-            }
+            if (newRow) items_.putRow(*newRow, placedRow());
             if (grouped_) recount(*place, 1);
         }
     }
-    if (place) placed_[id] = Placed{*place, newRow};
-    reindex(firstMoved);
+    if (place) placed_[id] = Placed{*place};
     counted();
     return true;
 }
@@ -513,8 +503,8 @@ std::size_t MeetingsList::relayCards(const std::string& group, const std::string
     if (joining) {
         // A group's cards are in library order.
         const auto at = std::partition_point(cards.begin(), cards.end(), [&](const auto& entry) {
-            const auto other = rank_.find(entry->value().id);
-            return other != rank_.end() && other->second < rank;
+            const auto other = order_.known(entry->value().id);
+            return other && *other < rank;
         });
         cards.insert(at, std::move(joining));
     }
@@ -586,13 +576,7 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
     if (!expanded) {
         std::size_t end = first;
         const auto& rows = items_.rows();
-        while (end < rows.size() && rows[end].kind != Kind::groupHeader) {
-            for (const auto& entry : rows[end].entries) {
-                if (const auto found = placed_.find(entry->value().id); found != placed_.end())
-                    found->second.row.reset();
-            }
-            ++end;
-        }
+        while (end < rows.size() && rows[end].kind != Kind::groupHeader) ++end;
         if (end > first) items_.takeRows(first, end - 1);
     } else {
         // The group's meetings in library order, as the store holds them.
@@ -601,6 +585,8 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
         group.scope =
             folderID.empty() ? Model::FolderScope::unfiled() : Model::FolderScope::folder(folderID);
         for (const Model::Meeting& meeting : *model.store().sharedMeetings()) {
+            // A workspace's group holds only meetings filed in it.
+            if (!folderID.empty() && meeting.folderID != folderID) continue;
             const auto found = placed_.find(meeting.id);
             if (found != placed_.end() && found->second.group == groupKey)
                 group.meetings.push_back(meeting);
@@ -619,7 +605,6 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
             items_.putRows(first, std::move(block));
         }
     }
-    reindex(first);
     return true;
 }
 
@@ -642,6 +627,7 @@ void MeetingsList::apply() {
     const auto model = held_.lock();
     const bool whole = std::exchange(wholeList_, false);
     const std::set<std::string> folded = std::exchange(foldedGroups_, {});
+    if (model) entryFolders_ = model->folders();
     if (model && !whole && (!namedMeetings_.empty() || !folded.empty())) {
         // The groups' rows first, then the named meetings among them; the
         // headers tell their new state last.
@@ -672,32 +658,21 @@ void MeetingsList::apply() {
             for (const Model::FolderMeetingGroup& group : *input.groups) {
                 const std::string key = Model::groupKey(group.scope);
                 for (const Model::Meeting& meeting : group.meetings)
-                    placed_.emplace(meeting.id, Placed{key, std::nullopt});
+                    placed_.emplace(meeting.id, Placed{key});
             }
         } else {
             for (const Model::Meeting& meeting : input.shown)
-                placed_.emplace(meeting.id, Placed{std::string{}, std::nullopt});
+                placed_.emplace(meeting.id, Placed{std::string{}});
         }
         pendingSeen_ = model->pendingMeetingDeletions.get();
         const auto library = model->store().sharedMeetings();
         // Read again only when the store's list is another one.
-        if (rankedFrom_.lock() != library) {
-            rank_.clear();
-            for (std::size_t at = 0; at < library->size(); ++at)
-                rank_.emplace((*library)[at].id, static_cast<double>(at));
-            rankedFrom_ = library;
-        }
+        order_.follow(library);
         grouped = input.groups.has_value();
         empty =
             Model::MeetingsEmptyNote::of(model->libraryFolder.get(), model->meetingsFolder.get(),
                                          model->folderLabel(model->libraryFolder.get()));
         rows = rowsOf(*model, Model::MeetingsFlattening::flatten(std::move(input)));
-        for (std::size_t at = 0; at < rows.size(); ++at) {
-            for (const auto& entry : rows[at].entries) {
-                if (const auto found = placed_.find(entry->value().id); found != placed_.end())
-                    found->second.row = at;
-            }
-        }
         // Entries of meetings no longer shown go once they outnumber the
         // shown ones, so the cache stays near the list's size.
         if (entries_.size() > 2 * shown + 64) {

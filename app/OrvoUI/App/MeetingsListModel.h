@@ -21,6 +21,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/App/KeyedListModel.h"
+#include "OrvoUI/App/LibraryOrder.h"
 #include "OrvoUI/App/MeetingEntry.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
@@ -67,7 +68,7 @@ struct MeetingsRow {
 // headerKey, folderID, name, count, expanded, closesGrid, meeting (the row's
 // `meetingEntry`, an empty one for other kinds), cards (a card row's
 // entries).
-class MeetingsListModel : public RecordListModel<MeetingsRow> {
+class MeetingsListModel : public RecordListModel<MeetingsRow, true> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by MeetingsList")
@@ -208,14 +209,11 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     // it may have changed, the row count for a collapsed group.
     std::size_t relayCards(const std::string& group, const std::string& id,
                            std::shared_ptr<const MeetingEntry> joining, double rank);
-    // A meeting's place in library order; one new since the last full
-    // reading ranks between its neighbours in the store's list. None when
-    // the store does not hold it or no rank is left between them.
-    std::optional<double> rankOf(const Model::AppModel& model, const std::string& id);
     // The row of a group's header, none when it is not shown.
     std::optional<std::size_t> groupRow(const std::string& groupKey) const;
-    // The items' rows from `first` on, in `placed_`.
-    void reindex(std::size_t first);
+    // The row that shows meeting `id` of group `group`, found by its place
+    // in library order; none while the group is shut or no row holds it.
+    std::optional<std::size_t> meetingRow(const std::string& id, const std::string& group) const;
     void restartMidnight(Model::AppModel& model);
     static QCoro::Task<void> waitForMidnight(OrvoRuntime::MainExecutor& executor,
                                              std::weak_ptr<Model::AppModel> model,
@@ -241,11 +239,13 @@ class MeetingsList : public QObject, public QQmlParserStatus {
         std::uint64_t resolvedAt = 0;
     };
     std::unordered_map<std::string, CachedEntry> entries_;
-    // Every shown meeting's group key ("" when flat) and its item's row,
-    // none while its group is collapsed; as of the last application.
+    // The workspaces entries are resolved with, read once per application
+    // rather than once per entry.
+    std::vector<Model::MeetingFolder> entryFolders_;
+    // Every shown meeting's group key ("" when flat), as of the last
+    // application.
     struct Placed {
         std::string group;
-        std::optional<std::size_t> row;
     };
     std::unordered_map<std::string, Placed> placed_;
     bool wholeList_ = true;
@@ -253,8 +253,7 @@ class MeetingsList : public QObject, public QQmlParserStatus {
     // The groups opened or shut since the last application.
     std::set<std::string> foldedGroups_;
     // The library order of every meeting shown at the last full reading.
-    std::unordered_map<std::string, double> rank_;
-    std::weak_ptr<const std::vector<Model::Meeting>> rankedFrom_;
+    LibraryOrder order_;
     // The pending deletions as last applied.
     std::set<std::string> pendingSeen_;
     std::uint64_t lookupsRevision_ = 0;

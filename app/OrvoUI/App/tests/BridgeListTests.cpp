@@ -30,8 +30,8 @@ Model::TranscriptLine spokenLine(const std::string& id, const std::string& text)
     return line;
 }
 
-template <class Record>
-std::vector<std::string> idsOf(const RecordListModel<Record>& model) {
+template <class Record, bool boxed>
+std::vector<std::string> idsOf(const RecordListModel<Record, boxed>& model) {
     std::vector<std::string> ids;
     const int role = model.roleNames().key("id", model.role("term"));
     for (int row = 0; row < model.rowCount(); ++row) {

@@ -402,6 +402,28 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
              rig.testing.executor.runQueued();
              rig.testing.store->recordMeeting(listMeeting("m6", 700, "f2"));
          }},
+        {"a star after a new meeting and a move, each applied",
+         [](PatchRig& rig) {
+             rig.testing.store->recordMeeting(listMeeting("m0", 600, "f1"));
+             rig.testing.executor.runQueued();
+             rig.testing.store->moveMeeting("m1", "f2");
+             rig.testing.executor.runQueued();
+             rig.testing.store->setStarred("m3", true);
+         }},
+        {"a swipe deletion of a new meeting the store named",
+         [](PatchRig& rig) {
+             rig.testing.store->recordMeeting(listMeeting("m0", 600, "f2"));
+             rig.testing.executor.runQueued();
+             rig.testing.model->swipeDeleteMeeting("m0");
+         }},
+        {"a swipe deletion after the one before it, then undone",
+         [](PatchRig& rig) {
+             rig.testing.model->swipeDeleteMeeting("m1");
+             rig.testing.executor.runQueued();
+             rig.testing.model->swipeDeleteMeeting("m3");
+             rig.testing.executor.runQueued();
+             rig.testing.model->dismissToast(true);
+         }},
         {"a move into a workspace with no group yet, first in order",
          [](PatchRig& rig) {
              rig.testing.store->addFolder(

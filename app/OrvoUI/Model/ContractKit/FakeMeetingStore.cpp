@@ -9,6 +9,7 @@ namespace OrvoUI::Model::ContractKit {
 void FakeMeetingStore::addMeeting(Meeting meeting, std::vector<TranscriptLine> lines) {
     lines_[meeting.id] = std::move(lines);
     meetings_.push_back(std::move(meeting));
+    appended();
     forgetSharedMeetings();
 }
 
@@ -16,6 +17,7 @@ void FakeMeetingStore::recordMeeting(Meeting meeting) {
     std::string id = meeting.id;
     lines_[id] = {};
     meetings_.push_back(std::move(meeting));
+    appended();
     announceMeetings({std::move(id)});
 }
 
@@ -38,9 +40,25 @@ void FakeMeetingStore::setTranscript(const std::string& meetingID,
 }
 
 Meeting* FakeMeetingStore::find(const std::string& meetingID) {
-    auto found = std::find_if(meetings_.begin(), meetings_.end(),
-                              [&](const Meeting& m) { return m.id == meetingID; });
-    return found == meetings_.end() ? nullptr : &*found;
+    const std::optional<std::size_t> at = positionOf(meetingID);
+    return at ? &meetings_[*at] : nullptr;
+}
+
+std::optional<std::size_t> FakeMeetingStore::positionOf(const std::string& meetingID) const {
+    if (positionsStale_) {
+        positions_.clear();
+        // The first of a repeated id wins, as a walk from the front finds it.
+        for (std::size_t at = 0; at < meetings_.size(); ++at)
+            positions_.emplace(meetings_[at].id, at);
+        positionsStale_ = false;
+    }
+    const auto found = positions_.find(meetingID);
+    if (found == positions_.end()) return std::nullopt;
+    return found->second;
+}
+
+void FakeMeetingStore::appended() {
+    if (!positionsStale_) positions_.emplace(meetings_.back().id, meetings_.size() - 1);
 }
 
 ActionItem* FakeMeetingStore::findItem(const std::string& itemID) {
@@ -89,18 +107,14 @@ Person FakeMeetingStore::person(const std::string& id) const {
 
 std::optional<Meeting> FakeMeetingStore::meeting(const std::string& id) const {
     assertMainThread();
-    for (const auto& meeting : meetings_) {
-        if (meeting.id == id) return meeting;
-    }
-    return std::nullopt;
+    const std::optional<std::size_t> at = positionOf(id);
+    if (!at) return std::nullopt;
+    return meetings_[*at];
 }
 
 std::optional<std::size_t> FakeMeetingStore::meetingPosition(const std::string& meetingID) const {
     assertMainThread();
-    const auto found = std::find_if(meetings_.begin(), meetings_.end(),
-                                    [&](const Meeting& m) { return m.id == meetingID; });
-    if (found == meetings_.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - meetings_.begin());
+    return positionOf(meetingID);
 }
 
 std::vector<TranscriptLine> FakeMeetingStore::transcript(const std::string& meetingID) const {
@@ -252,6 +266,7 @@ void FakeMeetingStore::deleteMeeting(const std::string& meetingID) {
     if (find(meetingID) == nullptr || failWrites) return;
     const std::string id = meetingID;  // may live in the record about to go
     std::erase_if(meetings_, [&](const Meeting& m) { return m.id == id; });
+    positionsStale_ = true;
     lines_.erase(id);
     audio_.erase(id);
     announceMeetings({id});

@@ -6,8 +6,10 @@
 #include "OrvoUI/Model/MeetingStore.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace OrvoUI::Model::ContractKit {
@@ -66,8 +68,14 @@ class FakeMeetingStore : public MeetingStore {
 
   private:
     ActionItem* findItem(const std::string& itemID);
+    // Where `meetings_` holds the meeting, by an index of the ids kept beside
+    // it (a library of thousands is looked up by id many times per change).
+    std::optional<std::size_t> positionOf(const std::string& meetingID) const;
+    void appended();
 
     std::vector<Meeting> meetings_;
+    mutable std::unordered_map<std::string, std::size_t> positions_;
+    mutable bool positionsStale_ = true;
     std::map<std::string, std::vector<TranscriptLine>> lines_;
     std::vector<ActionItem> items_;
     std::set<std::string> doneItems_;

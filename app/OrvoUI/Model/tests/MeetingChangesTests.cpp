@@ -172,3 +172,32 @@ TEST(SharedMeetings, AnUnnamedChangeInsideANamedOneIsUnnamedForEveryone) {
 
 }  // namespace
 }  // namespace OrvoUI::Model
+
+namespace OrvoUI::Model {
+namespace {
+
+// The kit's store finds its meetings by id through an index kept beside its
+// list: a meeting added or deleted leaves every look-up as a walk of the
+// list would answer it.
+TEST(FakeMeetingStoreLookups, FindEachMeetingWhereTheListHoldsItAcrossAddsAndDeletions) {
+    ContractKit::FakeMeetingStore store;
+    for (Meeting& meeting : changeMeetings({"a", "b", "c"})) store.addMeeting(std::move(meeting));
+    EXPECT_EQ(store.meetingPosition("c"), 2u);
+    store.recordMeeting(changeMeetings({"d"}).front());
+    store.deleteMeeting("a");
+    store.setStarred("c", true);
+    const std::vector<Meeting> listed = store.meetings();
+    ASSERT_EQ(listed.size(), 3u);
+    for (std::size_t at = 0; at < listed.size(); ++at) {
+        EXPECT_EQ(store.meetingPosition(listed[at].id), at) << listed[at].id;
+        EXPECT_EQ(store.meeting(listed[at].id), listed[at]) << listed[at].id;
+    }
+    EXPECT_TRUE(listed[1].starred);
+    EXPECT_EQ(store.meeting("a"), std::nullopt);
+    EXPECT_EQ(store.meetingPosition("a"), std::nullopt);
+    store.addMeeting(changeMeetings({"e"}).front());
+    EXPECT_EQ(store.meetingPosition("e"), 3u);
+}
+
+}  // namespace
+}  // namespace OrvoUI::Model

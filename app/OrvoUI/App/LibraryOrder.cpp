@@ -1,0 +1,46 @@
+#include "OrvoUI/App/LibraryOrder.h"
+
+namespace OrvoUI::App {
+
+void LibraryOrder::follow(const std::shared_ptr<const std::vector<Model::Meeting>>& library) {
+    if (placedFrom_.lock() == library) return;
+    places_.clear();
+    places_.reserve(library->size());
+    for (std::size_t at = 0; at < library->size(); ++at)
+        places_.emplace((*library)[at].id, static_cast<double>(at));
+    placedFrom_ = library;
+}
+
+std::optional<double> LibraryOrder::known(const std::string& id) const {
+    const auto found = places_.find(id);
+    if (found == places_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<double> LibraryOrder::place(const Model::MeetingStore& store,
+                                          const std::string& id) {
+    if (const auto found = places_.find(id); found != places_.end()) return found->second;
+    const auto library = store.sharedMeetings();
+    const auto at = std::find_if(library->begin(), library->end(),
+                                 [&](const Model::Meeting& m) { return m.id == id; });
+    if (at == library->end()) return std::nullopt;
+    std::optional<double> before;
+    std::optional<double> after;
+    for (auto other = at; other != library->begin() && !before;) {
+        if (const auto found = places_.find((--other)->id); found != places_.end())
+            before = found->second;
+    }
+    for (auto other = at + 1; other != library->end() && !after; ++other) {
+        if (const auto found = places_.find(other->id); found != places_.end())
+            after = found->second;
+    }
+    if (!before && !after) before = 0;
+    if (!before) before = *after - 1;
+    if (!after) after = *before + 1;
+    const double place = *before + (*after - *before) / 2;
+    if (!(place > *before && place < *after)) return std::nullopt;
+    places_.emplace(id, place);
+    return place;
+}
+
+}  // namespace OrvoUI::App
