@@ -87,14 +87,16 @@ MeetingInteractions {
                         visible: root.namesFolder
                         name: root.meeting.folderName
                     }
+                    // By count: a row the list hands another meeting keeps
+                    // the tags it has and relabels them.
                     Repeater {
-                        model: root.meeting.tags
+                        model: root.meeting.tags.length
                         TagView {
-                            required property string modelData
+                            required property int index
                             // A repeater that lets its tags go unparents them
                             // first.
                             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                            text: "#" + modelData
+                            text: "#" + root.meeting.tags[index]
                             size: 10.5
                             tint: Tok.t2
                         }

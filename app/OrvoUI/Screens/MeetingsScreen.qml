@@ -225,6 +225,10 @@ Rectangle {
                         clip: true
                         model: list.items
                         boundsBehavior: Flickable.StopAtBounds
+                        // The items scrolled out are handed to those
+                        // scrolled in: making one costs far more than
+                        // binding it to another.
+                        reuseItems: true
                         activeFocusOnTab: true
                         keyNavigationEnabled: true
                         highlightFollowsCurrentItem: false
@@ -259,7 +263,17 @@ Rectangle {
                             required property bool closesGrid
                             required property meetingEntry meeting
                             required property var cards
+                            // Kept by the list for its next item: hidden (the
+                            // list leaves one it let go of during a transition
+                            // on show, even a disabled one), and its views let
+                            // their names go, so no look-up finds a meeting or
+                            // group that is not on show.
+                            property bool pooled: false
 
+                            ListView.onPooled: slot.pooled = true
+                            ListView.onReused: slot.pooled = false
+
+                            visible: !slot.pooled
                             // The scroll bar lies over the rows' trailing padding.
                             width: view.width
                             // Its view's height, which its Repeater makes a
@@ -269,6 +283,17 @@ Rectangle {
                                 : slot.kind === "group" ? 32 : slot.kind === "columns" ? 30
                                 : slot.kind === "cards" ? 162 : root.layout === 2 ? 32 : 52
 
+                            // The window's own colour, opaque, under every
+                            // item: the software renderer then folds what it
+                            // repaints into one band an item instead of a
+                            // piece for each text and icon, which otherwise
+                            // costs most of a frame. Not while items fade and
+                            // slide over each other.
+                            Rectangle {
+                                anchors.fill: parent
+                                color: Tok.win
+                                visible: !root.animating && Tok.win.a === 1
+                            }
                             // The one view of the item's kind.
                             Column {
                                 id: body
@@ -277,6 +302,8 @@ Rectangle {
                                 Repeater {
                                     model: slot.kind === "group" ? 1 : 0
                                     FolderGroupHeader {
+                                        objectName: slot.pooled ? AccessibilityID.meetingsPooledItem
+                                            : AccessibilityID.meetingsGroup(slot.groupKey)
                                         // The list is the one stop of Tab; the
                                         // arrows move inside it.
                                         focusPolicy: Qt.ClickFocus
@@ -301,6 +328,8 @@ Rectangle {
                                 Repeater {
                                     model: slot.kind === "meeting" && scroller.modelData !== 2 ? 1 : 0
                                     MeetingRow {
+                                        objectName: slot.pooled ? AccessibilityID.meetingsPooledItem
+                                            : AccessibilityID.meetingRow(slot.meeting.id)
                                         width: body.width
                                         activeFocusOnTab: false
                                         focus: true
@@ -312,6 +341,8 @@ Rectangle {
                                 Repeater {
                                     model: slot.kind === "meeting" && scroller.modelData === 2 ? 1 : 0
                                     CompactMeetingRow {
+                                        objectName: slot.pooled ? AccessibilityID.meetingsPooledItem
+                                            : AccessibilityID.meetingRow(slot.meeting.id)
                                         width: body.width
                                         activeFocusOnTab: false
                                         focus: true
@@ -343,18 +374,22 @@ Rectangle {
                                             y: 12
                                             spacing: 12
 
+                                            // By count: a card row handed other
+                                            // meetings keeps its cards.
                                             Repeater {
                                                 id: cardRepeater
-                                                model: slot.cards
+                                                model: slot.cards.length
 
                                                 MeetingGridCard {
-                                                    required property var modelData
                                                     required property int index
 
+                                                    objectName: slot.pooled
+                                                        ? AccessibilityID.meetingsPooledItem
+                                                        : AccessibilityID.meetingRow(meeting.id)
                                                     width: list.cardWidth
                                                     activeFocusOnTab: false
                                                     focus: index === 0
-                                                    meeting: modelData
+                                                    meeting: slot.cards[index]
                                                     showsFolder: !list.grouped
                                                     Keys.onLeftPressed: cardLine.focusCard(index - 1)
                                                     Keys.onRightPressed: cardLine.focusCard(index + 1)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvo.DesignSystem
@@ -22,21 +23,23 @@ Row {
     Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: root.avatarSpacing
+        // By count, so a list that hands the stack other people of the same
+        // number keeps its avatars and only their texts and colours change.
         Repeater {
-            model: root.people.slice(0, root.look.shown).map(person => ({
-                initials: person.initials, slot: person.slot, name: person.name,
-                size: root.size, outline: root.outline
-            }))
+            model: root.look.shown
             SpeakerAvatar {
-                required property var modelData
-                initials: modelData.initials
-                slot: modelData.slot
-                size: modelData.size
-                outline: modelData.outline
+                required property int index
+                // Null for a moment when fewer people come, until the count
+                // lets this avatar go.
+                readonly property var person: index < root.people.length ? root.people[index] : null
+                initials: person ? person.initials : ""
+                slot: person ? person.slot : 0
+                size: root.size
+                outline: root.outline
                 HoverHandler { id: hover }
                 ToolTip.visible: hover.hovered
                 ToolTip.delay: ComponentRules.tooltipDelay
-                ToolTip.text: modelData.name
+                ToolTip.text: person ? person.name : ""
             }
         }
     }

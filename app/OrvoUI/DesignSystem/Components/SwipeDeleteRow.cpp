@@ -77,6 +77,15 @@ void SwipeDeleteRow::setDeleteAction(const QJSValue& action) {
     emit deleteActionChanged();
 }
 
+void SwipeDeleteRow::setDeleteArgument(const QVariant& argument) {
+    if (deleteArgument_ == argument) return;
+    deleteArgument_ = argument;
+    setMotion(Motion::None);
+    setOffset(0, 0);
+    setLeaving(false);
+    emit deleteArgumentChanged();
+}
+
 bool SwipeDeleteRow::handle(const SwipeScrollEvent& event) {
     return monitor_.gesture().handle(event);
 }

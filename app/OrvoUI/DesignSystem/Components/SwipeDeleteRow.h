@@ -26,7 +26,11 @@ class SwipeDeleteRow : public QObject {
     Q_PROPERTY(bool reduceMotion MEMBER reduceMotion_ NOTIFY reduceMotionChanged)
     Q_PROPERTY(
         QJSValue deleteAction READ deleteAction WRITE setDeleteAction NOTIFY deleteActionChanged)
-    Q_PROPERTY(QVariant deleteArgument MEMBER deleteArgument_ NOTIFY deleteArgumentChanged)
+    // A new argument is another item shown in the row (a list that reuses
+    // its rows): the row is back in place at once, whatever the last one's
+    // swipe had reached; a delete already decided still goes to the last one.
+    Q_PROPERTY(QVariant deleteArgument READ deleteArgument WRITE setDeleteArgument NOTIFY
+                   deleteArgumentChanged)
     Q_PROPERTY(qreal offset READ offset NOTIFY offsetChanged)
     Q_PROPERTY(qreal progress READ progress NOTIFY offsetChanged)
     Q_PROPERTY(bool leaving READ leaving NOTIFY leavingChanged)
@@ -51,6 +55,8 @@ class SwipeDeleteRow : public QObject {
     void setArmed(bool armed);
     QJSValue deleteAction() const { return deleteAction_; }
     void setDeleteAction(const QJSValue& action);
+    QVariant deleteArgument() const { return deleteArgument_; }
+    void setDeleteArgument(const QVariant& argument);
     qreal offset() const { return offset_; }
     qreal progress() const { return progress_; }
     bool leaving() const { return leaving_; }

@@ -315,6 +315,30 @@ TEST(SwipeToDeleteQml, ARowDestroyedDuringTheWaitStillDeletesOnce) {
     EXPECT_EQ(deletedOf(root), QStringList{"meeting-7"});
 }
 
+TEST(SwipeToDeleteQml, ARowHandedAnotherItemShowsItInPlaceAtOnceAndTheFirstIsStillDeleted) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(swipeRows);
+    ASSERT_NE(root, nullptr);
+    QQuickItem* row = harness.findItem("row");
+    SwipeDeleteRow* swipe = swipeOf(row);
+    QQuickItem* body = row->property("body").value<QQuickItem*>();
+    feed(swipe, swipeScript(10, 20, 0.1));
+    harness.settle();
+    ASSERT_TRUE(swipe->leaving());
+    // As a list that reuses its rows hands this one the next meeting.
+    row->setProperty("deleteArgument", "meeting-8");
+    harness.settle();
+    EXPECT_FALSE(swipe->leaving());
+    EXPECT_EQ(swipe->offset(), 0);
+    EXPECT_EQ(body->x(), 0);
+    EXPECT_EQ(body->opacity(), 1);
+    harness.executor().advance(0.5);
+    harness.settle();
+    EXPECT_EQ(deletedOf(root), QStringList{"meeting-7"});
+    EXPECT_EQ(body->x(), 0);
+    EXPECT_EQ(body->opacity(), 1);
+}
+
 // Counts the wheel events that reach the window's views (what the list
 // under a row would scroll by).
 class WheelCount : public QObject {

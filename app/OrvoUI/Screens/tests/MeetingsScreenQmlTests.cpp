@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,55 @@ TEST(MeetingsScreenQml, TheKeyboardReachesEveryAction) {
             EXPECT_EQ(window->activeFocusItem(), rig.find("toolbar.search"));
         }
     }
+}
+
+// The list's items on show lie one under the other within the list's
+// length: none it let go of as it scrolled or filtered is left drawn over
+// the rest or past the end.
+void expectItemsApart(ScreenRig& rig, const char* when) {
+    SCOPED_TRACE(when);
+    QQuickItem* view = rig.view();
+    ASSERT_NE(view, nullptr);
+    auto* content = view->property("contentItem").value<QQuickItem*>();
+    const double top = view->property("contentY").toDouble();
+    const double length = view->property("contentHeight").toDouble();
+    std::vector<QRectF> shown;
+    for (QQuickItem* item : content->childItems()) {
+        const QRectF box(item->x(), item->y(), item->width(), item->height());
+        if (item->isVisible() && box.bottom() > top && box.top() < top + view->height())
+            shown.push_back(box);
+    }
+    ASSERT_FALSE(shown.empty());
+    std::sort(shown.begin(), shown.end(),
+              [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_LE(shown[i].bottom(), length + 0.5) << "item " << i;
+        if (i > 0) {
+            EXPECT_GE(shown[i].top(), shown[i - 1].bottom() - 0.5) << "item " << i;
+        }
+    }
+}
+
+TEST(MeetingsScreenQml, TheItemsOnShowNeverOverlapAsTheListScrollsAndFilters) {
+    ScreenRig rig(1300, 20);
+    ASSERT_NE(rig.page, nullptr);
+    rig.view()->setProperty("contentY", 200);
+    rig.sync();
+    expectItemsApart(rig, "scrolled");
+    rig.view()->setProperty("contentY", 32 + 22 * 52 + 100);
+    rig.sync();
+    expectItemsApart(rig, "into the second group");
+
+    ScreenRig few(1300, 3);
+    ASSERT_NE(few.page, nullptr);
+    few.testing.model->selectLibraryFolder(Model::FolderScope::folder("f1"));
+    few.sync();
+    expectItemsApart(few, "one workspace");
+    few.testing.model->selectLibraryFolder(std::nullopt);
+    few.sync();
+    ASSERT_NE(few.group("f1"), nullptr);
+    few.click(few.group("f1"));
+    expectItemsApart(few, "every workspace, one collapsed");
 }
 
 TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
