@@ -359,13 +359,11 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
     if (!joining.empty()) {
         // Before the first row after it in the library, which keeps the
         // library's order.
-        const std::optional<double> place =
-            meetingOrder_.place(held->store(), joining.front().id);
+        const std::optional<double> place = meetingOrder_.place(held->store(), joining.front().id);
         if (!place) return false;
         const auto& rows = meetings_.rows();
         joinAt = static_cast<std::size_t>(
-            meetingOrder_.firstFrom(rows.begin(), rows.end(), *place, libraryRowID) -
-            rows.begin());
+            meetingOrder_.firstFrom(rows.begin(), rows.end(), *place, libraryRowID) - rows.begin());
     }
     pendingSeen_ = held->pendingMeetingDeletions.get();
     for (auto& [row, meeting] : edits) meetings_.updateRow(row, std::move(meeting));

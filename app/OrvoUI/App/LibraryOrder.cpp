@@ -17,8 +17,7 @@ std::optional<double> LibraryOrder::known(const std::string& id) const {
     return found->second;
 }
 
-std::optional<double> LibraryOrder::place(const Model::MeetingStore& store,
-                                          const std::string& id) {
+std::optional<double> LibraryOrder::place(const Model::MeetingStore& store, const std::string& id) {
     if (const auto found = places_.find(id); found != places_.end()) return found->second;
     const auto library = store.sharedMeetings();
     const auto at = std::find_if(library->begin(), library->end(),

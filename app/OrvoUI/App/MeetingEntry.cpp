@@ -66,9 +66,8 @@ MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
     : meeting_(std::move(meeting)) {
     if (meeting_.folderID && !meeting_.folderID->empty()) {
         const auto folder =
-            std::find_if(folders.begin(), folders.end(), [&](const Model::MeetingFolder& f) {
-                return f.id == *meeting_.folderID;
-            });
+            std::find_if(folders.begin(), folders.end(),
+                         [&](const Model::MeetingFolder& f) { return f.id == *meeting_.folderID; });
         if (folder != folders.end()) {
             folderID_ = folder->id;
             folderName_ = folder->name;
@@ -77,8 +76,8 @@ MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
     people_.reserve(meeting_.speakerIDs.size());
     for (const std::string& speakerID : meeting_.speakerIDs) {
         Model::Person person = model.store().person(speakerID);
-        people_.push_back({std::move(person.id), std::move(person.name),
-                           std::move(person.initials), person.slot});
+        people_.push_back({std::move(person.id), std::move(person.name), std::move(person.initials),
+                           person.slot});
     }
 }
 
@@ -86,11 +85,11 @@ QVariantList MeetingEntry::people() const {
     QVariantList people;
     people.reserve(static_cast<qsizetype>(people_.size()));
     for (const Speaker& person : people_) {
-        people.push_back(QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
-                                     {QStringLiteral("name"), QString::fromStdString(person.name)},
-                                     {QStringLiteral("initials"),
-                                      QString::fromStdString(person.initials)},
-                                     {QStringLiteral("slot"), qint64(person.slot)}});
+        people.push_back(
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(person.id)},
+                        {QStringLiteral("name"), QString::fromStdString(person.name)},
+                        {QStringLiteral("initials"), QString::fromStdString(person.initials)},
+                        {QStringLiteral("slot"), qint64(person.slot)}});
     }
     return people;
 }

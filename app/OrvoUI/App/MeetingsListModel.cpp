@@ -305,9 +305,10 @@ std::optional<std::size_t> MeetingsList::meetingRow(const std::string& id,
     const std::optional<double> place = order_.known(id);
     if (!place || first == end) return std::nullopt;
     const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto at = order_.firstFrom(
-        begin, rows.begin() + static_cast<std::ptrdiff_t>(end), *place,
-        [](const MeetingsRow& row) -> const std::string& { return row.entries.front()->value().id; });
+    const auto at = order_.firstFrom(begin, rows.begin() + static_cast<std::ptrdiff_t>(end), *place,
+                                     [](const MeetingsRow& row) -> const std::string& {
+                                         return row.entries.front()->value().id;
+                                     });
     // The row that starts at the meeting, or (cards) the one before it that
     // holds it among its others.
     const std::size_t found = static_cast<std::size_t>(at - rows.begin());
