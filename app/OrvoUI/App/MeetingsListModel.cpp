@@ -286,8 +286,8 @@ std::optional<std::size_t> MeetingsList::groupRow(const std::string& groupKey) c
     return std::nullopt;
 }
 
-std::optional<std::size_t> MeetingsList::meetingRow(const std::string& id,
-                                                    const std::string& group) const {
+std::optional<std::pair<std::size_t, std::size_t>> MeetingsList::meetingSpan(
+    const std::string& group) const {
     const auto& rows = items_.rows();
     auto holdsMeetings = [&](std::size_t at) {
         return rows[at].kind == Kind::meeting || rows[at].kind == Kind::cardRow;
@@ -302,6 +302,15 @@ std::optional<std::size_t> MeetingsList::meetingRow(const std::string& id,
     }
     std::size_t end = first;
     while (end < rows.size() && holdsMeetings(end)) ++end;
+    return std::pair(first, end);
+}
+
+std::optional<std::size_t> MeetingsList::meetingRow(const std::string& id,
+                                                    const std::string& group) const {
+    const auto& rows = items_.rows();
+    const auto span = meetingSpan(group);
+    if (!span) return std::nullopt;
+    const auto [first, end] = *span;
     const std::optional<double> place = order_.known(id);
     if (!place || first == end) return std::nullopt;
     const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(first);
@@ -383,16 +392,8 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     // they are now; none while that group is collapsed.
     auto target = [&]() -> std::optional<std::size_t> {
         const auto& rows = items_.rows();
-        std::size_t begin = 0;
-        if (grouped_) {
-            const std::size_t header = *groupRow(*place);
-            if (!groupOpen(*place)) return std::nullopt;
-            begin = header + 1;
-        } else {
-            while (begin < rows.size() && rows[begin].kind != Kind::meeting) ++begin;
-        }
-        std::size_t end = begin;
-        while (end < rows.size() && rows[end].kind == Kind::meeting) ++end;
+        if (grouped_ && !groupOpen(*place)) return std::nullopt;
+        const auto [begin, end] = *meetingSpan(*place);
         // A group's rows are in library order.
         const auto at = std::partition_point(
             rows.begin() + static_cast<std::ptrdiff_t>(begin),

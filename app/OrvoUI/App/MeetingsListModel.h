@@ -40,6 +40,7 @@
 #include <stop_token>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::App {
@@ -211,6 +212,9 @@ class MeetingsList : public QObject, public QQmlParserStatus {
                            std::shared_ptr<const MeetingEntry> joining, double rank);
     // The row of a group's header, none when it is not shown.
     std::optional<std::size_t> groupRow(const std::string& groupKey) const;
+    // The rows [first, end) that hold group `group`'s meetings (flat: the
+    // list's); none when the group's header is not shown.
+    std::optional<std::pair<std::size_t, std::size_t>> meetingSpan(const std::string& group) const;
     // The row that shows meeting `id` of group `group`, found by its place
     // in library order; none while the group is shut or no row holds it.
     std::optional<std::size_t> meetingRow(const std::string& id, const std::string& group) const;
