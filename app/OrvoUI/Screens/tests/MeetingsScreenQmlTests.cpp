@@ -415,6 +415,35 @@ TEST(MeetingsScreenQml, TheItemsOnShowNeverOverlapAsTheListScrollsAndFilters) {
     expectItemsApart(few, "every workspace, one collapsed");
 }
 
+// Down the rows of a group longer than the list: the items scrolled out are
+// handed to the rows scrolled in, and the focus stays on the row it reached.
+TEST(MeetingsScreenQml, TheArrowsWalkAGroupLongerThanTheListAsItsItemsAreReused) {
+    ScreenRig rig(1300, 20);
+    ASSERT_NE(rig.page, nullptr);
+    rig.view()->forceActiveFocus();
+    rig.sync();
+    QQuickWindow* window = rig.harness.window();
+    ASSERT_EQ(window->activeFocusItem(), rig.group("f1"));
+    std::vector<std::string> sales = {"m1", "m3"};
+    for (int n = 0; n < 20; ++n) sales.push_back("f1-" + std::to_string(n));
+    for (const std::string& id : sales) {
+        rig.key(Qt::Key_Down);
+        QQuickItem* row = rig.row(id.c_str());
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(window->activeFocusItem(), row) << id;
+        EXPECT_TRUE(row->isVisible()) << id;
+    }
+    // The list moved on under the focus.
+    EXPECT_GT(rig.view()->property("contentY").toDouble(), 300);
+    rig.key(Qt::Key_Down);
+    EXPECT_EQ(window->activeFocusItem(), rig.group("f2"));
+    rig.key(Qt::Key_Up);
+    EXPECT_EQ(window->activeFocusItem(), rig.row("f1-19"));
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(rig.testing.model->screen.get().kind, Model::Screen::Kind::detail);
+    EXPECT_EQ(rig.testing.model->screen.get().meetingID, "f1-19");
+}
+
 TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
     const QString folder = QDir::tempPath() + "/orvo-meetings-screen";
     QDir().mkpath(folder);
